@@ -1,0 +1,307 @@
+#include "JsonSupport.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+QString JsonDecodingError::description() const
+{
+    switch (kind) {
+    case Kind::missingKey:
+        return QStringLiteral("The key \"%1\" is missing.").arg(key);
+    case Kind::wrongType:
+        return QStringLiteral("The value of \"%1\" is not %2.").arg(key, detail);
+    case Kind::invalidValue:
+        if (key.isEmpty())
+            return QStringLiteral("The value is not valid: %1.").arg(detail);
+        return QStringLiteral("The value of \"%1\" is not valid: %2.").arg(key, detail);
+    case Kind::notJson:
+        return QStringLiteral("The data is not a JSON object: %1.").arg(detail);
+    }
+    return {};
+}
+
+namespace Json {
+
+namespace {
+
+JsonDecodingError missing(const QString &key)
+{
+    return {JsonDecodingError::Kind::missingKey, key, {}};
+}
+
+JsonDecodingError wrongType(const QString &key, const char *expected)
+{
+    return {JsonDecodingError::Kind::wrongType, key, QString::fromLatin1(expected)};
+}
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// JSON numbers are doubles; an integer field must hold a whole number in range.
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (d != static_cast<double>(static_cast<qint64>(d)) || d > 9007199254740992.0 || d < -9007199254740992.0)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+} // namespace
+
+QDateTime wholeSeconds(const QDateTime &date)
+{
+    if (!date.isValid())
+        return date;
+    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), Qt::UTC);
+}
+
+QString formatDate(const QDateTime &date)
+{
+    return wholeSeconds(date).toString(Qt::ISODate);
+}
+
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral(
+            R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+QString formatUuid(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> parseUuid(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral(
+            "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return uuid;
+}
+
+JsonResult<QString> requiredString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    if (!value.isString())
+        return std::unexpected(wrongType(key, "a text"));
+    return value.toString();
+}
+
+JsonResult<std::optional<QString>> optionalString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<QString>();
+    if (!value.isString())
+        return std::unexpected(wrongType(key, "a text"));
+    return std::optional<QString>(value.toString());
+}
+
+JsonResult<bool> requiredBool(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    if (!value.isBool())
+        return std::unexpected(wrongType(key, "a Boolean"));
+    return value.toBool();
+}
+
+JsonResult<std::optional<bool>> optionalBool(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<bool>();
+    if (!value.isBool())
+        return std::unexpected(wrongType(key, "a Boolean"));
+    return std::optional<bool>(value.toBool());
+}
+
+JsonResult<qint64> requiredInteger(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    const auto number = wholeNumber(value);
+    if (!number)
+        return std::unexpected(wrongType(key, "a whole number"));
+    return *number;
+}
+
+JsonResult<std::optional<qint64>> optionalInteger(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<qint64>();
+    const auto number = wholeNumber(value);
+    if (!number)
+        return std::unexpected(wrongType(key, "a whole number"));
+    return std::optional<qint64>(*number);
+}
+
+JsonResult<double> requiredDouble(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    if (!value.isDouble())
+        return std::unexpected(wrongType(key, "a number"));
+    return value.toDouble();
+}
+
+JsonResult<QDateTime> requiredDate(const QJsonObject &object, const QString &key)
+{
+    auto text = requiredString(object, key);
+    if (!text)
+        return std::unexpected(text.error());
+    const auto date = parseDate(*text);
+    if (!date)
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
+                                                 QStringLiteral("not an ISO 8601 date")});
+    return *date;
+}
+
+JsonResult<std::optional<QDateTime>> optionalDate(const QJsonObject &object, const QString &key)
+{
+    if (isAbsent(object.value(key)))
+        return std::optional<QDateTime>();
+    auto date = requiredDate(object, key);
+    if (!date)
+        return std::unexpected(date.error());
+    return std::optional<QDateTime>(*date);
+}
+
+JsonResult<QUuid> requiredUuid(const QJsonObject &object, const QString &key)
+{
+    auto text = requiredString(object, key);
+    if (!text)
+        return std::unexpected(text.error());
+    const auto uuid = parseUuid(*text);
+    if (!uuid)
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
+                                                 QStringLiteral("not a UUID")});
+    return *uuid;
+}
+
+JsonResult<std::optional<QUuid>> optionalUuid(const QJsonObject &object, const QString &key)
+{
+    if (isAbsent(object.value(key)))
+        return std::optional<QUuid>();
+    auto uuid = requiredUuid(object, key);
+    if (!uuid)
+        return std::unexpected(uuid.error());
+    return std::optional<QUuid>(*uuid);
+}
+
+JsonResult<QJsonObject> requiredObject(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    if (!value.isObject())
+        return std::unexpected(wrongType(key, "an object"));
+    return value.toObject();
+}
+
+JsonResult<std::optional<QJsonObject>> optionalObject(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (isAbsent(value))
+        return std::optional<QJsonObject>();
+    if (!value.isObject())
+        return std::unexpected(wrongType(key, "an object"));
+    return std::optional<QJsonObject>(value.toObject());
+}
+
+JsonResult<QJsonArray> requiredArray(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return std::unexpected(missing(key));
+    if (!value.isArray())
+        return std::unexpected(wrongType(key, "an array"));
+    return value.toArray();
+}
+
+JsonResult<QStringList> requiredStringArray(const QJsonObject &object, const QString &key)
+{
+    auto array = requiredArray(object, key);
+    if (!array)
+        return std::unexpected(array.error());
+    QStringList result;
+    result.reserve(array->size());
+    for (const QJsonValue &element : std::as_const(*array)) {
+        if (!element.isString())
+            return std::unexpected(wrongType(key, "an array of texts"));
+        result.append(element.toString());
+    }
+    return result;
+}
+
+JsonResult<QMap<QString, QString>> requiredStringMap(const QJsonObject &object, const QString &key)
+{
+    auto inner = requiredObject(object, key);
+    if (!inner)
+        return std::unexpected(inner.error());
+    QMap<QString, QString> result;
+    for (auto it = inner->constBegin(); it != inner->constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::unexpected(wrongType(key, "an object of texts"));
+        result.insert(it.key(), it.value().toString());
+    }
+    return result;
+}
+
+QJsonObject fromStringMap(const QMap<QString, QString> &map)
+{
+    QJsonObject object;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QByteArray toIndentedJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QByteArray toCompactJson(const QJsonObject &object)
+{
+    // "/" never appears outside a string in JSON, so escaping every one is safe.
+    QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    data.replace("/", "\\/");
+    return data;
+}
+
+JsonResult<QJsonObject> parseObject(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson, {}, error.errorString()});
+    if (!document.isObject())
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson, {},
+                                                 QStringLiteral("the top level is not an object")});
+    return document.object();
+}
+
+} // namespace Json

@@ -1,0 +1,58 @@
+#include "PrivateFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace PrivateFiles {
+
+QString WriteError::description() const
+{
+    return QStringLiteral("Could not write %1: %2").arg(path, reason);
+}
+
+std::expected<void, WriteError> ensureFolder(const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(cleaned).isDir())
+        return {};
+    QStringList missing;
+    QString cursor = cleaned;
+    while (!cursor.isEmpty() && !QFileInfo::exists(cursor)) {
+        missing.prepend(cursor);
+        const QString parent = QFileInfo(cursor).path();
+        if (parent == cursor)
+            break;
+        cursor = parent;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            && !QFileInfo(path).isDir()) {
+            return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
+        }
+    }
+    if (!QFileInfo(cleaned).isDir())
+        return std::unexpected(WriteError{cleaned, QStringLiteral("it is not a folder")});
+    return {};
+}
+
+std::expected<void, WriteError> writeFile(const QString &path, const QByteArray &data)
+{
+    if (auto folder = ensureFolder(QFileInfo(path).absolutePath()); !folder)
+        return folder;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(WriteError{path, file.errorString()});
+    // Set before the first byte lands; the rename keeps the temporary file's mode.
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(WriteError{path, reason});
+    }
+    if (!file.commit())
+        return std::unexpected(WriteError{path, file.errorString()});
+    return {};
+}
+
+} // namespace PrivateFiles

@@ -1,0 +1,94 @@
+#include "Models/JsonSupport.h"
+
+#include "support/TestMain.h"
+
+#include <QTimeZone>
+
+class TestJsonSupport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void datesRoundTripInWholeSeconds();
+    void parseDate_data();
+    void parseDate();
+    void parseUuid_data();
+    void parseUuid();
+    void typedReadsNameTheKey();
+    void compactJsonEscapesSlashes();
+};
+
+void TestJsonSupport::datesRoundTripInWholeSeconds()
+{
+    const QDateTime date(QDate(2026, 3, 1), QTime(9, 30, 0, 750), Qt::UTC);
+    QCOMPARE(Json::formatDate(date), QStringLiteral("2026-03-01T09:30:00Z"));
+    QCOMPARE(Json::parseDate(Json::formatDate(date)), Json::wholeSeconds(date));
+    // A date in another zone is written in UTC.
+    const QDateTime offset(QDate(2026, 3, 1), QTime(11, 30), QTimeZone(7200));
+    QCOMPARE(Json::formatDate(offset), QStringLiteral("2026-03-01T09:30:00Z"));
+}
+
+void TestJsonSupport::parseDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("UTC") << "2026-03-01T09:30:00Z" << true;
+    QTest::newRow("fraction") << "2026-03-01T09:30:00.250Z" << true;
+    QTest::newRow("offset") << "2026-03-01T10:30:00+01:00" << true;
+    QTest::newRow("date only") << "2026-03-01" << false;
+    QTest::newRow("no zone") << "2026-03-01T09:30:00" << false;
+    QTest::newRow("month 13") << "2026-13-01T09:30:00Z" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestJsonSupport::parseDate()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(Json::parseDate(text).has_value(), valid);
+}
+
+void TestJsonSupport::parseUuid_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("upper case") << "6F9619FF-8B86-D011-B42D-00CF4FC964FF" << true;
+    QTest::newRow("lower case") << "6f9619ff-8b86-d011-b42d-00cf4fc964ff" << true;
+    QTest::newRow("braces") << "{6F9619FF-8B86-D011-B42D-00CF4FC964FF}" << false;
+    QTest::newRow("no dashes") << "6F9619FF8B86D011B42D00CF4FC964FF" << false;
+    QTest::newRow("not hexadecimal") << "6F9619FF-8B86-D011-B42D-00CF4FC964FG" << false;
+    QTest::newRow("surrounding space") << " 6F9619FF-8B86-D011-B42D-00CF4FC964FF" << false;
+}
+
+void TestJsonSupport::parseUuid()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const auto uuid = Json::parseUuid(text);
+    QCOMPARE(uuid.has_value(), valid);
+    if (valid)
+        QCOMPARE(Json::formatUuid(*uuid), text.toUpper());
+}
+
+void TestJsonSupport::typedReadsNameTheKey()
+{
+    const QJsonObject object{{"name", 3}, {"flag", true}, {"gone", QJsonValue::Null}};
+    const auto name = Json::requiredString(object, QStringLiteral("name"));
+    QVERIFY(!name);
+    QCOMPARE(name.error().kind, JsonDecodingError::Kind::wrongType);
+    QVERIFY(name.error().description().contains(QLatin1String("\"name\"")));
+    QCOMPARE(Json::requiredBool(object, QStringLiteral("missing")).error().kind,
+             JsonDecodingError::Kind::missingKey);
+    const auto gone = Json::optionalString(object, QStringLiteral("gone"));
+    QVERIFY(gone && !gone->has_value());
+    QVERIFY(!Json::requiredInteger(QJsonObject{{"n", 1.5}}, QStringLiteral("n")));
+}
+
+void TestJsonSupport::compactJsonEscapesSlashes()
+{
+    const QJsonObject object{{"path", "/tmp/a"}, {"b", 1}, {"a", QJsonObject{{"z", 1}, {"y", 2}}}};
+    QCOMPARE(Json::toCompactJson(object), QByteArray(R"({"a":{"y":2,"z":1},"b":1,"path":"\/tmp\/a"})"));
+}
+
+QS_REGISTER_TEST(TestJsonSupport);
+#include "tst_JsonSupport.moc"

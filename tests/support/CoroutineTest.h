@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// Runs a coroutine to its end on the test's event loop. A watchdog ends the wait instead of
+// letting a hung task hang the whole test run: the caller sees nullopt (or false) and fails.
+// The task's state is shared, so a task that finishes after the watchdog fired writes into
+// memory that is still alive.
+namespace QuillstemTest {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::chrono::milliseconds defaultTaskTimeout = 20s;
+
+template<typename T>
+std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = defaultTaskTimeout)
+{
+    struct State
+    {
+        std::optional<T> result;
+        QEventLoop loop;
+    };
+    auto state = std::make_shared<State>();
+    auto driver = [](QCoro::Task<T> inner, std::shared_ptr<State> s) -> QCoro::Task<> {
+        s->result.emplace(co_await std::move(inner));
+        s->loop.quit();
+    };
+    auto running = driver(std::move(task), state);
+    if (!state->result) {
+        QTimer::singleShot(timeout, &state->loop, &QEventLoop::quit);
+        state->loop.exec();
+    }
+    return std::move(state->result);
+}
+
+inline bool runTask(QCoro::Task<> task, std::chrono::milliseconds timeout = defaultTaskTimeout)
+{
+    struct State
+    {
+        bool finished = false;
+        QEventLoop loop;
+    };
+    auto state = std::make_shared<State>();
+    auto driver = [](QCoro::Task<> inner, std::shared_ptr<State> s) -> QCoro::Task<> {
+        co_await std::move(inner);
+        s->finished = true;
+        s->loop.quit();
+    };
+    auto running = driver(std::move(task), state);
+    if (!state->finished) {
+        QTimer::singleShot(timeout, &state->loop, &QEventLoop::quit);
+        state->loop.exec();
+    }
+    return state->finished;
+}
+
+// Waits until the predicate holds, processing events; false when the timeout passed first.
+template<typename Predicate>
+bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = defaultTaskTimeout)
+{
+    return QTest::qWaitFor(predicate, static_cast<int>(timeout.count()));
+}
+
+} // namespace QuillstemTest
+
+// Fails the test with the error's own description when an expected holds an error.
+#define QVERIFY_EXPECTED(expression) \
+    do { \
+        const auto &qs_expected_ = (expression); \
+        if (!qs_expected_.has_value()) { \
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2") \
+                                     .arg(QString::fromLatin1(#expression), \
+                                          qs_expected_.error().description()))); \
+        } \
+    } while (false)
+
+// Runs a task with the watchdog and binds its value, failing the test when it hangs.
+#define QS_AWAIT(variable, task) \
+    auto variable##_optional_ = ::QuillstemTest::runTask(task); \
+    QVERIFY2(variable##_optional_.has_value(), "the task did not finish in time"); \
+    auto variable = std::move(*variable##_optional_)
