@@ -1,5 +1,6 @@
 #include "QuillstemSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -23,11 +24,10 @@ std::optional<int> waitForInput(int descriptor, const ReadLimits &limits)
     for (;;) {
         int timeout = -1;
         if (limits.deadline) {
+            // A deadline that has passed still lets through bytes that are already waiting.
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*limits.deadline
                                                                             - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return ETIMEDOUT;
-            timeout = static_cast<int>(std::min<qint64>(left.count(), 60'000));
+            timeout = static_cast<int>(std::clamp<qint64>(left.count(), 0, 60'000));
         }
         pollfd descriptors[2] = {{descriptor, POLLIN, 0}, {limits.cancelDescriptor, POLLIN, 0}};
         const nfds_t count = limits.cancelDescriptor >= 0 ? 2 : 1;
@@ -42,6 +42,8 @@ std::optional<int> waitForInput(int descriptor, const ReadLimits &limits)
         // An error or hang-up is reported by the receive itself.
         if (descriptors[0].revents != 0)
             return std::nullopt;
+        if (limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline)
+            return ETIMEDOUT;
     }
 }
 
