@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class TestUserDefaults : public QObject
@@ -25,9 +26,10 @@ private:
 
 void TestUserDefaults::standardFileIsTheReadmeOne()
 {
-    // The harness moved XDG_CONFIG_HOME into the test's own home.
+    // Under the user's configuration folder, which the harness moved into the test's own home.
     QCOMPARE(UserDefaults::standardFilePath(),
-             qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Quillstem/Quillstem.conf"));
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                     + QStringLiteral("/Quillstem/Quillstem.conf"));
 }
 
 void TestUserDefaults::writesReachTheFileAndEveryObserver()
