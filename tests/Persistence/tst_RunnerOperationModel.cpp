@@ -1,6 +1,7 @@
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationRecord.h"
 
+#include "OperationFixtures.h"
 #include "TestPrinting.h"
 #include "support/TestMain.h"
 
@@ -29,31 +30,10 @@ private Q_SLOTS:
     void fractionsOfASecondDoNotSurviveTheFile();
     void completionRoundTrips();
 
-private:
-    static QDateTime moment(int second) { return QDateTime(QDate(2026, 3, 1), QTime(9, 30, second), Qt::UTC); }
-    static RunnerOperationRecord freshRecord();
 };
 
-RunnerOperationRecord TestRunnerOperationModel::freshRecord()
-{
-    RunnerOperationRecord record;
-    record.operation = RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::run, QUuid::createUuid(),
-                                       QStringLiteral("App"), moment(0), false};
-    record.configuration.id = record.operation.configurationID;
-    record.configuration.name = QStringLiteral("App");
-    record.configuration.containerKind = QStringLiteral("project");
-    record.state = RunnerOperationState::preparing;
-    for (const RunnerOperationStage stage : allRunnerOperationStages()) {
-        RunnerOperationStageResult result{stage, RunnerOperationStageOutcome::pending, {}, {}, {}, {}};
-        if (stage == RunnerOperationStage::preparing) {
-            result.outcome = RunnerOperationStageOutcome::running;
-            result.startedAt = moment(0);
-        }
-        record.stages.append(result);
-    }
-    record.message = QStringLiteral("Preparing");
-    return record;
-}
+using OperationFixtures::freshRecord;
+using OperationFixtures::moment;
 
 void TestRunnerOperationModel::wireTextsRoundTripExactly()
 {
