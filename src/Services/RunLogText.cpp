@@ -1,5 +1,8 @@
 #include "RunLogText.h"
 
+#include "Models/Graphemes.h"
+#include "Models/LineBreaks.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -21,14 +24,6 @@ const char16_t *units(QStringView text)
 bool isAsciiControl(char16_t c)
 {
     return c < 0x20 || c == 0x7F;
-}
-
-// Line feed, vertical tab, form feed, carriage return, next line, line and paragraph separator.
-// Each is a character of its own (grapheme clusters break around controls), so a character
-// "whose first scalar is a line terminator" is exactly one of these, or CR LF.
-bool isLineTerminator(char16_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // Counts with the Unicode grapheme rules. Short runs use a buffer on the stack.
@@ -108,22 +103,6 @@ qint64 seamCorrection(QStringView before, QStringView after)
     return clusterCount(seam) - clusterCount(tailOfBefore) - clusterCount(headOfAfter);
 }
 
-// The length in code units of the first `count` characters of a text.
-qsizetype prefixLength(QStringView text, qint64 count)
-{
-    if (count <= 0)
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype position = 0;
-    for (qint64 taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text.size();
-        position = next;
-    }
-    return position;
-}
-
 // The UTF-8 length of one code point starting at data[i], and how many code units it takes.
 // An unpaired surrogate becomes "?" in QString::toUtf8, so it counts one byte.
 std::pair<int, int> utf8Length(const char16_t *data, qsizetype i, qsizetype size)
@@ -195,7 +174,7 @@ QString RunLogText::append(QStringView piece, const LineHandler &onLine)
         const qint64 room = std::max<qint64>(0, m_maximumCharacterCount - m_characterCount);
         // Characters that continue the text's last one take no room of their own.
         if (room > 0)
-            kept = piece.first(prefixLength(piece, room - correction)).toString();
+            kept = piece.first(Graphemes::prefixLength(piece, room - correction)).toString();
         kept += truncationNotice();
         m_didTruncate = true;
         m_characterCount += countCharacters(kept) + seamCorrection(m_text, kept);
@@ -233,35 +212,26 @@ void RunLogText::account(QStringView piece)
 
 void RunLogText::ingestLines(QStringView piece, const LineHandler &onLine)
 {
-    const char16_t *data = units(piece);
-    const qsizetype size = piece.size();
-    if (size == 0)
+    if (piece.isEmpty())
         return;
-    qsizetype start = 0;
-    // The CR that ended the last line and this LF are one character: the line is counted.
-    if (m_afterCarriageReturn && data[0] == lineFeed)
-        start = 1;
-    for (qsizetype i = start; i < size; ++i) {
-        const char16_t c = data[i];
-        if ((c > 0x0D && c < 0x85) || !isLineTerminator(c))
-            continue;
-        const QStringView line = piece.sliced(start, i - start);
+    QStringView rest = piece;
+    // The CR that ended the last line and this LF are one character: that line is counted.
+    if (m_afterCarriageReturn && rest.front() == u'\n')
+        rest = rest.sliced(1);
+    const QStringView unfinished = LineBreaks::forEachLine(rest, [&](QStringView line) {
         ++m_lineCount;
         if (m_pendingLine.isEmpty()) {
             if (onLine)
                 onLine(line);
-        } else {
-            m_pendingLine.append(line);
-            if (onLine)
-                onLine(m_pendingLine);
-            m_pendingLine.resize(0);
+            return;
         }
-        if (c == carriageReturn && i + 1 < size && data[i + 1] == lineFeed)
-            ++i;
-        start = i + 1;
-    }
-    m_pendingLine.append(piece.sliced(std::min(start, size)));
-    m_afterCarriageReturn = data[size - 1] == carriageReturn;
+        m_pendingLine.append(line);
+        if (onLine)
+            onLine(m_pendingLine);
+        m_pendingLine.resize(0);
+    });
+    m_pendingLine.append(unfinished);
+    m_afterCarriageReturn = piece.back() == u'\r';
 }
 
 QString RunLogText::textFromUtf8Offset(qint64 offset) const

@@ -1,5 +1,6 @@
 #include "RunnerOperationStore.h"
 
+#include "Models/RunnerConfiguration.h"
 #include "Platform/PrivateFiles.h"
 
 #include <QFile>
@@ -124,6 +125,49 @@ bool RunnerOperationStore::updateRecord(const QUuid &operationID,
     }
     save();
     return true;
+}
+
+RunnerOperationStageOutcome RunnerOperationStore::initialStageOutcome(RunnerOperationStage stage,
+                                                                      const RunnerOperation &operation,
+                                                                      const RunnerConfiguration &configuration)
+{
+    const bool build = operation.kind == RunnerWorkflowKind::build;
+    const bool mac = configuration.destination.kind() == RunDestinationKind::mac;
+    switch (stage) {
+    case RunnerOperationStage::preparing:
+        return RunnerOperationStageOutcome::running;
+    case RunnerOperationStage::build:
+        return RunnerOperationStageOutcome::pending;
+    case RunnerOperationStage::install:
+        // A Mac runs the product where it was built: there is nothing to install.
+        return build || mac ? RunnerOperationStageOutcome::skipped : RunnerOperationStageOutcome::pending;
+    case RunnerOperationStage::launch:
+    case RunnerOperationStage::runtime:
+        return build ? RunnerOperationStageOutcome::skipped : RunnerOperationStageOutcome::pending;
+    }
+    return RunnerOperationStageOutcome::pending;
+}
+
+void RunnerOperationStore::begin(const RunnerOperation &operation, const RunnerConfiguration &configuration)
+{
+    RunnerOperationRecord record;
+    record.operation = operation;
+    record.configuration = RunnerOperationConfigurationSnapshot::of(configuration);
+    record.state = RunnerOperationState::preparing;
+    for (const RunnerOperationStage stage : allRunnerOperationStages()) {
+        RunnerOperationStageResult result;
+        result.stage = stage;
+        result.outcome = initialStageOutcome(stage, operation, configuration);
+        if (stage == RunnerOperationStage::preparing)
+            result.startedAt = operation.startedAt;
+        record.stages.append(result);
+    }
+    record.message = QStringLiteral("Preparing");
+    m_records.prepend(std::move(record));
+    if (m_records.size() > maximumRecordCount)
+        m_records.resize(maximumRecordCount);
+    Q_EMIT recordsChanged();
+    save();
 }
 
 void RunnerOperationStore::markRunning(const QUuid &operationID, std::optional<qint32> processIdentifier)

@@ -1,6 +1,7 @@
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationRecord.h"
 
+#include "ConfigurationFixtures.h"
 #include "OperationFixtures.h"
 #include "TestPrinting.h"
 #include "support/TestMain.h"
@@ -29,7 +30,8 @@ private Q_SLOTS:
     void completingTwiceKeepsTheFirstEnd();
     void fractionsOfASecondDoNotSurviveTheFile();
     void completionRoundTrips();
-
+    void snapshotOfAConfiguration_data();
+    void snapshotOfAConfiguration();
 };
 
 using OperationFixtures::freshRecord;
@@ -292,6 +294,31 @@ void TestRunnerOperationModel::completionRoundTrips()
     QJsonObject withoutDate = completion.toJson();
     withoutDate.remove(QStringLiteral("completedAt"));
     QVERIFY(!RunnerOperationCompletion::fromJson(withoutDate));
+}
+
+void TestRunnerOperationModel::snapshotOfAConfiguration_data()
+{
+    QTest::addColumn<ProjectContainerKind>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("project") << ProjectContainerKind::project << QStringLiteral("project");
+    QTest::newRow("workspace") << ProjectContainerKind::workspace << QStringLiteral("workspace");
+}
+
+void TestRunnerOperationModel::snapshotOfAConfiguration()
+{
+    QFETCH(ProjectContainerKind, kind);
+    QFETCH(QString, expected);
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Nightly"));
+    configuration.container.kind = kind;
+    configuration.xcode.appPath = QStringLiteral("/Applications/Xcode-beta.app");
+    const RunnerOperationConfigurationSnapshot snapshot = RunnerOperationConfigurationSnapshot::of(configuration);
+    const RunnerOperationConfigurationSnapshot expectedSnapshot{
+            configuration.id,         QStringLiteral("Nightly"),   QStringLiteral("Xcode-beta 16.4"),
+            QStringLiteral("/Applications/Xcode-beta.app"),        configuration.container.path,
+            expected,                 QStringLiteral("SampleApp"), QStringLiteral("SIM-1"),
+            QStringLiteral("iPhone 16"), QStringLiteral("iOS Simulator"), QStringLiteral("Debug")};
+    QCOMPARE(snapshot, expectedSnapshot);
+    QCOMPARE(RunnerOperationConfigurationSnapshot::fromJson(snapshot.toJson()), snapshot);
 }
 
 QS_REGISTER_TEST(TestRunnerOperationModel);

@@ -1,5 +1,6 @@
 #include "Services/RunnerOperationStore.h"
 
+#include "ConfigurationFixtures.h"
 #include "OperationFixtures.h"
 #include "TestPrinting.h"
 #include "support/CoroutineTest.h"
@@ -21,6 +22,11 @@ class TestRunnerOperationStore : public QObject
 private Q_SLOTS:
     void init();
     void noFileIsAnEmptyHistory();
+    void beginMakesTheInitialRecord_data();
+    void beginMakesTheInitialRecord();
+    void beginKeepsTheNewestHundred_data();
+    void beginKeepsTheNewestHundred();
+    void beginAfterAnUnreadableFile();
     void aLongFileIsReadWhole();
     void oneBadRecordEmptiesTheHistoryButTheFileIsKeptAside();
     void recoveryEndsUnfinishedRecords();
@@ -65,6 +71,104 @@ void TestRunnerOperationStore::noFileIsAnEmptyHistory()
     QVERIFY(store.records().isEmpty());
     QVERIFY(!QFileInfo::exists(historyPath()));
     QCOMPARE(store.filePath(), m_dir->filePath(QStringLiteral("Logs/operations.json")));
+}
+
+void TestRunnerOperationStore::beginMakesTheInitialRecord_data()
+{
+    using Outcome = RunnerOperationStageOutcome;
+    QTest::addColumn<RunnerWorkflowKind>("kind");
+    QTest::addColumn<RunDestination>("destination");
+    QTest::addColumn<QList<RunnerOperationStageOutcome>>("outcomes");
+    const QList<Outcome> build{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::skipped, Outcome::skipped};
+    QTest::newRow("build on a simulator") << RunnerWorkflowKind::build << ConfigurationFixtures::simulator(QStringLiteral("S")) << build;
+    QTest::newRow("build for the Mac") << RunnerWorkflowKind::build << ConfigurationFixtures::mac() << build;
+    QTest::newRow("run on the Mac")
+            << RunnerWorkflowKind::run << ConfigurationFixtures::mac()
+            << QList<Outcome>{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::pending, Outcome::pending};
+    const QList<Outcome> run{Outcome::running, Outcome::pending, Outcome::pending, Outcome::pending, Outcome::pending};
+    QTest::newRow("run on a simulator") << RunnerWorkflowKind::run << ConfigurationFixtures::simulator(QStringLiteral("S")) << run;
+    QTest::newRow("run on a device") << RunnerWorkflowKind::run << ConfigurationFixtures::device() << run;
+}
+
+void TestRunnerOperationStore::beginMakesTheInitialRecord()
+{
+    QFETCH(RunnerWorkflowKind, kind);
+    QFETCH(RunDestination, destination);
+    QFETCH(QList<RunnerOperationStageOutcome>, outcomes);
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"), destination);
+    configuration.container = ProjectContainer{QStringLiteral("/p/App.xcworkspace"), ProjectContainerKind::workspace};
+    const RunnerOperation operation{QUuid::createUuid(), kind, configuration.id, configuration.name, moment(7), true};
+
+    store.begin(operation, configuration);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(store.records().size(), 1);
+    const RunnerOperationRecord &record = store.records().constFirst();
+    QCOMPARE(record.operation, operation);
+    QS_COMPARE_ENUM(record.state, RunnerOperationState::preparing);
+    QCOMPARE(record.message, QStringLiteral("Preparing"));
+    QVERIFY(!record.processIdentifier && !record.outcome && !record.completedAt);
+    QCOMPARE(record.stages.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const RunnerOperationStageResult &result = record.stages.at(i);
+        QS_COMPARE_ENUM(result.stage, allRunnerOperationStages().at(i));
+        QS_COMPARE_ENUM(result.outcome, outcomes.at(i));
+        QCOMPARE(result.startedAt, i == 0 ? std::optional(moment(7)) : std::nullopt);
+        QVERIFY(!result.completedAt && !result.message && !result.terminationStatus);
+    }
+    // The configuration as it stood, reduced to texts.
+    QCOMPARE(record.configuration.containerKind, QStringLiteral("workspace"));
+    QCOMPARE(record.configuration.projectPath, QStringLiteral("/p/App.xcworkspace"));
+    QCOMPARE(record.configuration.xcodeName, QStringLiteral("Xcode 16.4"));
+    QCOMPARE(record.configuration.xcodePath, QStringLiteral("/Applications/Xcode.app"));
+    QCOMPARE(record.configuration.destinationID, destination.identifier);
+    QCOMPARE(record.configuration.destinationPlatform, destination.platform);
+    QCOMPARE(record.configuration.buildConfiguration, QStringLiteral("Debug"));
+    QVERIFY(store.activeRecord());
+
+    // Written at once, and read back as it is.
+    const QJsonArray written = QJsonDocument::fromJson(readFile(historyPath())).array();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).toObject(), record.toJson());
+}
+
+void TestRunnerOperationStore::beginKeepsTheNewestHundred_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::newRow("100 in the history") << 100;
+    QTest::newRow("150 in the file") << 150;
+}
+
+void TestRunnerOperationStore::beginKeepsTheNewestHundred()
+{
+    QFETCH(int, existing);
+    QList<RunnerOperationRecord> records;
+    for (int i = 0; i < existing; ++i)
+        records.append(endedRecord(-i));
+    writeHistory(records);
+    RunnerOperationStore store(paths(), nullptr, clock());
+    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerOperation operation{QUuid::createUuid(), RunnerWorkflowKind::run, configuration.id,
+                                    configuration.name, moment(200), false};
+    store.begin(operation, configuration);
+    QCOMPARE(store.records().size(), 100);
+    QCOMPARE(store.records().constFirst().operation, operation);
+    QCOMPARE(store.records().constLast(), records.at(98));
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 100);
+}
+
+void TestRunnerOperationStore::beginAfterAnUnreadableFile()
+{
+    QVERIFY(QDir().mkpath(paths().logsFolder()));
+    QVERIFY(writeFile(historyPath(), "{\"not\": \"an array\"}"));
+    RunnerOperationStore store(paths(), nullptr, clock());
+    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    store.begin(RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::build, configuration.id, configuration.name,
+                                moment(1), false},
+                configuration);
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 1);
+    QCOMPARE(readFile(historyPath() + QStringLiteral(".unreadable-20260301T093140Z")), QByteArray("{\"not\": \"an array\"}"));
 }
 
 void TestRunnerOperationStore::aLongFileIsReadWhole()
