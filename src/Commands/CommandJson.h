@@ -85,7 +85,7 @@ public:
 
     // An enumeration written as its word; parse maps an exact word to its case.
     template<typename Enum>
-    Enum enumeration(const QString &key, std::optional<Enum> (*parse)(const QString &))
+    Enum enumeration(const QString &key, std::optional<Enum> (*parse)(QStringView))
     {
         const QString word = string(key);
         if (m_error)
@@ -96,7 +96,7 @@ public:
     }
 
     template<typename Enum>
-    std::optional<Enum> optionalEnumeration(const QString &key, std::optional<Enum> (*parse)(const QString &))
+    std::optional<Enum> optionalEnumeration(const QString &key, std::optional<Enum> (*parse)(QStringView))
     {
         const std::optional<QString> word = optionalString(key);
         if (m_error || !word)

@@ -4,6 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandCompletion QuillstemCommandCompletion::from(const RunnerOperationCompletion &completion)
+{
+    return {.operation = QuillstemCommandOperation::from(completion.operation),
+            .outcome = toCommandOutcome(completion.outcome),
+            .message = completion.message,
+            .completedAt = completion.completedAt};
+}
+
 QJsonObject QuillstemCommandCompletion::toJson() const
 {
     return QJsonObject{

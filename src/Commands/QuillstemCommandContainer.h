@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/ProjectContainer.h"
 
 #include <QString>
 
@@ -10,6 +11,8 @@ struct QuillstemCommandContainer
     QString name;   // the path's last component, extension included
     QString path;
     QString kind;   // "project" or "workspace" when the application writes it; any text when read
+
+    static QuillstemCommandContainer from(const ProjectContainer &container);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandContainer> fromJson(const QJsonObject &object);

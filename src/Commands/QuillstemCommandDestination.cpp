@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandDestination QuillstemCommandDestination::from(const RunDestination &destination)
+{
+    return {.id = destination.id(),
+            .identifier = destination.identifier,
+            .name = destination.name,
+            .platform = destination.platform,
+            .operatingSystem = destination.operatingSystem,
+            .architecture = destination.architecture};
+}
+
 QJsonObject QuillstemCommandDestination::toJson() const
 {
     QJsonObject object{

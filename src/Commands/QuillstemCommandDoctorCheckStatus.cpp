@@ -14,7 +14,7 @@ QString toWireText(QuillstemCommandDoctorCheckStatus status)
     return {};
 }
 
-std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(const QString &text)
+std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(QStringView text)
 {
     for (const auto status : {QuillstemCommandDoctorCheckStatus::passed,
                               QuillstemCommandDoctorCheckStatus::warning,

@@ -16,7 +16,7 @@ QString toWireText(QuillstemCommandEvent event)
     return {};
 }
 
-std::optional<QuillstemCommandEvent> commandEventFromWireText(const QString &text)
+std::optional<QuillstemCommandEvent> commandEventFromWireText(QStringView text)
 {
     for (const auto event : {QuillstemCommandEvent::result,
                              QuillstemCommandEvent::accepted,

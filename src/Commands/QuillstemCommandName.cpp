@@ -41,7 +41,7 @@ const QList<QuillstemCommandName> &allCommandNames()
     return names;
 }
 
-std::optional<QuillstemCommandName> commandNameFromWireText(const QString &text)
+std::optional<QuillstemCommandName> commandNameFromWireText(QStringView text)
 {
     for (const QuillstemCommandName name : allCommandNames()) {
         if (toWireText(name) == text)

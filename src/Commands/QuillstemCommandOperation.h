@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemRequestedOperation.h"
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperation.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,6 +18,8 @@ struct QuillstemCommandOperation
     QDateTime startedAt;
     // True for an operation started through the socket, which never asks to confirm trust.
     bool trustConfirmationBypassed = false;
+
+    static QuillstemCommandOperation from(const RunnerOperation &operation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperation> fromJson(const QJsonObject &object);

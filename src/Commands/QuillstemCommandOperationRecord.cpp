@@ -4,6 +4,28 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandOperationRecord QuillstemCommandOperationRecord::from(const RunnerOperationRecord &record,
+                                                                     std::optional<QuillstemCommandLogSummary> logSummary)
+{
+    QList<QuillstemCommandStageResult> stages;
+    stages.reserve(record.stages.size());
+    for (const RunnerOperationStageResult &stage : record.stages)
+        stages.append(QuillstemCommandStageResult::from(stage));
+    std::optional<QuillstemCommandOutcome> outcome;
+    if (record.outcome)
+        outcome = toCommandOutcome(*record.outcome);
+    return {.operation = QuillstemCommandOperation::from(record.operation),
+            .configuration = QuillstemCommandOperationConfiguration::from(record.configuration),
+            .state = toString(record.state),
+            .stages = std::move(stages),
+            .processIdentifier = record.processIdentifier,
+            .outcome = outcome,
+            .message = record.message,
+            .completedAt = record.completedAt,
+            // A summary belongs to a finished operation only.
+            .logSummary = record.outcome ? std::move(logSummary) : std::nullopt};
+}
+
 QJsonObject QuillstemCommandOperationRecord::toJson() const
 {
     QJsonObject object{

@@ -13,7 +13,7 @@ QString toWireText(QuillstemCommandSimulatorMutation mutation)
     return {};
 }
 
-std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(const QString &text)
+std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(QStringView text)
 {
     for (const auto mutation : {QuillstemCommandSimulatorMutation::create, QuillstemCommandSimulatorMutation::clone}) {
         if (toWireText(mutation) == text)

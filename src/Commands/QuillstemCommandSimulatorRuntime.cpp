@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandSimulatorRuntime QuillstemCommandSimulatorRuntime::from(const SimulatorRuntime &runtime)
+{
+    return {.identifier = runtime.identifier,
+            .name = runtime.name,
+            .platform = runtime.platform,
+            .version = runtime.version,
+            .isAvailable = runtime.isAvailable,
+            .supportedDeviceTypeIdentifiers = runtime.supportedDeviceTypeIdentifiers};
+}
+
 QJsonObject QuillstemCommandSimulatorRuntime::toJson() const
 {
     return QJsonObject{

@@ -4,6 +4,20 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandStageResult QuillstemCommandStageResult::from(const RunnerOperationStageResult &result)
+{
+    std::optional<double> duration;
+    if (result.startedAt && result.completedAt)
+        duration = static_cast<double>(result.startedAt->msecsTo(*result.completedAt)) / 1000.0;
+    return {.stage = toString(result.stage),
+            .outcome = toString(result.outcome),
+            .startedAt = result.startedAt,
+            .completedAt = result.completedAt,
+            .duration = duration,
+            .message = result.message,
+            .terminationStatus = result.terminationStatus};
+}
+
 QJsonObject QuillstemCommandStageResult::toJson() const
 {
     QJsonObject object{{u"stage"_s, stage}, {u"outcome"_s, outcome}};

@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandStatus QuillstemCommandStatus::forActivity(const RunnerActivity &activity,
+                                                         const std::optional<QuillstemCommandOperation> &activeOperation)
+{
+    const bool preparingBuild = activity.kind() == RunnerActivity::Kind::preparing && activeOperation
+            && activeOperation->kind == QuillstemRequestedOperation::build;
+    return {.activity = toWireText(activity.kind()),
+            .message = preparingBuild ? u"Preparing to build"_s : activity.statusMessage(),
+            .activeOperation = activeOperation};
+}
+
 QJsonObject QuillstemCommandStatus::toJson() const
 {
     QJsonObject object{{u"activity"_s, activity}, {u"message"_s, message}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/XcodeInstallation.h"
 
 #include <QString>
 
@@ -13,6 +14,8 @@ struct QuillstemCommandXcode
     QString version;            // possibly empty
     QString buildVersion;
     bool isCurrent = false;     // the one selected for the command-line tools
+
+    static QuillstemCommandXcode from(const XcodeInstallation &installation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandXcode> fromJson(const QJsonObject &object);

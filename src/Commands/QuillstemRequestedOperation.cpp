@@ -13,13 +13,22 @@ QString toWireText(QuillstemRequestedOperation operation)
     return {};
 }
 
-std::optional<QuillstemRequestedOperation> requestedOperationFromWireText(const QString &text)
+std::optional<QuillstemRequestedOperation> requestedOperationFromWireText(QStringView text)
 {
     for (const auto operation : {QuillstemRequestedOperation::build, QuillstemRequestedOperation::run}) {
         if (toWireText(operation) == text)
             return operation;
     }
     return std::nullopt;
+}
+
+QuillstemRequestedOperation toRequestedOperation(RunnerWorkflowKind kind)
+{
+    switch (kind) {
+    case RunnerWorkflowKind::build: return QuillstemRequestedOperation::build;
+    case RunnerWorkflowKind::run: return QuillstemRequestedOperation::run;
+    }
+    return QuillstemRequestedOperation::run;
 }
 
 size_t qHash(QuillstemRequestedOperation operation, size_t seed) noexcept
