@@ -46,7 +46,7 @@ QString systemMessage(int errorNumber)
 // Accept failures that say nothing about the listener itself: try again.
 bool isTransientAcceptError(int error)
 {
-    return error == EINTR || error == ECONNABORTED || error == EAGAIN || error == EWOULDBLOCK || error == EPROTO;
+    return error == EINTR || error == ECONNABORTED || error == EPROTO;
 }
 
 // Running out of descriptors or memory passes; pausing keeps the loop from spinning meanwhile.
@@ -123,7 +123,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
         ::close(cancelPipe[1]);
     };
 
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) {
         const int error = errno;
         closeCancelPipe();
@@ -225,20 +225,22 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
 void QuillstemCommandServer::acceptConnections(int listener, int cancelDescriptor)
 {
     for (;;) {
+        // Sleep until a connection waits or stop() wakes us. The listener does not block, so a
+        // connection that went away between the two calls cannot hang the accept.
         pollfd descriptors[2] = {{listener, POLLIN, 0}, {cancelDescriptor, POLLIN, 0}};
         if (::poll(descriptors, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (descriptors[1].revents != 0)
-            return;
-        if ((descriptors[0].revents & POLLNVAL) != 0)
+        if (descriptors[1].revents != 0 || (descriptors[0].revents & POLLNVAL) != 0)
             return;
 
         const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (accepted < 0) {
             const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                continue;
             if (isTransientAcceptError(error))
                 continue;
             if (isExhaustionAcceptError(error)) {

@@ -112,15 +112,19 @@ std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
     QByteArray buffer(receiveBufferSize, '\0');
     QByteArray message;
     for (;;) {
-        if (bounded) {
-            if (const auto error = waitForInput(descriptor, limits))
-                return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), *error));
-        }
-        const ssize_t received = ::recv(descriptor, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+        // A bounded read takes what is already there first and waits only when nothing is.
+        const ssize_t received = ::recv(descriptor, buffer.data(), static_cast<size_t>(buffer.size()),
+                                        bounded ? MSG_DONTWAIT : 0);
         if (received < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), errno));
+            if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
+                if (const auto failure = waitForInput(descriptor, limits))
+                    return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), *failure));
+                continue;
+            }
+            return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), error));
         }
         if (received == 0)
             return message;
