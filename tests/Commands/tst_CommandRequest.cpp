@@ -50,6 +50,8 @@ private Q_SLOTS:
     void encodingLeavesAbsentFieldsOut();
     void forCommandDrawsFreshIdentifiers();
     void decodingFailureIsOneSentence();
+    void refusedWordsAreQuotedSafely_data();
+    void refusedWordsAreQuotedSafely();
 };
 
 void TestCommandRequest::commandNamesAreExact_data()
@@ -250,6 +252,28 @@ void TestCommandRequest::decodingFailureIsOneSentence()
     QVERIFY(!request);
     QCOMPARE(QuillstemCommandRequest::decodingFailureMessage(request.error()),
              u"Quillstem could not read the message as a command request: the key \"command\" is missing."_s);
+}
+
+void TestCommandRequest::refusedWordsAreQuotedSafely_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("other capitals") << "Ping" << u"\u201cPing\u201d"_s;
+    QTest::newRow("line feed") << "ping\nok" << u"\u201cping\\u000aok\u201d"_s;
+    QTest::newRow("very long") << QString(5000, QLatin1Char('a')) << u"\u201c"_s + QString(40, QLatin1Char('a')) + u"\u2026\u201d"_s;
+}
+
+void TestCommandRequest::refusedWordsAreQuotedSafely()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, quoted);
+    QJsonObject object = minimalRequest();
+    object.insert(u"command"_s, command);
+    const auto request = QuillstemCommandRequest::fromJson(object);
+    QVERIFY(!request);
+    const QString message = QuillstemCommandRequest::decodingFailureMessage(request.error());
+    QCOMPARE(message, u"Quillstem could not read the message as a command request: the value of \"command\" is not valid: "_s
+                              + quoted + u" is not one of its words."_s);
 }
 
 QS_REGISTER_TEST(TestCommandRequest);
