@@ -20,8 +20,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <QThreadPool>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -142,7 +142,9 @@ qsizetype roundTrip(const QString &path, const QByteArray &line)
 {
     const auto address = QuillstemSocket::makeSocketAddress(path);
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length) != 0) {
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+        != 0) {
         ::close(descriptor);
         return -1;
     }
@@ -223,7 +225,8 @@ void BM_DecodeRequest(benchmark::State &state)
 
 void BM_EncodeResponse(benchmark::State &state)
 {
-    const auto response = QuillstemCommandResponse::success(QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    const auto response = QuillstemCommandResponse::success(
+            QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     for (auto _ : state)
         benchmark::DoNotOptimize(response.encode());
 }
@@ -274,13 +277,19 @@ void printInterleavedRatio()
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    std::printf("interleaved over %d rounds: bare echo %.0f round trips/s, command server %.0f round trips/s "
+    std::printf("interleaved over %d rounds: bare echo %.0f round trips/s, command server %.0f "
+                "round trips/s "
                 "(medians); median ratio %.2f, best %.2f (goal: at most 2)\n",
-                rounds, median(echoRates), median(serverRates), median(ratios),
+                rounds,
+                median(echoRates),
+                median(serverRates),
+                median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()));
-    std::printf("the same hand-offs without the work: %.0f round trips/s (median); median ratio to the command "
+    std::printf("the same hand-offs without the work: %.0f round trips/s (median); median ratio to "
+                "the command "
                 "server %.2f\n",
-                median(hoppingRates), median(hopRatios));
+                median(hoppingRates),
+                median(hopRatios));
 }
 
 } // namespace
@@ -292,9 +301,11 @@ int main(int argc, char **argv)
 
     EchoServer echo(echoPath());
     HoppingEchoServer hoppingEcho(hoppingEchoPath());
-    QuillstemCommandServer server(serverPath(), [](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
-        co_return QuillstemCommandResponse::success(request);
-    });
+    QuillstemCommandServer server(
+            serverPath(),
+            [](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
+                co_return QuillstemCommandResponse::success(request);
+            });
     if (const auto started = server.start(); !started) {
         std::fprintf(stderr, "%s\n", qPrintable(started.error().description()));
         return 1;

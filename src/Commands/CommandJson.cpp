@@ -40,15 +40,17 @@ JsonDecodingError outsideInteger32(const QString &key)
 
 JsonDecodingError CommandJsonReader::prefixed(const QString &path, JsonDecodingError error)
 {
-    error.key = error.key.isEmpty() ? path : (error.key.startsWith(QLatin1Char('['))
-                                                      ? path + error.key
+    error.key = error.key.isEmpty()
+            ? path
+            : (error.key.startsWith(QLatin1Char('[')) ? path + error.key
                                                       : path + QLatin1Char('.') + error.key);
     return error;
 }
 
 JsonDecodingError CommandJsonReader::unknownWord(const QString &key, const QString &word)
 {
-    return {JsonDecodingError::Kind::invalidValue, key,
+    return {JsonDecodingError::Kind::invalidValue,
+            key,
             QStringLiteral("%1 is not one of its words").arg(quotedWord(word))};
 }
 
@@ -110,8 +112,8 @@ std::optional<double> CommandJsonReader::optionalNumber(const QString &key)
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble())
-        return fail<std::optional<double>>(
-                JsonDecodingError{JsonDecodingError::Kind::wrongType, key, QStringLiteral("a number")});
+        return fail<std::optional<double>>(JsonDecodingError{
+                JsonDecodingError::Kind::wrongType, key, QStringLiteral("a number")});
     return value.toDouble();
 }
 

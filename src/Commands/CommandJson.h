@@ -19,7 +19,7 @@ class CommandJsonReader
 public:
     explicit CommandJsonReader(QJsonObject object)
         : m_object(std::move(object))
-    {}
+    { }
 
     QString string(const QString &key);
     std::optional<QString> optionalString(const QString &key);
@@ -96,7 +96,8 @@ public:
     }
 
     template<typename Enum>
-    std::optional<Enum> optionalEnumeration(const QString &key, std::optional<Enum> (*parse)(QStringView))
+    std::optional<Enum> optionalEnumeration(const QString &key,
+                                            std::optional<Enum> (*parse)(QStringView))
     {
         const std::optional<QString> word = optionalString(key);
         if (m_error || !word)
@@ -151,8 +152,8 @@ private:
             const QString path = QStringLiteral("%1[%2]").arg(key).arg(index);
             const QJsonValue element = array.at(index);
             if (!element.isObject())
-                return fail<QList<Record>>(JsonDecodingError{JsonDecodingError::Kind::wrongType, path,
-                                                             QStringLiteral("an object")});
+                return fail<QList<Record>>(JsonDecodingError{
+                        JsonDecodingError::Kind::wrongType, path, QStringLiteral("an object")});
             records.append(nested<Record>(path, element.toObject()));
             if (m_error)
                 return {};

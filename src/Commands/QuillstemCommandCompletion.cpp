@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandCompletion QuillstemCommandCompletion::from(const RunnerOperationCompletion &completion)
+QuillstemCommandCompletion QuillstemCommandCompletion::from(
+        const RunnerOperationCompletion &completion)
 {
     return {.operation = QuillstemCommandOperation::from(completion.operation),
             .outcome = toCommandOutcome(completion.outcome),
@@ -22,7 +23,8 @@ QJsonObject QuillstemCommandCompletion::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandCompletion> QuillstemCommandCompletion::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandCompletion> QuillstemCommandCompletion::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandCompletion completion{

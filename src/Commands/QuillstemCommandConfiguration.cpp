@@ -4,12 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandConfiguration QuillstemCommandConfiguration::from(const RunnerConfiguration &configuration,
-                                                                 const std::optional<QUuid> &activeConfigurationID)
+QuillstemCommandConfiguration QuillstemCommandConfiguration::from(
+        const RunnerConfiguration &configuration, const std::optional<QUuid> &activeConfigurationID)
 {
     return {.id = configuration.id,
             .name = configuration.name,
-            .isActive = activeConfigurationID.has_value() && *activeConfigurationID == configuration.id,
+            .isActive
+            = activeConfigurationID.has_value() && *activeConfigurationID == configuration.id,
             .xcodeName = configuration.xcode.displayName(),
             .xcodePath = configuration.xcode.appPath,
             .projectPath = configuration.container.path,
@@ -47,7 +48,8 @@ QJsonObject QuillstemCommandConfiguration::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandConfiguration> QuillstemCommandConfiguration::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandConfiguration> QuillstemCommandConfiguration::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandConfiguration configuration{

@@ -18,11 +18,11 @@ struct QuillstemCommandConfiguration
     QString name;
     bool isActive = false;
     QString xcodeName;
-    QString xcodePath;            // the application, not the developer directory
+    QString xcodePath; // the application, not the developer directory
     QString projectPath;
-    QString containerKind;        // "project" or "workspace"
+    QString containerKind; // "project" or "workspace"
     QString scheme;
-    QString destinationID;        // the plain identifier, not the joined identity
+    QString destinationID; // the plain identifier, not the joined identity
     QString destinationName;
     QString destinationPlatform;
     QString buildConfiguration;

@@ -8,9 +8,9 @@
 // One project or workspace found by discovery.
 struct QuillstemCommandContainer
 {
-    QString name;   // the path's last component, extension included
+    QString name; // the path's last component, extension included
     QString path;
-    QString kind;   // "project" or "workspace" when the application writes it; any text when read
+    QString kind; // "project" or "workspace" when the application writes it; any text when read
 
     static QuillstemCommandContainer from(const ProjectContainer &container);
 

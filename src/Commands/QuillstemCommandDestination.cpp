@@ -27,7 +27,8 @@ QJsonObject QuillstemCommandDestination::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandDestination> QuillstemCommandDestination::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandDestination> QuillstemCommandDestination::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandDestination destination{

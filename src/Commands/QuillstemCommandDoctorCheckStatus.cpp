@@ -7,9 +7,12 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandDoctorCheckStatus status)
 {
     switch (status) {
-    case QuillstemCommandDoctorCheckStatus::passed: return u"passed"_s;
-    case QuillstemCommandDoctorCheckStatus::warning: return u"warning"_s;
-    case QuillstemCommandDoctorCheckStatus::failed: return u"failed"_s;
+    case QuillstemCommandDoctorCheckStatus::passed:
+        return u"passed"_s;
+    case QuillstemCommandDoctorCheckStatus::warning:
+        return u"warning"_s;
+    case QuillstemCommandDoctorCheckStatus::failed:
+        return u"failed"_s;
     }
     return {};
 }

@@ -14,7 +14,7 @@ struct QuillstemCommandOperation
     QUuid id;
     QuillstemRequestedOperation kind = QuillstemRequestedOperation::run;
     QUuid configurationID;
-    QString configurationName;   // as it was when the operation started
+    QString configurationName; // as it was when the operation started
     QDateTime startedAt;
     // True for an operation started through the socket, which never asks to confirm trust.
     bool trustConfirmationBypassed = false;

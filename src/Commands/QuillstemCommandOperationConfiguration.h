@@ -22,7 +22,8 @@ struct QuillstemCommandOperationConfiguration
     QString destinationPlatform;
     QString buildConfiguration;
 
-    static QuillstemCommandOperationConfiguration from(const RunnerOperationConfigurationSnapshot &snapshot);
+    static QuillstemCommandOperationConfiguration from(
+            const RunnerOperationConfigurationSnapshot &snapshot);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperationConfiguration> fromJson(const QJsonObject &object);

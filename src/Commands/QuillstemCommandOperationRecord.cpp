@@ -4,8 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandOperationRecord QuillstemCommandOperationRecord::from(const RunnerOperationRecord &record,
-                                                                     std::optional<QuillstemCommandLogSummary> logSummary)
+QuillstemCommandOperationRecord QuillstemCommandOperationRecord::from(
+        const RunnerOperationRecord &record, std::optional<QuillstemCommandLogSummary> logSummary)
 {
     QList<QuillstemCommandStageResult> stages;
     stages.reserve(record.stages.size());
@@ -45,12 +45,14 @@ QJsonObject QuillstemCommandOperationRecord::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandOperationRecord> QuillstemCommandOperationRecord::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandOperationRecord> QuillstemCommandOperationRecord::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandOperationRecord record{
             .operation = read.record<QuillstemCommandOperation>(u"operation"_s),
-            .configuration = read.optionalRecord<QuillstemCommandOperationConfiguration>(u"configuration"_s),
+            .configuration
+            = read.optionalRecord<QuillstemCommandOperationConfiguration>(u"configuration"_s),
             .state = read.string(u"state"_s),
             .stages = read.recordList<QuillstemCommandStageResult>(u"stages"_s),
             .processIdentifier = read.optionalInteger32(u"processIdentifier"_s),

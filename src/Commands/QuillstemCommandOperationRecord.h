@@ -32,7 +32,8 @@ struct QuillstemCommandOperationRecord
 
     // logSummary: only for an answer about this one finished operation whose log is retained.
     static QuillstemCommandOperationRecord from(const RunnerOperationRecord &record,
-                                                std::optional<QuillstemCommandLogSummary> logSummary = std::nullopt);
+                                                std::optional<QuillstemCommandLogSummary> logSummary
+                                                = std::nullopt);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperationRecord> fromJson(const QJsonObject &object);

@@ -7,9 +7,12 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandOutcome outcome)
 {
     switch (outcome) {
-    case QuillstemCommandOutcome::succeeded: return u"succeeded"_s;
-    case QuillstemCommandOutcome::stopped: return u"stopped"_s;
-    case QuillstemCommandOutcome::failed: return u"failed"_s;
+    case QuillstemCommandOutcome::succeeded:
+        return u"succeeded"_s;
+    case QuillstemCommandOutcome::stopped:
+        return u"stopped"_s;
+    case QuillstemCommandOutcome::failed:
+        return u"failed"_s;
     }
     return {};
 }
@@ -28,9 +31,12 @@ std::optional<QuillstemCommandOutcome> commandOutcomeFromWireText(QStringView te
 QuillstemCommandOutcome toCommandOutcome(RunnerOperationOutcome outcome)
 {
     switch (outcome) {
-    case RunnerOperationOutcome::succeeded: return QuillstemCommandOutcome::succeeded;
-    case RunnerOperationOutcome::stopped: return QuillstemCommandOutcome::stopped;
-    case RunnerOperationOutcome::failed: return QuillstemCommandOutcome::failed;
+    case RunnerOperationOutcome::succeeded:
+        return QuillstemCommandOutcome::succeeded;
+    case RunnerOperationOutcome::stopped:
+        return QuillstemCommandOutcome::stopped;
+    case RunnerOperationOutcome::failed:
+        return QuillstemCommandOutcome::failed;
     }
     return QuillstemCommandOutcome::failed;
 }

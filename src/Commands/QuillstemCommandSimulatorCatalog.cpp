@@ -18,8 +18,8 @@ QList<Record> converted(const QList<Value> &values)
 
 } // namespace
 
-QuillstemCommandSimulatorCatalog QuillstemCommandSimulatorCatalog::from(const XcodeInstallation &installation,
-                                                                       const SimulatorCatalog &catalog)
+QuillstemCommandSimulatorCatalog QuillstemCommandSimulatorCatalog::from(
+        const XcodeInstallation &installation, const SimulatorCatalog &catalog)
 {
     return {.xcode = QuillstemCommandXcode::from(installation),
             .devices = converted<QuillstemCommandSimulator>(catalog.devices),
@@ -37,7 +37,8 @@ QJsonObject QuillstemCommandSimulatorCatalog::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandSimulatorCatalog> QuillstemCommandSimulatorCatalog::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandSimulatorCatalog> QuillstemCommandSimulatorCatalog::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandSimulatorCatalog catalog{

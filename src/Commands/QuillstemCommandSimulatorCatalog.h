@@ -5,8 +5,8 @@
 #include "Commands/QuillstemCommandSimulatorRuntime.h"
 #include "Commands/QuillstemCommandXcode.h"
 #include "Models/JsonSupport.h"
-#include "Models/XcodeInstallation.h"
 #include "Models/SimulatorCatalog.h"
+#include "Models/XcodeInstallation.h"
 
 #include <QList>
 
@@ -19,7 +19,8 @@ struct QuillstemCommandSimulatorCatalog
     QList<QuillstemCommandSimulatorDeviceType> deviceTypes;
 
     // The whole listing, in its order, unfiltered.
-    static QuillstemCommandSimulatorCatalog from(const XcodeInstallation &installation, const SimulatorCatalog &catalog);
+    static QuillstemCommandSimulatorCatalog from(const XcodeInstallation &installation,
+                                                 const SimulatorCatalog &catalog);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandSimulatorCatalog> fromJson(const QJsonObject &object);

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandSimulatorDeviceType QuillstemCommandSimulatorDeviceType::from(const SimulatorDeviceType &deviceType)
+QuillstemCommandSimulatorDeviceType QuillstemCommandSimulatorDeviceType::from(
+        const SimulatorDeviceType &deviceType)
 {
     return {.identifier = deviceType.identifier,
             .name = deviceType.name,

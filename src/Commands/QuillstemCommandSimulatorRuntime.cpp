@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandSimulatorRuntime QuillstemCommandSimulatorRuntime::from(const SimulatorRuntime &runtime)
+QuillstemCommandSimulatorRuntime QuillstemCommandSimulatorRuntime::from(
+        const SimulatorRuntime &runtime)
 {
     return {.identifier = runtime.identifier,
             .name = runtime.name,
@@ -22,11 +23,13 @@ QJsonObject QuillstemCommandSimulatorRuntime::toJson() const
             {u"platform"_s, platform},
             {u"version"_s, version},
             {u"isAvailable"_s, isAvailable},
-            {u"supportedDeviceTypeIdentifiers"_s, CommandJson::array(supportedDeviceTypeIdentifiers)},
+            {u"supportedDeviceTypeIdentifiers"_s,
+             CommandJson::array(supportedDeviceTypeIdentifiers)},
     };
 }
 
-JsonResult<QuillstemCommandSimulatorRuntime> QuillstemCommandSimulatorRuntime::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandSimulatorRuntime> QuillstemCommandSimulatorRuntime::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandSimulatorRuntime runtime{

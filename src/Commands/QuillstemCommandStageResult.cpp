@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandStageResult QuillstemCommandStageResult::from(const RunnerOperationStageResult &result)
+QuillstemCommandStageResult QuillstemCommandStageResult::from(
+        const RunnerOperationStageResult &result)
 {
     std::optional<double> duration;
     if (result.startedAt && result.completedAt)
@@ -29,7 +30,8 @@ QJsonObject QuillstemCommandStageResult::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandStageResult> QuillstemCommandStageResult::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandStageResult> QuillstemCommandStageResult::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandStageResult result{

@@ -25,8 +25,9 @@ struct QuillstemCommandStatus
 
     // The activity's word and status line, with the operation in progress; the status line
     // of preparing says "build" for a build-only operation. The other fields stay absent.
-    static QuillstemCommandStatus forActivity(const RunnerActivity &activity,
-                                              const std::optional<QuillstemCommandOperation> &activeOperation);
+    static QuillstemCommandStatus forActivity(
+            const RunnerActivity &activity,
+            const std::optional<QuillstemCommandOperation> &activeOperation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandStatus> fromJson(const QJsonObject &object);

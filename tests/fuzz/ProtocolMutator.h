@@ -13,7 +13,7 @@ class ProtocolMutator
 public:
     explicit ProtocolMutator(std::uint64_t seed)
         : m_random(seed)
-    {}
+    { }
 
     QByteArray mutate(const QList<QByteArray> &corpus);
     std::size_t below(std::size_t bound) { return bound == 0 ? 0 : m_random() % bound; }

@@ -5,7 +5,8 @@
 // encodes and reads back unchanged. An input that breaks a rule is written to the crash folder
 // and ends the run.
 //
-//   fuzz_CommandRequest [--seconds N] [--runs N] [--seed N] [--crashes DIR] [corpus files or folders...]
+//   fuzz_CommandRequest [--seconds N] [--runs N] [--seed N] [--crashes DIR] [corpus files or
+//   folders...]
 
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
@@ -95,7 +96,8 @@ QList<QByteArray> builtInSeeds()
         request.configurationReference = QStringLiteral("Main");
         request.operation = QuillstemRequestedOperation::build;
         request.projectPath = QStringLiteral("/Users/me/App/App.xcodeproj");
-        request.destinationReference = QStringLiteral("iOS Simulator|6F9619FF-8B86-D011-B42D-00CF4FC964FF");
+        request.destinationReference
+                = QStringLiteral("iOS Simulator|6F9619FF-8B86-D011-B42D-00CF4FC964FF");
         request.launchArguments = {QStringLiteral("-flag"), QStringLiteral("caf\u00e9")};
         request.environment = {{QStringLiteral("TOKEN"), QStringLiteral("a/b")}};
         request.logOffset = 1024;
@@ -105,7 +107,8 @@ QList<QByteArray> builtInSeeds()
         request.confirmed = false;
         seeds.append(compact(request.toJson()));
     }
-    const QJsonObject ping = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping).toJson();
+    const QJsonObject ping
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping).toJson();
     for (const QString &key : ping.keys()) {
         QJsonObject without = ping;
         without.remove(key);
@@ -163,18 +166,22 @@ QString check(const QByteArray &input, QString *behaviour)
             return QStringLiteral("a decoded request does not read back as itself");
         if (holdsNull(written))
             return QStringLiteral("a request was written with null");
-        if (!metadata || metadata->id != request->id || metadata->invocationID != request->invocationID
+        if (!metadata || metadata->id != request->id
+            || metadata->invocationID != request->invocationID
             || metadata->protocolVersion != request->protocolVersion)
             return QStringLiteral("the metadata of a decodable request disagrees with it");
         return {};
     }
 
     const QString message = QuillstemCommandRequest::decodingFailureMessage(request.error());
-    *behaviour = QStringLiteral("refused %1 %2").arg(int(request.error().kind)).arg(request.error().key);
+    *behaviour = QStringLiteral("refused %1 %2")
+                         .arg(int(request.error().kind))
+                         .arg(request.error().key);
     if (!message.endsWith(QLatin1Char('.')) || message.contains(QLatin1Char('\n')))
         return QStringLiteral("the refusal is not one sentence: ") + message;
 
-    const QuillstemCommandResponse response = QuillstemCommandRequestMetadata::failureResponse(input, message);
+    const QuillstemCommandResponse response
+            = QuillstemCommandRequestMetadata::failureResponse(input, message);
     if (response.ok || !response.error || response.protocolVersion != 4 || response.message)
         return QStringLiteral("the failure answer has the wrong shape");
     const QString &code = response.error->code;
@@ -182,7 +189,8 @@ QString check(const QByteArray &input, QString *behaviour)
         return QStringLiteral("unexpected failure code ") + code;
     if (metadata && metadata->id && response.requestID != *metadata->id)
         return QStringLiteral("the answer does not echo the message's id");
-    if ((code == QLatin1String("unsupported_protocol")) != (metadata && metadata->protocolVersion && *metadata->protocolVersion != 4))
+    if ((code == QLatin1String("unsupported_protocol"))
+        != (metadata && metadata->protocolVersion && *metadata->protocolVersion != 4))
         return QStringLiteral("unsupported_protocol does not match the message's version");
     if (response.requestID.isNull() || response.invocationID.isNull())
         return QStringLiteral("the answer has a null identifier");
@@ -192,7 +200,8 @@ QString check(const QByteArray &input, QString *behaviour)
     if (encoded->contains('\n'))
         return QStringLiteral("the encoded answer holds a line feed");
     const auto object = Json::parseObject(*encoded);
-    const auto decoded = object ? QuillstemCommandResponse::fromJson(*object) : JsonResult<QuillstemCommandResponse>();
+    const auto decoded = object ? QuillstemCommandResponse::fromJson(*object)
+                                : JsonResult<QuillstemCommandResponse>();
     if (!object || !decoded || *decoded != response)
         return QStringLiteral("the encoded answer does not read back as itself");
     behaviour->append(QLatin1Char(' ') + code);
@@ -204,7 +213,8 @@ void saveInput(const QString &folder, const QByteArray &input)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("input-%1").arg(qHash(input), 16, 16, QLatin1Char('0'))));
+    QFile file(QDir(folder).filePath(
+            QStringLiteral("input-%1").arg(qHash(input), 16, 16, QLatin1Char('0'))));
     if (file.open(QIODevice::WriteOnly))
         file.write(input);
 }
@@ -233,12 +243,16 @@ int main(int argc, char **argv)
         }
         behaviours.insert(behaviour);
     }
-    while ((options.runs < 0 || runs < options.runs) && std::chrono::steady_clock::now() < deadline) {
+    while ((options.runs < 0 || runs < options.runs)
+           && std::chrono::steady_clock::now() < deadline) {
         const QByteArray input = mutator.mutate(corpus);
         ++runs;
         QString behaviour;
         if (const QString broken = check(input, &behaviour); !broken.isEmpty()) {
-            std::fprintf(stderr, "run %lld breaks a rule: %s\ninput: %s\n", runs, qPrintable(broken),
+            std::fprintf(stderr,
+                         "run %lld breaks a rule: %s\ninput: %s\n",
+                         runs,
+                         qPrintable(broken),
                          input.left(400).toPercentEncoding(" {}[]:,\"").constData());
             saveInput(options.crashFolder, input);
             return 1;
@@ -249,11 +263,17 @@ int main(int argc, char **argv)
             corpus.append(input);
         }
         if (runs % 200000 == 0)
-            std::printf("%lld runs, %lld inputs in the corpus, %lld behaviours\n", runs, qint64(corpus.size()),
+            std::printf("%lld runs, %lld inputs in the corpus, %lld behaviours\n",
+                        runs,
+                        qint64(corpus.size()),
                         qint64(behaviours.size()));
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("done: %lld runs in %.0f s, %lld inputs in the corpus, %lld behaviours, no rule broken\n", runs,
-                elapsed.count(), qint64(corpus.size()), qint64(behaviours.size()));
+    std::printf("done: %lld runs in %.0f s, %lld inputs in the corpus, %lld behaviours, no rule "
+                "broken\n",
+                runs,
+                elapsed.count(),
+                qint64(corpus.size()),
+                qint64(behaviours.size()));
     return 0;
 }
