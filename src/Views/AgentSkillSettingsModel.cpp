@@ -10,8 +10,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPromise>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -400,6 +401,8 @@ void AgentSkillSettingsModel::setStorageErrorMessage(std::optional<QString> mess
 QCoro::Task<std::optional<QUrl>> AgentSkillSettingsModel::chooseParentDirectory(QWidget *window)
 {
     QWidget *owner = window ? window : QApplication::activeWindow();
+    if (owner && !owner->isVisible())
+        owner = nullptr;
     QPointer<QFileDialog> dialog = new QFileDialog(owner, QStringLiteral("Choose Agent Skills Folder"), QDir::homePath());
     dialog->setObjectName(QStringLiteral("agentSkillFolderChooser"));
     // Our own dialog, so that the message can sit in it and hidden folders such as ~/.claude
@@ -418,14 +421,33 @@ QCoro::Task<std::optional<QUrl>> AgentSkillSettingsModel::chooseParentDirectory(
         message->setTextFormat(Qt::PlainText);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
+
+    // The wait ends when the dialog finishes and also when it is destroyed with its window, so
+    // that a closed settings window never leaves the caller waiting.
+    struct Outcome
+    {
+        QPromise<void> done;
+        std::optional<QUrl> chosen;
+        void finish()
+        {
+            if (!done.future().isFinished())
+                done.finish();
+        }
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->done.start();
+    QFileDialog *panel = dialog.data();
+    QObject::connect(panel, &QDialog::finished, panel, [outcome, panel](int result) {
+        const QList<QUrl> urls = panel->selectedUrls();
+        if (result == QDialog::Accepted && !urls.isEmpty())
+            outcome->chosen = urls.constFirst();
+        outcome->finish();
+    });
+    QObject::connect(panel, &QObject::destroyed, [outcome] { outcome->finish(); });
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    std::optional<QUrl> chosen;
-    const QList<QUrl> urls = dialog->selectedUrls();
-    if (result == QDialog::Accepted && !urls.isEmpty())
-        chosen = urls.constFirst();
-    dialog->deleteLater();
-    co_return chosen;
+
+    co_await outcome->done.future();
+    if (dialog)
+        dialog->deleteLater();
+    co_return outcome->chosen;
 }
