@@ -1,16 +1,14 @@
 #pragma once
 
+#include "SettingsDefaultsValue.h"
 #include "SettingsRow.h"
 #include "SettingsSelectionOption.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
 class QComboBox;
-class SettingsDefaultsStore;
-class SettingsNotificationPoster;
 
 // A row with a menu whose chosen option's id lives in the user defaults, as text, under the
 // caller's key. Changes are handled as by the defaults-backed switch row: the action at once,
@@ -34,12 +32,12 @@ public:
                                  std::function<void(const QString &)> changeAction = {},
                                  QWidget *parent = nullptr);
 
-    [[nodiscard]] QString key() const { return m_key; }
+    [[nodiscard]] QString key() const { return m_value.key(); }
     [[nodiscard]] QList<SettingsSelectionOption> options() const { return m_options; }
     // The default when created without one: the first option's id, or the empty text.
-    [[nodiscard]] QString defaultValue() const { return m_defaultValue; }
+    [[nodiscard]] QString defaultValue() const { return m_value.defaultValue(); }
     // The stored text, or the default while the key is absent; reading writes nothing.
-    [[nodiscard]] QString selectedValue() const;
+    [[nodiscard]] QString selectedValue() const { return m_value.stored(); }
     // The menu, by object name "settingsPicker".
     [[nodiscard]] QComboBox *picker() const { return m_picker; }
 
@@ -51,16 +49,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void storedValueChanged();
-    void showValue(const QString &value);
-
-    QString m_key;
     QList<SettingsSelectionOption> m_options;
-    QString m_defaultValue;
-    QPointer<SettingsDefaultsStore> m_store;
-    QPointer<SettingsNotificationPoster> m_poster;
-    QStringList m_notificationsToPost;
-    std::function<void(const QString &)> m_changeAction;
     QComboBox *m_picker;
-    QString m_lastValue;
+    SettingsDefaultsValue<QString> m_value;
 };

@@ -1,8 +1,13 @@
 #include "SettingsDefaultsToggleRow.h"
 
-#include "SettingsDefaultsStore.h"
-#include "SettingsNotificationPoster.h"
-#include "SettingsSwitch.h"
+namespace {
+
+bool toBool(const QVariant &value)
+{
+    return value.toBool();
+}
+
+} // namespace
 
 SettingsDefaultsToggleRow::SettingsDefaultsToggleRow(const QString &symbol,
                                                      const QList<QColor> &iconColors,
@@ -16,55 +21,20 @@ SettingsDefaultsToggleRow::SettingsDefaultsToggleRow(const QString &symbol,
                                                      std::function<void(bool)> changeAction,
                                                      QWidget *parent)
     : SettingsToggleRow(symbol, iconColors, title, subtitle, false, parent)
-    , m_key(key)
-    , m_defaultValue(defaultValue)
-    , m_store(store)
-    , m_poster(poster)
-    , m_notificationsToPost(notificationsToPost)
-    , m_changeAction(std::move(changeAction))
-    , m_lastValue(storedValue())
+    , m_value(key, defaultValue, toBool, store, poster, notificationsToPost, [action = std::move(changeAction)](const bool &on) {
+        if (action)
+            action(on);
+    })
 {
-    setOn(m_lastValue);
-    if (m_store) {
-        connect(m_store, &SettingsDefaultsStore::valueChanged, this, [this](const QString &changedKey) {
-            if (changedKey == m_key)
-                storedValueChanged();
-        });
-    }
+    m_value.watch(this, [this](const bool &on) { setOn(on); });
     connect(this, &SettingsToggleRow::toggledByUser, this, [this](bool on) {
-        if (m_store)
-            m_store->setValue(m_key, on);
-        // Also for a store that stays silent, or one that refused the write: the switch shows
-        // what is stored.
-        storedValueChanged();
+        m_value.write(on);
+        m_value.storedValueChanged();
     });
-}
-
-bool SettingsDefaultsToggleRow::storedValue() const
-{
-    if (!m_store)
-        return m_defaultValue;
-    const QVariant stored = m_store->value(m_key);
-    return stored.isValid() ? stored.toBool() : m_defaultValue;
 }
 
 void SettingsDefaultsToggleRow::showEvent(QShowEvent *event)
 {
     SettingsToggleRow::showEvent(event);
-    m_lastValue = storedValue();
-    setOn(m_lastValue);
-}
-
-void SettingsDefaultsToggleRow::storedValueChanged()
-{
-    if (!isVisible())
-        return;
-    const bool value = storedValue();
-    setOn(value);
-    if (value == m_lastValue)
-        return;
-    m_lastValue = value;
-    if (m_changeAction)
-        m_changeAction(value);
-    SettingsNotificationPoster::postLater(m_poster, m_notificationsToPost);
+    m_value.resynchronize();
 }

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "SettingsDefaultsValue.h"
 #include "SettingsToggleRow.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
-
-class SettingsDefaultsStore;
-class SettingsNotificationPoster;
 
 // A switch row whose Boolean lives in the user defaults under the caller's key. Every change of
 // the stored value while the row is on screen, by the user or by anyone writing the key through
@@ -32,21 +29,13 @@ public:
                               std::function<void(bool)> changeAction = {},
                               QWidget *parent = nullptr);
 
-    [[nodiscard]] QString key() const { return m_key; }
+    [[nodiscard]] QString key() const { return m_value.key(); }
     // The stored value, or the default while the key is absent; reading writes nothing.
-    [[nodiscard]] bool storedValue() const;
+    [[nodiscard]] bool storedValue() const { return m_value.stored(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void storedValueChanged();
-
-    QString m_key;
-    bool m_defaultValue;
-    QPointer<SettingsDefaultsStore> m_store;
-    QPointer<SettingsNotificationPoster> m_poster;
-    QStringList m_notificationsToPost;
-    std::function<void(bool)> m_changeAction;
-    bool m_lastValue;
+    SettingsDefaultsValue<bool> m_value;
 };
