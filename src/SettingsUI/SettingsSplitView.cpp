@@ -20,6 +20,7 @@ constexpr int itemIdRole = Qt::UserRole + 1;
 constexpr int listHorizontalInset = 8;
 constexpr int rowHorizontalInset = 8;
 constexpr int rowVerticalInset = 2;
+constexpr int listVerticalInset = 8;
 constexpr qreal highlightRadius = 6;
 constexpr int headerTopInset = 10;
 constexpr int headerBottomInset = 4;
@@ -44,6 +45,17 @@ public:
     }
 };
 
+// The sidebar list leaves a little room above its first and below its last entry.
+class SidebarList : public QListWidget
+{
+public:
+    SidebarList()
+    {
+        setViewportMargins(0, listVerticalInset, 0, listVerticalInset);
+        setAutoFillBackground(true);
+    }
+};
+
 QWidget *inset(QWidget *content, const QMargins &margins)
 {
     auto *holder = new QWidget;
@@ -65,7 +77,7 @@ SettingsSplitView::SettingsSplitView(const QList<SettingsSidebarSection> &sectio
     , m_selection(selection)
     , m_detailBuilder(std::move(detail))
     , m_splitter(new QSplitter(Qt::Horizontal, this))
-    , m_sidebar(new QListWidget)
+    , m_sidebar(new SidebarList)
     , m_detailColumn(new QWidget)
 {
     setMinimumSize(int(SettingsLayout::minimumWindowWidth), int(SettingsLayout::minimumWindowHeight));
@@ -80,7 +92,9 @@ SettingsSplitView::SettingsSplitView(const QList<SettingsSidebarSection> &sectio
     m_sidebar->setMinimumWidth(int(SettingsLayout::sidebarMinimumWidth));
     m_sidebar->setMaximumWidth(int(SettingsLayout::sidebarMaximumWidth));
     QPalette sidebarPalette = m_sidebar->palette();
-    sidebarPalette.setColor(QPalette::Base, SettingsStyle::windowBackgroundColor(palette()).darker(104));
+    const QColor sidebarBackground = SettingsStyle::windowBackgroundColor(palette()).darker(104);
+    sidebarPalette.setColor(QPalette::Base, sidebarBackground);
+    sidebarPalette.setColor(QPalette::Window, sidebarBackground);
     m_sidebar->setPalette(sidebarPalette);
 
     QPalette detailPalette = m_detailColumn->palette();
@@ -144,6 +158,9 @@ void SettingsSplitView::showEvent(QShowEvent *event)
     const int sidebar = int(SettingsLayout::sidebarMinimumWidth);
     const int total = m_splitter->width() - m_splitter->handleWidth();
     m_splitter->setSizes({sidebar, std::max(0, total - sidebar)});
+    // Fit the entries to the new width now rather than on a later turn, so the first frame
+    // already shows them cut to the column.
+    m_sidebar->doItemsLayout();
 }
 
 void SettingsSplitView::buildSidebar()

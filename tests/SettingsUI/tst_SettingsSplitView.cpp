@@ -26,7 +26,9 @@ QList<SettingsSidebarSection> sampleSections()
              {{QStringLiteral("agents"), QStringLiteral("Agents"), std::nullopt, QStringLiteral("sparkles"), {Qt::magenta}}}},
             {QStringLiteral("empty"), QStringLiteral("Nothing here"), {}},
             {QStringLiteral("more"), std::nullopt,
-             {{QStringLiteral("about"), QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"), {Qt::blue}}}},
+             {{QStringLiteral("about"), QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"), {Qt::blue}},
+              {QStringLiteral("long"), QStringLiteral("A title far longer than the sidebar is wide, even at its widest"),
+               std::nullopt, QStringLiteral("star"), {}}}},
     };
 }
 
@@ -109,6 +111,13 @@ void TestSettingsSplitView::sidebarOpensAtMinimumWidth()
     QVERIFY(!view->splitter()->childrenCollapsible());
     QCOMPARE(view->detail()->objectName(), QStringLiteral("pane-general"));
     QCOMPARE(view->detail()->parentWidget()->objectName(), QStringLiteral("settingsDetail"));
+
+    // Entries fit the column from the first frame on: a long title is cut, not clipped.
+    SettingsSidebarRow *row = view->sidebarRow(QStringLiteral("long"));
+    QVERIFY(row);
+    QCOMPARE(row->parentWidget()->width(), view->sidebar()->viewport()->width());
+    QCOMPARE(geometryIn(row, view->sidebar()->viewport()).right(), view->sidebar()->viewport()->width() - 16 - 1);
+    QVERIFY(row->titleText()->isTruncated());
 }
 
 void TestSettingsSplitView::dividerStaysWithinLimitsAndSurvivesSelection_data()
@@ -207,16 +216,17 @@ void TestSettingsSplitView::sectionsWithAndWithoutHeaders()
     for (SettingsText *header : view->sidebar()->findChildren<SettingsText *>(QStringLiteral("settingsSidebarHeader")))
         headers.append(header->text());
     QCOMPARE(headers, (QStringList{QStringLiteral("Integrations"), QStringLiteral("Nothing here")}));
-    // Two untitled sections, one titled, one titled and empty: 4 entries and 2 headers in order.
+    // Two untitled sections, one titled, one titled and empty: 5 entries and 2 headers in order.
     QListWidget *list = view->sidebar();
-    QCOMPARE(list->count(), 6);
+    QCOMPARE(list->count(), 7);
     QStringList order;
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem *item = list->item(i);
         order.append(item->flags() & Qt::ItemIsSelectable ? item->data(Qt::UserRole + 1).toString() : QStringLiteral("#"));
     }
     QCOMPARE(order, (QStringList{QStringLiteral("general"), QStringLiteral("behavior"), QStringLiteral("#"),
-                                 QStringLiteral("agents"), QStringLiteral("#"), QStringLiteral("about")}));
+                                 QStringLiteral("agents"), QStringLiteral("#"), QStringLiteral("about"),
+                                 QStringLiteral("long")}));
 }
 
 void TestSettingsSplitView::arrowKeysSkipHeaders()
