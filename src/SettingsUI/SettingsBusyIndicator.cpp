@@ -52,7 +52,10 @@ void SettingsBusyIndicator::paintEvent(QPaintEvent *)
     for (int i = 0; i < spokes; ++i) {
         // The newest spoke is darkest; the trail fades behind it.
         const int age = (m_step - i + spokes) % spokes;
-        QPen pen(SettingsStyle::withOpacity(base, 0.85 - age * 0.09), 1.8, Qt::SolidLine, Qt::RoundCap);
+        QPen pen(SettingsStyle::withOpacity(base, 0.85 - age * 0.09),
+                 1.8,
+                 Qt::SolidLine,
+                 Qt::RoundCap);
         painter.setPen(pen);
         painter.save();
         painter.rotate(360.0 * i / spokes);

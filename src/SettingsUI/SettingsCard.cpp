@@ -25,10 +25,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette()), borderOpacity), borderWidth);
+        QPen pen(SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette()), borderOpacity),
+                 borderWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(SettingsShape::insideStrokePath(rect(), SettingsCard::cornerRadius, borderWidth));
+        painter.drawPath(
+                SettingsShape::insideStrokePath(rect(), SettingsCard::cornerRadius, borderWidth));
     }
 };
 
@@ -43,7 +45,8 @@ SettingsCard::SettingsCard(const QList<QWidget *> &content, QWidget *parent)
     m_layout->setSpacing(0);
     m_border->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_border->setObjectName(QStringLiteral("settingsCardBorder"));
-    SettingsStyle::setShadow(this, SettingsStyle::withOpacity(Qt::black, shadowOpacity), shadowRadius, shadowOffset);
+    SettingsStyle::setShadow(
+            this, SettingsStyle::withOpacity(Qt::black, shadowOpacity), shadowRadius, shadowOffset);
     setContent(content);
 }
 

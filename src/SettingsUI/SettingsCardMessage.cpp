@@ -22,13 +22,15 @@ SettingsCardMessage::SettingsCardMessage(const QString &symbol,
                                          QWidget *parent)
     : QWidget(parent)
     , m_symbol(new SettingsSymbolImage(symbol, tint, symbolSide, this))
-    , m_message(new SettingsText(message, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
+    , m_message(new SettingsText(
+              message, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
 {
     m_symbol->setObjectName(QStringLiteral("settingsSymbol"));
     m_message->setObjectName(QStringLiteral("settingsMessage"));
     m_message->setSelectable(true);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    layout->setContentsMargins(
+            horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     layout->setSpacing(spacing);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     // The text takes the rest of the line and stays at its leading edge.

@@ -14,7 +14,10 @@ class SettingsCardMessage : public QWidget
     Q_OBJECT
 
 public:
-    SettingsCardMessage(const QString &symbol, const QColor &tint, const QString &message, QWidget *parent = nullptr);
+    SettingsCardMessage(const QString &symbol,
+                        const QColor &tint,
+                        const QString &message,
+                        QWidget *parent = nullptr);
 
     [[nodiscard]] QString message() const;
     void setMessage(const QString &message);

@@ -21,10 +21,16 @@ SettingsDefaultsToggleRow::SettingsDefaultsToggleRow(const QString &symbol,
                                                      std::function<void(bool)> changeAction,
                                                      QWidget *parent)
     : SettingsToggleRow(symbol, iconColors, title, subtitle, false, parent)
-    , m_value(key, defaultValue, toBool, store, poster, notificationsToPost, [action = std::move(changeAction)](const bool &on) {
-        if (action)
-            action(on);
-    })
+    , m_value(key,
+              defaultValue,
+              toBool,
+              store,
+              poster,
+              notificationsToPost,
+              [action = std::move(changeAction)](const bool &on) {
+                  if (action)
+                      action(on);
+              })
 {
     m_value.watch(this, [this](const bool &on) { setOn(on); });
     connect(this, &SettingsToggleRow::toggledByUser, this, [this](bool on) {

@@ -35,8 +35,7 @@ public:
         , m_notificationsToPost(std::move(notificationsToPost))
         , m_changeAction(std::move(changeAction))
         , m_lastValue(stored())
-    {
-    }
+    { }
 
     [[nodiscard]] const QString &key() const { return m_key; }
     [[nodiscard]] const T &defaultValue() const { return m_defaultValue; }
@@ -63,10 +62,11 @@ public:
         m_row = row;
         m_show = std::move(show);
         if (m_store) {
-            QObject::connect(m_store, &SettingsDefaultsStore::valueChanged, row, [this](const QString &key) {
-                if (key == m_key)
-                    storedValueChanged();
-            });
+            QObject::connect(
+                    m_store, &SettingsDefaultsStore::valueChanged, row, [this](const QString &key) {
+                        if (key == m_key)
+                            storedValueChanged();
+                    });
         }
         m_show(m_lastValue);
     }

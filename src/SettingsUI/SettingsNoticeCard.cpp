@@ -29,8 +29,12 @@ SettingsNoticeCard::SettingsNoticeCard(const QString &symbol,
     : QWidget(parent)
     , m_tint(tint)
     , m_symbol(new SettingsSymbolImage(symbol, tint, symbolSide, this))
-    , m_title(new SettingsText(title, SettingsStyle::systemFont(12, QFont::Medium), SettingsText::Tone::primary, this))
-    , m_message(new SettingsText(message, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
+    , m_title(new SettingsText(title,
+                               SettingsStyle::systemFont(12, QFont::Medium),
+                               SettingsText::Tone::primary,
+                               this))
+    , m_message(new SettingsText(
+              message, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
 {
     m_symbol->setObjectName(QStringLiteral("settingsSymbol"));
     m_title->setObjectName(QStringLiteral("settingsTitle"));

@@ -2,7 +2,8 @@
 
 #include <QMetaObject>
 
-void SettingsNotificationPoster::postLater(SettingsNotificationPoster *poster, const QStringList &names)
+void SettingsNotificationPoster::postLater(SettingsNotificationPoster *poster,
+                                           const QStringList &names)
 {
     if (!poster || names.isEmpty())
         return;

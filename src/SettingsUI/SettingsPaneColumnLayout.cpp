@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-SettingsPaneColumnLayout::SettingsPaneColumnLayout(int maximumWidth, const QMargins &padding, QWidget *parent)
+SettingsPaneColumnLayout::SettingsPaneColumnLayout(int maximumWidth,
+                                                   const QMargins &padding,
+                                                   QWidget *parent)
     : QLayout(parent)
     , m_maximumWidth(maximumWidth)
     , m_padding(padding)
@@ -16,7 +18,10 @@ SettingsPaneColumnLayout::~SettingsPaneColumnLayout()
     delete m_item;
 }
 
-QRect SettingsPaneColumnLayout::columnRect(const QRect &area, int maximumWidth, const QMargins &padding, int columnHeight)
+QRect SettingsPaneColumnLayout::columnRect(const QRect &area,
+                                           int maximumWidth,
+                                           const QMargins &padding,
+                                           int columnHeight)
 {
     const QRect inner = area.marginsRemoved(padding);
     const int width = std::clamp(inner.width(), 0, maximumWidth);
@@ -75,7 +80,8 @@ bool SettingsPaneColumnLayout::hasHeightForWidth() const
 
 int SettingsPaneColumnLayout::heightForWidth(int width) const
 {
-    const int columnWidth = std::clamp(width - m_padding.left() - m_padding.right(), 0, m_maximumWidth);
+    const int columnWidth
+            = std::clamp(width - m_padding.left() - m_padding.right(), 0, m_maximumWidth);
     return columnHeight(columnWidth) + m_padding.top() + m_padding.bottom();
 }
 
@@ -92,5 +98,6 @@ int SettingsPaneColumnLayout::columnHeight(int columnWidth) const
 {
     if (!m_item)
         return 0;
-    return m_item->hasHeightForWidth() ? m_item->heightForWidth(columnWidth) : m_item->sizeHint().height();
+    return m_item->hasHeightForWidth() ? m_item->heightForWidth(columnWidth)
+                                       : m_item->sizeHint().height();
 }

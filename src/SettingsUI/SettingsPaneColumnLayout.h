@@ -14,7 +14,10 @@ public:
     ~SettingsPaneColumnLayout() override;
 
     // The column's rectangle in `area` when it needs `columnHeight` (before padding).
-    [[nodiscard]] static QRect columnRect(const QRect &area, int maximumWidth, const QMargins &padding, int columnHeight);
+    [[nodiscard]] static QRect columnRect(const QRect &area,
+                                          int maximumWidth,
+                                          const QMargins &padding,
+                                          int columnHeight);
 
     [[nodiscard]] int maximumColumnWidth() const { return m_maximumWidth; }
     [[nodiscard]] QMargins padding() const { return m_padding; }

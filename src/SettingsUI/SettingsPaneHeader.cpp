@@ -5,10 +5,14 @@
 
 #include <QVBoxLayout>
 
-SettingsPaneHeader::SettingsPaneHeader(const QString &title, const QString &subtitle, QWidget *parent)
+SettingsPaneHeader::SettingsPaneHeader(const QString &title,
+                                       const QString &subtitle,
+                                       QWidget *parent)
     : QWidget(parent)
-    , m_title(new SettingsText(title, SettingsStyle::systemFont(22, QFont::Bold), SettingsText::Tone::primary, this))
-    , m_subtitle(new SettingsText(subtitle, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
+    , m_title(new SettingsText(
+              title, SettingsStyle::systemFont(22, QFont::Bold), SettingsText::Tone::primary, this))
+    , m_subtitle(new SettingsText(
+              subtitle, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary, this))
 {
     m_title->setObjectName(QStringLiteral("settingsTitle"));
     m_subtitle->setObjectName(QStringLiteral("settingsSubtitle"));

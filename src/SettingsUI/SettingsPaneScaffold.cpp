@@ -43,7 +43,8 @@ SettingsPaneScaffold::SettingsPaneScaffold(const QString &title,
                            int(SettingsLayout::paneTopPadding),
                            int(SettingsLayout::paneHorizontalPadding),
                            int(SettingsLayout::paneBottomPadding));
-    auto *columnLayout = new SettingsPaneColumnLayout(int(std::floor(maximumContentWidth)), padding, document);
+    auto *columnLayout
+            = new SettingsPaneColumnLayout(int(std::floor(maximumContentWidth)), padding, document);
     columnLayout->addWidget(m_column);
 
     m_scrollArea->setWidget(document);

@@ -20,9 +20,11 @@ SettingsRow::SettingsRow(const std::optional<QString> &symbol,
                          QWidget *trailing,
                          QWidget *parent)
     : QWidget(parent)
-    , m_badge(new SettingsIconBadge(symbol.value_or(QString()), iconColors, badgeSize, badgeCornerRadius, this))
+    , m_badge(new SettingsIconBadge(
+              symbol.value_or(QString()), iconColors, badgeSize, badgeCornerRadius, this))
     , m_textColumn(new QWidget(this))
-    , m_title(new SettingsText(title, SettingsStyle::systemFont(13, QFont::Medium), SettingsText::Tone::primary))
+    , m_title(new SettingsText(
+              title, SettingsStyle::systemFont(13, QFont::Medium), SettingsText::Tone::primary))
     , m_subtitle(new SettingsText(subtitle.value_or(QString()),
                                   SettingsStyle::systemFont(11),
                                   SettingsText::Tone::secondary))
@@ -43,7 +45,8 @@ SettingsRow::SettingsRow(const std::optional<QString> &symbol,
 
     // Hidden items take no spacing, so a row without badge starts its text at the padding.
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    layout->setContentsMargins(
+            horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     layout->setSpacing(spacing);
     layout->addWidget(m_badge, 0, Qt::AlignVCenter);
     layout->addWidget(m_textColumn, 1, Qt::AlignVCenter);

@@ -7,7 +7,10 @@
 
 SettingsSectionLabel::SettingsSectionLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
-    , m_text(new SettingsText(text, SettingsStyle::systemFont(13, QFont::DemiBold), SettingsText::Tone::secondary, this))
+    , m_text(new SettingsText(text,
+                              SettingsStyle::systemFont(13, QFont::DemiBold),
+                              SettingsText::Tone::secondary,
+                              this))
 {
     m_text->setObjectName(QStringLiteral("settingsSectionText"));
     auto *layout = new QHBoxLayout(this);

@@ -9,7 +9,8 @@ struct SettingsSelectionOption
     QString id;
     QString title;
 
-    friend bool operator==(const SettingsSelectionOption &, const SettingsSelectionOption &) = default;
+    friend bool operator==(const SettingsSelectionOption &, const SettingsSelectionOption &)
+            = default;
 };
 
 inline size_t qHash(const SettingsSelectionOption &option, size_t seed = 0)

@@ -25,7 +25,8 @@ constexpr std::array<std::array<CornerPoint, 3>, 3> cornerCurves{{
         {{{0.37282392, 0.16905899}, {0.16905899, 0.37282392}, {0.07491100, 0.63149399}}},
         {{{0, 0.86840689}, {0, 1.08849323}, {0, 1.52866471}}},
 }};
-constexpr std::array<CornerPoint, 2> cornerJoins{{{0.63149399, 0.07491100}, {0.06549600, 0.66993427}}};
+constexpr std::array<CornerPoint, 2> cornerJoins{
+        {{0.63149399, 0.07491100}, {0.06549600, 0.66993427}}};
 
 } // namespace
 
@@ -71,7 +72,8 @@ QPainterPath continuousRoundedRect(const QRectF &rect, qreal radius)
 QPainterPath insideStrokePath(const QRectF &rect, qreal radius, qreal width)
 {
     const qreal half = width / 2;
-    return continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max(qreal(0), radius - half));
+    return continuousRoundedRect(rect.adjusted(half, half, -half, -half),
+                                 std::max(qreal(0), radius - half));
 }
 
 } // namespace SettingsShape

@@ -29,7 +29,8 @@ SettingsSidebarRow::SettingsSidebarRow(const SettingsSidebarItem &item, QWidget 
     texts->setSpacing(textSpacing);
     texts->addWidget(m_title);
     if (item.subtitle) {
-        m_subtitle = new SettingsText(*item.subtitle, SettingsStyle::caption2Font(), SettingsText::Tone::secondary);
+        m_subtitle = new SettingsText(
+                *item.subtitle, SettingsStyle::caption2Font(), SettingsText::Tone::secondary);
         m_subtitle->setObjectName(QStringLiteral("settingsSubtitle"));
         m_subtitle->setMaximumLineCount(1);
         texts->addWidget(m_subtitle);
@@ -52,7 +53,8 @@ void SettingsSidebarRow::setSelected(bool selected)
     const QColor highlighted = palette().color(QPalette::HighlightedText);
     m_title->setColorOverride(selected ? std::optional<QColor>(highlighted) : std::nullopt);
     if (m_subtitle) {
-        m_subtitle->setColorOverride(selected ? std::optional<QColor>(SettingsStyle::withOpacity(highlighted, selectedSubtitleOpacity))
+        m_subtitle->setColorOverride(selected ? std::optional<QColor>(SettingsStyle::withOpacity(
+                                             highlighted, selectedSubtitleOpacity))
                                               : std::nullopt);
     }
 }

@@ -14,5 +14,6 @@ struct SettingsSidebarSection
     std::optional<QString> title;
     QList<SettingsSidebarItem> items;
 
-    friend bool operator==(const SettingsSidebarSection &, const SettingsSidebarSection &) = default;
+    friend bool operator==(const SettingsSidebarSection &, const SettingsSidebarSection &)
+            = default;
 };

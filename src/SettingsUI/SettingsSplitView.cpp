@@ -32,13 +32,16 @@ class SidebarDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &) const override
     {
         if (!(option.state & QStyle::State_Selected))
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF highlight = QRectF(option.rect).adjusted(listHorizontalInset, 0, -listHorizontalInset, 0);
+        const QRectF highlight
+                = QRectF(option.rect).adjusted(listHorizontalInset, 0, -listHorizontalInset, 0);
         painter->fillPath(SettingsShape::continuousRoundedRect(highlight, highlightRadius),
                           option.palette.color(QPalette::Highlight));
         painter->restore();
@@ -80,7 +83,8 @@ SettingsSplitView::SettingsSplitView(const QList<SettingsSidebarSection> &sectio
     , m_sidebar(new SidebarList)
     , m_detailColumn(new QWidget)
 {
-    setMinimumSize(int(SettingsLayout::minimumWindowWidth), int(SettingsLayout::minimumWindowHeight));
+    setMinimumSize(int(SettingsLayout::minimumWindowWidth),
+                   int(SettingsLayout::minimumWindowHeight));
     m_splitter->setObjectName(QStringLiteral("settingsSplitter"));
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
     m_detailColumn->setObjectName(QStringLiteral("settingsDetail"));
@@ -119,7 +123,10 @@ SettingsSplitView::SettingsSplitView(const QList<SettingsSidebarSection> &sectio
     layout->addWidget(m_splitter);
 
     buildSidebar();
-    connect(m_sidebar, &QListWidget::itemSelectionChanged, this, &SettingsSplitView::sidebarSelectionChanged);
+    connect(m_sidebar,
+            &QListWidget::itemSelectionChanged,
+            this,
+            &SettingsSplitView::sidebarSelectionChanged);
     rebuildDetail();
 }
 
@@ -165,15 +172,22 @@ void SettingsSplitView::showEvent(QShowEvent *event)
 
 void SettingsSplitView::buildSidebar()
 {
-    const QMargins rowMargins(listHorizontalInset + rowHorizontalInset, rowVerticalInset,
-                              listHorizontalInset + rowHorizontalInset, rowVerticalInset);
+    const QMargins rowMargins(listHorizontalInset + rowHorizontalInset,
+                              rowVerticalInset,
+                              listHorizontalInset + rowHorizontalInset,
+                              rowVerticalInset);
     for (const SettingsSidebarSection &section : std::as_const(m_sections)) {
         if (section.title) {
-            auto *text = new SettingsText(*section.title, SettingsStyle::systemFont(11, QFont::DemiBold),
+            auto *text = new SettingsText(*section.title,
+                                          SettingsStyle::systemFont(11, QFont::DemiBold),
                                           SettingsText::Tone::secondary);
             text->setObjectName(QStringLiteral("settingsSidebarHeader"));
             text->setMaximumLineCount(1);
-            QWidget *holder = inset(text, QMargins(rowMargins.left(), headerTopInset, rowMargins.right(), headerBottomInset));
+            QWidget *holder = inset(text,
+                                    QMargins(rowMargins.left(),
+                                             headerTopInset,
+                                             rowMargins.right(),
+                                             headerBottomInset));
             // Headers are neither selectable nor reachable with the arrow keys.
             auto *item = new QListWidgetItem(m_sidebar);
             item->setFlags(Qt::NoItemFlags);
@@ -230,7 +244,8 @@ void SettingsSplitView::sidebarSelectionChanged()
     if (m_updatingSidebar)
         return;
     const QList<QListWidgetItem *> selected = m_sidebar->selectedItems();
-    const QString chosen = selected.isEmpty() ? QString() : selected.first()->data(itemIdRole).toString();
+    const QString chosen
+            = selected.isEmpty() ? QString() : selected.first()->data(itemIdRole).toString();
     if (selected.isEmpty() || chosen == m_selection) {
         // The list asked to clear the selection (or re-chose the same entry): keep it as it is.
         showSelection();

@@ -32,10 +32,14 @@ protected:
 
 } // namespace
 
-SettingsStatusFooter::SettingsStatusFooter(const QString &status, bool isBusy, QWidget *actions, QWidget *parent)
+SettingsStatusFooter::SettingsStatusFooter(const QString &status,
+                                           bool isBusy,
+                                           QWidget *actions,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_busy(new SettingsBusyIndicator)
-    , m_status(new SettingsText(status, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary))
+    , m_status(new SettingsText(
+              status, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary))
     , m_actions(actions)
 {
     m_busy->setObjectName(QStringLiteral("settingsBusyIndicator"));

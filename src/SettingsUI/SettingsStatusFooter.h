@@ -13,7 +13,10 @@ class SettingsStatusFooter : public QWidget
     Q_OBJECT
 
 public:
-    SettingsStatusFooter(const QString &status, bool isBusy, QWidget *actions = nullptr, QWidget *parent = nullptr);
+    SettingsStatusFooter(const QString &status,
+                         bool isBusy,
+                         QWidget *actions = nullptr,
+                         QWidget *parent = nullptr);
 
     [[nodiscard]] QString status() const;
     [[nodiscard]] bool isBusy() const;

@@ -14,10 +14,10 @@ namespace SettingsStyle {
 [[nodiscard]] QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // Text styles at their default sizes.
-[[nodiscard]] QFont bodyFont();        // 13
-[[nodiscard]] QFont calloutFont();     // 12
+[[nodiscard]] QFont bodyFont(); // 13
+[[nodiscard]] QFont calloutFont(); // 12
 [[nodiscard]] QFont subheadlineFont(); // 11
-[[nodiscard]] QFont caption2Font();    // 10
+[[nodiscard]] QFont caption2Font(); // 10
 
 [[nodiscard]] QColor primaryColor(const QPalette &palette);
 // Secondary text: the primary colour at half strength.

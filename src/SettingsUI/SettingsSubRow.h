@@ -14,7 +14,10 @@ class SettingsSubRow : public QWidget
     Q_OBJECT
 
 public:
-    SettingsSubRow(const std::optional<QString> &label, qreal leadingInset, QWidget *content, QWidget *parent = nullptr);
+    SettingsSubRow(const std::optional<QString> &label,
+                   qreal leadingInset,
+                   QWidget *content,
+                   QWidget *parent = nullptr);
 
     void setLabel(const std::optional<QString> &label);
     [[nodiscard]] std::optional<QString> label() const;

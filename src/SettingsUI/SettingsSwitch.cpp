@@ -40,11 +40,13 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(QPointF(0, 0), QSizeF(switchSize)).translated((width() - switchSize.width()) / 2.0,
-                                                                              (height() - switchSize.height()) / 2.0);
+    const QRectF track = QRectF(QPointF(0, 0), QSizeF(switchSize))
+                                 .translated((width() - switchSize.width()) / 2.0,
+                                             (height() - switchSize.height()) / 2.0);
     const qreal radius = track.height() / 2;
-    QColor trackColor = isChecked() ? palette().color(QPalette::Highlight)
-                                    : SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette()), offTrackOpacity);
+    QColor trackColor = isChecked()
+            ? palette().color(QPalette::Highlight)
+            : SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette()), offTrackOpacity);
     if (!isEnabled())
         trackColor = SettingsStyle::withOpacity(trackColor, 0.5);
     painter.setPen(Qt::NoPen);
@@ -61,7 +63,8 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
 
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(SettingsStyle::withOpacity(palette().color(QPalette::Highlight), 0.5), 2));
+        painter.setPen(
+                QPen(SettingsStyle::withOpacity(palette().color(QPalette::Highlight), 0.5), 2));
         painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
 }

@@ -6,7 +6,10 @@
 
 #include <cmath>
 
-SettingsSymbolImage::SettingsSymbolImage(const QString &symbol, const QColor &color, qreal side, QWidget *parent)
+SettingsSymbolImage::SettingsSymbolImage(const QString &symbol,
+                                         const QColor &color,
+                                         qreal side,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_color(color)

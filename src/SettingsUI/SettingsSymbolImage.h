@@ -11,7 +11,10 @@ class SettingsSymbolImage : public QWidget
     Q_OBJECT
 
 public:
-    SettingsSymbolImage(const QString &symbol, const QColor &color, qreal side, QWidget *parent = nullptr);
+    SettingsSymbolImage(const QString &symbol,
+                        const QColor &color,
+                        qreal side,
+                        QWidget *parent = nullptr);
 
     [[nodiscard]] QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);

@@ -45,7 +45,9 @@ void SettingsSymbolResolver::paint(QPainter &painter,
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::ceil(std::min(rect.width(), rect.height()) * ratio));
-    QImage mask = symbol.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage mask = symbol.pixmap(QSize(side, side))
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (mask.isNull())
         return;
     // Template rendering: keep the alpha, replace every colour with the tint.

@@ -23,5 +23,8 @@ public:
     // Draws the symbol as a template image: only its shape counts, filled with `color` and
     // centred in `rect` at the largest size that fits. A name that resolves to nothing draws
     // nothing.
-    static void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, const QColor &color);
+    static void paint(QPainter &painter,
+                      const QRectF &rect,
+                      const QString &symbolName,
+                      const QColor &color);
 };

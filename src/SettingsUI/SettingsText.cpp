@@ -118,7 +118,8 @@ SettingsText::Lines SettingsText::layoutLines(int width) const
     const qreal lineWidth = std::max(1, width);
     qreal y = 0;
     lines.layout->beginLayout();
-    for (QTextLine line = lines.layout->createLine(); line.isValid(); line = lines.layout->createLine()) {
+    for (QTextLine line = lines.layout->createLine(); line.isValid();
+         line = lines.layout->createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, y));

@@ -20,7 +20,10 @@ class SettingsText : public QWidget
 public:
     enum class Tone { primary, secondary };
 
-    SettingsText(const QString &text, const QFont &font, Tone tone = Tone::primary, QWidget *parent = nullptr);
+    SettingsText(const QString &text,
+                 const QFont &font,
+                 Tone tone = Tone::primary,
+                 QWidget *parent = nullptr);
     ~SettingsText() override;
 
     [[nodiscard]] QString text() const { return m_text; }

@@ -45,7 +45,8 @@ inline void showAtWidth(QWidget *widget, int width)
     widget->show();
     if (widget->layout())
         widget->layout()->activate();
-    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                   : widget->sizeHint().height();
     widget->resize(width, height);
     if (widget->layout())
         widget->layout()->activate();

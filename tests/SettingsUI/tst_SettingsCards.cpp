@@ -1,5 +1,4 @@
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsCard.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsCardMessage.h"
@@ -8,7 +7,6 @@
 #include "SettingsUI/SettingsShape.h"
 #include "SettingsUI/SettingsSymbolImage.h"
 #include "SettingsUI/SettingsText.h"
-
 #include "support/TestMain.h"
 
 #include <QClipboard>
@@ -42,6 +40,7 @@ class TestSettingsCards : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void symbolResolver();
     void badgeColors_data();
     void badgeColors();
     void badgeSizes();
@@ -59,6 +58,31 @@ void TestSettingsCards::initTestCase()
     SettingsTest::useGlyphResolver();
 }
 
+void TestSettingsCards::symbolResolver()
+{
+    // Until the application installs its lookup, names go to the icon theme (empty here).
+    SettingsSymbolResolver::reset();
+    QVERIFY(SettingsSymbolResolver::icon(QStringLiteral("gearshape.fill")).isNull());
+    QStringList asked;
+    SettingsSymbolResolver::setResolver([&asked](const QString &name) {
+        asked.append(name);
+        return SettingsTest::glyphIcon(name);
+    });
+    QVERIFY(!SettingsSymbolResolver::icon(QStringLiteral("gearshape.fill")).isNull());
+    QVERIFY(SettingsSymbolResolver::icon(QString()).isNull());
+    QCOMPARE(asked, QStringList{QStringLiteral("gearshape.fill")});
+
+    // Drawn as a template: the symbol's shape in the given colour, whatever its own colours.
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SettingsSymbolResolver::paint(painter, QRectF(0, 0, 20, 20), QStringLiteral("star"), Qt::red);
+    painter.end();
+    QCOMPARE(image.pixelColor(5, 10), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    SettingsTest::useGlyphResolver();
+}
+
 void TestSettingsCards::badgeColors_data()
 {
     QTest::addColumn<QList<QColor>>("colors");
@@ -67,12 +91,14 @@ void TestSettingsCards::badgeColors_data()
 
     const QColor gray(142, 142, 147);
     QTest::newRow("no colours: gray tile, gray shadow") << QList<QColor>{} << gray << gray;
-    QTest::newRow("one colour: flat") << QList<QColor>{QColor(Qt::blue)} << QColor(Qt::blue) << QColor(Qt::blue);
+    QTest::newRow("one colour: flat")
+            << QList<QColor>{QColor(Qt::blue)} << QColor(Qt::blue) << QColor(Qt::blue);
     QTest::newRow("two colours: shadow takes the bottom one")
-            << QList<QColor>{QColor(255, 0, 0), QColor(0, 0, 255)} << QColor(255, 0, 0) << QColor(0, 0, 255);
-    QTest::newRow("three colours: last is the bottom")
-            << QList<QColor>{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)} << QColor(255, 0, 0)
+            << QList<QColor>{QColor(255, 0, 0), QColor(0, 0, 255)} << QColor(255, 0, 0)
             << QColor(0, 0, 255);
+    QTest::newRow("three colours: last is the bottom")
+            << QList<QColor>{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)}
+            << QColor(255, 0, 0) << QColor(0, 0, 255);
 }
 
 void TestSettingsCards::badgeColors()
@@ -97,7 +123,8 @@ void TestSettingsCards::badgeColors()
     badge.setGraphicsEffect(nullptr);
     const QImage image = SettingsTest::render(&badge);
     QVERIFY2(sameRgb(image.pixelColor(13, 0), top, 12), qPrintable(image.pixelColor(13, 0).name()));
-    QVERIFY2(sameRgb(image.pixelColor(13, 25), bottom, 12), qPrintable(image.pixelColor(13, 25).name()));
+    QVERIFY2(sameRgb(image.pixelColor(13, 25), bottom, 12),
+             qPrintable(image.pixelColor(13, 25).name()));
 }
 
 void TestSettingsCards::badgeSizes()
@@ -127,7 +154,8 @@ void TestSettingsCards::continuousCornersStayInside()
     QVERIFY(path.contains(QPointF(rect.center().x(), rect.top() + 0.5)));
 
     // A radius too large for the shape is limited so the corners never cross.
-    QCOMPARE(SettingsShape::effectiveRadius(QRectF(0, 0, 20, 20), 100), 10 / SettingsShape::cornerExtent);
+    QCOMPARE(SettingsShape::effectiveRadius(QRectF(0, 0, 20, 20), 100),
+             10 / SettingsShape::cornerExtent);
     QCOMPARE(SettingsShape::effectiveRadius(QRectF(0, 0, 26, 26), 6.5), 6.5);
 }
 
@@ -179,7 +207,8 @@ void TestSettingsCards::cardStacksRowsWithoutSpacing()
 
 void TestSettingsCards::cardMessageWrapsAndKeepsSymbolAtTop()
 {
-    SettingsCardMessage shortMessage(QStringLiteral("info.circle"), Qt::blue, QStringLiteral("Ready."));
+    SettingsCardMessage shortMessage(
+            QStringLiteral("info.circle"), Qt::blue, QStringLiteral("Ready."));
     SettingsTest::showAtWidth(&shortMessage, 360);
     SettingsCardMessage longMessage(QStringLiteral("info.circle"), Qt::blue, longText);
     SettingsTest::showAtWidth(&longMessage, 360);
@@ -202,7 +231,8 @@ void TestSettingsCards::cardMessageWrapsAndKeepsSymbolAtTop()
 
 void TestSettingsCards::cardMessageIsSelectable()
 {
-    SettingsCardMessage message(QStringLiteral("info.circle"), Qt::blue, QStringLiteral("Copy me, please."));
+    SettingsCardMessage message(
+            QStringLiteral("info.circle"), Qt::blue, QStringLiteral("Copy me, please."));
     SettingsTest::showAtWidth(&message, 360);
     QCOMPARE(message.accessibleName(), QStringLiteral("Copy me, please."));
     auto *symbol = message.findChild<SettingsSymbolImage *>(QStringLiteral("settingsSymbol"));

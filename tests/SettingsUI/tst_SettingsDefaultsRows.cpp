@@ -1,10 +1,8 @@
 #include "FakeDefaults.h"
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsDefaultsSelectionRow.h"
 #include "SettingsUI/SettingsDefaultsToggleRow.h"
 #include "SettingsUI/SettingsSwitch.h"
-
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -14,9 +12,10 @@ namespace {
 const QString toggleKey = QStringLiteral("demo.enabled");
 const QString selectionKey = QStringLiteral("demo.mode");
 const QStringList notifications{QStringLiteral("DemoChanged"), QStringLiteral("DemoRefresh")};
-const QList<SettingsSelectionOption> modes{{QStringLiteral("always"), QStringLiteral("Always")},
-                                           {QStringLiteral("failureOnly"), QStringLiteral("On Failure")},
-                                           {QStringLiteral("never"), QStringLiteral("Never")}};
+const QList<SettingsSelectionOption> modes{
+        {QStringLiteral("always"), QStringLiteral("Always")},
+        {QStringLiteral("failureOnly"), QStringLiteral("On Failure")},
+        {QStringLiteral("never"), QStringLiteral("Never")}};
 
 } // namespace
 
@@ -40,7 +39,8 @@ private Q_SLOTS:
     void selectionOptionIdentity();
 
 private:
-    SettingsDefaultsToggleRow *makeToggle(bool defaultValue, const QStringList &names = notifications);
+    SettingsDefaultsToggleRow *makeToggle(bool defaultValue,
+                                          const QStringList &names = notifications);
 
     FakeDefaultsStore *m_store = nullptr;
     FakeNotificationPoster *m_poster = nullptr;
@@ -67,10 +67,18 @@ void TestSettingsDefaultsRows::cleanup()
     delete m_poster;
 }
 
-SettingsDefaultsToggleRow *TestSettingsDefaultsRows::makeToggle(bool defaultValue, const QStringList &names)
+SettingsDefaultsToggleRow *TestSettingsDefaultsRows::makeToggle(bool defaultValue,
+                                                                const QStringList &names)
 {
-    auto *row = new SettingsDefaultsToggleRow(QStringLiteral("bolt.fill"), {Qt::blue}, QStringLiteral("Demo"),
-                                              std::nullopt, toggleKey, defaultValue, m_store, m_poster, names,
+    auto *row = new SettingsDefaultsToggleRow(QStringLiteral("bolt.fill"),
+                                              {Qt::blue},
+                                              QStringLiteral("Demo"),
+                                              std::nullopt,
+                                              toggleKey,
+                                              defaultValue,
+                                              m_store,
+                                              m_poster,
+                                              names,
                                               [this](bool on) { m_toggleActions.append(on); });
     SettingsTest::showAtWidth(row, 400);
     return row;
@@ -85,7 +93,9 @@ void TestSettingsDefaultsRows::flipStoresOppositeOfDefault()
 
     // Observers read the new value from the store when the notification arrives.
     QList<QVariant> seenAtPost;
-    m_poster->onPost = [this, &seenAtPost](const QString &) { seenAtPost.append(m_store->value(toggleKey)); };
+    m_poster->onPost = [this, &seenAtPost](const QString &) {
+        seenAtPost.append(m_store->value(toggleKey));
+    };
     QTest::mouseClick(row->toggleSwitch(), Qt::LeftButton);
     QCOMPARE(m_store->value(toggleKey), QVariant(false));
     QCOMPARE(m_toggleActions, QList<bool>{false});
@@ -171,14 +181,19 @@ void TestSettingsDefaultsRows::selectionDefaults_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("shownIndex");
 
-    QTest::newRow("no default, nothing stored: first option") << modes << std::optional<QString>() << QVariant() << "always" << 0;
-    QTest::newRow("given default") << modes << std::optional<QString>(QStringLiteral("never")) << QVariant() << "never" << 2;
-    QTest::newRow("stored value wins") << modes << std::optional<QString>(QStringLiteral("never"))
-                                       << QVariant(QStringLiteral("failureOnly")) << "failureOnly" << 1;
+    QTest::newRow("no default, nothing stored: first option")
+            << modes << std::optional<QString>() << QVariant() << "always" << 0;
+    QTest::newRow("given default") << modes << std::optional<QString>(QStringLiteral("never"))
+                                   << QVariant() << "never" << 2;
+    QTest::newRow("stored value wins")
+            << modes << std::optional<QString>(QStringLiteral("never"))
+            << QVariant(QStringLiteral("failureOnly")) << "failureOnly" << 1;
     QTest::newRow("no options, no default: empty text")
-            << QList<SettingsSelectionOption>{} << std::optional<QString>() << QVariant() << "" << -1;
+            << QList<SettingsSelectionOption>{} << std::optional<QString>() << QVariant() << ""
+            << -1;
     QTest::newRow("stored text matches no option: nothing chosen")
-            << modes << std::optional<QString>() << QVariant(QStringLiteral("sometimes")) << "sometimes" << -1;
+            << modes << std::optional<QString>() << QVariant(QStringLiteral("sometimes"))
+            << "sometimes" << -1;
 }
 
 void TestSettingsDefaultsRows::selectionDefaults()
@@ -192,8 +207,15 @@ void TestSettingsDefaultsRows::selectionDefaults()
     if (stored.isValid())
         m_store->setValue(selectionKey, stored);
     const int writes = m_store->writes;
-    SettingsDefaultsSelectionRow row(QStringLiteral("rectangle.stack"), {Qt::green}, QStringLiteral("Run progress"),
-                                     std::nullopt, selectionKey, options, defaultValue, m_store, m_poster);
+    SettingsDefaultsSelectionRow row(QStringLiteral("rectangle.stack"),
+                                     {Qt::green},
+                                     QStringLiteral("Run progress"),
+                                     std::nullopt,
+                                     selectionKey,
+                                     options,
+                                     defaultValue,
+                                     m_store,
+                                     m_poster);
     SettingsTest::showAtWidth(&row, 480);
     QCOMPARE(row.selectedValue(), value);
     auto *picker = row.findChild<QComboBox *>(QStringLiteral("settingsPicker"));
@@ -215,10 +237,18 @@ void TestSettingsDefaultsRows::selectionDefaults()
 
 void TestSettingsDefaultsRows::selectionByUserAndElsewhere()
 {
-    SettingsDefaultsSelectionRow row(QStringLiteral("rectangle.stack"), {Qt::green}, QStringLiteral("Run progress"),
-                                     std::nullopt, selectionKey, modes, std::nullopt, m_store, m_poster,
-                                     {QStringLiteral("ModeChanged")},
-                                     [this](const QString &mode) { m_selectionActions.append(mode); });
+    SettingsDefaultsSelectionRow row(
+            QStringLiteral("rectangle.stack"),
+            {Qt::green},
+            QStringLiteral("Run progress"),
+            std::nullopt,
+            selectionKey,
+            modes,
+            std::nullopt,
+            m_store,
+            m_poster,
+            {QStringLiteral("ModeChanged")},
+            [this](const QString &mode) { m_selectionActions.append(mode); });
     SettingsTest::showAtWidth(&row, 480);
     QComboBox *picker = row.picker();
     picker->setFocus();
@@ -229,7 +259,8 @@ void TestSettingsDefaultsRows::selectionByUserAndElsewhere()
 
     m_store->setValue(selectionKey, QStringLiteral("never"));
     QCOMPARE(picker->currentIndex(), 2);
-    QCOMPARE(m_selectionActions, (QStringList{QStringLiteral("failureOnly"), QStringLiteral("never")}));
+    QCOMPARE(m_selectionActions,
+             (QStringList{QStringLiteral("failureOnly"), QStringLiteral("never")}));
     m_store->setValue(selectionKey, QStringLiteral("never"));
     QTRY_COMPARE(m_poster->posted.size(), 2);
     QApplication::processEvents();
@@ -243,7 +274,8 @@ void TestSettingsDefaultsRows::selectionOptionIdentity()
     const SettingsSelectionOption sameId{QStringLiteral("x"), QStringLiteral("Other")};
     QVERIFY(a == (SettingsSelectionOption{QStringLiteral("x"), QStringLiteral("X")}));
     QVERIFY(!(a == sameId));
-    QCOMPARE(qHash(a, 7), qHash(SettingsSelectionOption{QStringLiteral("x"), QStringLiteral("X")}, 7));
+    QCOMPARE(qHash(a, 7),
+             qHash(SettingsSelectionOption{QStringLiteral("x"), QStringLiteral("X")}, 7));
     QCOMPARE(QSet<SettingsSelectionOption>({a, sameId, a}).size(), 2);
 }
 

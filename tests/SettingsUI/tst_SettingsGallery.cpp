@@ -1,6 +1,5 @@
 #include "FakeDefaults.h"
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsCard.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsCardMessage.h"
@@ -16,7 +15,6 @@
 #include "SettingsUI/SettingsStatusFooter.h"
 #include "SettingsUI/SettingsSubRow.h"
 #include "SettingsUI/SettingsToggleRow.h"
-
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -70,23 +68,41 @@ QWidget *section(const QString &title, QWidget *card)
 SettingsCard *sampleCard()
 {
     return new SettingsCard({
-            new SettingsRow(QStringLiteral("terminal.fill"), blue, QStringLiteral("Command-line tool"),
-                            QStringLiteral("Installed at /usr/local/bin/quillstem. Agents and terminals can "
-                                           "start and stop runs through it."),
-                            new QPushButton(QStringLiteral("Reinstall…"))),
+            new SettingsRow(
+                    QStringLiteral("terminal.fill"),
+                    blue,
+                    QStringLiteral("Command-line tool"),
+                    QStringLiteral(
+                            "Installed at /usr/local/bin/quillstem. Agents and terminals can "
+                            "start and stop runs through it."),
+                    new QPushButton(QStringLiteral("Reinstall…"))),
             new SettingsCardDivider(52),
-            new SettingsToggleRow(QStringLiteral("bell.badge.fill"), orange, QStringLiteral("Failure notifications"),
-                                  QStringLiteral("Tell me when a build or run fails."), true),
+            new SettingsToggleRow(QStringLiteral("bell.badge.fill"),
+                                  orange,
+                                  QStringLiteral("Failure notifications"),
+                                  QStringLiteral("Tell me when a build or run fails."),
+                                  true),
             new SettingsCardDivider(52),
-            new SettingsToggleRow(QStringLiteral("dock.rectangle"), purple, QStringLiteral("Show in Dock"),
-                                  std::nullopt, false),
-            new SettingsSubRow(QStringLiteral("Shortcut"), 52, new QPushButton(QStringLiteral("Record Shortcut"))),
+            new SettingsToggleRow(QStringLiteral("dock.rectangle"),
+                                  purple,
+                                  QStringLiteral("Show in Dock"),
+                                  std::nullopt,
+                                  false),
+            new SettingsSubRow(QStringLiteral("Shortcut"),
+                               52,
+                               new QPushButton(QStringLiteral("Record Shortcut"))),
             new SettingsCardDivider(0),
-            new SettingsRow(std::nullopt, {}, QStringLiteral("A row without badge"),
-                            QStringLiteral("Its text starts at the card's padding."), new QPushButton(QStringLiteral("Open"))),
-            new SettingsCardMessage(QStringLiteral("info.circle.fill"), systemBlue,
-                                    QStringLiteral("A message line inside a card wraps onto as many lines as it needs "
-                                                   "and can be selected and copied.")),
+            new SettingsRow(std::nullopt,
+                            {},
+                            QStringLiteral("A row without badge"),
+                            QStringLiteral("Its text starts at the card's padding."),
+                            new QPushButton(QStringLiteral("Open"))),
+            new SettingsCardMessage(
+                    QStringLiteral("info.circle.fill"),
+                    systemBlue,
+                    QStringLiteral(
+                            "A message line inside a card wraps onto as many lines as it needs "
+                            "and can be selected and copied.")),
     });
 }
 
@@ -127,7 +143,8 @@ void TestSettingsGallery::initTestCase()
 void TestSettingsGallery::cleanupTestCase()
 {
     if (!qEnvironmentVariableIsEmpty("QUILLSTEM_SETTINGS_GALLERY"))
-        qInfo().noquote() << "Settings gallery:" << m_saved.join(QStringLiteral(", ")) << "in" << m_folder;
+        qInfo().noquote() << "Settings gallery:" << m_saved.join(QStringLiteral(", ")) << "in"
+                          << m_folder;
 }
 
 void TestSettingsGallery::save(QWidget *widget, const QString &name, int width)
@@ -156,10 +173,12 @@ void TestSettingsGallery::badges()
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    const QList<QList<QColor>> gradients{{}, {systemBlue}, blue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
+    const QList<QList<QColor>> gradients{
+            {}, {systemBlue}, blue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
     for (qreal size : {qreal(26), qreal(20)}) {
         for (const QList<QColor> &colors : gradients)
-            layout->addWidget(new SettingsIconBadge(QStringLiteral("star.fill"), colors, size, size == 26 ? 6.5 : 5));
+            layout->addWidget(new SettingsIconBadge(
+                    QStringLiteral("star.fill"), colors, size, size == 26 ? 6.5 : 5));
     }
     layout->addWidget(new SettingsIconBadge(QStringLiteral("star.fill"), purple, 64, 16));
     layout->addStretch();
@@ -168,18 +187,25 @@ void TestSettingsGallery::badges()
 
 void TestSettingsGallery::cards()
 {
-    save(padded({section(QStringLiteral("Rows, switches, sub-rows and messages"), sampleCard())}), QStringLiteral("card"), 596);
+    save(padded({section(QStringLiteral("Rows, switches, sub-rows and messages"), sampleCard())}),
+         QStringLiteral("card"),
+         596);
 }
 
 void TestSettingsGallery::notices()
 {
-    save(padded({new SettingsNoticeCard(QStringLiteral("exclamationmark.triangle.fill"), systemOrange,
-                                        QStringLiteral("Another launcher is in the way"),
-                                        QStringLiteral("/usr/local/bin/quillstem was not installed by Quillstem. "
-                                                       "Replace it to let agents reach this application.")),
-                 new SettingsNoticeCard(QStringLiteral("xmark.octagon.fill"), systemRed, QStringLiteral("Removal failed"),
+    save(padded({new SettingsNoticeCard(
+                         QStringLiteral("exclamationmark.triangle.fill"),
+                         systemOrange,
+                         QStringLiteral("Another launcher is in the way"),
+                         QStringLiteral("/usr/local/bin/quillstem was not installed by Quillstem. "
+                                        "Replace it to let agents reach this application.")),
+                 new SettingsNoticeCard(QStringLiteral("xmark.octagon.fill"),
+                                        systemRed,
+                                        QStringLiteral("Removal failed"),
                                         QStringLiteral("The folder could not be removed."))}),
-         QStringLiteral("notices"), 596);
+         QStringLiteral("notices"),
+         596);
 }
 
 void TestSettingsGallery::defaultsRows()
@@ -187,28 +213,47 @@ void TestSettingsGallery::defaultsRows()
     FakeDefaultsStore store;
     FakeNotificationPoster poster;
     auto *card = new SettingsCard({
-            new SettingsDefaultsToggleRow(QStringLiteral("sparkles"), purple, QStringLiteral("Stored switch"),
-                                          QStringLiteral("Kept in the user defaults under its own key."),
-                                          QStringLiteral("gallery.switch"), true, &store, &poster),
+            new SettingsDefaultsToggleRow(
+                    QStringLiteral("sparkles"),
+                    purple,
+                    QStringLiteral("Stored switch"),
+                    QStringLiteral("Kept in the user defaults under its own key."),
+                    QStringLiteral("gallery.switch"),
+                    true,
+                    &store,
+                    &poster),
             new SettingsCardDivider(52),
-            new SettingsDefaultsSelectionRow(QStringLiteral("rectangle.stack.fill"), green, QStringLiteral("Stored menu"),
-                                             std::nullopt, QStringLiteral("gallery.menu"),
-                                             {{QStringLiteral("always"), QStringLiteral("Always")},
-                                              {QStringLiteral("failureOnly"), QStringLiteral("On Failure")}},
-                                             std::nullopt, &store, &poster),
+            new SettingsDefaultsSelectionRow(
+                    QStringLiteral("rectangle.stack.fill"),
+                    green,
+                    QStringLiteral("Stored menu"),
+                    std::nullopt,
+                    QStringLiteral("gallery.menu"),
+                    {{QStringLiteral("always"), QStringLiteral("Always")},
+                     {QStringLiteral("failureOnly"), QStringLiteral("On Failure")}},
+                    std::nullopt,
+                    &store,
+                    &poster),
     });
-    save(padded({section(QStringLiteral("Rows kept in user defaults"), card)}), QStringLiteral("defaults-rows"), 596);
+    save(padded({section(QStringLiteral("Rows kept in user defaults"), card)}),
+         QStringLiteral("defaults-rows"),
+         596);
 }
 
 void TestSettingsGallery::paneScaffold()
 {
-    auto *footer = new SettingsStatusFooter(QStringLiteral("Checking the launcher…"), true,
+    auto *footer = new SettingsStatusFooter(QStringLiteral("Checking the launcher…"),
+                                            true,
                                             new QPushButton(QStringLiteral("Refresh")));
     auto *pane = new SettingsPaneScaffold(
-            QStringLiteral("General"), QStringLiteral("How Quillstem starts and where it shows itself."), true,
+            QStringLiteral("General"),
+            QStringLiteral("How Quillstem starts and where it shows itself."),
+            true,
             SettingsLayout::contentMaximumWidth,
             {section(QStringLiteral("Startup"), sampleCard()),
-             new SettingsNoticeCard(QStringLiteral("info.circle.fill"), systemBlue, QStringLiteral("A notice between cards"),
+             new SettingsNoticeCard(QStringLiteral("info.circle.fill"),
+                                    systemBlue,
+                                    QStringLiteral("A notice between cards"),
                                     QStringLiteral("Stands on its own, without a shadow."))},
             footer);
     pane->setMinimumHeight(760);
@@ -217,33 +262,59 @@ void TestSettingsGallery::paneScaffold()
 
 void TestSettingsGallery::footers()
 {
-    save(padded({new SettingsStatusFooter(QStringLiteral("Up to date."), false, new QPushButton(QStringLiteral("Check Now"))),
-                 new SettingsStatusFooter(QStringLiteral("Installing the launcher. The system asks for an administrator "
-                                                         "password in a separate window; nothing changes until it is "
-                                                         "given, and this third line is cut."),
-                                          true, nullptr)},
+    save(padded({new SettingsStatusFooter(QStringLiteral("Up to date."),
+                                          false,
+                                          new QPushButton(QStringLiteral("Check Now"))),
+                 new SettingsStatusFooter(
+                         QStringLiteral(
+                                 "Installing the launcher. The system asks for an administrator "
+                                 "password in a separate window; nothing changes until it is "
+                                 "given, and this third line is cut."),
+                         true,
+                         nullptr)},
                 0),
-         QStringLiteral("footers"), 480);
+         QStringLiteral("footers"),
+         480);
 }
 
 void TestSettingsGallery::splitView()
 {
     const QList<SettingsSidebarSection> sections{
-            {QStringLiteral("app"), std::nullopt,
-             {{QStringLiteral("general"), QStringLiteral("General"), std::nullopt, QStringLiteral("gearshape.fill"), {Qt::gray}},
-              {QStringLiteral("behavior"), QStringLiteral("Behavior"), QStringLiteral("Runs and progress windows"),
-               QStringLiteral("slider.horizontal.3"), orange}}},
-            {QStringLiteral("integrations"), QStringLiteral("Integrations"),
-             {{QStringLiteral("agents"), QStringLiteral("Agents"), std::nullopt, QStringLiteral("sparkles"), purple},
-              {QStringLiteral("about"), QStringLiteral("About Quillstem and its very long name"), std::nullopt,
-               QStringLiteral("info.circle.fill"), blue}}},
+            {QStringLiteral("app"),
+             std::nullopt,
+             {{QStringLiteral("general"),
+               QStringLiteral("General"),
+               std::nullopt,
+               QStringLiteral("gearshape.fill"),
+               {Qt::gray}},
+              {QStringLiteral("behavior"),
+               QStringLiteral("Behavior"),
+               QStringLiteral("Runs and progress windows"),
+               QStringLiteral("slider.horizontal.3"),
+               orange}}},
+            {QStringLiteral("integrations"),
+             QStringLiteral("Integrations"),
+             {{QStringLiteral("agents"),
+               QStringLiteral("Agents"),
+               std::nullopt,
+               QStringLiteral("sparkles"),
+               purple},
+              {QStringLiteral("about"),
+               QStringLiteral("About Quillstem and its very long name"),
+               std::nullopt,
+               QStringLiteral("info.circle.fill"),
+               blue}}},
     };
-    auto *view = new SettingsSplitView(sections, QStringLiteral("general"), [](const QString &) -> QWidget * {
-        return new SettingsPaneScaffold(QStringLiteral("General"), QStringLiteral("How Quillstem starts."), true,
-                                        SettingsLayout::contentMaximumWidth,
-                                        {section(QStringLiteral("Startup"), sampleCard())},
-                                        new SettingsStatusFooter(QStringLiteral("Ready."), false));
-    });
+    auto *view = new SettingsSplitView(
+            sections, QStringLiteral("general"), [](const QString &) -> QWidget * {
+                return new SettingsPaneScaffold(
+                        QStringLiteral("General"),
+                        QStringLiteral("How Quillstem starts."),
+                        true,
+                        SettingsLayout::contentMaximumWidth,
+                        {section(QStringLiteral("Startup"), sampleCard())},
+                        new SettingsStatusFooter(QStringLiteral("Ready."), false));
+            });
     view->resize(int(SettingsLayout::windowWidth), int(SettingsLayout::windowHeight));
     view->show();
     QApplication::processEvents();

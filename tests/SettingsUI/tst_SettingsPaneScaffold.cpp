@@ -1,5 +1,4 @@
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsBusyIndicator.h"
 #include "SettingsUI/SettingsCard.h"
 #include "SettingsUI/SettingsLayout.h"
@@ -10,7 +9,6 @@
 #include "SettingsUI/SettingsStatusFooter.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsText.h"
-
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -98,7 +96,10 @@ void TestSettingsPaneScaffold::columnWidthAndCentring()
     QCOMPARE(SettingsPaneColumnLayout::columnRect(QRect(0, 0, paneWidth, 900), 540, padding, 100),
              QRect(columnLeft, 18, columnWidth, 100));
 
-    SettingsPaneScaffold pane(QStringLiteral("General"), QStringLiteral("Basics."), true, SettingsLayout::contentMaximumWidth,
+    SettingsPaneScaffold pane(QStringLiteral("General"),
+                              QStringLiteral("Basics."),
+                              true,
+                              SettingsLayout::contentMaximumWidth,
                               {section(80, QStringLiteral("first"))});
     pane.resize(paneWidth, 600);
     pane.show();
@@ -116,7 +117,11 @@ void TestSettingsPaneScaffold::headerAndSectionSpacing()
 {
     auto *first = section(60, QStringLiteral("first"));
     auto *second = section(40, QStringLiteral("second"));
-    SettingsPaneScaffold pane(QStringLiteral("Behavior"), QStringLiteral("How runs are shown."), true, 540, {first, second});
+    SettingsPaneScaffold pane(QStringLiteral("Behavior"),
+                              QStringLiteral("How runs are shown."),
+                              true,
+                              540,
+                              {first, second});
     pane.resize(700, 600);
     pane.show();
     QApplication::processEvents();
@@ -141,7 +146,8 @@ void TestSettingsPaneScaffold::headerAndSectionSpacing()
 void TestSettingsPaneScaffold::withoutHeaderContentStartsAtTopPadding()
 {
     auto *first = section(60, QStringLiteral("first"));
-    SettingsPaneScaffold pane(QStringLiteral("Hidden"), QStringLiteral("Not shown"), false, 540, {first});
+    SettingsPaneScaffold pane(
+            QStringLiteral("Hidden"), QStringLiteral("Not shown"), false, 540, {first});
     pane.resize(700, 600);
     pane.show();
     QApplication::processEvents();
@@ -179,7 +185,8 @@ void TestSettingsPaneScaffold::footerBusyIndicatorTakesNoRoomWhenIdle()
     auto *button = new QPushButton(QStringLiteral("Refresh"));
     SettingsStatusFooter footer(QStringLiteral("Up to date."), busy, button);
     SettingsTest::showAtWidth(&footer, 500);
-    auto *spinner = footer.findChild<SettingsBusyIndicator *>(QStringLiteral("settingsBusyIndicator"));
+    auto *spinner
+            = footer.findChild<SettingsBusyIndicator *>(QStringLiteral("settingsBusyIndicator"));
     auto *status = footer.findChild<SettingsText *>(QStringLiteral("settingsStatus"));
     QVERIFY(spinner && status);
     QCOMPARE(footer.isBusy(), busy);
@@ -191,7 +198,8 @@ void TestSettingsPaneScaffold::footerBusyIndicatorTakesNoRoomWhenIdle()
     QCOMPARE(geometryIn(button, &footer).right(), 500 - 20 - 1);
     QCOMPARE(geometryIn(button, &footer).left() - geometryIn(status, &footer).right() - 1, 12);
     // A divider line across the top, then the bar of at least 50.
-    QCOMPARE(footer.findChild<QWidget *>(QStringLiteral("settingsFooterDivider"))->geometry(), QRect(0, 0, 500, 1));
+    QCOMPARE(footer.findChild<QWidget *>(QStringLiteral("settingsFooterDivider"))->geometry(),
+             QRect(0, 0, 500, 1));
     QCOMPARE(footer.height(), 1 + 50);
 
     footer.setBusy(!busy);
@@ -203,12 +211,14 @@ void TestSettingsPaneScaffold::footerStatusShowsTwoLines()
     SettingsStatusFooter footer(threeLines, false, nullptr);
     SettingsTest::showAtWidth(&footer, 360);
     SettingsText *status = footer.statusText();
-    QVERIFY2(status->naturalLineCount(status->width()) >= 3, "the status must need three lines at this width");
+    QVERIFY2(status->naturalLineCount(status->width()) >= 3,
+             "the status must need three lines at this width");
     QCOMPARE(status->shownLineCount(), 2);
     QVERIFY(status->isTruncated());
     QCOMPARE(status->height(), 2 * QFontMetrics(status->font()).lineSpacing());
     QCOMPARE(footer.height(), 1 + 50);
-    const int barMiddle = footer.findChild<QWidget *>(QStringLiteral("settingsStatusBar"))->height() / 2;
+    const int barMiddle
+            = footer.findChild<QWidget *>(QStringLiteral("settingsStatusBar"))->height() / 2;
     QVERIFY(qAbs(status->geometry().center().y() - barMiddle) <= 1);
 }
 
@@ -230,7 +240,8 @@ void TestSettingsPaneScaffold::lastSectionScrollsAboveFooter()
     for (int i = 0; i < 6; ++i)
         sections.append(section(150, QStringLiteral("section%1").arg(i)));
     auto *footer = new SettingsStatusFooter(QStringLiteral("Ready."), false);
-    SettingsPaneScaffold pane(QStringLiteral("Agents"), QStringLiteral("Skills."), true, 540, sections, footer);
+    SettingsPaneScaffold pane(
+            QStringLiteral("Agents"), QStringLiteral("Skills."), true, 540, sections, footer);
     pane.resize(700, 500);
     pane.show();
     QApplication::processEvents();
@@ -251,7 +262,11 @@ void TestSettingsPaneScaffold::lastSectionScrollsAboveFooter()
 
 void TestSettingsPaneScaffold::withoutFooterContentReachesTheBottom()
 {
-    SettingsPaneScaffold pane(QStringLiteral("About"), QStringLiteral("Version."), true, 540, {section(40, QStringLiteral("s"))});
+    SettingsPaneScaffold pane(QStringLiteral("About"),
+                              QStringLiteral("Version."),
+                              true,
+                              540,
+                              {section(40, QStringLiteral("s"))});
     pane.resize(700, 500);
     pane.show();
     QApplication::processEvents();

@@ -1,12 +1,10 @@
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsIconBadge.h"
 #include "SettingsUI/SettingsRow.h"
 #include "SettingsUI/SettingsSubRow.h"
 #include "SettingsUI/SettingsSwitch.h"
 #include "SettingsUI/SettingsText.h"
 #include "SettingsUI/SettingsToggleRow.h"
-
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -58,7 +56,8 @@ void TestSettingsRows::textStartsAfterBadgeOrPadding_data()
     QTest::addColumn<std::optional<QString>>("symbol");
     QTest::addColumn<int>("textLeft");
 
-    QTest::newRow("with badge: padding 14, badge 26, spacing 12") << std::optional<QString>(QStringLiteral("gearshape.fill")) << 52;
+    QTest::newRow("with badge: padding 14, badge 26, spacing 12")
+            << std::optional<QString>(QStringLiteral("gearshape.fill")) << 52;
     QTest::newRow("without badge: no gap for it") << std::optional<QString>() << 14;
 }
 
@@ -67,7 +66,11 @@ void TestSettingsRows::textStartsAfterBadgeOrPadding()
     QFETCH(std::optional<QString>, symbol);
     QFETCH(int, textLeft);
 
-    SettingsRow row(symbol, blue, QStringLiteral("Show in Dock"), QStringLiteral("Keeps an icon in the Dock."), fixedControl(40, 20));
+    SettingsRow row(symbol,
+                    blue,
+                    QStringLiteral("Show in Dock"),
+                    QStringLiteral("Keeps an icon in the Dock."),
+                    fixedControl(40, 20));
     SettingsTest::showAtWidth(&row, 480);
     auto *title = row.findChild<SettingsText *>(QStringLiteral("settingsTitle"));
     auto *subtitle = row.findChild<SettingsText *>(QStringLiteral("settingsSubtitle"));
@@ -98,7 +101,11 @@ void TestSettingsRows::textStartsAfterBadgeOrPadding()
 
 void TestSettingsRows::titleAloneIsCentredOnControl()
 {
-    SettingsRow row(QStringLiteral("bolt.fill"), blue, QStringLiteral("Build"), std::nullopt, fixedControl(80, 32));
+    SettingsRow row(QStringLiteral("bolt.fill"),
+                    blue,
+                    QStringLiteral("Build"),
+                    std::nullopt,
+                    fixedControl(80, 32));
     SettingsTest::showAtWidth(&row, 480);
     auto *title = row.findChild<SettingsText *>(QStringLiteral("settingsTitle"));
     QVERIFY(!row.subtitle());
@@ -107,13 +114,18 @@ void TestSettingsRows::titleAloneIsCentredOnControl()
     const QRect titleRect = geometryIn(title, &row);
     const QRect controlRect = geometryIn(row.trailing(), &row);
     QVERIFY2(qAbs(titleRect.center().y() - controlRect.center().y()) <= 1,
-             qPrintable(QStringLiteral("%1 vs %2").arg(titleRect.center().y()).arg(controlRect.center().y())));
+             qPrintable(QStringLiteral("%1 vs %2")
+                                .arg(titleRect.center().y())
+                                .arg(controlRect.center().y())));
     QCOMPARE(geometryIn(row.badge(), &row).center().y(), controlRect.center().y());
 }
 
 void TestSettingsRows::wideControlKeepsItsWidth()
 {
-    SettingsRow row(QStringLiteral("terminal.fill"), blue, QStringLiteral("Command-line control"), longSubtitle,
+    SettingsRow row(QStringLiteral("terminal.fill"),
+                    blue,
+                    QStringLiteral("Command-line control"),
+                    longSubtitle,
                     fixedControl(260, 24));
     SettingsTest::showAtWidth(&row, 420);
     auto *subtitle = row.findChild<SettingsText *>(QStringLiteral("settingsSubtitle"));
@@ -146,7 +158,11 @@ void TestSettingsRows::subtitleChangesShowAndHide()
 
 void TestSettingsRows::toggleFlipChangesOnlyTheValue()
 {
-    SettingsToggleRow row(QStringLiteral("bell.fill"), blue, QStringLiteral("Failure notifications"), std::nullopt, false);
+    SettingsToggleRow row(QStringLiteral("bell.fill"),
+                          blue,
+                          QStringLiteral("Failure notifications"),
+                          std::nullopt,
+                          false);
     SettingsTest::showAtWidth(&row, 400);
     auto *toggle = row.findChild<SettingsSwitch *>(QStringLiteral("settingsSwitch"));
     QVERIFY(toggle);
@@ -171,7 +187,8 @@ void TestSettingsRows::toggleFlipChangesOnlyTheValue()
 
 void TestSettingsRows::toggleFollowsValueSetElsewhere()
 {
-    SettingsToggleRow row(QStringLiteral("bell.fill"), blue, QStringLiteral("Notify"), std::nullopt, true);
+    SettingsToggleRow row(
+            QStringLiteral("bell.fill"), blue, QStringLiteral("Notify"), std::nullopt, true);
     QVERIFY(row.toggleSwitch()->isChecked());
     QSignalSpy changed(&row, &SettingsToggleRow::isOnChanged);
     QSignalSpy byUser(&row, &SettingsToggleRow::toggledByUser);
@@ -188,8 +205,10 @@ void TestSettingsRows::subRowGeometry_data()
     QTest::addColumn<std::optional<QString>>("label");
     QTest::addColumn<qreal>("inset");
 
-    QTest::newRow("label at the badged text") << std::optional<QString>(QStringLiteral("Shortcut")) << qreal(52);
-    QTest::newRow("label at the card edge") << std::optional<QString>(QStringLiteral("Shortcut")) << qreal(0);
+    QTest::newRow("label at the badged text")
+            << std::optional<QString>(QStringLiteral("Shortcut")) << qreal(52);
+    QTest::newRow("label at the card edge")
+            << std::optional<QString>(QStringLiteral("Shortcut")) << qreal(0);
     QTest::newRow("no label") << std::optional<QString>() << qreal(52);
 }
 

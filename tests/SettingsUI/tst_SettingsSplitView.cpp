@@ -1,10 +1,8 @@
 #include "SettingsTestSupport.h"
-
 #include "SettingsUI/SettingsIconBadge.h"
 #include "SettingsUI/SettingsSidebarRow.h"
 #include "SettingsUI/SettingsSplitView.h"
 #include "SettingsUI/SettingsText.h"
-
 #include "support/TestMain.h"
 
 #include <QListWidget>
@@ -18,17 +16,38 @@ namespace {
 QList<SettingsSidebarSection> sampleSections()
 {
     return {
-            {QStringLiteral("app"), std::nullopt,
-             {{QStringLiteral("general"), QStringLiteral("General"), std::nullopt, QStringLiteral("gearshape.fill"), {Qt::gray}},
-              {QStringLiteral("behavior"), QStringLiteral("Behavior"), QStringLiteral("Runs and progress"),
-               QStringLiteral("slider.horizontal.3"), {QColor(255, 149, 0), QColor(255, 94, 0)}}}},
-            {QStringLiteral("integrations"), QStringLiteral("Integrations"),
-             {{QStringLiteral("agents"), QStringLiteral("Agents"), std::nullopt, QStringLiteral("sparkles"), {Qt::magenta}}}},
+            {QStringLiteral("app"),
+             std::nullopt,
+             {{QStringLiteral("general"),
+               QStringLiteral("General"),
+               std::nullopt,
+               QStringLiteral("gearshape.fill"),
+               {Qt::gray}},
+              {QStringLiteral("behavior"),
+               QStringLiteral("Behavior"),
+               QStringLiteral("Runs and progress"),
+               QStringLiteral("slider.horizontal.3"),
+               {QColor(255, 149, 0), QColor(255, 94, 0)}}}},
+            {QStringLiteral("integrations"),
+             QStringLiteral("Integrations"),
+             {{QStringLiteral("agents"),
+               QStringLiteral("Agents"),
+               std::nullopt,
+               QStringLiteral("sparkles"),
+               {Qt::magenta}}}},
             {QStringLiteral("empty"), QStringLiteral("Nothing here"), {}},
-            {QStringLiteral("more"), std::nullopt,
-             {{QStringLiteral("about"), QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"), {Qt::blue}},
-              {QStringLiteral("long"), QStringLiteral("A title far longer than the sidebar is wide, even at its widest"),
-               std::nullopt, QStringLiteral("star"), {}}}},
+            {QStringLiteral("more"),
+             std::nullopt,
+             {{QStringLiteral("about"),
+               QStringLiteral("About"),
+               std::nullopt,
+               QStringLiteral("info.circle.fill"),
+               {Qt::blue}},
+              {QStringLiteral("long"),
+               QStringLiteral("A title far longer than the sidebar is wide, even at its widest"),
+               std::nullopt,
+               QStringLiteral("star"),
+               {}}}},
     };
 }
 
@@ -81,7 +100,9 @@ private Q_SLOTS:
     void sidebarRowLayout();
 
 private:
-    std::unique_ptr<SettingsSplitView> makeView(DetailRecorder &recorder, const QString &selection = QStringLiteral("general"));
+    std::unique_ptr<SettingsSplitView> makeView(DetailRecorder &recorder,
+                                                const QString &selection
+                                                = QStringLiteral("general"));
 };
 
 void TestSettingsSplitView::initTestCase()
@@ -89,9 +110,11 @@ void TestSettingsSplitView::initTestCase()
     SettingsTest::useGlyphResolver();
 }
 
-std::unique_ptr<SettingsSplitView> TestSettingsSplitView::makeView(DetailRecorder &recorder, const QString &selection)
+std::unique_ptr<SettingsSplitView> TestSettingsSplitView::makeView(DetailRecorder &recorder,
+                                                                   const QString &selection)
 {
-    auto view = std::make_unique<SettingsSplitView>(sampleSections(), selection, recorder.builder());
+    auto view
+            = std::make_unique<SettingsSplitView>(sampleSections(), selection, recorder.builder());
     view->resize(820, 600);
     view->show();
     QApplication::processEvents();
@@ -116,7 +139,8 @@ void TestSettingsSplitView::sidebarOpensAtMinimumWidth()
     SettingsSidebarRow *row = view->sidebarRow(QStringLiteral("long"));
     QVERIFY(row);
     QCOMPARE(row->parentWidget()->width(), view->sidebar()->viewport()->width());
-    QCOMPARE(geometryIn(row, view->sidebar()->viewport()).right(), view->sidebar()->viewport()->width() - 16 - 1);
+    QCOMPARE(geometryIn(row, view->sidebar()->viewport()).right(),
+             view->sidebar()->viewport()->width() - 16 - 1);
     QVERIFY(row->titleText()->isTruncated());
 }
 
@@ -188,9 +212,13 @@ void TestSettingsSplitView::clearingTheListKeepsTheSelection()
 
     // A click on the empty area below the entries.
     QWidget *viewport = view->sidebar()->viewport();
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 5));
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier,
-                      view->sidebar()->visualItemRect(view->sidebar()->selectedItems().first()).center());
+    QTest::mouseClick(
+            viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, viewport->height() - 5));
+    QTest::mouseClick(
+            viewport,
+            Qt::LeftButton,
+            Qt::ControlModifier,
+            view->sidebar()->visualItemRect(view->sidebar()->selectedItems().first()).center());
     QCOMPARE(view->selection(), QStringLiteral("agents"));
     QCOMPARE(view->sidebar()->selectedItems().size(), 1);
     QCOMPARE(changed.count(), 0);
@@ -204,7 +232,8 @@ void TestSettingsSplitView::callerMovesTheHighlight()
     auto view = makeView(recorder);
     view->setProperty("selection", QStringLiteral("about"));
     QVERIFY(view->sidebarRow(QStringLiteral("about"))->isSelected());
-    QCOMPARE(view->sidebar()->selectedItems().first()->data(Qt::UserRole + 1).toString(), QStringLiteral("about"));
+    QCOMPARE(view->sidebar()->selectedItems().first()->data(Qt::UserRole + 1).toString(),
+             QStringLiteral("about"));
     QCOMPARE(view->detail()->objectName(), QStringLiteral("pane-about"));
 }
 
@@ -213,20 +242,28 @@ void TestSettingsSplitView::sectionsWithAndWithoutHeaders()
     DetailRecorder recorder;
     auto view = makeView(recorder);
     QStringList headers;
-    for (SettingsText *header : view->sidebar()->findChildren<SettingsText *>(QStringLiteral("settingsSidebarHeader")))
+    for (SettingsText *header :
+         view->sidebar()->findChildren<SettingsText *>(QStringLiteral("settingsSidebarHeader")))
         headers.append(header->text());
-    QCOMPARE(headers, (QStringList{QStringLiteral("Integrations"), QStringLiteral("Nothing here")}));
+    QCOMPARE(headers,
+             (QStringList{QStringLiteral("Integrations"), QStringLiteral("Nothing here")}));
     // Two untitled sections, one titled, one titled and empty: 5 entries and 2 headers in order.
     QListWidget *list = view->sidebar();
     QCOMPARE(list->count(), 7);
     QStringList order;
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem *item = list->item(i);
-        order.append(item->flags() & Qt::ItemIsSelectable ? item->data(Qt::UserRole + 1).toString() : QStringLiteral("#"));
+        order.append(item->flags() & Qt::ItemIsSelectable ? item->data(Qt::UserRole + 1).toString()
+                                                          : QStringLiteral("#"));
     }
-    QCOMPARE(order, (QStringList{QStringLiteral("general"), QStringLiteral("behavior"), QStringLiteral("#"),
-                                 QStringLiteral("agents"), QStringLiteral("#"), QStringLiteral("about"),
-                                 QStringLiteral("long")}));
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("general"),
+                          QStringLiteral("behavior"),
+                          QStringLiteral("#"),
+                          QStringLiteral("agents"),
+                          QStringLiteral("#"),
+                          QStringLiteral("about"),
+                          QStringLiteral("long")}));
 }
 
 void TestSettingsSplitView::arrowKeysSkipHeaders()
@@ -244,11 +281,12 @@ void TestSettingsSplitView::arrowKeysSkipHeaders()
 
 void TestSettingsSplitView::sidebarRowLayout()
 {
-    SettingsSidebarItem item{QStringLiteral("behavior"),
-                             QStringLiteral("Behavior of runs, progress windows and everything else that is long"),
-                             QStringLiteral("A subtitle that is far too long for the narrow sidebar column here"),
-                             QStringLiteral("slider.horizontal.3"),
-                             {Qt::red, Qt::darkRed}};
+    SettingsSidebarItem item{
+            QStringLiteral("behavior"),
+            QStringLiteral("Behavior of runs, progress windows and everything else that is long"),
+            QStringLiteral("A subtitle that is far too long for the narrow sidebar column here"),
+            QStringLiteral("slider.horizontal.3"),
+            {Qt::red, Qt::darkRed}};
     SettingsSidebarRow row(item);
     SettingsTest::showAtWidth(&row, 200);
     SettingsIconBadge *badge = row.badge();
@@ -256,17 +294,20 @@ void TestSettingsSplitView::sidebarRowLayout()
     QCOMPARE(badge->cornerRadius(), 5.0);
     QCOMPARE(geometryIn(badge, &row).left(), 0);
     QCOMPARE(geometryIn(row.titleText(), &row).left(), 30);
-    QCOMPARE(geometryIn(row.subtitleText(), &row).top(), geometryIn(row.titleText(), &row).bottom() + 1 + 1);
+    QCOMPARE(geometryIn(row.subtitleText(), &row).top(),
+             geometryIn(row.titleText(), &row).bottom() + 1 + 1);
     QCOMPARE(row.titleText()->font().pixelSize(), 13);
     QCOMPARE(row.subtitleText()->font().pixelSize(), 10);
     QCOMPARE(row.titleText()->shownLineCount(), 1);
     QVERIFY(row.titleText()->isTruncated());
     QCOMPARE(row.subtitleText()->shownLineCount(), 1);
     QVERIFY(row.subtitleText()->isTruncated());
-    const int texts = geometryIn(row.subtitleText(), &row).bottom() + 1 - geometryIn(row.titleText(), &row).top();
+    const int texts = geometryIn(row.subtitleText(), &row).bottom() + 1
+            - geometryIn(row.titleText(), &row).top();
     QCOMPARE(row.height(), texts + 4);
 
-    SettingsSidebarRow plain({QStringLiteral("a"), QStringLiteral("A"), std::nullopt, QStringLiteral("star"), {}});
+    SettingsSidebarRow plain(
+            {QStringLiteral("a"), QStringLiteral("A"), std::nullopt, QStringLiteral("star"), {}});
     QVERIFY(!plain.subtitleText());
     QVERIFY(!plain.findChild<SettingsText *>(QStringLiteral("settingsSubtitle")));
 }
