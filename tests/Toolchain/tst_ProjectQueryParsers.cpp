@@ -13,8 +13,6 @@ class TestProjectQueryParsers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void schemeListRecorded_data();
-    void schemeListRecorded();
     void schemeListShapes_data();
     void schemeListShapes();
     void schemeListUnreadable_data();
@@ -40,35 +38,17 @@ QByteArray TestProjectQueryParsers::recorded(const QString &name)
     return file.readAll();
 }
 
-void TestProjectQueryParsers::schemeListRecorded_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QStringList>("schemes");
-    QTest::addColumn<QStringList>("configurations");
-    QTest::newRow("project, digit runs by value")
-            << "list-project.json" << QStringList{"Orchard", "Orchard UITests", "orchard-cli", "OrchardWidgets"}
-            << QStringList{"Beta 9", "Beta 10", "Debug", "Release"};
-    QTest::newRow("workspace without configurations")
-            << "list-workspace.json" << QStringList{"Alamofire", "Orchard", "OrchardKit", "Pods-Orchard"}
-            << QStringList{"Debug", "Release"};
-}
-
-void TestProjectQueryParsers::schemeListRecorded()
-{
-    QFETCH(QString, file);
-    QFETCH(QStringList, schemes);
-    QFETCH(QStringList, configurations);
-    const auto list = parseSchemeList(recorded(file));
-    QVERIFY_EXPECTED(list);
-    QCOMPARE(list->schemes, schemes);
-    QCOMPARE(list->buildConfigurations, configurations);
-}
-
 void TestProjectQueryParsers::schemeListShapes_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("schemes");
     QTest::addColumn<QStringList>("configurations");
+    QTest::newRow("recorded project, digit runs by value")
+            << recorded("list-project.json") << QStringList{"Orchard", "Orchard UITests", "orchard-cli", "OrchardWidgets"}
+            << QStringList{"Beta 9", "Beta 10", "Debug", "Release"};
+    QTest::newRow("recorded workspace without configurations")
+            << recorded("list-workspace.json") << QStringList{"Alamofire", "Orchard", "OrchardKit", "Pods-Orchard"}
+            << QStringList{"Debug", "Release"};
     QTest::newRow("workspace wins over project")
             << QByteArray(R"({"project":{"schemes":["P"],"configurations":["Beta"]},"workspace":{"schemes":["W"]}})")
             << QStringList{"W"} << QStringList{"Debug", "Release"};
