@@ -39,7 +39,7 @@ ProcessExecution::ProcessExecution(Command command,
     , m_onLaunch(std::move(onLaunch))
     , m_sleep(std::move(sleep))
     , m_limits(limits)
-{}
+{ }
 
 ProcessExecution::~ProcessExecution()
 {
@@ -73,8 +73,12 @@ void ProcessExecution::launch()
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
 
-    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] { readAvailable(m_standardOutput); });
-    connect(m_process, &QProcess::readyReadStandardError, this, [this] { readAvailable(m_standardError); });
+    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        readAvailable(m_standardOutput);
+    });
+    connect(m_process, &QProcess::readyReadStandardError, this, [this] {
+        readAvailable(m_standardError);
+    });
     connect(m_process, &QProcess::started, this, &ProcessExecution::started);
     connect(m_process, &QProcess::finished, this, [this](int exitCode) { finish(exitCode); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
