@@ -114,7 +114,8 @@ void ProcessExecution::appendOutput(Stream &stream, const QByteArray &chunk)
 
     if (m_onOutput) {
         stream.data.append(chunk);
-        if (stream.data.size() > m_limits.streamedTail) {
+        // Trimmed in batches: moving the whole tail for every chunk of a long build adds up.
+        if (stream.data.size() > 2 * m_limits.streamedTail) {
             stream.data.remove(0, stream.data.size() - m_limits.streamedTail);
             stream.keptTailOnly = true;
         }
@@ -207,8 +208,13 @@ QCoro::Task<> ProcessExecution::terminateIfStillRunning(QPointer<ProcessExecutio
 
 QString ProcessExecution::decodedResultText(const Stream &stream) const
 {
+    bool keptTailOnly = stream.keptTailOnly;
     QByteArrayView bytes(stream.data);
-    if (stream.keptTailOnly) {
+    if (m_onOutput && bytes.size() > m_limits.streamedTail) {
+        bytes = bytes.last(m_limits.streamedTail);
+        keptTailOnly = true;
+    }
+    if (keptTailOnly) {
         // The tail may begin inside a character: drop its continuation bytes.
         qsizetype skip = 0;
         while (skip < 3 && skip < bytes.size() && (static_cast<uchar>(bytes[skip]) & 0xC0) == 0x80)
