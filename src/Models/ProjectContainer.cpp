@@ -4,7 +4,7 @@
 
 QJsonObject ProjectContainer::toJson() const
 {
-    return QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("kind"), toString(kind)}};
+    return QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("kind"), toWireText(kind)}};
 }
 
 JsonResult<ProjectContainer> ProjectContainer::fromJson(const QJsonObject &object)
@@ -27,5 +27,5 @@ JsonResult<ProjectContainer> ProjectContainer::fromJson(const QJsonObject &objec
 
 size_t qHash(const ProjectContainer &container, size_t seed) noexcept
 {
-    return qHashMulti(seed, container.path, toString(container.kind));
+    return qHashMulti(seed, container.path, toWireText(container.kind));
 }

@@ -1,6 +1,6 @@
 #include "ProjectContainerKind.h"
 
-QString toString(ProjectContainerKind kind)
+QString toWireText(ProjectContainerKind kind)
 {
     switch (kind) {
     case ProjectContainerKind::project:

@@ -11,5 +11,5 @@ enum class ProjectContainerKind {
     workspace, // an ".xcworkspace" bundle
 };
 
-QString toString(ProjectContainerKind kind);
+QString toWireText(ProjectContainerKind kind);
 std::optional<ProjectContainerKind> parseProjectContainerKind(QStringView text);

@@ -1,5 +1,6 @@
 #include "RunDestination.h"
 
+#include "Models/DeviceSymbols.h"
 #include "Models/ValueHashing.h"
 
 #include <QString>
@@ -10,17 +11,6 @@
 namespace {
 
 using SymbolRule = std::pair<QLatin1StringView, QLatin1StringView>;
-
-// Tested in this order; the first keyword the lower-cased name contains decides.
-constexpr SymbolRule nameSymbols[] = {
-        {QLatin1StringView("ipad"), QLatin1StringView("ipad")},
-        {QLatin1StringView("iphone"), QLatin1StringView("iphone")},
-        {QLatin1StringView("ipod"), QLatin1StringView("ipod")},
-        {QLatin1StringView("vision"), QLatin1StringView("vision.pro")},
-        {QLatin1StringView("watch"), QLatin1StringView("applewatch")},
-        {QLatin1StringView("apple tv"), QLatin1StringView("appletv")},
-        {QLatin1StringView("mac"), QLatin1StringView("laptopcomputer")},
-};
 
 // Looked up exactly, after " simulator" has been taken out of the lower-cased platform.
 constexpr SymbolRule platformSymbols[] = {
@@ -77,10 +67,10 @@ bool RunDestination::isRunnable() const
 QString RunDestination::symbolName() const
 {
     const QString lowerName = name.toLower();
-    for (const auto &[keyword, symbol] : nameSymbols) {
-        if (lowerName.contains(keyword))
-            return symbol;
-    }
+    if (auto symbol = DeviceSymbols::forHardwareWords(lowerName))
+        return *symbol;
+    if (lowerName.contains(QLatin1StringView("mac")))
+        return QStringLiteral("laptopcomputer");
 
     QString lowerPlatform = platform.toLower();
     lowerPlatform.remove(QLatin1StringView(" simulator"));

@@ -1,40 +1,25 @@
 #include "XcodeInstallation.h"
 
+#include "Models/PathText.h"
+
 #include <QHashFunctions>
 
 namespace {
 
-QStringView withoutTrailingSlashes(QStringView path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-QStringView lastPathComponent(QStringView path)
-{
-    path = withoutTrailingSlashes(path);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 || path.size() == 1 ? path : path.sliced(slash + 1);
-}
-
-// A leading dot names a hidden file, not an extension.
-QStringView withoutPathExtension(QStringView fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot > 0 ? fileName.first(dot) : fileName;
-}
-
 QUrl folderInside(const QString &base, QLatin1StringView relativePath)
 {
-    return QUrl::fromLocalFile(withoutTrailingSlashes(base).toString() + u'/' + relativePath);
+    QString path = PathText::withoutTrailingSlashes(base).toString();
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return QUrl::fromLocalFile(path + relativePath);
 }
 
 } // namespace
 
 QString XcodeInstallation::displayName() const
 {
-    const QString name = withoutPathExtension(lastPathComponent(appPath)).toString();
+    const QString name
+            = PathText::withoutPathExtension(PathText::lastPathComponent(appPath)).toString();
     if (version.isEmpty())
         return name;
     return name + u' ' + version;

@@ -18,9 +18,9 @@ private Q_SLOTS:
 void TestProjectContainer::kindWireText()
 {
     for (const auto kind : {ProjectContainerKind::project, ProjectContainerKind::workspace})
-        QCOMPARE(parseProjectContainerKind(toString(kind)), std::optional(kind));
-    QCOMPARE(toString(ProjectContainerKind::project), u"project"_qs);
-    QCOMPARE(toString(ProjectContainerKind::workspace), u"workspace"_qs);
+        QCOMPARE(parseProjectContainerKind(toWireText(kind)), std::optional(kind));
+    QCOMPARE(toWireText(ProjectContainerKind::project), u"project"_qs);
+    QCOMPARE(toWireText(ProjectContainerKind::workspace), u"workspace"_qs);
 }
 
 void TestProjectContainer::jsonRoundTrip_data()
@@ -38,7 +38,7 @@ void TestProjectContainer::jsonRoundTrip()
     QFETCH(ProjectContainer, container);
     const QJsonObject object = container.toJson();
     QCOMPARE(object.size(), 2);
-    QCOMPARE(object.value(u"kind"_qs).toString(), toString(container.kind));
+    QCOMPARE(object.value(u"kind"_qs).toString(), toWireText(container.kind));
     const auto read = ProjectContainer::fromJson(object);
     QVERIFY_EXPECTED(read);
     QCOMPARE(*read, container);
