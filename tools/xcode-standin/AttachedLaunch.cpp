@@ -38,6 +38,8 @@ int run(const Request &request)
         else if (request.passedThrough.contains(name))
             environment.push_back((name + QLatin1Char('=') + tool.value(name)).toUtf8());
     }
+    for (const QString &entry : request.fixedEnvironment)
+        environment.push_back(entry.toUtf8());
     std::vector<char *> envp;
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());

@@ -19,6 +19,8 @@ struct Request
     QString childEnvironmentPrefix;
     // Also passed on unprefixed when the tool has them ("NSUnbufferedIO").
     QStringList passedThrough;
+    // Set for the app whatever the tool's environment holds ("NAME=value").
+    QStringList fixedEnvironment;
     // Written once the app runs, with its process identifier.
     std::function<QByteArray(qint64 pid)> announcement;
     // Called with the app's process identifier before waiting, to remember it.

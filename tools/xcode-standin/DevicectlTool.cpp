@@ -169,6 +169,8 @@ int launch(const Invocation &invocation, QStringList arguments)
     request.executablePath = bundle->executablePath;
     request.arguments = appArguments;
     request.childEnvironmentPrefix = QStringLiteral("DEVICECTL_CHILD_");
+    // The device's console is a terminal: the app's output is not held back.
+    request.fixedEnvironment = {QStringLiteral("NSUnbufferedIO=YES")};
     request.announcement = [bundleIdentifier](qint64) {
         return QStringLiteral("Launched application with %1 bundle identifier.\nWaiting for the application to terminate\u2026\n")
                 .arg(bundleIdentifier)
