@@ -23,7 +23,8 @@ int runSimctl(const Invocation &invocation)
     const QString name = invocation.arguments.value(1);
     if (const Subcommand subcommand = subcommands.value(name))
         return subcommand(invocation, invocation.arguments.mid(2));
-    Output::standardError(QStringLiteral("Unrecognized subcommand: %1\nusage: simctl [--set <path>] [--profiles <path>] <subcommand> ...\n")
+    Output::standardError(QStringLiteral("Unrecognized subcommand: %1\nusage: simctl [--set "
+                                         "<path>] [--profiles <path>] <subcommand> ...\n")
                                   .arg(name)
                                   .toUtf8());
     return 64;
