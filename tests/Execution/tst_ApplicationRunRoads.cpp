@@ -236,12 +236,13 @@ void TestApplicationRunRoads::stopDuringTheInstallInterruptsIt()
                               QJsonObject{{"delayMilliseconds", 60000},
                                           {"signalLog", signalLog},
                                           {"interrupt", "exit"},
-                                          {"interruptExitStatus", 130}}));
+                                          {"interruptExitStatus", 130},
+                                          // said once the tool listens for the interrupt
+                                          {"earlyOutput", "Installing\n"}}));
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
     const auto driver = makeDriver();
     auto task = start(*driver, request);
-    QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains(" simctl install "); }));
-    QTest::qWait(100); // the tool is up and listening for the interrupt
+    QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains("Installing\n"); }));
     driver->cancelPendingCommand();
     QS_AWAIT(started, std::move(task));
     QVERIFY(!started);

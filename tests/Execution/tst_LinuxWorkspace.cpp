@@ -104,9 +104,11 @@ void TestLinuxWorkspace::opensWithExactlyTheGivenArgumentsAndEnvironment()
     QVERIFY(application->isActive());
     QCOMPARE(m_workspace->runningApplications("com.example.Tool").size(), 1);
 
-    QVERIFY(QuillstemTest::waitUntil(
-            [&] { return QFileInfo(m_folder->filePath("Tool.env")).size() > 0; }));
-    QTest::qWait(50);
+    const auto envText = [&] {
+        QFile file(m_folder->filePath("Tool.env"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(QuillstemTest::waitUntil([&] { return envText().contains("PATH="); }));
     QFile args(m_folder->filePath("Tool.args"));
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(args.readAll(), QByteArray("-flag\ntwo words\n"));
