@@ -1,11 +1,27 @@
 #include "UpdateController.h"
 
 #include "App/MenuItem.h"
+#include "App/UpdateCheckAlert.h"
 #include "Views/UpdateSettingsModel.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+
+UpdateController::UpdaterFactory UpdateController::standardUpdaterFactory(UserDefaults *defaults,
+                                                                         QString runningBuildVersion)
+{
+    return [defaults, runningBuildVersion](const UpdateConfiguration &configuration) {
+        return std::make_unique<SoftwareUpdater>(configuration.feedURL, runningBuildVersion, defaults);
+    };
+}
+
+UpdateController::CheckPresenter UpdateController::standardCheckPresenter(QString runningShortVersion)
+{
+    return [runningShortVersion](const SoftwareUpdateCheck &check) {
+        UpdateCheckAlert::present(check, runningShortVersion);
+    };
+}
 
 UpdateController::UpdateController(std::optional<UpdateConfiguration> configuration,
                                    UpdaterFactory makeUpdater,

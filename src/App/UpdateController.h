@@ -11,6 +11,7 @@
 
 struct MenuItem;
 class UpdateSettingsModel;
+class UserDefaults;
 
 // The bridge between the updater and the rest of the shell: starts the updater when this build
 // is configured for updates, keeps the settings model in step with it and targets every "Check
@@ -23,6 +24,11 @@ public:
     using UpdaterFactory = std::function<std::unique_ptr<SoftwareUpdater>(const UpdateConfiguration &)>;
     // Shows the outcome of a check the way the updater's own windows would.
     using CheckPresenter = std::function<void(const SoftwareUpdateCheck &)>;
+
+    // The updater over the user defaults, for the running build.
+    static UpdaterFactory standardUpdaterFactory(UserDefaults *defaults, QString runningBuildVersion);
+    // The updater's own small window; see UpdateCheckAlert.
+    static CheckPresenter standardCheckPresenter(QString runningShortVersion);
 
     UpdateController(std::optional<UpdateConfiguration> configuration,
                      UpdaterFactory makeUpdater,

@@ -1,6 +1,7 @@
 #include "SoftwareUpdater.h"
 
 #include "Models/JsonSupport.h"
+#include "Platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,14 +42,14 @@ bool isSecureFeed(const QUrl &url)
 
 SoftwareUpdater::SoftwareUpdater(QUrl feedURL,
                                  QString runningBuildVersion,
-                                 Storage storage,
+                                 UserDefaults *defaults,
                                  FeedFetcher fetcher,
                                  std::function<QDateTime()> clock,
                                  QObject *parent)
     : QObject(parent)
     , m_feedURL(std::move(feedURL))
     , m_runningBuild(std::move(runningBuildVersion))
-    , m_storage(std::move(storage))
+    , m_defaults(defaults)
     , m_fetcher(std::move(fetcher))
     , m_clock(std::move(clock))
 {
@@ -56,13 +57,11 @@ SoftwareUpdater::SoftwareUpdater(QUrl feedURL,
     connect(&m_backgroundTimer, &QTimer::timeout, this, [this] { beginCheck(false); });
 
     // Background checks reach the network, so they stay off until the user turns them on.
-    const QVariant checks = m_storage.read(automaticallyChecksKey);
-    m_automaticallyChecks = checks.isValid() && checks.toBool();
-    const QVariant downloads = m_storage.read(automaticallyDownloadsKey);
-    m_automaticallyDownloads = downloads.isValid() && downloads.toBool();
-    const QVariant last = m_storage.read(lastCheckDateKey);
-    if (last.isValid())
-        m_lastCheckDate = Json::parseDate(last.toString());
+    m_automaticallyChecks = m_defaults->boolValue(automaticallyChecksKey, false);
+    m_automaticallyDownloads = m_defaults->boolValue(automaticallyDownloadsKey, false);
+    const QString last = m_defaults->stringValue(lastCheckDateKey);
+    if (!last.isNull())
+        m_lastCheckDate = Json::parseDate(last);
 }
 
 SoftwareUpdater::FeedFetcher SoftwareUpdater::networkFetcher()
@@ -113,7 +112,7 @@ void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool value)
     if (value == m_automaticallyChecks)
         return;
     m_automaticallyChecks = value;
-    m_storage.write(automaticallyChecksKey, value);
+    m_defaults->setValue(automaticallyChecksKey, value);
     Q_EMIT automaticallyChecksForUpdatesChanged();
     scheduleBackgroundCheck();
 }
@@ -123,7 +122,7 @@ void SoftwareUpdater::setAutomaticallyDownloadsUpdates(bool value)
     if (value == m_automaticallyDownloads)
         return;
     m_automaticallyDownloads = value;
-    m_storage.write(automaticallyDownloadsKey, value);
+    m_defaults->setValue(automaticallyDownloadsKey, value);
     Q_EMIT automaticallyDownloadsUpdatesChanged();
 }
 
@@ -160,7 +159,7 @@ QCoro::Task<> SoftwareUpdater::runCheck(bool userInitiated)
     } else {
         // The feed answered: that is a check, whatever it says.
         m_lastCheckDate = Json::wholeSeconds(m_clock());
-        m_storage.write(lastCheckDateKey, Json::formatDate(*m_lastCheckDate));
+        m_defaults->setValue(lastCheckDateKey, Json::formatDate(*m_lastCheckDate));
         Q_EMIT lastUpdateCheckDateChanged();
         if (feed->isNewerThan(m_runningBuild))
             check.outcome = *feed;

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QVariant>
 
 #include <QCoro/QCoroTask>
 
@@ -15,6 +14,8 @@
 #include <expected>
 #include <functional>
 #include <optional>
+
+class UserDefaults;
 
 struct SoftwareUpdaterError
 {
@@ -52,12 +53,6 @@ class SoftwareUpdater : public QObject
     Q_PROPERTY(bool allowsAutomaticUpdates READ allowsAutomaticUpdates CONSTANT)
 
 public:
-    // Where the two automatic flags and the last check date are kept between launches.
-    struct Storage
-    {
-        std::function<QVariant(const QString &key)> read; // invalid when absent
-        std::function<void(const QString &key, const QVariant &value)> write;
-    };
     // The feed's bytes. (A bare QByteArray inside std::expected inside a task does not compile
     // with g++ 12 under assertions: the byte array converts from nullptr, which sends the
     // handle's null test through expected's comparison.)
@@ -67,6 +62,7 @@ public:
     };
     using FeedFetcher = std::function<QCoro::Task<std::expected<FeedData, SoftwareUpdaterError>>(QUrl)>;
 
+    // The user defaults keep the two automatic flags and the last check date between launches.
     static const QString automaticallyChecksKey;
     static const QString automaticallyDownloadsKey;
     static const QString lastCheckDateKey;
@@ -74,7 +70,7 @@ public:
 
     SoftwareUpdater(QUrl feedURL,
                     QString runningBuildVersion,
-                    Storage storage,
+                    UserDefaults *defaults,
                     FeedFetcher fetcher = networkFetcher(),
                     std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc,
                     QObject *parent = nullptr);
@@ -113,7 +109,7 @@ private:
 
     QUrl m_feedURL;
     QString m_runningBuild;
-    Storage m_storage;
+    UserDefaults *m_defaults;
     FeedFetcher m_fetcher;
     std::function<QDateTime()> m_clock;
     bool m_started = false;

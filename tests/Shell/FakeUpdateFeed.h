@@ -3,7 +3,6 @@
 #include "Platform/SoftwareUpdater.h"
 
 #include <QObject>
-#include <QVariantMap>
 
 #include <QCoro/QCoroSignal>
 
@@ -41,16 +40,4 @@ public:
 
 Q_SIGNALS:
     void released();
-};
-
-struct MemoryStorage
-{
-    std::shared_ptr<QVariantMap> values = std::make_shared<QVariantMap>();
-
-    SoftwareUpdater::Storage storage() const
-    {
-        auto map = values;
-        return {[map](const QString &key) { return map->value(key); },
-                [map](const QString &key, const QVariant &value) { map->insert(key, value); }};
-    }
 };

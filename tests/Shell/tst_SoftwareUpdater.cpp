@@ -1,4 +1,5 @@
 #include "FakeUpdateFeed.h"
+#include "TemporaryDefaults.h"
 #include "Platform/SoftwareUpdater.h"
 
 #include "support/CoroutineTest.h"
@@ -19,6 +20,7 @@ class TestSoftwareUpdater : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { m_defaults = TemporaryDefaults(); }
     void refusesToStartWithoutSecureFeed_data();
     void refusesToStartWithoutSecureFeed();
     void cannotCheckBeforeStart();
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void noBackgroundCheckUntilTurnedOn();
     void failedFetchIsNotRetriedAtOnce();
     void networkFetcherReportsUnreachableFeed();
+
+private:
+    TemporaryDefaults m_defaults;
 };
 
 void TestSoftwareUpdater::refusesToStartWithoutSecureFeed_data()
@@ -44,7 +49,7 @@ void TestSoftwareUpdater::refusesToStartWithoutSecureFeed()
 {
     QFETCH(QUrl, url);
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(url, QStringLiteral("100"), MemoryStorage().storage(), feed.fetcher());
+    SoftwareUpdater updater(url, QStringLiteral("100"), m_defaults.get(), feed.fetcher());
     const auto started = updater.start();
     QVERIFY(!started);
     QCOMPARE(started.error().kind, SoftwareUpdaterError::Kind::invalidFeedAddress);
@@ -56,7 +61,7 @@ void TestSoftwareUpdater::refusesToStartWithoutSecureFeed()
 void TestSoftwareUpdater::cannotCheckBeforeStart()
 {
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), MemoryStorage().storage(), feed.fetcher());
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), m_defaults.get(), feed.fetcher());
     QVERIFY(!updater.canCheckForUpdates());
     updater.checkForUpdates();
     QCOMPARE(feed.requestCount, 0);
@@ -92,8 +97,8 @@ void TestSoftwareUpdater::userCheckReportsOutcome()
 
     FakeUpdateFeed feed;
     feed.answer = SoftwareUpdater::FeedData{document};
-    MemoryStorage storage;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.storage(), feed.fetcher(), [] { return now; });
+    TemporaryDefaults storage;
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QVERIFY_EXPECTED(updater.start());
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
 
@@ -108,7 +113,7 @@ void TestSoftwareUpdater::userCheckReportsOutcome()
         if (check.outcome->has_value())
             QCOMPARE((*check.outcome)->shortVersion, newerShortVersion);
         QCOMPARE(updater.lastUpdateCheckDate(), std::optional<QDateTime>(now));
-        QCOMPARE(storage.values->value(SoftwareUpdater::lastCheckDateKey).toString(),
+        QCOMPARE(storage.get()->stringValue(SoftwareUpdater::lastCheckDateKey),
                  QStringLiteral("2026-03-01T09:30:00Z"));
     } else {
         // Only an answer from the feed counts as a check.
@@ -121,7 +126,7 @@ void TestSoftwareUpdater::cannotCheckWhileChecking()
 {
     FakeUpdateFeed feed;
     feed.answersAtOnce = false;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), MemoryStorage().storage(), feed.fetcher());
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), m_defaults.get(), feed.fetcher());
     QVERIFY_EXPECTED(updater.start());
     QSignalSpy canCheck(&updater, &SoftwareUpdater::canCheckForUpdatesChanged);
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
@@ -139,9 +144,9 @@ void TestSoftwareUpdater::cannotCheckWhileChecking()
 
 void TestSoftwareUpdater::flagsPersist()
 {
-    MemoryStorage storage;
+    TemporaryDefaults storage;
     {
-        SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.storage(), FakeUpdateFeed().fetcher());
+        SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), FakeUpdateFeed().fetcher());
         QVERIFY(!updater.automaticallyChecksForUpdates());
         QVERIFY(!updater.automaticallyDownloadsUpdates());
         QSignalSpy checks(&updater, &SoftwareUpdater::automaticallyChecksForUpdatesChanged);
@@ -150,18 +155,19 @@ void TestSoftwareUpdater::flagsPersist()
         updater.setAutomaticallyDownloadsUpdates(true);
         QCOMPARE(checks.count(), 1);
     }
-    SoftwareUpdater reopened(feedURL, QStringLiteral("100"), storage.storage(), FakeUpdateFeed().fetcher());
+    const auto file = storage.reopened();
+    SoftwareUpdater reopened(feedURL, QStringLiteral("100"), file.get(), FakeUpdateFeed().fetcher());
     QVERIFY(reopened.automaticallyChecksForUpdates());
     QVERIFY(reopened.automaticallyDownloadsUpdates());
 }
 
 void TestSoftwareUpdater::backgroundCheckWhenDue()
 {
-    MemoryStorage storage;
-    storage.values->insert(SoftwareUpdater::automaticallyChecksKey, true);
-    storage.values->insert(SoftwareUpdater::lastCheckDateKey, QStringLiteral("2026-02-28T09:00:00Z"));
+    TemporaryDefaults storage;
+    storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
+    storage.get()->setValue(SoftwareUpdater::lastCheckDateKey, QStringLiteral("2026-02-28T09:00:00Z"));
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.storage(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
 
     QVERIFY_EXPECTED(updater.start());
@@ -175,7 +181,7 @@ void TestSoftwareUpdater::backgroundCheckWhenDue()
 void TestSoftwareUpdater::noBackgroundCheckUntilTurnedOn()
 {
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), MemoryStorage().storage(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), m_defaults.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     QVERIFY_EXPECTED(updater.start());
     QCoreApplication::processEvents();
@@ -188,11 +194,11 @@ void TestSoftwareUpdater::noBackgroundCheckUntilTurnedOn()
 
 void TestSoftwareUpdater::failedFetchIsNotRetriedAtOnce()
 {
-    MemoryStorage storage;
-    storage.values->insert(SoftwareUpdater::automaticallyChecksKey, true);
+    TemporaryDefaults storage;
+    storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
     FakeUpdateFeed feed;
     feed.answer = std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, QStringLiteral("offline")});
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.storage(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     QVERIFY_EXPECTED(updater.start());
     QVERIFY(finished.wait(5000));

@@ -1,10 +1,14 @@
 #include "App/MenuItem.h"
+#include "App/UpdateCheckAlert.h"
 #include "App/UpdateController.h"
 #include "FakeUpdateFeed.h"
+#include "TemporaryDefaults.h"
 #include "Views/UpdateSettingsModel.h"
 
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 namespace {
@@ -25,13 +29,14 @@ private Q_SLOTS:
     void modelActionsReachUpdater();
     void menuItemFollowsCanCheck();
     void presentsUserChecksAndFoundUpdates();
+    void alertTexts();
 
 private:
     std::unique_ptr<UpdateController> makeController(std::optional<UpdateConfiguration> config);
 
     FakeUpdateFeed *m_feed = nullptr;
     std::unique_ptr<FakeUpdateFeed> m_feedOwner;
-    MemoryStorage m_storage;
+    TemporaryDefaults m_storage;
     int m_madeUpdaters = 0;
     QList<SoftwareUpdateCheck> m_presented;
 };
@@ -40,7 +45,7 @@ void TestUpdateController::init()
 {
     m_feedOwner = std::make_unique<FakeUpdateFeed>();
     m_feed = m_feedOwner.get();
-    m_storage = MemoryStorage();
+    m_storage = TemporaryDefaults();
     m_madeUpdaters = 0;
     m_presented.clear();
 }
@@ -51,7 +56,7 @@ std::unique_ptr<UpdateController> TestUpdateController::makeController(std::opti
             config,
             [this](const UpdateConfiguration &c) {
                 ++m_madeUpdaters;
-                return std::make_unique<SoftwareUpdater>(c.feedURL, QStringLiteral("100"), m_storage.storage(),
+                return std::make_unique<SoftwareUpdater>(c.feedURL, QStringLiteral("100"), m_storage.get(),
                                                          m_feed->fetcher());
             },
             [this](const SoftwareUpdateCheck &check) { m_presented.append(check); });
@@ -75,7 +80,7 @@ void TestUpdateController::withoutConfigurationNothingStarts()
 
 void TestUpdateController::withConfigurationModelFollowsUpdater()
 {
-    m_storage.values->insert(SoftwareUpdater::automaticallyChecksKey, false);
+    m_storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, false);
     const auto controller = makeController(configuration);
     QVERIFY(controller->updater());
     QVERIFY(controller->updater()->isStarted());
@@ -136,7 +141,7 @@ void TestUpdateController::menuItemFollowsCanCheck()
 
 void TestUpdateController::presentsUserChecksAndFoundUpdates()
 {
-    m_storage.values->insert(SoftwareUpdater::automaticallyChecksKey, true);
+    m_storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
     m_feed->answer = SoftwareUpdater::FeedData{FakeUpdateFeed::feed("100", "1.0.0")};
     const auto controller = makeController(configuration);
     // The background check at start finds nothing new: nothing is shown.
@@ -147,6 +152,36 @@ void TestUpdateController::presentsUserChecksAndFoundUpdates()
     controller->updater()->checkForUpdates();
     QCOMPARE(m_presented.count(), 1);
     QVERIFY(m_presented.last().userInitiated);
+}
+
+void TestUpdateController::alertTexts()
+{
+    const SoftwareUpdateFeed newer{QStringLiteral("200"), QStringLiteral("2.0"),
+                                   QUrl(QStringLiteral("https://example.com/download"))};
+    const auto found = UpdateCheckAlert::content({true, newer}, QStringLiteral("1.0"));
+    QCOMPARE(found.title, QStringLiteral("A new version of Quillstem is available!"));
+    QVERIFY(found.message.contains(QStringLiteral("2.0")));
+    QCOMPARE(found.downloadURL, std::optional<QUrl>(newer.downloadURL));
+
+    const auto current = UpdateCheckAlert::content({true, std::optional<SoftwareUpdateFeed>()}, QStringLiteral("1.0"));
+    QCOMPARE(current.title, QStringLiteral("You’re up to date!"));
+    QCOMPARE(current.downloadURL, std::nullopt);
+
+    const SoftwareUpdateCheck failedCheck{
+            true, std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, QStringLiteral("offline")})};
+    const auto failed = UpdateCheckAlert::content(failedCheck, QStringLiteral("1.0"));
+    QVERIFY(failed.message.endsWith(QStringLiteral("offline")));
+
+    // Shown without blocking: the call returns with the window open.
+    UpdateCheckAlert::present(failedCheck, QStringLiteral("1.0"));
+    QMessageBox *box = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("updateCheckAlert"))
+            box = qobject_cast<QMessageBox *>(widget);
+    }
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    box->close();
 }
 
 QS_REGISTER_TEST(TestUpdateController);
