@@ -24,6 +24,28 @@ struct TextField
     std::function<void(const QString &)> perform;
 };
 
+// The seven Edit commands on a field; only deleting the selection is spelt differently.
+template<typename Edit, typename DeleteSelection>
+std::function<void(const QString &)> editCommands(Edit *edit, DeleteSelection deleteSelection)
+{
+    return [edit, deleteSelection](const QString &action) {
+        if (action == QLatin1String("undo:"))
+            edit->undo();
+        else if (action == QLatin1String("redo:"))
+            edit->redo();
+        else if (action == QLatin1String("cut:"))
+            edit->cut();
+        else if (action == QLatin1String("copy:"))
+            edit->copy();
+        else if (action == QLatin1String("paste:"))
+            edit->paste();
+        else if (action == QLatin1String("delete:"))
+            deleteSelection(edit);
+        else if (action == QLatin1String("selectAll:"))
+            edit->selectAll();
+    };
+}
+
 template<typename Edit>
 TextField richTextField(Edit *edit)
 {
@@ -32,22 +54,7 @@ TextField richTextField(Edit *edit)
             !edit->document()->isEmpty(),
             edit->document()->isUndoAvailable(),
             edit->document()->isRedoAvailable(),
-            [edit](const QString &action) {
-                if (action == QLatin1String("undo:"))
-                    edit->undo();
-                else if (action == QLatin1String("redo:"))
-                    edit->redo();
-                else if (action == QLatin1String("cut:"))
-                    edit->cut();
-                else if (action == QLatin1String("copy:"))
-                    edit->copy();
-                else if (action == QLatin1String("paste:"))
-                    edit->paste();
-                else if (action == QLatin1String("delete:"))
-                    edit->textCursor().removeSelectedText();
-                else if (action == QLatin1String("selectAll:"))
-                    edit->selectAll();
-            }};
+            editCommands(edit, [](Edit *e) { e->textCursor().removeSelectedText(); })};
 }
 
 std::optional<TextField> focusedTextField()
@@ -59,22 +66,7 @@ std::optional<TextField> focusedTextField()
                          !line->text().isEmpty(),
                          line->isUndoAvailable(),
                          line->isRedoAvailable(),
-                         [line](const QString &action) {
-                             if (action == QLatin1String("undo:"))
-                                 line->undo();
-                             else if (action == QLatin1String("redo:"))
-                                 line->redo();
-                             else if (action == QLatin1String("cut:"))
-                                 line->cut();
-                             else if (action == QLatin1String("copy:"))
-                                 line->copy();
-                             else if (action == QLatin1String("paste:"))
-                                 line->paste();
-                             else if (action == QLatin1String("delete:"))
-                                 line->del();
-                             else if (action == QLatin1String("selectAll:"))
-                                 line->selectAll();
-                         }};
+                         editCommands(line, [](QLineEdit *l) { l->del(); })};
     }
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         return richTextField(text);
