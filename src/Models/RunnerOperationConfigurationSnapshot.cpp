@@ -1,5 +1,7 @@
 #include "RunnerOperationConfigurationSnapshot.h"
 
+#include "Models/RunnerConfiguration.h"
+
 #include <array>
 
 namespace {
@@ -20,6 +22,24 @@ const std::array<std::pair<const char *, TextField>, 10> textFields{{
 }};
 
 } // namespace
+
+RunnerOperationConfigurationSnapshot RunnerOperationConfigurationSnapshot::of(const RunnerConfiguration &configuration)
+{
+    return RunnerOperationConfigurationSnapshot{
+            configuration.id,
+            configuration.name,
+            configuration.xcode.displayName(),
+            configuration.xcode.appPath,
+            configuration.container.path,
+            configuration.container.kind == ProjectContainerKind::workspace ? QStringLiteral("workspace")
+                                                                            : QStringLiteral("project"),
+            configuration.scheme,
+            configuration.destination.identifier,
+            configuration.destination.name,
+            configuration.destination.platform,
+            configuration.buildConfiguration,
+    };
+}
 
 QJsonObject RunnerOperationConfigurationSnapshot::toJson() const
 {

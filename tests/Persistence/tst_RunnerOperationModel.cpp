@@ -1,6 +1,8 @@
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationRecord.h"
 
+#include "ConfigurationFixtures.h"
+#include "OperationFixtures.h"
 #include "TestPrinting.h"
 #include "support/TestMain.h"
 
@@ -28,32 +30,12 @@ private Q_SLOTS:
     void completingTwiceKeepsTheFirstEnd();
     void fractionsOfASecondDoNotSurviveTheFile();
     void completionRoundTrips();
-
-private:
-    static QDateTime moment(int second) { return QDateTime(QDate(2026, 3, 1), QTime(9, 30, second), Qt::UTC); }
-    static RunnerOperationRecord freshRecord();
+    void snapshotOfAConfiguration_data();
+    void snapshotOfAConfiguration();
 };
 
-RunnerOperationRecord TestRunnerOperationModel::freshRecord()
-{
-    RunnerOperationRecord record;
-    record.operation = RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::run, QUuid::createUuid(),
-                                       QStringLiteral("App"), moment(0), false};
-    record.configuration.id = record.operation.configurationID;
-    record.configuration.name = QStringLiteral("App");
-    record.configuration.containerKind = QStringLiteral("project");
-    record.state = RunnerOperationState::preparing;
-    for (const RunnerOperationStage stage : allRunnerOperationStages()) {
-        RunnerOperationStageResult result{stage, RunnerOperationStageOutcome::pending, {}, {}, {}, {}};
-        if (stage == RunnerOperationStage::preparing) {
-            result.outcome = RunnerOperationStageOutcome::running;
-            result.startedAt = moment(0);
-        }
-        record.stages.append(result);
-    }
-    record.message = QStringLiteral("Preparing");
-    return record;
-}
+using OperationFixtures::freshRecord;
+using OperationFixtures::moment;
 
 void TestRunnerOperationModel::wireTextsRoundTripExactly()
 {
@@ -312,6 +294,31 @@ void TestRunnerOperationModel::completionRoundTrips()
     QJsonObject withoutDate = completion.toJson();
     withoutDate.remove(QStringLiteral("completedAt"));
     QVERIFY(!RunnerOperationCompletion::fromJson(withoutDate));
+}
+
+void TestRunnerOperationModel::snapshotOfAConfiguration_data()
+{
+    QTest::addColumn<ProjectContainerKind>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("project") << ProjectContainerKind::project << QStringLiteral("project");
+    QTest::newRow("workspace") << ProjectContainerKind::workspace << QStringLiteral("workspace");
+}
+
+void TestRunnerOperationModel::snapshotOfAConfiguration()
+{
+    QFETCH(ProjectContainerKind, kind);
+    QFETCH(QString, expected);
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Nightly"));
+    configuration.container.kind = kind;
+    configuration.xcode.appPath = QStringLiteral("/Applications/Xcode-beta.app");
+    const RunnerOperationConfigurationSnapshot snapshot = RunnerOperationConfigurationSnapshot::of(configuration);
+    const RunnerOperationConfigurationSnapshot expectedSnapshot{
+            configuration.id,         QStringLiteral("Nightly"),   QStringLiteral("Xcode-beta 16.4"),
+            QStringLiteral("/Applications/Xcode-beta.app"),        configuration.container.path,
+            expected,                 QStringLiteral("SampleApp"), QStringLiteral("SIM-1"),
+            QStringLiteral("iPhone 16"), QStringLiteral("iOS Simulator"), QStringLiteral("Debug")};
+    QCOMPARE(snapshot, expectedSnapshot);
+    QCOMPARE(RunnerOperationConfigurationSnapshot::fromJson(snapshot.toJson()), snapshot);
 }
 
 QS_REGISTER_TEST(TestRunnerOperationModel);
