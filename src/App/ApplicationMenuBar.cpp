@@ -32,7 +32,7 @@ void trigger(const MenuItem &item)
 
 ApplicationMenuBar::ApplicationMenuBar(QObject *parent)
     : QObject(parent)
-{}
+{ }
 
 ApplicationMenuBar::~ApplicationMenuBar() = default;
 
@@ -107,8 +107,11 @@ QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
         action->setShortcut(keySequence(item));
         // Standard commands check their responder when chosen, so that their shortcuts work
         // between openings of the menu; everything else shows its state at once.
-        const bool standard = item.target == MenuItemTarget::application || item.target == MenuItemTarget::firstResponder;
-        action->setEnabled(standard && menu.autoenablesItems ? true : isEffectivelyEnabled(item, menu.autoenablesItems));
+        const bool standard = item.target == MenuItemTarget::application
+                || item.target == MenuItemTarget::firstResponder;
+        action->setEnabled(standard && menu.autoenablesItems
+                                   ? true
+                                   : isEffectivelyEnabled(item, menu.autoenablesItems));
         connect(action, &QAction::triggered, this, [item] { trigger(item); });
         if (!action->shortcut().isEmpty())
             m_shortcutActions.append(action);
@@ -121,7 +124,8 @@ QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
         });
         connect(qmenu, &QMenu::aboutToHide, this, [validated] {
             for (const auto &[action, item] : validated) {
-                if (item.target == MenuItemTarget::application || item.target == MenuItemTarget::firstResponder)
+                if (item.target == MenuItemTarget::application
+                    || item.target == MenuItemTarget::firstResponder)
                     action->setEnabled(true);
             }
         });

@@ -21,13 +21,17 @@ MenuItem standardItem(const QString &title,
     return item;
 }
 
-MenuItem applicationItem(const QString &title, const QString &action, const QString &key = {},
+MenuItem applicationItem(const QString &title,
+                         const QString &action,
+                         const QString &key = {},
                          MenuModifiers modifiers = MenuModifier::command)
 {
     return standardItem(title, action, key, modifiers, MenuItemTarget::application);
 }
 
-MenuItem responderItem(const QString &title, const QString &action, const QString &key = {},
+MenuItem responderItem(const QString &title,
+                       const QString &action,
+                       const QString &key = {},
                        MenuModifiers modifiers = MenuModifier::command)
 {
     return standardItem(title, action, key, modifiers, MenuItemTarget::firstResponder);
@@ -52,17 +56,18 @@ std::shared_ptr<Menu> submenuTitled(const Menu &menu, const QString &title)
 
 } // namespace
 
-ApplicationMenuController::ApplicationMenuController(ApplicationMenuBar *application,
-                                                     std::function<void()> showQuillstemAction,
-                                                     std::function<void()> settingsAction,
-                                                     std::function<void(MenuItem &)> configureCheckForUpdatesMenuItem,
-                                                     QObject *parent)
+ApplicationMenuController::ApplicationMenuController(
+        ApplicationMenuBar *application,
+        std::function<void()> showQuillstemAction,
+        std::function<void()> settingsAction,
+        std::function<void(MenuItem &)> configureCheckForUpdatesMenuItem,
+        QObject *parent)
     : QObject(parent)
     , m_application(application)
     , m_showQuillstemAction(std::move(showQuillstemAction))
     , m_settingsAction(std::move(settingsAction))
     , m_configureCheckForUpdatesMenuItem(std::move(configureCheckForUpdatesMenuItem))
-{}
+{ }
 
 void ApplicationMenuController::install()
 {
@@ -71,20 +76,25 @@ void ApplicationMenuController::install()
 
     Menu mainMenu;
     mainMenu.items.append(applicationMenuItem);
-    mainMenu.items.append(holder({}, QStringLiteral("File"),
-                                 {responderItem(QStringLiteral("Close Window"), QStringLiteral("performClose:"), QStringLiteral("w"))}));
+    mainMenu.items.append(holder({},
+                                 QStringLiteral("File"),
+                                 {responderItem(QStringLiteral("Close Window"),
+                                                QStringLiteral("performClose:"),
+                                                QStringLiteral("w"))}));
     mainMenu.items.append(makeEditMenuItem());
     mainMenu.items.append(windowMenuItem);
 
     m_application->setMainMenu(mainMenu);
-    m_application->setServicesMenu(applicationMenuItem.submenu ? submenuTitled(*applicationMenuItem.submenu, QStringLiteral("Services"))
+    m_application->setServicesMenu(applicationMenuItem.submenu ? submenuTitled(
+                                           *applicationMenuItem.submenu, QStringLiteral("Services"))
                                                                : nullptr);
     m_application->setWindowsMenu(windowMenuItem.submenu);
 }
 
 MenuItem ApplicationMenuController::makeApplicationMenuItem()
 {
-    MenuItem about = applicationItem(QStringLiteral("About Quillstem"), QStringLiteral("orderFrontStandardAboutPanel:"));
+    MenuItem about = applicationItem(QStringLiteral("About Quillstem"),
+                                     QStringLiteral("orderFrontStandardAboutPanel:"));
 
     MenuItem checkForUpdates;
     checkForUpdates.title = QStringLiteral("Check for Updates…");
@@ -93,52 +103,78 @@ MenuItem ApplicationMenuController::makeApplicationMenuItem()
 
     MenuItem services = holder(QStringLiteral("Services"), QStringLiteral("Services"), {});
 
-    return holder(QStringLiteral("Quillstem"), QStringLiteral("Quillstem"),
+    return holder(QStringLiteral("Quillstem"),
+                  QStringLiteral("Quillstem"),
                   {
                           about,
                           checkForUpdates,
                           MenuItem::separator(),
-                          ownItem(QStringLiteral("Show Quillstem"), QStringLiteral("showQuillstem"), {},
+                          ownItem(QStringLiteral("Show Quillstem"),
+                                  QStringLiteral("showQuillstem"),
+                                  {},
                                   &ApplicationMenuController::showQuillstem),
-                          ownItem(QStringLiteral("Settings…"), QStringLiteral("openSettings"), QStringLiteral(","),
+                          ownItem(QStringLiteral("Settings…"),
+                                  QStringLiteral("openSettings"),
+                                  QStringLiteral(","),
                                   &ApplicationMenuController::openSettings),
                           MenuItem::separator(),
                           services,
                           MenuItem::separator(),
-                          applicationItem(QStringLiteral("Hide Quillstem"), QStringLiteral("hide:"), QStringLiteral("h")),
-                          applicationItem(QStringLiteral("Hide Others"), QStringLiteral("hideOtherApplications:"),
-                                          QStringLiteral("h"), MenuModifier::command | MenuModifier::option),
-                          applicationItem(QStringLiteral("Show All"), QStringLiteral("unhideAllApplications:")),
+                          applicationItem(QStringLiteral("Hide Quillstem"),
+                                          QStringLiteral("hide:"),
+                                          QStringLiteral("h")),
+                          applicationItem(QStringLiteral("Hide Others"),
+                                          QStringLiteral("hideOtherApplications:"),
+                                          QStringLiteral("h"),
+                                          MenuModifier::command | MenuModifier::option),
+                          applicationItem(QStringLiteral("Show All"),
+                                          QStringLiteral("unhideAllApplications:")),
                           MenuItem::separator(),
-                          applicationItem(QStringLiteral("Quit Quillstem"), QStringLiteral("terminate:"), QStringLiteral("q")),
+                          applicationItem(QStringLiteral("Quit Quillstem"),
+                                          QStringLiteral("terminate:"),
+                                          QStringLiteral("q")),
                   });
 }
 
 MenuItem ApplicationMenuController::makeEditMenuItem() const
 {
-    return holder({}, QStringLiteral("Edit"),
-                  {
-                          responderItem(QStringLiteral("Undo"), QStringLiteral("undo:"), QStringLiteral("z")),
-                          responderItem(QStringLiteral("Redo"), QStringLiteral("redo:"), QStringLiteral("z"),
-                                        MenuModifier::command | MenuModifier::shift),
-                          MenuItem::separator(),
-                          responderItem(QStringLiteral("Cut"), QStringLiteral("cut:"), QStringLiteral("x")),
-                          responderItem(QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("c")),
-                          responderItem(QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("v")),
-                          responderItem(QStringLiteral("Delete"), QStringLiteral("delete:")),
-                          MenuItem::separator(),
-                          responderItem(QStringLiteral("Select All"), QStringLiteral("selectAll:"), QStringLiteral("a")),
-                  });
+    return holder(
+            {},
+            QStringLiteral("Edit"),
+            {
+                    responderItem(
+                            QStringLiteral("Undo"), QStringLiteral("undo:"), QStringLiteral("z")),
+                    responderItem(QStringLiteral("Redo"),
+                                  QStringLiteral("redo:"),
+                                  QStringLiteral("z"),
+                                  MenuModifier::command | MenuModifier::shift),
+                    MenuItem::separator(),
+                    responderItem(
+                            QStringLiteral("Cut"), QStringLiteral("cut:"), QStringLiteral("x")),
+                    responderItem(
+                            QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("c")),
+                    responderItem(
+                            QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("v")),
+                    responderItem(QStringLiteral("Delete"), QStringLiteral("delete:")),
+                    MenuItem::separator(),
+                    responderItem(QStringLiteral("Select All"),
+                                  QStringLiteral("selectAll:"),
+                                  QStringLiteral("a")),
+            });
 }
 
 MenuItem ApplicationMenuController::makeWindowMenuItem() const
 {
-    return holder({}, QStringLiteral("Window"),
+    return holder({},
+                  QStringLiteral("Window"),
                   {
-                          responderItem(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("m")),
+                          responderItem(QStringLiteral("Minimize"),
+                                        QStringLiteral("performMiniaturize:"),
+                                        QStringLiteral("m")),
                           responderItem(QStringLiteral("Zoom"), QStringLiteral("performZoom:")),
                           MenuItem::separator(),
-                          applicationItem(QStringLiteral("Bring All to Front"), QStringLiteral("arrangeInFront:")),
+                          applicationItem(QStringLiteral("Bring All to Front"),
+                                          QStringLiteral("arrangeInFront:")),
                   });
 }
 

@@ -34,7 +34,10 @@ public:
     void openSettings();
 
 private:
-    MenuItem ownItem(const QString &title, const QString &action, const QString &key, void (ApplicationMenuController::*method)());
+    MenuItem ownItem(const QString &title,
+                     const QString &action,
+                     const QString &key,
+                     void (ApplicationMenuController::*method)());
 
     ApplicationMenuBar *m_application;
     std::function<void()> m_showQuillstemAction;

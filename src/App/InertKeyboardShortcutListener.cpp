@@ -2,7 +2,8 @@
 
 #include "App/KeyUpEventSequence.h"
 
-std::shared_ptr<KeyUpEventSequence> InertKeyboardShortcutListener::keyUpEvents(const KeyboardShortcutName &)
+std::shared_ptr<KeyUpEventSequence> InertKeyboardShortcutListener::keyUpEvents(
+        const KeyboardShortcutName &)
 {
     return std::make_shared<KeyUpEventSequence>();
 }

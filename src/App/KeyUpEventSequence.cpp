@@ -10,8 +10,11 @@ struct KeyUpEventSequence::Arrival
     KeyUpEventSequence *sequence;
 
     bool await_ready() const noexcept { return sequence->m_buffered > 0 || sequence->m_ended; }
-    void await_suspend(std::coroutine_handle<> consumer) noexcept { sequence->m_consumer = consumer; }
-    void await_resume() const noexcept {}
+    void await_suspend(std::coroutine_handle<> consumer) noexcept
+    {
+        sequence->m_consumer = consumer;
+    }
+    void await_resume() const noexcept { }
 };
 
 void KeyUpEventSequence::push()

@@ -1,17 +1,22 @@
 #include "KeyboardShortcutController.h"
 
+#include "App/InertKeyboardShortcutListener.h"
 #include "App/KeyUpEventSequence.h"
 #include "App/KeyboardShortcutListening.h"
 
-KeyboardShortcutController::KeyboardShortcutController(std::shared_ptr<KeyboardShortcutListening> listener,
-                                                       std::function<void()> toggleRunAction,
-                                                       std::function<void()> showConfigurationAction,
-                                                       QObject *parent)
+KeyboardShortcutController::KeyboardShortcutController(
+        std::shared_ptr<KeyboardShortcutListening> listener,
+        std::function<void()> toggleRunAction,
+        std::function<void()> showConfigurationAction,
+        QObject *parent)
     : QObject(parent)
     , m_listener(std::move(listener))
     , m_toggleRunAction(std::move(toggleRunAction))
     , m_showConfigurationAction(std::move(showConfigurationAction))
-{}
+{
+    if (!m_listener)
+        m_listener = std::make_shared<InertKeyboardShortcutListener>();
+}
 
 KeyboardShortcutController::~KeyboardShortcutController()
 {
@@ -23,7 +28,8 @@ void KeyboardShortcutController::start()
     if (!m_listenerTasks.empty())
         return;
     m_listenerTasks.push_back(startListening(KeyboardShortcutName::toggleRun(), m_toggleRunAction));
-    m_listenerTasks.push_back(startListening(KeyboardShortcutName::showConfiguration(), m_showConfigurationAction));
+    m_listenerTasks.push_back(
+            startListening(KeyboardShortcutName::showConfiguration(), m_showConfigurationAction));
 }
 
 void KeyboardShortcutController::stop()
@@ -38,8 +44,8 @@ void KeyboardShortcutController::stop()
     m_listenerTasks.clear();
 }
 
-KeyboardShortcutController::ListenerTask KeyboardShortcutController::startListening(const KeyboardShortcutName &name,
-                                                                                    std::function<void()> action)
+KeyboardShortcutController::ListenerTask KeyboardShortcutController::startListening(
+        const KeyboardShortcutName &name, std::function<void()> action)
 {
     auto state = std::make_shared<ListenerState>();
     state->sequence = m_listener->keyUpEvents(name);

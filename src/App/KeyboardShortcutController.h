@@ -21,6 +21,7 @@ class KeyboardShortcutController : public QObject
     Q_OBJECT
 
 public:
+    // Without a listener, the inert one: this desktop cannot grab global keys.
     KeyboardShortcutController(std::shared_ptr<KeyboardShortcutListening> listener,
                                std::function<void()> toggleRunAction,
                                std::function<void()> showConfigurationAction,

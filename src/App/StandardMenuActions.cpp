@@ -77,8 +77,12 @@ std::optional<TextField> focusedTextField()
 
 bool isEditAction(const QString &action)
 {
-    static const QStringList actions{QStringLiteral("undo:"), QStringLiteral("redo:"), QStringLiteral("cut:"),
-                                     QStringLiteral("copy:"), QStringLiteral("paste:"), QStringLiteral("delete:"),
+    static const QStringList actions{QStringLiteral("undo:"),
+                                     QStringLiteral("redo:"),
+                                     QStringLiteral("cut:"),
+                                     QStringLiteral("copy:"),
+                                     QStringLiteral("paste:"),
+                                     QStringLiteral("delete:"),
                                      QStringLiteral("selectAll:")};
     return actions.contains(action);
 }
@@ -121,9 +125,11 @@ void showAboutPanel()
 {
     const MainBundle bundle = MainBundle::current();
     const QString name = bundle.infoValue(QStringLiteral("CFBundleName")).toString();
-    const QString version = QStringLiteral("Version %1 (%2)")
-                                    .arg(bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString(),
-                                         bundle.infoValue(QStringLiteral("CFBundleVersion")).toString());
+    const QString version
+            = QStringLiteral("Version %1 (%2)")
+                      .arg(bundle.infoValue(QStringLiteral("CFBundleShortVersionString"))
+                                   .toString(),
+                           bundle.infoValue(QStringLiteral("CFBundleVersion")).toString());
     auto *box = new QMessageBox(QMessageBox::NoIcon, name, name + u'\n' + version, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -145,9 +151,11 @@ bool canPerform(const QString &action)
         || action == QLatin1String("performZoom:")) {
         return QApplication::activeWindow() != nullptr;
     }
-    static const QStringList applicationActions{QStringLiteral("orderFrontStandardAboutPanel:"), QStringLiteral("hide:"),
+    static const QStringList applicationActions{QStringLiteral("orderFrontStandardAboutPanel:"),
+                                                QStringLiteral("hide:"),
                                                 QStringLiteral("hideOtherApplications:"),
-                                                QStringLiteral("unhideAllApplications:"), QStringLiteral("terminate:"),
+                                                QStringLiteral("unhideAllApplications:"),
+                                                QStringLiteral("terminate:"),
                                                 QStringLiteral("arrangeInFront:")};
     return applicationActions.contains(action);
 }

@@ -22,10 +22,12 @@ JsonResult<KeyboardShortcut> KeyboardShortcut::fromJsonText(const QString &text)
         return std::unexpected(modifiers.error());
     // Key codes and masks are small numbers; anything else was not written by a recorder.
     if (*keyCode < 0 || *keyCode > 0xFFFF)
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, QStringLiteral("carbonKeyCode"),
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                                 QStringLiteral("carbonKeyCode"),
                                                  QStringLiteral("out of range")});
     if (*modifiers < 0 || *modifiers > 0xFFFF)
         return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
-                                                 QStringLiteral("carbonModifiers"), QStringLiteral("out of range")});
+                                                 QStringLiteral("carbonModifiers"),
+                                                 QStringLiteral("out of range")});
     return KeyboardShortcut{static_cast<int>(*keyCode), static_cast<int>(*modifiers)};
 }

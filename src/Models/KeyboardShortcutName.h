@@ -8,7 +8,7 @@ struct KeyboardShortcutName
 {
     QString rawName;
 
-    static const KeyboardShortcutName &toggleRun();         // "toggleRun"
+    static const KeyboardShortcutName &toggleRun(); // "toggleRun"
     static const KeyboardShortcutName &showConfiguration(); // "showConfiguration"
 
     bool operator==(const KeyboardShortcutName &) const = default;

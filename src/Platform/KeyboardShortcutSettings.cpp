@@ -19,7 +19,8 @@ QString KeyboardShortcutSettings::key(const KeyboardShortcutName &name)
     return keyPrefix + name.rawName;
 }
 
-std::optional<KeyboardShortcut> KeyboardShortcutSettings::shortcut(const KeyboardShortcutName &name) const
+std::optional<KeyboardShortcut> KeyboardShortcutSettings::shortcut(
+        const KeyboardShortcutName &name) const
 {
     if (!m_defaults)
         return std::nullopt;
@@ -32,7 +33,8 @@ std::optional<KeyboardShortcut> KeyboardShortcutSettings::shortcut(const Keyboar
     return *shortcut;
 }
 
-void KeyboardShortcutSettings::setShortcut(const KeyboardShortcutName &name, const std::optional<KeyboardShortcut> &shortcut)
+void KeyboardShortcutSettings::setShortcut(const KeyboardShortcutName &name,
+                                           const std::optional<KeyboardShortcut> &shortcut)
 {
     if (!m_defaults)
         return;

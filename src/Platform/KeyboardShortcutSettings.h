@@ -28,7 +28,8 @@ public:
     // None when nothing was recorded, the shortcut was cleared, or the entry is unreadable.
     std::optional<KeyboardShortcut> shortcut(const KeyboardShortcutName &name) const;
     // None stores false: the shortcut is off.
-    void setShortcut(const KeyboardShortcutName &name, const std::optional<KeyboardShortcut> &shortcut);
+    void setShortcut(const KeyboardShortcutName &name,
+                     const std::optional<KeyboardShortcut> &shortcut);
 
 Q_SIGNALS:
     // The entry of this raw name was written, by anyone in the process.

@@ -7,7 +7,9 @@
 
 RunHistorySettingsModel::RevealAction RunHistorySettingsModel::defaultRevealAction()
 {
-    return [](const QUrl &folder) { DesktopOpener::open(folder); };
+    return [](const QUrl &folder) {
+        DesktopOpener::open(folder);
+    };
 }
 
 RunHistorySettingsModel::RunHistorySettingsModel(RunLogStore *logStore,
@@ -42,7 +44,7 @@ void RunHistorySettingsModel::refresh()
 bool RunHistorySettingsModel::isOperationInProgress() const
 {
     return m_isRunActive || (m_operationStore && m_operationStore->activeRecord())
-           || (m_logStore && !m_logStore->isComplete());
+            || (m_logStore && !m_logStore->isComplete());
 }
 
 bool RunHistorySettingsModel::canClearHistory() const

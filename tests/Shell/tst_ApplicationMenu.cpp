@@ -2,7 +2,6 @@
 #include "App/ApplicationMenuController.h"
 #include "App/StandardMenuActions.h"
 #include "App/UpdateController.h"
-
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -31,7 +30,10 @@ QStringList describe(const Menu &menu)
         if (item.modifiers.testFlag(MenuModifier::shift))
             modifiers.append(QStringLiteral("Shift"));
         static const char *targets[] = {"none", "first responder", "application", "controller"};
-        lines.append(QStringList{item.title, item.action, item.keyEquivalent, modifiers.join(u'+'),
+        lines.append(QStringList{item.title,
+                                 item.action,
+                                 item.keyEquivalent,
+                                 modifiers.join(u'+'),
                                  QString::fromLatin1(targets[static_cast<int>(item.target)])}
                              .join(QStringLiteral(" | ")));
     }
@@ -80,7 +82,9 @@ void TestApplicationMenu::init()
     m_bar = std::make_unique<ApplicationMenuBar>();
     m_updates = std::make_unique<UpdateController>(std::nullopt, nullptr, nullptr);
     m_controller = std::make_unique<ApplicationMenuController>(
-            m_bar.get(), [this] { ++m_shown; }, [this] { ++m_settings; },
+            m_bar.get(),
+            [this] { ++m_shown; },
+            [this] { ++m_settings; },
             [this](MenuItem &item) { m_updates->configureCheckForUpdatesMenuItem(item); });
 }
 
@@ -93,7 +97,8 @@ void TestApplicationMenu::applicationMenu()
     QCOMPARE(item.submenu->title, QStringLiteral("Quillstem"));
     QCOMPARE(describe(*item.submenu),
              QStringList({
-                     QStringLiteral("About Quillstem | orderFrontStandardAboutPanel: |  | Command | application"),
+                     QStringLiteral("About Quillstem | orderFrontStandardAboutPanel: |  | Command "
+                                    "| application"),
                      QStringLiteral("Check for Updates… |  |  | Command | none"),
                      QStringLiteral("---"),
                      QStringLiteral("Show Quillstem | showQuillstem |  | Command | controller"),
@@ -102,7 +107,8 @@ void TestApplicationMenu::applicationMenu()
                      QStringLiteral("Services |  |  | Command | none"),
                      QStringLiteral("---"),
                      QStringLiteral("Hide Quillstem | hide: | h | Command | application"),
-                     QStringLiteral("Hide Others | hideOtherApplications: | h | Command+Option | application"),
+                     QStringLiteral("Hide Others | hideOtherApplications: | h | Command+Option | "
+                                    "application"),
                      QStringLiteral("Show All | unhideAllApplications: |  | Command | application"),
                      QStringLiteral("---"),
                      QStringLiteral("Quit Quillstem | terminate: | q | Command | application"),
@@ -138,10 +144,12 @@ void TestApplicationMenu::editAndWindowMenus()
     QCOMPARE(window.submenu->title, QStringLiteral("Window"));
     QCOMPARE(describe(*window.submenu),
              QStringList({
-                     QStringLiteral("Minimize | performMiniaturize: | m | Command | first responder"),
+                     QStringLiteral(
+                             "Minimize | performMiniaturize: | m | Command | first responder"),
                      QStringLiteral("Zoom | performZoom: |  | Command | first responder"),
                      QStringLiteral("---"),
-                     QStringLiteral("Bring All to Front | arrangeInFront: |  | Command | application"),
+                     QStringLiteral(
+                             "Bring All to Front | arrangeInFront: |  | Command | application"),
              }));
 }
 
@@ -153,9 +161,14 @@ void TestApplicationMenu::installBuildsFourMenus()
     QStringList titles;
     for (const MenuItem &item : main.items)
         titles.append(item.submenu ? item.submenu->title : QStringLiteral("?"));
-    QCOMPARE(titles, QStringList({QStringLiteral("Quillstem"), QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Window")}));
+    QCOMPARE(titles,
+             QStringList({QStringLiteral("Quillstem"),
+                          QStringLiteral("File"),
+                          QStringLiteral("Edit"),
+                          QStringLiteral("Window")}));
     QCOMPARE(describe(*main.items.at(1).submenu),
-             QStringList{QStringLiteral("Close Window | performClose: | w | Command | first responder")});
+             QStringList{QStringLiteral(
+                     "Close Window | performClose: | w | Command | first responder")});
     QVERIFY(m_bar->servicesMenu());
     QCOMPARE(m_bar->servicesMenu()->title, QStringLiteral("Services"));
     QCOMPARE(m_bar->windowsMenu(), main.items.at(3).submenu);
@@ -199,11 +212,15 @@ void TestApplicationMenu::realizedShortcuts_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("settings") << QStringLiteral("Settings…") << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    QTest::newRow("settings") << QStringLiteral("Settings…")
+                              << QKeySequence(Qt::CTRL | Qt::Key_Comma);
     QTest::newRow("hide") << QStringLiteral("Hide Quillstem") << QKeySequence(Qt::CTRL | Qt::Key_H);
-    QTest::newRow("hide others") << QStringLiteral("Hide Others") << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H);
-    QTest::newRow("redo") << QStringLiteral("Redo") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    QTest::newRow("close window") << QStringLiteral("Close Window") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("hide others") << QStringLiteral("Hide Others")
+                                 << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H);
+    QTest::newRow("redo") << QStringLiteral("Redo")
+                          << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QTest::newRow("close window") << QStringLiteral("Close Window")
+                                  << QKeySequence(Qt::CTRL | Qt::Key_W);
     QTest::newRow("quit") << QStringLiteral("Quit Quillstem") << QKeySequence(Qt::CTRL | Qt::Key_Q);
     QTest::newRow("zoom has none") << QStringLiteral("Zoom") << QKeySequence();
 }
@@ -255,7 +272,8 @@ void TestApplicationMenu::editItemsFollowTheFocusedField()
 void TestApplicationMenu::closeWindowClosesTheActiveWindow()
 {
     m_controller->install();
-    QVERIFY(!StandardMenuActions::canPerform(QStringLiteral("performClose:")) || QApplication::activeWindow());
+    QVERIFY(!StandardMenuActions::canPerform(QStringLiteral("performClose:"))
+            || QApplication::activeWindow());
     QWidget window;
     window.show();
     QApplication::setActiveWindow(&window);

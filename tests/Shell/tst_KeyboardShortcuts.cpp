@@ -4,7 +4,6 @@
 #include "Models/KeyboardShortcut.h"
 #include "Platform/KeyboardShortcutSettings.h"
 #include "TemporaryDefaults.h"
-
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -65,25 +64,32 @@ void TestKeyboardShortcuts::init()
     m_listener = std::make_shared<FakeListener>();
     m_actions.clear();
     m_controller = std::make_unique<KeyboardShortcutController>(
-            m_listener, [this] { m_actions.append(QStringLiteral("toggle")); },
+            m_listener,
+            [this] { m_actions.append(QStringLiteral("toggle")); },
             [this] { m_actions.append(QStringLiteral("show")); });
 }
 
 void TestKeyboardShortcuts::names()
 {
     QCOMPARE(KeyboardShortcutName::toggleRun().rawName, QStringLiteral("toggleRun"));
-    QCOMPARE(KeyboardShortcutName::showConfiguration().rawName, QStringLiteral("showConfiguration"));
+    QCOMPARE(KeyboardShortcutName::showConfiguration().rawName,
+             QStringLiteral("showConfiguration"));
 }
 
 void TestKeyboardShortcuts::shortcutJsonText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("as recorded") << QStringLiteral("{\"carbonKeyCode\":15,\"carbonModifiers\":2304}") << true;
-    QTest::newRow("spaced and reordered") << QStringLiteral("{ \"carbonModifiers\": 2304, \"carbonKeyCode\": 15 }") << true;
+    QTest::newRow("as recorded") << QStringLiteral(
+            "{\"carbonKeyCode\":15,\"carbonModifiers\":2304}")
+                                 << true;
+    QTest::newRow("spaced and reordered")
+            << QStringLiteral("{ \"carbonModifiers\": 2304, \"carbonKeyCode\": 15 }") << true;
     QTest::newRow("missing modifiers") << QStringLiteral("{\"carbonKeyCode\":15}") << false;
-    QTest::newRow("key code as text") << QStringLiteral("{\"carbonKeyCode\":\"15\",\"carbonModifiers\":0}") << false;
-    QTest::newRow("negative") << QStringLiteral("{\"carbonKeyCode\":-1,\"carbonModifiers\":0}") << false;
+    QTest::newRow("key code as text")
+            << QStringLiteral("{\"carbonKeyCode\":\"15\",\"carbonModifiers\":0}") << false;
+    QTest::newRow("negative") << QStringLiteral("{\"carbonKeyCode\":-1,\"carbonModifiers\":0}")
+                              << false;
     QTest::newRow("not JSON") << QStringLiteral("cmd-r") << false;
 }
 
@@ -94,8 +100,12 @@ void TestKeyboardShortcuts::shortcutJsonText()
     const auto shortcut = KeyboardShortcut::fromJsonText(text);
     QCOMPARE(shortcut.has_value(), valid);
     if (valid) {
-        QCOMPARE(*shortcut, (KeyboardShortcut{15, KeyboardShortcut::commandModifier | KeyboardShortcut::optionModifier}));
-        QCOMPARE(shortcut->toJsonText(), QStringLiteral("{\"carbonKeyCode\":15,\"carbonModifiers\":2304}"));
+        QCOMPARE(
+                *shortcut,
+                (KeyboardShortcut{
+                        15, KeyboardShortcut::commandModifier | KeyboardShortcut::optionModifier}));
+        QCOMPARE(shortcut->toJsonText(),
+                 QStringLiteral("{\"carbonKeyCode\":15,\"carbonModifiers\":2304}"));
     }
 }
 
@@ -115,9 +125,11 @@ void TestKeyboardShortcuts::settingsEntryPerName()
     // Read back from the file, as after a restart.
     const auto file = defaults.reopened();
     QCOMPARE(file->stringValue(QStringLiteral("shortcuts.toggleRun")), combination.toJsonText());
-    QCOMPARE(file->stringValue(QStringLiteral("shortcuts.showConfiguration")), QStringLiteral("false"));
+    QCOMPARE(file->stringValue(QStringLiteral("shortcuts.showConfiguration")),
+             QStringLiteral("false"));
     KeyboardShortcutSettings reread(file.get());
-    QCOMPARE(reread.shortcut(KeyboardShortcutName::toggleRun()), std::optional<KeyboardShortcut>(combination));
+    QCOMPARE(reread.shortcut(KeyboardShortcutName::toggleRun()),
+             std::optional<KeyboardShortcut>(combination));
     QCOMPARE(reread.shortcut(KeyboardShortcutName::showConfiguration()), std::nullopt);
 
     file->setValue(QStringLiteral("shortcuts.toggleRun"), QStringLiteral("garbage"));
@@ -126,9 +138,10 @@ void TestKeyboardShortcuts::settingsEntryPerName()
 
 void TestKeyboardShortcuts::inertListenerCallsNothing()
 {
-    KeyboardShortcutController controller(std::make_shared<InertKeyboardShortcutListener>(),
-                                           [this] { m_actions.append(QStringLiteral("toggle")); },
-                                           [this] { m_actions.append(QStringLiteral("show")); });
+    KeyboardShortcutController controller(
+            std::make_shared<InertKeyboardShortcutListener>(),
+            [this] { m_actions.append(QStringLiteral("toggle")); },
+            [this] { m_actions.append(QStringLiteral("show")); });
     controller.start();
     QCOMPARE(controller.listenerTaskCount(), 2);
     QCoreApplication::processEvents();

@@ -1,6 +1,5 @@
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/SystemLog.h"
-
 #include "support/TestMain.h"
 
 class TestPlatformLayers : public QObject
@@ -35,7 +34,8 @@ void TestPlatformLayers::standardPresenceIsProcessWide()
 void TestPlatformLayers::systemLogLines()
 {
     QStringList lines;
-    const SystemLog::Sink previous = SystemLog::setSink([&lines](const QString &line) { lines.append(line); });
+    const SystemLog::Sink previous
+            = SystemLog::setSink([&lines](const QString &line) { lines.append(line); });
     SystemLog::write(QStringLiteral("Quillstem could not update its Dock presence."));
     SystemLog::setSink(previous);
     QCOMPARE(lines, QStringList{QStringLiteral("Quillstem could not update its Dock presence.")});

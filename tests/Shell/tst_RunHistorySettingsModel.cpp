@@ -4,7 +4,6 @@
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 #include "Views/RunHistorySettingsModel.h"
-
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -14,7 +13,8 @@
 
 namespace {
 
-const QString inProgress = QStringLiteral("Run history cannot be cleared while an operation is in progress.");
+const QString inProgress
+        = QStringLiteral("Run history cannot be cleared while an operation is in progress.");
 
 RunnerConfiguration configuration()
 {
@@ -26,8 +26,12 @@ RunnerConfiguration configuration()
 
 RunnerOperation operationOf(const RunnerConfiguration &configuration)
 {
-    return RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::build, configuration.id, configuration.name,
-                           QDateTime::currentDateTimeUtc(), false};
+    return RunnerOperation{QUuid::createUuid(),
+                           RunnerWorkflowKind::build,
+                           configuration.id,
+                           configuration.name,
+                           QDateTime::currentDateTimeUtc(),
+                           false};
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -79,8 +83,8 @@ std::unique_ptr<RunHistorySettingsModel> TestRunHistorySettingsModel::makeModel(
         m_logs = std::make_unique<RunLogStore>(*m_paths);
     if (!m_history)
         m_history = std::make_unique<RunnerOperationStore>(*m_paths);
-    return std::make_unique<RunHistorySettingsModel>(m_logs.get(), m_history.get(),
-                                                     [this](const QUrl &url) { m_revealed.append(url); });
+    return std::make_unique<RunHistorySettingsModel>(
+            m_logs.get(), m_history.get(), [this](const QUrl &url) { m_revealed.append(url); });
 }
 
 void TestRunHistorySettingsModel::freshHistoryHasNothingToClear()
@@ -167,7 +171,9 @@ void TestRunHistorySettingsModel::clearRemovesLogsAndHistory()
     m_logs->flush();
     m_logs->setComplete(true);
     QVERIFY(m_history->updateRecord(operation.id, [](RunnerOperationRecord &record) {
-        record.complete(RunnerOperationOutcome::succeeded, QDateTime::currentDateTimeUtc(), QStringLiteral("Succeeded"));
+        record.complete(RunnerOperationOutcome::succeeded,
+                        QDateTime::currentDateTimeUtc(),
+                        QStringLiteral("Succeeded"));
     }));
 
     const auto model = makeModel();
@@ -186,7 +192,8 @@ void TestRunHistorySettingsModel::clearRemovesLogsAndHistory()
 void TestRunHistorySettingsModel::failedHistoryStepKeepsRemovedLogsRemoved()
 {
     QVERIFY(writeFile(m_paths->lastRunLogFile(), QByteArray(1000, 'x')));
-    QVERIFY(writeFile(m_paths->operationLogsFolder() + QStringLiteral("/A.log"), QByteArray(500, 'y')));
+    QVERIFY(writeFile(m_paths->operationLogsFolder() + QStringLiteral("/A.log"),
+                      QByteArray(500, 'y')));
     const auto model = makeModel();
     QCOMPARE(model->storageByteCount(), 1500);
     // The history file turns into something that cannot be removed as a file.
