@@ -1,7 +1,6 @@
 #include "Services/ConfigurationStore.h"
 
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
+#include "ConfigurationStoreFixture.h"
 #include "TestPrinting.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -11,13 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace ConfigurationFixtures;
 using OperationFixtures::readFile;
-using OperationFixtures::writeFile;
 
-class TestConfigurationStore : public QObject
+class TestConfigurationStore : public ConfigurationStoreFixture
 {
     Q_OBJECT
 
@@ -36,53 +33,12 @@ private Q_SLOTS:
     void activation();
     void removal();
     void removingAnUnknownIdRewritesTheFile();
-    void invalidationMarksEveryConfigurationOnTheSimulator();
-    void invalidationKeepsAnotherIneligibilityReason();
-    void reconciliationClearsOnlyUnconfirmedMarks();
-    void failedWritesStayPendingWithTheirError();
-    void failedReconciliationPublishesNothing();
     void datesAreStoredInWholeSeconds();
-
-private:
-    AppPaths paths() const { return AppPaths(m_dir->path()); }
-    QString filePath() const { return paths().configurationsFile(); }
-    QJsonObject fileObject() const { return QJsonDocument::fromJson(readFile(filePath())).object(); }
-    // A writer that counts its calls and fails while told to.
-    ConfigurationStore::DataWriter writer()
-    {
-        return [this](const QByteArray &data, const QString &path) -> std::expected<void, PrivateFiles::WriteError> {
-            ++m_writes;
-            if (m_failWrites)
-                return std::unexpected(PrivateFiles::WriteError{path, QStringLiteral("the disk is full")});
-            return PrivateFiles::writeFile(path, data);
-        };
-    }
-    ConfigurationStore::Clock clock() const
-    {
-        return [this] { return m_now; };
-    }
-    std::unique_ptr<ConfigurationStore> makeStore()
-    {
-        return std::make_unique<ConfigurationStore>(paths(), nullptr, writer(), clock());
-    }
-    void writeConfigurationsFile(const QByteArray &data)
-    {
-        QVERIFY(writeFile(filePath(), data));
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QDateTime m_now;
-    int m_writes = 0;
-    bool m_failWrites = false;
 };
 
 void TestConfigurationStore::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_now = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
-    m_writes = 0;
-    m_failWrites = false;
+    resetFixture();
 }
 
 void TestConfigurationStore::noFileStartsEmptyAndTheFirstSaveCreatesTheFile()
@@ -313,141 +269,6 @@ void TestConfigurationStore::removingAnUnknownIdRewritesTheFile()
     store->removeConfiguration(QUuid::createUuid());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(readFile(filePath()), before);
-}
-
-void TestConfigurationStore::invalidationMarksEveryConfigurationOnTheSimulator()
-{
-    auto store = makeStore();
-    const RunnerConfiguration one = store->save(configuration(QStringLiteral("One"), simulator(QStringLiteral("SIM-1"))), true);
-    const RunnerConfiguration two = store->save(configuration(QStringLiteral("Two"), simulator(QStringLiteral("SIM-1"))), false);
-    const RunnerConfiguration other = store->save(configuration(QStringLiteral("Other"), simulator(QStringLiteral("SIM-2"))), false);
-    m_now = m_now.addSecs(60);
-
-    const auto ids = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
-    QVERIFY_EXPECTED(ids);
-    QCOMPARE(*ids, (QList<QUuid>{one.id, two.id}));
-    const QString deleted = QStringLiteral("This simulator was deleted. Choose a replacement to run or save changes.");
-    for (const RunnerConfiguration &c : store->snapshot().configurations) {
-        if (c.id == other.id) {
-            QCOMPARE(c, other);
-            continue;
-        }
-        QVERIFY(!c.destination.isEligible);
-        QCOMPARE(c.destination.ineligibilityReason, std::optional(deleted));
-        QCOMPARE(c.destination.properties.value(QStringLiteral("error")), deleted);
-        QCOMPARE(c.updatedAt, m_now);
-    }
-    QCOMPARE(store->simulatorDestinationInvalidationMessage(QStringLiteral("SIM-1")), std::optional(deleted));
-    QCOMPARE(store->simulatorDestinationInvalidationMessage(QStringLiteral("SIM-2")), std::nullopt);
-    QCOMPARE(fileObject().value(QStringLiteral("simulatorDestinationInvalidations")).toObject(),
-             (QJsonObject{{QStringLiteral("SIM-1"), QStringLiteral("deleted")}}));
-
-    // The other kind replaces reason and "error".
-    const auto again = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"),
-                                                             SimulatorDestinationInvalidationKind::deletionUnconfirmed);
-    QVERIFY_EXPECTED(again);
-    QCOMPARE(again->size(), 2);
-    const QString unconfirmed = QStringLiteral(
-            "Quillstem could not confirm whether this simulator still exists after a delete attempt. Refresh the "
-            "simulator list before choosing a destination.");
-    const RunnerConfiguration *first = &store->snapshot().configurations.constFirst();
-    QCOMPARE(first->destination.ineligibilityReason, std::optional(unconfirmed));
-    QCOMPARE(first->destination.properties.value(QStringLiteral("error")), unconfirmed);
-
-    // A configuration saved later onto the invalidated simulator is marked as it enters.
-    const RunnerConfiguration late = store->save(configuration(QStringLiteral("Late"), simulator(QStringLiteral("SIM-1"))), true);
-    QVERIFY(!late.destination.isEligible);
-    QCOMPARE(store->snapshot().activeConfigurationID, std::optional(one.id));
-}
-
-void TestConfigurationStore::invalidationKeepsAnotherIneligibilityReason()
-{
-    auto store = makeStore();
-    RunDestination busy = simulator(QStringLiteral("SIM-1"));
-    busy.isEligible = false;
-    busy.ineligibilityReason = QStringLiteral("The runtime is not installed.");
-    const RunnerConfiguration c = store->save(configuration(QStringLiteral("Busy"), busy), false);
-    const auto ids = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
-    QVERIFY_EXPECTED(ids);
-    QCOMPARE(*ids, QList<QUuid>{c.id});
-    QCOMPARE(store->snapshot().configurations.constFirst(), c);
-}
-
-void TestConfigurationStore::reconciliationClearsOnlyUnconfirmedMarks()
-{
-    auto store = makeStore();
-    RunDestination unconfirmedDestination = simulator(QStringLiteral("SIM-1"));
-    unconfirmedDestination.properties.insert(QStringLiteral("OS"), QStringLiteral("18.4"));
-    const RunnerConfiguration onUnconfirmed = store->save(configuration(QStringLiteral("A"), unconfirmedDestination), true);
-    store->save(configuration(QStringLiteral("B"), simulator(QStringLiteral("SIM-2"))), false);
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-2"), SimulatorDestinationInvalidationKind::deleted));
-    m_now = m_now.addSecs(120);
-
-    const auto cleared = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
-    QVERIFY_EXPECTED(cleared);
-    QCOMPARE(*cleared, QSet<QString>{QStringLiteral("SIM-1")});
-    const RunnerConfiguration restored = store->snapshot().configurations.at(0);
-    QVERIFY(restored.destination.isEligible);
-    QVERIFY(!restored.destination.ineligibilityReason);
-    QCOMPARE(restored.destination.properties, unconfirmedDestination.properties);
-    QCOMPARE(restored.updatedAt, m_now);
-    QCOMPARE(restored.destination, onUnconfirmed.destination);
-    QVERIFY(!store->snapshot().configurations.at(1).destination.isEligible);
-    QCOMPARE(store->snapshot().simulatorDestinationInvalidations.keys(), QStringList{QStringLiteral("SIM-2")});
-
-    // Nothing left to clear: nothing changes and nothing is written.
-    const int writes = m_writes;
-    const auto none = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
-    QVERIFY_EXPECTED(none);
-    QVERIFY(none->isEmpty());
-    QCOMPARE(m_writes, writes);
-}
-
-void TestConfigurationStore::failedWritesStayPendingWithTheirError()
-{
-    auto store = makeStore();
-    QSignalSpy persistence(store.get(), &ConfigurationStore::persistenceStateChanged);
-    m_failWrites = true;
-    const RunnerConfiguration saved = store->save(configuration(QStringLiteral("App")), true);
-    // The callers see success; the state is published and in memory.
-    QCOMPARE(store->activeConfiguration(), std::optional(saved));
-    QVERIFY(store->hasPendingPersistence());
-    QVERIFY(store->lastWriteError());
-    QVERIFY(store->lastWriteError()->description().contains(QStringLiteral("the disk is full")));
-    QCOMPARE(persistence.count(), 1);
-    QVERIFY(!QFileInfo::exists(filePath()));
-
-    // Invalidation hands the error to its caller and keeps the change.
-    const auto invalidated = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
-    QVERIFY(!invalidated);
-    QVERIFY(!store->snapshot().configurations.constFirst().destination.isEligible);
-
-    // A reconciliation with nothing to clear retries the write; a failed retry is reported.
-    const auto stillFailing = store->reconcileSimulatorDestinationInvalidations({});
-    QVERIFY(!stillFailing);
-    QVERIFY(store->hasPendingPersistence());
-    m_failWrites = false;
-    QVERIFY_EXPECTED(store->reconcileSimulatorDestinationInvalidations({}));
-    QVERIFY(!store->hasPendingPersistence());
-    QVERIFY(!store->lastWriteError());
-    QCOMPARE(persistence.count(), 2);
-    QCOMPARE(fileObject(), store->snapshot().toJson());
-}
-
-void TestConfigurationStore::failedReconciliationPublishesNothing()
-{
-    auto store = makeStore();
-    store->save(configuration(QStringLiteral("A")), true);
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
-    const ConfigurationStoreSnapshot before = store->snapshot();
-    QSignalSpy changed(store.get(), &ConfigurationStore::snapshotChanged);
-    m_failWrites = true;
-    const auto cleared = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1")});
-    QVERIFY(!cleared);
-    QCOMPARE(store->snapshot(), before);
-    QCOMPARE(changed.count(), 0);
-    QVERIFY(!store->hasPendingPersistence());
 }
 
 void TestConfigurationStore::datesAreStoredInWholeSeconds()
