@@ -9,5 +9,6 @@ int runXcodeSelect(const Invocation &invocation);
 int runXcodebuild(const Invocation &invocation);
 int runXcrun(const Invocation &invocation);
 int runXed(const Invocation &invocation);
+int runOsascript(const Invocation &invocation);
 // Xcode itself and the device viewer: run until terminated.
 int runUntilTerminated(const Invocation &invocation);
