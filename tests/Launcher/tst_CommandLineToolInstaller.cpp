@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using Replacement = CommandLauncherReplacement;
 using Result = CommandLineToolInstaller::Result;
 
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void cancelledBeforeTheRunStartsNothing();
     void cancelledWhileRunning();
     void temporaryFolderThatCannotBeMade();
+    void failedWriteLeavesNothing();
     void defaultTemporaryFolderIsTheUsers();
 
 private:
@@ -331,6 +336,33 @@ void TestCommandLineToolInstaller::temporaryFolderThatCannotBeMade()
              qPrintable(result.error().description()));
     QCOMPARE(m_log->runnersMade, 0);
     QVERIFY(QFile::remove(blocked));
+}
+
+// A file size limit below the launcher's length makes the first write fail half-way, as a full
+// disk would.
+void TestCommandLineToolInstaller::failedWriteLeavesNothing()
+{
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto result = QuillstemTest::runTask(
+            run(installer(), "install, managed", QUrl::fromLocalFile(destination())));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(result);
+    QVERIFY(!*result);
+    const CommandLineToolInstallerError &error = result->error();
+    QCOMPARE(error.kind, CommandLineToolInstallerError::Kind::temporaryFile);
+    QVERIFY2(
+            error.description().startsWith(QStringLiteral("Could not write ") + m_temporary.path()),
+            qPrintable(error.description()));
+    QVERIFY2(error.description().contains(QStringLiteral("/quillstem-launcher-")),
+             qPrintable(error.description()));
+    QCOMPARE(m_log->runnersMade, 0);
 }
 
 void TestCommandLineToolInstaller::defaultTemporaryFolderIsTheUsers()
