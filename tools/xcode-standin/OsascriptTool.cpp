@@ -6,6 +6,8 @@
 
 #include <QProcess>
 
+#include <optional>
+
 // "osascript" as Quillstem uses it: only to run its administrator script, given as "-e", the
 // script, "--" and the script's seven arguments. The stand-in carries out the script's steps
 // itself: the destination guard (the launcher path under this root), the quoting of every path,
