@@ -1,18 +1,23 @@
-#include "SimctlAnswers.h"
-
 #include "Answer.h"
 #include "AttachedLaunch.h"
 #include "BuiltApp.h"
 #include "Invocation.h"
 #include "RootState.h"
+#include "Simctl.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
+// The run-related simctl subcommands: booting, the installed applications and launching. The
+// installed apps of a simulator are kept in its entry of the root state ("installedApps":
+// bundle identifier -> {"path", "name", "launchedPid"}) with their bundles copied under
+// var/xcode-standin/simulators/<UDID>/Applications/. Each answers through the knobs of its query
+// ("simctl boot", "simctl bootstatus", "simctl listapps", "simctl install", "simctl uninstall",
+// "simctl launch").
 namespace {
 
-const QString tool = QStringLiteral("simctl");
+constexpr int invalidDevice = 164;
 
 QString simError(const QString &domain, int code, const QString &message)
 {
@@ -31,7 +36,8 @@ int fail(const QString &text, int status)
 
 int stateError(const QString &message)
 {
-    return fail(simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405, message), 149);
+    const GeneratedAnswer refusal = Simctl::simulatorError(405, message);
+    return fail(QString::fromUtf8(refusal.standardError), refusal.exitStatus);
 }
 
 // The root, its state and the simulator of `udid` in it.
@@ -87,7 +93,9 @@ std::expected<Simulator, int> findSimulator(const Invocation &invocation, const 
         if (!udid.isEmpty() && (entry.value(QLatin1String("udid")).toString() == udid))
             return Simulator{root, state, entry, i};
     }
-    return std::unexpected(fail(QStringLiteral("Invalid device: %1\n").arg(udid), 148));
+    const GeneratedAnswer refusal
+            = Simctl::simulatorError(invalidDevice, QStringLiteral("Invalid device: %1").arg(udid));
+    return std::unexpected(fail(QString::fromUtf8(refusal.standardError), refusal.exitStatus));
 }
 
 QString quoted(const QString &text)
@@ -124,10 +132,6 @@ QString listEntry(const QString &bundleIdentifier,
             .arg(quoted(bundleIdentifier), type, quoted(name), path, quoted(path));
 }
 
-} // namespace
-
-namespace SimctlAnswers {
-
 int boot(const Invocation &invocation, const QStringList &arguments)
 {
     auto simulator = findSimulator(invocation, arguments.value(0));
@@ -136,14 +140,8 @@ int boot(const Invocation &invocation, const QStringList &arguments)
     return Answer(QStringLiteral("simctl boot"), simulator->state, simulator->root.root())
             .play([&] {
                 if (simulator->isBooted())
-                    return GeneratedAnswer{
-                            {},
-                            simError(QStringLiteral("com.apple.CoreSimulator.SimError"),
-                                     405,
-                                     QStringLiteral(
-                                             "Unable to boot device in current state: Booted"))
-                                    .toUtf8(),
-                            149};
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to boot device in current state: Booted"));
                 if (auto changed = simulator->change([](QJsonObject &entry) {
                         entry.insert(QStringLiteral("state"), QStringLiteral("Booted"));
                     });
@@ -167,15 +165,14 @@ int bootStatus(const Invocation &invocation, const QStringList &arguments)
                 if (simulator->isBooted())
                     return GeneratedAnswer{
                             output + "Device already booted, nothing to do.\n", {}, 0};
-                if (!bootIfNeeded)
-                    return GeneratedAnswer{
-                            output,
-                            simError(QStringLiteral("com.apple.CoreSimulator.SimError"),
-                                     405,
-                                     QStringLiteral("Unable to monitor boot status in current "
-                                                    "state: Shutdown"))
-                                    .toUtf8(),
-                            149};
+                if (!bootIfNeeded) {
+                    GeneratedAnswer refusal = Simctl::simulatorError(
+                            405,
+                            QStringLiteral(
+                                    "Unable to monitor boot status in current state: Shutdown"));
+                    refusal.standardOutput = output;
+                    return refusal;
+                }
                 simulator->change([](QJsonObject &entry) {
                     entry.insert(QStringLiteral("state"), QStringLiteral("Booted"));
                 });
@@ -195,13 +192,8 @@ int listApps(const Invocation &invocation, const QStringList &arguments)
     return Answer(QStringLiteral("simctl listapps"), simulator->state, simulator->root.root())
             .play([&] {
                 if (!simulator->isBooted())
-                    return GeneratedAnswer{
-                            {},
-                            simError(QStringLiteral("com.apple.CoreSimulator.SimError"),
-                                     405,
-                                     QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                    .toUtf8(),
-                            149};
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
                 const QString runtime = QStringLiteral(
                         "/Library/Developer/CoreSimulator/Volumes/iOS_22E238/Library/Developer/"
                         "CoreSimulator/"
@@ -246,13 +238,8 @@ int install(const Invocation &invocation, const QStringList &arguments)
     return Answer(QStringLiteral("simctl install"), simulator->state, simulator->root.root())
             .play([&] {
                 if (!simulator->isBooted())
-                    return GeneratedAnswer{
-                            {},
-                            simError(QStringLiteral("com.apple.CoreSimulator.SimError"),
-                                     405,
-                                     QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                    .toUtf8(),
-                            149};
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
                 const auto bundle = BuiltApp::read(bundlePath);
                 if (!bundle || bundle->bundleIdentifier.isEmpty())
                     return GeneratedAnswer{
@@ -288,13 +275,8 @@ int uninstall(const Invocation &invocation, const QStringList &arguments)
     return Answer(QStringLiteral("simctl uninstall"), simulator->state, simulator->root.root())
             .play([&] {
                 if (!simulator->isBooted())
-                    return GeneratedAnswer{
-                            {},
-                            simError(QStringLiteral("com.apple.CoreSimulator.SimError"),
-                                     405,
-                                     QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                    .toUtf8(),
-                            149};
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
                 // Removing an app that is not there is no error.
                 QDir(simulator->applicationsFolder() + QLatin1Char('/') + bundleIdentifier)
                         .removeRecursively();
@@ -364,4 +346,31 @@ int launch(const Invocation &invocation, const QStringList &arguments)
     return AttachedLaunch::run(request);
 }
 
-} // namespace SimctlAnswers
+const Simctl::Registration bootRegistration(QStringLiteral("boot"), [](const Simctl::Call &call) {
+    return boot(call.invocation, call.arguments);
+});
+const Simctl::Registration bootStatusRegistration(QStringLiteral("bootstatus"),
+                                                  [](const Simctl::Call &call) {
+                                                      return bootStatus(call.invocation,
+                                                                        call.arguments);
+                                                  });
+const Simctl::Registration listAppsRegistration(QStringLiteral("listapps"),
+                                                [](const Simctl::Call &call) {
+                                                    return listApps(call.invocation,
+                                                                    call.arguments);
+                                                });
+const Simctl::Registration installRegistration(QStringLiteral("install"),
+                                               [](const Simctl::Call &call) {
+                                                   return install(call.invocation, call.arguments);
+                                               });
+const Simctl::Registration uninstallRegistration(QStringLiteral("uninstall"),
+                                                 [](const Simctl::Call &call) {
+                                                     return uninstall(call.invocation,
+                                                                      call.arguments);
+                                                 });
+const Simctl::Registration launchRegistration(QStringLiteral("launch"),
+                                              [](const Simctl::Call &call) {
+                                                  return launch(call.invocation, call.arguments);
+                                              });
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "ConfigurationStore.h"
+
+#include "Models/StandardOrder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString errorPropertyKey = QStringLiteral("error");
+
+bool isOnSimulator(const RunnerConfiguration &configuration, const QString &udid)
+{
+    return configuration.destination.platform.contains(QLatin1String("Simulator"), Qt::CaseInsensitive)
+           && configuration.destination.identifier == udid;
+}
+
+} // namespace
+
+ConfigurationStore::ConfigurationStore(const AppPaths &paths, QObject *parent, DataWriter dataWriter, Clock clock)
+    : QObject(parent)
+    , m_filePath(paths.configurationsFile())
+    , m_dataWriter(dataWriter ? std::move(dataWriter)
+                              : DataWriter([](const QByteArray &data, const QString &path) {
+                                    return PrivateFiles::writeFile(path, data);
+                                }))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+{
+    load();
+}
+
+void ConfigurationStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    std::optional<Snapshot> loaded;
+    if (file.open(QIODevice::ReadOnly)) {
+        if (auto object = Json::parseObject(file.readAll())) {
+            if (auto snapshot = Snapshot::fromJson(*object))
+                loaded = std::move(*snapshot);
+        }
+    }
+    if (!loaded) {
+        // Start empty as if there were no file, but keep it aside before it is first written over.
+        m_unreadableFile.remember(m_filePath);
+        return;
+    }
+    loaded->version = Snapshot::currentVersion;
+    for (RunnerConfiguration &configuration : loaded->configurations)
+        configuration = applyingInvalidations(std::move(configuration), loaded->simulatorDestinationInvalidations);
+    m_snapshot = std::move(*loaded);
+}
+
+std::optional<RunnerConfiguration> ConfigurationStore::activeConfiguration() const
+{
+    const RunnerConfiguration *active = m_snapshot.activeConfiguration();
+    if (!active)
+        return std::nullopt;
+    return *active;
+}
+
+RunnerConfiguration ConfigurationStore::applyingInvalidations(
+        RunnerConfiguration configuration, const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations)
+{
+    RunDestination &destination = configuration.destination;
+    if (destination.kind() != RunDestinationKind::simulator) {
+        configuration.uninstallSimulatorAppBeforeRun = false;
+        return configuration;
+    }
+    const auto kind = invalidations.constFind(destination.identifier);
+    if (kind == invalidations.constEnd())
+        return configuration;
+    const QString message = invalidationMessage(*kind);
+    const bool markedByUs = destination.ineligibilityReason
+                            && (*destination.ineligibilityReason == invalidationMessage(SimulatorDestinationInvalidationKind::deleted)
+                                || *destination.ineligibilityReason
+                                           == invalidationMessage(SimulatorDestinationInvalidationKind::deletionUnconfirmed));
+    if (destination.isEligible || markedByUs) {
+        destination.isEligible = false;
+        destination.ineligibilityReason = message;
+        destination.properties.insert(errorPropertyKey, message);
+    }
+    return configuration;
+}
+
+bool ConfigurationStore::activateConfiguration(const QUuid &id)
+{
+    const auto it = std::find_if(m_snapshot.configurations.cbegin(), m_snapshot.configurations.cend(),
+                                 [&](const RunnerConfiguration &c) { return c.id == id; });
+    if (it == m_snapshot.configurations.cend() || !it->destination.isRunnable())
+        return false;
+    if (m_snapshot.activeConfigurationID == id)
+        return true;
+    Snapshot changed = m_snapshot;
+    changed.activeConfigurationID = id;
+    publish(std::move(changed));
+    (void)persistCurrent();
+    return true;
+}
+
+RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configuration, bool activate)
+{
+    Snapshot changed = m_snapshot;
+    const RunnerConfiguration normalized =
+            applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
+    const auto existing = std::find_if(changed.configurations.begin(), changed.configurations.end(),
+                                       [&](const RunnerConfiguration &c) { return c.id == normalized.id; });
+    if (existing != changed.configurations.end())
+        *existing = normalized;
+    else
+        changed.configurations.append(normalized);
+    StandardOrder::sortBy(changed.configurations, [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
+        changed.activeConfigurationID = normalized.id;
+    publish(std::move(changed));
+    (void)persistCurrent();
+    return normalized;
+}
+
+void ConfigurationStore::removeConfiguration(const QUuid &id)
+{
+    Snapshot changed = m_snapshot;
+    changed.configurations.removeIf([&](const RunnerConfiguration &c) { return c.id == id; });
+    if (changed.activeConfigurationID == id) {
+        changed.activeConfigurationID = changed.configurations.isEmpty()
+                                                ? std::nullopt
+                                                : std::optional(changed.configurations.constFirst().id);
+    }
+    publish(std::move(changed));
+    (void)persistCurrent();
+}
+
+std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessage(const QString &udid) const
+{
+    const auto kind = m_snapshot.simulatorDestinationInvalidations.constFind(udid);
+    if (kind == m_snapshot.simulatorDestinationInvalidations.constEnd())
+        return std::nullopt;
+    return invalidationMessage(*kind);
+}
+
+std::expected<QList<QUuid>, ConfigurationStore::WriteError>
+ConfigurationStore::invalidateSimulatorDestination(const QString &udid, SimulatorDestinationInvalidationKind kind)
+{
+    const QDateTime now = m_clock();
+    Snapshot changed = m_snapshot;
+    changed.simulatorDestinationInvalidations.insert(udid, kind);
+    QList<QUuid> ids;
+    for (RunnerConfiguration &configuration : changed.configurations) {
+        if (!isOnSimulator(configuration, udid))
+            continue;
+        ids.append(configuration.id);
+        RunnerConfiguration normalized = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
+        if (normalized.destination != configuration.destination) {
+            normalized.updatedAt = now;
+            configuration = std::move(normalized);
+        }
+    }
+    publish(std::move(changed));
+    if (auto written = persistCurrent(); !written)
+        return std::unexpected(written.error());
+    return ids;
+}
+
+std::expected<QSet<QString>, ConfigurationStore::WriteError>
+ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QString> &existingUDIDs)
+{
+    QSet<QString> cleared;
+    const auto &invalidations = m_snapshot.simulatorDestinationInvalidations;
+    for (auto it = invalidations.constBegin(); it != invalidations.constEnd(); ++it) {
+        if (it.value() == SimulatorDestinationInvalidationKind::deletionUnconfirmed && existingUDIDs.contains(it.key()))
+            cleared.insert(it.key());
+    }
+    if (cleared.isEmpty()) {
+        // Nothing changed: the listing is the moment to retry a write that failed earlier.
+        if (m_hasPendingPersistence) {
+            if (auto written = persistCurrent(); !written)
+                return std::unexpected(written.error());
+        }
+        return cleared;
+    }
+
+    const QDateTime now = m_clock();
+    const QString unconfirmed = invalidationMessage(SimulatorDestinationInvalidationKind::deletionUnconfirmed);
+    Snapshot changed = m_snapshot;
+    for (const QString &udid : std::as_const(cleared)) {
+        changed.simulatorDestinationInvalidations.remove(udid);
+        for (RunnerConfiguration &configuration : changed.configurations) {
+            RunDestination &destination = configuration.destination;
+            if (!isOnSimulator(configuration, udid) || destination.isEligible
+                || destination.ineligibilityReason != unconfirmed)
+                continue;
+            destination.isEligible = true;
+            destination.ineligibilityReason.reset();
+            if (destination.properties.value(errorPropertyKey) == unconfirmed)
+                destination.properties.remove(errorPropertyKey);
+            configuration.updatedAt = now;
+        }
+    }
+    // Only a written change is published: the next listing tries again.
+    if (auto written = persist(changed); !written)
+        return std::unexpected(written.error());
+    publish(std::move(changed));
+    setPersistenceState(std::nullopt);
+    return cleared;
+}
+
+void ConfigurationStore::publish(Snapshot snapshot)
+{
+    if (snapshot == m_snapshot)
+        return;
+    m_snapshot = std::move(snapshot);
+    Q_EMIT snapshotChanged(m_snapshot);
+}
+
+std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persist(const Snapshot &snapshot)
+{
+    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+        return folder;
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
+        return kept;
+    return m_dataWriter(Json::toIndentedJson(snapshot.toJson()), m_filePath);
+}
+
+std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persistCurrent()
+{
+    auto written = persist(m_snapshot);
+    setPersistenceState(written ? std::nullopt : std::optional(written.error()));
+    return written;
+}
+
+void ConfigurationStore::setPersistenceState(std::optional<WriteError> error)
+{
+    const bool pending = error.has_value();
+    if (pending == m_hasPendingPersistence && error == m_lastWriteError)
+        return;
+    m_hasPendingPersistence = pending;
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
+}

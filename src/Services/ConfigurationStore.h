@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Models/RunnerConfiguration.h"
+#include "Platform/AppPaths.h"
+#include "Platform/PrivateFiles.h"
+#include "Services/ConfigurationStoreSnapshot.h"
+#include "Services/SimulatorDestinationInvalidationKind.h"
+#include "Services/UnreadableFile.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+// The user's saved run configurations, which one is active, and the simulators that were deleted
+// or whose deletion is unconfirmed: the only owner of that state and of "configurations.json".
+// Every change replaces the snapshot as a whole and writes the whole file again, user-only and
+// atomically. A failed write keeps the new state published, leaves hasPendingPersistence set
+// with the error beside it, and is repaired by the next write.
+class ConfigurationStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(ConfigurationStoreSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool hasPendingPersistence READ hasPendingPersistence NOTIFY persistenceStateChanged)
+
+public:
+    using Snapshot = ConfigurationStoreSnapshot;
+    using WriteError = PrivateFiles::WriteError;
+    // Writes the encoded file; the default replaces it atomically with user-only permissions.
+    using DataWriter = std::function<std::expected<void, WriteError>(const QByteArray &data, const QString &path)>;
+    using Clock = std::function<QDateTime()>;
+
+    // Reads "configurations.json" of the application folder at once; writes nothing.
+    explicit ConfigurationStore(const AppPaths &paths, QObject *parent = nullptr, DataWriter dataWriter = {},
+                                Clock clock = {});
+
+    QString filePath() const { return m_filePath; }
+    const Snapshot &snapshot() const { return m_snapshot; }
+    std::optional<RunnerConfiguration> activeConfiguration() const;
+
+    // True when that configuration is now active; false for an unknown id or a destination that
+    // cannot run. Activating the active one writes nothing.
+    bool activateConfiguration(const QUuid &id);
+    // Stores the configuration normalized against the invalidations, keeps the list in name
+    // order, and makes it active when asked or when nothing is active, if its destination can
+    // run. Returns the configuration as stored.
+    RunnerConfiguration save(const RunnerConfiguration &configuration, bool activate);
+    // Removes every configuration with that id; the first remaining one becomes active when the
+    // active one went. Writes the file also when nothing had the id.
+    void removeConfiguration(const QUuid &id);
+
+    std::optional<QString> simulatorDestinationInvalidationMessage(const QString &udid) const;
+    // Marks the simulator and the configurations on it; returns their ids (also those already
+    // marked). A failed write keeps the change published and is returned.
+    [[nodiscard]] std::expected<QList<QUuid>, WriteError>
+    invalidateSimulatorDestination(const QString &udid, SimulatorDestinationInvalidationKind kind);
+    // After a simulator listing: clears the unconfirmed marks of simulators that exist and
+    // makes their configurations eligible again; returns the cleared identifiers. With nothing
+    // to clear, a pending failed write is tried again.
+    [[nodiscard]] std::expected<QSet<QString>, WriteError>
+    reconcileSimulatorDestinationInvalidations(const QSet<QString> &existingUDIDs);
+
+    // True while the current state is not on disk because its last write failed.
+    bool hasPendingPersistence() const { return m_hasPendingPersistence; }
+    // The error of that failed write; none while nothing is pending.
+    std::optional<WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Where an unreadable file found at start was kept before it was first written over.
+    QString unreadableFileKeptPath() const { return m_unreadableFile.keptPath(); }
+
+    // Normalizes one configuration: the simulator-only uninstall flag is cleared for other
+    // destinations, and a destination on an invalidated simulator becomes ineligible with the
+    // invalidation's message (unless it is already ineligible for another reason).
+    static RunnerConfiguration applyingInvalidations(RunnerConfiguration configuration,
+                                                     const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations);
+
+Q_SIGNALS:
+    void snapshotChanged(const ConfigurationStoreSnapshot &snapshot);
+    // hasPendingPersistence or lastWriteError changed.
+    void persistenceStateChanged();
+
+private:
+    void load();
+    void publish(Snapshot snapshot);
+    [[nodiscard]] std::expected<void, WriteError> persist(const Snapshot &snapshot);
+    // Persists the current snapshot and records the outcome in the pending flag and error.
+    std::expected<void, WriteError> persistCurrent();
+    void setPersistenceState(std::optional<WriteError> error);
+
+    QString m_filePath;
+    DataWriter m_dataWriter;
+    Clock m_clock;
+    Snapshot m_snapshot;
+    bool m_hasPendingPersistence = false;
+    std::optional<WriteError> m_lastWriteError;
+    UnreadableFile m_unreadableFile;
+};

@@ -1,0 +1,207 @@
+#include "RunLogStore.h"
+
+#include "Models/JsonSupport.h"
+#include "Models/RunnerConfiguration.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool removeEntry(const QFileInfo &entry)
+{
+    if (entry.isDir() && !entry.isSymLink())
+        return QDir(entry.absoluteFilePath()).removeRecursively();
+    return QFile::remove(entry.absoluteFilePath());
+}
+
+} // namespace
+
+RunLogStore::RunLogStore(const AppPaths &paths, qint64 maximumCharacterCount, QObject *parent, Clock clock)
+    : QObject(parent)
+    , m_paths(paths)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_log(maximumCharacterCount)
+    , m_generation(QUuid::createUuid())
+    , m_lineHandler([this](QStringView line) { ingestLine(line); })
+{
+    m_log.setText(readUtf8(filePath()), m_lineHandler);
+}
+
+QString RunLogStore::operationLogFilePath(const QUuid &operationID) const
+{
+    return operationLogsDirectory() + QLatin1Char('/') + Json::formatUuid(operationID) + QStringLiteral(".log");
+}
+
+void RunLogStore::setComplete(bool complete)
+{
+    if (complete == m_isComplete)
+        return;
+    m_isComplete = complete;
+    Q_EMIT isCompleteChanged(complete);
+}
+
+QString RunLogStore::header(const RunnerConfiguration &configuration, const QDateTime &startedAt)
+{
+    const RunDestination &destination = configuration.destination;
+    return QStringLiteral("Quillstem\n")
+           + QStringLiteral("Configuration: %1\n").arg(configuration.name)
+           + QStringLiteral("Project: %1\n").arg(configuration.container.path)
+           + QStringLiteral("Scheme: %1\n").arg(configuration.scheme)
+           + QStringLiteral("Destination: %1 (%2)\n").arg(destination.name, destination.platform)
+           + QStringLiteral("Xcode: %1\n").arg(configuration.xcode.displayName())
+           + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
+}
+
+void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &configuration)
+{
+    m_generation = operationID;
+    m_currentOperationID = operationID;
+    setComplete(false);
+    reset(&configuration);
+}
+
+void RunLogStore::reset(const RunnerConfiguration *configuration)
+{
+    const qint64 lineCountBefore = m_log.lineCount();
+    const bool hadDiagnostics = !m_diagnostics.isEmpty();
+    m_log.setDidTruncate(false);
+    m_diagnostics.clear();
+    m_seenDiagnostics.clear();
+    m_log.setText(configuration ? header(*configuration, m_clock()) : QString(), m_lineHandler);
+    Q_EMIT textChanged(m_log.text());
+    if (m_log.lineCount() != lineCountBefore)
+        Q_EMIT lineCountChanged(m_log.lineCount());
+    if (hadDiagnostics || !m_diagnostics.isEmpty())
+        Q_EMIT diagnosticsChanged(m_diagnostics);
+}
+
+void RunLogStore::beginStage(RunnerOperationStage stage)
+{
+    append(u"\n");
+    append(QStringLiteral("=== Quillstem stage: %1 ===\n").arg(toWireText(stage)));
+}
+
+void RunLogStore::append(QStringView piece)
+{
+    const qint64 lineCountBefore = m_log.lineCount();
+    const qsizetype diagnosticCountBefore = m_diagnostics.size();
+    if (m_log.append(piece, m_lineHandler).isEmpty())
+        return;
+    publish(lineCountBefore, diagnosticCountBefore);
+}
+
+void RunLogStore::publish(qint64 lineCountBefore, qsizetype diagnosticCountBefore)
+{
+    Q_EMIT textChanged(m_log.text());
+    if (m_log.lineCount() != lineCountBefore)
+        Q_EMIT lineCountChanged(m_log.lineCount());
+    if (m_diagnostics.size() != diagnosticCountBefore)
+        Q_EMIT diagnosticsChanged(m_diagnostics);
+}
+
+void RunLogStore::ingestLine(QStringView line)
+{
+    std::optional<BuildDiagnostic> diagnostic = BuildDiagnostic::parse(line);
+    if (!diagnostic || m_seenDiagnostics.contains(*diagnostic))
+        return;
+    m_seenDiagnostics.insert(*diagnostic);
+    m_diagnostics.append(std::move(*diagnostic));
+}
+
+void RunLogStore::flush()
+{
+    const QByteArray data = m_log.text().toUtf8();
+    if (!PrivateFiles::writeFile(filePath(), data))
+        return;
+    if (!m_currentOperationID)
+        return;
+    (void)PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+}
+
+void RunLogStore::pruneOperationLogs()
+{
+    QDir folder(operationLogsDirectory());
+    if (!folder.exists())
+        return;
+    QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.size() <= retainedOperationLogCount)
+        return;
+    // Newest first; an entry without a readable date counts as the most distant past.
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime left = a.lastModified();
+        const QDateTime right = b.lastModified();
+        if (!left.isValid() || !right.isValid())
+            return left.isValid() && !right.isValid();
+        return left > right;
+    });
+    for (qsizetype i = retainedOperationLogCount; i < entries.size(); ++i)
+        removeEntry(entries.at(i));
+}
+
+RunLogStore::LogText RunLogStore::logText(const std::optional<QUuid> &operationID) const
+{
+    if (!operationID || operationID == m_currentOperationID)
+        return LogText{m_log.text(), m_generation, m_currentOperationID, m_isComplete};
+    return LogText{readUtf8(operationLogFilePath(*operationID)), *operationID, operationID, true};
+}
+
+bool RunLogStore::hasRetainedLog(const QUuid &operationID) const
+{
+    if (operationID == m_currentOperationID)
+        return true;
+    return QFileInfo::exists(operationLogFilePath(operationID));
+}
+
+std::expected<QString, PrivateFiles::WriteError> RunLogStore::logsDirectory() const
+{
+    const QString folder = m_paths.logsFolder();
+    if (auto created = PrivateFiles::ensureFolder(folder); !created)
+        return std::unexpected(created.error());
+    return folder;
+}
+
+qint64 RunLogStore::storageByteCount() const
+{
+    // Hidden files are skipped, and so are hidden folders and symbolic links to folders.
+    QDirIterator it(m_paths.logsFolder(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    qint64 total = 0;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isFile() && !entry.isSymLink())
+            total += entry.size();
+    }
+    return total;
+}
+
+std::expected<void, RunHistoryError> RunLogStore::clearLogs()
+{
+    if (!m_isComplete)
+        return std::unexpected(RunHistoryError::operationInProgress());
+    const QFileInfo lastRun(filePath());
+    if ((lastRun.exists() || lastRun.isSymLink()) && !removeEntry(lastRun))
+        return std::unexpected(RunHistoryError::removalFailed(filePath(), QStringLiteral("it could not be removed")));
+    const QFileInfo operations(operationLogsDirectory());
+    if ((operations.exists() || operations.isSymLink()) && !removeEntry(operations))
+        return std::unexpected(
+                RunHistoryError::removalFailed(operationLogsDirectory(), QStringLiteral("it could not be removed")));
+    m_generation = QUuid::createUuid();
+    m_currentOperationID.reset();
+    setComplete(true);
+    reset(nullptr);
+    return {};
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Models/BuildDiagnostic.h"
+#include "Models/RunnerOperationEnumerations.h"
+#include "Platform/AppPaths.h"
+#include "Platform/PrivateFiles.h"
+#include "Services/RunHistoryError.h"
+#include "Services/RunLogText.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+struct RunnerConfiguration;
+
+// The log of the current operation, or of the last one when none runs: its whole text, the
+// number of line ends in it and the distinct build diagnostics of its complete lines, all kept
+// up to date piece by piece. At every end of an operation the log is written to "last-run.log"
+// and to "Operations/<id>.log", and the operation logs beyond the newest 100 are removed. At
+// start the last run's log is read back.
+//
+// Observers are told once per appended piece: text first, then the line count and the
+// diagnostics when they changed.
+class RunLogStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(qint64 lineCount READ lineCount NOTIFY lineCountChanged)
+    Q_PROPERTY(QList<BuildDiagnostic> diagnostics READ diagnostics NOTIFY diagnosticsChanged)
+    Q_PROPERTY(bool isComplete READ isComplete WRITE setComplete NOTIFY isCompleteChanged)
+
+public:
+    static constexpr int retainedOperationLogCount = 100;
+    using Clock = std::function<QDateTime()>;
+
+    // What a log query reads: the live log, or an operation's retained file.
+    struct LogText
+    {
+        QString text;
+        QUuid generation;
+        std::optional<QUuid> operationID;
+        bool isComplete = true;
+        bool operator==(const LogText &) const = default;
+    };
+
+    // Reads "last-run.log" of the application folder back; writes nothing. The cap on the
+    // text is a parameter so that tests need not build twenty million characters.
+    explicit RunLogStore(const AppPaths &paths,
+                         qint64 maximumCharacterCount = RunLogText::defaultMaximumCharacterCount,
+                         QObject *parent = nullptr, Clock clock = {});
+
+    const QString &text() const { return m_log.text(); }
+    qint64 lineCount() const { return m_log.lineCount(); }
+    const QList<BuildDiagnostic> &diagnostics() const { return m_diagnostics; }
+    // The operation's id once its log began; a fresh id at start and after clearing.
+    QUuid generation() const { return m_generation; }
+    std::optional<QUuid> currentOperationID() const { return m_currentOperationID; }
+    // False while an operation's log is open; the caller that finishes a log sets it.
+    bool isComplete() const { return m_isComplete; }
+    void setComplete(bool complete);
+    qint64 maximumCharacterCount() const { return m_log.maximumCharacterCount(); }
+    bool didTruncate() const { return m_log.didTruncate(); }
+
+    // The live text's UTF-8 length and its text from a byte offset, for log reads by offset.
+    qint64 utf8ByteCount() const { return m_log.utf8ByteCount(); }
+    QString textFromUtf8Offset(qint64 offset) const { return m_log.textFromUtf8Offset(offset); }
+
+    QString filePath() const { return m_paths.lastRunLogFile(); }
+    QString operationHistoryFilePath() const { return m_paths.operationsFile(); }
+    QString operationLogsDirectory() const { return m_paths.operationLogsFolder(); }
+    QString operationLogFilePath(const QUuid &operationID) const;
+
+    // Opens the operation's log: its header, counted and parsed like any other lines.
+    void begin(const QUuid &operationID, const RunnerConfiguration &configuration);
+    // An empty line, then "=== Quillstem stage: <stage> ===".
+    void beginStage(RunnerOperationStage stage);
+    // Adds a piece under the cap; after the truncation notice everything is dropped.
+    void append(QStringView piece);
+    // Writes "last-run.log" and, with a current operation, its own log. Failures are ignored.
+    void flush();
+    // Keeps the newest 100 operation logs by modification date.
+    void pruneOperationLogs();
+
+    // The live log for no id or the current operation's; otherwise that operation's retained
+    // file (empty when it is gone), with the id as generation, complete.
+    LogText logText(const std::optional<QUuid> &operationID) const;
+    bool hasRetainedLog(const QUuid &operationID) const;
+    // The logs folder, created when missing.
+    [[nodiscard]] std::expected<QString, PrivateFiles::WriteError> logsDirectory() const;
+    // Bytes of the regular files under the logs folder, hidden ones left out; 0 when unreadable.
+    qint64 storageByteCount() const;
+    // Removes "last-run.log" and the operation logs and empties the text; refused while a log
+    // is open. "operations.json" is the operation history's to remove.
+    [[nodiscard]] std::expected<void, RunHistoryError> clearLogs();
+
+    static QString header(const RunnerConfiguration &configuration, const QDateTime &startedAt);
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+    void lineCountChanged(qint64 lineCount);
+    void diagnosticsChanged(const QList<BuildDiagnostic> &diagnostics);
+    void isCompleteChanged(bool isComplete);
+
+private:
+    void reset(const RunnerConfiguration *configuration);
+    void ingestLine(QStringView line);
+    // Tells observers what one change did.
+    void publish(qint64 lineCountBefore, qsizetype diagnosticCountBefore);
+
+    AppPaths m_paths;
+    Clock m_clock;
+    RunLogText m_log;
+    QList<BuildDiagnostic> m_diagnostics;
+    QSet<BuildDiagnostic> m_seenDiagnostics;
+    QUuid m_generation;
+    std::optional<QUuid> m_currentOperationID;
+    bool m_isComplete = true;
+    RunLogText::LineHandler m_lineHandler;
+};

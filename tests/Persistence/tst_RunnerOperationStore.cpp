@@ -1,0 +1,394 @@
+#include "Services/RunnerOperationStore.h"
+
+#include "ConfigurationFixtures.h"
+#include "OperationFixtures.h"
+#include "TestPrinting.h"
+#include "support/CoroutineTest.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace OperationFixtures;
+
+class TestRunnerOperationStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void noFileIsAnEmptyHistory();
+    void beginMakesTheInitialRecord_data();
+    void beginMakesTheInitialRecord();
+    void beginKeepsTheNewestHundred_data();
+    void beginKeepsTheNewestHundred();
+    void beginAfterAnUnreadableFile();
+    void aLongFileIsReadWhole();
+    void oneBadRecordEmptiesTheHistoryButTheFileIsKeptAside();
+    void recoveryEndsUnfinishedRecords();
+    void recoveryOfARecordWithoutARunningStage();
+    void aFinishedHistoryIsNotRewrittenAtStart();
+    void markRunning();
+    void markRunningOnAnEndedRecordStoresOnlyTheProcess();
+    void unknownOperationsWriteNothing();
+    void markStoppingOnAnEndedRecordRewritesTheFile();
+    void updateRecordTellsSubscribersOnlyOfChanges();
+    void clearingWithoutAFile();
+    void clearingIsRefusedWhileARecordIsActive();
+    void clearingReportsAFailedRemoval();
+
+private:
+    AppPaths paths() const { return AppPaths(m_dir->path()); }
+    QString historyPath() const { return paths().operationsFile(); }
+    void writeHistory(const QList<RunnerOperationRecord> &records)
+    {
+        QVERIFY(QDir().mkpath(paths().logsFolder()));
+        QVERIFY(writeFile(historyPath(), historyJson(records)));
+    }
+    RunnerOperationStore::Clock clock() const
+    {
+        return [this] { return m_now; };
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QDateTime m_now;
+};
+
+void TestRunnerOperationStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_now = moment(100);
+}
+
+void TestRunnerOperationStore::noFileIsAnEmptyHistory()
+{
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    QVERIFY(store.records().isEmpty());
+    QVERIFY(!QFileInfo::exists(historyPath()));
+    QCOMPARE(store.filePath(), m_dir->filePath(QStringLiteral("Logs/operations.json")));
+}
+
+void TestRunnerOperationStore::beginMakesTheInitialRecord_data()
+{
+    using Outcome = RunnerOperationStageOutcome;
+    QTest::addColumn<RunnerWorkflowKind>("kind");
+    QTest::addColumn<RunDestination>("destination");
+    QTest::addColumn<QList<RunnerOperationStageOutcome>>("outcomes");
+    const QList<Outcome> build{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::skipped, Outcome::skipped};
+    QTest::newRow("build on a simulator") << RunnerWorkflowKind::build << ConfigurationFixtures::simulator(QStringLiteral("S")) << build;
+    QTest::newRow("build for the Mac") << RunnerWorkflowKind::build << ConfigurationFixtures::mac() << build;
+    QTest::newRow("run on the Mac")
+            << RunnerWorkflowKind::run << ConfigurationFixtures::mac()
+            << QList<Outcome>{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::pending, Outcome::pending};
+    const QList<Outcome> run{Outcome::running, Outcome::pending, Outcome::pending, Outcome::pending, Outcome::pending};
+    QTest::newRow("run on a simulator") << RunnerWorkflowKind::run << ConfigurationFixtures::simulator(QStringLiteral("S")) << run;
+    QTest::newRow("run on a device") << RunnerWorkflowKind::run << ConfigurationFixtures::device() << run;
+}
+
+void TestRunnerOperationStore::beginMakesTheInitialRecord()
+{
+    QFETCH(RunnerWorkflowKind, kind);
+    QFETCH(RunDestination, destination);
+    QFETCH(QList<RunnerOperationStageOutcome>, outcomes);
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"), destination);
+    configuration.container = ProjectContainer{QStringLiteral("/p/App.xcworkspace"), ProjectContainerKind::workspace};
+    const RunnerOperation operation{QUuid::createUuid(), kind, configuration.id, configuration.name, moment(7), true};
+
+    store.begin(operation, configuration);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(store.records().size(), 1);
+    const RunnerOperationRecord &record = store.records().constFirst();
+    QCOMPARE(record.operation, operation);
+    QS_COMPARE_ENUM(record.state, RunnerOperationState::preparing);
+    QCOMPARE(record.message, QStringLiteral("Preparing"));
+    QVERIFY(!record.processIdentifier && !record.outcome && !record.completedAt);
+    QCOMPARE(record.stages.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const RunnerOperationStageResult &result = record.stages.at(i);
+        QS_COMPARE_ENUM(result.stage, allRunnerOperationStages().at(i));
+        QS_COMPARE_ENUM(result.outcome, outcomes.at(i));
+        QCOMPARE(result.startedAt, i == 0 ? std::optional(moment(7)) : std::nullopt);
+        QVERIFY(!result.completedAt && !result.message && !result.terminationStatus);
+    }
+    // The configuration as it stood, reduced to texts.
+    QCOMPARE(record.configuration.containerKind, QStringLiteral("workspace"));
+    QCOMPARE(record.configuration.projectPath, QStringLiteral("/p/App.xcworkspace"));
+    QCOMPARE(record.configuration.xcodeName, QStringLiteral("Xcode 16.4"));
+    QCOMPARE(record.configuration.xcodePath, QStringLiteral("/Applications/Xcode.app"));
+    QCOMPARE(record.configuration.destinationID, destination.identifier);
+    QCOMPARE(record.configuration.destinationPlatform, destination.platform);
+    QCOMPARE(record.configuration.buildConfiguration, QStringLiteral("Debug"));
+    QVERIFY(store.activeRecord());
+
+    // Written at once, and read back as it is.
+    const QJsonArray written = QJsonDocument::fromJson(readFile(historyPath())).array();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).toObject(), record.toJson());
+}
+
+void TestRunnerOperationStore::beginKeepsTheNewestHundred_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::newRow("100 in the history") << 100;
+    QTest::newRow("150 in the file") << 150;
+}
+
+void TestRunnerOperationStore::beginKeepsTheNewestHundred()
+{
+    QFETCH(int, existing);
+    QList<RunnerOperationRecord> records;
+    for (int i = 0; i < existing; ++i)
+        records.append(endedRecord(-i));
+    writeHistory(records);
+    RunnerOperationStore store(paths(), nullptr, clock());
+    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerOperation operation{QUuid::createUuid(), RunnerWorkflowKind::run, configuration.id,
+                                    configuration.name, moment(200), false};
+    store.begin(operation, configuration);
+    QCOMPARE(store.records().size(), 100);
+    QCOMPARE(store.records().constFirst().operation, operation);
+    QCOMPARE(store.records().constLast(), records.at(98));
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 100);
+}
+
+void TestRunnerOperationStore::beginAfterAnUnreadableFile()
+{
+    QVERIFY(QDir().mkpath(paths().logsFolder()));
+    QVERIFY(writeFile(historyPath(), "{\"not\": \"an array\"}"));
+    RunnerOperationStore store(paths(), nullptr, clock());
+    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    store.begin(RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::build, configuration.id, configuration.name,
+                                moment(1), false},
+                configuration);
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 1);
+    QCOMPARE(readFile(historyPath() + QStringLiteral(".unreadable-20260301T093140Z")), QByteArray("{\"not\": \"an array\"}"));
+}
+
+void TestRunnerOperationStore::aLongFileIsReadWhole()
+{
+    QList<RunnerOperationRecord> records;
+    for (int i = 0; i < 150; ++i)
+        records.append(endedRecord(i));
+    writeHistory(records);
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    QCOMPARE(store.records().size(), 150);
+    QCOMPARE(store.records(), records);
+    QVERIFY(!store.activeRecord());
+    QCOMPARE(store.record(records.at(7).operation.id), std::optional(records.at(7)));
+}
+
+void TestRunnerOperationStore::oneBadRecordEmptiesTheHistoryButTheFileIsKeptAside()
+{
+    QJsonArray array = QJsonDocument::fromJson(historyJson({endedRecord(0), endedRecord(5)})).array();
+    QJsonObject broken = array.at(1).toObject();
+    broken.remove(QStringLiteral("message"));
+    array[1] = broken;
+    const QByteArray original = QJsonDocument(array).toJson();
+    QVERIFY(QDir().mkpath(paths().logsFolder()));
+    QVERIFY(writeFile(historyPath(), original));
+
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QVERIFY(store.records().isEmpty());
+    QCOMPARE(readFile(historyPath()), original); // untouched until the next save
+
+    store.save();
+    const QString kept = historyPath() + QStringLiteral(".unreadable-20260301T093140Z");
+    QCOMPARE(readFile(kept), original);
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array(), QJsonArray());
+    QCOMPARE(QFileInfo(historyPath()).permissions() & 0x0077, QFile::Permissions());
+
+    // Once: a later save does not keep the new file aside.
+    store.save();
+    QCOMPARE(QDir(paths().logsFolder()).entryList(QDir::Files).size(), 2);
+}
+
+void TestRunnerOperationStore::recoveryEndsUnfinishedRecords()
+{
+    RunnerOperationRecord building = freshRecord(10);
+    building.beginStage(RunnerOperationStage::build, moment(11), QStringLiteral("Building"));
+    RunnerOperationRecord stopping = freshRecord(0);
+    stopping.beginStage(RunnerOperationStage::runtime, moment(3), QStringLiteral("App is running"));
+    stopping.state = RunnerOperationState::stopping;
+    stopping.message = QStringLiteral("Stopping");
+    stopping.processIdentifier = 77;
+    stopping.stages[4].terminationStatus = 3;
+    const RunnerOperationRecord ended = endedRecord(-10);
+    writeHistory({building, stopping, ended});
+
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    const QString message = QStringLiteral("Quillstem exited before the operation completed.");
+    QCOMPARE(store.records().size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const RunnerOperationRecord &record = store.records().at(i);
+        QS_COMPARE_ENUM(record.state, RunnerOperationState::failed);
+        QCOMPARE(record.outcome, std::optional(RunnerOperationOutcome::failed));
+        QCOMPARE(record.message, message);
+        QCOMPARE(record.completedAt, std::optional(m_now));
+    }
+    const RunnerOperationStageResult *build = store.records().at(0).stageResult(RunnerOperationStage::build);
+    QS_COMPARE_ENUM(build->outcome, RunnerOperationStageOutcome::failed);
+    QCOMPARE(build->completedAt, std::optional(m_now));
+    QCOMPARE(build->message, std::optional(message));
+    QCOMPARE(build->startedAt, std::optional(moment(11)));
+    QS_COMPARE_ENUM(store.records().at(0).stageResult(RunnerOperationStage::install)->outcome,
+                    RunnerOperationStageOutcome::pending);
+    const RunnerOperationStageResult *runtime = store.records().at(1).stageResult(RunnerOperationStage::runtime);
+    QS_COMPARE_ENUM(runtime->outcome, RunnerOperationStageOutcome::failed);
+    QCOMPARE(runtime->terminationStatus, std::optional<qint32>(3));
+    QCOMPARE(store.records().at(1).processIdentifier, std::optional<qint32>(77));
+    QCOMPARE(store.records().at(2), ended);
+    QVERIFY(!store.activeRecord());
+
+    // The recovery was saved.
+    const RunnerOperationStore reread(paths(), nullptr, clock());
+    QCOMPARE(reread.records(), store.records());
+}
+
+void TestRunnerOperationStore::recoveryOfARecordWithoutARunningStage()
+{
+    RunnerOperationRecord record = freshRecord(0);
+    record.stages[0].outcome = RunnerOperationStageOutcome::succeeded;
+    writeHistory({record});
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    QCOMPARE(store.records().at(0).stages, record.stages);
+    QCOMPARE(store.records().at(0).outcome, std::optional(RunnerOperationOutcome::failed));
+}
+
+void TestRunnerOperationStore::aFinishedHistoryIsNotRewrittenAtStart()
+{
+    QVERIFY(QDir().mkpath(paths().logsFolder()));
+    QJsonArray array{endedRecord(0).toJson()};
+    const QByteArray compact = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    QVERIFY(writeFile(historyPath(), compact));
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    QCOMPARE(store.records().size(), 1);
+    QCOMPARE(readFile(historyPath()), compact);
+}
+
+void TestRunnerOperationStore::markRunning()
+{
+    RunnerOperationRecord record = endedRecord(0);
+    writeHistory({record});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    // Reopen the record so that it is active again, as a fresh begin would leave it.
+    store.updateRecord(record.operation.id, [](RunnerOperationRecord &r) {
+        r.outcome.reset();
+        r.completedAt.reset();
+        r.state = RunnerOperationState::launching;
+        r.stages[3].outcome = RunnerOperationStageOutcome::running;
+    });
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    store.markRunning(record.operation.id, 4242);
+    QCOMPARE(changed.count(), 2);
+    const RunnerOperationRecord running = *store.record(record.operation.id);
+    QS_COMPARE_ENUM(running.state, RunnerOperationState::running);
+    QCOMPARE(running.message, QStringLiteral("App is running"));
+    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::launch)->outcome, RunnerOperationStageOutcome::succeeded);
+    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::runtime)->outcome, RunnerOperationStageOutcome::running);
+    QCOMPARE(running.stageResult(RunnerOperationStage::runtime)->startedAt, std::optional(m_now));
+    QCOMPARE(running.processIdentifier, std::optional<qint32>(4242));
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), running.toJson());
+}
+
+void TestRunnerOperationStore::markRunningOnAnEndedRecordStoresOnlyTheProcess()
+{
+    const RunnerOperationRecord record = endedRecord(0);
+    writeHistory({record});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    store.markRunning(record.operation.id, 12);
+    RunnerOperationRecord expected = record;
+    expected.processIdentifier = 12;
+    QCOMPARE(*store.record(record.operation.id), expected);
+    // An absent identifier clears it.
+    store.markRunning(record.operation.id, std::nullopt);
+    QCOMPARE(*store.record(record.operation.id), record);
+}
+
+void TestRunnerOperationStore::unknownOperationsWriteNothing()
+{
+    RunnerOperationStore store(paths(), nullptr, clock());
+    store.markRunning(QUuid::createUuid(), 1);
+    store.markStopping(QUuid::createUuid());
+    QVERIFY(!store.updateRecord(QUuid::createUuid(), [](RunnerOperationRecord &) {}));
+    QVERIFY(!QFileInfo::exists(historyPath()));
+}
+
+void TestRunnerOperationStore::markStoppingOnAnEndedRecordRewritesTheFile()
+{
+    const RunnerOperationRecord record = endedRecord(0);
+    writeHistory({record});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QVERIFY(QFile::remove(historyPath()));
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    store.markStopping(record.operation.id);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(*store.record(record.operation.id), record);
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), record.toJson());
+}
+
+void TestRunnerOperationStore::updateRecordTellsSubscribersOnlyOfChanges()
+{
+    const RunnerOperationRecord record = endedRecord(0);
+    writeHistory({record});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    QVERIFY(store.updateRecord(record.operation.id, [](RunnerOperationRecord &) {}));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(store.updateRecord(record.operation.id, [&](RunnerOperationRecord &r) {
+        r.setStageSucceeded(RunnerOperationStage::build, moment(50), QStringLiteral("Build succeeded"));
+    }));
+    QCOMPARE(changed.count(), 1);
+    const RunnerOperationStageResult *build = store.record(record.operation.id)->stageResult(RunnerOperationStage::build);
+    QS_COMPARE_ENUM(build->outcome, RunnerOperationStageOutcome::succeeded);
+    QCOMPARE(build->message, std::optional(QStringLiteral("Build succeeded")));
+    QCOMPARE(build->completedAt, std::optional(moment(50)));
+}
+
+void TestRunnerOperationStore::clearingWithoutAFile()
+{
+    writeHistory({endedRecord(0)});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QVERIFY(QFile::remove(historyPath()));
+    QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
+    QVERIFY_EXPECTED(store.clearHistory());
+    QVERIFY(store.records().isEmpty());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!QFileInfo::exists(historyPath()));
+}
+
+void TestRunnerOperationStore::clearingIsRefusedWhileARecordIsActive()
+{
+    const RunnerOperationRecord record = endedRecord(0);
+    writeHistory({record});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    store.updateRecord(record.operation.id, [](RunnerOperationRecord &r) { r.outcome.reset(); });
+    const QByteArray before = readFile(historyPath());
+    const auto cleared = store.clearHistory();
+    QVERIFY(!cleared);
+    QCOMPARE(cleared.error(), RunHistoryError::operationInProgress());
+    QCOMPARE(cleared.error().description(),
+             QStringLiteral("Run history cannot be cleared while an operation is in progress."));
+    QCOMPARE(store.records().size(), 1);
+    QCOMPARE(readFile(historyPath()), before);
+}
+
+void TestRunnerOperationStore::clearingReportsAFailedRemoval()
+{
+    RunnerOperationStore store(paths(), nullptr, clock());
+    // A non-empty folder where the file should be cannot be removed as a file.
+    QVERIFY(QDir().mkpath(historyPath() + QStringLiteral("/inside")));
+    const auto cleared = store.clearHistory();
+    QVERIFY(!cleared);
+    QS_COMPARE_ENUM(cleared.error().kind, RunHistoryError::Kind::removalFailed);
+    QVERIFY(cleared.error().description().contains(historyPath()));
+}
+
+QS_REGISTER_TEST(TestRunnerOperationStore);
+#include "tst_RunnerOperationStore.moc"
