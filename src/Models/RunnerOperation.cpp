@@ -4,7 +4,7 @@ QJsonObject RunnerOperation::toJson() const
 {
     return QJsonObject{
             {QStringLiteral("id"), Json::formatUuid(id)},
-            {QStringLiteral("kind"), toString(kind)},
+            {QStringLiteral("kind"), toWireText(kind)},
             {QStringLiteral("configurationID"), Json::formatUuid(configurationID)},
             {QStringLiteral("configurationName"), configurationName},
             {QStringLiteral("startedAt"), Json::formatDate(startedAt)},

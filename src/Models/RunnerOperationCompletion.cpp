@@ -4,7 +4,7 @@ QJsonObject RunnerOperationCompletion::toJson() const
 {
     return QJsonObject{
             {QStringLiteral("operation"), operation.toJson()},
-            {QStringLiteral("outcome"), toString(outcome)},
+            {QStringLiteral("outcome"), toWireText(outcome)},
             {QStringLiteral("message"), message},
             {QStringLiteral("completedAt"), Json::formatDate(completedAt)},
     };

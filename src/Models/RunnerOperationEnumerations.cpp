@@ -71,27 +71,27 @@ std::optional<Enum> valueOf(const TextTable<Enum, count> &table, QStringView tex
 
 } // namespace
 
-QString toString(RunnerWorkflowKind kind)
+QString toWireText(RunnerWorkflowKind kind)
 {
     return textOf(workflowKindTexts, kind);
 }
 
-QString toString(RunnerOperationState state)
+QString toWireText(RunnerOperationState state)
 {
     return textOf(stateTexts, state);
 }
 
-QString toString(RunnerOperationOutcome outcome)
+QString toWireText(RunnerOperationOutcome outcome)
 {
     return textOf(outcomeTexts, outcome);
 }
 
-QString toString(RunnerOperationStage stage)
+QString toWireText(RunnerOperationStage stage)
 {
     return textOf(stageTexts, stage);
 }
 
-QString toString(RunnerOperationStageOutcome outcome)
+QString toWireText(RunnerOperationStageOutcome outcome)
 {
     return textOf(stageOutcomeTexts, outcome);
 }

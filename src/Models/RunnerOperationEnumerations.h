@@ -43,11 +43,11 @@ enum class RunnerOperationStage { preparing, build, install, launch, runtime };
 
 enum class RunnerOperationStageOutcome { pending, running, succeeded, failed, stopped, skipped };
 
-QString toString(RunnerWorkflowKind kind);
-QString toString(RunnerOperationState state);
-QString toString(RunnerOperationOutcome outcome);
-QString toString(RunnerOperationStage stage);
-QString toString(RunnerOperationStageOutcome outcome);
+QString toWireText(RunnerWorkflowKind kind);
+QString toWireText(RunnerOperationState state);
+QString toWireText(RunnerOperationOutcome outcome);
+QString toWireText(RunnerOperationStage stage);
+QString toWireText(RunnerOperationStageOutcome outcome);
 
 std::optional<RunnerWorkflowKind> parseRunnerWorkflowKind(QStringView text);
 std::optional<RunnerOperationState> parseRunnerOperationState(QStringView text);

@@ -84,13 +84,13 @@ QJsonObject RunnerOperationRecord::toJson() const
     QJsonObject object{
             {QStringLiteral("operation"), operation.toJson()},
             {QStringLiteral("configuration"), configuration.toJson()},
-            {QStringLiteral("state"), toString(state)},
+            {QStringLiteral("state"), toWireText(state)},
             {QStringLiteral("stages"), stageArray},
             {QStringLiteral("message"), message},
     };
     Json::insertOptional(object, QStringLiteral("processIdentifier"), processIdentifier);
     if (outcome)
-        object.insert(QStringLiteral("outcome"), toString(*outcome));
+        object.insert(QStringLiteral("outcome"), toWireText(*outcome));
     Json::insertOptional(object, QStringLiteral("completedAt"), completedAt);
     return object;
 }

@@ -3,8 +3,8 @@
 QJsonObject RunnerOperationStageResult::toJson() const
 {
     QJsonObject object{
-            {QStringLiteral("stage"), toString(stage)},
-            {QStringLiteral("outcome"), toString(outcome)},
+            {QStringLiteral("stage"), toWireText(stage)},
+            {QStringLiteral("outcome"), toWireText(outcome)},
     };
     Json::insertOptional(object, QStringLiteral("startedAt"), startedAt);
     Json::insertOptional(object, QStringLiteral("completedAt"), completedAt);

@@ -70,7 +70,7 @@ QJsonObject ConfigurationStoreSnapshot::toJson() const
         array.append(configuration.toJson());
     QJsonObject invalidations;
     for (auto it = simulatorDestinationInvalidations.constBegin(); it != simulatorDestinationInvalidations.constEnd(); ++it)
-        invalidations.insert(it.key(), toString(it.value()));
+        invalidations.insert(it.key(), toWireText(it.value()));
     QJsonObject object{
             {QStringLiteral("version"), version},
             {QStringLiteral("configurations"), array},

@@ -96,7 +96,7 @@ void QuillstemPreferences::setRunProgressPresentation(RunProgressPresentation pr
     m_runProgressPresentation = presentation;
     Q_EMIT runProgressPresentationChanged(presentation);
     if (m_defaults)
-        m_defaults->setValue(runProgressPresentationKey, toString(presentation));
+        m_defaults->setValue(runProgressPresentationKey, toWireText(presentation));
 }
 
 void QuillstemPreferences::setShowsBuildWarningsInRunProgress(bool shows)

@@ -91,7 +91,7 @@ void RunLogStore::reset(const RunnerConfiguration *configuration)
 void RunLogStore::beginStage(RunnerOperationStage stage)
 {
     append(u"\n");
-    append(QStringLiteral("=== Quillstem stage: %1 ===\n").arg(toString(stage)));
+    append(QStringLiteral("=== Quillstem stage: %1 ===\n").arg(toWireText(stage)));
 }
 
 void RunLogStore::append(QStringView piece)

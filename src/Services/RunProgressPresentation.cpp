@@ -1,6 +1,6 @@
 #include "RunProgressPresentation.h"
 
-QString toString(RunProgressPresentation presentation)
+QString toWireText(RunProgressPresentation presentation)
 {
     switch (presentation) {
     case RunProgressPresentation::always:
@@ -16,7 +16,7 @@ QString toString(RunProgressPresentation presentation)
 std::optional<RunProgressPresentation> parseRunProgressPresentation(QStringView text)
 {
     for (const RunProgressPresentation presentation : allRunProgressPresentations()) {
-        if (text == toString(presentation))
+        if (text == toWireText(presentation))
             return presentation;
     }
     return std::nullopt;

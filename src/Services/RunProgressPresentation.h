@@ -13,7 +13,7 @@ enum class RunProgressPresentation {
     never,       // no panel opens by itself; status and logs stay available
 };
 
-QString toString(RunProgressPresentation presentation);
+QString toWireText(RunProgressPresentation presentation);
 // Exactly the three case names, letter case included; nullopt for any other text.
 std::optional<RunProgressPresentation> parseRunProgressPresentation(QStringView text);
 // In the order the settings window offers them.

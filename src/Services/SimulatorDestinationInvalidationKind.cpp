@@ -1,6 +1,6 @@
 #include "SimulatorDestinationInvalidationKind.h"
 
-QString toString(SimulatorDestinationInvalidationKind kind)
+QString toWireText(SimulatorDestinationInvalidationKind kind)
 {
     switch (kind) {
     case SimulatorDestinationInvalidationKind::deleted:

@@ -12,7 +12,7 @@ enum class SimulatorDestinationInvalidationKind {
     deletionUnconfirmed, // a delete was tried and its outcome is unknown; it may still exist
 };
 
-QString toString(SimulatorDestinationInvalidationKind kind);
+QString toWireText(SimulatorDestinationInvalidationKind kind);
 std::optional<SimulatorDestinationInvalidationKind> parseSimulatorDestinationInvalidationKind(QStringView text);
 // The reason a configuration on such a simulator shows, also written as its destination's "error".
 QString invalidationMessage(SimulatorDestinationInvalidationKind kind);

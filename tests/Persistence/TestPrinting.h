@@ -4,11 +4,11 @@
 
 // The values' own toString(enum) returns a QString and hides QTest's printer from QCOMPARE, so
 // enumerations are compared by their texts, which also reads better in a failure.
-#define QS_COMPARE_ENUM(actual, expected) QCOMPARE(toString(actual), toString(expected))
+#define QS_COMPARE_ENUM(actual, expected) QCOMPARE(toWireText(actual), toWireText(expected))
 
 #include "Services/RunHistoryError.h"
 
-inline QString toString(RunHistoryError::Kind kind)
+inline QString toWireText(RunHistoryError::Kind kind)
 {
     return kind == RunHistoryError::Kind::operationInProgress ? QStringLiteral("operationInProgress")
                                                                : QStringLiteral("removalFailed");

@@ -40,13 +40,13 @@ using OperationFixtures::moment;
 void TestRunnerOperationModel::wireTextsRoundTripExactly()
 {
     for (const RunnerOperationStage stage : allRunnerOperationStages())
-        QCOMPARE(parseRunnerOperationStage(toString(stage)), std::optional(stage));
+        QCOMPARE(parseRunnerOperationStage(toWireText(stage)), std::optional(stage));
     QCOMPARE(allRunnerOperationStages().size(), 5);
-    QCOMPARE(toString(RunnerOperationStage::runtime), QStringLiteral("runtime"));
-    QCOMPARE(toString(RunnerOperationState::installing), QStringLiteral("installing"));
-    QCOMPARE(toString(RunnerOperationStageOutcome::skipped), QStringLiteral("skipped"));
-    QCOMPARE(toString(RunnerWorkflowKind::build), QStringLiteral("build"));
-    QCOMPARE(toString(RunnerOperationOutcome::stopped), QStringLiteral("stopped"));
+    QCOMPARE(toWireText(RunnerOperationStage::runtime), QStringLiteral("runtime"));
+    QCOMPARE(toWireText(RunnerOperationState::installing), QStringLiteral("installing"));
+    QCOMPARE(toWireText(RunnerOperationStageOutcome::skipped), QStringLiteral("skipped"));
+    QCOMPARE(toWireText(RunnerWorkflowKind::build), QStringLiteral("build"));
+    QCOMPARE(toWireText(RunnerOperationOutcome::stopped), QStringLiteral("stopped"));
     QCOMPARE(parseRunnerOperationState(u"Preparing"), std::nullopt);
     QCOMPARE(parseRunnerOperationStageOutcome(u"done"), std::nullopt);
     QCOMPARE(parseRunnerWorkflowKind(u""), std::nullopt);

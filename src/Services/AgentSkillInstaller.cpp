@@ -1,0 +1,211 @@
+#include "AgentSkillInstaller.h"
+
+#include "Models/AgentSkillInstallation.h"
+#include "Models/JsonSupport.h"
+#include "Models/StandardizedPath.h"
+#include "Services/FileTree.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString besideName(const QString &prefix)
+{
+    return prefix + Json::formatUuid(QUuid::createUuid());
+}
+
+AgentSkillInstallerError fileSystemError(const FileTree::Failure &failure)
+{
+    return AgentSkillInstallerError::fileSystem(failure.description());
+}
+
+std::optional<QByteArray> readMarker(const QString &path)
+{
+    // A real, small file only: a pipe or a device under the marker's name must not stall us.
+    if (!FileTree::isRegularFile(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(AgentSkillInstallation::markerContents().size() + 1);
+}
+
+} // namespace
+
+AgentSkillInstaller::AgentSkillInstaller(QUrl allowedDestinationURL)
+    : m_allowedDestinationURL(std::move(allowedDestinationURL))
+{}
+
+bool AgentSkillInstaller::isManagedSkill(const QString &path)
+{
+    if (FileTree::isSymbolicLink(path) || !FileTree::isFolder(path))
+        return false;
+    const QString marker = childPath(path, AgentSkillInstallation::markerFileName());
+    if (FileTree::isSymbolicLink(marker))
+        return false;
+    const auto contents = readMarker(marker);
+    return contents && *contents == AgentSkillInstallation::markerContents();
+}
+
+std::optional<QStringList> AgentSkillInstaller::skillFilePaths(const QString &path)
+{
+    if (FileTree::isSymbolicLink(path) || !FileTree::isFolder(path))
+        return std::nullopt;
+    const auto entries = FileTree::entries(path);
+    if (!entries)
+        return std::nullopt;
+    QStringList files;
+    for (const FileTree::Entry &entry : *entries) {
+        switch (entry.kind) {
+        case FileTree::EntryKind::folder:
+            break;   // empty folders leave no trace
+        case FileTree::EntryKind::regularFile:
+            files.append(entry.relativePath);
+            break;
+        case FileTree::EntryKind::symbolicLink:
+        case FileTree::EntryKind::other:
+            return std::nullopt;
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool AgentSkillInstaller::isCompleteManagedSkill(const QString &path)
+{
+    if (!isManagedSkill(path))
+        return false;
+    const auto files = skillFilePaths(path);
+    if (!files)
+        return false;
+    const QSet<QString> &required = AgentSkillInstallation::managedSkillFiles();
+    return std::all_of(required.cbegin(), required.cend(),
+                       [&](const QString &file) { return files->contains(file); });
+}
+
+bool AgentSkillInstaller::itemExists(const QString &path)
+{
+    return FileTree::itemExists(path);
+}
+
+bool AgentSkillInstaller::isSymbolicLink(const QString &path)
+{
+    return FileTree::isSymbolicLink(path);
+}
+
+QStringList AgentSkillInstaller::userAddedItems(const QString &path)
+{
+    QStringList added;
+    const auto entries = FileTree::entries(path);
+    if (!entries)
+        return added;
+    const QSet<QString> &managed = AgentSkillInstallation::managedSkillFiles();
+    for (const FileTree::Entry &entry : *entries) {
+        if (entry.kind != FileTree::EntryKind::folder && !managed.contains(entry.relativePath))
+            added.append(entry.relativePath);
+    }
+    std::sort(added.begin(), added.end());
+    return added;
+}
+
+bool AgentSkillInstaller::isAllowed(const QString &standardizedDestination) const
+{
+    return m_allowedDestinationURL.isLocalFile()
+           && standardizedDestination == m_allowedDestinationURL.toLocalFile();
+}
+
+std::expected<void, AgentSkillInstallerError>
+AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const
+{
+    if (!destination.isLocalFile())
+        return std::unexpected(AgentSkillInstallerError::invalidDestination());
+    const QString target = StandardizedPath::of(destination.toLocalFile());
+    if (!isAllowed(target))
+        return std::unexpected(AgentSkillInstallerError::invalidDestination());
+    const QString bundled = source.isLocalFile() ? StandardizedPath::of(source.toLocalFile()) : QString();
+    if (bundled.isEmpty() || !isCompleteManagedSkill(bundled) || bundled == target)
+        return std::unexpected(AgentSkillInstallerError::invalidBundledSkill());
+
+    const QString parent = parentPath(target);
+    if (auto created = FileTree::createFolders(parent); !created)
+        return std::unexpected(fileSystemError(created.error()));
+
+    const QString staged = childPath(parent, besideName(QStringLiteral(".quillstem-cli-installing-")));
+    const auto result = [&]() -> std::expected<void, AgentSkillInstallerError> {
+        if (auto copied = FileTree::copyFolder(bundled, staged); !copied)
+            return std::unexpected(fileSystemError(copied.error()));
+        if (!isCompleteManagedSkill(staged))
+            return std::unexpected(AgentSkillInstallerError::invalidBundledSkill());
+
+        if (!itemExists(target)) {
+            if (auto moved = FileTree::moveItem(staged, target); !moved)
+                return std::unexpected(fileSystemError(moved.error()));
+            return {};
+        }
+
+        if (mode == AgentSkillReplacementMode::none)
+            return std::unexpected(AgentSkillInstallerError::destinationExists());
+        if (mode == AgentSkillReplacementMode::managedOnly) {
+            if (!isManagedSkill(target))
+                return std::unexpected(AgentSkillInstallerError::destinationExists());
+            // Replacing moves the whole folder away: what a user added would go with it.
+            if (QStringList added = userAddedItems(target); !added.isEmpty())
+                return std::unexpected(AgentSkillInstallerError::userFilesPresent(std::move(added)));
+        }
+
+        const QString backup = childPath(parent, besideName(QStringLiteral(".quillstem-cli-backup-")));
+        if (auto movedAway = FileTree::moveItem(target, backup); !movedAway)
+            return std::unexpected(fileSystemError(movedAway.error()));
+        if (auto movedIn = FileTree::moveItem(staged, target); !movedIn) {
+            if (!itemExists(target) && itemExists(backup))
+                (void)FileTree::moveItem(backup, target);
+            return std::unexpected(fileSystemError(movedIn.error()));
+        }
+        if (auto removed = FileTree::removeItem(backup); !removed)
+            return std::unexpected(fileSystemError(removed.error()));
+        return {};
+    }();
+    removeItemIfPresent(staged);
+    return result;
+}
+
+std::expected<void, AgentSkillInstallerError>
+AgentSkillInstaller::uninstall(const QUrl &destination, bool removesUserFiles) const
+{
+    if (!destination.isLocalFile())
+        return std::unexpected(AgentSkillInstallerError::invalidDestination());
+    const QString target = StandardizedPath::of(destination.toLocalFile());
+    if (!isAllowed(target))
+        return std::unexpected(AgentSkillInstallerError::invalidDestination());
+    if (!itemExists(target))
+        return {};
+    if (!isManagedSkill(target))
+        return std::unexpected(AgentSkillInstallerError::unmanagedDestination());
+    if (!removesUserFiles) {
+        if (QStringList added = userAddedItems(target); !added.isEmpty())
+            return std::unexpected(AgentSkillInstallerError::userFilesPresent(std::move(added)));
+    }
+    if (auto removed = FileTree::removeItem(target); !removed)
+        return std::unexpected(fileSystemError(removed.error()));
+    return {};
+}
+
+void AgentSkillInstaller::removeItemIfPresent(const QString &path)
+{
+    if (itemExists(path))
+        (void)FileTree::removeItem(path);
+}

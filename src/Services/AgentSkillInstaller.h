@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Services/AgentSkillInstallerError.h"
+#include "Services/AgentSkillReplacementMode.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <expected>
+#include <optional>
+
+// Installs, replaces and removes one managed "quillstem-cli" skill folder, and only the one it
+// was made for. It never deletes a folder it does not recognize unless the caller confirmed, and
+// never deletes files a user added to a managed folder without that confirmation either.
+// Every file test looks at the item itself, never through a symbolic link.
+class AgentSkillInstaller
+{
+public:
+    explicit AgentSkillInstaller(QUrl allowedDestinationURL);
+
+    QUrl allowedDestinationURL() const { return m_allowedDestinationURL; }
+
+    // A real folder (not a link) whose marker is a real file holding exactly the 67 marker bytes.
+    static bool isManagedSkill(const QString &path);
+    // The sorted relative paths of the regular files below a real folder; none when anything
+    // inside is a link or neither a file nor a folder, or when the folder cannot be read.
+    static std::optional<QStringList> skillFilePaths(const QString &path);
+    // Managed, listable, and holding at least the managed file set.
+    static bool isCompleteManagedSkill(const QString &path);
+    // True for anything at the path, a dangling link included.
+    static bool itemExists(const QString &path);
+    static bool isSymbolicLink(const QString &path);
+    // Items below a folder that are not part of the managed file set (folders aside), sorted.
+    // Empty when the folder cannot be read: a removal that follows fails on its own then.
+    static QStringList userAddedItems(const QString &path);
+
+    // Copies the application's skill folder (source) into place at the destination, staging a
+    // copy beside it and swapping it in, so no staging or backup folder is left behind.
+    [[nodiscard]] std::expected<void, AgentSkillInstallerError>
+    install(const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const;
+
+    // Removes the managed folder at the destination; nothing there is success. A managed folder
+    // that holds items a user added is removed only with removesUserFiles.
+    [[nodiscard]] std::expected<void, AgentSkillInstallerError>
+    uninstall(const QUrl &destination, bool removesUserFiles = false) const;
+
+    // Best effort: removes whatever is at the path (a link as a link) and ignores failures.
+    static void removeItemIfPresent(const QString &path);
+
+private:
+    bool isAllowed(const QString &standardizedDestination) const;
+
+    QUrl m_allowedDestinationURL;
+};

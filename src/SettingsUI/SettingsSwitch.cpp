@@ -1,0 +1,70 @@
+#include "SettingsSwitch.h"
+
+#include "SettingsStyle.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr QSize switchSize(38, 22);
+constexpr qreal knobInset = 2;
+constexpr qreal offTrackOpacity = 0.15;
+
+} // namespace
+
+SettingsSwitch::SettingsSwitch(const QString &accessibleLabel, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setAccessibleName(accessibleLabel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize SettingsSwitch::sizeHint() const
+{
+    return switchSize;
+}
+
+QSize SettingsSwitch::minimumSizeHint() const
+{
+    return switchSize;
+}
+
+bool SettingsSwitch::hitButton(const QPoint &position) const
+{
+    return rect().contains(position);
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(QPointF(0, 0), QSizeF(switchSize))
+                                 .translated((width() - switchSize.width()) / 2.0,
+                                             (height() - switchSize.height()) / 2.0);
+    const qreal radius = track.height() / 2;
+    QColor trackColor = isChecked()
+            ? palette().color(QPalette::Highlight)
+            : SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette()), offTrackOpacity);
+    if (!isEnabled())
+        trackColor = SettingsStyle::withOpacity(trackColor, 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, radius, radius);
+
+    const qreal knob = track.height() - 2 * knobInset;
+    const qreal x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
+    const QRectF knobRect(x, track.top() + knobInset, knob, knob);
+    painter.setBrush(SettingsStyle::withOpacity(Qt::black, 0.12));
+    painter.drawEllipse(knobRect.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knobRect);
+
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(
+                QPen(SettingsStyle::withOpacity(palette().color(QPalette::Highlight), 0.5), 2));
+        painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+}

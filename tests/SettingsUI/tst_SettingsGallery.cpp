@@ -1,0 +1,330 @@
+#include "FakeDefaults.h"
+#include "SettingsTestSupport.h"
+#include "SettingsUI/SettingsCard.h"
+#include "SettingsUI/SettingsCardDivider.h"
+#include "SettingsUI/SettingsCardMessage.h"
+#include "SettingsUI/SettingsDefaultsSelectionRow.h"
+#include "SettingsUI/SettingsDefaultsToggleRow.h"
+#include "SettingsUI/SettingsIconBadge.h"
+#include "SettingsUI/SettingsLayout.h"
+#include "SettingsUI/SettingsNoticeCard.h"
+#include "SettingsUI/SettingsPaneScaffold.h"
+#include "SettingsUI/SettingsRow.h"
+#include "SettingsUI/SettingsSectionLabel.h"
+#include "SettingsUI/SettingsSplitView.h"
+#include "SettingsUI/SettingsStatusFooter.h"
+#include "SettingsUI/SettingsSubRow.h"
+#include "SettingsUI/SettingsToggleRow.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+// Renders every widget family of the settings kit to PNG files so a reviewer can look at them.
+// The pictures land in the folder named by QUILLSTEM_SETTINGS_GALLERY, for example:
+//
+//     QUILLSTEM_SETTINGS_GALLERY=/tmp/settings-gallery ctest --preset ci -R SettingsUI
+//
+// Without it they go to a temporary folder and the test only checks that each one renders.
+// Symbols are drawn by the tests' glyph resolver (a notched disc), as the offscreen platform has
+// no icon theme; the application's own resolver draws the real symbols.
+
+namespace {
+
+const QList<QColor> blue{QColor(64, 156, 255), QColor(0, 102, 221)};
+const QList<QColor> green{QColor(52, 199, 89), QColor(36, 138, 61)};
+const QList<QColor> orange{QColor(255, 159, 10), QColor(255, 94, 0)};
+const QList<QColor> purple{QColor(191, 90, 242), QColor(137, 68, 171)};
+const QColor systemOrange(255, 149, 0);
+const QColor systemBlue(0, 122, 255);
+const QColor systemRed(255, 59, 48);
+
+QWidget *padded(const QList<QWidget *> &widgets, int spacing = 14)
+{
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 24, 28, 28);
+    layout->setSpacing(spacing);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    return page;
+}
+
+QWidget *section(const QString &title, QWidget *card)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new SettingsSectionLabel(title));
+    layout->addWidget(card);
+    return box;
+}
+
+SettingsCard *sampleCard()
+{
+    return new SettingsCard({
+            new SettingsRow(
+                    QStringLiteral("terminal.fill"),
+                    blue,
+                    QStringLiteral("Command-line tool"),
+                    QStringLiteral(
+                            "Installed at /usr/local/bin/quillstem. Agents and terminals can "
+                            "start and stop runs through it."),
+                    new QPushButton(QStringLiteral("Reinstall…"))),
+            new SettingsCardDivider(52),
+            new SettingsToggleRow(QStringLiteral("bell.badge.fill"),
+                                  orange,
+                                  QStringLiteral("Failure notifications"),
+                                  QStringLiteral("Tell me when a build or run fails."),
+                                  true),
+            new SettingsCardDivider(52),
+            new SettingsToggleRow(QStringLiteral("dock.rectangle"),
+                                  purple,
+                                  QStringLiteral("Show in Dock"),
+                                  std::nullopt,
+                                  false),
+            new SettingsSubRow(QStringLiteral("Shortcut"),
+                               52,
+                               new QPushButton(QStringLiteral("Record Shortcut"))),
+            new SettingsCardDivider(0),
+            new SettingsRow(std::nullopt,
+                            {},
+                            QStringLiteral("A row without badge"),
+                            QStringLiteral("Its text starts at the card's padding."),
+                            new QPushButton(QStringLiteral("Open"))),
+            new SettingsCardMessage(
+                    QStringLiteral("info.circle.fill"),
+                    systemBlue,
+                    QStringLiteral(
+                            "A message line inside a card wraps onto as many lines as it needs "
+                            "and can be selected and copied.")),
+    });
+}
+
+} // namespace
+
+class TestSettingsGallery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void badges();
+    void cards();
+    void notices();
+    void defaultsRows();
+    void paneScaffold();
+    void footers();
+    void splitView();
+
+private:
+    void save(QWidget *widget, const QString &name, int width);
+
+    QTemporaryDir m_temporary;
+    QString m_folder;
+    QStringList m_saved;
+};
+
+void TestSettingsGallery::initTestCase()
+{
+    SettingsTest::useGlyphResolver();
+    m_folder = qEnvironmentVariable("QUILLSTEM_SETTINGS_GALLERY");
+    if (m_folder.isEmpty())
+        m_folder = m_temporary.path();
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void TestSettingsGallery::cleanupTestCase()
+{
+    if (!qEnvironmentVariableIsEmpty("QUILLSTEM_SETTINGS_GALLERY"))
+        qInfo().noquote() << "Settings gallery:" << m_saved.join(QStringLiteral(", ")) << "in"
+                          << m_folder;
+}
+
+void TestSettingsGallery::save(QWidget *widget, const QString &name, int width)
+{
+    std::unique_ptr<QWidget> owner(widget);
+    SettingsTest::showAtWidth(widget, width);
+    const QImage image = SettingsTest::render(widget, 2);
+    QVERIFY(!image.isNull());
+    // Something was drawn besides the background.
+    const QColor background = image.pixelColor(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 3) {
+        for (int x = 0; x < image.width() && !drawn; x += 3)
+            drawn = image.pixelColor(x, y) != background;
+    }
+    QVERIFY2(drawn, qPrintable(name));
+    const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+    QVERIFY2(image.save(path), qPrintable(path));
+    m_saved.append(name + QStringLiteral(".png"));
+}
+
+void TestSettingsGallery::badges()
+{
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+    const QList<QList<QColor>> gradients{
+            {}, {systemBlue}, blue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
+    for (qreal size : {qreal(26), qreal(20)}) {
+        for (const QList<QColor> &colors : gradients)
+            layout->addWidget(new SettingsIconBadge(
+                    QStringLiteral("star.fill"), colors, size, size == 26 ? 6.5 : 5));
+    }
+    layout->addWidget(new SettingsIconBadge(QStringLiteral("star.fill"), purple, 64, 16));
+    layout->addStretch();
+    save(page, QStringLiteral("badges"), 560);
+}
+
+void TestSettingsGallery::cards()
+{
+    save(padded({section(QStringLiteral("Rows, switches, sub-rows and messages"), sampleCard())}),
+         QStringLiteral("card"),
+         596);
+}
+
+void TestSettingsGallery::notices()
+{
+    save(padded({new SettingsNoticeCard(
+                         QStringLiteral("exclamationmark.triangle.fill"),
+                         systemOrange,
+                         QStringLiteral("Another launcher is in the way"),
+                         QStringLiteral("/usr/local/bin/quillstem was not installed by Quillstem. "
+                                        "Replace it to let agents reach this application.")),
+                 new SettingsNoticeCard(QStringLiteral("xmark.octagon.fill"),
+                                        systemRed,
+                                        QStringLiteral("Removal failed"),
+                                        QStringLiteral("The folder could not be removed."))}),
+         QStringLiteral("notices"),
+         596);
+}
+
+void TestSettingsGallery::defaultsRows()
+{
+    FakeDefaultsStore store;
+    FakeNotificationPoster poster;
+    auto *card = new SettingsCard({
+            new SettingsDefaultsToggleRow(
+                    QStringLiteral("sparkles"),
+                    purple,
+                    QStringLiteral("Stored switch"),
+                    QStringLiteral("Kept in the user defaults under its own key."),
+                    QStringLiteral("gallery.switch"),
+                    true,
+                    &store,
+                    &poster),
+            new SettingsCardDivider(52),
+            new SettingsDefaultsSelectionRow(
+                    QStringLiteral("rectangle.stack.fill"),
+                    green,
+                    QStringLiteral("Stored menu"),
+                    std::nullopt,
+                    QStringLiteral("gallery.menu"),
+                    {{QStringLiteral("always"), QStringLiteral("Always")},
+                     {QStringLiteral("failureOnly"), QStringLiteral("On Failure")}},
+                    std::nullopt,
+                    &store,
+                    &poster),
+    });
+    save(padded({section(QStringLiteral("Rows kept in user defaults"), card)}),
+         QStringLiteral("defaults-rows"),
+         596);
+}
+
+void TestSettingsGallery::paneScaffold()
+{
+    auto *footer = new SettingsStatusFooter(QStringLiteral("Checking the launcher…"),
+                                            true,
+                                            new QPushButton(QStringLiteral("Refresh")));
+    auto *pane = new SettingsPaneScaffold(
+            QStringLiteral("General"),
+            QStringLiteral("How Quillstem starts and where it shows itself."),
+            true,
+            SettingsLayout::contentMaximumWidth,
+            {section(QStringLiteral("Startup"), sampleCard()),
+             new SettingsNoticeCard(QStringLiteral("info.circle.fill"),
+                                    systemBlue,
+                                    QStringLiteral("A notice between cards"),
+                                    QStringLiteral("Stands on its own, without a shadow."))},
+            footer);
+    pane->setMinimumHeight(760);
+    save(pane, QStringLiteral("pane"), 700);
+}
+
+void TestSettingsGallery::footers()
+{
+    save(padded({new SettingsStatusFooter(QStringLiteral("Up to date."),
+                                          false,
+                                          new QPushButton(QStringLiteral("Check Now"))),
+                 new SettingsStatusFooter(
+                         QStringLiteral(
+                                 "Installing the launcher. The system asks for an administrator "
+                                 "password in a separate window; nothing changes until it is "
+                                 "given, and this third line is cut."),
+                         true,
+                         nullptr)},
+                0),
+         QStringLiteral("footers"),
+         480);
+}
+
+void TestSettingsGallery::splitView()
+{
+    const QList<SettingsSidebarSection> sections{
+            {QStringLiteral("app"),
+             std::nullopt,
+             {{QStringLiteral("general"),
+               QStringLiteral("General"),
+               std::nullopt,
+               QStringLiteral("gearshape.fill"),
+               {Qt::gray}},
+              {QStringLiteral("behavior"),
+               QStringLiteral("Behavior"),
+               QStringLiteral("Runs and progress windows"),
+               QStringLiteral("slider.horizontal.3"),
+               orange}}},
+            {QStringLiteral("integrations"),
+             QStringLiteral("Integrations"),
+             {{QStringLiteral("agents"),
+               QStringLiteral("Agents"),
+               std::nullopt,
+               QStringLiteral("sparkles"),
+               purple},
+              {QStringLiteral("about"),
+               QStringLiteral("About Quillstem and its very long name"),
+               std::nullopt,
+               QStringLiteral("info.circle.fill"),
+               blue}}},
+    };
+    auto *view = new SettingsSplitView(
+            sections, QStringLiteral("general"), [](const QString &) -> QWidget * {
+                return new SettingsPaneScaffold(
+                        QStringLiteral("General"),
+                        QStringLiteral("How Quillstem starts."),
+                        true,
+                        SettingsLayout::contentMaximumWidth,
+                        {section(QStringLiteral("Startup"), sampleCard())},
+                        new SettingsStatusFooter(QStringLiteral("Ready."), false));
+            });
+    view->resize(int(SettingsLayout::windowWidth), int(SettingsLayout::windowHeight));
+    view->show();
+    QApplication::processEvents();
+    QCOMPARE(view->sidebarWidth(), 220);
+    std::unique_ptr<QWidget> owner(view);
+    const QImage image = SettingsTest::render(view, 2);
+    const QString path = QDir(m_folder).filePath(QStringLiteral("split-view.png"));
+    QVERIFY2(image.save(path), qPrintable(path));
+    m_saved.append(QStringLiteral("split-view.png"));
+}
+
+QS_REGISTER_TEST(TestSettingsGallery);
+#include "tst_SettingsGallery.moc"
