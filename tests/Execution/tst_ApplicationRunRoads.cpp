@@ -211,7 +211,10 @@ void TestApplicationRunRoads::appThatExitsAtOnce()
     app.insert("noLaunchConfirmation", !confirms);
     QVERIFY(StandinFixture::setSection(*m_root, "app", app));
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
-    const auto driver = makeDriver();
+    // The early window lasts until the launch tool is gone, however slow the machine.
+    FakeClock clock;
+    clock.state().holdUntil = &FakeClock::hasNoChildProcesses;
+    const auto driver = makeDriver(clock.clock());
     QS_AWAIT(started, start(*driver, request));
     QVERIFY(!started);
     if (status != 0) {
