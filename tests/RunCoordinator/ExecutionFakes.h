@@ -69,12 +69,14 @@ public:
     bool holds = false;
 
     QList<RunnerConfiguration> builds;
+    OutputHandler lastOutputHandler;
     int cancels = 0;
     Gate gate;
 
     QCoro::Task<Result> build(RunnerConfiguration configuration, OutputHandler onOutput, std::stop_token stopToken) override
     {
         builds.append(configuration);
+        lastOutputHandler = onOutput;
         for (const QString &chunk : std::as_const(output))
             onOutput(CommandOutputStream::standardOutput, chunk);
         std::stop_callback onStop(stopToken, [this] { cancelHeldBuild(); });
