@@ -10,7 +10,7 @@
 #include <QMetaObject>
 
 RunCoordinator::RunCoordinator(Services services, QObject *parent)
-    : QObject(parent)
+    : SimulatorDestinationLifecycleCoordinating(parent)
     , m_logStore(services.logStore)
     , m_operationStore(services.operationStore)
     , m_buildService(std::move(services.buildService))

@@ -11,6 +11,7 @@
 #include "Models/RunnerOperationContext.h"
 #include "Services/ProcessRunning.h"
 #include "Services/RunCoordinatorStartError.h"
+#include "Services/SimulatorDestinationLifecycleCoordinating.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -45,7 +46,7 @@ struct ExecutionError;
 // Every continuation of an operation carries the token it was made with and does nothing once
 // that token is no longer current, so the first completion of an operation wins and a late
 // result, a late exit or a stale follow-up changes nothing.
-class RunCoordinator : public QObject
+class RunCoordinator : public SimulatorDestinationLifecycleCoordinating
 {
     Q_OBJECT
     Q_PROPERTY(RunnerActivity activity READ activity NOTIFY activityChanged)
@@ -119,12 +120,14 @@ public:
     // stop(), when that operation is the current one.
     void stop(const QUuid &operationID);
 
-    // The simulators being deleted and those deleted during this launch.
-    bool isSimulatorDestinationInUse(const QString &identifier) const;
-    bool reserveSimulatorDestinationForDeletion(const QString &identifier);
-    void completeSimulatorDestinationDeletion(const QString &identifier);
-    void releaseSimulatorDestinationReservation(const QString &identifier);
-    void restoreSimulatorDestination(const QString &identifier);
+    // The simulators being deleted and those deleted during this launch. Besides the changes of
+    // the reservations, the lifecycle signal is also sent at the beginning and the end of an
+    // admission, when an operation is committed and when the current operation ends.
+    bool isSimulatorDestinationInUse(const QString &identifier) const override;
+    bool reserveSimulatorDestinationForDeletion(const QString &identifier) override;
+    void completeSimulatorDestinationDeletion(const QString &identifier) override;
+    void releaseSimulatorDestinationReservation(const QString &identifier) override;
+    void restoreSimulatorDestination(const QString &identifier) override;
 
     // The failure-notification test the application shell hands in: the preference as it is at
     // each call while the shell exists, false once it is gone.
@@ -144,9 +147,6 @@ Q_SIGNALS:
     void launchedProcessIdentifierChanged(std::optional<qint32> processIdentifier);
     void activeOperationContextChanged(const std::optional<RunnerOperationContext> &context);
     void lastCompletionChanged(const std::optional<RunnerOperationCompletion> &completion);
-    // Sent at the beginning and the end of an admission, when an operation is committed, when
-    // the current operation ends and when a reservation changes; never on connecting.
-    void simulatorDestinationLifecycleChanged();
 
 private:
     using OutputHandler = ProcessRunning::OutputHandler;
