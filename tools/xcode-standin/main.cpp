@@ -1,11 +1,27 @@
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QTextStream>
+#include "Invocation.h"
+#include "Tools.h"
 
+#include <QCoreApplication>
+#include <QHash>
+
+#include <functional>
+
+// The stand-in developer toolchain: one program that answers as xcodebuild, xcrun, xcode-select
+// and xed (and runs as Xcode and its device viewer), chosen by the name it is called by. A root
+// made with "xcode-standin make-root DIR" holds links to it under those names.
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-    QTextStream(stderr) << name << QStringLiteral(": the stand-in toolchain does not answer this yet\n");
-    return 64;
+    const Invocation invocation = Invocation::fromMain(argc, argv);
+    using Tool = std::function<int(const Invocation &)>;
+    static const QHash<QString, Tool> tools = {
+        {QStringLiteral("xcode-select"), runXcodeSelect},
+        {QStringLiteral("xcodebuild"), runXcodebuild},
+        {QStringLiteral("xcrun"), runXcrun},
+        {QStringLiteral("xed"), runXed},
+        {QStringLiteral("Xcode"), runUntilTerminated},
+        {QStringLiteral("Simulator"), runUntilTerminated},
+    };
+    const Tool tool = tools.value(invocation.name, runStandinCommand);
+    return tool(invocation);
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+// Which pipe a chunk of live output came from.
+enum class CommandOutputStream {
+    standardOutput,
+    standardError,
+};

@@ -1,0 +1,250 @@
+#include "ControlledSleep.h"
+
+#include "Services/ProcessRunner.h"
+
+#include "support/CoroutineTest.h"
+#include "support/ProcessGuard.h"
+#include "support/StandinRoot.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+// Cancelling runs of the stand-in toolchain, whose knobs make a child that handles, ignores or
+// logs the signals it gets.
+class TestProcessCancellation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void interruptedChildEndsTheRunAsCancelled();
+    void childIgnoringTheInterruptIsTerminatedAfterTheWait();
+    void cancellingTwiceInterruptsTwice();
+    void stopTokenCancels_data();
+    void stopTokenCancels();
+    void stopBeforeTheChildRunsAppliesOnceItStarts();
+    void cancelReachesOnlyTheNewestRun();
+    void endOfAnOlderRunLeavesTheNewestReachable();
+    void backgroundProcessHoldingThePipeDoesNotHangTheResult();
+
+private:
+    // Starts xcode-select with the knobs on a long answer and waits until it said "ready", so
+    // that its signal knobs are in place.
+    QCoro::Task<ProcessRunning::Result> startReady(ProcessRunner &runner, QJsonObject knobs);
+    Command xcodeSelect() const;
+    Command xcodeVersion() const;
+    QString signalLog() const;
+    static bool isReady(const QCoro::Task<ProcessRunning::Result> &task) { return task.isReady(); }
+
+    std::unique_ptr<StandinRoot> m_root;
+    ProcessGuard m_guard;
+    QTemporaryDir m_folder;
+    QString m_output;
+};
+
+QCoro::Task<ProcessRunning::Result> TestProcessCancellation::startReady(ProcessRunner &runner, QJsonObject knobs)
+{
+    knobs.insert("earlyOutput", "ready\n");
+    knobs.insert("delayMilliseconds", 30000);
+    if (!m_root->setAnswer("xcode-select -p", knobs))
+        qWarning("cannot set the knobs");
+    m_output.clear();
+    auto task = runner.run(xcodeSelect(), [this](CommandOutputStream, const QString &text) { m_output += text; });
+    QuillstemTest::waitUntil([this] { return m_output == "ready\n"; });
+    return task;
+}
+
+Command TestProcessCancellation::xcodeSelect() const
+{
+    return Command{QUrl::fromLocalFile(m_root->xcodeSelectPath()), {"-p"}, Command::applicationEnvironment(), std::nullopt};
+}
+
+Command TestProcessCancellation::xcodeVersion() const
+{
+    return Command{QUrl::fromLocalFile(m_root->xcodebuildPath()),
+                   {"-version"},
+                   Command::xcodeToolEnvironment(m_root->developerDirectory()),
+                   std::nullopt};
+}
+
+QString TestProcessCancellation::signalLog() const
+{
+    QFile file(m_folder.filePath("signals.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void TestProcessCancellation::init()
+{
+    m_root = std::make_unique<StandinRoot>();
+    QVERIFY2(m_root->isValid(), qPrintable(m_root->error()));
+    QVERIFY(m_folder.isValid());
+    QFile::remove(m_folder.filePath("signals.log"));
+    m_output.clear();
+    m_guard.arm();
+}
+
+void TestProcessCancellation::cleanup()
+{
+    const QString leak = m_guard.verify();
+    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+}
+
+void TestProcessCancellation::interruptedChildEndsTheRunAsCancelled()
+{
+    // The child handles the interrupt and exits 0 within the second: still a cancellation.
+    ControlledSleep sleep;
+    ProcessRunner runner(sleep.function());
+    auto task = startReady(runner, {{"interrupt", "exit"}, {"interruptExitStatus", 0},
+                                    {"signalLog", m_folder.filePath("signals.log")}});
+    QCOMPARE(m_output, "ready\n");
+    runner.cancel();
+    QS_AWAIT(result, std::move(task));
+    QVERIFY(!result);
+    QVERIFY(result.error().isCancellation());
+    QCOMPARE(signalLog(), QStringLiteral("INT\n"));
+    QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
+    sleep.releaseAll(); // the child is gone: nothing is sent
+}
+
+void TestProcessCancellation::childIgnoringTheInterruptIsTerminatedAfterTheWait()
+{
+    ControlledSleep sleep;
+    ProcessRunner runner(sleep.function());
+    auto task = startReady(runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
+    QCOMPARE(m_output, "ready\n");
+    runner.cancel();
+    QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
+    QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
+    QVERIFY(!isReady(task)); // ignored: nothing ends it until the second has passed
+
+    sleep.releaseAll();
+    QS_AWAIT(result, std::move(task));
+    QVERIFY(!result);
+    QVERIFY(result.error().isCancellation());
+    QCOMPARE(signalLog(), QStringLiteral("INT\nTERM\n"));
+}
+
+void TestProcessCancellation::cancellingTwiceInterruptsTwice()
+{
+    ControlledSleep sleep;
+    ProcessRunner runner(sleep.function());
+    auto task = startReady(runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
+    QCOMPARE(m_output, "ready\n");
+    runner.cancel();
+    QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
+    runner.cancel();
+    QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\nINT\n"; }));
+    QCOMPARE(sleep.requests().size(), 2);
+    sleep.releaseAll();
+    QS_AWAIT(result, std::move(task));
+    QVERIFY(result.error().isCancellation());
+    QVERIFY(signalLog().startsWith("INT\nINT\nTERM\n"));
+}
+
+void TestProcessCancellation::stopTokenCancels_data()
+{
+    QTest::addColumn<bool>("fromAnotherThread");
+    QTest::newRow("stop on the runner's thread") << false;
+    QTest::newRow("stop from another thread") << true;
+}
+
+void TestProcessCancellation::stopTokenCancels()
+{
+    QFETCH(bool, fromAnotherThread);
+    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "ready\n"}, {"delayMilliseconds", 30000}}));
+    ProcessRunner runner;
+    std::stop_source source;
+    auto task = runner.run(
+            xcodeSelect(), [this](CommandOutputStream, const QString &text) { m_output += text; }, {}, source.get_token());
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
+    if (fromAnotherThread)
+        std::thread([&source] { source.request_stop(); }).join();
+    else
+        source.request_stop();
+    QS_AWAIT(result, std::move(task));
+    QVERIFY(!result);
+    QVERIFY(result.error().isCancellation());
+}
+
+void TestProcessCancellation::stopBeforeTheChildRunsAppliesOnceItStarts()
+{
+    QVERIFY(m_root->setAnswer("xcode-select -p", {{"delayMilliseconds", 30000}}));
+    ProcessRunner runner;
+    int launches = 0;
+    auto task = runner.run(xcodeSelect(), {}, [&] { ++launches; });
+    runner.cancel(); // no event has been processed: the child is at most starting
+    QS_AWAIT(result, std::move(task));
+    QVERIFY(!result);
+    QVERIFY(result.error().isCancellation());
+    QCOMPARE(launches, 1);
+}
+
+void TestProcessCancellation::cancelReachesOnlyTheNewestRun()
+{
+    QVERIFY(m_root->setAnswer("xcodebuild -version", {{"earlyOutput", "first\n"}, {"delayMilliseconds", 30000}}));
+    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "second\n"}, {"delayMilliseconds", 30000}}));
+    ProcessRunner runner;
+    std::stop_source firstStop;
+    QString output;
+    const auto collect = [&](CommandOutputStream, const QString &text) { output += text; };
+    auto first = runner.run(xcodeVersion(), collect, {}, firstStop.get_token());
+    auto second = runner.run(xcodeSelect(), collect);
+    QVERIFY(QuillstemTest::waitUntil([&] { return output.contains("first") && output.contains("second"); }));
+
+    runner.cancel();
+    QS_AWAIT(secondResult, std::move(second));
+    QVERIFY(secondResult.error().isCancellation());
+    QVERIFY(!isReady(first));
+
+    firstStop.request_stop();
+    QS_AWAIT(firstResult, std::move(first));
+    QVERIFY(firstResult.error().isCancellation());
+}
+
+void TestProcessCancellation::endOfAnOlderRunLeavesTheNewestReachable()
+{
+    // The older run waits for a gate file, the newer one for 30 seconds.
+    const QString gate = m_folder.filePath("gate");
+    const Command older{QUrl::fromLocalFile("/bin/sh"),
+                        {"-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; echo older", gate},
+                        {{"PATH", "/usr/bin:/bin"}},
+                        std::nullopt};
+    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "newer\n"}, {"delayMilliseconds", 30000}}));
+    ProcessRunner runner;
+    QString output;
+    auto first = runner.run(older);
+    auto second = runner.run(xcodeSelect(), [&](CommandOutputStream, const QString &text) { output += text; });
+    QVERIFY(QuillstemTest::waitUntil([&] { return output == "newer\n"; }));
+
+    QFile file(gate);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QS_AWAIT(firstResult, std::move(first));
+    QVERIFY_EXPECTED(firstResult);
+    QCOMPARE(firstResult->standardOutput, QStringLiteral("older\n"));
+
+    runner.cancel();
+    QS_AWAIT(secondResult, std::move(second));
+    QVERIFY(secondResult.error().isCancellation());
+}
+
+void TestProcessCancellation::backgroundProcessHoldingThePipeDoesNotHangTheResult()
+{
+    QVERIFY(m_root->setAnswer("xcode-select -p", {{"backgroundHolder", true}}));
+    ProcessRunner runner;
+    QS_AWAIT(result, runner.run(xcodeSelect()));
+    QVERIFY_EXPECTED(result);
+    QCOMPARE(result->standardOutput, m_root->developerDirectory() + "\n");
+}
+
+QS_REGISTER_TEST(TestProcessCancellation);
+#include "tst_ProcessCancellation.moc"

@@ -1,0 +1,99 @@
+#include "StandinRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace {
+
+// Runs the stand-in itself; the text is empty on success.
+QString runStandin(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(StandinRoot::standinPath());
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("xcode-standin %1 did not finish: %2").arg(arguments.join(' '), process.errorString());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("xcode-standin %1 failed: %2")
+                .arg(arguments.join(' '), QString::fromUtf8(process.readAll()));
+    return {};
+}
+
+QJsonObject readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeObject(const QString &path, const QJsonObject &object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(QJsonDocument(object).toJson()) > 0;
+}
+
+bool setAnswerIn(const QString &path, const QString &query, const QJsonObject &knobs)
+{
+    QJsonObject object = readObject(path);
+    QJsonObject answers = object.value(QLatin1String("answers")).toObject();
+    answers.insert(query, knobs);
+    object.insert(QStringLiteral("answers"), answers);
+    return writeObject(path, object);
+}
+
+} // namespace
+
+QString StandinRoot::standinPath()
+{
+    return QStringLiteral(QUILLSTEM_STANDIN_PATH);
+}
+
+StandinRoot::StandinRoot()
+{
+    if (!m_folder.isValid()) {
+        m_error = QStringLiteral("no temporary folder: %1").arg(m_folder.errorString());
+        return;
+    }
+    m_path = QFileInfo(m_folder.path()).canonicalFilePath() + QStringLiteral("/root");
+    m_error = runStandin({QStringLiteral("make-root"), m_path});
+}
+
+QJsonObject StandinRoot::state() const
+{
+    return readObject(statePath());
+}
+
+bool StandinRoot::writeState(const QJsonObject &state) const
+{
+    return writeObject(statePath(), state);
+}
+
+bool StandinRoot::setAnswer(const QString &query, const QJsonObject &knobs) const
+{
+    return setAnswerIn(statePath(), query, knobs);
+}
+
+bool StandinRoot::setContainerAnswer(const QString &containerPath, const QString &query, const QJsonObject &knobs) const
+{
+    return setAnswerIn(containerPath + QStringLiteral("/xcode-standin.json"), query, knobs);
+}
+
+bool StandinRoot::selectDeveloperDirectory(const QString &systemPath) const
+{
+    QJsonObject object = state();
+    object.insert(QStringLiteral("selectedDeveloperDirectory"), systemPath);
+    return writeState(object);
+}
+
+bool StandinRoot::makeXcode(const QString &appPath, const QString &version, const QString &build) const
+{
+    return runStandin({QStringLiteral("make-xcode"), appPath, version, build}).isEmpty();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+// The parts of xcodebuild's command line the product uses.
+struct XcodebuildArguments
+{
+    QString project;
+    QString workspace;
+    QString scheme;
+    QString configuration;
+    QString derivedDataPath;
+    QString sdk;
+    QStringList destinations;
+    QStringList actions;             // "build", "clean", ...
+    QMap<QString, QString> settings; // NAME=value
+    bool list = false;
+    bool json = false;
+    bool showDestinations = false;
+    bool showBuildSettings = false;
+    bool version = false;
+    bool allowProvisioningUpdates = false;
+    bool quiet = false;
+
+    // Fails with xcodebuild's own sentence for an option it does not know or one without its value.
+    static std::expected<XcodebuildArguments, QString> parse(const QStringList &arguments);
+};
