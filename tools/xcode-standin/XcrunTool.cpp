@@ -10,7 +10,9 @@
 int runXcrun(const Invocation &invocation)
 {
     using Utility = std::function<int(const Invocation &)>;
-    static const QHash<QString, Utility> utilities;
+    static const QHash<QString, Utility> utilities = {
+            {QStringLiteral("simctl"), runSimctl},
+    };
     const QString name = invocation.arguments.value(0);
     if (const Utility utility = utilities.value(name))
         return utility(invocation);
