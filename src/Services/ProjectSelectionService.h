@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/SystemPaths.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// The two open panels of the configuration editor: one for a project location, one for an Xcode
+// application. Core holds what each panel asks and allows; showing it is a function the
+// application hands in (a QFileDialog there), so this library needs no widgets. What the user
+// chose is passed on unchecked: discovery and Xcode discovery judge it.
+class ProjectSelectionService
+{
+public:
+    struct PanelOptions
+    {
+        QString title;
+        QString message;
+        // The confirm button.
+        QString prompt;
+        bool canChooseFiles = true;
+        bool canChooseFolders = true;
+        bool allowsMultipleSelection = false;
+        // False: an ".xcodeproj" or ".app" bundle is chosen as one item.
+        bool treatsFilePackagesAsFolders = false;
+        bool resolvesAliases = true;
+        // True: applications only; false: any content.
+        bool applicationsOnly = false;
+        // Absent: the panel's own default.
+        std::optional<QString> startingFolder;
+
+        bool operator==(const PanelOptions &) const = default;
+    };
+
+    // Runs a modal panel and returns the chosen URL, or nothing when it was cancelled.
+    using OpenPanel = std::function<std::optional<QUrl>(const PanelOptions &options)>;
+
+    explicit ProjectSelectionService(OpenPanel openPanel,
+                                     SystemPaths systemPaths = SystemPaths::fromEnvironment());
+
+    std::optional<QUrl> chooseProjectContainer() const;
+    std::optional<QUrl> chooseXcodeApplication() const;
+
+    static PanelOptions projectContainerPanel();
+    PanelOptions xcodeApplicationPanel() const;
+
+private:
+    std::optional<QUrl> run(const PanelOptions &options) const;
+
+    OpenPanel m_openPanel;
+    SystemPaths m_systemPaths;
+};
