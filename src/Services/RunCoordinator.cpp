@@ -5,6 +5,7 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "Services/SchemeSettingsReader.h"
 #include "Services/UserNotificationServicing.h"
 
 #include <QMetaObject>
@@ -14,7 +15,12 @@ RunCoordinator::RunCoordinator(Services services, QObject *parent)
     , m_logStore(services.logStore)
     , m_operationStore(services.operationStore)
     , m_buildService(std::move(services.buildService))
-    , m_launchSettingsReader(std::move(services.launchSettingsReader))
+    , m_launchSettingsReader(services.launchSettingsReader
+                                     ? std::move(services.launchSettingsReader)
+                                     : LaunchSettingsReader([](const QString &path, ProjectContainerKind kind,
+                                                               const QString &scheme) {
+                                           return SchemeSettingsReader().launchSettings(path, kind, scheme);
+                                       }))
     , m_driverRegistry(std::move(services.driverRegistry))
     , m_notificationService(std::move(services.notificationService))
     , m_failureNotificationsEnabled(std::move(services.failureNotificationsEnabled))

@@ -57,6 +57,7 @@ class RunCoordinator : public SimulatorDestinationLifecycleCoordinating
 public:
     using Clock = std::function<QDateTime()>;
     // The scheme's launch arguments and environment; empty when the scheme cannot be read.
+    // Default: the scheme file next to the container (SchemeSettingsReader).
     using LaunchSettingsReader
             = std::function<LaunchSettings(const QString &containerPath, ProjectContainerKind kind, const QString &scheme)>;
 

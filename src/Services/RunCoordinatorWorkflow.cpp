@@ -137,7 +137,7 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
         co_return;
     }
 
-    const LaunchSettings inherited = configuration.inheritsSchemeLaunchSettings && self->m_launchSettingsReader
+    const LaunchSettings inherited = configuration.inheritsSchemeLaunchSettings
             ? self->m_launchSettingsReader(configuration.container.path, configuration.container.kind,
                                            configuration.scheme)
             : LaunchSettings::empty();
