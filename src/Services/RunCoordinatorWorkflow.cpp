@@ -4,6 +4,7 @@
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
 #include "Execution/ExecutionRequest.h"
+#include "Platform/ChildEnvironment.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -30,11 +31,6 @@ struct PostedOutput
     void await_resume() const noexcept {}
 };
 
-bool isNameAChildCanBeGiven(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.contains(QChar(u'\0'));
-}
-
 } // namespace
 
 QMap<QString, QString> RunCoordinator::launchEnvironment(const LaunchSettings &inherited,
@@ -43,7 +39,7 @@ QMap<QString, QString> RunCoordinator::launchEnvironment(const LaunchSettings &i
     QMap<QString, QString> environment = inherited.environment;
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         environment.insert(it.key(), it.value());
-    environment.removeIf([](const auto &entry) { return !isNameAChildCanBeGiven(entry.key()); });
+    environment.removeIf([](const auto &entry) { return !ChildEnvironment::isPassableName(entry.key()); });
     return environment;
 }
 
