@@ -1,7 +1,6 @@
 #include "CoordinatorFixture.h"
-#include "support/TestMain.h"
-
 #include "Models/Graphemes.h"
+#include "support/TestMain.h"
 
 #include <QTextBoundaryFinder>
 
@@ -15,14 +14,15 @@ namespace {
 Command xcodebuild()
 {
     Command command;
-    command.executableURL = QUrl::fromLocalFile(QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
+    command.executableURL = QUrl::fromLocalFile(
+            QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
     return command;
 }
 
 BuildServiceError buildExit(int status, QString standardError)
 {
-    return BuildServiceError::commandFailed(
-            CommandRunnerError::nonZeroExit(CommandResult{xcodebuild(), status, {}, std::move(standardError)}));
+    return BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(
+            CommandResult{xcodebuild(), status, {}, std::move(standardError)}));
 }
 
 // A long build log whose last line is the one that matters.
@@ -30,7 +30,9 @@ QString longOutput(qsizetype lines)
 {
     QString text;
     for (qsizetype i = 0; i < lines; ++i)
-        text += QStringLiteral("CompileSwift normal arm64 /Users/dev/SampleApp/Sources/File%1.swift\n").arg(i);
+        text += QStringLiteral(
+                        "CompileSwift normal arm64 /Users/dev/SampleApp/Sources/File%1.swift\n")
+                        .arg(i);
     return text + QStringLiteral("error: the last line");
 }
 
@@ -62,15 +64,21 @@ void TestRunCoordinatorFailure::failureText_data()
 
     const QString unknown = QStringLiteral("Unknown error");
     QTest::newRow("empty") << QString() << unknown << unknown << unknown;
-    QTest::newRow("only white space and line breaks") << QStringLiteral(" \n\t\r\n ") << unknown << unknown << unknown;
-    QTest::newRow("three lines") << QStringLiteral("\n  first line\nsecond\nthird  \n") << QStringLiteral("first line")
-                                 << QStringLiteral("first line\nsecond\nthird") << QStringLiteral("first line\nsecond\nthird");
-    QTest::newRow("carriage return and line feed") << QStringLiteral("one\r\ntwo") << QStringLiteral("one")
-                                                   << QStringLiteral("one\r\ntwo") << QStringLiteral("one\r\ntwo");
-    QTest::newRow("line separator") << QStringLiteral("one\u2028two") << QStringLiteral("one")
-                                    << QStringLiteral("one\u2028two") << QStringLiteral("one\u2028two");
+    QTest::newRow("only white space and line breaks")
+            << QStringLiteral(" \n\t\r\n ") << unknown << unknown << unknown;
+    QTest::newRow("three lines") << QStringLiteral("\n  first line\nsecond\nthird  \n")
+                                 << QStringLiteral("first line")
+                                 << QStringLiteral("first line\nsecond\nthird")
+                                 << QStringLiteral("first line\nsecond\nthird");
+    QTest::newRow("carriage return and line feed")
+            << QStringLiteral("one\r\ntwo") << QStringLiteral("one") << QStringLiteral("one\r\ntwo")
+            << QStringLiteral("one\r\ntwo");
+    QTest::newRow("line separator")
+            << QStringLiteral("one\u2028two") << QStringLiteral("one")
+            << QStringLiteral("one\u2028two") << QStringLiteral("one\u2028two");
     const QString long600 = QString(600, QLatin1Char('a'));
-    QTest::newRow("600 characters on one line") << long600 << long600 << long600.left(500) << long600;
+    QTest::newRow("600 characters on one line")
+            << long600 << long600 << long600.left(500) << long600;
 }
 
 void TestRunCoordinatorFailure::failureText()
@@ -93,7 +101,9 @@ void TestRunCoordinatorFailure::aLongDescriptionKeepsItsLast64KiB_data()
 
     QTest::newRow("a build log of ASCII lines") << longOutput(2000);
     // Four bytes each in UTF-8, two code units in the text.
-    QTest::newRow("emoji with skin tones") << QString(40000, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("\U0001F44D\U0001F3FD"));
+    QTest::newRow("emoji with skin tones")
+            << QString(40000, QLatin1Char('x'))
+                       .replace(QLatin1Char('x'), QStringLiteral("\U0001F44D\U0001F3FD"));
     QTest::newRow("letters with combining accents") << QStringLiteral("e\u0301").repeated(30000);
     QTest::newRow("exactly 64 KiB is kept whole") << QString(64 * 1024, QLatin1Char('z'));
 }
@@ -128,9 +138,11 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors_data()
 
     const Command launch = xcodebuild();
     QTest::newRow("non-zero exit of a step")
-            << ExecutionError{CommandRunnerError::nonZeroExit(CommandResult{launch, 149, {}, {}})} << OptionalStatus(149);
+            << ExecutionError{CommandRunnerError::nonZeroExit(CommandResult{launch, 149, {}, {}})}
+            << OptionalStatus(149);
     QTest::newRow("a step that could not start")
-            << ExecutionError{CommandRunnerError::unableToLaunch(launch, QStringLiteral("No such file"))}
+            << ExecutionError{CommandRunnerError::unableToLaunch(launch,
+                                                                 QStringLiteral("No such file"))}
             << OptionalStatus();
     QTest::newRow("launch tool ended before confirming, status 1")
             << ExecutionError{StreamingProcessSessionError::exitedBeforeExpectedOutput(
@@ -141,9 +153,11 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors_data()
                        launch, QStringLiteral("com.example:"), ExecutionTermination{})}
             << OptionalStatus();
     QTest::newRow("no confirmation in time")
-            << ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(launch, QStringLiteral("com.example:"))}
+            << ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
+                       launch, QStringLiteral("com.example:"))}
             << OptionalStatus();
-    QTest::newRow("no driver") << ExecutionError{ExecutionDriverRegistryError::unavailable(ExecutionMode::debug)}
+    QTest::newRow("no driver") << ExecutionError{ExecutionDriverRegistryError::unavailable(
+            ExecutionMode::debug)}
                                << OptionalStatus();
 }
 
@@ -157,12 +171,16 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors()
 void TestRunCoordinatorFailure::aFailingBuild()
 {
     CoordinatorFixture f;
-    f.build->result = std::unexpected(buildExit(65, QStringLiteral("error: cannot find 'Foo' in scope\nerror: second\n** BUILD FAILED **\n")));
+    f.build->result = std::unexpected(buildExit(
+            65,
+            QStringLiteral(
+                    "error: cannot find 'Foo' in scope\nerror: second\n** BUILD FAILED **\n")));
 
     const auto id = f.start(RunConfigurations::onSimulator());
     QVERIFY(f.waitForActivity(Kind::failed));
 
-    const QString full = QStringLiteral("error: cannot find 'Foo' in scope\nerror: second\n** BUILD FAILED **");
+    const QString full = QStringLiteral(
+            "error: cannot find 'Foo' in scope\nerror: second\n** BUILD FAILED **");
     QCOMPARE(f->activity(), RunnerActivity::failed(full));
     QCOMPARE(f->lastCompletion()->outcome, RunnerOperationOutcome::failed);
     QCOMPARE(f->lastCompletion()->message, QStringLiteral("error: cannot find 'Foo' in scope"));
@@ -178,13 +196,16 @@ void TestRunCoordinatorFailure::aFailingBuild()
     QCOMPARE(f.stage(*id, Stage::build).terminationStatus, 65);
     QCOMPARE(f.stage(*id, Stage::install).outcome, StageOutcome::pending);
 
-    QVERIFY(f.logStore.text().endsWith(QStringLiteral("=== Quillstem stage: build ===\n\nFAILED\n") + full + QLatin1Char('\n')));
+    QVERIFY(f.logStore.text().endsWith(QStringLiteral("=== Quillstem stage: build ===\n\nFAILED\n")
+                                       + full + QLatin1Char('\n')));
     QVERIFY(f.logStore.isComplete());
 
     QCOMPARE(f.notificationTests, 1);
     QCOMPARE(f.notifications->notifications.size(), 1);
-    QCOMPARE(f.notifications->notifications.constFirst().configurationName, QStringLiteral("SampleApp"));
-    QCOMPARE(f.notifications->notifications.constFirst().message, QStringLiteral("error: cannot find 'Foo' in scope"));
+    QCOMPARE(f.notifications->notifications.constFirst().configurationName,
+             QStringLiteral("SampleApp"));
+    QCOMPARE(f.notifications->notifications.constFirst().message,
+             QStringLiteral("error: cannot find 'Foo' in scope"));
 }
 
 void TestRunCoordinatorFailure::aFailingBuildWithNotificationsDisabled()
@@ -217,17 +238,21 @@ void TestRunCoordinatorFailure::aWholeBuildLogAsTheFailure()
     QCOMPARE(f->fullFailureDescription(), recorded);
     QCOMPARE(f.record(*id).message, recorded);
     QCOMPARE(f.stage(*id, Stage::build).message, recorded);
-    QVERIFY(f.logStore.text().endsWith(QStringLiteral("\nFAILED\n") + recorded + QLatin1Char('\n')));
+    QVERIFY(f.logStore.text().endsWith(QStringLiteral("\nFAILED\n") + recorded
+                                       + QLatin1Char('\n')));
     QCOMPARE(f->activity().message(), output.left(500));
     QCOMPARE(f->lastCompletion()->message, output.section(QLatin1Char('\n'), 0, 0));
-    QCOMPARE(f.notifications->notifications.constFirst().message, output.section(QLatin1Char('\n'), 0, 0));
+    QCOMPARE(f.notifications->notifications.constFirst().message,
+             output.section(QLatin1Char('\n'), 0, 0));
 }
 
 void TestRunCoordinatorFailure::aLaunchThatEndsBeforeItsConfirmation()
 {
     CoordinatorFixture f;
     f.driver->failure = ExecutionError{StreamingProcessSessionError::exitedBeforeExpectedOutput(
-            xcodebuild(), QStringLiteral("com.example.SampleApp:"), ExecutionTermination{1, {}, QStringLiteral("launch failed")})};
+            xcodebuild(),
+            QStringLiteral("com.example.SampleApp:"),
+            ExecutionTermination{1, {}, QStringLiteral("launch failed")})};
 
     const auto id = f.start(RunConfigurations::onSimulator());
     QVERIFY(f.waitForActivity(Kind::failed));

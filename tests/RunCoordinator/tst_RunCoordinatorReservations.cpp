@@ -43,10 +43,13 @@ void TestRunCoordinatorReservations::theSimulatorBeingAdmittedIsInUse()
     CoordinatorFixture f;
     QList<bool> inUseAtEachEvent;
     QList<bool> reservedAtEachEvent;
-    QObject::connect(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged, f.coordinator.get(),
+    QObject::connect(f.coordinator.get(),
+                     &RunCoordinator::simulatorDestinationLifecycleChanged,
+                     f.coordinator.get(),
                      [&] {
                          inUseAtEachEvent.append(f->isSimulatorDestinationInUse(udid));
-                         reservedAtEachEvent.append(f->reserveSimulatorDestinationForDeletion(udid));
+                         reservedAtEachEvent.append(
+                                 f->reserveSimulatorDestinationForDeletion(udid));
                      });
 
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator(udid)));
@@ -120,9 +123,11 @@ void TestRunCoordinatorReservations::aDeletedSimulatorRefusesRunsUntilRestored()
     const RunnerConfiguration configuration = RunConfigurations::onSimulator(udid);
     QVERIFY(configuration.destination.isRunnable());
     QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
-    QCOMPARE(f.start(configuration).error(), RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
+    QCOMPARE(f.start(configuration).error(),
+             RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
     f->completeSimulatorDestinationDeletion(udid);
-    QCOMPARE(f.start(configuration).error(), RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
+    QCOMPARE(f.start(configuration).error(),
+             RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
 
     f->restoreSimulatorDestination(udid);
     QVERIFY_EXPECTED(f.start(configuration));

@@ -1,11 +1,10 @@
 #include "CoordinatorFixture.h"
-#include "support/ProcessGuard.h"
-#include "support/StandinRoot.h"
-#include "support/TestMain.h"
-
 #include "Models/SimulatorCatalog.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
+#include "support/ProcessGuard.h"
+#include "support/StandinRoot.h"
+#include "support/TestMain.h"
 
 #include <QJsonArray>
 
@@ -33,8 +32,11 @@ void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAL
 {
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
-    const XcodeInstallation xcode{root.xcodeAppPath(), root.developerDirectory(), QStringLiteral("16.4"),
-                                  QStringLiteral("16F6"), true};
+    const XcodeInstallation xcode{root.xcodeAppPath(),
+                                  root.developerDirectory(),
+                                  QStringLiteral("16.4"),
+                                  QStringLiteral("16F6"),
+                                  true};
     SimulatorService simulators(root.systemPaths());
 
     QS_AWAIT(catalog, simulators.simulatorCatalog(xcode));
@@ -57,15 +59,16 @@ void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAL
 
     // The simulator manager's deletion: reserved, deleted without a confirmation.
     QVERIFY(f->reserveSimulatorDestinationForDeletion(device->udid));
-    QVERIFY_EXPECTED(configurations.invalidateSimulatorDestination(device->udid,
-                                                                  SimulatorDestinationInvalidationKind::deletionUnconfirmed));
+    QVERIFY_EXPECTED(configurations.invalidateSimulatorDestination(
+            device->udid, SimulatorDestinationInvalidationKind::deletionUnconfirmed));
     f->completeSimulatorDestinationDeletion(device->udid);
 
     const RunnerConfiguration marked = *configurations.activeConfiguration();
     QVERIFY(!marked.destination.isRunnable());
     const auto refusedFromStore = f.start(marked);
     QVERIFY(!refusedFromStore);
-    QCOMPARE(refusedFromStore.error(), RunCoordinatorStartError::destinationUnavailable(device->name));
+    QCOMPARE(refusedFromStore.error(),
+             RunCoordinatorStartError::destinationUnavailable(device->name));
     // Even a copy made before the mark, still eligible, is refused by the coordinator.
     const auto refusedCopy = f.start(saved);
     QVERIFY(!refusedCopy);
@@ -74,7 +77,8 @@ void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAL
     // The simulator is still there: the next listing shows it available and restores it.
     QS_AWAIT(relisted, simulators.simulatorCatalog(xcode));
     QVERIFY_EXPECTED(relisted);
-    QVERIFY_EXPECTED(SimulatorService::reconcileSimulatorDestinations(relisted->devices, configurations, *f.coordinator));
+    QVERIFY_EXPECTED(SimulatorService::reconcileSimulatorDestinations(
+            relisted->devices, configurations, *f.coordinator));
 
     const RunnerConfiguration restored = *configurations.activeConfiguration();
     QVERIFY(restored.destination.isRunnable());

@@ -142,9 +142,11 @@ void TestRunCoordinatorStop::forceStopWhileRunning()
     QVERIFY(f.logStore.text().endsWith(QStringLiteral("\nForce stopped by user.\n")));
     QCOMPARE(session->stopRequests, 1);
     QVERIFY(QuillstemTest::waitUntil([&] { return session->forceStops == 1; }));
-    const QStringList expected{QStringLiteral("activity stopping"), QStringLiteral("pid none"),
+    const QStringList expected{QStringLiteral("activity stopping"),
+                               QStringLiteral("pid none"),
                                QStringLiteral("completion stopped: Force stopped by user."),
-                               QStringLiteral("activity idle"), QStringLiteral("context cleared"),
+                               QStringLiteral("activity idle"),
+                               QStringLiteral("context cleared"),
                                QStringLiteral("lifecycle")};
     QCOMPARE(published.events, expected);
 }
