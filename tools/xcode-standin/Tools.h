@@ -10,5 +10,6 @@ int runXcodebuild(const Invocation &invocation);
 int runXcrun(const Invocation &invocation);
 int runSimctl(const Invocation &invocation); // xcrun simctl, routed by subcommand
 int runXed(const Invocation &invocation);
+int runOsascript(const Invocation &invocation);
 // Xcode itself and the device viewer: run until terminated.
 int runUntilTerminated(const Invocation &invocation);
