@@ -9,6 +9,7 @@
 #include "App/StatusItemController.h"
 #include "App/UpdateController.h"
 #include "Commands/QuillstemCommandServer.h"
+#include "Commands/QuillstemCommandService.h"
 #include "Commands/QuillstemSocketPaths.h"
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/ExecutionDriverRegistry.h"
@@ -95,7 +96,7 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     m_notificationSettings = std::make_unique<FailureNotificationSettingsModel>(
             FailureNotificationAuthorizationService::standard(m_settingsNotificationService.get()));
 
-    m_simulatorService = std::make_unique<SimulatorService>(m_environment.systemPaths, std::make_shared<ProcessRunner>());
+    m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths, std::make_shared<ProcessRunner>());
 }
 
 AppCoordinator::~AppCoordinator() = default;

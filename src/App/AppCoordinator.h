@@ -155,7 +155,6 @@ private:
     void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task, RunnerConfiguration configuration);
     // Opens the container with that application; only a failure is heard (the beep).
     QCoro::Task<> openContainer(QUrl applicationURL, QString containerPath);
-    QCoro::Task<QuillstemCommandResponse> dispatchCommand(QuillstemCommandRequest request);
     void startCommandServer();
 
     QuillstemPreferences *m_preferences = nullptr;
@@ -172,7 +171,8 @@ private:
     std::unique_ptr<LaunchAtLoginSettingsModel> m_launchAtLoginSettings;
     std::shared_ptr<UserNotificationServicing> m_settingsNotificationService;
     std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
-    std::unique_ptr<SimulatorService> m_simulatorService;
+    // Shared with the command service, which takes it as its simulator capability.
+    std::shared_ptr<SimulatorService> m_simulatorService;
 
     // Made on first use.
     std::unique_ptr<RunnerOperationStore> m_operationStore;
@@ -181,7 +181,7 @@ private:
     std::unique_ptr<KeyboardShortcutController> m_keyboardShortcutController;
     std::unique_ptr<ApplicationMenuBar> m_applicationMenuBar;
     std::unique_ptr<ApplicationMenuController> m_applicationMenuController;
-    std::shared_ptr<QuillstemCommandService> m_commandService;
+    std::unique_ptr<QuillstemCommandService> m_commandService;
     std::unique_ptr<ConfigurationWindowControlling> m_configurationWindowController;
     std::unique_ptr<OnboardingWindowControlling> m_onboardingWindowController;
     std::unique_ptr<SettingsWindowControlling> m_settingsWindowController;
