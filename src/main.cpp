@@ -23,8 +23,8 @@ constexpr std::chrono::seconds runEndGrace{5};
 
 // At termination a run in progress was asked to stop as the user's Stop does. Give it a moment to
 // end, so that its history record and log close as "stopped", then write the log out whatever
-// happened: the operation's log is never lost.
-void finishRun(AppCoordinator *coordinator)
+// happened: the operation's log is never lost. A second termination signal cuts the wait short.
+void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
 {
     if (!coordinator)
         return;
@@ -35,6 +35,7 @@ void finishRun(AppCoordinator *coordinator)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &waiting, &QEventLoop::quit);
     QObject::connect(run, &RunCoordinator::activityChanged, &waiting, [&waiting](const RunnerActivity &activity) {
         if (!activity.isBusy())
             waiting.quit();
@@ -73,6 +74,6 @@ int main(int argc, char *argv[])
     const int status = application.exec();
 
     delegate.applicationWillTerminate();
-    finishRun(delegate.coordinator());
+    finishRun(delegate.coordinator(), signals);
     return status;
 }
