@@ -50,8 +50,9 @@ QString CommandRunnerError::description() const
                 .arg(finished.terminationStatus);
     }
     case Kind::outputTooLarge:
-        return QStringLiteral("%1 wrote more than %2 bytes of output, more than Quillstem reads from "
-                              "one query; it was stopped.")
+        return QStringLiteral(
+                       "%1 wrote more than %2 bytes of output, more than Quillstem reads from "
+                       "one query; it was stopped.")
                 .arg(command.executableName())
                 .arg(outputLimit);
     case Kind::cancelled:

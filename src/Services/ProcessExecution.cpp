@@ -39,7 +39,7 @@ ProcessExecution::ProcessExecution(Command command,
     , m_onLaunch(std::move(onLaunch))
     , m_sleep(std::move(sleep))
     , m_limits(limits)
-{}
+{ }
 
 ProcessExecution::~ProcessExecution()
 {
@@ -73,8 +73,12 @@ void ProcessExecution::launch()
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
 
-    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] { readAvailable(m_standardOutput); });
-    connect(m_process, &QProcess::readyReadStandardError, this, [this] { readAvailable(m_standardError); });
+    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        readAvailable(m_standardOutput);
+    });
+    connect(m_process, &QProcess::readyReadStandardError, this, [this] {
+        readAvailable(m_standardError);
+    });
     connect(m_process, &QProcess::started, this, &ProcessExecution::started);
     connect(m_process, &QProcess::finished, this, [this](int exitCode) { finish(exitCode); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -110,7 +114,8 @@ void ProcessExecution::appendOutput(Stream &stream, const QByteArray &chunk)
 
     if (m_onOutput) {
         stream.data.append(chunk);
-        if (stream.data.size() > m_limits.streamedTail) {
+        // Trimmed in batches: moving the whole tail for every chunk of a long build adds up.
+        if (stream.data.size() > 2 * m_limits.streamedTail) {
             stream.data.remove(0, stream.data.size() - m_limits.streamedTail);
             stream.keptTailOnly = true;
         }
@@ -203,8 +208,13 @@ QCoro::Task<> ProcessExecution::terminateIfStillRunning(QPointer<ProcessExecutio
 
 QString ProcessExecution::decodedResultText(const Stream &stream) const
 {
+    bool keptTailOnly = stream.keptTailOnly;
     QByteArrayView bytes(stream.data);
-    if (stream.keptTailOnly) {
+    if (m_onOutput && bytes.size() > m_limits.streamedTail) {
+        bytes = bytes.last(m_limits.streamedTail);
+        keptTailOnly = true;
+    }
+    if (keptTailOnly) {
         // The tail may begin inside a character: drop its continuation bytes.
         qsizetype skip = 0;
         while (skip < 3 && skip < bytes.size() && (static_cast<uchar>(bytes[skip]) & 0xC0) == 0x80)

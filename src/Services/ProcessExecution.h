@@ -31,7 +31,10 @@ public:
     {
         ProcessExecution *execution;
         bool await_ready() const noexcept { return execution->m_result.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { execution->m_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept
+        {
+            execution->m_waiter = waiter;
+        }
         Result await_resume() { return std::move(*execution->m_result); }
     };
     Awaiter start();
@@ -46,7 +49,9 @@ private:
     class StreamDecoder : public QStringDecoder
     {
     public:
-        StreamDecoder() : QStringDecoder(QStringDecoder::Utf8) {}
+        StreamDecoder()
+            : QStringDecoder(QStringDecoder::Utf8)
+        { }
         bool hasPendingBytes() const { return state.remainingChars > 0; }
     };
 

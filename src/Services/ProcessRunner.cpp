@@ -9,10 +9,11 @@
 
 ProcessRunner::ProcessRunner(Sleep sleep, OutputLimits limits)
     : m_shared(std::make_shared<Shared>())
-    , m_sleep(sleep ? std::move(sleep)
-                    : Sleep([](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); }))
+    , m_sleep(sleep ? std::move(sleep) : Sleep([](std::chrono::milliseconds duration) {
+        return QCoro::sleepFor(duration);
+    }))
     , m_limits(limits)
-{}
+{ }
 
 ProcessRunner::~ProcessRunner() = default;
 
@@ -25,11 +26,8 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
         co_return std::unexpected(CommandRunnerError::cancelled(command));
 
     const std::shared_ptr<Shared> shared = m_shared;
-    const auto execution = std::make_shared<ProcessExecution>(command,
-                                                              std::move(onOutput),
-                                                              std::move(onLaunch),
-                                                              m_sleep,
-                                                              m_limits);
+    const auto execution = std::make_shared<ProcessExecution>(
+            command, std::move(onOutput), std::move(onLaunch), m_sleep, m_limits);
     {
         // A previous run is replaced, not cancelled: it runs on to its own end.
         const std::lock_guard guard(shared->lock);
@@ -43,7 +41,8 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
         if (QThread::currentThread() == target->thread())
             target->cancel();
         else
-            QMetaObject::invokeMethod(target, [target] { target->cancel(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                    target, [target] { target->cancel(); }, Qt::QueuedConnection);
     });
 
     Result result = co_await execution->start();
@@ -67,7 +66,8 @@ void ProcessRunner::cancel()
     if (QThread::currentThread() == target->thread())
         target->cancel();
     else
-        QMetaObject::invokeMethod(target, [target] { target->cancel(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                target, [target] { target->cancel(); }, Qt::QueuedConnection);
 }
 
 void ProcessRunner::clearActiveExecution(Shared &shared, const ProcessExecution *execution)

@@ -19,8 +19,9 @@ QString ProjectDiscoveryError::description() const
         return QStringLiteral("No .xcworkspace or .xcodeproj was found in %1.")
                 .arg(PathText::lastPathComponent(location.toLocalFile()));
     case Kind::unsupportedSelection:
-        return QStringLiteral("Choose an Xcode project, workspace, or a folder containing one. Standalone Swift "
-                              "packages are not supported in v1.");
+        return QStringLiteral(
+                "Choose an Xcode project, workspace, or a folder containing one. Standalone Swift "
+                "packages are not supported in v1.");
     }
     return {};
 }

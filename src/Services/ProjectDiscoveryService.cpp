@@ -23,7 +23,8 @@ QStringList entriesOf(const QString &folder)
 {
     QStringList paths;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList names
+            = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString &name : names)
         paths << prefix + name;
     return paths;
@@ -34,7 +35,8 @@ QList<ProjectContainer> containersIn(const QString &folder)
     QList<ProjectContainer> containers;
     const QStringList entries = entriesOf(folder);
     for (const QString &entry : entries) {
-        if (std::optional<ProjectContainer> found = ProjectDiscoveryService::container(QUrl::fromLocalFile(entry)))
+        if (std::optional<ProjectContainer> found
+            = ProjectDiscoveryService::container(QUrl::fromLocalFile(entry)))
             containers << std::move(*found);
     }
     return containers;
@@ -56,8 +58,8 @@ std::optional<ProjectContainer> ProjectDiscoveryService::container(const QUrl &l
     return ProjectContainer{QDir::cleanPath(QDir::current().absoluteFilePath(path)), kind};
 }
 
-std::expected<QList<ProjectContainer>, ProjectDiscoveryError> ProjectDiscoveryService::discoverContainers(
-        const QUrl &location) const
+std::expected<QList<ProjectContainer>, ProjectDiscoveryError>
+ProjectDiscoveryService::discoverContainers(const QUrl &location) const
 {
     if (std::optional<ProjectContainer> named = container(location))
         return QList<ProjectContainer>{*named};
@@ -87,10 +89,13 @@ std::expected<QList<ProjectContainer>, ProjectDiscoveryError> ProjectDiscoverySe
     if (containers.isEmpty())
         return std::unexpected(ProjectDiscoveryError::noContainers(location));
 
-    std::stable_sort(containers.begin(), containers.end(), [](const ProjectContainer &a, const ProjectContainer &b) {
-        if (a.kind != b.kind)
-            return a.kind == ProjectContainerKind::workspace;
-        return StandardOrder::lessThan(PathText::lastPathComponent(a.path), PathText::lastPathComponent(b.path));
-    });
+    std::stable_sort(containers.begin(),
+                     containers.end(),
+                     [](const ProjectContainer &a, const ProjectContainer &b) {
+                         if (a.kind != b.kind)
+                             return a.kind == ProjectContainerKind::workspace;
+                         return StandardOrder::lessThan(PathText::lastPathComponent(a.path),
+                                                        PathText::lastPathComponent(b.path));
+                     });
     return containers;
 }

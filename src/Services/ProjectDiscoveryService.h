@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ProjectDiscoveryError.h"
-
 #include "Models/ProjectContainer.h"
+#include "ProjectDiscoveryError.h"
 
 #include <QList>
 #include <QUrl>

@@ -3,7 +3,7 @@
 ProjectSelectionService::ProjectSelectionService(OpenPanel openPanel, SystemPaths systemPaths)
     : m_openPanel(std::move(openPanel))
     , m_systemPaths(std::move(systemPaths))
-{}
+{ }
 
 ProjectSelectionService::PanelOptions ProjectSelectionService::projectContainerPanel()
 {

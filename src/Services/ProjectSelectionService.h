@@ -38,7 +38,8 @@ public:
     // Runs a modal panel and returns the chosen URL, or nothing when it was cancelled.
     using OpenPanel = std::function<std::optional<QUrl>(const PanelOptions &options)>;
 
-    explicit ProjectSelectionService(OpenPanel openPanel, SystemPaths systemPaths = SystemPaths::fromEnvironment());
+    explicit ProjectSelectionService(OpenPanel openPanel,
+                                     SystemPaths systemPaths = SystemPaths::fromEnvironment());
 
     std::optional<QUrl> chooseProjectContainer() const;
     std::optional<QUrl> chooseXcodeApplication() const;

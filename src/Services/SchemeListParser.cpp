@@ -18,8 +18,8 @@ std::expected<QJsonValue, XcodeProjectError> readJson(QByteArrayView json)
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 
     QJsonParseError wrappedError;
-    const QJsonDocument wrapped = QJsonDocument::fromJson(QByteArray("[") + json.toByteArray() + QByteArray("]"),
-                                                          &wrappedError);
+    const QJsonDocument wrapped = QJsonDocument::fromJson(
+            QByteArray("[") + json.toByteArray() + QByteArray("]"), &wrappedError);
     if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1)
         return wrapped.array().first();
     return std::unexpected(XcodeProjectError::invalidJson(
@@ -52,8 +52,9 @@ std::expected<SchemeList, XcodeProjectError> parseSchemeList(QByteArrayView json
     if (!value->isObject())
         return std::unexpected(XcodeProjectError::unexpectedFormat());
     const QJsonObject top = value->toObject();
-    const QJsonValue body = top.contains(QLatin1String("workspace")) ? top.value(QLatin1String("workspace"))
-                                                                     : top.value(QLatin1String("project"));
+    const QJsonValue body = top.contains(QLatin1String("workspace"))
+            ? top.value(QLatin1String("workspace"))
+            : top.value(QLatin1String("project"));
     if (!body.isObject())
         return std::unexpected(XcodeProjectError::unexpectedFormat());
 

@@ -16,17 +16,20 @@ constexpr int maximumDepth = 7;
 
 bool isSkippedFolder(const QString &name)
 {
-    return name == QLatin1String(".git") || name == QLatin1String(".build") || name == QLatin1String("DerivedData")
-            || name == QLatin1String("Pods");
+    return name == QLatin1String(".git") || name == QLatin1String(".build")
+            || name == QLatin1String("DerivedData") || name == QLatin1String("Pods");
 }
 
 // Collects, in enumeration order, every entry named `fileName` below `folder`. Paths are built
 // as text from the root so that they compare with the container's path as given.
-void collectCandidates(const QString &folder, int depth, const QString &fileName, QStringList &candidates)
+void collectCandidates(const QString &folder,
+                       int depth,
+                       const QString &fileName,
+                       QStringList &candidates)
 {
     // Hidden entries are left out: QDir lists them only when asked to.
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
-                                                             QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
@@ -56,11 +59,14 @@ struct SchemeXMLDelegate
             return;
         }
         // The test and profile actions have arguments of their own that a run must not get.
-        if (!launchActionDepth || attributes.value(QLatin1String("isEnabled")) != QLatin1String("YES"))
+        if (!launchActionDepth
+            || attributes.value(QLatin1String("isEnabled")) != QLatin1String("YES"))
             return;
-        if (name == QLatin1String("CommandLineArgument") && attributes.hasAttribute(QLatin1String("argument"))) {
+        if (name == QLatin1String("CommandLineArgument")
+            && attributes.hasAttribute(QLatin1String("argument"))) {
             arguments << attributes.value(QLatin1String("argument")).toString();
-        } else if (name == QLatin1String("EnvironmentVariable") && attributes.hasAttribute(QLatin1String("key"))
+        } else if (name == QLatin1String("EnvironmentVariable")
+                   && attributes.hasAttribute(QLatin1String("key"))
                    && attributes.hasAttribute(QLatin1String("value"))) {
             environment.insert(attributes.value(QLatin1String("key")).toString(),
                                attributes.value(QLatin1String("value")).toString());
@@ -82,14 +88,18 @@ std::optional<QUrl> SchemeSettingsReader::schemeFileURL(const QString &container
                                                         const QString &scheme) const
 {
     const QString fileName = scheme + QStringLiteral(".xcscheme");
-    const QString root = QFileInfo(PathText::withoutTrailingSlashes(containerPath).toString()).path();
+    const QString root
+            = QFileInfo(PathText::withoutTrailingSlashes(containerPath).toString()).path();
     QStringList candidates;
     collectCandidates(root, 1, fileName, candidates);
 
     const auto key = [&containerPath](const QString &path) {
-        return std::tuple(!path.contains(QLatin1String("/xcshareddata/")), !path.startsWith(containerPath), path.size());
+        return std::tuple(!path.contains(QLatin1String("/xcshareddata/")),
+                          !path.startsWith(containerPath),
+                          path.size());
     };
-    std::stable_sort(candidates.begin(), candidates.end(),
+    std::stable_sort(candidates.begin(),
+                     candidates.end(),
                      [&key](const QString &a, const QString &b) { return key(a) < key(b); });
     if (candidates.isEmpty())
         return std::nullopt;

@@ -1,11 +1,10 @@
 #include "XcodeDiscoveryService.h"
 
 #include "Command.h"
-#include "ProcessRunner.h"
-
 #include "Models/LineBreaks.h"
 #include "Models/PathText.h"
 #include "Models/StandardOrder.h"
+#include "ProcessRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +27,8 @@ QString resolvingSymbolicLinks(const QString &path)
 QStringList xcodeCandidatesIn(const QString &folder)
 {
     QStringList candidates;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries
+            = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0
             && entry.fileName().contains(QLatin1String("xcode"), Qt::CaseInsensitive))
@@ -50,10 +50,11 @@ std::pair<QString, QString> versionAndBuild(const QString &output)
 
 } // namespace
 
-XcodeDiscoveryService::XcodeDiscoveryService(SystemPaths systemPaths, std::optional<QString> userApplicationsFolder)
+XcodeDiscoveryService::XcodeDiscoveryService(SystemPaths systemPaths,
+                                             std::optional<QString> userApplicationsFolder)
     : m_systemPaths(std::move(systemPaths))
     , m_userApplicationsFolder(std::move(userApplicationsFolder))
-{}
+{ }
 
 std::optional<QString> XcodeDiscoveryService::defaultUserApplicationsFolder()
 {
@@ -83,7 +84,8 @@ std::optional<QUrl> XcodeDiscoveryService::applicationURL(const QString &develop
 
 void XcodeDiscoveryService::sortInstallations(QList<XcodeInstallation> &installations)
 {
-    std::stable_sort(installations.begin(), installations.end(),
+    std::stable_sort(installations.begin(),
+                     installations.end(),
                      [](const XcodeInstallation &a, const XcodeInstallation &b) {
                          if (a.isCurrent != b.isCurrent)
                              return a.isCurrent;
@@ -91,14 +93,16 @@ void XcodeDiscoveryService::sortInstallations(QList<XcodeInstallation> &installa
                      });
 }
 
-QCoro::Task<std::optional<QString>> XcodeDiscoveryService::currentDeveloperDirectory(std::stop_token stopToken) const
+QCoro::Task<std::optional<QString>> XcodeDiscoveryService::currentDeveloperDirectory(
+        std::stop_token stopToken) const
 {
     // The selection is asked with the application's own environment: a DEVELOPER_DIR added here
     // would answer the question with itself.
-    const Command command{QUrl::fromLocalFile(m_systemPaths.path(QStringLiteral("/usr/bin/xcode-select"))),
-                          {QStringLiteral("-p")},
-                          Command::applicationEnvironment(),
-                          std::nullopt};
+    const Command command{
+            QUrl::fromLocalFile(m_systemPaths.path(QStringLiteral("/usr/bin/xcode-select"))),
+            {QStringLiteral("-p")},
+            Command::applicationEnvironment(),
+            std::nullopt};
     ProcessRunner runner;
     const ProcessRunning::Result result = co_await runner.run(command, {}, {}, stopToken);
     if (!result || result->terminationStatus != 0)
@@ -107,9 +111,12 @@ QCoro::Task<std::optional<QString>> XcodeDiscoveryService::currentDeveloperDirec
 }
 
 QCoro::Task<std::optional<XcodeInstallation>> XcodeDiscoveryService::installation(
-        QUrl applicationURL, std::optional<QString> currentDeveloperDirectory, std::stop_token stopToken) const
+        QUrl applicationURL,
+        std::optional<QString> currentDeveloperDirectory,
+        std::stop_token stopToken) const
 {
-    const QString appPath = PathText::withoutTrailingSlashes(applicationURL.toLocalFile()).toString();
+    const QString appPath
+            = PathText::withoutTrailingSlashes(applicationURL.toLocalFile()).toString();
     const QString developerDirectory = appPath + QStringLiteral("/Contents/Developer");
     const QFileInfo tool(developerDirectory + QStringLiteral("/usr/bin/xcodebuild"));
     if (!tool.isFile() || !tool.isExecutable())
@@ -128,10 +135,12 @@ QCoro::Task<std::optional<XcodeInstallation>> XcodeDiscoveryService::installatio
                                 developerDirectory,
                                 version,
                                 build,
-                                currentDeveloperDirectory && *currentDeveloperDirectory == developerDirectory};
+                                currentDeveloperDirectory
+                                        && *currentDeveloperDirectory == developerDirectory};
 }
 
-QCoro::Task<QList<XcodeInstallation>> XcodeDiscoveryService::discoverInstallations(std::stop_token stopToken) const
+QCoro::Task<QList<XcodeInstallation>> XcodeDiscoveryService::discoverInstallations(
+        std::stop_token stopToken) const
 {
     // The service may be a temporary: keep what is needed past the first suspension.
     const XcodeDiscoveryService self = *this;

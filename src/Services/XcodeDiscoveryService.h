@@ -21,16 +21,20 @@ class XcodeDiscoveryService
 {
 public:
     explicit XcodeDiscoveryService(SystemPaths systemPaths = SystemPaths::fromEnvironment(),
-                                   std::optional<QString> userApplicationsFolder = defaultUserApplicationsFolder());
+                                   std::optional<QString> userApplicationsFolder
+                                   = defaultUserApplicationsFolder());
 
     // Current first, then by display name, highest first ("Xcode 16.4" before "Xcode 9.4").
-    QCoro::Task<QList<XcodeInstallation>> discoverInstallations(std::stop_token stopToken = {}) const;
+    QCoro::Task<QList<XcodeInstallation>> discoverInstallations(std::stop_token stopToken
+                                                                = {}) const;
     // What "xcode-select -p" prints, trimmed; absent when it does not start, fails or is cancelled.
-    QCoro::Task<std::optional<QString>> currentDeveloperDirectory(std::stop_token stopToken = {}) const;
+    QCoro::Task<std::optional<QString>> currentDeveloperDirectory(std::stop_token stopToken
+                                                                  = {}) const;
     // The installation of one application, absent when it holds no executable xcodebuild.
-    QCoro::Task<std::optional<XcodeInstallation>> installation(QUrl applicationURL,
-                                                               std::optional<QString> currentDeveloperDirectory,
-                                                               std::stop_token stopToken = {}) const;
+    QCoro::Task<std::optional<XcodeInstallation>> installation(
+            QUrl applicationURL,
+            std::optional<QString> currentDeveloperDirectory,
+            std::stop_token stopToken = {}) const;
 
     // "/Applications" under the system root, then the user's own folder when there is one.
     QStringList applicationFolders() const;

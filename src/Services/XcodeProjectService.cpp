@@ -1,22 +1,23 @@
 #include "XcodeProjectService.h"
 
 #include "DestinationListParser.h"
-#include "ProcessRunner.h"
-
 #include "Models/PathText.h"
+#include "ProcessRunner.h"
 
 #include <QFileInfo>
 
 namespace {
 
-QCoro::Task<std::expected<CommandResult, XcodeProjectError>> runQuery(Command command, std::stop_token stopToken)
+QCoro::Task<std::expected<CommandResult, XcodeProjectError>> runQuery(Command command,
+                                                                      std::stop_token stopToken)
 {
     ProcessRunner runner;
     ProcessRunning::Result result = co_await runner.run(command, {}, {}, stopToken);
     if (!result)
         co_return std::unexpected(XcodeProjectError::command(std::move(result.error())));
     if (result->terminationStatus != 0)
-        co_return std::unexpected(XcodeProjectError::command(CommandRunnerError::nonZeroExit(std::move(*result))));
+        co_return std::unexpected(
+                XcodeProjectError::command(CommandRunnerError::nonZeroExit(std::move(*result))));
     co_return std::move(*result);
 }
 
@@ -27,8 +28,10 @@ Command XcodeProjectService::command(const XcodeInstallation &xcode,
                                      ProjectContainerKind containerKind,
                                      const QStringList &arguments)
 {
-    const QString developerDirectory = PathText::withoutTrailingSlashes(xcode.developerDirectory).toString();
-    const QString containerFolder = QFileInfo(PathText::withoutTrailingSlashes(containerPath).toString()).path();
+    const QString developerDirectory
+            = PathText::withoutTrailingSlashes(xcode.developerDirectory).toString();
+    const QString containerFolder
+            = QFileInfo(PathText::withoutTrailingSlashes(containerPath).toString()).path();
     QStringList all{containerKind == ProjectContainerKind::workspace ? QStringLiteral("-workspace")
                                                                      : QStringLiteral("-project"),
                     containerPath};
@@ -40,24 +43,30 @@ Command XcodeProjectService::command(const XcodeInstallation &xcode,
 }
 
 QCoro::Task<std::expected<SchemeList, XcodeProjectError>> XcodeProjectService::listSchemes(
-        XcodeInstallation xcode, QString containerPath, ProjectContainerKind containerKind, std::stop_token stopToken) const
+        XcodeInstallation xcode,
+        QString containerPath,
+        ProjectContainerKind containerKind,
+        std::stop_token stopToken) const
 {
     const QStringList arguments{QStringLiteral("-list"), QStringLiteral("-json")};
-    const auto result = co_await runQuery(command(xcode, containerPath, containerKind, arguments), stopToken);
+    const auto result
+            = co_await runQuery(command(xcode, containerPath, containerKind, arguments), stopToken);
     if (!result)
         co_return std::unexpected(result.error());
     co_return parseSchemeList(result->standardOutput.toUtf8());
 }
 
-QCoro::Task<std::expected<QList<RunDestination>, XcodeProjectError>> XcodeProjectService::destinations(
-        XcodeInstallation xcode,
-        QString containerPath,
-        ProjectContainerKind containerKind,
-        QString scheme,
-        std::stop_token stopToken) const
+QCoro::Task<std::expected<QList<RunDestination>, XcodeProjectError>>
+XcodeProjectService::destinations(XcodeInstallation xcode,
+                                  QString containerPath,
+                                  ProjectContainerKind containerKind,
+                                  QString scheme,
+                                  std::stop_token stopToken) const
 {
-    const QStringList arguments{QStringLiteral("-scheme"), scheme, QStringLiteral("-showdestinations")};
-    const auto result = co_await runQuery(command(xcode, containerPath, containerKind, arguments), stopToken);
+    const QStringList arguments{
+            QStringLiteral("-scheme"), scheme, QStringLiteral("-showdestinations")};
+    const auto result
+            = co_await runQuery(command(xcode, containerPath, containerKind, arguments), stopToken);
     if (!result)
         co_return std::unexpected(result.error());
     QList<RunDestination> runnable;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Command.h"
-#include "SchemeListParser.h"
-#include "XcodeProjectError.h"
-
 #include "Models/ProjectContainerKind.h"
 #include "Models/RunDestination.h"
 #include "Models/XcodeInstallation.h"
+#include "SchemeListParser.h"
+#include "XcodeProjectError.h"
 
 #include <QList>
 #include <QString>
@@ -23,10 +22,11 @@
 class XcodeProjectService
 {
 public:
-    QCoro::Task<std::expected<SchemeList, XcodeProjectError>> listSchemes(XcodeInstallation xcode,
-                                                                          QString containerPath,
-                                                                          ProjectContainerKind containerKind,
-                                                                          std::stop_token stopToken = {}) const;
+    QCoro::Task<std::expected<SchemeList, XcodeProjectError>> listSchemes(
+            XcodeInstallation xcode,
+            QString containerPath,
+            ProjectContainerKind containerKind,
+            std::stop_token stopToken = {}) const;
     // Runnable destinations only, in the tool's order.
     QCoro::Task<std::expected<QList<RunDestination>, XcodeProjectError>> destinations(
             XcodeInstallation xcode,

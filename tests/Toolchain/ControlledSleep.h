@@ -47,7 +47,7 @@ private:
         Gate *gate;
         bool await_ready() const noexcept { return gate->open; }
         void await_suspend(std::coroutine_handle<> handle) const noexcept { gate->waiter = handle; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     static QCoro::Task<> wait(std::shared_ptr<Gate> gate) { co_await GateAwaiter{gate.get()}; }

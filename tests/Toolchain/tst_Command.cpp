@@ -1,7 +1,6 @@
 #include "Services/Command.h"
 #include "Services/CommandResult.h"
 #include "Services/CommandRunnerError.h"
-
 #include "support/TestMain.h"
 
 class TestCommand : public QObject
@@ -33,17 +32,21 @@ void TestCommand::displayString_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
 
-    const QString xcodebuild = QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
-    QTest::newRow("plain arguments") << xcodebuild << QStringList{"-list", "-json"}
-                                     << xcodebuild + " -list -json";
+    const QString xcodebuild
+            = QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
+    QTest::newRow("plain arguments")
+            << xcodebuild << QStringList{"-list", "-json"} << xcodebuild + " -list -json";
     QTest::newRow("argument with a space")
             << xcodebuild << QStringList{"-project", "/Users/me/My App/App.xcodeproj"}
             << xcodebuild + " -project '/Users/me/My App/App.xcodeproj'";
     QTest::newRow("executable with a space")
-            << "/Applications/Xcode Beta.app/Contents/Developer/usr/bin/xcodebuild" << QStringList{"-version"}
+            << "/Applications/Xcode Beta.app/Contents/Developer/usr/bin/xcodebuild"
+            << QStringList{"-version"}
             << "'/Applications/Xcode Beta.app/Contents/Developer/usr/bin/xcodebuild' -version";
-    QTest::newRow("single quote") << "/usr/bin/echo" << QStringList{"it's"} << "/usr/bin/echo 'it'\\''s'";
-    QTest::newRow("only a double quote") << "/usr/bin/echo" << QStringList{"\""} << "/usr/bin/echo '\"'";
+    QTest::newRow("single quote") << "/usr/bin/echo" << QStringList{"it's"}
+                                  << "/usr/bin/echo 'it'\\''s'";
+    QTest::newRow("only a double quote")
+            << "/usr/bin/echo" << QStringList{"\""} << "/usr/bin/echo '\"'";
     QTest::newRow("tab") << "/usr/bin/echo" << QStringList{"a\tb"} << "/usr/bin/echo 'a\tb'";
     QTest::newRow("line break stays inside the quotes")
             << "/usr/bin/echo" << QStringList{"one\ntwo"} << "/usr/bin/echo 'one\ntwo'";
@@ -67,11 +70,21 @@ void TestCommand::combinedOutput_data()
     QTest::addColumn<QString>("standardOutput");
     QTest::addColumn<QString>("standardError");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << "A" << "B" << "A\nB";
-    QTest::newRow("no standard output") << "" << "B" << "B";
-    QTest::newRow("no standard error") << "A\n" << "" << "A\n";
-    QTest::newRow("neither") << "" << "" << "";
-    QTest::newRow("not trimmed") << " A \n" << "\tB\n" << " A \n\n\tB\n";
+    QTest::newRow("both") << "A"
+                          << "B"
+                          << "A\nB";
+    QTest::newRow("no standard output") << ""
+                                        << "B"
+                                        << "B";
+    QTest::newRow("no standard error") << "A\n"
+                                       << ""
+                                       << "A\n";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("not trimmed") << " A \n"
+                                 << "\tB\n"
+                                 << " A \n\n\tB\n";
 }
 
 void TestCommand::combinedOutput()
@@ -88,20 +101,25 @@ void TestCommand::errorDescription_data()
     QTest::addColumn<CommandRunnerError>("error");
     QTest::addColumn<QString>("expected");
 
-    const Command xcodebuild = command("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
+    const Command xcodebuild
+            = command("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
     QTest::newRow("exit 65, only white space")
             << CommandRunnerError::nonZeroExit({xcodebuild, 65, " \n", "\t\n"})
             << "xcodebuild exited with status 65.";
-    QTest::newRow("exit 65, no output")
-            << CommandRunnerError::nonZeroExit({xcodebuild, 65, {}, {}}) << "xcodebuild exited with status 65.";
+    QTest::newRow("exit 65, no output") << CommandRunnerError::nonZeroExit({xcodebuild, 65, {}, {}})
+                                        << "xcodebuild exited with status 65.";
     QTest::newRow("negative status")
             << CommandRunnerError::nonZeroExit({command("/usr/bin/xcrun"), -1, {}, {}})
             << "xcrun exited with status -1.";
     QTest::newRow("output ending with a line feed")
             << CommandRunnerError::nonZeroExit(
-                       {xcodebuild, 65, {}, "xcodebuild: error: The project named \"App\" does not "
-                                            "contain a scheme named \"Nope\".\n"})
-            << "xcodebuild: error: The project named \"App\" does not contain a scheme named \"Nope\".";
+                       {xcodebuild,
+                        65,
+                        {},
+                        "xcodebuild: error: The project named \"App\" does not "
+                        "contain a scheme named \"Nope\".\n"})
+            << "xcodebuild: error: The project named \"App\" does not contain a scheme named "
+               "\"Nope\".";
     QTest::newRow("both streams joined")
             << CommandRunnerError::nonZeroExit({xcodebuild, 1, "out\n", "err\n"}) << "out\n\nerr";
     QTest::newRow("unable to launch")
@@ -129,10 +147,12 @@ void TestCommand::xcodeToolEnvironment()
     qunsetenv("DEVELOPER_DIR");
     qunsetenv("QUILLSTEM_TEST_MARKER");
 
-    QCOMPARE(environment.value("DEVELOPER_DIR"), QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
+    QCOMPARE(environment.value("DEVELOPER_DIR"),
+             QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
     QCOMPARE(environment.value("QUILLSTEM_TEST_MARKER"), QStringLiteral("kept"));
     QCOMPARE(environment.value("HOME"), qEnvironmentVariable("HOME"));
-    QCOMPARE(unchanged.value("DEVELOPER_DIR"), QStringLiteral("/Library/Developer/CommandLineTools"));
+    QCOMPARE(unchanged.value("DEVELOPER_DIR"),
+             QStringLiteral("/Library/Developer/CommandLineTools"));
 }
 
 QS_REGISTER_TEST(TestCommand);

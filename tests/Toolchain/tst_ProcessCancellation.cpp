@@ -1,7 +1,5 @@
 #include "ControlledSleep.h"
-
 #include "Services/ProcessRunner.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -50,21 +48,26 @@ private:
     QString m_output;
 };
 
-QCoro::Task<ProcessRunning::Result> TestProcessCancellation::startReady(ProcessRunner &runner, QJsonObject knobs)
+QCoro::Task<ProcessRunning::Result> TestProcessCancellation::startReady(ProcessRunner &runner,
+                                                                        QJsonObject knobs)
 {
     knobs.insert("earlyOutput", "ready\n");
     knobs.insert("delayMilliseconds", 30000);
     if (!m_root->setAnswer("xcode-select -p", knobs))
         qWarning("cannot set the knobs");
     m_output.clear();
-    auto task = runner.run(xcodeSelect(), [this](CommandOutputStream, const QString &text) { m_output += text; });
+    auto task = runner.run(xcodeSelect(),
+                           [this](CommandOutputStream, const QString &text) { m_output += text; });
     QuillstemTest::waitUntil([this] { return m_output == "ready\n"; });
     return task;
 }
 
 Command TestProcessCancellation::xcodeSelect() const
 {
-    return Command{QUrl::fromLocalFile(m_root->xcodeSelectPath()), {"-p"}, Command::applicationEnvironment(), std::nullopt};
+    return Command{QUrl::fromLocalFile(m_root->xcodeSelectPath()),
+                   {"-p"},
+                   Command::applicationEnvironment(),
+                   std::nullopt};
 }
 
 Command TestProcessCancellation::xcodeVersion() const
@@ -104,8 +107,10 @@ void TestProcessCancellation::interruptedChildEndsTheRunAsCancelled()
     // The child handles the interrupt and exits 0 within the second: still a cancellation.
     ControlledSleep sleep;
     ProcessRunner runner(sleep.function());
-    auto task = startReady(runner, {{"interrupt", "exit"}, {"interruptExitStatus", 0},
-                                    {"signalLog", m_folder.filePath("signals.log")}});
+    auto task = startReady(runner,
+                           {{"interrupt", "exit"},
+                            {"interruptExitStatus", 0},
+                            {"signalLog", m_folder.filePath("signals.log")}});
     QCOMPARE(m_output, "ready\n");
     runner.cancel();
     QS_AWAIT(result, std::move(task));
@@ -120,7 +125,8 @@ void TestProcessCancellation::childIgnoringTheInterruptIsTerminatedAfterTheWait(
 {
     ControlledSleep sleep;
     ProcessRunner runner(sleep.function());
-    auto task = startReady(runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
+    auto task = startReady(
+            runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
     QCOMPARE(m_output, "ready\n");
     runner.cancel();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
@@ -138,7 +144,8 @@ void TestProcessCancellation::cancellingTwiceInterruptsTwice()
 {
     ControlledSleep sleep;
     ProcessRunner runner(sleep.function());
-    auto task = startReady(runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
+    auto task = startReady(
+            runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
     QCOMPARE(m_output, "ready\n");
     runner.cancel();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
@@ -161,11 +168,15 @@ void TestProcessCancellation::stopTokenCancels_data()
 void TestProcessCancellation::stopTokenCancels()
 {
     QFETCH(bool, fromAnotherThread);
-    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "ready\n"}, {"delayMilliseconds", 30000}}));
+    QVERIFY(m_root->setAnswer("xcode-select -p",
+                              {{"earlyOutput", "ready\n"}, {"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     std::stop_source source;
     auto task = runner.run(
-            xcodeSelect(), [this](CommandOutputStream, const QString &text) { m_output += text; }, {}, source.get_token());
+            xcodeSelect(),
+            [this](CommandOutputStream, const QString &text) { m_output += text; },
+            {},
+            source.get_token());
     QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
     if (fromAnotherThread)
         std::thread([&source] { source.request_stop(); }).join();
@@ -191,15 +202,20 @@ void TestProcessCancellation::stopBeforeTheChildRunsAppliesOnceItStarts()
 
 void TestProcessCancellation::cancelReachesOnlyTheNewestRun()
 {
-    QVERIFY(m_root->setAnswer("xcodebuild -version", {{"earlyOutput", "first\n"}, {"delayMilliseconds", 30000}}));
-    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "second\n"}, {"delayMilliseconds", 30000}}));
+    QVERIFY(m_root->setAnswer("xcodebuild -version",
+                              {{"earlyOutput", "first\n"}, {"delayMilliseconds", 30000}}));
+    QVERIFY(m_root->setAnswer("xcode-select -p",
+                              {{"earlyOutput", "second\n"}, {"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     std::stop_source firstStop;
     QString output;
-    const auto collect = [&](CommandOutputStream, const QString &text) { output += text; };
+    const auto collect = [&](CommandOutputStream, const QString &text) {
+        output += text;
+    };
     auto first = runner.run(xcodeVersion(), collect, {}, firstStop.get_token());
     auto second = runner.run(xcodeSelect(), collect);
-    QVERIFY(QuillstemTest::waitUntil([&] { return output.contains("first") && output.contains("second"); }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return output.contains("first") && output.contains("second"); }));
 
     runner.cancel();
     QS_AWAIT(secondResult, std::move(second));
@@ -219,11 +235,13 @@ void TestProcessCancellation::endOfAnOlderRunLeavesTheNewestReachable()
                         {"-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; echo older", gate},
                         {{"PATH", "/usr/bin:/bin"}},
                         std::nullopt};
-    QVERIFY(m_root->setAnswer("xcode-select -p", {{"earlyOutput", "newer\n"}, {"delayMilliseconds", 30000}}));
+    QVERIFY(m_root->setAnswer("xcode-select -p",
+                              {{"earlyOutput", "newer\n"}, {"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     QString output;
     auto first = runner.run(older);
-    auto second = runner.run(xcodeSelect(), [&](CommandOutputStream, const QString &text) { output += text; });
+    auto second = runner.run(xcodeSelect(),
+                             [&](CommandOutputStream, const QString &text) { output += text; });
     QVERIFY(QuillstemTest::waitUntil([&] { return output == "newer\n"; }));
 
     QFile file(gate);

@@ -1,5 +1,4 @@
 #include "Services/ProcessRunner.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -10,7 +9,8 @@
 using namespace std::chrono_literals;
 
 // The runner itself, with small shell scripts as children where a test needs exact bytes or
-// exact timing of writes. Cancellation against the stand-in toolchain is in tst_ProcessCancellation.
+// exact timing of writes. Cancellation against the stand-in toolchain is in
+// tst_ProcessCancellation.
 class TestProcessRunner : public QObject
 {
     Q_OBJECT
@@ -50,7 +50,10 @@ Command TestProcessRunner::script(const QString &body, const QStringList &argume
     file.write(body.toUtf8());
     file.close();
     QMap<QString, QString> environment{{"PATH", "/usr/bin:/bin"}};
-    return Command{QUrl::fromLocalFile("/bin/sh"), QStringList{path} + arguments, environment, std::nullopt};
+    return Command{QUrl::fromLocalFile("/bin/sh"),
+                   QStringList{path} + arguments,
+                   environment,
+                   std::nullopt};
 }
 
 void TestProcessRunner::init()
@@ -72,13 +75,18 @@ void TestProcessRunner::resultOfAFinishedChild_data()
     QTest::addColumn<QString>("standardOutput");
     QTest::addColumn<QString>("standardError");
 
-    QTest::newRow("exit 0, both streams") << "echo out; echo err >&2" << 0 << "out\n" << "err\n";
-    QTest::newRow("exit 1, no output") << "exit 1" << 1 << "" << "";
-    QTest::newRow("exit 65 with a message") << "echo 'xcodebuild: error: nope' >&2; exit 65" << 65 << ""
-                                            << "xcodebuild: error: nope\n";
-    QTest::newRow("ended by a signal reports the signal") << "kill -TERM $$" << 15 << "" << "";
+    QTest::newRow("exit 0, both streams") << "echo out; echo err >&2" << 0 << "out\n"
+                                          << "err\n";
+    QTest::newRow("exit 1, no output") << "exit 1" << 1 << ""
+                                       << "";
+    QTest::newRow("exit 65 with a message")
+            << "echo 'xcodebuild: error: nope' >&2; exit 65" << 65 << ""
+            << "xcodebuild: error: nope\n";
+    QTest::newRow("ended by a signal reports the signal") << "kill -TERM $$" << 15 << ""
+                                                          << "";
     QTest::newRow("arguments are passed as written")
-            << "for a in \"$@\"; do printf '[%s]' \"$a\"; done" << 0 << "[two words][][$HOME][*]" << "";
+            << "for a in \"$@\"; do printf '[%s]' \"$a\"; done" << 0 << "[two words][][$HOME][*]"
+            << "";
 }
 
 void TestProcessRunner::resultOfAFinishedChild()
@@ -111,8 +119,8 @@ void TestProcessRunner::resultOfAFinishedChild()
 
 void TestProcessRunner::environmentIsExactlyTheCommands()
 {
-    QMap<QString, QString> environment{{"ONLY_THIS", "value with spaces"}, {"", "dropped"},
-                                       {"A=B", "dropped"}};
+    QMap<QString, QString> environment{
+            {"ONLY_THIS", "value with spaces"}, {"", "dropped"}, {"A=B", "dropped"}};
     qputenv("QUILLSTEM_NOT_INHERITED", "1");
     const Command command{QUrl::fromLocalFile("/usr/bin/env"), {}, environment, std::nullopt};
     ProcessRunner runner;
@@ -140,9 +148,10 @@ void TestProcessRunner::unableToLaunch_data()
 
     QTest::newRow("missing program") << m_folder.filePath("missing/xcodebuild") << ""
                                      << "Unable to launch xcodebuild: ";
-    QTest::newRow("not executable") << m_folder.filePath("plain.txt") << "" << "Unable to launch plain.txt: ";
-    QTest::newRow("missing working folder") << "/bin/sh" << m_folder.filePath("gone")
-                                            << "Unable to launch sh: ";
+    QTest::newRow("not executable") << m_folder.filePath("plain.txt") << ""
+                                    << "Unable to launch plain.txt: ";
+    QTest::newRow("missing working folder")
+            << "/bin/sh" << m_folder.filePath("gone") << "Unable to launch sh: ";
 }
 
 void TestProcessRunner::unableToLaunch()
@@ -161,11 +170,16 @@ void TestProcessRunner::unableToLaunch()
     ProcessRunner runner;
     int launches = 0;
     int chunks = 0;
-    QS_AWAIT(result, runner.run(command, [&](CommandOutputStream, const QString &) { ++chunks; }, [&] { ++launches; }));
+    QS_AWAIT(result,
+             runner.run(
+                     command,
+                     [&](CommandOutputStream, const QString &) { ++chunks; },
+                     [&] { ++launches; }));
     QVERIFY(!result);
     QCOMPARE(result.error().kind, CommandRunnerError::Kind::unableToLaunch);
     QCOMPARE(result.error().command, command);
-    QVERIFY2(result.error().description().startsWith(expectedStart), qPrintable(result.error().description()));
+    QVERIFY2(result.error().description().startsWith(expectedStart),
+             qPrintable(result.error().description()));
     QVERIFY(result.error().description().size() > expectedStart.size());
     QCOMPARE(launches, 0);
     QCOMPARE(chunks, 0);
@@ -175,7 +189,8 @@ void TestProcessRunner::childWithoutOutputNeverCallsOnOutput()
 {
     ProcessRunner runner;
     int chunks = 0;
-    QS_AWAIT(result, runner.run(script("true"), [&](CommandOutputStream, const QString &) { ++chunks; }));
+    QS_AWAIT(result,
+             runner.run(script("true"), [&](CommandOutputStream, const QString &) { ++chunks; }));
     QVERIFY_EXPECTED(result);
     QVERIFY(result->standardOutput.isEmpty());
     QVERIFY(result->standardError.isEmpty());
@@ -187,8 +202,8 @@ void TestProcessRunner::characterSplitBetweenReads()
     // The child writes "a" and the first byte of "é", and writes the second byte only once the
     // test has seen the first read: the two bytes arrive in two reads for certain.
     const QString gate = m_folder.filePath("gate");
-    const Command command = script("printf 'a\\303'; while [ ! -e \"$1\" ]; do sleep 0.01; done; printf '\\251b'",
-                                   {gate});
+    const Command command = script(
+            "printf 'a\\303'; while [ ! -e \"$1\" ]; do sleep 0.01; done; printf '\\251b'", {gate});
     ProcessRunner runner;
     QStringList chunks;
     auto task = runner.run(command, [&](CommandOutputStream stream, const QString &text) {
@@ -224,8 +239,11 @@ void TestProcessRunner::streamedOutputKeepsOnlyATail()
     ProcessRunner runner({}, ProcessOutputLimits{1000, 64});
     qint64 streamedBytes = 0;
     QS_AWAIT(result,
-             runner.run(script("i=0; while [ $i -lt 3000 ]; do printf 'line %04d\\n' $i; i=$((i+1)); done"),
-                        [&](CommandOutputStream, const QString &text) { streamedBytes += text.size(); }));
+             runner.run(script("i=0; while [ $i -lt 3000 ]; do printf 'line %04d\\n' $i; "
+                               "i=$((i+1)); done"),
+                        [&](CommandOutputStream, const QString &text) {
+                            streamedBytes += text.size();
+                        }));
     QVERIFY_EXPECTED(result);
     QCOMPARE(streamedBytes, 30000);
     QCOMPARE(result->standardOutput.size(), 1000);
@@ -249,7 +267,10 @@ void TestProcessRunner::cancelBeforeRunStartsNothing()
     ProcessRunner runner;
     int launches = 0;
     const QString marker = m_folder.filePath("ran");
-    QS_AWAIT(result, runner.run(script("touch \"$1\"", {marker}), {}, [&] { ++launches; }, source.get_token()));
+    QS_AWAIT(
+            result,
+            runner.run(
+                    script("touch \"$1\"", {marker}), {}, [&] { ++launches; }, source.get_token()));
     QVERIFY(!result);
     QVERIFY(result.error().isCancellation());
     QCOMPARE(launches, 0);

@@ -1,6 +1,5 @@
 #include "Services/ProjectDiscoveryService.h"
 #include "Services/ProjectSelectionService.h"
-
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -58,11 +57,14 @@ void TestProjectDiscovery::locationNamedLikeAContainer_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("path");
     QTest::addColumn<ProjectContainerKind>("kind");
-    QTest::newRow("mixed case, nothing on disk") << "/nowhere/App.XcodeProj" << "/nowhere/App.XcodeProj"
-                                                 << ProjectContainerKind::project;
-    QTest::newRow("upper case") << "/nowhere/App.XCODEPROJ" << "/nowhere/App.XCODEPROJ" << ProjectContainerKind::project;
-    QTest::newRow("workspace, standardized") << "/nowhere/./Sub/../App.xcworkspace/" << "/nowhere/App.xcworkspace"
-                                             << ProjectContainerKind::workspace;
+    QTest::newRow("mixed case, nothing on disk")
+            << "/nowhere/App.XcodeProj"
+            << "/nowhere/App.XcodeProj" << ProjectContainerKind::project;
+    QTest::newRow("upper case") << "/nowhere/App.XCODEPROJ"
+                                << "/nowhere/App.XCODEPROJ" << ProjectContainerKind::project;
+    QTest::newRow("workspace, standardized")
+            << "/nowhere/./Sub/../App.xcworkspace/"
+            << "/nowhere/App.xcworkspace" << ProjectContainerKind::workspace;
 }
 
 void TestProjectDiscovery::locationNamedLikeAContainer()
@@ -70,7 +72,8 @@ void TestProjectDiscovery::locationNamedLikeAContainer()
     QFETCH(QString, location);
     QFETCH(QString, path);
     QFETCH(ProjectContainerKind, kind);
-    const auto containers = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(location));
+    const auto containers
+            = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(location));
     QVERIFY(containers);
     QCOMPARE(*containers, (QList<ProjectContainer>{{path, kind}}));
 }
@@ -84,13 +87,15 @@ void TestProjectDiscovery::containersOfAFolder_data()
     QTest::newRow("subfolders only when the folder has none")
             << QStringList{"a.xcodeproj/", "B/b.xcworkspace/"} << QStringList{"a.xcodeproj"};
     QTest::newRow("one level down, entries without extension")
-            << QStringList{"Sub1/p.xcodeproj/", "Sub.d/q.xcodeproj/", "README"} << QStringList{"Sub1/p.xcodeproj"};
-    QTest::newRow("nothing deeper than one level") << QStringList{"A/B/deep.xcodeproj/", "C/c.xcodeproj/"}
-                                                   << QStringList{"C/c.xcodeproj"};
-    QTest::newRow("digit runs by value") << QStringList{"Project10.xcodeproj/", "Project9.xcodeproj/", "project1.xcodeproj/"}
-                                         << QStringList{"project1.xcodeproj", "Project9.xcodeproj", "Project10.xcodeproj"};
-    QTest::newRow("hidden entries skipped") << QStringList{".Old.xcodeproj/", "New.xcodeproj/"}
-                                            << QStringList{"New.xcodeproj"};
+            << QStringList{"Sub1/p.xcodeproj/", "Sub.d/q.xcodeproj/", "README"}
+            << QStringList{"Sub1/p.xcodeproj"};
+    QTest::newRow("nothing deeper than one level")
+            << QStringList{"A/B/deep.xcodeproj/", "C/c.xcodeproj/"} << QStringList{"C/c.xcodeproj"};
+    QTest::newRow("digit runs by value")
+            << QStringList{"Project10.xcodeproj/", "Project9.xcodeproj/", "project1.xcodeproj/"}
+            << QStringList{"project1.xcodeproj", "Project9.xcodeproj", "Project10.xcodeproj"};
+    QTest::newRow("hidden entries skipped")
+            << QStringList{".Old.xcodeproj/", "New.xcodeproj/"} << QStringList{"New.xcodeproj"};
 }
 
 void TestProjectDiscovery::containersOfAFolder()
@@ -98,7 +103,8 @@ void TestProjectDiscovery::containersOfAFolder()
     QFETCH(QStringList, entries);
     QFETCH(QStringList, found);
     makeEntries(entries);
-    const auto containers = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(folder() + "/Chosen"));
+    const auto containers = ProjectDiscoveryService().discoverContainers(
+            QUrl::fromLocalFile(folder() + "/Chosen"));
     QVERIFY2(containers, containers ? "" : qPrintable(containers.error().description()));
     QStringList paths;
     for (const ProjectContainer &container : *containers) {
@@ -114,13 +120,17 @@ void TestProjectDiscovery::failures_data()
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("description");
     const QString none = "No .xcworkspace or .xcodeproj was found in Chosen.";
-    const QString unsupported = "Choose an Xcode project, workspace, or a folder containing one. Standalone Swift "
-                                "packages are not supported in v1.";
+    const QString unsupported
+            = "Choose an Xcode project, workspace, or a folder containing one. Standalone Swift "
+              "packages are not supported in v1.";
     QTest::newRow("only a hidden container") << QStringList{".Old.xcodeproj/"} << "Chosen" << none;
-    QTest::newRow("a package folder") << QStringList{"Package.swift", "Sources/App/main.swift"} << "Chosen" << none;
-    QTest::newRow("empty folder, trailing slash") << QStringList{"x/"} << "Chosen/x/"
-                                                  << "No .xcworkspace or .xcodeproj was found in x.";
-    QTest::newRow("the package manifest itself") << QStringList{"Package.swift"} << "Chosen/Package.swift" << unsupported;
+    QTest::newRow("a package folder")
+            << QStringList{"Package.swift", "Sources/App/main.swift"} << "Chosen" << none;
+    QTest::newRow("empty folder, trailing slash")
+            << QStringList{"x/"} << "Chosen/x/"
+            << "No .xcworkspace or .xcodeproj was found in x.";
+    QTest::newRow("the package manifest itself")
+            << QStringList{"Package.swift"} << "Chosen/Package.swift" << unsupported;
     QTest::newRow("nothing there") << QStringList{} << "Missing" << unsupported;
 }
 
@@ -130,7 +140,8 @@ void TestProjectDiscovery::failures()
     QFETCH(QString, location);
     QFETCH(QString, description);
     makeEntries(entries);
-    const auto containers = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(folder() + "/" + location));
+    const auto containers = ProjectDiscoveryService().discoverContainers(
+            QUrl::fromLocalFile(folder() + "/" + location));
     QVERIFY(!containers);
     QCOMPARE(containers.error().description(), description);
 }
@@ -141,7 +152,8 @@ void TestProjectDiscovery::sampleProjectOfANewRoot()
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     const ProjectContainer sample{root.sampleProjectPath(), ProjectContainerKind::project};
     for (const QString &location : {root.pathOf("/Projects/SampleApp"), root.pathOf("/Projects")}) {
-        const auto containers = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(location));
+        const auto containers
+                = ProjectDiscoveryService().discoverContainers(QUrl::fromLocalFile(location));
         QVERIFY(containers);
         QCOMPARE(*containers, QList<ProjectContainer>{sample});
     }
@@ -164,7 +176,8 @@ void TestProjectDiscovery::panelsAskAndPassOn()
     QCOMPARE(project.message, "Choose a project, workspace, or a folder containing one.");
     QCOMPARE(project.prompt, "Choose");
     QVERIFY(project.canChooseFiles && project.canChooseFolders && project.resolvesAliases);
-    QVERIFY(!project.allowsMultipleSelection && !project.treatsFilePackagesAsFolders && !project.applicationsOnly);
+    QVERIFY(!project.allowsMultipleSelection && !project.treatsFilePackagesAsFolders
+            && !project.applicationsOnly);
     QCOMPARE(project.startingFolder, std::nullopt);
 
     answer = std::nullopt; // cancelled
@@ -173,7 +186,8 @@ void TestProjectDiscovery::panelsAskAndPassOn()
     QCOMPARE(xcode.title, "Choose Xcode");
     QCOMPARE(xcode.message, "Choose a full Xcode application.");
     QCOMPARE(xcode.prompt, "Choose");
-    QVERIFY(xcode.canChooseFiles && !xcode.canChooseFolders && xcode.applicationsOnly && xcode.resolvesAliases);
+    QVERIFY(xcode.canChooseFiles && !xcode.canChooseFolders && xcode.applicationsOnly
+            && xcode.resolvesAliases);
     QVERIFY(!xcode.allowsMultipleSelection && !xcode.treatsFilePackagesAsFolders);
     QCOMPARE(xcode.startingFolder, "/tmp/root/Applications");
 }

@@ -1,7 +1,5 @@
-#include "Services/SchemeSettingsReader.h"
-
 #include "SchemeFixtures.h"
-
+#include "Services/SchemeSettingsReader.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -32,7 +30,8 @@ private Q_SLOTS:
 
 private:
     QString container() const { return folder() + "/App/App.xcodeproj"; }
-    // Writes a scheme whose one enabled launch argument names the file, so tests see which was read.
+    // Writes a scheme whose one enabled launch argument names the file, so tests see which was
+    // read.
     void writeScheme(const QString &relativePath, const QString &marker);
     void writeFile(const QString &relativePath, const QByteArray &contents);
 
@@ -59,12 +58,13 @@ void TestSchemeSettingsReader::writeFile(const QString &relativePath, const QByt
 void TestSchemeSettingsReader::writeScheme(const QString &relativePath, const QString &marker)
 {
     writeFile(relativePath,
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scheme version = \"1.7\">\n"
-                             "   <LaunchAction buildConfiguration = \"Debug\">\n"
-                             "      <CommandLineArguments>\n"
-                             "         <CommandLineArgument argument = \"%1\" isEnabled = \"YES\"/>\n"
-                             "      </CommandLineArguments>\n"
-                             "   </LaunchAction>\n</Scheme>\n")
+              QStringLiteral(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scheme version = \"1.7\">\n"
+                      "   <LaunchAction buildConfiguration = \"Debug\">\n"
+                      "      <CommandLineArguments>\n"
+                      "         <CommandLineArgument argument = \"%1\" isEnabled = \"YES\"/>\n"
+                      "      </CommandLineArguments>\n"
+                      "   </LaunchAction>\n</Scheme>\n")
                       .arg(marker)
                       .toUtf8());
 }
@@ -77,12 +77,16 @@ void TestSchemeSettingsReader::whichFileIsRead_data()
     const QString user = "App/App.xcodeproj/xcuserdata/me.xcuserdatad/xcschemes/App.xcscheme";
     const QString siblingShared = "App/Other/Other.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
     QTest::newRow("shared before the user's own") << QStringList{user, shared} << shared;
-    QTest::newRow("shared sibling before the user's own inside") << QStringList{user, siblingShared} << siblingShared;
-    QTest::newRow("inside the container before a shared sibling") << QStringList{siblingShared, shared} << shared;
+    QTest::newRow("shared sibling before the user's own inside")
+            << QStringList{user, siblingShared} << siblingShared;
+    QTest::newRow("inside the container before a shared sibling")
+            << QStringList{siblingShared, shared} << shared;
     QTest::newRow("shorter path among equals")
-            << QStringList{"App/Deep/Deeper/xcshareddata/App.xcscheme", "App/Sub/xcshareddata/App.xcscheme"}
+            << QStringList{"App/Deep/Deeper/xcshareddata/App.xcscheme",
+                           "App/Sub/xcshareddata/App.xcscheme"}
             << "App/Sub/xcshareddata/App.xcscheme";
-    QTest::newRow("seven levels down") << QStringList{"App/a/b/c/d/e/f/App.xcscheme"} << "App/a/b/c/d/e/f/App.xcscheme";
+    QTest::newRow("seven levels down")
+            << QStringList{"App/a/b/c/d/e/f/App.xcscheme"} << "App/a/b/c/d/e/f/App.xcscheme";
 }
 
 void TestSchemeSettingsReader::whichFileIsRead()
@@ -91,7 +95,8 @@ void TestSchemeSettingsReader::whichFileIsRead()
     QFETCH(QString, expected);
     for (const QString &file : std::as_const(files))
         writeScheme(file, file);
-    const LaunchSettings settings = SchemeSettingsReader().launchSettings(container(), ProjectContainerKind::project, "App");
+    const LaunchSettings settings = SchemeSettingsReader().launchSettings(
+            container(), ProjectContainerKind::project, "App");
     QCOMPARE(settings.arguments, QStringList{expected});
     QCOMPARE(settings.sourceURL, QUrl::fromLocalFile(folder() + "/" + expected));
 }
@@ -100,10 +105,12 @@ void TestSchemeSettingsReader::fileOutOfReach_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("eight levels down") << "App/a/b/c/d/e/f/g/App.xcscheme";
-    QTest::newRow("name in another case") << "App/App.xcodeproj/xcshareddata/xcschemes/app.xcscheme";
+    QTest::newRow("name in another case")
+            << "App/App.xcodeproj/xcshareddata/xcschemes/app.xcscheme";
     QTest::newRow("inside Pods") << "App/Pods/Pods.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
     QTest::newRow("inside DerivedData") << "App/DerivedData/App/App.xcscheme";
-    QTest::newRow("inside a hidden folder") << "App/.old/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
+    QTest::newRow("inside a hidden folder")
+            << "App/.old/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
     QTest::newRow("above the container's folder") << "App.xcscheme";
 }
 
@@ -114,7 +121,8 @@ void TestSchemeSettingsReader::fileOutOfReach()
     QVERIFY(QDir().mkpath(container()));
     const SchemeSettingsReader reader;
     QCOMPARE(reader.schemeFileURL(container(), ProjectContainerKind::project, "App"), std::nullopt);
-    QCOMPARE(reader.launchSettings(container(), ProjectContainerKind::project, "App"), LaunchSettings::empty());
+    QCOMPARE(reader.launchSettings(container(), ProjectContainerKind::project, "App"),
+             LaunchSettings::empty());
 }
 
 void TestSchemeSettingsReader::linkedFolderIsNotFollowed()
@@ -122,13 +130,17 @@ void TestSchemeSettingsReader::linkedFolderIsNotFollowed()
     writeScheme("Elsewhere/xcshareddata/App.xcscheme", "found");
     QVERIFY(QDir().mkpath(container()));
     QVERIFY(QFile::link(folder() + "/Elsewhere", folder() + "/App/Linked"));
-    QCOMPARE(SchemeSettingsReader().schemeFileURL(container(), ProjectContainerKind::workspace, "App"), std::nullopt);
+    QCOMPARE(SchemeSettingsReader().schemeFileURL(
+                     container(), ProjectContainerKind::workspace, "App"),
+             std::nullopt);
 }
 
 void TestSchemeSettingsReader::enabledLaunchSettingsOnly()
 {
-    writeFile("App/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme", schemeWithEveryKindOfSetting);
-    const LaunchSettings settings = SchemeSettingsReader().launchSettings(container(), ProjectContainerKind::project, "App");
+    writeFile("App/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme",
+              schemeWithEveryKindOfSetting);
+    const LaunchSettings settings = SchemeSettingsReader().launchSettings(
+            container(), ProjectContainerKind::project, "App");
     QCOMPARE(settings.arguments, QStringList({"-Verbose YES", "deep"}));
     QCOMPARE(settings.environment, (QMap<QString, QString>{{"MODE", "second"}, {"EMPTY", ""}}));
     QVERIFY(settings.sourceURL.has_value());
@@ -138,7 +150,8 @@ void TestSchemeSettingsReader::schemeWithNothingEnabled()
 {
     const QString file = "App/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
     writeFile(file, "<Scheme><LaunchAction><CommandLineArguments/></LaunchAction></Scheme>");
-    const LaunchSettings settings = SchemeSettingsReader().launchSettings(container(), ProjectContainerKind::project, "App");
+    const LaunchSettings settings = SchemeSettingsReader().launchSettings(
+            container(), ProjectContainerKind::project, "App");
     QVERIFY(settings.arguments.isEmpty());
     QVERIFY(settings.environment.isEmpty());
     QCOMPARE(settings.sourceURL, QUrl::fromLocalFile(folder() + "/" + file));
@@ -147,21 +160,24 @@ void TestSchemeSettingsReader::schemeWithNothingEnabled()
 void TestSchemeSettingsReader::malformedFileGivesEmptySettings_data()
 {
     QTest::addColumn<QByteArray>("contents");
-    QTest::newRow("truncated") << QByteArray("<Scheme><LaunchAction><CommandLineArguments>"
-                                             "<CommandLineArgument argument = \"-A\" isEnabled = \"YES\"/>");
+    QTest::newRow("truncated") << QByteArray(
+            "<Scheme><LaunchAction><CommandLineArguments>"
+            "<CommandLineArgument argument = \"-A\" isEnabled = \"YES\"/>");
     QTest::newRow("not XML") << QByteArray("{\"scheme\": true}");
     QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("external entity") << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Scheme [<!ENTITY x SYSTEM "
-                                                   "\"file:///etc/hostname\">]>\n<Scheme><LaunchAction>"
-                                                   "<CommandLineArgument argument=\"&x;\" isEnabled=\"YES\"/>"
-                                                   "</LaunchAction></Scheme>");
+    QTest::newRow("external entity")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Scheme [<!ENTITY x SYSTEM "
+                          "\"file:///etc/hostname\">]>\n<Scheme><LaunchAction>"
+                          "<CommandLineArgument argument=\"&x;\" isEnabled=\"YES\"/>"
+                          "</LaunchAction></Scheme>");
 }
 
 void TestSchemeSettingsReader::malformedFileGivesEmptySettings()
 {
     QFETCH(QByteArray, contents);
     writeFile("App/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme", contents);
-    QCOMPARE(SchemeSettingsReader().launchSettings(container(), ProjectContainerKind::project, "App"),
+    QCOMPARE(SchemeSettingsReader().launchSettings(
+                     container(), ProjectContainerKind::project, "App"),
              LaunchSettings::empty());
 }
 
@@ -169,12 +185,13 @@ void TestSchemeSettingsReader::sampleProjectOfANewRoot()
 {
     const StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
-    const LaunchSettings settings
-            = SchemeSettingsReader().launchSettings(root.sampleProjectPath(), ProjectContainerKind::project, "SampleApp");
+    const LaunchSettings settings = SchemeSettingsReader().launchSettings(
+            root.sampleProjectPath(), ProjectContainerKind::project, "SampleApp");
     QCOMPARE(settings.arguments, QStringList{"-SampleAppVerboseLogging YES"});
     QCOMPARE(settings.environment, (QMap<QString, QString>{{"SAMPLE_APP_MODE", "demo"}}));
     QCOMPARE(settings.sourceURL,
-             QUrl::fromLocalFile(root.sampleProjectPath() + "/xcshareddata/xcschemes/SampleApp.xcscheme"));
+             QUrl::fromLocalFile(root.sampleProjectPath()
+                                 + "/xcshareddata/xcschemes/SampleApp.xcscheme"));
 }
 
 QS_REGISTER_TEST(TestSchemeSettingsReader);

@@ -1,5 +1,4 @@
 #include "Services/ProcessRunner.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -44,8 +43,10 @@ private:
 ProcessRunning::Result TestStandin::run(const QString &executable, const QStringList &arguments)
 {
     ProcessRunner runner;
-    const Command command{QUrl::fromLocalFile(executable), arguments,
-                          Command::xcodeToolEnvironment(m_root->developerDirectory()), std::nullopt};
+    const Command command{QUrl::fromLocalFile(executable),
+                          arguments,
+                          Command::xcodeToolEnvironment(m_root->developerDirectory()),
+                          std::nullopt};
     auto result = QuillstemTest::runTask(runner.run(command));
     if (!result)
         return std::unexpected(CommandRunnerError::cancelled(command));
@@ -70,7 +71,8 @@ void TestStandin::makeRootLaysOutAWholeRoot()
     const QStringList executables = {
             "/Applications/Xcode.app/Contents/MacOS/Xcode",
             "/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild",
-            "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app/Contents/MacOS/Simulator",
+            "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app/Contents/MacOS/"
+            "Simulator",
             "/usr/bin/xcrun",
             "/usr/bin/xcode-select",
             "/usr/bin/xed",
@@ -79,10 +81,12 @@ void TestStandin::makeRootLaysOutAWholeRoot()
         QVERIFY2(QFileInfo(m_root->pathOf(path)).isExecutable(), qPrintable(path));
     QVERIFY(QFileInfo(m_root->pathOf("/Applications/Xcode.app/Contents/Info.plist")).isFile());
     QVERIFY(QDir(m_root->pathOf("/usr/local/bin")).isEmpty());
-    QVERIFY(QFileInfo(m_root->sampleProjectPath() + "/xcshareddata/xcschemes/SampleApp.xcscheme").isFile());
+    QVERIFY(QFileInfo(m_root->sampleProjectPath() + "/xcshareddata/xcschemes/SampleApp.xcscheme")
+                    .isFile());
 
     const QJsonObject state = m_root->state();
-    QCOMPARE(state.value("selectedDeveloperDirectory").toString(), "/Applications/Xcode.app/Contents/Developer");
+    QCOMPARE(state.value("selectedDeveloperDirectory").toString(),
+             "/Applications/Xcode.app/Contents/Developer");
     QCOMPARE(state.value("devices").toArray().size(), 2);
     QStringList simulators;
     for (const QJsonValue &simulator : state.value("simulators").toArray())
@@ -97,22 +101,30 @@ void TestStandin::newRootAnswersEveryQuery_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expectedLines");
 
-    QTest::newRow("xcode-select -p") << "/usr/bin/xcode-select" << QStringList{"-p"}
-                                     << QStringList{"<root>/Applications/Xcode.app/Contents/Developer"};
+    QTest::newRow("xcode-select -p")
+            << "/usr/bin/xcode-select" << QStringList{"-p"}
+            << QStringList{"<root>/Applications/Xcode.app/Contents/Developer"};
     QTest::newRow("xcodebuild -version") << "xcodebuild" << QStringList{"-version"}
                                          << QStringList{"Xcode 16.4", "Build version 16F6"};
     QTest::newRow("xcodebuild -list -json")
             << "xcodebuild" << QStringList{"-project", "<project>", "-list", "-json"}
-            << QStringList{"{\"project\":{\"configurations\":[\"Debug\",\"Release\"],\"name\":\"SampleApp\","
+            << QStringList{"{\"project\":{\"configurations\":[\"Debug\",\"Release\"],\"name\":"
+                           "\"SampleApp\","
                            "\"schemes\":[\"SampleApp\"],\"targets\":[\"SampleApp\"]}}"};
     QTest::newRow("xcodebuild -showdestinations")
-            << "xcodebuild" << QStringList{"-project", "<project>", "-scheme", "SampleApp", "-showdestinations"}
-            << QStringList{"Available destinations for the \"SampleApp\" scheme:",
-                           "{ platform:macOS, arch:arm64, variant:Designed for [iPad,iPhone], id:00006001-001C30D02E38801E, name:My Mac }",
-                           "{ platform:iOS, arch:arm64, id:00008120-001A2D3E0C3BC01E, name:Quillstem Test iPhone }",
-                           "{ platform:iOS, id:dvtdevice-DVTiPhonePlaceholder-iphoneos:placeholder, name:Any iOS Device }",
-                           "{ platform:iOS Simulator, arch:arm64, id:5A3C1E2B-7D4F-4E8A-9B61-0C2D3E4F5A61, OS:18.4, name:iPhone 16 Pro }",
-                           "Ineligible destinations for the \"SampleApp\" scheme:"};
+            << "xcodebuild"
+            << QStringList{"-project", "<project>", "-scheme", "SampleApp", "-showdestinations"}
+            << QStringList{
+                       "Available destinations for the \"SampleApp\" scheme:",
+                       "{ platform:macOS, arch:arm64, variant:Designed for [iPad,iPhone], "
+                       "id:00006001-001C30D02E38801E, name:My Mac }",
+                       "{ platform:iOS, arch:arm64, id:00008120-001A2D3E0C3BC01E, name:Quillstem "
+                       "Test iPhone }",
+                       "{ platform:iOS, id:dvtdevice-DVTiPhonePlaceholder-iphoneos:placeholder, "
+                       "name:Any iOS Device }",
+                       "{ platform:iOS Simulator, arch:arm64, "
+                       "id:5A3C1E2B-7D4F-4E8A-9B61-0C2D3E4F5A61, OS:18.4, name:iPhone 16 Pro }",
+                       "Ineligible destinations for the \"SampleApp\" scheme:"};
 }
 
 void TestStandin::newRootAnswersEveryQuery()
@@ -121,20 +133,23 @@ void TestStandin::newRootAnswersEveryQuery()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expectedLines);
 
-    const QString executable = tool == "xcodebuild" ? m_root->xcodebuildPath() : m_root->pathOf(tool);
+    const QString executable
+            = tool == "xcodebuild" ? m_root->xcodebuildPath() : m_root->pathOf(tool);
     arguments.replaceInStrings("<project>", m_root->sampleProjectPath());
     const auto result = run(executable, arguments);
     QVERIFY_EXPECTED(result);
     QCOMPARE(result->terminationStatus, 0);
     QString output = result->standardOutput;
     if (output.startsWith('{'))
-        output = QString::fromUtf8(QJsonDocument::fromJson(output.toUtf8()).toJson(QJsonDocument::Compact));
+        output = QString::fromUtf8(
+                QJsonDocument::fromJson(output.toUtf8()).toJson(QJsonDocument::Compact));
     QStringList lines = output.split('\n', Qt::SkipEmptyParts);
     for (QString &line : lines)
         line = line.trimmed();
     for (QString expected : std::as_const(expectedLines)) {
         expected.replace("<root>", m_root->path());
-        QVERIFY2(lines.contains(expected), qPrintable(expected + "\nnot in\n" + result->standardOutput));
+        QVERIFY2(lines.contains(expected),
+                 qPrintable(expected + "\nnot in\n" + result->standardOutput));
     }
 }
 
@@ -145,7 +160,8 @@ void TestStandin::workspaceListsItsOwnAndItsProjectsSchemes()
     QFile contents(workspace + "/contents.xcworkspacedata");
     QVERIFY(contents.open(QIODevice::WriteOnly));
     contents.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workspace\n   version = \"1.0\">\n"
-                   "   <FileRef\n      location = \"group:SampleApp.xcodeproj\">\n   </FileRef>\n</Workspace>\n");
+                   "   <FileRef\n      location = \"group:SampleApp.xcodeproj\">\n   "
+                   "</FileRef>\n</Workspace>\n");
     contents.close();
     QFile scheme(workspace + "/xcshareddata/xcschemes/Everything.xcscheme");
     QVERIFY(scheme.open(QIODevice::WriteOnly));
@@ -154,7 +170,10 @@ void TestStandin::workspaceListsItsOwnAndItsProjectsSchemes()
 
     const auto result = run(m_root->xcodebuildPath(), {"-workspace", workspace, "-list", "-json"});
     QVERIFY_EXPECTED(result);
-    const QJsonObject body = QJsonDocument::fromJson(result->standardOutput.toUtf8()).object().value("workspace").toObject();
+    const QJsonObject body = QJsonDocument::fromJson(result->standardOutput.toUtf8())
+                                     .object()
+                                     .value("workspace")
+                                     .toObject();
     QCOMPARE(body.value("name").toString(), "SampleApp");
     QCOMPARE(body.value("schemes").toArray(), QJsonArray({"Everything", "SampleApp"}));
     QVERIFY(!body.contains("configurations"));
@@ -162,13 +181,14 @@ void TestStandin::workspaceListsItsOwnAndItsProjectsSchemes()
 
 void TestStandin::unknownSchemeFailsLikeXcodebuild()
 {
-    const auto result = run(m_root->xcodebuildPath(),
-                            {"-project", m_root->sampleProjectPath(), "-scheme", "Nope", "-showdestinations"});
+    const auto result = run(
+            m_root->xcodebuildPath(),
+            {"-project", m_root->sampleProjectPath(), "-scheme", "Nope", "-showdestinations"});
     QVERIFY_EXPECTED(result);
     QCOMPARE(result->terminationStatus, 65);
     QVERIFY(result->standardOutput.isEmpty());
-    QVERIFY(result->standardError.startsWith(
-            "xcodebuild: error: The project named \"SampleApp\" does not contain a scheme named \"Nope\"."));
+    QVERIFY(result->standardError.startsWith("xcodebuild: error: The project named \"SampleApp\" "
+                                             "does not contain a scheme named \"Nope\"."));
 }
 
 void TestStandin::recordedAnswerReplacesTheGeneratedOne()
@@ -176,7 +196,8 @@ void TestStandin::recordedAnswerReplacesTheGeneratedOne()
     const QString recorded = QFINDTESTDATA("../data/toolchain/list-project.json");
     QVERIFY(!recorded.isEmpty());
     QVERIFY(m_root->setAnswer("xcodebuild -list", {{"standardOutputFile", recorded}}));
-    const auto result = run(m_root->xcodebuildPath(), {"-project", "/nowhere/Orchard.xcodeproj", "-list", "-json"});
+    const auto result = run(m_root->xcodebuildPath(),
+                            {"-project", "/nowhere/Orchard.xcodeproj", "-list", "-json"});
     QVERIFY_EXPECTED(result);
     QFile file(recorded);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -187,9 +208,12 @@ void TestStandin::recordedAnswerReplacesTheGeneratedOne()
 void TestStandin::containerKnobsWinOverTheRoots()
 {
     QVERIFY(m_root->setAnswer("xcodebuild -list", {{"standardOutput", "root\n"}}));
-    QVERIFY(m_root->setContainerAnswer(m_root->sampleProjectPath(), "xcodebuild -list",
-                                       {{"standardError", "xcodebuild: error: damaged\n"}, {"exitStatus", 74}}));
-    const auto result = run(m_root->xcodebuildPath(), {"-project", m_root->sampleProjectPath(), "-list", "-json"});
+    QVERIFY(m_root->setContainerAnswer(
+            m_root->sampleProjectPath(),
+            "xcodebuild -list",
+            {{"standardError", "xcodebuild: error: damaged\n"}, {"exitStatus", 74}}));
+    const auto result = run(m_root->xcodebuildPath(),
+                            {"-project", m_root->sampleProjectPath(), "-list", "-json"});
     QVERIFY_EXPECTED(result);
     QCOMPARE(result->terminationStatus, 74);
     QCOMPARE(result->standardOutput, "root\n");
@@ -203,7 +227,8 @@ void TestStandin::makeRootKeepsTheWorldOfAnExistingRoot()
     again.start(StandinRoot::standinPath(), {"make-root", m_root->path()});
     QVERIFY(again.waitForFinished(30000));
     QCOMPARE(again.exitCode(), 0);
-    QCOMPARE(m_root->state().value("selectedDeveloperDirectory").toString(), "/Library/Developer/CommandLineTools");
+    QCOMPARE(m_root->state().value("selectedDeveloperDirectory").toString(),
+             "/Library/Developer/CommandLineTools");
     QVERIFY(QFileInfo(m_root->xcodebuildPath()).isExecutable());
 }
 

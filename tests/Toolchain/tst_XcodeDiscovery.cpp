@@ -1,5 +1,4 @@
 #include "Services/XcodeDiscoveryService.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -58,8 +57,10 @@ QStringList TestXcodeDiscovery::describe(const QList<XcodeInstallation> &install
 {
     QStringList lines;
     for (const XcodeInstallation &installation : installations) {
-        lines << QStringLiteral("%1 (%2)%3").arg(installation.displayName(), installation.buildVersion,
-                                                 installation.isCurrent ? " current" : "");
+        lines << QStringLiteral("%1 (%2)%3")
+                         .arg(installation.displayName(),
+                              installation.buildVersion,
+                              installation.isCurrent ? " current" : "");
     }
     return lines;
 }
@@ -83,7 +84,8 @@ void TestXcodeDiscovery::currentInstallationComesFirst()
     // Without the selection "Xcode-beta 26.0" would lead: it is the greater name.
     QVERIFY(m_root->makeXcode(m_root->pathOf("/Applications/Xcode-beta.app"), "26.0", "17A5285i"));
     const auto installations = discover();
-    QCOMPARE(describe(installations), QStringList({"Xcode 16.4 (16F6) current", "Xcode-beta 26.0 (17A5285i)"}));
+    QCOMPARE(describe(installations),
+             QStringList({"Xcode 16.4 (16F6) current", "Xcode-beta 26.0 (17A5285i)"}));
     const XcodeInstallation &current = installations.first();
     QCOMPARE(current.appPath, m_root->xcodeAppPath());
     QCOMPARE(current.developerDirectory, m_root->developerDirectory());
@@ -97,8 +99,10 @@ void TestXcodeDiscovery::sameNameInBothFoldersOrdersByVersion()
     QCOMPARE(describe(discover()), QStringList({"Xcode 16.4 (16F6)", "Xcode 9.4 (9F1027a)"}));
 
     // The current one leads even with the smallest name.
-    QVERIFY(m_root->selectDeveloperDirectory("/Users/me/Applications/Xcode.app/Contents/Developer"));
-    QCOMPARE(describe(discover()), QStringList({"Xcode 9.4 (9F1027a) current", "Xcode 16.4 (16F6)"}));
+    QVERIFY(m_root->selectDeveloperDirectory(
+            "/Users/me/Applications/Xcode.app/Contents/Developer"));
+    QCOMPARE(describe(discover()),
+             QStringList({"Xcode 9.4 (9F1027a) current", "Xcode 16.4 (16F6)"}));
 }
 
 void TestXcodeDiscovery::nothingButCommandLineToolsFindsNothing()
@@ -110,10 +114,13 @@ void TestXcodeDiscovery::nothingButCommandLineToolsFindsNothing()
 
 void TestXcodeDiscovery::selectedXcodeOutsideTheFoldersIsFound()
 {
-    QVERIFY(m_root->makeXcode(m_root->pathOf("/Volumes/External/Xcode_15.4.app"), "15.4", "15F31d"));
-    QVERIFY(m_root->selectDeveloperDirectory("/Volumes/External/Xcode_15.4.app/Contents/Developer"));
+    QVERIFY(m_root->makeXcode(
+            m_root->pathOf("/Volumes/External/Xcode_15.4.app"), "15.4", "15F31d"));
+    QVERIFY(m_root->selectDeveloperDirectory(
+            "/Volumes/External/Xcode_15.4.app/Contents/Developer"));
     const auto installations = discover();
-    QCOMPARE(describe(installations), QStringList({"Xcode_15.4 15.4 (15F31d) current", "Xcode 16.4 (16F6)"}));
+    QCOMPARE(describe(installations),
+             QStringList({"Xcode_15.4 15.4 (15F31d) current", "Xcode 16.4 (16F6)"}));
     QCOMPARE(installations.first().appPath, m_root->pathOf("/Volumes/External/Xcode_15.4.app"));
 }
 
@@ -127,7 +134,8 @@ void TestXcodeDiscovery::linkToAnXcodeIsOneInstallation()
 
 void TestXcodeDiscovery::applicationWithoutXcodebuildIsLeftOut()
 {
-    QVERIFY(QDir().mkpath(m_root->pathOf("/Applications/XcodeHelper.app/Contents/Developer/usr/bin")));
+    QVERIFY(QDir().mkpath(
+            m_root->pathOf("/Applications/XcodeHelper.app/Contents/Developer/usr/bin")));
     QVERIFY(QDir().mkpath(userFolder() + "/Xcode Cleaner.app/Contents/MacOS"));
     QCOMPARE(describe(discover()), QStringList({"Xcode 16.4 (16F6) current"}));
 }
@@ -156,13 +164,23 @@ void TestXcodeDiscovery::versionOutput_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("build");
 
-    QTest::newRow("two lines") << QJsonObject{{"standardOutput", "Xcode 16.4\nBuild version 16F6\n"}} << "16.4" << "16F6";
-    QTest::newRow("one line") << QJsonObject{{"standardOutput", "Xcode 16.4\n"}} << "16.4" << "";
-    QTest::newRow("empty lines in front") << QJsonObject{{"standardOutput", "\n\r\nXcode 16.4\n\nBuild version 16F6"}}
-                                          << "16.4" << "16F6";
-    QTest::newRow("nothing else is trimmed") << QJsonObject{{"standardOutput", " Xcode 26.0 beta \n"}} << " 26.0 beta " << "";
-    QTest::newRow("xcodebuild fails") << QJsonObject{{"standardOutput", "Xcode 16.4\n"}, {"exitStatus", 1}} << "" << "";
-    QTest::newRow("no output") << QJsonObject{{"standardOutput", ""}} << "" << "";
+    QTest::newRow("two lines") << QJsonObject{{"standardOutput",
+                                               "Xcode 16.4\nBuild version 16F6\n"}}
+                               << "16.4"
+                               << "16F6";
+    QTest::newRow("one line") << QJsonObject{{"standardOutput", "Xcode 16.4\n"}} << "16.4"
+                              << "";
+    QTest::newRow("empty lines in front")
+            << QJsonObject{{"standardOutput", "\n\r\nXcode 16.4\n\nBuild version 16F6"}} << "16.4"
+            << "16F6";
+    QTest::newRow("nothing else is trimmed")
+            << QJsonObject{{"standardOutput", " Xcode 26.0 beta \n"}} << " 26.0 beta "
+            << "";
+    QTest::newRow("xcodebuild fails")
+            << QJsonObject{{"standardOutput", "Xcode 16.4\n"}, {"exitStatus", 1}} << ""
+            << "";
+    QTest::newRow("no output") << QJsonObject{{"standardOutput", ""}} << ""
+                               << "";
 }
 
 void TestXcodeDiscovery::versionOutput()
@@ -180,7 +198,9 @@ void TestXcodeDiscovery::versionOutput()
 
 void TestXcodeDiscovery::failingXcodeSelectMarksNothingCurrent()
 {
-    QVERIFY(m_root->setAnswer("xcode-select -p", {{"standardOutput", m_root->developerDirectory()}, {"exitStatus", 2}}));
+    QVERIFY(m_root->setAnswer(
+            "xcode-select -p",
+            {{"standardOutput", m_root->developerDirectory()}, {"exitStatus", 2}}));
     QCOMPARE(describe(discover()), QStringList({"Xcode 16.4 (16F6)"}));
 
     const XcodeDiscoveryService service(m_root->systemPaths(), userFolder());
@@ -200,11 +220,16 @@ void TestXcodeDiscovery::applicationURLForDeveloperDirectory_data()
 {
     QTest::addColumn<QString>("developerDirectory");
     QTest::addColumn<QString>("application");
-    QTest::newRow("an Xcode") << "/Applications/Xcode.app/Contents/Developer" << "/Applications/Xcode.app";
-    QTest::newRow("trailing slash") << "/Applications/Xcode.app/Contents/Developer/" << "/Applications/Xcode.app";
-    QTest::newRow("dot segments") << "/Applications/Old/../Xcode.app/./Contents/Developer" << "/Applications/Xcode.app";
-    QTest::newRow("command line tools") << "/Library/Developer/CommandLineTools" << "";
-    QTest::newRow("case matters") << "/Applications/Xcode.app/contents/Developer" << "";
+    QTest::newRow("an Xcode") << "/Applications/Xcode.app/Contents/Developer"
+                              << "/Applications/Xcode.app";
+    QTest::newRow("trailing slash") << "/Applications/Xcode.app/Contents/Developer/"
+                                    << "/Applications/Xcode.app";
+    QTest::newRow("dot segments") << "/Applications/Old/../Xcode.app/./Contents/Developer"
+                                  << "/Applications/Xcode.app";
+    QTest::newRow("command line tools") << "/Library/Developer/CommandLineTools"
+                                        << "";
+    QTest::newRow("case matters") << "/Applications/Xcode.app/contents/Developer"
+                                  << "";
 }
 
 void TestXcodeDiscovery::applicationURLForDeveloperDirectory()

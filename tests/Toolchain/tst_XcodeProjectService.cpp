@@ -1,5 +1,4 @@
 #include "Services/XcodeProjectService.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -39,7 +38,8 @@ private:
 
 XcodeInstallation TestXcodeProjectService::xcode() const
 {
-    return XcodeInstallation{m_root->xcodeAppPath(), m_root->developerDirectory(), "16.4", "16F6", true};
+    return XcodeInstallation{
+            m_root->xcodeAppPath(), m_root->developerDirectory(), "16.4", "16F6", true};
 }
 
 void TestXcodeProjectService::init()
@@ -61,10 +61,12 @@ void TestXcodeProjectService::commandRunsInTheContainersFolder_data()
     QTest::addColumn<ProjectContainerKind>("kind");
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("project") << "/Users/me/App/App.xcodeproj" << ProjectContainerKind::project << "-project"
+    QTest::newRow("project") << "/Users/me/App/App.xcodeproj" << ProjectContainerKind::project
+                             << "-project"
                              << "/Users/me/App";
-    QTest::newRow("workspace, trailing slash") << "/Users/me/App/App.xcworkspace/" << ProjectContainerKind::workspace
-                                               << "-workspace" << "/Users/me/App";
+    QTest::newRow("workspace, trailing slash")
+            << "/Users/me/App/App.xcworkspace/" << ProjectContainerKind::workspace << "-workspace"
+            << "/Users/me/App";
 }
 
 void TestXcodeProjectService::commandRunsInTheContainersFolder()
@@ -73,10 +75,15 @@ void TestXcodeProjectService::commandRunsInTheContainersFolder()
     QFETCH(ProjectContainerKind, kind);
     QFETCH(QString, flag);
     QFETCH(QString, folder);
-    const XcodeInstallation installation{"/Applications/Xcode.app", "/Applications/Xcode.app/Contents/Developer", "16.4",
-                                         "16F6", true};
-    const Command command = XcodeProjectService::command(installation, containerPath, kind, {"-list", "-json"});
-    QCOMPARE(command.executableURL.toLocalFile(), "/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
+    const XcodeInstallation installation{"/Applications/Xcode.app",
+                                         "/Applications/Xcode.app/Contents/Developer",
+                                         "16.4",
+                                         "16F6",
+                                         true};
+    const Command command
+            = XcodeProjectService::command(installation, containerPath, kind, {"-list", "-json"});
+    QCOMPARE(command.executableURL.toLocalFile(),
+             "/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild");
     QCOMPARE(command.arguments, QStringList({flag, containerPath, "-list", "-json"}));
     QCOMPARE(command.currentDirectoryURL->toLocalFile(), folder);
     QCOMPARE(command.environment.value("DEVELOPER_DIR"), installation.developerDirectory);
@@ -84,7 +91,9 @@ void TestXcodeProjectService::commandRunsInTheContainersFolder()
 
 void TestXcodeProjectService::listsTheSampleProject()
 {
-    QS_AWAIT(list, m_service.listSchemes(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
+    QS_AWAIT(list,
+             m_service.listSchemes(
+                     xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
     QVERIFY_EXPECTED(list);
     QCOMPARE(list->schemes, QStringList{"SampleApp"});
     QCOMPARE(list->buildConfigurations, QStringList({"Debug", "Release"}));
@@ -96,8 +105,9 @@ void TestXcodeProjectService::listsAWorkspace()
     QVERIFY(QDir().mkpath(workspace));
     QFile contents(workspace + "/contents.xcworkspacedata");
     QVERIFY(contents.open(QIODevice::WriteOnly));
-    contents.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workspace version = \"1.0\">\n"
-                   "   <FileRef location = \"group:SampleApp.xcodeproj\"></FileRef>\n</Workspace>\n");
+    contents.write(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workspace version = \"1.0\">\n"
+            "   <FileRef location = \"group:SampleApp.xcodeproj\"></FileRef>\n</Workspace>\n");
     contents.close();
     QS_AWAIT(list, m_service.listSchemes(xcode(), workspace, ProjectContainerKind::workspace));
     QVERIFY_EXPECTED(list);
@@ -114,10 +124,12 @@ void TestXcodeProjectService::listingFailures_data()
     QTest::newRow("wrong shape") << QJsonObject{{"standardOutput", "[]"}}
                                  << "Xcode returned metadata in an unexpected format.";
     QTest::newRow("exit 74 with a message")
-            << QJsonObject{{"standardError", "xcodebuild: error: Unable to read project 'SampleApp.xcodeproj'.\n"},
+            << QJsonObject{{"standardError",
+                            "xcodebuild: error: Unable to read project 'SampleApp.xcodeproj'.\n"},
                            {"exitStatus", 74}}
             << "xcodebuild: error: Unable to read project 'SampleApp.xcodeproj'.";
-    QTest::newRow("exit 1 without output") << QJsonObject{{"exitStatus", 1}} << "xcodebuild exited with status 1.";
+    QTest::newRow("exit 1 without output")
+            << QJsonObject{{"exitStatus", 1}} << "xcodebuild exited with status 1.";
 }
 
 void TestXcodeProjectService::listingFailures()
@@ -125,23 +137,34 @@ void TestXcodeProjectService::listingFailures()
     QFETCH(QJsonObject, knobs);
     QFETCH(QString, description);
     QVERIFY(m_root->setContainerAnswer(m_root->sampleProjectPath(), "xcodebuild -list", knobs));
-    QS_AWAIT(list, m_service.listSchemes(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
+    QS_AWAIT(list,
+             m_service.listSchemes(
+                     xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
     QVERIFY(!list);
-    QVERIFY2(list.error().description().startsWith(description), qPrintable(list.error().description()));
+    QVERIFY2(list.error().description().startsWith(description),
+             qPrintable(list.error().description()));
     QVERIFY(!list.error().isCancellation());
 }
 
 void TestXcodeProjectService::runnableDestinationsOnly()
 {
-    QS_AWAIT(destinations, m_service.destinations(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project,
-                                                  "SampleApp"));
+    QS_AWAIT(destinations,
+             m_service.destinations(xcode(),
+                                    m_root->sampleProjectPath(),
+                                    ProjectContainerKind::project,
+                                    "SampleApp"));
     QVERIFY_EXPECTED(destinations);
     QStringList names;
     for (const RunDestination &destination : *destinations) {
         names << destination.name;
         QVERIFY(destination.isRunnable());
     }
-    QCOMPARE(names, QStringList({"My Mac", "Quillstem Test iPhone", "iPhone 16 Pro", "iPhone 16", "iPad Pro 13-inch (M4)"}));
+    QCOMPARE(names,
+             QStringList({"My Mac",
+                          "Quillstem Test iPhone",
+                          "iPhone 16 Pro",
+                          "iPhone 16",
+                          "iPad Pro 13-inch (M4)"}));
     const RunDestination &simulator = destinations->at(2);
     QCOMPARE(simulator.identifier, "5A3C1E2B-7D4F-4E8A-9B61-0C2D3E4F5A61");
     QCOMPARE(simulator.platform, "iOS Simulator");
@@ -151,34 +174,45 @@ void TestXcodeProjectService::runnableDestinationsOnly()
 
 void TestXcodeProjectService::recordedDestinationsPlayThrough()
 {
-    QVERIFY(m_root->setAnswer("xcodebuild -showdestinations",
-                              {{"standardOutputFile", QFINDTESTDATA("../data/toolchain/showdestinations-workspace.txt")},
-                               {"standardError", "2025-06-02 10:14:07.412 xcodebuild[4012:77215] Writing error result bundle\n"}}));
-    QS_AWAIT(destinations, m_service.destinations(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project,
-                                                  "Orchard"));
+    QVERIFY(m_root->setAnswer(
+            "xcodebuild -showdestinations",
+            {{"standardOutputFile",
+              QFINDTESTDATA("../data/toolchain/showdestinations-workspace.txt")},
+             {"standardError",
+              "2025-06-02 10:14:07.412 xcodebuild[4012:77215] Writing error result bundle\n"}}));
+    QS_AWAIT(destinations,
+             m_service.destinations(xcode(),
+                                    m_root->sampleProjectPath(),
+                                    ProjectContainerKind::project,
+                                    "Orchard"));
     QVERIFY_EXPECTED(destinations);
     QStringList names;
     for (const RunDestination &destination : *destinations)
         names << destination.name;
-    QCOMPARE(names, QStringList({"My Mac", "Dana’s iPhone", "iPad (A16)", "iPhone 16 Pro", "iPhone 15"}));
+    QCOMPARE(names,
+             QStringList({"My Mac", "Dana’s iPhone", "iPad (A16)", "iPhone 16 Pro", "iPhone 15"}));
 }
 
 void TestXcodeProjectService::unknownSchemeShowsTheToolsMessage()
 {
-    QS_AWAIT(destinations, m_service.destinations(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project,
-                                                  "Nope"));
+    QS_AWAIT(destinations,
+             m_service.destinations(
+                     xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project, "Nope"));
     QVERIFY(!destinations);
     QCOMPARE(destinations.error().commandError->kind, CommandRunnerError::Kind::nonZeroExit);
     QCOMPARE(destinations.error().commandError->result->terminationStatus, 65);
     QCOMPARE(destinations.error().description(),
-             "xcodebuild: error: The project named \"SampleApp\" does not contain a scheme named \"Nope\". The \"-list\" "
+             "xcodebuild: error: The project named \"SampleApp\" does not contain a scheme named "
+             "\"Nope\". The \"-list\" "
              "option can be used to find the names of the schemes in the project.");
 }
 
 void TestXcodeProjectService::xcodeWithoutXcodebuildCannotLaunch()
 {
     QVERIFY(QFile::remove(m_root->xcodebuildPath()));
-    QS_AWAIT(list, m_service.listSchemes(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
+    QS_AWAIT(list,
+             m_service.listSchemes(
+                     xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project));
     QVERIFY(!list);
     QCOMPARE(list.error().commandError->kind, CommandRunnerError::Kind::unableToLaunch);
     QVERIFY(list.error().description().startsWith("Unable to launch xcodebuild: "));
@@ -188,7 +222,10 @@ void TestXcodeProjectService::cancelledQuery()
 {
     QVERIFY(m_root->setAnswer("xcodebuild -showdestinations", {{"delayMilliseconds", 30000}}));
     std::stop_source source;
-    auto task = m_service.destinations(xcode(), m_root->sampleProjectPath(), ProjectContainerKind::project, "SampleApp",
+    auto task = m_service.destinations(xcode(),
+                                       m_root->sampleProjectPath(),
+                                       ProjectContainerKind::project,
+                                       "SampleApp",
                                        source.get_token());
     source.request_stop();
     QS_AWAIT(destinations, std::move(task));

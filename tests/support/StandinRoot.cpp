@@ -17,7 +17,8 @@ QString runStandin(const QStringList &arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     if (!process.waitForFinished(30000))
-        return QStringLiteral("xcode-standin %1 did not finish: %2").arg(arguments.join(' '), process.errorString());
+        return QStringLiteral("xcode-standin %1 did not finish: %2")
+                .arg(arguments.join(' '), process.errorString());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("xcode-standin %1 failed: %2")
                 .arg(arguments.join(' '), QString::fromUtf8(process.readAll()));
@@ -81,7 +82,9 @@ bool StandinRoot::setAnswer(const QString &query, const QJsonObject &knobs) cons
     return setAnswerIn(statePath(), query, knobs);
 }
 
-bool StandinRoot::setContainerAnswer(const QString &containerPath, const QString &query, const QJsonObject &knobs) const
+bool StandinRoot::setContainerAnswer(const QString &containerPath,
+                                     const QString &query,
+                                     const QJsonObject &knobs) const
 {
     return setAnswerIn(containerPath + QStringLiteral("/xcode-standin.json"), query, knobs);
 }
@@ -93,7 +96,9 @@ bool StandinRoot::selectDeveloperDirectory(const QString &systemPath) const
     return writeState(object);
 }
 
-bool StandinRoot::makeXcode(const QString &appPath, const QString &version, const QString &build) const
+bool StandinRoot::makeXcode(const QString &appPath,
+                            const QString &version,
+                            const QString &build) const
 {
     return runStandin({QStringLiteral("make-xcode"), appPath, version, build}).isEmpty();
 }

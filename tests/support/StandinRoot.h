@@ -28,8 +28,14 @@ public:
     QString pathOf(const QString &systemPath) const { return m_path + systemPath; }
 
     QString xcodeAppPath() const { return pathOf(QStringLiteral("/Applications/Xcode.app")); }
-    QString developerDirectory() const { return xcodeAppPath() + QStringLiteral("/Contents/Developer"); }
-    QString xcodebuildPath() const { return developerDirectory() + QStringLiteral("/usr/bin/xcodebuild"); }
+    QString developerDirectory() const
+    {
+        return xcodeAppPath() + QStringLiteral("/Contents/Developer");
+    }
+    QString xcodebuildPath() const
+    {
+        return developerDirectory() + QStringLiteral("/usr/bin/xcodebuild");
+    }
     QString xcodeSelectPath() const { return pathOf(QStringLiteral("/usr/bin/xcode-select")); }
     QString sampleProjectPath() const
     {
@@ -43,9 +49,11 @@ public:
     // Knobs of one query ("xcodebuild -list", ...) for every container of the root.
     bool setAnswer(const QString &query, const QJsonObject &knobs) const;
     // Knobs of one query in a container's side file, which win over the root's.
-    bool setContainerAnswer(const QString &containerPath, const QString &query, const QJsonObject &knobs) const;
-    // What "xcode-select -p" prints, as a path under the root ("/Applications/X.app/Contents/Developer");
-    // an empty text selects nothing.
+    bool setContainerAnswer(const QString &containerPath,
+                            const QString &query,
+                            const QJsonObject &knobs) const;
+    // What "xcode-select -p" prints, as a path under the root
+    // ("/Applications/X.app/Contents/Developer"); an empty text selects nothing.
     bool selectDeveloperDirectory(const QString &systemPath) const;
     // Another Xcode application at `appPath` (a path on disk, usually pathOf(...)).
     bool makeXcode(const QString &appPath, const QString &version, const QString &build) const;

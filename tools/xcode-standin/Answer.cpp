@@ -47,7 +47,9 @@ void installSignalKnobs(const QJsonObject &knobs)
 {
     const QString log = knobs.value(QLatin1String("signalLog")).toString();
     if (!log.isEmpty()) {
-        s_signalLog = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        s_signalLog = ::open(QFile::encodeName(log).constData(),
+                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                             0600);
         ::signal(SIGTERM, onTerminate);
     }
     const QString interrupt = knobs.value(QLatin1String("interrupt")).toString();
@@ -61,8 +63,7 @@ void installSignalKnobs(const QJsonObject &knobs)
 void sleepFor(int milliseconds)
 {
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) { }
 }
 
 // A process that keeps the tool's output pipes open after the tool itself has exited, as a
@@ -97,7 +98,8 @@ void Answer::merge(const QJsonObject &knobs, const QString &folder)
 {
     for (auto it = knobs.begin(); it != knobs.end(); ++it) {
         QJsonValue value = it.value();
-        if (it.key() == QLatin1String("standardOutputFile") || it.key() == QLatin1String("signalLog"))
+        if (it.key() == QLatin1String("standardOutputFile")
+            || it.key() == QLatin1String("signalLog"))
             value = QDir(folder).absoluteFilePath(value.toString());
         m_knobs.insert(it.key(), value);
     }
@@ -107,8 +109,10 @@ int Answer::play(const std::function<GeneratedAnswer()> &generate) const
 {
     installSignalKnobs(m_knobs);
     if (m_knobs.value(QLatin1String("backgroundHolder")).toBool())
-        leaveBackgroundHolder(m_knobs.value(QLatin1String("backgroundHolderMilliseconds")).toInt(60000));
-    if (const QString early = m_knobs.value(QLatin1String("earlyOutput")).toString(); !early.isEmpty())
+        leaveBackgroundHolder(
+                m_knobs.value(QLatin1String("backgroundHolderMilliseconds")).toInt(60000));
+    if (const QString early = m_knobs.value(QLatin1String("earlyOutput")).toString();
+        !early.isEmpty())
         Output::standardOutput(early.toUtf8());
     if (const int delay = m_knobs.value(QLatin1String("delayMilliseconds")).toInt(0); delay > 0)
         sleepFor(delay);
@@ -120,11 +124,13 @@ int Answer::play(const std::function<GeneratedAnswer()> &generate) const
     GeneratedAnswer answer;
     if (replaced) {
         answer.standardOutput = m_knobs.value(QLatin1String("standardOutput")).toString().toUtf8();
-        if (const QString file = m_knobs.value(QLatin1String("standardOutputFile")).toString(); !file.isEmpty()) {
+        if (const QString file = m_knobs.value(QLatin1String("standardOutputFile")).toString();
+            !file.isEmpty()) {
             QFile recorded(file);
             if (!recorded.open(QIODevice::ReadOnly))
                 return Output::error(QStringLiteral("xcode-standin"),
-                                     QStringLiteral("cannot read the recorded answer %1").arg(file), 70);
+                                     QStringLiteral("cannot read the recorded answer %1").arg(file),
+                                     70);
             answer.standardOutput = recorded.readAll();
         }
         answer.standardError = m_knobs.value(QLatin1String("standardError")).toString().toUtf8();

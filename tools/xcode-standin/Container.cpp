@@ -12,7 +12,8 @@ namespace {
 QStringList schemesIn(const QString &folder)
 {
     QStringList names;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.xcscheme")}, QDir::Files, QDir::Name);
+    const QFileInfoList files
+            = QDir(folder).entryInfoList({QStringLiteral("*.xcscheme")}, QDir::Files, QDir::Name);
     for (const QFileInfo &file : files)
         names << file.completeBaseName();
     return names;
@@ -33,7 +34,7 @@ Container::Container(QString path, bool isWorkspace, QJsonObject sideFile)
     : m_path(std::move(path))
     , m_isWorkspace(isWorkspace)
     , m_sideFile(std::move(sideFile))
-{}
+{ }
 
 std::expected<Container, QString> Container::open(const QString &path, bool isWorkspace)
 {
@@ -46,8 +47,9 @@ std::expected<Container, QString> Container::open(const QString &path, bool isWo
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (!document.isObject())
-            return std::unexpected(QStringLiteral("The project '%1' is damaged and cannot be opened: %2")
-                                           .arg(info.fileName(), error.errorString()));
+            return std::unexpected(
+                    QStringLiteral("The project '%1' is damaged and cannot be opened: %2")
+                            .arg(info.fileName(), error.errorString()));
         sideFile = document.object();
     }
     return Container(info.absoluteFilePath(), isWorkspace, sideFile);
@@ -61,8 +63,9 @@ QString Container::name() const
 QStringList Container::schemes() const
 {
     QStringList folders{QDir(m_path).filePath(QStringLiteral("xcshareddata/xcschemes"))};
-    const QFileInfoList users = QDir(QDir(m_path).filePath(QStringLiteral("xcuserdata")))
-                                        .entryInfoList({QStringLiteral("*.xcuserdatad")}, QDir::Dirs, QDir::Name);
+    const QFileInfoList users
+            = QDir(QDir(m_path).filePath(QStringLiteral("xcuserdata")))
+                      .entryInfoList({QStringLiteral("*.xcuserdatad")}, QDir::Dirs, QDir::Name);
     for (const QFileInfo &user : users)
         folders << user.filePath() + QStringLiteral("/xcschemes");
     if (m_isWorkspace) {
@@ -101,13 +104,15 @@ QStringList Container::memberProjects() const
     QStringList projects;
     QXmlStreamReader xml(&file);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("FileRef"))
+        if (xml.readNext() != QXmlStreamReader::StartElement
+            || xml.name() != QLatin1String("FileRef"))
             continue;
         const QString location = xml.attributes().value(QLatin1String("location")).toString();
         const qsizetype colon = location.indexOf(QLatin1Char(':'));
         const QString kind = location.left(colon);
         const QString where = location.mid(colon + 1);
-        const QString project = kind == QLatin1String("absolute") ? where : base.absoluteFilePath(where);
+        const QString project
+                = kind == QLatin1String("absolute") ? where : base.absoluteFilePath(where);
         if (project.endsWith(QLatin1String(".xcodeproj")))
             projects << QDir::cleanPath(project);
     }

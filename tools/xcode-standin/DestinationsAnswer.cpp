@@ -32,11 +32,12 @@ QJsonObject runtimeNamed(const QJsonObject &state, const QString &identifier)
 
 QString macLine(const QJsonObject &mac)
 {
-    return destinationLine({{QStringLiteral("platform"), QStringLiteral("macOS")},
-                            {QStringLiteral("arch"), mac.value(QLatin1String("architecture")).toString()},
-                            {QStringLiteral("variant"), mac.value(QLatin1String("variant")).toString()},
-                            {QStringLiteral("id"), mac.value(QLatin1String("identifier")).toString()},
-                            {QStringLiteral("name"), mac.value(QLatin1String("name")).toString()}});
+    return destinationLine(
+            {{QStringLiteral("platform"), QStringLiteral("macOS")},
+             {QStringLiteral("arch"), mac.value(QLatin1String("architecture")).toString()},
+             {QStringLiteral("variant"), mac.value(QLatin1String("variant")).toString()},
+             {QStringLiteral("id"), mac.value(QLatin1String("identifier")).toString()},
+             {QStringLiteral("name"), mac.value(QLatin1String("name")).toString()}});
 }
 
 QString deviceLine(const QJsonObject &device, bool withError)
@@ -46,7 +47,9 @@ QString deviceLine(const QJsonObject &device, bool withError)
              {QStringLiteral("arch"), device.value(QLatin1String("architecture")).toString()},
              {QStringLiteral("id"), device.value(QLatin1String("identifier")).toString()},
              {QStringLiteral("name"), device.value(QLatin1String("name")).toString()},
-             {QStringLiteral("error"), withError ? device.value(QLatin1String("ineligibilityReason")).toString() : QString()}});
+             {QStringLiteral("error"),
+              withError ? device.value(QLatin1String("ineligibilityReason")).toString()
+                        : QString()}});
 }
 
 QString simulatorLines(const QJsonObject &state)
@@ -55,16 +58,22 @@ QString simulatorLines(const QJsonObject &state)
     const QJsonArray simulators = state.value(QLatin1String("simulators")).toArray();
     for (const QJsonValue &value : simulators) {
         const QJsonObject simulator = value.toObject();
-        const QJsonObject runtime = runtimeNamed(state, simulator.value(QLatin1String("runtimeIdentifier")).toString());
+        const QJsonObject runtime = runtimeNamed(
+                state, simulator.value(QLatin1String("runtimeIdentifier")).toString());
         if (!simulator.value(QLatin1String("isAvailable")).toBool(true)
             || !runtime.value(QLatin1String("isAvailable")).toBool(true)
             || runtime.value(QLatin1String("platform")).toString() != QLatin1String("iOS"))
             continue;
-        lines += destinationLine({{QStringLiteral("platform"), QStringLiteral("iOS Simulator")},
-                                  {QStringLiteral("arch"), state.value(QLatin1String("mac")).toObject().value(QLatin1String("architecture")).toString()},
-                                  {QStringLiteral("id"), simulator.value(QLatin1String("udid")).toString()},
-                                  {QStringLiteral("OS"), runtime.value(QLatin1String("version")).toString()},
-                                  {QStringLiteral("name"), simulator.value(QLatin1String("name")).toString()}});
+        lines += destinationLine(
+                {{QStringLiteral("platform"), QStringLiteral("iOS Simulator")},
+                 {QStringLiteral("arch"),
+                  state.value(QLatin1String("mac"))
+                          .toObject()
+                          .value(QLatin1String("architecture"))
+                          .toString()},
+                 {QStringLiteral("id"), simulator.value(QLatin1String("udid")).toString()},
+                 {QStringLiteral("OS"), runtime.value(QLatin1String("version")).toString()},
+                 {QStringLiteral("name"), simulator.value(QLatin1String("name")).toString()}});
     }
     return lines;
 }
@@ -79,7 +88,9 @@ GeneratedAnswer destinations(const Invocation &invocation,
                              const QJsonObject &state)
 {
     if (arguments.scheme.isEmpty())
-        return failure(QStringLiteral("The -showdestinations option requires a scheme to be specified with -scheme."), 64);
+        return failure(QStringLiteral("The -showdestinations option requires a scheme to be "
+                                      "specified with -scheme."),
+                       64);
     if (const QString error = unknownSchemeError(container, arguments.scheme); !error.isEmpty())
         return failure(error, 65);
 
@@ -93,18 +104,28 @@ GeneratedAnswer destinations(const Invocation &invocation,
         else
             eligible += deviceLine(device, false);
     }
-    eligible += destinationLine({{QStringLiteral("platform"), QStringLiteral("iOS")},
-                                 {QStringLiteral("id"), QStringLiteral("dvtdevice-DVTiPhonePlaceholder-iphoneos:placeholder")},
-                                 {QStringLiteral("name"), QStringLiteral("Any iOS Device")}});
-    eligible += destinationLine({{QStringLiteral("platform"), QStringLiteral("iOS Simulator")},
-                                 {QStringLiteral("id"), QStringLiteral("dvtdevice-DVTiOSDeviceSimulatorPlaceholder-iphonesimulator:placeholder")},
-                                 {QStringLiteral("name"), QStringLiteral("Any iOS Simulator Device")}});
+    eligible += destinationLine(
+            {{QStringLiteral("platform"), QStringLiteral("iOS")},
+             {QStringLiteral("id"),
+              QStringLiteral("dvtdevice-DVTiPhonePlaceholder-iphoneos:placeholder")},
+             {QStringLiteral("name"), QStringLiteral("Any iOS Device")}});
+    eligible += destinationLine(
+            {{QStringLiteral("platform"), QStringLiteral("iOS Simulator")},
+             {QStringLiteral("id"),
+              QStringLiteral(
+                      "dvtdevice-DVTiOSDeviceSimulatorPlaceholder-iphonesimulator:placeholder")},
+             {QStringLiteral("name"), QStringLiteral("Any iOS Simulator Device")}});
     eligible += simulatorLines(state);
 
-    QString text = QStringLiteral("Command line invocation:\n    %1\n\n\n\n").arg(invocation.commandLine());
-    text += QStringLiteral("\tAvailable destinations for the \"%1\" scheme:\n").arg(arguments.scheme) + eligible;
+    QString text = QStringLiteral("Command line invocation:\n    %1\n\n\n\n")
+                           .arg(invocation.commandLine());
+    text += QStringLiteral("\tAvailable destinations for the \"%1\" scheme:\n")
+                    .arg(arguments.scheme)
+            + eligible;
     if (!ineligible.isEmpty())
-        text += QStringLiteral("\n\tIneligible destinations for the \"%1\" scheme:\n").arg(arguments.scheme) + ineligible;
+        text += QStringLiteral("\n\tIneligible destinations for the \"%1\" scheme:\n")
+                        .arg(arguments.scheme)
+                + ineligible;
     return GeneratedAnswer{text.toUtf8(), {}, 0};
 }
 

@@ -28,7 +28,8 @@ std::expected<QMap<QString, QString>, QString> read(const QString &path)
         }
     }
     if (xml.hasError())
-        return std::unexpected(QStringLiteral("%1 is not a property list: %2").arg(path, xml.errorString()));
+        return std::unexpected(
+                QStringLiteral("%1 is not a property list: %2").arg(path, xml.errorString()));
     return values;
 }
 

@@ -7,8 +7,8 @@
 // system root is.
 struct Invocation
 {
-    QString name;          // "xcodebuild", "xcrun", "xcode-select", ...
-    QString invokedPath;   // absolute, symbolic links not resolved
+    QString name; // "xcodebuild", "xcrun", "xcode-select", ...
+    QString invokedPath; // absolute, symbolic links not resolved
     QStringList arguments; // without the program itself
 
     static Invocation fromMain(int argc, char *argv[]);

@@ -16,7 +16,8 @@ GeneratedAnswer list(const Container &container, const XcodebuildArguments &argu
     QString key = QStringLiteral("workspace");
     if (!container.isWorkspace()) {
         key = QStringLiteral("project");
-        body.insert(QStringLiteral("configurations"), QJsonArray::fromStringList(container.configurations()));
+        body.insert(QStringLiteral("configurations"),
+                    QJsonArray::fromStringList(container.configurations()));
         body.insert(QStringLiteral("targets"), QJsonArray::fromStringList(container.targets()));
     }
     const QJsonObject answer{{key, body}};
@@ -27,7 +28,8 @@ QString unknownSchemeError(const Container &container, const QString &scheme)
 {
     if (container.schemes().contains(scheme))
         return {};
-    return QStringLiteral("The %1 named \"%2\" does not contain a scheme named \"%3\". The \"-list\" option "
+    return QStringLiteral("The %1 named \"%2\" does not contain a scheme named \"%3\". The "
+                          "\"-list\" option "
                           "can be used to find the names of the schemes in the %1.")
             .arg(container.isWorkspace() ? QStringLiteral("workspace") : QStringLiteral("project"),
                  container.name(),

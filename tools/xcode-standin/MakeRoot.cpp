@@ -42,17 +42,22 @@ std::expected<void, QString> makeRoot(const QString &folder)
     }
     const QString xcode = root + QStringLiteral("/Applications/Xcode.app");
     if (isNew || !QFileInfo::exists(xcode + QStringLiteral("/Contents/Info.plist"))) {
-        if (auto made = RootLayout::makeXcode(xcode, QStringLiteral("16.4"), QStringLiteral("16F6")); !made)
+        if (auto made
+            = RootLayout::makeXcode(xcode, QStringLiteral("16.4"), QStringLiteral("16F6"));
+            !made)
             return made;
     } else {
-        for (const QString &link : {QStringLiteral("/Contents/MacOS/Xcode"),
-                                    QStringLiteral("/Contents/Developer/usr/bin/xcodebuild"),
-                                    QStringLiteral("/Contents/Developer/Applications/Simulator.app/Contents/MacOS/Simulator")}) {
+        for (const QString &link :
+             {QStringLiteral("/Contents/MacOS/Xcode"),
+              QStringLiteral("/Contents/Developer/usr/bin/xcodebuild"),
+              QStringLiteral(
+                      "/Contents/Developer/Applications/Simulator.app/Contents/MacOS/Simulator")}) {
             if (auto linked = RootLayout::linkTool(xcode + link); !linked)
                 return linked;
         }
     }
-    for (const QString &tool : {QStringLiteral("xcrun"), QStringLiteral("xcode-select"), QStringLiteral("xed")}) {
+    for (const QString &tool :
+         {QStringLiteral("xcrun"), QStringLiteral("xcode-select"), QStringLiteral("xed")}) {
         if (auto linked = RootLayout::linkTool(root + QStringLiteral("/usr/bin/") + tool); !linked)
             return linked;
     }
@@ -77,7 +82,9 @@ int runStandinCommand(const Invocation &invocation)
                                      invocation.arguments.at(3));
     } else {
         if (invocation.name != tool)
-            Output::standardError(QStringLiteral("xcode-standin: not answering as \"%1\"\n").arg(invocation.name).toUtf8());
+            Output::standardError(QStringLiteral("xcode-standin: not answering as \"%1\"\n")
+                                          .arg(invocation.name)
+                                          .toUtf8());
         Output::standardError(usage);
         return 64;
     }

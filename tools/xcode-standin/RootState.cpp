@@ -18,7 +18,8 @@ std::optional<RootState> RootState::find(const QString &invokedPath)
     }
 }
 
-std::expected<std::pair<RootState, QJsonObject>, QString> RootState::load(const QString &invokedPath)
+std::expected<std::pair<RootState, QJsonObject>, QString> RootState::load(
+        const QString &invokedPath)
 {
     const std::optional<RootState> root = find(invokedPath);
     if (!root)
@@ -31,7 +32,7 @@ std::expected<std::pair<RootState, QJsonObject>, QString> RootState::load(const 
 
 RootState::RootState(QString root)
     : m_root(QDir::cleanPath(std::move(root)))
-{}
+{ }
 
 QString RootState::statePath() const
 {
@@ -52,11 +53,13 @@ std::expected<QJsonObject, QString> RootState::load() const
 {
     QFile file(statePath());
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        return std::unexpected(
+                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject())
-        return std::unexpected(QStringLiteral("%1 is not a JSON object: %2").arg(file.fileName(), error.errorString()));
+        return std::unexpected(QStringLiteral("%1 is not a JSON object: %2")
+                                       .arg(file.fileName(), error.errorString()));
     return document.object();
 }
 
@@ -65,14 +68,17 @@ std::expected<void, QString> RootState::save(const QJsonObject &state) const
     QDir().mkpath(QFileInfo(statePath()).absolutePath());
     QSaveFile file(statePath());
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return std::unexpected(
+                QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
     if (!file.commit())
-        return std::unexpected(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return std::unexpected(
+                QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     return {};
 }
 
-std::expected<void, QString> RootState::update(const std::function<void(QJsonObject &state)> &change) const
+std::expected<void, QString> RootState::update(
+        const std::function<void(QJsonObject &state)> &change) const
 {
     QLockFile lock(statePath() + QStringLiteral(".lock"));
     if (!lock.lock())

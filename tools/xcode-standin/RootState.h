@@ -22,7 +22,8 @@ public:
     static std::optional<RootState> find(const QString &invokedPath);
     explicit RootState(QString root);
     // The root above the tool that was called, and its state: what every tool starts with.
-    static std::expected<std::pair<RootState, QJsonObject>, QString> load(const QString &invokedPath);
+    static std::expected<std::pair<RootState, QJsonObject>, QString> load(
+            const QString &invokedPath);
 
     QString root() const { return m_root; }
     QString statePath() const;
@@ -32,7 +33,8 @@ public:
 
     std::expected<QJsonObject, QString> load() const;
     // Read, change and write back under a lock, for tools that change the world (simctl create).
-    std::expected<void, QString> update(const std::function<void(QJsonObject &state)> &change) const;
+    std::expected<void, QString> update(
+            const std::function<void(QJsonObject &state)> &change) const;
     std::expected<void, QString> save(const QJsonObject &state) const;
 
 private:

@@ -28,22 +28,24 @@ std::expected<void, QString> writeFile(const QString &path, const QByteArray &co
 std::expected<void, QString> makeSampleProject(const QString &projectsFolder)
 {
     const QString project = projectsFolder + QStringLiteral("/SampleApp/SampleApp.xcodeproj");
-    if (auto written = writeFile(project + QStringLiteral("/xcshareddata/xcschemes/SampleApp.xcscheme"),
-                                 QByteArray(sampleSchemeXml));
+    if (auto written
+        = writeFile(project + QStringLiteral("/xcshareddata/xcschemes/SampleApp.xcscheme"),
+                    QByteArray(sampleSchemeXml));
         !written)
         return written;
     // The app the later build and launch answers make: a few lines, then it runs until stopped.
-    const QJsonObject sideFile{
-            {QStringLiteral("configurations"), QJsonArray{QStringLiteral("Debug"), QStringLiteral("Release")}},
-            {QStringLiteral("targets"), QJsonArray{QStringLiteral("SampleApp")}},
-            {QStringLiteral("app"),
-             QJsonObject{{QStringLiteral("bundleIdentifier"), QStringLiteral("com.example.SampleApp")},
-                         {QStringLiteral("outputLines"),
-                          QJsonArray{QStringLiteral("SampleApp started"),
-                                     QStringLiteral("Loaded 3 sample items"),
-                                     QStringLiteral("Ready")}},
-                         {QStringLiteral("runsUntilStopped"), true}}},
-            {QStringLiteral("answers"), QJsonObject()}};
+    const QJsonObject sideFile{{QStringLiteral("configurations"),
+                                QJsonArray{QStringLiteral("Debug"), QStringLiteral("Release")}},
+                               {QStringLiteral("targets"), QJsonArray{QStringLiteral("SampleApp")}},
+                               {QStringLiteral("app"),
+                                QJsonObject{{QStringLiteral("bundleIdentifier"),
+                                             QStringLiteral("com.example.SampleApp")},
+                                            {QStringLiteral("outputLines"),
+                                             QJsonArray{QStringLiteral("SampleApp started"),
+                                                        QStringLiteral("Loaded 3 sample items"),
+                                                        QStringLiteral("Ready")}},
+                                            {QStringLiteral("runsUntilStopped"), true}}},
+                               {QStringLiteral("answers"), QJsonObject()}};
     return writeFile(project + QLatin1Char('/') + Container::sideFileName(),
                      QJsonDocument(sideFile).toJson(QJsonDocument::Indented));
 }

@@ -10,7 +10,8 @@ GeneratedAnswer version(const Invocation &invocation)
     const QString suffix = QStringLiteral("/Contents/Developer/usr/bin/xcodebuild");
     if (!invocation.invokedPath.endsWith(suffix))
         return failure(QStringLiteral("this xcodebuild belongs to no Xcode application"), 70);
-    const QString contents = invocation.invokedPath.chopped(suffix.size()) + QStringLiteral("/Contents");
+    const QString contents
+            = invocation.invokedPath.chopped(suffix.size()) + QStringLiteral("/Contents");
     const auto info = InfoPlist::read(contents + QStringLiteral("/Info.plist"));
     if (!info)
         return failure(info.error(), 70);

@@ -5,7 +5,9 @@
 
 namespace RootLayout {
 
-std::expected<void, QString> makeXcode(const QString &appPath, const QString &version, const QString &build)
+std::expected<void, QString> makeXcode(const QString &appPath,
+                                       const QString &version,
+                                       const QString &build)
 {
     const QMap<QString, QString> info{
             {QStringLiteral("CFBundleExecutable"), QStringLiteral("Xcode")},
@@ -15,14 +17,17 @@ std::expected<void, QString> makeXcode(const QString &appPath, const QString &ve
             {QStringLiteral("CFBundleShortVersionString"), version},
             {QStringLiteral("DTXcodeBuild"), build},
     };
-    if (auto written = InfoPlist::write(appPath + QStringLiteral("/Contents/Info.plist"), info); !written)
+    if (auto written = InfoPlist::write(appPath + QStringLiteral("/Contents/Info.plist"), info);
+        !written)
         return written;
     if (auto linked = linkTool(appPath + QStringLiteral("/Contents/MacOS/Xcode")); !linked)
         return linked;
-    if (auto linked = linkTool(appPath + QStringLiteral("/Contents/Developer/usr/bin/xcodebuild")); !linked)
+    if (auto linked = linkTool(appPath + QStringLiteral("/Contents/Developer/usr/bin/xcodebuild"));
+        !linked)
         return linked;
 
-    const QString viewer = appPath + QStringLiteral("/Contents/Developer/Applications/Simulator.app");
+    const QString viewer
+            = appPath + QStringLiteral("/Contents/Developer/Applications/Simulator.app");
     const QMap<QString, QString> viewerInfo{
             {QStringLiteral("CFBundleExecutable"), QStringLiteral("Simulator")},
             {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.apple.iphonesimulator")},
@@ -30,7 +35,9 @@ std::expected<void, QString> makeXcode(const QString &appPath, const QString &ve
             {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
             {QStringLiteral("CFBundleShortVersionString"), version},
     };
-    if (auto written = InfoPlist::write(viewer + QStringLiteral("/Contents/Info.plist"), viewerInfo); !written)
+    if (auto written
+        = InfoPlist::write(viewer + QStringLiteral("/Contents/Info.plist"), viewerInfo);
+        !written)
         return written;
     return linkTool(viewer + QStringLiteral("/Contents/MacOS/Simulator"));
 }

@@ -19,13 +19,15 @@ int runXcodeSelect(const Invocation &invocation)
         return Output::error(tool, QStringLiteral("the stand-in answers only -p"), 64);
 
     return Answer(QStringLiteral("xcode-select -p"), state, root.root()).play([&] {
-        const QString selected = state.value(QLatin1String("selectedDeveloperDirectory")).toString();
+        const QString selected
+                = state.value(QLatin1String("selectedDeveloperDirectory")).toString();
         if (selected.isEmpty()) {
-            return GeneratedAnswer{{},
-                                   "xcode-select: error: unable to get active developer directory. Use "
-                                   "`sudo xcode-select --switch path/to/Xcode.app` to set one (or see "
-                                   "`man xcode-select`)\n",
-                                   2};
+            return GeneratedAnswer{
+                    {},
+                    "xcode-select: error: unable to get active developer directory. Use "
+                    "`sudo xcode-select --switch path/to/Xcode.app` to set one (or see "
+                    "`man xcode-select`)\n",
+                    2};
         }
         return GeneratedAnswer{(root.printedPath(selected) + QLatin1Char('\n')).toUtf8(), {}, 0};
     });

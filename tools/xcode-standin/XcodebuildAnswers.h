@@ -28,7 +28,8 @@ QString unknownSchemeError(const Container &container, const QString &scheme);
 
 inline GeneratedAnswer failure(const QString &message, int status)
 {
-    return GeneratedAnswer{{}, QStringLiteral("xcodebuild: error: %1\n").arg(message).toUtf8(), status};
+    return GeneratedAnswer{
+            {}, QStringLiteral("xcodebuild: error: %1\n").arg(message).toUtf8(), status};
 }
 
 } // namespace XcodebuildAnswers

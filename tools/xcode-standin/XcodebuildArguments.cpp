@@ -6,34 +6,40 @@ std::expected<XcodebuildArguments, QString> XcodebuildArguments::parse(const QSt
 {
     XcodebuildArguments parsed;
     const QHash<QString, QString *> valued = {
-        {QStringLiteral("-project"), &parsed.project},
-        {QStringLiteral("-workspace"), &parsed.workspace},
-        {QStringLiteral("-scheme"), &parsed.scheme},
-        {QStringLiteral("-configuration"), &parsed.configuration},
-        {QStringLiteral("-derivedDataPath"), &parsed.derivedDataPath},
-        {QStringLiteral("-sdk"), &parsed.sdk},
+            {QStringLiteral("-project"), &parsed.project},
+            {QStringLiteral("-workspace"), &parsed.workspace},
+            {QStringLiteral("-scheme"), &parsed.scheme},
+            {QStringLiteral("-configuration"), &parsed.configuration},
+            {QStringLiteral("-derivedDataPath"), &parsed.derivedDataPath},
+            {QStringLiteral("-sdk"), &parsed.sdk},
     };
     const QHash<QString, bool *> flags = {
-        {QStringLiteral("-list"), &parsed.list},
-        {QStringLiteral("-json"), &parsed.json},
-        {QStringLiteral("-showdestinations"), &parsed.showDestinations},
-        {QStringLiteral("-showBuildSettings"), &parsed.showBuildSettings},
-        {QStringLiteral("-version"), &parsed.version},
-        {QStringLiteral("-allowProvisioningUpdates"), &parsed.allowProvisioningUpdates},
-        {QStringLiteral("-quiet"), &parsed.quiet},
+            {QStringLiteral("-list"), &parsed.list},
+            {QStringLiteral("-json"), &parsed.json},
+            {QStringLiteral("-showdestinations"), &parsed.showDestinations},
+            {QStringLiteral("-showBuildSettings"), &parsed.showBuildSettings},
+            {QStringLiteral("-version"), &parsed.version},
+            {QStringLiteral("-allowProvisioningUpdates"), &parsed.allowProvisioningUpdates},
+            {QStringLiteral("-quiet"), &parsed.quiet},
     };
-    const QStringList actions = {QStringLiteral("build"), QStringLiteral("clean"), QStringLiteral("test"),
-                                 QStringLiteral("archive"), QStringLiteral("analyze"), QStringLiteral("install")};
+    const QStringList actions = {QStringLiteral("build"),
+                                 QStringLiteral("clean"),
+                                 QStringLiteral("test"),
+                                 QStringLiteral("archive"),
+                                 QStringLiteral("analyze"),
+                                 QStringLiteral("install")};
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (QString *value = valued.value(argument)) {
             if (i + 1 >= arguments.size())
-                return std::unexpected(QStringLiteral("option '%1' requires at least one argument").arg(argument));
+                return std::unexpected(
+                        QStringLiteral("option '%1' requires at least one argument").arg(argument));
             *value = arguments.at(++i);
         } else if (argument == QLatin1String("-destination")) {
             if (i + 1 >= arguments.size())
-                return std::unexpected(QStringLiteral("option '%1' requires at least one argument").arg(argument));
+                return std::unexpected(
+                        QStringLiteral("option '%1' requires at least one argument").arg(argument));
             parsed.destinations << arguments.at(++i);
         } else if (bool *flag = flags.value(argument)) {
             *flag = true;
@@ -47,6 +53,7 @@ std::expected<XcodebuildArguments, QString> XcodebuildArguments::parse(const QSt
         }
     }
     if (!parsed.project.isEmpty() && !parsed.workspace.isEmpty())
-        return std::unexpected(QStringLiteral("The -project and -workspace options are mutually exclusive."));
+        return std::unexpected(
+                QStringLiteral("The -project and -workspace options are mutually exclusive."));
     return parsed;
 }

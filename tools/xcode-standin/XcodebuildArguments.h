@@ -16,7 +16,7 @@ struct XcodebuildArguments
     QString derivedDataPath;
     QString sdk;
     QStringList destinations;
-    QStringList actions;             // "build", "clean", ...
+    QStringList actions; // "build", "clean", ...
     QMap<QString, QString> settings; // NAME=value
     bool list = false;
     bool json = false;

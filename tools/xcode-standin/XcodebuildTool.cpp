@@ -19,11 +19,13 @@ std::expected<Container, QString> openContainer(const XcodebuildArguments &argum
         return Container::open(arguments.workspace, true);
     if (!arguments.project.isEmpty())
         return Container::open(arguments.project, false);
-    const QStringList projects = QDir::current().entryList({QStringLiteral("*.xcodeproj")}, QDir::Dirs);
+    const QStringList projects
+            = QDir::current().entryList({QStringLiteral("*.xcodeproj")}, QDir::Dirs);
     if (projects.size() == 1)
         return Container::open(QDir::current().absoluteFilePath(projects.first()), false);
     return std::unexpected(
-            QStringLiteral("The directory %1 does not contain an Xcode project, workspace or package.")
+            QStringLiteral(
+                    "The directory %1 does not contain an Xcode project, workspace or package.")
                     .arg(QDir::currentPath()));
 }
 
@@ -52,8 +54,10 @@ int runXcodebuild(const Invocation &invocation)
     else if (arguments->showDestinations)
         query = QStringLiteral("xcodebuild -showdestinations");
     else
-        return Output::error(tool, QStringLiteral("the stand-in does not answer this yet: %1")
-                                           .arg(invocation.arguments.join(QLatin1Char(' '))), 64);
+        return Output::error(tool,
+                             QStringLiteral("the stand-in does not answer this yet: %1")
+                                     .arg(invocation.arguments.join(QLatin1Char(' '))),
+                             64);
 
     const auto container = openContainer(*arguments);
     const QJsonObject sideFile = container ? container->sideFile() : QJsonObject();

@@ -16,12 +16,15 @@ int runXcrun(const Invocation &invocation)
     const QString name = invocation.arguments.value(0);
     if (const Utility utility = utilities.value(name))
         return utility(invocation);
-    return Output::error(QStringLiteral("xcrun"),
-                         QStringLiteral("unable to find utility \"%1\", not a developer tool or in PATH").arg(name),
-                         72);
+    return Output::error(
+            QStringLiteral("xcrun"),
+            QStringLiteral("unable to find utility \"%1\", not a developer tool or in PATH")
+                    .arg(name),
+            72);
 }
 
 int runXed(const Invocation &)
 {
-    return Output::error(QStringLiteral("xed"), QStringLiteral("the stand-in does not answer xed yet"), 64);
+    return Output::error(
+            QStringLiteral("xed"), QStringLiteral("the stand-in does not answer xed yet"), 64);
 }

@@ -15,12 +15,12 @@ int main(int argc, char *argv[])
     const Invocation invocation = Invocation::fromMain(argc, argv);
     using Tool = std::function<int(const Invocation &)>;
     static const QHash<QString, Tool> tools = {
-        {QStringLiteral("xcode-select"), runXcodeSelect},
-        {QStringLiteral("xcodebuild"), runXcodebuild},
-        {QStringLiteral("xcrun"), runXcrun},
-        {QStringLiteral("xed"), runXed},
-        {QStringLiteral("Xcode"), runUntilTerminated},
-        {QStringLiteral("Simulator"), runUntilTerminated},
+            {QStringLiteral("xcode-select"), runXcodeSelect},
+            {QStringLiteral("xcodebuild"), runXcodebuild},
+            {QStringLiteral("xcrun"), runXcrun},
+            {QStringLiteral("xed"), runXed},
+            {QStringLiteral("Xcode"), runUntilTerminated},
+            {QStringLiteral("Simulator"), runUntilTerminated},
     };
     const Tool tool = tools.value(invocation.name, runStandinCommand);
     return tool(invocation);
