@@ -17,11 +17,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <benchmark/benchmark.h>
-
 #include <csignal>
 #include <optional>
 
+#include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,7 +28,8 @@ namespace {
 
 QString applicationPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Quillstem.app/Contents/MacOS/quillstem"));
+    return QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../Quillstem.app/Contents/MacOS/quillstem"));
 }
 
 // One ping; true when the answer came back ok.
@@ -42,14 +42,18 @@ bool ping(const QString &socketPath)
     if (descriptor < 0)
         return false;
     bool ok = false;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length) == 0) {
-        const QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+        == 0) {
+        const QuillstemCommandRequest request
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
         if (QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
             const auto reply = QuillstemSocket::readMessage(descriptor, 1048576, false);
             if (reply) {
                 const auto object = Json::parseObject(reply->trimmed());
-                const auto response = object ? QuillstemCommandResponse::fromJson(*object)
-                                             : JsonResult<QuillstemCommandResponse>(std::unexpected(object.error()));
+                const auto response = object
+                        ? QuillstemCommandResponse::fromJson(*object)
+                        : JsonResult<QuillstemCommandResponse>(std::unexpected(object.error()));
                 ok = response && response->ok;
             }
         }

@@ -34,10 +34,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -45,7 +45,8 @@ constexpr qint64 logSize = 19 * 1000 * 1000;
 
 QString standinPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/xcode-standin/xcode-standin"));
+    return QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../tools/xcode-standin/xcode-standin"));
 }
 
 // Compile steps with long command lines and the odd warning, as a large Swift project prints them.
@@ -55,15 +56,20 @@ QByteArray generateLog()
     out.reserve(logSize + 4096);
     QRandomGenerator random(7);
     for (int file = 1; out.size() < logSize; ++file) {
-        const QByteArray path = "/Users/dev/Projects/SampleApp/Sources/Feature" + QByteArray::number(file % 97) + "/View"
-                + QByteArray::number(file) + ".swift";
-        out += "SwiftCompile normal arm64 Compiling\\ View.swift " + path + " (in target 'SampleApp' from project 'SampleApp')\n";
+        const QByteArray path = "/Users/dev/Projects/SampleApp/Sources/Feature"
+                + QByteArray::number(file % 97) + "/View" + QByteArray::number(file) + ".swift";
+        out += "SwiftCompile normal arm64 Compiling\\ View.swift " + path
+                + " (in target 'SampleApp' from project 'SampleApp')\n";
         out += "    cd /Users/dev/Projects/SampleApp\n";
-        out += "    /Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/usr/bin/swift-frontend "
+        out += "    "
+               "/Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/usr/"
+               "bin/swift-frontend "
                "-frontend -c -primary-file "
                 + path + " -target arm64-apple-ios17.0-simulator -Onone -module-name SampleApp\n\n";
         if (random.bounded(1000) < 20)
-            out += path + ":12:5: warning: variable 'value' was never mutated; consider changing to 'let' constant\n";
+            out += path
+                    + ":12:5: warning: variable 'value' was never mutated; consider changing to "
+                      "'let' constant\n";
     }
     return out;
 }
@@ -111,22 +117,28 @@ struct Environment
         environment.paths = AppPaths(folder.filePath(QStringLiteral("Quillstem")));
         environment.systemPaths = SystemPaths(root);
         environment.showsStatusItem = false;
-        environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), folder.filePath(QStringLiteral("q.sock")));
+        environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"),
+                                              folder.filePath(QStringLiteral("q.sock")));
         preferences.markOnboardingCompleted();
-        coordinator = std::make_unique<AppCoordinator>(&preferences, ApplicationPresenceController::remembering(ActivationPolicy::accessory),
-                                                       environment);
+        coordinator = std::make_unique<AppCoordinator>(
+                &preferences,
+                ApplicationPresenceController::remembering(ActivationPolicy::accessory),
+                environment);
         coordinator->start(false);
 
-        QuillstemCommandRequest create = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+        QuillstemCommandRequest create
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
         create.projectPath = projectPath;
         create.destinationReference = QStringLiteral("My Mac");
         create.configurationName = QStringLiteral("Flood");
         create.makeActive = true;
         const QuillstemCommandResponse created
                 = QCoro::waitFor(AppCoordinator::handleCommandRequest(coordinator.get(), create));
-        const std::optional<RunnerConfiguration> active = coordinator->configurationStore()->activeConfiguration();
+        const std::optional<RunnerConfiguration> active
+                = coordinator->configurationStore()->activeConfiguration();
         if (!created.ok || !active) {
-            error = QStringLiteral("createConfiguration failed: ") + (created.error ? created.error->message : QString());
+            error = QStringLiteral("createConfiguration failed: ")
+                    + (created.error ? created.error->message : QString());
             return;
         }
         configuration = *active;
@@ -147,14 +159,17 @@ void BM_BarePrint(benchmark::State &state)
         return;
     }
     QTemporaryDir derivedData;
-    const Command command = BuildService::xcodebuildCommand(setup.configuration, derivedData.path(),
-                                                            BuildService::buildActionArguments(setup.configuration));
+    const Command command = BuildService::xcodebuildCommand(
+            setup.configuration,
+            derivedData.path(),
+            BuildService::buildActionArguments(setup.configuration));
     for (auto _ : state) {
         QProcess build;
         build.setProgram(command.executableURL.toLocalFile());
         build.setArguments(command.arguments);
         QProcessEnvironment processEnvironment;
-        for (auto entry = command.environment.cbegin(); entry != command.environment.cend(); ++entry)
+        for (auto entry = command.environment.cbegin(); entry != command.environment.cend();
+             ++entry)
             processEnvironment.insert(entry.key(), entry.value());
         build.setProcessEnvironment(processEnvironment);
         if (command.currentDirectoryURL)
@@ -185,10 +200,13 @@ void BM_FloodedBuildThroughApplication(benchmark::State &state)
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
         QEventLoop ended;
-        QObject::connect(run, &RunCoordinator::activityChanged, &ended, [&ended](const RunnerActivity &activity) {
-            if (!activity.isBusy())
-                ended.quit();
-        });
+        QObject::connect(run,
+                         &RunCoordinator::activityChanged,
+                         &ended,
+                         [&ended](const RunnerActivity &activity) {
+                             if (!activity.isBusy())
+                                 ended.quit();
+                         });
 
         // The heartbeat: how late does a 5 ms timer fire while the log floods in?
         constexpr auto beat = std::chrono::milliseconds(5);
@@ -198,27 +216,32 @@ void BM_FloodedBuildThroughApplication(benchmark::State &state)
         double stall = 0;
         QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
             const Clock::time_point now = Clock::now();
-            stall = std::max(stall, std::chrono::duration<double, std::milli>(now - last - beat).count());
+            stall = std::max(stall,
+                             std::chrono::duration<double, std::milli>(now - last - beat).count());
             last = now;
         });
 
         // A client following the run, as an agent does.
         QTimer follower;
         QObject::connect(&follower, &QTimer::timeout, &follower, [coordinator] {
-            for (QuillstemCommandName name : {QuillstemCommandName::status, QuillstemCommandName::readLog}) {
+            for (QuillstemCommandName name :
+                 {QuillstemCommandName::status, QuillstemCommandName::readLog}) {
                 QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(name);
                 request.logTailLineCount = 20;
                 // Answered on the main thread like every request from the socket.
-                [](QCoro::Task<QuillstemCommandResponse> task) -> QCoro::Task<> { co_await std::move(task); }(
-                        AppCoordinator::handleCommandRequest(coordinator, request));
+                [](QCoro::Task<QuillstemCommandResponse> task) -> QCoro::Task<> {
+                    co_await std::move(task);
+                }(AppCoordinator::handleCommandRequest(coordinator, request));
             }
         });
 
-        QuillstemCommandRequest start = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+        QuillstemCommandRequest start
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
         start.operation = QuillstemRequestedOperation::build;
         QElapsedTimer timer;
         timer.start();
-        const QuillstemCommandResponse started = QCoro::waitFor(AppCoordinator::handleCommandRequest(coordinator, start));
+        const QuillstemCommandResponse started
+                = QCoro::waitFor(AppCoordinator::handleCommandRequest(coordinator, start));
         if (!started.ok) {
             state.SkipWithError("the start was refused");
             return;
@@ -234,7 +257,8 @@ void BM_FloodedBuildThroughApplication(benchmark::State &state)
         state.SetIterationTime(seconds);
         worstStall = std::max(worstStall, stall);
         logLength = coordinator->logStore()->text().size();
-        if (!run->lastCompletion() || run->lastCompletion()->outcome != RunnerOperationOutcome::succeeded) {
+        if (!run->lastCompletion()
+            || run->lastCompletion()->outcome != RunnerOperationOutcome::succeeded) {
             state.SkipWithError("the flooded build did not succeed");
             return;
         }
@@ -242,7 +266,10 @@ void BM_FloodedBuildThroughApplication(benchmark::State &state)
     state.counters["worstStall_ms"] = worstStall;
     state.counters["logCharacters"] = double(logLength);
 }
-BENCHMARK(BM_FloodedBuildThroughApplication)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FloodedBuildThroughApplication)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
 
 } // namespace
 

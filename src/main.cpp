@@ -35,11 +35,15 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &waiting, &QEventLoop::quit);
-    QObject::connect(run, &RunCoordinator::activityChanged, &waiting, [&waiting](const RunnerActivity &activity) {
-        if (!activity.isBusy())
-            waiting.quit();
-    });
+    QObject::connect(
+            &signals, &TerminationSignals::terminationRequested, &waiting, &QEventLoop::quit);
+    QObject::connect(run,
+                     &RunCoordinator::activityChanged,
+                     &waiting,
+                     [&waiting](const RunnerActivity &activity) {
+                         if (!activity.isBusy())
+                             waiting.quit();
+                     });
     deadline.start(runEndGrace);
     waiting.exec();
     coordinator->logStore()->flush();
@@ -65,11 +69,15 @@ int main(int argc, char *argv[])
     // SIGINT and SIGTERM end the event loop so that everything is torn down in order, exactly as
     // the Quit command does.
     TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &application, &QCoreApplication::quit);
+    QObject::connect(&signals,
+                     &TerminationSignals::terminationRequested,
+                     &application,
+                     &QCoreApplication::quit);
 
     const QStringList arguments = QApplication::arguments();
     QTimer::singleShot(0, &delegate, [&delegate, arguments] {
-        delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(), arguments.mid(1));
+        delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
+                                               arguments.mid(1));
     });
     const int status = application.exec();
 

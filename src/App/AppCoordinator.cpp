@@ -61,16 +61,18 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
 
     m_configurationStore = std::make_unique<ConfigurationStore>(paths);
     m_logStore = std::make_unique<RunLogStore>(paths);
-    m_trustStore = std::make_unique<ProjectTrustStore>(*m_environment.defaults,
-                                                       std::make_unique<CrashReporterHangTrackingController>(),
-                                                       m_environment.trustAlertPresenter,
-                                                       ProjectTrustStore::defaultKey());
+    m_trustStore = std::make_unique<ProjectTrustStore>(
+            *m_environment.defaults,
+            std::make_unique<CrashReporterHangTrackingController>(),
+            m_environment.trustAlertPresenter,
+            ProjectTrustStore::defaultKey());
 
     // A build whose Info values name no valid feed has no updater.
     m_updateController = std::make_unique<UpdateController>(
             UpdateConfiguration::fromInfoDictionary(bundle.infoDictionary()),
-            UpdateController::standardUpdaterFactory(m_environment.defaults,
-                                                     bundle.infoValue(QStringLiteral("CFBundleVersion")).toString()),
+            UpdateController::standardUpdaterFactory(
+                    m_environment.defaults,
+                    bundle.infoValue(QStringLiteral("CFBundleVersion")).toString()),
             UpdateController::standardCheckPresenter(
                     bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString()));
 
@@ -82,7 +84,8 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
 
     m_agentSkillSettings = std::make_unique<AgentSkillSettingsModel>(
             AgentSkillInstallation::bundledSkillURL(bundle),
-            std::make_unique<AgentSkillInstallationStore>(QUrl::fromLocalFile(paths.agentSkillInstallationsFile())),
+            std::make_unique<AgentSkillInstallationStore>(
+                    QUrl::fromLocalFile(paths.agentSkillInstallationsFile())),
             QUrl::fromLocalFile(QDir::homePath()));
     m_agentSkillSettings->refresh();
 
@@ -96,7 +99,8 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     m_notificationSettings = std::make_unique<FailureNotificationSettingsModel>(
             FailureNotificationAuthorizationService::standard(m_settingsNotificationService.get()));
 
-    m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths, std::make_shared<ProcessRunner>());
+    m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths,
+                                                            std::make_shared<ProcessRunner>());
 }
 
 AppCoordinator::~AppCoordinator() = default;
@@ -111,7 +115,8 @@ std::function<void()> AppCoordinator::weakly(void (AppCoordinator::*method)())
 
 QUrl AppCoordinator::bundledCommandLineToolURL() const
 {
-    return QUrl::fromLocalFile(QDir(m_environment.bundle.bundlePath()).filePath(QStringLiteral("Contents/Helpers/quillstem")));
+    return QUrl::fromLocalFile(QDir(m_environment.bundle.bundlePath())
+                                       .filePath(QStringLiteral("Contents/Helpers/quillstem")));
 }
 
 RunnerOperationStore *AppCoordinator::operationStore()
@@ -131,8 +136,9 @@ RunCoordinator *AppCoordinator::runCoordinator()
     RunCoordinator::Services services;
     services.logStore = m_logStore.get();
     services.operationStore = m_operationStore.get();
-    services.buildService = m_environment.buildService ? m_environment.buildService
-                                                       : std::make_shared<BuildService>(m_environment.paths);
+    services.buildService = m_environment.buildService
+            ? m_environment.buildService
+            : std::make_shared<BuildService>(m_environment.paths);
     services.launchSettingsReader = [reader = SchemeSettingsReader()](const QString &containerPath,
                                                                       ProjectContainerKind kind,
                                                                       const QString &scheme) {
@@ -146,13 +152,15 @@ RunCoordinator *AppCoordinator::runCoordinator()
         collaborators.workspace = m_environment.workspace.get();
         collaborators.commandFactory = ExecutionCommandFactory(m_environment.systemPaths);
         const QList<std::shared_ptr<ExecutionDriver>> drivers{
-                std::make_shared<ApplicationRunDriver>(std::move(collaborators), ExecutionMode::run)};
+                std::make_shared<ApplicationRunDriver>(std::move(collaborators),
+                                                       ExecutionMode::run)};
         services.driverRegistry = std::make_shared<ExecutionDriverRegistry>(drivers);
     }
     services.notificationService = m_environment.notificationService
             ? m_environment.notificationService
             : std::make_shared<UserNotificationService>();
-    services.failureNotificationsEnabled = RunCoordinator::failureNotificationTest(this, m_preferences);
+    services.failureNotificationsEnabled
+            = RunCoordinator::failureNotificationTest(this, m_preferences);
     m_runCoordinator = std::make_unique<RunCoordinator>(std::move(services));
     built(QStringLiteral("runCoordinator"));
     return m_runCoordinator.get();
@@ -162,7 +170,8 @@ RunHistorySettingsModel *AppCoordinator::runHistorySettings()
 {
     if (!m_runHistorySettings) {
         RunnerOperationStore *operations = operationStore();
-        m_runHistorySettings = std::make_unique<RunHistorySettingsModel>(m_logStore.get(), operations);
+        m_runHistorySettings
+                = std::make_unique<RunHistorySettingsModel>(m_logStore.get(), operations);
         built(QStringLiteral("runHistorySettings"));
     }
     return m_runHistorySettings.get();
@@ -172,7 +181,8 @@ KeyboardShortcutController *AppCoordinator::keyboardShortcutController()
 {
     if (!m_keyboardShortcutController) {
         m_keyboardShortcutController = std::make_unique<KeyboardShortcutController>(
-                m_environment.shortcutListener, weakly(&AppCoordinator::toggleRun),
+                m_environment.shortcutListener,
+                weakly(&AppCoordinator::toggleRun),
                 weakly(&AppCoordinator::showConfigurationWindow));
         built(QStringLiteral("keyboardShortcutController"));
     }
@@ -184,7 +194,8 @@ ApplicationMenuController *AppCoordinator::applicationMenuController()
     if (!m_applicationMenuController) {
         m_applicationMenuBar = std::make_unique<ApplicationMenuBar>();
         m_applicationMenuController = std::make_unique<ApplicationMenuController>(
-                m_applicationMenuBar.get(), weakly(&AppCoordinator::showConfigurationWindow),
+                m_applicationMenuBar.get(),
+                weakly(&AppCoordinator::showConfigurationWindow),
                 weakly(&AppCoordinator::showSettingsWindow),
                 [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
                     if (self)
@@ -198,9 +209,11 @@ ApplicationMenuController *AppCoordinator::applicationMenuController()
 QuillstemCommandServer *AppCoordinator::commandServer()
 {
     if (!m_commandServer) {
-        const QString socketPath = QuillstemSocketPaths::socketPath(m_environment.paths, m_environment.processEnvironment);
+        const QString socketPath = QuillstemSocketPaths::socketPath(
+                m_environment.paths, m_environment.processEnvironment);
         m_commandServer = std::make_unique<QuillstemCommandServer>(
-                socketPath, [self = QPointer<AppCoordinator>(this)](QuillstemCommandRequest request) {
+                socketPath,
+                [self = QPointer<AppCoordinator>(this)](QuillstemCommandRequest request) {
                     return handleCommandRequest(self, std::move(request));
                 });
         built(QStringLiteral("commandServer"));
@@ -215,16 +228,18 @@ ConfigurationWindowControlling *AppCoordinator::configurationWindowController()
         parameters.store = m_configurationStore.get();
         parameters.runCoordinator = runCoordinator();
         parameters.simulatorService = m_simulatorService.get();
-        parameters.runAction = [self = QPointer<AppCoordinator>(this)](const RunnerConfiguration &configuration) {
-            if (self)
-                self->startInteractiveRun(configuration);
-        };
+        parameters.runAction =
+                [self = QPointer<AppCoordinator>(this)](const RunnerConfiguration &configuration) {
+                    if (self)
+                        self->startInteractiveRun(configuration);
+                };
         parameters.stopAction = [self = QPointer<AppCoordinator>(this)](const QUuid &operationID) {
             if (self)
                 self->runCoordinator()->stop(operationID);
         };
         parameters.settingsAction = weakly(&AppCoordinator::showSettingsWindow);
-        m_configurationWindowController = m_environment.windowFactory->makeConfigurationWindow(std::move(parameters));
+        m_configurationWindowController
+                = m_environment.windowFactory->makeConfigurationWindow(std::move(parameters));
         built(QStringLiteral("configurationWindowController"));
     }
     return m_configurationWindowController.get();
@@ -253,7 +268,8 @@ SettingsWindowControlling *AppCoordinator::settingsWindowController()
         parameters.runHistorySettings = runHistorySettings();
         parameters.resetProjectTrustAction = weakly(&AppCoordinator::resetProjectTrust);
         parameters.replayOnboardingAction = weakly(&AppCoordinator::replayOnboarding);
-        m_settingsWindowController = m_environment.windowFactory->makeSettingsWindow(std::move(parameters));
+        m_settingsWindowController
+                = m_environment.windowFactory->makeSettingsWindow(std::move(parameters));
         built(QStringLiteral("settingsWindowController"));
     }
     return m_settingsWindowController.get();
@@ -270,10 +286,12 @@ LogWindowControlling *AppCoordinator::logWindowController()
 
 namespace {
 
-std::function<RunProgressPresentation()> presentationPreference(QPointer<AppCoordinator> coordinator)
+std::function<RunProgressPresentation()> presentationPreference(
+        QPointer<AppCoordinator> coordinator)
 {
     return [coordinator] {
-        return coordinator ? coordinator->preferences()->runProgressPresentation() : RunProgressPresentation::always;
+        return coordinator ? coordinator->preferences()->runProgressPresentation()
+                           : RunProgressPresentation::always;
     };
 }
 
@@ -301,7 +319,8 @@ RunProgressPresenting *AppCoordinator::runProgressWindowController()
                 self->openDiagnostic(diagnostic, configuration);
         };
         parameters.presentationPreference = presentationPreference(self);
-        m_runProgressWindowController = m_environment.windowFactory->makeRunProgressWindow(std::move(parameters));
+        m_runProgressWindowController
+                = m_environment.windowFactory->makeRunProgressWindow(std::move(parameters));
         built(QStringLiteral("runProgressWindowController"));
     }
     return m_runProgressWindowController.get();
@@ -310,8 +329,11 @@ RunProgressPresenting *AppCoordinator::runProgressWindowController()
 RunProgressPresenting *AppCoordinator::commandLineRunProgressWindowController()
 {
     if (!m_commandLineRunProgressWindowController) {
-        m_commandLineRunProgressWindowController = m_environment.windowFactory->makeCommandLineRunProgressWindow(
-                {m_logStore.get(), m_preferences, presentationPreference(QPointer<AppCoordinator>(this))});
+        m_commandLineRunProgressWindowController
+                = m_environment.windowFactory->makeCommandLineRunProgressWindow(
+                        {m_logStore.get(),
+                         m_preferences,
+                         presentationPreference(QPointer<AppCoordinator>(this))});
         built(QStringLiteral("commandLineRunProgressWindowController"));
     }
     return m_commandLineRunProgressWindowController.get();

@@ -70,12 +70,24 @@ public:
     RunLogStore *logStore() const { return m_logStore.get(); }
     ProjectTrustStore *trustStore() const { return m_trustStore.get(); }
     UpdateController *updateController() const { return m_updateController.get(); }
-    CommandLineToolSettingsModel *commandLineToolSettings() const { return m_commandLineToolSettings.get(); }
+    CommandLineToolSettingsModel *commandLineToolSettings() const
+    {
+        return m_commandLineToolSettings.get();
+    }
     AgentSkillSettingsModel *agentSkillSettings() const { return m_agentSkillSettings.get(); }
-    LaunchAtLoginSettingsModel *launchAtLoginSettings() const { return m_launchAtLoginSettings.get(); }
+    LaunchAtLoginSettingsModel *launchAtLoginSettings() const
+    {
+        return m_launchAtLoginSettings.get();
+    }
     QuillstemPreferences *preferences() const { return m_preferences; }
-    const ApplicationPresenceController &applicationPresenceController() const { return m_applicationPresenceController; }
-    FailureNotificationSettingsModel *notificationSettings() const { return m_notificationSettings.get(); }
+    const ApplicationPresenceController &applicationPresenceController() const
+    {
+        return m_applicationPresenceController;
+    }
+    FailureNotificationSettingsModel *notificationSettings() const
+    {
+        return m_notificationSettings.get();
+    }
     SimulatorService *simulatorService() const { return m_simulatorService.get(); }
 
     // Made on first read, then kept.
@@ -112,13 +124,14 @@ public:
     // socket, and the current run (asked to stop as the user's Stop does).
     void stop();
     void applyDockPresence(bool showsDockIcon);
-    void refreshStatus(const ConfigurationStoreSnapshot &snapshot, const RunnerActivity &activity,
+    void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
+                       const RunnerActivity &activity,
                        const QString &logText);
 
     // The command server's handler: the command service's answer, or "app_unavailable" once the
     // coordinator is gone.
-    static QCoro::Task<QuillstemCommandResponse> handleCommandRequest(QPointer<AppCoordinator> coordinator,
-                                                                      QuillstemCommandRequest request);
+    static QCoro::Task<QuillstemCommandResponse> handleCommandRequest(
+            QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request);
 
     // User actions.
     void toggleRun();
@@ -133,7 +146,8 @@ public:
     void openInXcode();
     void configureCheckForUpdatesMenuItem(MenuItem &item);
     void selectConfiguration(const QUuid &id);
-    void openDiagnostic(const BuildDiagnostic &diagnostic, const RunnerConfiguration &configuration);
+    void openDiagnostic(const BuildDiagnostic &diagnostic,
+                        const RunnerConfiguration &configuration);
 
     // An interactive start is waiting for its turn, its trust answer or its admission.
     bool hasPendingInteractiveRun() const { return m_interactiveRunTask != nullptr; }
@@ -152,7 +166,8 @@ private:
     void subscribe();
     void deliverShowsDockIcon(bool showsDockIcon);
     void statusInputChanged();
-    void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task, RunnerConfiguration configuration);
+    void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
+                             RunnerConfiguration configuration);
     // Opens the container with that application; only a failure is heard (the beep).
     QCoro::Task<> openContainer(QUrl applicationURL, QString containerPath);
     void startCommandServer();

@@ -1,10 +1,9 @@
 // What the user's actions do: the run toggle, the windows, the interactive start, the settings
 // actions, the log and Xcode.
 
-#include "AppCoordinator.h"
-
 #include "App/MenuItem.h"
 #include "App/UpdateController.h"
+#include "AppCoordinator.h"
 #include "Models/BuildDiagnostic.h"
 #include "Models/PathText.h"
 #include "Platform/Workspace.h"
@@ -55,7 +54,8 @@ void AppCoordinator::toggleRun()
 
 void AppCoordinator::showConfigurationWindow()
 {
-    if (!m_preferences->hasCompletedOnboarding() && m_configurationStore->snapshot().configurations.isEmpty()) {
+    if (!m_preferences->hasCompletedOnboarding()
+        && m_configurationStore->snapshot().configurations.isEmpty()) {
         // The onboarding window brings the application forward itself.
         onboardingWindowController()->showWindow();
         return;
@@ -71,10 +71,12 @@ void AppCoordinator::startInteractiveRun(const RunnerConfiguration &configuratio
     auto task = std::make_shared<InteractiveRunTask>();
     m_interactiveRunTask = task;
     // The caller returns at once; the trust question and the start come on the next turn.
-    QTimer::singleShot(0, this, [this, task, configuration] { runInteractiveStart(task, configuration); });
+    QTimer::singleShot(
+            0, this, [this, task, configuration] { runInteractiveStart(task, configuration); });
 }
 
-void AppCoordinator::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task, RunnerConfiguration configuration)
+void AppCoordinator::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
+                                         RunnerConfiguration configuration)
 {
     const auto finish = [this, &task] {
         if (m_interactiveRunTask == task)
@@ -93,8 +95,11 @@ void AppCoordinator::runInteractiveStart(std::shared_ptr<InteractiveRunTask> tas
         finish();
         return;
     }
-    const auto started = runCoordinator()->start(configuration, RunnerWorkflowKind::run, ExecutionMode::run,
-                                                 RunnerOperationOrigin::interactive, false);
+    const auto started = runCoordinator()->start(configuration,
+                                                 RunnerWorkflowKind::run,
+                                                 ExecutionMode::run,
+                                                 RunnerOperationOrigin::interactive,
+                                                 false);
     finish();
     // Only an unavailable destination leads somewhere: the window where it shows as such.
     if (!started && started.error().kind == RunCoordinatorStartError::Kind::destinationUnavailable)
@@ -161,7 +166,8 @@ QCoro::Task<> AppCoordinator::openContainer(QUrl applicationURL, QString contain
     WorkspaceOpenConfiguration configuration;
     configuration.arguments = {containerPath};
     configuration.activates = true;
-    const Workspace::OpenResult opened = co_await workspace->openApplication(applicationURL, configuration);
+    const Workspace::OpenResult opened
+            = co_await workspace->openApplication(applicationURL, configuration);
     // Success gives no feedback; a failure only the beep, also once the coordinator is gone.
     if (!opened)
         call(beep);
@@ -178,7 +184,8 @@ void AppCoordinator::selectConfiguration(const QUuid &id)
     [[maybe_unused]] const bool activated = m_configurationStore->activateConfiguration(id);
 }
 
-void AppCoordinator::openDiagnostic(const BuildDiagnostic &diagnostic, const RunnerConfiguration &configuration)
+void AppCoordinator::openDiagnostic(const BuildDiagnostic &diagnostic,
+                                    const RunnerConfiguration &configuration)
 {
     if (!diagnostic.filePath || diagnostic.filePath->isEmpty()) {
         call(m_environment.beep);

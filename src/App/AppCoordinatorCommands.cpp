@@ -1,7 +1,6 @@
 // The command channel: the socket's requests reach the command service on the main thread.
 
 #include "AppCoordinator.h"
-
 #include "Commands/QuillstemCommandFailure.h"
 #include "Commands/QuillstemCommandService.h"
 #include "Services/QuillstemPreferences.h"
@@ -20,9 +19,13 @@ QuillstemCommandService *AppCoordinator::commandService()
         services.allowsCommandLineControl = [self = QPointer<AppCoordinator>(this)] {
             return self && self->preferences()->allowsCommandLineControl();
         };
-        services.mainBundle = [bundle = m_environment.bundle] { return bundle; };
+        services.mainBundle = [bundle = m_environment.bundle] {
+            return bundle;
+        };
         services.appPaths = m_environment.paths;
-        services.environment = [environment = m_environment.processEnvironment] { return environment; };
+        services.environment = [environment = m_environment.processEnvironment] {
+            return environment;
+        };
         services.systemPaths = m_environment.systemPaths;
         m_commandService = std::make_unique<QuillstemCommandService>(std::move(services));
         built(QStringLiteral("commandService"));
@@ -30,14 +33,17 @@ QuillstemCommandService *AppCoordinator::commandService()
     return m_commandService.get();
 }
 
-QCoro::Task<QuillstemCommandResponse> AppCoordinator::handleCommandRequest(QPointer<AppCoordinator> coordinator,
-                                                                           QuillstemCommandRequest request)
+QCoro::Task<QuillstemCommandResponse> AppCoordinator::handleCommandRequest(
+        QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request)
 {
     if (!coordinator) {
         co_return QuillstemCommandResponse::failure(
-                request.id, request.invocationID,
+                request.id,
+                request.invocationID,
                 QuillstemCommandFailure{QStringLiteral("app_unavailable"),
-                                        QStringLiteral("Quillstem is shutting down."), {}, std::nullopt});
+                                        QStringLiteral("Quillstem is shutting down."),
+                                        {},
+                                        std::nullopt});
     }
     // The service is built by the first request that reaches it.
     QuillstemCommandService *service = coordinator->commandService();

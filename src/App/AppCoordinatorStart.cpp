@@ -1,12 +1,11 @@
 // Starting the coordinator, the three state subscriptions, and stopping.
 
-#include "AppCoordinator.h"
-
 #include "App/ApplicationMenuController.h"
 #include "App/KeyboardShortcutController.h"
 #include "App/RunProgressPresentationCoordinator.h"
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
+#include "AppCoordinator.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Platform/SystemLog.h"
 #include "Services/ConfigurationStore.h"
@@ -41,7 +40,8 @@ void AppCoordinator::startCommandServer()
 {
     const auto started = commandServer()->start();
     if (!started)
-        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ") + started.error().description());
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
+                         + started.error().description());
 }
 
 void AppCoordinator::createStatusItem()
@@ -58,18 +58,22 @@ void AppCoordinator::createStatusItem()
     actions.showLog = weakly(&AppCoordinator::showLogWindow);
     actions.openInXcode = weakly(&AppCoordinator::openInXcode);
     actions.settings = weakly(&AppCoordinator::showSettingsWindow);
-    actions.configureCheckForUpdatesMenuItem = [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
-        if (self)
-            self->configureCheckForUpdatesMenuItem(item);
-    };
+    actions.configureCheckForUpdatesMenuItem
+            = [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
+                  if (self)
+                      self->configureCheckForUpdatesMenuItem(item);
+              };
     actions.selectConfiguration = [self = QPointer<AppCoordinator>(this)](const QUuid &id) {
         if (self)
             self->selectConfiguration(id);
     };
     // Quitting needs no coordinator.
-    actions.quit = [] { QCoreApplication::quit(); };
+    actions.quit = [] {
+        QCoreApplication::quit();
+    };
     m_statusItemController = std::make_unique<StatusItemController>(
-            weakly(&AppCoordinator::toggleRun), std::make_unique<RunnerMenuController>(std::move(actions)),
+            weakly(&AppCoordinator::toggleRun),
+            std::make_unique<RunnerMenuController>(std::move(actions)),
             m_environment.showsStatusItem);
     built(QStringLiteral("statusItemController"));
 }
@@ -82,18 +86,28 @@ void AppCoordinator::subscribe()
 
     // Each subscription gets the current value now and then every change, synchronously where
     // the change is published.
-    connect(m_preferences, &QuillstemPreferences::showsDockIconChanged, this, &AppCoordinator::deliverShowsDockIcon);
+    connect(m_preferences,
+            &QuillstemPreferences::showsDockIconChanged,
+            this,
+            &AppCoordinator::deliverShowsDockIcon);
     deliverShowsDockIcon(m_preferences->showsDockIcon());
 
     RunCoordinator *run = runCoordinator();
-    connect(m_configurationStore.get(), &ConfigurationStore::snapshotChanged, this, &AppCoordinator::statusInputChanged);
+    connect(m_configurationStore.get(),
+            &ConfigurationStore::snapshotChanged,
+            this,
+            &AppCoordinator::statusInputChanged);
     connect(run, &RunCoordinator::activityChanged, this, &AppCoordinator::statusInputChanged);
     connect(m_logStore.get(), &RunLogStore::textChanged, this, &AppCoordinator::statusInputChanged);
     statusInputChanged();
 
     RunProgressPresentationCoordinator *router = runProgressPresentationCoordinator();
-    connect(run, &RunCoordinator::activeOperationContextChanged, this,
-            [router](const std::optional<RunnerOperationContext> &context) { router->present(context); });
+    connect(run,
+            &RunCoordinator::activeOperationContextChanged,
+            this,
+            [router](const std::optional<RunnerOperationContext> &context) {
+                router->present(context);
+            });
     router->present(run->activeOperationContext());
 }
 
@@ -108,13 +122,15 @@ void AppCoordinator::deliverShowsDockIcon(bool showsDockIcon)
 
 void AppCoordinator::applyDockPresence(bool showsDockIcon)
 {
-    const ActivationPolicy wanted = showsDockIcon ? ActivationPolicy::regular : ActivationPolicy::accessory;
+    const ActivationPolicy wanted
+            = showsDockIcon ? ActivationPolicy::regular : ActivationPolicy::accessory;
     if (m_applicationPresenceController.activationPolicyProvider() == wanted)
         return;
     if (m_applicationPresenceController.activationPolicySetter(wanted))
         return;
     // Refused: the preference follows what the application really shows.
-    const bool reallyShows = m_applicationPresenceController.activationPolicyProvider() == ActivationPolicy::regular;
+    const bool reallyShows = m_applicationPresenceController.activationPolicyProvider()
+            == ActivationPolicy::regular;
     if (reallyShows != showsDockIcon)
         m_preferences->setShowsDockIcon(reallyShows);
     SystemLog::write(QStringLiteral("Quillstem could not update its Dock presence."));
@@ -122,15 +138,19 @@ void AppCoordinator::applyDockPresence(bool showsDockIcon)
 
 void AppCoordinator::statusInputChanged()
 {
-    refreshStatus(m_configurationStore->snapshot(), m_runCoordinator->activity(), m_logStore->text());
+    refreshStatus(
+            m_configurationStore->snapshot(), m_runCoordinator->activity(), m_logStore->text());
 }
 
-void AppCoordinator::refreshStatus(const ConfigurationStoreSnapshot &snapshot, const RunnerActivity &activity,
+void AppCoordinator::refreshStatus(const ConfigurationStoreSnapshot &snapshot,
+                                   const RunnerActivity &activity,
                                    const QString &logText)
 {
     // Called for every piece of a build's output: each step must stay cheap.
     if (m_statusItemController) {
-        m_statusItemController->update(activity, snapshot.configurations, snapshot.activeConfigurationID,
+        m_statusItemController->update(activity,
+                                       snapshot.configurations,
+                                       snapshot.activeConfigurationID,
                                        !logText.isEmpty());
     }
 
@@ -140,7 +160,9 @@ void AppCoordinator::refreshStatus(const ConfigurationStoreSnapshot &snapshot, c
     const std::optional<RunnerOperationContext> &active = run->activeOperationContext();
     if (presented && active && active->operation.id == presented->operation.id) {
         if (RunProgressPresenting *presenter = router->presenter(presented->origin)) {
-            presenter->update(presented->operation.id, activity, run->launchedProcessIdentifier(),
+            presenter->update(presented->operation.id,
+                              activity,
+                              run->launchedProcessIdentifier(),
                               run->fullFailureDescription());
         }
     }

@@ -20,18 +20,21 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applyLaunchPresence(const QuillstemPreferences &preferences,
                                       const ApplicationPresenceController &presence)
 {
-    const ActivationPolicy wanted = preferences.showsDockIcon() ? ActivationPolicy::regular : ActivationPolicy::accessory;
+    const ActivationPolicy wanted
+            = preferences.showsDockIcon() ? ActivationPolicy::regular : ActivationPolicy::accessory;
     if (presence.activationPolicyProvider() == wanted)
         return;
     if (presence.activationPolicySetter(wanted))
         return;
     if (presence.activationPolicyProvider() != ActivationPolicy::accessory) {
         // Whatever this answers, the entry goes on.
-        [[maybe_unused]] const bool accepted = presence.activationPolicySetter(ActivationPolicy::accessory);
+        [[maybe_unused]] const bool accepted
+                = presence.activationPolicySetter(ActivationPolicy::accessory);
     }
 }
 
-void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment &environment, const QStringList &arguments)
+void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment &environment,
+                                                const QStringList &arguments)
 {
     if (m_coordinator)
         return;
@@ -39,8 +42,10 @@ void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment &envir
     if (environment.contains(QStringLiteral("XCTestConfigurationFilePath")))
         return;
     CrashReportingClient::start();
-    m_coordinator = std::make_unique<AppCoordinator>(m_preferences, m_applicationPresenceController, m_environment);
-    const bool showOnboardingIfNeeded = !arguments.contains(QStringLiteral("--quillstem-cli-launch"));
+    m_coordinator = std::make_unique<AppCoordinator>(
+            m_preferences, m_applicationPresenceController, m_environment);
+    const bool showOnboardingIfNeeded
+            = !arguments.contains(QStringLiteral("--quillstem-cli-launch"));
     m_coordinator->start(showOnboardingIfNeeded);
 }
 

@@ -36,7 +36,8 @@ public:
     // Under a test host ("XCTestConfigurationFilePath" set) nothing starts. Otherwise starts the
     // crash reporting, makes and starts the coordinator; onboarding is offered unless an argument
     // is exactly "--quillstem-cli-launch".
-    void applicationDidFinishLaunching(const QProcessEnvironment &environment, const QStringList &arguments);
+    void applicationDidFinishLaunching(const QProcessEnvironment &environment,
+                                       const QStringList &arguments);
     // Stops the coordinator when there is one.
     void applicationWillTerminate();
     // Always false; with no window visible it first opens the configuration (or onboarding) window.

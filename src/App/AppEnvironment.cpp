@@ -20,11 +20,17 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
     // This desktop offers no global key grab to an application.
     environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
     environment.workspace = std::make_shared<LinuxWorkspace>();
-    environment.beep = [] { QApplication::beep(); };
+    environment.beep = [] {
+        QApplication::beep();
+    };
     // Windows bring themselves forward when shown; there is no application-wide activation here.
-    environment.activateApplication = [] { };
-    environment.revealInFileManager = [](const QString &path) { DesktopOpener::reveal(path); };
-    environment.launchDetached = [](const QString &program, const QStringList &arguments,
+    environment.activateApplication = [] {
+    };
+    environment.revealInFileManager = [](const QString &path) {
+        DesktopOpener::reveal(path);
+    };
+    environment.launchDetached = [](const QString &program,
+                                    const QStringList &arguments,
                                     const QProcessEnvironment &processEnvironment) {
         QProcess process;
         process.setProgram(program);

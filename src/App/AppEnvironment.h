@@ -25,7 +25,8 @@ class Workspace;
 // alert, the run engine's services, the desktop's effects) and keep the rest.
 struct AppEnvironment
 {
-    using DetachedLauncher = std::function<bool(const QString &program, const QStringList &arguments,
+    using DetachedLauncher = std::function<bool(const QString &program,
+                                                const QStringList &arguments,
                                                 const QProcessEnvironment &environment)>;
 
     AppPaths paths = AppPaths::standard();

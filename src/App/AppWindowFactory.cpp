@@ -38,7 +38,11 @@ class AbsentProgressPanel final : public RunProgressPresenting
 {
 public:
     void present(const RunnerOperationContext &) override { }
-    void update(const QUuid &, const RunnerActivity &, std::optional<qint32>, const std::optional<QString> &) override { }
+    void update(const QUuid &,
+                const RunnerActivity &,
+                std::optional<qint32>,
+                const std::optional<QString> &) override
+    { }
     void dismiss() override { }
 };
 
@@ -46,17 +50,20 @@ public:
 
 AppWindowFactory::~AppWindowFactory() = default;
 
-std::unique_ptr<ConfigurationWindowControlling> AppWindowFactory::makeConfigurationWindow(ConfigurationWindowParameters)
+std::unique_ptr<ConfigurationWindowControlling> AppWindowFactory::makeConfigurationWindow(
+        ConfigurationWindowParameters)
 {
     return std::make_unique<AbsentConfigurationWindow>();
 }
 
-std::unique_ptr<OnboardingWindowControlling> AppWindowFactory::makeOnboardingWindow(OnboardingWindowParameters)
+std::unique_ptr<OnboardingWindowControlling> AppWindowFactory::makeOnboardingWindow(
+        OnboardingWindowParameters)
 {
     return std::make_unique<AbsentOnboardingWindow>();
 }
 
-std::unique_ptr<SettingsWindowControlling> AppWindowFactory::makeSettingsWindow(SettingsWindowParameters)
+std::unique_ptr<SettingsWindowControlling> AppWindowFactory::makeSettingsWindow(
+        SettingsWindowParameters)
 {
     return std::make_unique<AbsentSettingsWindow>();
 }
@@ -66,7 +73,8 @@ std::unique_ptr<LogWindowControlling> AppWindowFactory::makeLogWindow(LogWindowP
     return std::make_unique<AbsentLogWindow>();
 }
 
-std::unique_ptr<RunProgressPresenting> AppWindowFactory::makeRunProgressWindow(RunProgressWindowParameters)
+std::unique_ptr<RunProgressPresenting> AppWindowFactory::makeRunProgressWindow(
+        RunProgressWindowParameters)
 {
     return std::make_unique<AbsentProgressPanel>();
 }

@@ -74,7 +74,8 @@ public:
         std::function<void()> stopAction;
         std::function<void(const RunnerConfiguration &)> retryAction;
         std::function<void()> revealLogAction;
-        std::function<void(const BuildDiagnostic &, const RunnerConfiguration &)> openDiagnosticAction;
+        std::function<void(const BuildDiagnostic &, const RunnerConfiguration &)>
+                openDiagnosticAction;
         // "always" once the coordinator is gone.
         std::function<RunProgressPresentation()> presentationPreference;
     };
@@ -88,12 +89,16 @@ public:
 
     virtual ~AppWindowFactory();
 
-    virtual std::unique_ptr<ConfigurationWindowControlling> makeConfigurationWindow(ConfigurationWindowParameters parameters);
-    virtual std::unique_ptr<OnboardingWindowControlling> makeOnboardingWindow(OnboardingWindowParameters parameters);
-    virtual std::unique_ptr<SettingsWindowControlling> makeSettingsWindow(SettingsWindowParameters parameters);
+    virtual std::unique_ptr<ConfigurationWindowControlling> makeConfigurationWindow(
+            ConfigurationWindowParameters parameters);
+    virtual std::unique_ptr<OnboardingWindowControlling> makeOnboardingWindow(
+            OnboardingWindowParameters parameters);
+    virtual std::unique_ptr<SettingsWindowControlling> makeSettingsWindow(
+            SettingsWindowParameters parameters);
     virtual std::unique_ptr<LogWindowControlling> makeLogWindow(LogWindowParameters parameters);
     // The panel of runs started here, then the panel of runs started through the socket.
-    virtual std::unique_ptr<RunProgressPresenting> makeRunProgressWindow(RunProgressWindowParameters parameters);
+    virtual std::unique_ptr<RunProgressPresenting> makeRunProgressWindow(
+            RunProgressWindowParameters parameters);
     virtual std::unique_ptr<RunProgressPresenting> makeCommandLineRunProgressWindow(
             CommandLineRunProgressWindowParameters parameters);
 };

@@ -11,13 +11,15 @@ RunProgressPresentationCoordinator::RunProgressPresentationCoordinator(
 
 RunProgressPresentationCoordinator::~RunProgressPresentationCoordinator() = default;
 
-RunProgressPresenting *RunProgressPresentationCoordinator::presenter(RunnerOperationOrigin origin) const
+RunProgressPresenting *RunProgressPresentationCoordinator::presenter(
+        RunnerOperationOrigin origin) const
 {
     return origin == RunnerOperationOrigin::commandLine ? m_commandLinePresenter.get()
                                                         : m_interactivePresenter.get();
 }
 
-void RunProgressPresentationCoordinator::present(const std::optional<RunnerOperationContext> &context)
+void RunProgressPresentationCoordinator::present(
+        const std::optional<RunnerOperationContext> &context)
 {
     if (!context)
         return;
@@ -25,7 +27,8 @@ void RunProgressPresentationCoordinator::present(const std::optional<RunnerOpera
         return;
     m_presentedContext = context;
     const bool fromCommandLine = context->origin == RunnerOperationOrigin::commandLine;
-    RunProgressPresenting *other = fromCommandLine ? m_interactivePresenter.get() : m_commandLinePresenter.get();
+    RunProgressPresenting *other
+            = fromCommandLine ? m_interactivePresenter.get() : m_commandLinePresenter.get();
     RunProgressPresenting *own = presenter(context->origin);
     if (other)
         other->dismiss();

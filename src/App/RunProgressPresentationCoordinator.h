@@ -23,7 +23,10 @@ public:
     // neither resets nor re-shows its panel).
     void present(const std::optional<RunnerOperationContext> &context);
 
-    const std::optional<RunnerOperationContext> &presentedContext() const { return m_presentedContext; }
+    const std::optional<RunnerOperationContext> &presentedContext() const
+    {
+        return m_presentedContext;
+    }
     RunProgressPresenting *interactivePresenter() const { return m_interactivePresenter.get(); }
     RunProgressPresenting *commandLinePresenter() const { return m_commandLinePresenter.get(); }
     // The panel of that origin.

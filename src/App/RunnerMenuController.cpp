@@ -27,7 +27,9 @@ RunnerMenuController::RunnerMenuController(Actions actions, QObject *parent)
     , m_actions(std::move(actions))
 {
     if (!m_actions.quit)
-        m_actions.quit = [] { QCoreApplication::quit(); };
+        m_actions.quit = [] {
+            QCoreApplication::quit();
+        };
 }
 
 void RunnerMenuController::setState(const RunnerActivity &activity,
@@ -89,20 +91,24 @@ RunnerMenuController::BuiltMenu RunnerMenuController::makeMenu(bool forDock) con
     const bool runEnabled = busy ? m_activity.kind() != RunnerActivity::Kind::stopping
                                  : active && active->destination.isRunnable();
     menu.items.append(ownItem(busy ? QStringLiteral("Stop") : QStringLiteral("Run"),
-                              &RunnerMenuController::runMenuItemSelected, runEnabled));
+                              &RunnerMenuController::runMenuItemSelected,
+                              runEnabled));
     if (busy) {
         menu.items.append(ownItem(QStringLiteral("Force Stop"),
-                                  &RunnerMenuController::forceStopMenuItemSelected, true));
+                                  &RunnerMenuController::forceStopMenuItemSelected,
+                                  true));
     }
 
     menu.items.append(MenuItem::separator());
     menu.items.append(makeConfigurationsMenuItem());
-    menu.items.append(ownItem(QStringLiteral("Configure…"),
-                              &RunnerMenuController::configureMenuItemSelected, true));
+    menu.items.append(ownItem(
+            QStringLiteral("Configure…"), &RunnerMenuController::configureMenuItemSelected, true));
     menu.items.append(ownItem(QStringLiteral("Show Last Build Log"),
-                              &RunnerMenuController::showLogMenuItemSelected, m_hasLog));
+                              &RunnerMenuController::showLogMenuItemSelected,
+                              m_hasLog));
     menu.items.append(ownItem(QStringLiteral("Open in Xcode"),
-                              &RunnerMenuController::openInXcodeMenuItemSelected, active.has_value()));
+                              &RunnerMenuController::openInXcodeMenuItemSelected,
+                              active.has_value()));
 
     menu.items.append(MenuItem::separator());
     MenuItem checkForUpdates;
@@ -112,12 +118,16 @@ RunnerMenuController::BuiltMenu RunnerMenuController::makeMenu(bool forDock) con
         m_actions.configureCheckForUpdatesMenuItem(checkForUpdates);
     menu.items.append(checkForUpdates);
     menu.items.append(ownItem(QStringLiteral("Settings…"),
-                              &RunnerMenuController::settingsMenuItemSelected, true, QStringLiteral(",")));
+                              &RunnerMenuController::settingsMenuItemSelected,
+                              true,
+                              QStringLiteral(",")));
 
     if (!forDock) {
         menu.items.append(MenuItem::separator());
         menu.items.append(ownItem(QStringLiteral("Quit Quillstem"),
-                                  &RunnerMenuController::quitMenuItemSelected, true, QStringLiteral("q")));
+                                  &RunnerMenuController::quitMenuItemSelected,
+                                  true,
+                                  QStringLiteral("q")));
     }
     return built;
 }
@@ -157,7 +167,8 @@ MenuItem RunnerMenuController::makeConfigurationsMenuItem() const
     return holder;
 }
 
-MenuItem RunnerMenuController::makeHeaderItem(const std::optional<RunnerConfiguration> &activeConfiguration) const
+MenuItem RunnerMenuController::makeHeaderItem(
+        const std::optional<RunnerConfiguration> &activeConfiguration) const
 {
     return disabledTitle(RunnerMenuHeaderPresentation::make(activeConfiguration).title);
 }

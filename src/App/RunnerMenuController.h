@@ -72,7 +72,9 @@ public:
     void quitMenuItemSelected();
 
 private:
-    MenuItem ownItem(const QString &title, void (RunnerMenuController::*method)(), bool enabled,
+    MenuItem ownItem(const QString &title,
+                     void (RunnerMenuController::*method)(),
+                     bool enabled,
                      const QString &key = {}) const;
 
     Actions m_actions;

@@ -15,7 +15,8 @@ struct RunnerMenuHeaderPresentation
 
     // "No Active Configuration" without one; its name with "Active configuration" and the
     // destination's symbol, or "Destination unavailable" with a warning when it cannot run.
-    static RunnerMenuHeaderPresentation make(const std::optional<RunnerConfiguration> &activeConfiguration);
+    static RunnerMenuHeaderPresentation make(
+            const std::optional<RunnerConfiguration> &activeConfiguration);
 
     // One element for assistive technology: "<title>, <subtitle in lower case>".
     QString accessibilityLabel() const;

@@ -55,7 +55,8 @@ QLabel *label(const QFont &font, const QColor &color, QWidget *parent)
 
 } // namespace
 
-RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &presentation, QWidget *parent)
+RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &presentation,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_presentation(presentation)
 {
@@ -70,16 +71,20 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     m_iconBackgroundView = new QWidget(m_contentView);
     m_iconBackgroundView->setObjectName(QStringLiteral("runnerMenuHeaderIconTile"));
     m_iconBackgroundView->setFixedSize(tileSide, tileSide);
-    m_iconBackgroundView->setStyleSheet(QStringLiteral("#runnerMenuHeaderIconTile { background: rgba(%1, %2, %3, %4); border-radius: 7px; }")
-                                                .arg(tileColor.red())
-                                                .arg(tileColor.green())
-                                                .arg(tileColor.blue())
-                                                .arg(tileColor.alpha()));
+    m_iconBackgroundView->setStyleSheet(
+            QStringLiteral("#runnerMenuHeaderIconTile { background: rgba(%1, %2, %3, %4); "
+                           "border-radius: 7px; }")
+                    .arg(tileColor.red())
+                    .arg(tileColor.green())
+                    .arg(tileColor.blue())
+                    .arg(tileColor.alpha()));
     m_iconView = new QLabel(m_iconBackgroundView);
     m_iconView->setObjectName(QStringLiteral("runnerMenuHeaderIcon"));
-    m_iconView->setGeometry((tileSide - iconSide) / 2, (tileSide - iconSide) / 2, iconSide, iconSide);
+    m_iconView->setGeometry(
+            (tileSide - iconSide) / 2, (tileSide - iconSide) / 2, iconSide, iconSide);
     m_iconView->setAlignment(Qt::AlignCenter);
-    m_iconView->setPixmap(tintedSymbol(presentation.systemImageName, secondaryLabelColor(palette()), devicePixelRatioF()));
+    m_iconView->setPixmap(tintedSymbol(
+            presentation.systemImageName, secondaryLabelColor(palette()), devicePixelRatioF()));
 
     QFont titleFont = font();
     titleFont.setPixelSize(13);
@@ -110,12 +115,15 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
 
     // Both texts keep to one line and end in an ellipsis when they do not fit.
     const int textWidth = headerWidth - 2 * 6 - 9 - tileSide - 9 - 9;
-    m_titleLabel->setText(m_titleLabel->fontMetrics().elidedText(presentation.title, Qt::ElideRight, textWidth));
-    m_subtitleLabel->setText(m_subtitleLabel->fontMetrics().elidedText(presentation.subtitle, Qt::ElideRight, textWidth));
+    m_titleLabel->setText(
+            m_titleLabel->fontMetrics().elidedText(presentation.title, Qt::ElideRight, textWidth));
+    m_subtitleLabel->setText(m_subtitleLabel->fontMetrics().elidedText(
+            presentation.subtitle, Qt::ElideRight, textWidth));
 
     // One element for assistive technology; the parts carry nothing of their own.
     setAccessibleName(presentation.accessibilityLabel());
-    for (QWidget *part : {static_cast<QWidget *>(m_iconView), static_cast<QWidget *>(m_titleLabel),
+    for (QWidget *part : {static_cast<QWidget *>(m_iconView),
+                          static_cast<QWidget *>(m_titleLabel),
                           static_cast<QWidget *>(m_subtitleLabel)})
         part->setAccessibleName(QString());
 }

@@ -13,7 +13,8 @@ class RunnerMenuHeaderView : public QWidget
     Q_OBJECT
 
 public:
-    explicit RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &presentation, QWidget *parent = nullptr);
+    explicit RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &presentation,
+                                  QWidget *parent = nullptr);
 
     const RunnerMenuHeaderPresentation &presentation() const { return m_presentation; }
     QSize sizeHint() const override;

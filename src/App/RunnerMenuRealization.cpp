@@ -44,7 +44,8 @@ void addItems(QMenu *menu, const Menu &description)
         action->setChecked(item.isChecked);
         action->setToolTip(item.toolTip);
         if (item.handler)
-            QObject::connect(action, &QAction::triggered, action, [handler = item.handler] { handler(); });
+            QObject::connect(
+                    action, &QAction::triggered, action, [handler = item.handler] { handler(); });
     }
 }
 

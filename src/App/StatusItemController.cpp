@@ -47,7 +47,10 @@ StatusItemController::StatusItemController(std::function<void()> primaryAction,
     // the state pushed last.
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
-    connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &StatusItemController::rebuildStatusMenu);
+    connect(m_statusMenu.get(),
+            &QMenu::aboutToShow,
+            this,
+            &StatusItemController::rebuildStatusMenu);
     m_statusItem->setContextMenu(m_statusMenu.get());
     connect(m_statusItem, &QSystemTrayIcon::activated, this, &StatusItemController::activated);
     refreshButton();
@@ -81,29 +84,39 @@ void StatusItemController::update(const RunnerActivity &activity,
     refreshButton();
 }
 
-StatusItemController::ButtonPresentation StatusItemController::buttonPresentation(const RunnerActivity &activity,
-                                                                                  bool hasActiveConfiguration,
-                                                                                  bool activeConfigurationIsRunnable)
+StatusItemController::ButtonPresentation StatusItemController::buttonPresentation(
+        const RunnerActivity &activity,
+        bool hasActiveConfiguration,
+        bool activeConfigurationIsRunnable)
 {
     const QString play = QStringLiteral("\u25B6");
     if (activity.isBusy()) {
-        return {QStringLiteral("stop.fill"), QStringLiteral("Stop current run"), activity.statusMessage(),
+        return {QStringLiteral("stop.fill"),
+                QStringLiteral("Stop current run"),
+                activity.statusMessage(),
                 QStringLiteral("\u25A0")};
     }
     if (hasActiveConfiguration && activeConfigurationIsRunnable)
-        return {QStringLiteral("play.fill"), QStringLiteral("Run active configuration"), activity.statusMessage(), play};
+        return {QStringLiteral("play.fill"),
+                QStringLiteral("Run active configuration"),
+                activity.statusMessage(),
+                play};
     if (hasActiveConfiguration) {
         return {QStringLiteral("exclamationmark.triangle.fill"),
                 QStringLiteral("Choose a replacement for the unavailable destination"),
-                QStringLiteral("Quillstem \u2014 Destination Unavailable"), play};
+                QStringLiteral("Quillstem \u2014 Destination Unavailable"),
+                play};
     }
-    return {QStringLiteral("play.fill"), QStringLiteral("Set up Quillstem"), QStringLiteral("Quillstem \u2014 Set Up a Project"),
+    return {QStringLiteral("play.fill"),
+            QStringLiteral("Set up Quillstem"),
+            QStringLiteral("Quillstem \u2014 Set Up a Project"),
             play};
 }
 
 StatusItemController::ButtonPresentation StatusItemController::buttonPresentation() const
 {
-    return buttonPresentation(m_activity, m_hasActiveConfiguration, m_activeConfigurationIsRunnable);
+    return buttonPresentation(
+            m_activity, m_hasActiveConfiguration, m_activeConfigurationIsRunnable);
 }
 
 void StatusItemController::refreshButton()
@@ -117,7 +130,8 @@ void StatusItemController::refreshButton()
     m_drawnPresentation = presentation;
     const QIcon symbol = m_symbolImage(presentation.symbolName);
     m_isShowingSymbolImage = !symbol.isNull();
-    m_statusItem->setIcon(m_isShowingSymbolImage ? symbol : characterIcon(presentation.fallbackTitle));
+    m_statusItem->setIcon(m_isShowingSymbolImage ? symbol
+                                                 : characterIcon(presentation.fallbackTitle));
     // A tray icon has no description of its own besides its tooltip, which stays as the product
     // words it.
     m_statusItem->setToolTip(presentation.toolTip);

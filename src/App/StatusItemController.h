@@ -52,7 +52,10 @@ public:
                          QObject *parent = nullptr);
     ~StatusItemController() override;
 
-    static QString autosaveName() { return QStringLiteral("com.dovemill.Quillstem.primaryStatusItem"); }
+    static QString autosaveName()
+    {
+        return QStringLiteral("com.dovemill.Quillstem.primaryStatusItem");
+    }
 
     // Keeps the state, pushes it into the menu controller (no menu is rebuilt) and redraws.
     void update(const RunnerActivity &activity,

@@ -145,14 +145,28 @@ const QHash<QString, ShapeMaker> &shapes()
 {
     static const QHash<QString, ShapeMaker> table{
             {QStringLiteral("play.fill"), playFill},
-            {QStringLiteral("stop.fill"), [] { return roundedRect(QRectF(4.5, 4.5, 15, 15), 2.5); }},
+            {QStringLiteral("stop.fill"),
+             [] {
+                 return roundedRect(QRectF(4.5, 4.5, 15, 15), 2.5);
+             }},
             {QStringLiteral("exclamationmark.triangle.fill"), triangleFill},
             {QStringLiteral("exclamationmark.triangle"), triangleOutline},
             {QStringLiteral("square.dashed"),
-             [] { return stroked(roundedRect(QRectF(3.5, 3.5, 17, 17), 3), 1.6, {2.2, 1.8}); }},
-            {QStringLiteral("iphone"), [] { return handheld(QRectF(6.5, 2, 11, 20), 2.5); }},
-            {QStringLiteral("ipod"), [] { return handheld(QRectF(7, 2.5, 10, 19), 2.5); }},
-            {QStringLiteral("ipad"), [] { return handheld(QRectF(3.5, 2, 17, 20), 2); }},
+             [] {
+                 return stroked(roundedRect(QRectF(3.5, 3.5, 17, 17), 3), 1.6, {2.2, 1.8});
+             }},
+            {QStringLiteral("iphone"),
+             [] {
+                 return handheld(QRectF(6.5, 2, 11, 20), 2.5);
+             }},
+            {QStringLiteral("ipod"),
+             [] {
+                 return handheld(QRectF(7, 2.5, 10, 19), 2.5);
+             }},
+            {QStringLiteral("ipad"),
+             [] {
+                 return handheld(QRectF(3.5, 2, 17, 20), 2);
+             }},
             {QStringLiteral("laptopcomputer"), laptop},
             {QStringLiteral("desktopcomputer"), desktop},
             {QStringLiteral("applewatch"), watch},
@@ -212,7 +226,8 @@ const QHash<QString, QStringList> &themeNames()
             {QStringLiteral("iphone"), {QStringLiteral("phone")}},
             {QStringLiteral("ipad"), {QStringLiteral("tablet"), QStringLiteral("computer-tablet")}},
             {QStringLiteral("ipod"), {QStringLiteral("multimedia-player")}},
-            {QStringLiteral("laptopcomputer"), {QStringLiteral("computer-laptop"), QStringLiteral("computer")}},
+            {QStringLiteral("laptopcomputer"),
+             {QStringLiteral("computer-laptop"), QStringLiteral("computer")}},
             {QStringLiteral("desktopcomputer"), {QStringLiteral("computer")}},
             {QStringLiteral("applewatch"), {QStringLiteral("smartwatch")}},
             {QStringLiteral("appletv"), {QStringLiteral("video-display")}},

@@ -21,7 +21,8 @@ public:
     virtual void update(const QUuid &operationID,
                         const RunnerActivity &activity,
                         std::optional<qint32> processIdentifier,
-                        const std::optional<QString> &failureMessage) = 0;
+                        const std::optional<QString> &failureMessage)
+            = 0;
     // Cancels a pending automatic close, forgets the operation and hides the panel.
     virtual void dismiss() = 0;
 };

@@ -4,15 +4,14 @@
 #include "App/AppEnvironment.h"
 #include "App/InertKeyboardShortcutListener.h"
 #include "Execution/ExecutionDriverRegistry.h"
+#include "Persistence/ConfigurationFixtures.h"
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
-#include "Services/QuillstemPreferences.h"
-
 #include "RecordingWindows.h"
 #include "RunCoordinator/ExecutionFakes.h"
-#include "Persistence/ConfigurationFixtures.h"
+#include "Services/QuillstemPreferences.h"
 
 #include <QList>
 #include <QProcessEnvironment>
@@ -34,21 +33,26 @@ public:
     QList<Open> opens;
     std::optional<WorkspaceError> failure;
 
-    QCoro::Task<OpenResult> openApplication(QUrl applicationURL, WorkspaceOpenConfiguration configuration) override
+    QCoro::Task<OpenResult> openApplication(QUrl applicationURL,
+                                            WorkspaceOpenConfiguration configuration) override
     {
         opens.append({applicationURL, configuration});
         if (failure)
             co_return std::unexpected(*failure);
         co_return SharedHandle<RunningApplication>();
     }
-    QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &) const override { return {}; }
+    QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &) const override
+    {
+        return {};
+    }
     void yieldActivation(const RunningApplication &) override { }
 };
 
 // A Dock presence that refuses what the test says, and counts the setter's calls.
 struct FakePresence
 {
-    std::shared_ptr<ActivationPolicy> policy = std::make_shared<ActivationPolicy>(ActivationPolicy::regular);
+    std::shared_ptr<ActivationPolicy> policy
+            = std::make_shared<ActivationPolicy>(ActivationPolicy::regular);
     std::shared_ptr<QList<ActivationPolicy>> requests = std::make_shared<QList<ActivationPolicy>>();
     std::shared_ptr<QList<ActivationPolicy>> refused = std::make_shared<QList<ActivationPolicy>>();
 
@@ -79,7 +83,8 @@ struct AppShellFixture
     std::shared_ptr<RecordingWindowFactory> windows = std::make_shared<RecordingWindowFactory>();
     std::shared_ptr<FakeBuildService> build = std::make_shared<FakeBuildService>();
     std::shared_ptr<FakeExecutionDriver> driver = std::make_shared<FakeExecutionDriver>();
-    std::shared_ptr<FakeUserNotifications> notifications = std::make_shared<FakeUserNotifications>();
+    std::shared_ptr<FakeUserNotifications> notifications
+            = std::make_shared<FakeUserNotifications>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
 
     int beeps = 0;
@@ -119,11 +124,13 @@ struct AppShellFixture
         AppEnvironment environment;
         environment.paths = paths();
         environment.systemPaths = SystemPaths(folder.filePath(QStringLiteral("root")));
-        environment.bundle = MainBundle(folder.filePath(QStringLiteral("Quillstem.app")),
-                                        folder.filePath(QStringLiteral("Quillstem.app/Contents/Resources")),
-                                        MainBundle::builtInInfoDictionary());
+        environment.bundle
+                = MainBundle(folder.filePath(QStringLiteral("Quillstem.app")),
+                             folder.filePath(QStringLiteral("Quillstem.app/Contents/Resources")),
+                             MainBundle::builtInInfoDictionary());
         environment.processEnvironment = QProcessEnvironment::systemEnvironment();
-        environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath());
+        environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"),
+                                              socketPath());
         environment.defaults = &defaults;
         environment.showsStatusItem = false;
         environment.windowFactory = windows;
@@ -134,13 +141,20 @@ struct AppShellFixture
         environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
         environment.workspace = workspace;
         environment.buildService = build;
-        environment.driverRegistry
-                = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{driver});
+        environment.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
+                QList<std::shared_ptr<ExecutionDriver>>{driver});
         environment.notificationService = notifications;
-        environment.beep = [this] { ++beeps; };
-        environment.activateApplication = [this] { ++activations; };
-        environment.revealInFileManager = [this](const QString &path) { revealed.append(path); };
-        environment.launchDetached = [this](const QString &program, const QStringList &arguments,
+        environment.beep = [this] {
+            ++beeps;
+        };
+        environment.activateApplication = [this] {
+            ++activations;
+        };
+        environment.revealInFileManager = [this](const QString &path) {
+            revealed.append(path);
+        };
+        environment.launchDetached = [this](const QString &program,
+                                            const QStringList &arguments,
                                             const QProcessEnvironment &processEnvironment) {
             launches.append({program, arguments, processEnvironment});
             return launchSucceeds;
@@ -150,7 +164,8 @@ struct AppShellFixture
 
     AppCoordinator *make()
     {
-        coordinator = std::make_unique<AppCoordinator>(&preferences, presence.controller(), environment());
+        coordinator = std::make_unique<AppCoordinator>(
+                &preferences, presence.controller(), environment());
         return coordinator.get();
     }
 

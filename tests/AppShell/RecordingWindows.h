@@ -27,9 +27,12 @@ public:
 
     void present(const RunnerOperationContext &context) override
     {
-        m_events->append(m_name + QStringLiteral(" present ") + context.operation.id.toString(QUuid::WithoutBraces));
+        m_events->append(m_name + QStringLiteral(" present ")
+                         + context.operation.id.toString(QUuid::WithoutBraces));
     }
-    void update(const QUuid &operationID, const RunnerActivity &activity, std::optional<qint32> processIdentifier,
+    void update(const QUuid &operationID,
+                const RunnerActivity &activity,
+                std::optional<qint32> processIdentifier,
                 const std::optional<QString> &failureMessage) override
     {
         QString text = m_name + QStringLiteral(" update ") + toWireText(activity.kind());
@@ -60,17 +63,20 @@ public:
     std::optional<RunProgressWindowParameters> runProgress;
     std::optional<CommandLineRunProgressWindowParameters> commandLineRunProgress;
 
-    std::unique_ptr<ConfigurationWindowControlling> makeConfigurationWindow(ConfigurationWindowParameters parameters) override
+    std::unique_ptr<ConfigurationWindowControlling> makeConfigurationWindow(
+            ConfigurationWindowParameters parameters) override
     {
         configuration = parameters;
         return std::make_unique<Window>(QStringLiteral("configuration"), events);
     }
-    std::unique_ptr<OnboardingWindowControlling> makeOnboardingWindow(OnboardingWindowParameters parameters) override
+    std::unique_ptr<OnboardingWindowControlling> makeOnboardingWindow(
+            OnboardingWindowParameters parameters) override
     {
         onboarding = parameters;
         return std::make_unique<Onboarding>(events);
     }
-    std::unique_ptr<SettingsWindowControlling> makeSettingsWindow(SettingsWindowParameters parameters) override
+    std::unique_ptr<SettingsWindowControlling> makeSettingsWindow(
+            SettingsWindowParameters parameters) override
     {
         settings = parameters;
         return std::make_unique<Window>(QStringLiteral("settings"), events);
@@ -80,7 +86,8 @@ public:
         log = parameters;
         return std::make_unique<Window>(QStringLiteral("log"), events);
     }
-    std::unique_ptr<RunProgressPresenting> makeRunProgressWindow(RunProgressWindowParameters parameters) override
+    std::unique_ptr<RunProgressPresenting> makeRunProgressWindow(
+            RunProgressWindowParameters parameters) override
     {
         runProgress = parameters;
         return std::make_unique<RecordingPresenter>(QStringLiteral("interactive"), events);
@@ -93,10 +100,16 @@ public:
     }
 
     // The events that start with the prefix.
-    QStringList eventsStartingWith(const QString &prefix) const { return events->filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix))); }
+    QStringList eventsStartingWith(const QString &prefix) const
+    {
+        return events->filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
+    }
 
 private:
-    class Window final : public ConfigurationWindowControlling, public SettingsWindowControlling, public LogWindowControlling
+    class Window final :
+        public ConfigurationWindowControlling,
+        public SettingsWindowControlling,
+        public LogWindowControlling
     {
     public:
         Window(QString name, WindowEvents events)

@@ -4,7 +4,6 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
 #include "Models/JsonSupport.h"
-
 #include "support/CoroutineTest.h"
 
 #include <QByteArray>
@@ -41,7 +40,10 @@ inline std::optional<QByteArray> send(const QString &socketPath, const QByteArra
         if (descriptor >= 0)
             ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         if (!address || descriptor < 0
-            || ::connect(descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length) != 0) {
+            || ::connect(descriptor,
+                         reinterpret_cast<const sockaddr *>(&address->address),
+                         address->length)
+                    != 0) {
             outcome->error = QStringLiteral("connect failed");
         } else if (const auto sent = QuillstemSocket::sendAll(line, descriptor); !sent) {
             outcome->error = sent.error().description();
@@ -61,7 +63,8 @@ inline std::optional<QByteArray> send(const QString &socketPath, const QByteArra
     return outcome->reply;
 }
 
-inline std::optional<QuillstemCommandResponse> request(const QString &socketPath, const QuillstemCommandRequest &request)
+inline std::optional<QuillstemCommandResponse> request(const QString &socketPath,
+                                                       const QuillstemCommandRequest &request)
 {
     const auto reply = send(socketPath, Json::toCompactJson(request.toJson()) + '\n');
     if (!reply)

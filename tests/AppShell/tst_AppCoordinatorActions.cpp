@@ -1,11 +1,10 @@
 #include "App/MenuItem.h"
+#include "AppShellFixture.h"
 #include "Models/BuildDiagnostic.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-
-#include "AppShellFixture.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -23,7 +22,8 @@ class TestAppCoordinatorActions : public QObject
 
 private:
     // A started coordinator with one saved, active configuration on a simulator.
-    static RunnerConfiguration setUp(AppShellFixture &fixture, const RunDestination &destination = simulator("SIM-1"))
+    static RunnerConfiguration setUp(AppShellFixture &fixture,
+                                     const RunDestination &destination = simulator("SIM-1"))
     {
         fixture.preferences.markOnboardingCompleted();
         AppCoordinator *coordinator = fixture.started();
@@ -72,10 +72,13 @@ void TestAppCoordinatorActions::toggleStartsAfterTrustAndStopsWhileBusy()
     // The caller returns at once; the task runs on the next turn.
     QVERIFY(coordinator->hasPendingInteractiveRun());
     QCOMPARE(fixture.trustQuestions, 0);
-    QVERIFY(QuillstemTest::waitUntil([&] { return coordinator->runCoordinator()->activity() == RunnerActivity::building(); }));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return coordinator->runCoordinator()->activity() == RunnerActivity::building();
+    }));
     QVERIFY(!coordinator->hasPendingInteractiveRun());
     QCOMPARE(fixture.trustQuestions, 1);
-    const std::optional<RunnerOperationContext> context = coordinator->runCoordinator()->activeOperationContext();
+    const std::optional<RunnerOperationContext> context
+            = coordinator->runCoordinator()->activeOperationContext();
     QVERIFY(context);
     QCOMPARE(context->origin, RunnerOperationOrigin::interactive);
     QCOMPARE(context->operation.kind, RunnerWorkflowKind::run);
@@ -88,7 +91,8 @@ void TestAppCoordinatorActions::toggleStartsAfterTrustAndStopsWhileBusy()
     // Toggling while stopping asks again and changes nothing.
     coordinator->toggleRun();
     QVERIFY(idle(fixture));
-    QCOMPARE(coordinator->runCoordinator()->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
+    QCOMPARE(coordinator->runCoordinator()->lastCompletion()->outcome,
+             RunnerOperationOutcome::stopped);
     QVERIFY(fixture.windows->eventsStartingWith("configuration").isEmpty());
 }
 
@@ -140,7 +144,9 @@ void TestAppCoordinatorActions::twoQuickTogglesStartOnce()
     coordinator->toggleRun();
     coordinator->toggleRun();
     // The run goes on until stopped: the launched application keeps running.
-    QVERIFY(QuillstemTest::waitUntil([&] { return coordinator->runCoordinator()->activity() == RunnerActivity::running(); }));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return coordinator->runCoordinator()->activity() == RunnerActivity::running();
+    }));
     QVERIFY(!coordinator->hasPendingInteractiveRun());
     coordinator->toggleRun();
     QVERIFY(idle(fixture));
@@ -189,7 +195,8 @@ void TestAppCoordinatorActions::startRefusedForAnUnavailableDestinationOpensTheW
     AppCoordinator *coordinator = fixture.coordinator.get();
     coordinator->startInteractiveRun(app);
     // The simulator is being deleted by the time the start runs.
-    QVERIFY(coordinator->runCoordinator()->reserveSimulatorDestinationForDeletion(QStringLiteral("SIM-1")));
+    QVERIFY(coordinator->runCoordinator()->reserveSimulatorDestinationForDeletion(
+            QStringLiteral("SIM-1")));
     QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
     QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
     QCOMPARE(fixture.beeps, 0);
@@ -200,7 +207,8 @@ void TestAppCoordinatorActions::windowsAndSettingsActions()
 {
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.started(false);
-    fixture.defaults.setValue(QStringLiteral("trustedProjectContainerPaths"), QVariantList{QStringLiteral("/p/App.xcodeproj")});
+    fixture.defaults.setValue(QStringLiteral("trustedProjectContainerPaths"),
+                              QVariantList{QStringLiteral("/p/App.xcodeproj")});
 
     coordinator->showSettingsWindow();
     coordinator->showLogWindow();
@@ -208,7 +216,8 @@ void TestAppCoordinatorActions::windowsAndSettingsActions()
     coordinator->completeOnboarding();
     coordinator->resetProjectTrust();
     QCOMPARE(*fixture.windows->events,
-             (QStringList{"settings shown", "log shown", "onboarding replayed", "configuration shown"}));
+             (QStringList{
+                     "settings shown", "log shown", "onboarding replayed", "configuration shown"}));
     QVERIFY(fixture.preferences.hasCompletedOnboarding());
     QCOMPARE(fixture.activations, 2);
     QVERIFY(!fixture.defaults.contains(QStringLiteral("trustedProjectContainerPaths")));
@@ -242,7 +251,9 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
     fixture.build->holds = true;
     fixture.build->output = {QStringLiteral("Compiling\n")};
     coordinator->toggleRun();
-    QVERIFY(QuillstemTest::waitUntil([&] { return coordinator->runCoordinator()->activity() == RunnerActivity::building(); }));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return coordinator->runCoordinator()->activity() == RunnerActivity::building();
+    }));
     const QUuid operation = *log->currentOperationID();
     coordinator->revealLog();
     // Written out, but still open: readers must not take it for ended.
@@ -262,14 +273,18 @@ void TestAppCoordinatorActions::selectingAnUnrunnableConfigurationChangesNothing
     AppShellFixture fixture;
     const RunnerConfiguration app = setUp(fixture);
     AppCoordinator *coordinator = fixture.coordinator.get();
-    const RunnerConfiguration generic = coordinator->configurationStore()->save(configuration("Generic", placeholder()), false);
-    const RunnerConfiguration other = coordinator->configurationStore()->save(configuration("Other"), false);
+    const RunnerConfiguration generic = coordinator->configurationStore()->save(
+            configuration("Generic", placeholder()), false);
+    const RunnerConfiguration other
+            = coordinator->configurationStore()->save(configuration("Other"), false);
 
     coordinator->selectConfiguration(generic.id);
     coordinator->selectConfiguration(QUuid::createUuid());
-    QCOMPARE(coordinator->configurationStore()->snapshot().activeConfigurationID, std::optional<QUuid>(app.id));
+    QCOMPARE(coordinator->configurationStore()->snapshot().activeConfigurationID,
+             std::optional<QUuid>(app.id));
     coordinator->selectConfiguration(other.id);
-    QCOMPARE(coordinator->configurationStore()->snapshot().activeConfigurationID, std::optional<QUuid>(other.id));
+    QCOMPARE(coordinator->configurationStore()->snapshot().activeConfigurationID,
+             std::optional<QUuid>(other.id));
     QCOMPARE(fixture.beeps, 0);
 }
 
@@ -281,7 +296,8 @@ void TestAppCoordinatorActions::openInXcode()
     coordinator->openInXcode();
     QVERIFY(fixture.workspace->opens.isEmpty());
 
-    const RunnerConfiguration app = coordinator->configurationStore()->save(configuration("App"), true);
+    const RunnerConfiguration app
+            = coordinator->configurationStore()->save(configuration("App"), true);
     coordinator->openInXcode();
     QCOMPARE(fixture.workspace->opens.size(), 1);
     QCOMPARE(fixture.workspace->opens[0].applicationURL, QUrl::fromLocalFile(app.xcode.appPath));
@@ -296,20 +312,24 @@ void TestAppCoordinatorActions::openInXcode()
 
 void TestAppCoordinatorActions::openDiagnostic_data()
 {
-    QTest::addColumn<QString>("filePath"); // "<missing>" for none; relative ones count from the project folder
+    QTest::addColumn<QString>(
+            "filePath"); // "<missing>" for none; relative ones count from the project folder
     QTest::addColumn<std::optional<qint64>>("line");
     QTest::addColumn<bool>("launchSucceeds");
-    QTest::addColumn<QStringList>("arguments"); // "<file>" stands for the existing file's absolute path
+    QTest::addColumn<QStringList>(
+            "arguments"); // "<file>" stands for the existing file's absolute path
     QTest::addColumn<int>("beeps");
 
     QTest::newRow("with a line") << "Sources/View.swift" << std::optional<qint64>(42) << true
                                  << QStringList{"--line", "42", "<file>"} << 0;
-    QTest::newRow("without a line") << "<absolute>" << std::optional<qint64>() << true << QStringList{"<file>"} << 0;
-    QTest::newRow("no file named") << "<missing>" << std::optional<qint64>(3) << true << QStringList{} << 1;
-    QTest::newRow("file deleted after the build") << "Sources/Gone.swift" << std::optional<qint64>(3) << true
-                                                  << QStringList{} << 1;
-    QTest::newRow("a name like an option stays a path") << "--line" << std::optional<qint64>() << true
-                                                        << QStringList{"<option-like>"} << 0;
+    QTest::newRow("without a line")
+            << "<absolute>" << std::optional<qint64>() << true << QStringList{"<file>"} << 0;
+    QTest::newRow("no file named")
+            << "<missing>" << std::optional<qint64>(3) << true << QStringList{} << 1;
+    QTest::newRow("file deleted after the build")
+            << "Sources/Gone.swift" << std::optional<qint64>(3) << true << QStringList{} << 1;
+    QTest::newRow("a name like an option stays a path")
+            << "--line" << std::optional<qint64>() << true << QStringList{"<option-like>"} << 0;
     QTest::newRow("xed fails to start") << "Sources/View.swift" << std::optional<qint64>(1) << false
                                         << QStringList{"--line", "1", "<file>"} << 1;
 }
@@ -354,10 +374,13 @@ void TestAppCoordinatorActions::openDiagnostic()
     QCOMPARE(fixture.launches.size(), 1);
     arguments.replaceInStrings(QStringLiteral("<file>"), file);
     arguments.replaceInStrings(QStringLiteral("<option-like>"), optionLike);
-    QCOMPARE(fixture.launches[0].program, fixture.folder.filePath(QStringLiteral("root/usr/bin/xed")));
+    QCOMPARE(fixture.launches[0].program,
+             fixture.folder.filePath(QStringLiteral("root/usr/bin/xed")));
     QCOMPARE(fixture.launches[0].arguments, arguments);
-    QCOMPARE(fixture.launches[0].environment.value(QStringLiteral("DEVELOPER_DIR")), app.xcode.developerDirectory);
-    QCOMPARE(fixture.launches[0].environment.value(QStringLiteral("HOME")), qEnvironmentVariable("HOME"));
+    QCOMPARE(fixture.launches[0].environment.value(QStringLiteral("DEVELOPER_DIR")),
+             app.xcode.developerDirectory);
+    QCOMPARE(fixture.launches[0].environment.value(QStringLiteral("HOME")),
+             qEnvironmentVariable("HOME"));
 }
 
 QS_REGISTER_TEST(TestAppCoordinatorActions);

@@ -3,14 +3,13 @@
 #include "App/RunProgressPresentationCoordinator.h"
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
+#include "AppShellFixture.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 #include "Views/RunHistorySettingsModel.h"
-
-#include "AppShellFixture.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -71,12 +70,14 @@ void TestAppCoordinatorStart::constructionBuildsNothingOnDemand()
     QVERIFY(!QFileInfo::exists(fixture.socketPath()));
     QVERIFY(fixture.windows->events->isEmpty());
     QCOMPARE(coordinator->bundledCommandLineToolURL(),
-             QUrl::fromLocalFile(fixture.folder.filePath(QStringLiteral("Quillstem.app/Contents/Helpers/quillstem"))));
+             QUrl::fromLocalFile(fixture.folder.filePath(
+                     QStringLiteral("Quillstem.app/Contents/Helpers/quillstem"))));
 
     // Reading the router builds both panels, the interactive one first; neither is shown.
     coordinator->runProgressPresentationCoordinator();
     QCOMPARE(coordinator->builtObjects(),
-             (QStringList{"runProgressWindowController", "commandLineRunProgressWindowController",
+             (QStringList{"runProgressWindowController",
+                          "commandLineRunProgressWindowController",
                           "runProgressPresentationCoordinator"}));
     QVERIFY(fixture.windows->events->isEmpty());
 }
@@ -86,10 +87,16 @@ void TestAppCoordinatorStart::startBuildsInOrder()
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.started();
     QCOMPARE(coordinator->builtObjects(),
-             (QStringList{"applicationMenuController", "commandServer", "statusItemController",
-                          "keyboardShortcutController", "runCoordinator", "runProgressWindowController",
-                          "commandLineRunProgressWindowController", "runProgressPresentationCoordinator",
-                          "runHistorySettings", "onboardingWindowController"}));
+             (QStringList{"applicationMenuController",
+                          "commandServer",
+                          "statusItemController",
+                          "keyboardShortcutController",
+                          "runCoordinator",
+                          "runProgressWindowController",
+                          "commandLineRunProgressWindowController",
+                          "runProgressPresentationCoordinator",
+                          "runHistorySettings",
+                          "onboardingWindowController"}));
     QVERIFY(coordinator->commandServer()->isListening());
     QVERIFY(QFileInfo(fixture.socketPath()).exists());
     QCOMPARE(coordinator->keyboardShortcutController()->listenerTaskCount(), 2);
@@ -111,7 +118,8 @@ void TestAppCoordinatorStart::subscriptionsDeliverTheCurrentStateAtOnce()
     StatusItemController *status = coordinator->statusItemController();
     QVERIFY(status->hasActiveConfiguration());
     QVERIFY(status->activeConfigurationIsRunnable());
-    QCOMPARE(status->buttonPresentation().accessibilityDescription, QStringLiteral("Run active configuration"));
+    QCOMPARE(status->buttonPresentation().accessibilityDescription,
+             QStringLiteral("Run active configuration"));
     QVERIFY(status->menuController()->hasLog());
     QCOMPARE(status->menuController()->configurations().size(), 1);
     QVERIFY(!coordinator->runHistorySettings()->isRunActive());
@@ -121,7 +129,8 @@ void TestAppCoordinatorStart::subscriptionsDeliverTheCurrentStateAtOnce()
     // Every change arrives synchronously, inside the change.
     coordinator->configurationStore()->removeConfiguration(app.id);
     QVERIFY(!status->hasActiveConfiguration());
-    QCOMPARE(status->buttonPresentation().toolTip, QStringLiteral("Quillstem \u2014 Set Up a Project"));
+    QCOMPARE(status->buttonPresentation().toolTip,
+             QStringLiteral("Quillstem \u2014 Set Up a Project"));
 }
 
 void TestAppCoordinatorStart::logTextAloneRefreshesEverything()
@@ -133,8 +142,13 @@ void TestAppCoordinatorStart::logTextAloneRefreshesEverything()
     AppCoordinator *coordinator = fixture.started();
     RunCoordinator *run = coordinator->runCoordinator();
 
-    QVERIFY(run->start(app, RunnerWorkflowKind::run, ExecutionMode::run, RunnerOperationOrigin::interactive, false));
-    QVERIFY(QuillstemTest::waitUntil([&] { return run->activity() == RunnerActivity::building(); }));
+    QVERIFY(run->start(app,
+                       RunnerWorkflowKind::run,
+                       ExecutionMode::run,
+                       RunnerOperationOrigin::interactive,
+                       false));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return run->activity() == RunnerActivity::building(); }));
     QVERIFY(coordinator->runHistorySettings()->isRunActive());
     const qsizetype updates = fixture.windows->eventsStartingWith("interactive update").size();
     QVERIFY(updates > 0);
@@ -160,13 +174,17 @@ void TestAppCoordinatorStart::stateOfTheRouterPresentedOperationOnly()
     // An operation started through the socket goes to the command-line panel, after the other
     // panel was dismissed.
     fixture.build->holds = true;
-    const auto started = run->start(app, RunnerWorkflowKind::build, ExecutionMode::run,
-                                    RunnerOperationOrigin::commandLine, true);
+    const auto started = run->start(app,
+                                    RunnerWorkflowKind::build,
+                                    ExecutionMode::run,
+                                    RunnerOperationOrigin::commandLine,
+                                    true);
     QVERIFY(started);
     const QString id = started->toString(QUuid::WithoutBraces);
     QCOMPARE(fixture.windows->events->mid(0, 2),
              (QStringList{"interactive dismiss", "commandLine present " + id}));
-    QVERIFY(QuillstemTest::waitUntil([&] { return run->activity() == RunnerActivity::building(); }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return run->activity() == RunnerActivity::building(); }));
     QVERIFY(fixture.windows->eventsStartingWith("interactive update").isEmpty());
     QVERIFY(!fixture.windows->eventsStartingWith("commandLine update building").isEmpty());
     run->forceStop();
@@ -189,8 +207,10 @@ void TestAppCoordinatorStart::onboardingDecision_data()
     QTest::newRow("first launch") << false << false << true << true << false;
     QTest::newRow("set up by an older version") << false << true << true << false << true;
     QTest::newRow("completed") << true << false << true << false << true;
-    QTest::newRow("command-line launch, nothing set up") << false << false << false << false << false;
-    QTest::newRow("command-line launch, configurations saved") << false << true << false << false << false;
+    QTest::newRow("command-line launch, nothing set up")
+            << false << false << false << false << false;
+    QTest::newRow("command-line launch, configurations saved")
+            << false << true << false << false << false;
 }
 
 void TestAppCoordinatorStart::onboardingDecision()
@@ -234,7 +254,8 @@ void TestAppCoordinatorStart::refusedDockPresenceCorrectsThePreference()
     fixture.started();
     QCOMPARE(*fixture.presence.requests, QList<ActivationPolicy>{ActivationPolicy::regular});
     QVERIFY(!fixture.preferences.showsDockIcon());
-    QCOMPARE(fixture.defaults.value(QStringLiteral("settings.showsDockIcon")).toString(), QStringLiteral("false"));
+    QCOMPARE(fixture.defaults.value(QStringLiteral("settings.showsDockIcon")).toString(),
+             QStringLiteral("false"));
     QCOMPARE(fixture.systemLog, QStringList{"Quillstem could not update its Dock presence."});
 }
 
@@ -268,14 +289,18 @@ void TestAppCoordinatorStart::secondCopyRunsWithoutTheSocket()
     first.started();
     AppShellFixture second;
     AppEnvironment environment = second.environment();
-    environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), first.socketPath());
-    second.coordinator = std::make_unique<AppCoordinator>(&second.preferences, second.presence.controller(), environment);
+    environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"),
+                                          first.socketPath());
+    second.coordinator = std::make_unique<AppCoordinator>(
+            &second.preferences, second.presence.controller(), environment);
     second.coordinator->start(true);
 
     QCOMPARE(second.systemLog.size(), 1);
-    QVERIFY2(second.systemLog.constFirst().startsWith(QStringLiteral("Quillstem command server unavailable: ")),
+    QVERIFY2(second.systemLog.constFirst().startsWith(
+                     QStringLiteral("Quillstem command server unavailable: ")),
              qPrintable(second.systemLog.constFirst()));
-    QVERIFY(second.systemLog.constFirst().size() > QStringLiteral("Quillstem command server unavailable: ").size());
+    QVERIFY(second.systemLog.constFirst().size()
+            > QStringLiteral("Quillstem command server unavailable: ").size());
     QVERIFY(second.coordinator->statusItemController());
     QCOMPARE(second.coordinator->keyboardShortcutController()->listenerTaskCount(), 2);
     QVERIFY(second.coordinator->builtObjects().contains(QStringLiteral("runHistorySettings")));
@@ -293,7 +318,8 @@ void TestAppCoordinatorStart::functionsHandedOutOutliveTheCoordinatorHarmlessly(
     coordinator->settingsWindowController();
     coordinator->configurationWindowController();
     const auto preference = fixture.windows->runProgress->presentationPreference;
-    const auto commandLinePreference = fixture.windows->commandLineRunProgress->presentationPreference;
+    const auto commandLinePreference
+            = fixture.windows->commandLineRunProgress->presentationPreference;
     QCOMPARE(preference(), RunProgressPresentation::never);
 
     fixture.coordinator.reset();
@@ -309,8 +335,10 @@ void TestAppCoordinatorStart::functionsHandedOutOutliveTheCoordinatorHarmlessly(
     QVERIFY(fixture.windows->events->isEmpty());
     QVERIFY(fixture.revealed.isEmpty());
 
-    QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
-    const auto response = QuillstemTest::runTask(AppCoordinator::handleCommandRequest(nullptr, request));
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    const auto response
+            = QuillstemTest::runTask(AppCoordinator::handleCommandRequest(nullptr, request));
     QVERIFY(response);
     QCOMPARE(response->requestID, request.id);
     QCOMPARE(response->invocationID, request.invocationID);
@@ -320,7 +348,8 @@ void TestAppCoordinatorStart::functionsHandedOutOutliveTheCoordinatorHarmlessly(
     QCOMPARE(response->error->message, QStringLiteral("Quillstem is shutting down."));
     QVERIFY(response->error->suggestions.isEmpty());
     QVERIFY(!response->error->idempotentReplay);
-    QVERIFY(!response->message && !response->event && !response->app && !response->trustConfirmationBypassed);
+    QVERIFY(!response->message && !response->event && !response->app
+            && !response->trustConfirmationBypassed);
 }
 
 void TestAppCoordinatorStart::interruptedHistoryIsRecoveredWhenTheRunCoordinatorIsBuilt()

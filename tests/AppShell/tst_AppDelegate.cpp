@@ -1,8 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/StatusItemController.h"
-#include "Platform/CrashReportingClient.h"
-
 #include "AppShellFixture.h"
+#include "Platform/CrashReportingClient.h"
 #include "support/TestMain.h"
 
 #include <QFileInfo>
@@ -29,12 +28,15 @@ void TestAppDelegate::launchPresence_data()
     QTest::addColumn<QList<ActivationPolicy>>("requests");
 
     using P = ActivationPolicy;
-    QTest::newRow("wants regular, is accessory") << true << P::accessory << false << QList<P>{P::regular};
-    QTest::newRow("wants regular, refused while accessory") << true << P::accessory << true << QList<P>{P::regular};
-    QTest::newRow("wants regular, refused while prohibited") << true << P::prohibited << true
-                                                             << QList<P>{P::regular, P::accessory};
+    QTest::newRow("wants regular, is accessory")
+            << true << P::accessory << false << QList<P>{P::regular};
+    QTest::newRow("wants regular, refused while accessory")
+            << true << P::accessory << true << QList<P>{P::regular};
+    QTest::newRow("wants regular, refused while prohibited")
+            << true << P::prohibited << true << QList<P>{P::regular, P::accessory};
     QTest::newRow("wants accessory, is accessory") << false << P::accessory << false << QList<P>{};
-    QTest::newRow("wants accessory, is regular") << false << P::regular << false << QList<P>{P::accessory};
+    QTest::newRow("wants accessory, is regular")
+            << false << P::regular << false << QList<P>{P::accessory};
 }
 
 void TestAppDelegate::launchPresence()
@@ -48,7 +50,8 @@ void TestAppDelegate::launchPresence()
     fixture.preferences.setShowsDockIcon(showsDockIcon);
     *fixture.presence.policy = current;
     if (refusesWanted)
-        fixture.presence.refused->append(showsDockIcon ? ActivationPolicy::regular : ActivationPolicy::accessory);
+        fixture.presence.refused->append(showsDockIcon ? ActivationPolicy::regular
+                                                       : ActivationPolicy::accessory);
     AppDelegate::applyLaunchPresence(fixture.preferences, fixture.presence.controller());
     QCOMPARE(*fixture.presence.requests, requests);
     // Left for the coordinator to correct; nothing logged here.
@@ -59,7 +62,8 @@ void TestAppDelegate::launchPresence()
 void TestAppDelegate::testHostStartsNothing()
 {
     AppShellFixture fixture;
-    AppDelegate delegate(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
     delegate.applicationDidFinishLaunching(environment, {});
@@ -74,8 +78,11 @@ void TestAppDelegate::testHostStartsNothing()
 void TestAppDelegate::commandLineLaunchOffersNoOnboarding()
 {
     AppShellFixture fixture;
-    AppDelegate delegate(&fixture.preferences, fixture.presence.controller(), fixture.environment());
-    delegate.applicationDidFinishLaunching(QProcessEnvironment(), {QStringLiteral("-x"), QStringLiteral("--quillstem-cli-launch")});
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    delegate.applicationDidFinishLaunching(
+            QProcessEnvironment(),
+            {QStringLiteral("-x"), QStringLiteral("--quillstem-cli-launch")});
     QVERIFY(delegate.coordinator());
     QVERIFY(delegate.coordinator()->statusItemController());
     QVERIFY(fixture.windows->events->isEmpty());
@@ -87,10 +94,12 @@ void TestAppDelegate::commandLineLaunchOffersNoOnboarding()
 void TestAppDelegate::launchStartsTheCoordinator()
 {
     AppShellFixture fixture;
-    AppDelegate delegate(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
     QVERIFY(!delegate.applicationDockMenu());
     // Only an exact match counts.
-    delegate.applicationDidFinishLaunching(QProcessEnvironment(), {QStringLiteral("--quillstem-cli-launch=1")});
+    delegate.applicationDidFinishLaunching(QProcessEnvironment(),
+                                           {QStringLiteral("--quillstem-cli-launch=1")});
     QVERIFY(CrashReportingClient::isStarted());
     AppCoordinator *coordinator = delegate.coordinator();
     QVERIFY(coordinator);
@@ -115,7 +124,8 @@ void TestAppDelegate::reopen()
 {
     AppShellFixture fixture;
     fixture.preferences.markOnboardingCompleted();
-    AppDelegate delegate(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
     QVERIFY(!delegate.applicationShouldHandleReopen(false));
     delegate.applicationDidFinishLaunching(QProcessEnvironment(), {});
     QVERIFY(!delegate.applicationShouldHandleReopen(true));

@@ -1,10 +1,9 @@
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
+#include "AppShellFixture.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
-
-#include "AppShellFixture.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
@@ -41,7 +40,8 @@ void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()
     AppCoordinator *coordinator = fixture.started(false);
     QVERIFY(!coordinator->builtObjects().contains(QStringLiteral("commandService")));
 
-    const QuillstemCommandRequest ping = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    const QuillstemCommandRequest ping
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
     const auto response = SocketRoundTrip::request(fixture.socketPath(), ping);
     QVERIFY(response);
     QVERIFY(response->ok);
@@ -63,13 +63,15 @@ void TestCommandChannel::controlSwitchIsReadAtEveryRequest()
     AppShellFixture fixture;
     fixture.started(false);
     fixture.preferences.setAllowsCommandLineControl(false);
-    auto response = SocketRoundTrip::request(fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    auto response = SocketRoundTrip::request(
+            fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     QVERIFY(response);
     QVERIFY(!response->ok);
     QCOMPARE(response->error->code, QStringLiteral("command_line_control_disabled"));
 
     fixture.preferences.setAllowsCommandLineControl(true);
-    response = SocketRoundTrip::request(fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    response = SocketRoundTrip::request(
+            fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     QVERIFY(response && response->ok);
 }
 
@@ -81,31 +83,39 @@ void TestCommandChannel::configurationCreatedOverTheSocketRunsFromBothRoads()
     fixture.preferences.markOnboardingCompleted();
     AppEnvironment environment = fixture.environment();
     environment.systemPaths = root.systemPaths();
-    fixture.coordinator = std::make_unique<AppCoordinator>(&fixture.preferences, fixture.presence.controller(), environment);
+    fixture.coordinator = std::make_unique<AppCoordinator>(
+            &fixture.preferences, fixture.presence.controller(), environment);
     AppCoordinator *coordinator = fixture.coordinator.get();
     coordinator->start(true);
 
-    QuillstemCommandRequest create = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+    QuillstemCommandRequest create
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
     create.projectPath = root.sampleProjectPath();
     create.destinationReference = QStringLiteral("My Mac");
     create.configurationName = QStringLiteral("Sample");
     create.makeActive = true;
     const auto created = SocketRoundTrip::request(fixture.socketPath(), create);
     QVERIFY(created);
-    QVERIFY2(created->ok, created->error ? qPrintable(created->error->code + u' ' + created->error->message) : "");
+    QVERIFY2(created->ok,
+             created->error ? qPrintable(created->error->code + u' ' + created->error->message)
+                            : "");
     QVERIFY(coordinator->statusItemController()->activeConfigurationIsRunnable());
 
     // Over the socket: admitted at once, no trust question, the command-line panel shows it.
-    QuillstemCommandRequest start = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
     start.configurationReference = QStringLiteral("Sample");
     start.operation = QuillstemRequestedOperation::run;
     const auto started = SocketRoundTrip::request(fixture.socketPath(), start);
     QVERIFY(started);
-    QVERIFY2(started->ok, started->error ? qPrintable(started->error->code + u' ' + started->error->message) : "");
+    QVERIFY2(started->ok,
+             started->error ? qPrintable(started->error->code + u' ' + started->error->message)
+                            : "");
     QVERIFY(started->operationID);
     QCOMPARE(fixture.trustQuestions, 0);
     QVERIFY(fixture.windows->events->contains(
-            QStringLiteral("commandLine present ") + started->operationID->toString(QUuid::WithoutBraces)));
+            QStringLiteral("commandLine present ")
+            + started->operationID->toString(QUuid::WithoutBraces)));
 
     // The status menu's Stop ends it; its Run starts the interactive road.
     RunCoordinator *run = coordinator->runCoordinator();
@@ -121,7 +131,8 @@ void TestCommandChannel::configurationCreatedOverTheSocketRunsFromBothRoads()
     QCOMPARE(fixture.trustQuestions, 1);
     QCOMPARE(run->activeOperationContext()->origin, RunnerOperationOrigin::interactive);
 
-    QuillstemCommandRequest status = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
+    QuillstemCommandRequest status
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
     const auto answered = SocketRoundTrip::request(fixture.socketPath(), status);
     QVERIFY(answered && answered->ok && answered->status);
     run->forceStop();

@@ -45,7 +45,8 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath);
 
@@ -55,10 +56,12 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
     application.start();
     QVERIFY(application.waitForStarted());
 
-    const QuillstemCommandRequest ping = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    const QuillstemCommandRequest ping
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
     std::optional<QuillstemCommandResponse> response;
     QVERIFY(QuillstemTest::waitUntil([&] {
-        response = QFileInfo::exists(socketPath) ? SocketRoundTrip::request(socketPath, ping) : std::nullopt;
+        response = QFileInfo::exists(socketPath) ? SocketRoundTrip::request(socketPath, ping)
+                                                 : std::nullopt;
         return response.has_value();
     }));
     QVERIFY(response->ok);

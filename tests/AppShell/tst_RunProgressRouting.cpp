@@ -1,5 +1,4 @@
 #include "App/RunProgressPresentationCoordinator.h"
-
 #include "Persistence/ConfigurationFixtures.h"
 #include "RecordingWindows.h"
 #include "support/TestMain.h"
@@ -37,8 +36,9 @@ private Q_SLOTS:
 void TestRunProgressRouting::nothingForNoContext()
 {
     WindowEvents events = std::make_shared<QStringList>();
-    RunProgressPresentationCoordinator router(std::make_shared<RecordingPresenter>("interactive", events),
-                                              std::make_shared<RecordingPresenter>("commandLine", events));
+    RunProgressPresentationCoordinator router(
+            std::make_shared<RecordingPresenter>("interactive", events),
+            std::make_shared<RecordingPresenter>("commandLine", events));
     router.present(std::nullopt);
     QVERIFY(events->isEmpty());
     QVERIFY(!router.presentedContext());
@@ -53,8 +53,9 @@ void TestRunProgressRouting::nothingForNoContext()
 void TestRunProgressRouting::eachOperationIsPresentedOnce()
 {
     WindowEvents events = std::make_shared<QStringList>();
-    RunProgressPresentationCoordinator router(std::make_shared<RecordingPresenter>("interactive", events),
-                                              std::make_shared<RecordingPresenter>("commandLine", events));
+    RunProgressPresentationCoordinator router(
+            std::make_shared<RecordingPresenter>("interactive", events),
+            std::make_shared<RecordingPresenter>("commandLine", events));
     RunnerOperationContext first = context(RunnerOperationOrigin::interactive);
     router.present(first);
     // Republished with a changed configuration: same operation, nothing happens.
@@ -62,23 +63,31 @@ void TestRunProgressRouting::eachOperationIsPresentedOnce()
     router.present(first);
     const RunnerOperationContext second = context(RunnerOperationOrigin::interactive);
     router.present(second);
-    QCOMPARE(*events, (QStringList{"commandLine dismiss", "interactive present " + idText(first),
-                                   "commandLine dismiss", "interactive present " + idText(second)}));
+    QCOMPARE(*events,
+             (QStringList{"commandLine dismiss",
+                          "interactive present " + idText(first),
+                          "commandLine dismiss",
+                          "interactive present " + idText(second)}));
 }
 
 void TestRunProgressRouting::theOtherOriginIsDismissedFirst()
 {
     WindowEvents events = std::make_shared<QStringList>();
-    RunProgressPresentationCoordinator router(std::make_shared<RecordingPresenter>("interactive", events),
-                                              std::make_shared<RecordingPresenter>("commandLine", events));
+    RunProgressPresentationCoordinator router(
+            std::make_shared<RecordingPresenter>("interactive", events),
+            std::make_shared<RecordingPresenter>("commandLine", events));
     const RunnerOperationContext interactive = context(RunnerOperationOrigin::interactive);
     const RunnerOperationContext socket = context(RunnerOperationOrigin::commandLine);
     router.present(interactive);
     router.present(socket);
     router.present(context(RunnerOperationOrigin::interactive, interactive.operation.id));
-    QCOMPARE(*events, (QStringList{"commandLine dismiss", "interactive present " + idText(interactive),
-                                   "interactive dismiss", "commandLine present " + idText(socket),
-                                   "commandLine dismiss", "interactive present " + idText(interactive)}));
+    QCOMPARE(*events,
+             (QStringList{"commandLine dismiss",
+                          "interactive present " + idText(interactive),
+                          "interactive dismiss",
+                          "commandLine present " + idText(socket),
+                          "commandLine dismiss",
+                          "interactive present " + idText(interactive)}));
     QCOMPARE(router.presenter(RunnerOperationOrigin::commandLine), router.commandLinePresenter());
 }
 

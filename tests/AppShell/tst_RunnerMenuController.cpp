@@ -1,7 +1,6 @@
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuHeaderView.h"
 #include "App/RunnerMenuRealization.h"
-
 #include "Persistence/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
@@ -56,7 +55,11 @@ private:
     RunnerMenuController::Actions actions()
     {
         RunnerMenuController::Actions actions;
-        const auto record = [this](const QString &name) { return [this, name] { m_calls << name; }; };
+        const auto record = [this](const QString &name) {
+            return [this, name] {
+                m_calls << name;
+            };
+        };
         actions.run = record("run");
         actions.forceStop = record("forceStop");
         actions.configure = record("configure");
@@ -68,7 +71,9 @@ private:
             item.isEnabled = false;
             item.target = MenuItemTarget::none;
         };
-        actions.selectConfiguration = [this](const QUuid &id) { m_selections << id; };
+        actions.selectConfiguration = [this](const QUuid &id) {
+            m_selections << id;
+        };
         return actions;
     }
 
@@ -93,45 +98,54 @@ void TestRunnerMenuController::init()
 void TestRunnerMenuController::menus_data()
 {
     QTest::addColumn<RunnerActivity>("activity");
-    QTest::addColumn<int>("configurations"); // 0: none; 1: one runnable active; 2: one unusable active
+    QTest::addColumn<int>(
+            "configurations"); // 0: none; 1: one runnable active; 2: one unusable active
     QTest::addColumn<bool>("hasLog");
     QTest::addColumn<bool>("forDock");
     QTest::addColumn<QString>("expected");
 
     const QString tail = QStringLiteral("|-|(Check for Updates…)|Settings…");
     const QString quit = QStringLiteral("|-|Quit Quillstem");
-    QTest::newRow("idle, nothing saved") << RunnerActivity::idle() << 0 << false << false
-                                         << "(No Active Configuration)|-|(Run)|-|Configurations[(No Configurations)]"
-                                            "|Configure…|(Show Last Build Log)|(Open in Xcode)"
-                                                    + tail + quit;
-    QTest::newRow("idle, runnable, log") << RunnerActivity::idle() << 1 << true << false
-                                         << "(App)|-|Run|-|Configurations[✓App]|Configure…|Show Last Build Log"
-                                            "|Open in Xcode"
-                                                    + tail + quit;
-    QTest::newRow("unrunnable") << RunnerActivity::idle() << 2 << false << false
-                                << "(Broken)|-|(Run)|-|Configurations[(✓Broken)]|Configure…|(Show Last Build Log)"
-                                   "|Open in Xcode"
-                                           + tail + quit;
-    QTest::newRow("building") << RunnerActivity::building() << 1 << true << false
-                              << "(App)|-|Stop|Force Stop|-|Configurations[✓App]|Configure…|Show Last Build Log"
-                                 "|Open in Xcode"
-                                         + tail + quit;
-    QTest::newRow("stopping") << RunnerActivity::stopping() << 1 << false << false
-                              << "(App)|-|(Stop)|Force Stop|-|Configurations[✓App]|Configure…|(Show Last Build Log)"
-                                 "|Open in Xcode"
-                                         + tail + quit;
-    QTest::newRow("failed is not busy") << RunnerActivity::failed("boom") << 1 << true << false
-                                        << "(App)|-|Run|-|Configurations[✓App]|Configure…|Show Last Build Log"
-                                           "|Open in Xcode"
-                                                   + tail + quit;
-    QTest::newRow("Dock, building") << RunnerActivity::building() << 1 << true << true
-                                    << "(App)|-|Stop|Force Stop|-|Configurations[✓App]|Configure…|Show Last Build Log"
-                                       "|Open in Xcode"
-                                               + tail;
-    QTest::newRow("Dock, nothing saved") << RunnerActivity::idle() << 0 << false << true
-                                         << "(No Active Configuration)|-|(Run)|-|Configurations[(No Configurations)]"
-                                            "|Configure…|(Show Last Build Log)|(Open in Xcode)"
-                                                    + tail;
+    QTest::newRow("idle, nothing saved")
+            << RunnerActivity::idle() << 0 << false << false
+            << "(No Active Configuration)|-|(Run)|-|Configurations[(No Configurations)]"
+               "|Configure…|(Show Last Build Log)|(Open in Xcode)"
+                    + tail + quit;
+    QTest::newRow("idle, runnable, log")
+            << RunnerActivity::idle() << 1 << true << false
+            << "(App)|-|Run|-|Configurations[✓App]|Configure…|Show Last Build Log"
+               "|Open in Xcode"
+                    + tail + quit;
+    QTest::newRow("unrunnable")
+            << RunnerActivity::idle() << 2 << false << false
+            << "(Broken)|-|(Run)|-|Configurations[(✓Broken)]|Configure…|(Show Last Build Log)"
+               "|Open in Xcode"
+                    + tail + quit;
+    QTest::newRow("building")
+            << RunnerActivity::building() << 1 << true << false
+            << "(App)|-|Stop|Force Stop|-|Configurations[✓App]|Configure…|Show Last Build Log"
+               "|Open in Xcode"
+                    + tail + quit;
+    QTest::newRow("stopping")
+            << RunnerActivity::stopping() << 1 << false << false
+            << "(App)|-|(Stop)|Force Stop|-|Configurations[✓App]|Configure…|(Show Last Build Log)"
+               "|Open in Xcode"
+                    + tail + quit;
+    QTest::newRow("failed is not busy")
+            << RunnerActivity::failed("boom") << 1 << true << false
+            << "(App)|-|Run|-|Configurations[✓App]|Configure…|Show Last Build Log"
+               "|Open in Xcode"
+                    + tail + quit;
+    QTest::newRow("Dock, building")
+            << RunnerActivity::building() << 1 << true << true
+            << "(App)|-|Stop|Force Stop|-|Configurations[✓App]|Configure…|Show Last Build Log"
+               "|Open in Xcode"
+                    + tail;
+    QTest::newRow("Dock, nothing saved")
+            << RunnerActivity::idle() << 0 << false << true
+            << "(No Active Configuration)|-|(Run)|-|Configurations[(No Configurations)]"
+               "|Configure…|(Show Last Build Log)|(Open in Xcode)"
+                    + tail;
 }
 
 void TestRunnerMenuController::menus()
@@ -148,7 +162,10 @@ void TestRunnerMenuController::menus()
         saved << configuration("App");
     if (configurations == 2)
         saved << configuration("Broken", placeholder());
-    controller.setState(activity, saved, saved.isEmpty() ? std::nullopt : std::optional<QUuid>(saved.first().id), hasLog);
+    controller.setState(activity,
+                        saved,
+                        saved.isEmpty() ? std::nullopt : std::optional<QUuid>(saved.first().id),
+                        hasLog);
 
     const RunnerMenuController::BuiltMenu built = controller.makeMenu(forDock);
     QCOMPARE(describe(built.menu), expected);
@@ -158,7 +175,8 @@ void TestRunnerMenuController::menus()
     QVERIFY(settings);
     QCOMPARE(settings->keyEquivalent, QStringLiteral(","));
     if (!forDock)
-        QCOMPARE(find(built.menu, QStringLiteral("Quit Quillstem"))->keyEquivalent, QStringLiteral("q"));
+        QCOMPARE(find(built.menu, QStringLiteral("Quit Quillstem"))->keyEquivalent,
+                 QStringLiteral("q"));
 }
 
 void TestRunnerMenuController::headers_data()
@@ -168,11 +186,18 @@ void TestRunnerMenuController::headers_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("symbol");
 
-    QTest::newRow("nothing active") << 0 << "No Active Configuration" << "Choose a configuration to get started"
+    QTest::newRow("nothing active") << 0 << "No Active Configuration"
+                                    << "Choose a configuration to get started"
                                     << "square.dashed";
-    QTest::newRow("simulator") << 1 << "App" << "Active configuration" << "iphone";
-    QTest::newRow("this Mac") << 3 << "Mac App" << "Active configuration" << "laptopcomputer";
-    QTest::newRow("unusable") << 2 << "Broken" << "Destination unavailable" << "exclamationmark.triangle";
+    QTest::newRow("simulator") << 1 << "App"
+                               << "Active configuration"
+                               << "iphone";
+    QTest::newRow("this Mac") << 3 << "Mac App"
+                              << "Active configuration"
+                              << "laptopcomputer";
+    QTest::newRow("unusable") << 2 << "Broken"
+                              << "Destination unavailable"
+                              << "exclamationmark.triangle";
 }
 
 void TestRunnerMenuController::headers()
@@ -212,7 +237,8 @@ void TestRunnerMenuController::unusableConfigurationItem()
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0].toolTip, QStringLiteral("This simulator was deleted."));
     QVERIFY(!items[0].isEnabled);
-    QCOMPARE(items[1].toolTip, QStringLiteral("Choose a replacement for this unavailable destination."));
+    QCOMPARE(items[1].toolTip,
+             QStringLiteral("Choose a replacement for this unavailable destination."));
     QVERIFY(items[1].isChecked);
     QVERIFY(items[2].isEnabled);
     QVERIFY(items[2].toolTip.isEmpty());
@@ -225,13 +251,25 @@ void TestRunnerMenuController::itemsCallTheirOneFunction()
     const RunnerConfiguration app = configuration("App");
     controller.setState(RunnerActivity::building(), {app}, app.id, true);
     const Menu menu = controller.makeMenu(false).menu;
-    for (const char *title : {"Stop", "Force Stop", "Configure…", "Show Last Build Log", "Open in Xcode",
-                                 "Settings…", "Quit Quillstem"}) {
+    for (const char *title : {"Stop",
+                              "Force Stop",
+                              "Configure…",
+                              "Show Last Build Log",
+                              "Open in Xcode",
+                              "Settings…",
+                              "Quit Quillstem"}) {
         const MenuItem *item = find(menu, QString::fromUtf8(title));
         QVERIFY2(item && item->handler, title);
         item->handler();
     }
-    QCOMPARE(m_calls, (QStringList{"run", "forceStop", "configure", "showLog", "openInXcode", "settings", "quit"}));
+    QCOMPARE(m_calls,
+             (QStringList{"run",
+                          "forceStop",
+                          "configure",
+                          "showLog",
+                          "openInXcode",
+                          "settings",
+                          "quit"}));
 }
 
 void TestRunnerMenuController::choosingAConfigurationUsesTheIdOfItsMenu()
@@ -262,7 +300,8 @@ void TestRunnerMenuController::statusMenuShowsTheHeaderView()
     QVERIFY(view);
     QCOMPARE(view->size(), QSize(280, 58));
     QCOMPARE(view->accessibleName(), QStringLiteral("App, active configuration"));
-    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("runnerMenuHeaderTitle"))->text(), QStringLiteral("App"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("runnerMenuHeaderTitle"))->text(),
+             QStringLiteral("App"));
     QVERIFY(!view->findChild<QLabel *>(QStringLiteral("runnerMenuHeaderIcon"))->pixmap().isNull());
 
     QAction *configurations = nullptr;

@@ -1,6 +1,5 @@
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
-
 #include "Persistence/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
@@ -15,12 +14,16 @@ class TestStatusItemController : public QObject
     Q_OBJECT
 
 private:
-    static std::unique_ptr<StatusItemController> makeController(int *presses, bool showsStatusItem = false,
-                                                                 StatusItemController::SymbolImage symbols = {})
+    static std::unique_ptr<StatusItemController> makeController(
+            int *presses,
+            bool showsStatusItem = false,
+            StatusItemController::SymbolImage symbols = {})
     {
-        return std::make_unique<StatusItemController>([presses] { ++*presses; },
-                                                      std::make_unique<RunnerMenuController>(RunnerMenuController::Actions{}),
-                                                      showsStatusItem, std::move(symbols));
+        return std::make_unique<StatusItemController>(
+                [presses] { ++*presses; },
+                std::make_unique<RunnerMenuController>(RunnerMenuController::Actions{}),
+                showsStatusItem,
+                std::move(symbols));
     }
 
 private Q_SLOTS:
@@ -43,21 +46,31 @@ void TestStatusItemController::fourStates_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("building") << RunnerActivity::building() << true << true << "stop.fill" << "Stop current run"
+    QTest::newRow("building") << RunnerActivity::building() << true << true << "stop.fill"
+                              << "Stop current run"
                               << "Building";
-    QTest::newRow("stopping, nothing active") << RunnerActivity::stopping() << false << false << "stop.fill"
-                                              << "Stop current run" << "Stopping";
+    QTest::newRow("stopping, nothing active")
+            << RunnerActivity::stopping() << false << false << "stop.fill"
+            << "Stop current run"
+            << "Stopping";
     QTest::newRow("idle, runnable") << RunnerActivity::idle() << true << true << "play.fill"
-                                    << "Run active configuration" << "Quillstem is ready";
-    QTest::newRow("failed, runnable") << RunnerActivity::failed("Build failed") << true << true << "play.fill"
-                                      << "Run active configuration" << "Last run failed: Build failed";
-    QTest::newRow("idle, not runnable") << RunnerActivity::idle() << true << false << "exclamationmark.triangle.fill"
-                                        << "Choose a replacement for the unavailable destination"
-                                        << "Quillstem \u2014 Destination Unavailable";
+                                    << "Run active configuration"
+                                    << "Quillstem is ready";
+    QTest::newRow("failed, runnable")
+            << RunnerActivity::failed("Build failed") << true << true << "play.fill"
+            << "Run active configuration"
+            << "Last run failed: Build failed";
+    QTest::newRow("idle, not runnable")
+            << RunnerActivity::idle() << true << false << "exclamationmark.triangle.fill"
+            << "Choose a replacement for the unavailable destination"
+            << "Quillstem \u2014 Destination Unavailable";
     QTest::newRow("idle, nothing active") << RunnerActivity::idle() << false << false << "play.fill"
-                                          << "Set up Quillstem" << "Quillstem \u2014 Set Up a Project";
-    QTest::newRow("failed, nothing active") << RunnerActivity::failed("x") << false << false << "play.fill"
-                                            << "Set up Quillstem" << "Quillstem \u2014 Set Up a Project";
+                                          << "Set up Quillstem"
+                                          << "Quillstem \u2014 Set Up a Project";
+    QTest::newRow("failed, nothing active")
+            << RunnerActivity::failed("x") << false << false << "play.fill"
+            << "Set up Quillstem"
+            << "Quillstem \u2014 Set Up a Project";
 }
 
 void TestStatusItemController::fourStates()
@@ -69,11 +82,13 @@ void TestStatusItemController::fourStates()
     QFETCH(QString, description);
     QFETCH(QString, toolTip);
 
-    const auto presentation = StatusItemController::buttonPresentation(activity, hasActiveConfiguration, runnable);
+    const auto presentation
+            = StatusItemController::buttonPresentation(activity, hasActiveConfiguration, runnable);
     QCOMPARE(presentation.symbolName, symbol);
     QCOMPARE(presentation.accessibilityDescription, description);
     QCOMPARE(presentation.toolTip, toolTip);
-    QCOMPARE(presentation.fallbackTitle, activity.isBusy() ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"));
+    QCOMPARE(presentation.fallbackTitle,
+             activity.isBusy() ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"));
 }
 
 void TestStatusItemController::busyWinsOverAnUnavailableDestination()
@@ -98,7 +113,8 @@ void TestStatusItemController::stateIsPushedIntoTheMenuController()
     // An id that names no saved configuration counts as none.
     controller->update(RunnerActivity::idle(), {first, second}, QUuid::createUuid(), true);
     QVERIFY(!controller->hasActiveConfiguration());
-    QCOMPARE(controller->buttonPresentation().toolTip, QStringLiteral("Quillstem \u2014 Set Up a Project"));
+    QCOMPARE(controller->buttonPresentation().toolTip,
+             QStringLiteral("Quillstem \u2014 Set Up a Project"));
 
     controller->update(RunnerActivity::building(), {first, second}, second.id, true);
     RunnerMenuController *menu = controller->menuController();
@@ -145,7 +161,8 @@ void TestStatusItemController::trayShowsSymbolAndTooltip()
         if (!action->isSeparator())
             titles << action->text();
     }
-    QVERIFY2(titles.contains(QStringLiteral("Stop")) && titles.contains(QStringLiteral("Force Stop")),
+    QVERIFY2(titles.contains(QStringLiteral("Stop"))
+                     && titles.contains(QStringLiteral("Force Stop")),
              qPrintable(titles.join(u'|')));
 
     // The tray's own activations: a click runs, the context request only opens the menu.

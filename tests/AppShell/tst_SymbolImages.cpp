@@ -1,6 +1,5 @@
 #include "App/SymbolImages.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
-
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -12,7 +11,8 @@ namespace {
 // How many pixels of the image are not transparent.
 int coveredPixels(const QIcon &icon, int side)
 {
-    const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image
+            = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
     int covered = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -40,9 +40,19 @@ void TestSymbolImages::shellSymbolsResolve_data()
 {
     QTest::addColumn<QString>("name");
     // The status item, the menu header and every destination symbol.
-    for (const char *name : {"play.fill", "stop.fill", "exclamationmark.triangle.fill", "exclamationmark.triangle",
-                             "square.dashed", "iphone", "ipad", "ipod", "laptopcomputer", "applewatch", "appletv",
-                             "vision.pro", "gearshape.fill"})
+    for (const char *name : {"play.fill",
+                             "stop.fill",
+                             "exclamationmark.triangle.fill",
+                             "exclamationmark.triangle",
+                             "square.dashed",
+                             "iphone",
+                             "ipad",
+                             "ipod",
+                             "laptopcomputer",
+                             "applewatch",
+                             "appletv",
+                             "vision.pro",
+                             "gearshape.fill"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
