@@ -1,4 +1,5 @@
 #include "App/MenuItem.h"
+#include "App/StatusItemController.h"
 #include "AppShellFixture.h"
 #include "Models/BuildDiagnostic.h"
 #include "Services/ConfigurationStore.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void openInXcode();
     void openDiagnostic_data();
     void openDiagnostic();
+    void failureNotificationsFollowThePreference_data();
+    void failureNotificationsFollowThePreference();
 };
 
 void TestAppCoordinatorActions::toggleStartsAfterTrustAndStopsWhileBusy()
@@ -381,6 +384,34 @@ void TestAppCoordinatorActions::openDiagnostic()
              app.xcode.developerDirectory);
     QCOMPARE(fixture.launches[0].environment.value(QStringLiteral("HOME")),
              qEnvironmentVariable("HOME"));
+}
+
+void TestAppCoordinatorActions::failureNotificationsFollowThePreference_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled") << true;
+    QTest::newRow("disabled") << false;
+}
+
+void TestAppCoordinatorActions::failureNotificationsFollowThePreference()
+{
+    QFETCH(bool, enabled);
+    AppShellFixture fixture;
+    setUp(fixture);
+    // Read at the failure, not when the run coordinator was made.
+    fixture.preferences.setFailureNotificationsEnabled(!enabled);
+    fixture.build->result = std::unexpected(BuildServiceError::malformedBuildSettings());
+    fixture.coordinator->toggleRun();
+    fixture.preferences.setFailureNotificationsEnabled(enabled);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return fixture.coordinator->runCoordinator()->lastCompletion().has_value(); }));
+    QCOMPARE(fixture.coordinator->runCoordinator()->lastCompletion()->outcome,
+             RunnerOperationOutcome::failed);
+    QCOMPARE(fixture.notifications->notifications.size(), enabled ? 1 : 0);
+    QCOMPARE(fixture.coordinator->statusItemController()->buttonPresentation().toolTip,
+             fixture.coordinator->runCoordinator()->activity().statusMessage());
+    QVERIFY(fixture.coordinator->statusItemController()->buttonPresentation().toolTip.startsWith(
+            QStringLiteral("Last run failed: ")));
 }
 
 QS_REGISTER_TEST(TestAppCoordinatorActions);
