@@ -40,7 +40,8 @@ public:
                         state->onSleep(state->sleeps.size() - 1);
                     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                     if (state->holdUntil && !state->holdUntil()) {
-                        while (!state->holdUntil())
+                        // Bounded, so that a test that failed leaves no poll running behind it.
+                        for (int looks = 0; looks < 10000 && state->holdUntil && !state->holdUntil(); ++looks)
                             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
                         // Once more, for the calls the awaited event posted.
                         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
