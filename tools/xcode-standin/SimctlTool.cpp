@@ -1,9 +1,12 @@
 #include "Invocation.h"
 #include "RootState.h"
 #include "Simctl.h"
+#include "SimctlAnswers.h"
 #include "Tools.h"
 
 #include <QHash>
+
+#include <functional>
 
 namespace {
 
@@ -34,14 +37,32 @@ GeneratedAnswer simulatorError(int code, const QString &message)
 } // namespace Simctl
 
 // xcrun simctl SUBCOMMAND ...: routed by the subcommand's name to the file that answers it.
+// Booting, installing and launching answer from SimctlAnswers; the simulator set's own
+// subcommands register themselves.
 int runSimctl(const Invocation &invocation)
 {
+    using Answer = std::function<int(const Invocation &, const QStringList &)>;
+    static const QHash<QString, Answer> launchAnswers = {
+            {QStringLiteral("boot"), SimctlAnswers::boot},
+            {QStringLiteral("bootstatus"), SimctlAnswers::bootStatus},
+            {QStringLiteral("listapps"), SimctlAnswers::listApps},
+            {QStringLiteral("install"), SimctlAnswers::install},
+            {QStringLiteral("uninstall"), SimctlAnswers::uninstall},
+            {QStringLiteral("launch"), SimctlAnswers::launch},
+    };
     const QString tool = QStringLiteral("simctl");
+    // arguments: "simctl", subcommand, its arguments
     const QString name = invocation.arguments.value(1);
+    if (const Answer answer = launchAnswers.value(name))
+        return answer(invocation, invocation.arguments.mid(2));
     const Simctl::Subcommand subcommand = subcommands().value(name);
-    if (!subcommand)
-        return Output::error(
-                tool, QStringLiteral("the stand-in does not answer \"%1\"").arg(name), 64);
+    if (!subcommand) {
+        Output::standardError(QStringLiteral("Unrecognized subcommand: %1\nusage: simctl [--set <path>] [--profiles "
+                                             "<path>] <subcommand> ...\n")
+                                      .arg(name)
+                                      .toUtf8());
+        return 64;
+    }
     const auto loaded = RootState::load(invocation.invokedPath);
     if (!loaded)
         return Output::error(tool, loaded.error(), 70);

@@ -1,3 +1,4 @@
+#include "BuiltApp.h"
 #include "Invocation.h"
 #include "Tools.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
             {QStringLiteral("Xcode"), runUntilTerminated},
             {QStringLiteral("Simulator"), runUntilTerminated},
     };
-    const Tool tool = tools.value(invocation.name, runStandinCommand);
-    return tool(invocation);
+    if (const Tool tool = tools.value(invocation.name))
+        return tool(invocation);
+    if (const auto behaviour = BuiltApp::behaviourFor(invocation))
+        return BuiltApp::run(invocation, *behaviour);
+    return runStandinCommand(invocation);
 }
