@@ -12,5 +12,6 @@ int runXcrun(const Invocation &invocation);
 int runSimctl(const Invocation &invocation);
 int runDevicectl(const Invocation &invocation);
 int runXed(const Invocation &invocation);
+int runOsascript(const Invocation &invocation);
 // Xcode itself and the device viewer: run until terminated.
 int runUntilTerminated(const Invocation &invocation);
