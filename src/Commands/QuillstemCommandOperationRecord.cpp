@@ -16,7 +16,7 @@ QuillstemCommandOperationRecord QuillstemCommandOperationRecord::from(
         outcome = toCommandOutcome(*record.outcome);
     return {.operation = QuillstemCommandOperation::from(record.operation),
             .configuration = QuillstemCommandOperationConfiguration::from(record.configuration),
-            .state = toString(record.state),
+            .state = toWireText(record.state),
             .stages = std::move(stages),
             .processIdentifier = record.processIdentifier,
             .outcome = outcome,

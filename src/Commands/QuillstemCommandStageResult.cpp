@@ -10,8 +10,8 @@ QuillstemCommandStageResult QuillstemCommandStageResult::from(
     std::optional<double> duration;
     if (result.startedAt && result.completedAt)
         duration = static_cast<double>(result.startedAt->msecsTo(*result.completedAt)) / 1000.0;
-    return {.stage = toString(result.stage),
-            .outcome = toString(result.outcome),
+    return {.stage = toWireText(result.stage),
+            .outcome = toWireText(result.outcome),
             .startedAt = result.startedAt,
             .completedAt = result.completedAt,
             .duration = duration,
