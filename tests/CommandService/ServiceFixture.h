@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Commands/QuillstemCommandService.h"
+#include "Execution/ApplicationRunDriver.h"
 #include "Execution/ExecutionDriverRegistry.h"
+#include "Platform/LinuxWorkspace.h"
+#include "Services/BuildService.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "Services/SchemeSettingsReader.h"
 
 #include "RunCoordinator/ExecutionFakes.h"
 #include "support/CoroutineTest.h"
@@ -17,10 +21,13 @@
 #include <memory>
 
 // A command service over real stores in a temporary application folder and a real run
-// coordinator whose build and launch are fakes the test steers. Xcode questions go to the
-// stand-in toolchain of `root` when one is given, else to an empty system root.
+// coordinator. Its build and launch are fakes the test steers, or with Engine::standin the real
+// build service and run driver over the stand-in toolchain. Xcode questions go to the stand-in
+// of `root` when one is given, else to an empty system root.
 struct ServiceFixture
 {
+    enum class Engine { fakes, standin };
+
     QTemporaryDir folder;
     AppPaths paths{folder.filePath(QStringLiteral("Quillstem"))};
     bool writesFail = false;
@@ -34,6 +41,8 @@ struct ServiceFixture
     RunnerOperationStore operationStore{paths};
     std::shared_ptr<FakeBuildService> build = std::make_shared<FakeBuildService>();
     std::shared_ptr<FakeExecutionDriver> driver = std::make_shared<FakeExecutionDriver>();
+    // Opens the Mac applications of real runs; outlives the coordinator.
+    std::unique_ptr<LinuxWorkspace> workspace;
     std::unique_ptr<RunCoordinator> runCoordinator;
     bool allowsControl = true;
     int controlChecks = 0;
@@ -41,14 +50,27 @@ struct ServiceFixture
     std::optional<MainBundle> bundle;
     std::unique_ptr<QuillstemCommandService> service;
 
-    explicit ServiceFixture(const StandinRoot *root = nullptr)
+    explicit ServiceFixture(const StandinRoot *root = nullptr, Engine kind = Engine::fakes)
     {
         RunCoordinator::Services engine;
         engine.logStore = &logStore;
         engine.operationStore = &operationStore;
-        engine.buildService = build;
-        engine.launchSettingsReader = [](const QString &, ProjectContainerKind, const QString &) { return LaunchSettings{}; };
-        engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{driver});
+        if (kind == Engine::standin && root) {
+            workspace = std::make_unique<LinuxWorkspace>();
+            ApplicationRunDriver::Collaborators collaborators;
+            collaborators.workspace = workspace.get();
+            collaborators.commandFactory = ExecutionCommandFactory(root->systemPaths());
+            engine.buildService = std::make_shared<BuildService>(paths);
+            engine.launchSettingsReader = [](const QString &path, ProjectContainerKind containerKind, const QString &scheme) {
+                return SchemeSettingsReader().launchSettings(path, containerKind, scheme);
+            };
+            engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
+                    QList<std::shared_ptr<ExecutionDriver>>{std::make_shared<ApplicationRunDriver>(std::move(collaborators))});
+        } else {
+            engine.buildService = build;
+            engine.launchSettingsReader = [](const QString &, ProjectContainerKind, const QString &) { return LaunchSettings{}; };
+            engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{driver});
+        }
         engine.notificationService = std::make_shared<FakeUserNotifications>();
         engine.failureNotificationsEnabled = [] { return false; };
         runCoordinator = std::make_unique<RunCoordinator>(std::move(engine));
