@@ -181,7 +181,9 @@ void TestHistoryCommands::readLogRefusals()
     else if (operation == QLatin1String("pruned"))
         request.logOperationID = pruned;
     const QuillstemCommandResponse response = f.send(request);
-    QCOMPARE(outcome(response), request.logOperationID ? expected.arg(Json::formatUuid(*request.logOperationID)) : expected);
+    if (request.logOperationID)
+        expected.replace(QStringLiteral("%1"), Json::formatUuid(*request.logOperationID));
+    QCOMPARE(outcome(response), expected);
     QCOMPARE(response.error->suggestions,
              stage.isEmpty() ? QStringList{}
                              : QStringList({QStringLiteral("preparing"), QStringLiteral("build"), QStringLiteral("install"),
