@@ -1,6 +1,5 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 #include "Services/ConfigurationStore.h"
 
@@ -95,5 +94,5 @@ QuillstemCommandService::resolveConfiguration(const std::optional<QString> &refe
 QuillstemCommandConfiguration QuillstemCommandService::commandConfiguration(const RunnerConfiguration &configuration) const
 {
     const std::optional<RunnerConfiguration> active = m_services.configurationStore->activeConfiguration();
-    return CommandRecords::configuration(configuration, active ? std::optional(active->id) : std::nullopt);
+    return QuillstemCommandConfiguration::from(configuration, active ? std::optional(active->id) : std::nullopt);
 }

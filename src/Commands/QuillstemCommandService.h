@@ -5,7 +5,9 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandStatus.h"
 #include "Commands/ServiceError.h"
+#include "Models/RunnerActivity.h"
 #include "Models/RunnerConfiguration.h"
+#include "Models/RunnerOperation.h"
 #include "Models/RunnerOperationRecord.h"
 #include "Platform/AppPaths.h"
 #include "Platform/MainBundle.h"
@@ -90,6 +92,12 @@ public:
     QuillstemCommandOperationRecord commandOperationRecord(const RunnerOperationRecord &record,
                                                            bool includesLogSummary) const;
     QuillstemCommandDoctorCheck commandInstallationCheck() const;
+
+    // The status line of an activity; a preparing build says "Preparing to build".
+    static QString statusMessage(const RunnerActivity &activity, const std::optional<RunnerOperation> &operation);
+    // A finished history record as a completion carrying the first non-empty line of its
+    // message; none without an outcome or a completion date.
+    static std::optional<QuillstemCommandCompletion> commandCompletion(const RunnerOperationRecord &record);
 
 private:
     using Result = std::expected<QuillstemCommandResponse, ServiceError>;

@@ -1,6 +1,5 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 #include "Models/StandardizedPath.h"
 #include "Services/ConfigurationStore.h"
@@ -57,7 +56,7 @@ QuillstemCommandResponse QuillstemCommandService::listConfigurations(const Quill
     const std::optional<QUuid> activeID = active ? std::optional(active->id) : std::nullopt;
     QList<QuillstemCommandConfiguration> configurations;
     for (const RunnerConfiguration &configuration : snapshot.configurations)
-        configurations.append(CommandRecords::configuration(configuration, activeID));
+        configurations.append(QuillstemCommandConfiguration::from(configuration, activeID));
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
     response.configurations = std::move(configurations);
     return response;

@@ -1,6 +1,5 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 
 #include <QPointer>
@@ -34,9 +33,9 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
 
     QuillstemCommandDiscovery discovery;
     for (const XcodeInstallation &installation : installations)
-        discovery.xcodes.append(CommandRecords::xcode(installation));
+        discovery.xcodes.append(QuillstemCommandXcode::from(installation));
     for (const ProjectContainer &container : *containers)
-        discovery.containers.append(CommandRecords::container(container));
+        discovery.containers.append(QuillstemCommandContainer::from(container));
     if (xcode)
         discovery.selectedXcodePath = xcode->developerDirectory;
     if (containers->size() == 1)
@@ -77,7 +76,7 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
     if (!destinations)
         co_return std::unexpected(ServiceError::from(destinations.error()));
     for (const RunDestination &destination : *destinations)
-        discovery.destinations.append(CommandRecords::destination(destination));
+        discovery.destinations.append(QuillstemCommandDestination::from(destination));
     discovery.selectedScheme = scheme;
     co_return answer(std::move(discovery));
 }

@@ -1,6 +1,5 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/RunLogQueries.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -100,5 +99,5 @@ QuillstemCommandOperationRecord QuillstemCommandService::commandOperationRecord(
     std::optional<QuillstemCommandLogSummary> summary;
     if (includesLogSummary && record.outcome)
         summary = RunLogQueries::logSummary(*m_services.logStore, record.operation.id);
-    return CommandRecords::operationRecord(record, std::move(summary));
+    return QuillstemCommandOperationRecord::from(record, std::move(summary));
 }

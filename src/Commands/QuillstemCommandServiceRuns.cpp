@@ -1,6 +1,7 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
+#include "Models/LineBreaks.h"
+
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunnerOperationStore.h"
@@ -88,22 +89,22 @@ QuillstemCommandStatus QuillstemCommandService::commandStatus(bool activeOnly) c
 
     QuillstemCommandStatus status;
     status.activity = toWireText(activity.kind());
-    status.message = CommandRecords::statusMessage(activity, operation);
+    status.message = statusMessage(activity, operation);
     if (context) {
-        status.activeOperation = CommandRecords::operation(context->operation);
-        status.operationConfiguration = CommandRecords::configuration(context->configuration, activeID);
+        status.activeOperation = QuillstemCommandOperation::from(context->operation);
+        status.operationConfiguration = QuillstemCommandConfiguration::from(context->configuration, activeID);
     }
     // The configuration that runs is reported once, as the operation's.
     if (!activeOnly && active && !(context && context->configuration.id == active->id))
-        status.selectedConfiguration = CommandRecords::configuration(*active, activeID);
+        status.selectedConfiguration = QuillstemCommandConfiguration::from(*active, activeID);
     if (!activeOnly && !context) {
         if (const std::optional<RunnerOperationCompletion> last = runCoordinator.lastCompletion()) {
-            status.lastCompletion = CommandRecords::completion(*last);
+            status.lastCompletion = QuillstemCommandCompletion::from(*last);
         } else {
             // After a restart only the history knows; its newest finished record alone counts.
             for (const RunnerOperationRecord &record : m_services.operationStore->records()) {
                 if (record.outcome) {
-                    status.lastCompletion = CommandRecords::completion(record);
+                    status.lastCompletion = commandCompletion(record);
                     break;
                 }
             }
@@ -111,4 +112,24 @@ QuillstemCommandStatus QuillstemCommandService::commandStatus(bool activeOnly) c
     }
     status.launchedProcessIdentifier = runCoordinator.launchedProcessIdentifier();
     return status;
+}
+
+QString QuillstemCommandService::statusMessage(const RunnerActivity &activity, const std::optional<RunnerOperation> &operation)
+{
+    if (activity.kind() == RunnerActivity::Kind::preparing && operation && operation->kind == RunnerWorkflowKind::build)
+        return QStringLiteral("Preparing to build");
+    return activity.statusMessage();
+}
+
+std::optional<QuillstemCommandCompletion> QuillstemCommandService::commandCompletion(const RunnerOperationRecord &record)
+{
+    if (!record.outcome || !record.completedAt)
+        return std::nullopt;
+    QuillstemCommandCompletion completion = QuillstemCommandCompletion::from(
+            RunnerOperationCompletion{record.operation, *record.outcome, record.message, *record.completedAt});
+    // A message of several lines (a build's whole failure) is one line in a status.
+    const QStringList lines = LineBreaks::nonEmptyLines(record.message);
+    if (!lines.isEmpty())
+        completion.message = lines.first();
+    return completion;
 }
