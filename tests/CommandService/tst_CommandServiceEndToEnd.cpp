@@ -100,6 +100,22 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
     diagnose.operationID = id;
     QCOMPARE(*f.send(diagnose).diagnosis->likelyCause,
              QStringLiteral("The operation was stopped before completion."));
+
+    // Again, stopped by "stop" this time.
+    const QuillstemCommandResponse again = f.send(start);
+    QCOMPARE(outcome(again), QStringLiteral("ok"));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return f.runCoordinator->activity() == RunnerActivity::running(); }));
+    const QuillstemCommandResponse stopped = f.send(QuillstemCommandName::stop);
+    QCOMPARE(*stopped.message, QStringLiteral("Stop requested."));
+    QCOMPARE(stopped.status->activity, QStringLiteral("stopping"));
+    QCOMPARE(stopped.status->activeOperation->id, *again.operationID);
+    QVERIFY(QuillstemTest::waitUntil([&] { return !f.runCoordinator->activity().isBusy(); }));
+    const QuillstemCommandStatus after = *f.send(QuillstemCommandName::status).status;
+    QCOMPARE(after.activity, QStringLiteral("idle"));
+    QCOMPARE(after.lastCompletion->operation.id, *again.operationID);
+    QCOMPARE(after.lastCompletion->outcome, QuillstemCommandOutcome::stopped);
+    QVERIFY(!after.launchedProcessIdentifier);
 }
 
 void TestCommandServiceEndToEnd::buildThroughTheSocket()
