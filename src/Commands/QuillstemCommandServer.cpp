@@ -38,6 +38,8 @@ struct QuillstemCommandServer::Connection
 
 namespace {
 
+using FileStatus = struct stat;
+
 QString systemMessage(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -103,9 +105,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
                 QuillstemCommandServerError::fileSystem(folder, created.error().description()));
 
     const QByteArray nativePath = QFile::encodeName(m_socketPath);
-    struct stat existing
-    {
-    };
+    FileStatus existing{};
     if (::lstat(nativePath.constData(), &existing) == 0) {
         // Only a socket that nobody answers is ours to replace. The path can come from the
         // environment, and a typo there must never cost the user a file.
@@ -161,11 +161,11 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     if (::listen(listener, listenBacklog) != 0)
         return fail(QuillstemSocketError::systemCall(u"listen"_s, errno));
 
-    struct stat created
-    {
-    };
+    FileStatus created{};
     const bool identified = ::lstat(nativePath.constData(), &created) == 0;
 
+    std::thread worker(
+            [this, listener, cancel = cancelPipe[0]] { acceptConnections(listener, cancel); });
     QMutexLocker locker(&m_mutex);
     m_listener = listener;
     m_ownsSocketPath = true;
@@ -173,8 +173,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     m_socketInode = identified ? created.st_ino : 0;
     m_cancelPipe[0] = cancelPipe[0];
     m_cancelPipe[1] = cancelPipe[1];
-    m_worker = std::thread(
-            [this, listener, cancel = cancelPipe[0]] { acceptConnections(listener, cancel); });
+    m_worker = std::move(worker);
     return {};
 }
 
@@ -218,9 +217,7 @@ void QuillstemCommandServer::stop()
     if (ownsSocketPath) {
         // Remove our file only: another instance may have taken the path over meanwhile.
         const QByteArray nativePath = QFile::encodeName(m_socketPath);
-        struct stat current
-        {
-        };
+        FileStatus current{};
         if (::lstat(nativePath.constData(), &current) == 0 && S_ISSOCK(current.st_mode)
             && current.st_dev == device && current.st_ino == inode) {
             ::unlink(nativePath.constData());

@@ -40,9 +40,8 @@ QByteArray pingLine(qint64 version = 4)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat status
-    {
-    };
+    using FileStatus = struct stat;
+    FileStatus status{};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode;

@@ -221,6 +221,15 @@ void saveInput(const QString &folder, const QByteArray &input)
 
 } // namespace
 
+// Long runs make millions of short-lived allocations. Recording the stack of each one grows
+// AddressSanitizer's own memory by about a gigabyte every few minutes, so allocation stacks are
+// off and the quarantine is small; to see them for a finding, rerun its saved input with
+// ASAN_OPTIONS=malloc_context_size=30 and --runs 0.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16:malloc_context_size=0";
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
@@ -234,6 +243,7 @@ int main(int argc, char **argv)
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(options.seconds);
     qint64 runs = 0;
+    auto nextReport = start + std::chrono::seconds(30);
     for (const QByteArray &seed : std::as_const(corpus)) {
         QString behaviour;
         if (const QString broken = check(seed, &behaviour); !broken.isEmpty()) {
@@ -262,11 +272,18 @@ int main(int argc, char **argv)
             behaviours.insert(behaviour);
             corpus.append(input);
         }
-        if (runs % 200000 == 0)
-            std::printf("%lld runs, %lld inputs in the corpus, %lld behaviours\n",
+        if (std::chrono::steady_clock::now() >= nextReport) {
+            nextReport += std::chrono::seconds(30);
+            qint64 corpusBytes = 0;
+            for (const QByteArray &entry : std::as_const(corpus))
+                corpusBytes += entry.size();
+            std::printf("%lld runs, %lld inputs in the corpus (%lld bytes), %lld behaviours\n",
                         runs,
                         qint64(corpus.size()),
+                        corpusBytes,
                         qint64(behaviours.size()));
+            std::fflush(stdout);
+        }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("done: %lld runs in %.0f s, %lld inputs in the corpus, %lld behaviours, no rule "
