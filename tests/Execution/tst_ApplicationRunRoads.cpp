@@ -43,6 +43,7 @@ private Q_SLOTS:
     void appThatExitsAtOnce_data();
     void appThatExitsAtOnce();
     void stopDuringTheInstallInterruptsIt();
+    void recordedInstalledAppList();
     void deviceRoad();
     void macRoad();
 
@@ -235,6 +236,21 @@ void TestApplicationRunRoads::stopDuringTheInstallInterruptsIt()
     QFile log(signalLog);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), QByteArray("INT\n"));
+}
+
+void TestApplicationRunRoads::recordedInstalledAppList()
+{
+    // A list recorded from a simulator that had another app installed: nothing to remove.
+    QVERIFY(m_root->setAnswer("simctl listapps", QJsonObject{{"standardOutputFile", executionTestData("listapps-with-app.txt")}}));
+    ExecutionRequest request = buildFor(StandinFixture::simulator());
+    request.configuration.uninstallSimulatorAppBeforeRun = true;
+    const auto driver = makeDriver();
+    QS_AWAIT(started, start(*driver, request));
+    QVERIFY_EXPECTED(started);
+    QVERIFY(m_log.contains(" simctl listapps " + StandinFixture::simulatorUdid
+                           + "\nNo existing installation of com.example.SampleApp was found.\n$ "));
+    QVERIFY(!m_log.contains("com.apple.Bridge"));
+    QVERIFY(QuillstemTest::runTask((*started)->stop()));
 }
 
 void TestApplicationRunRoads::deviceRoad()

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void buildsTheSampleForEachKindOfDestination();
     void failedBuildFailsWithItsStatus();
     void settingsWithoutAnApplication();
+    void recordedLogReplayed_data();
+    void recordedLogReplayed();
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void stopTokenCancelsAsWell();
@@ -130,6 +132,34 @@ void TestBuildService::settingsWithoutAnApplication()
     QS_AWAIT(product, service.build(configuration));
     QVERIFY(!product);
     QCOMPARE(product.error(), BuildServiceError::noRunnableProduct("SampleApp", "iOS Simulator"));
+}
+
+void TestBuildService::recordedLogReplayed_data()
+{
+    QTest::addColumn<int>("lineMilliseconds");
+    QTest::newRow("at full speed") << 0;
+    QTest::newRow("paced") << 15;
+}
+
+void TestBuildService::recordedLogReplayed()
+{
+    QFETCH(int, lineMilliseconds);
+    QVERIFY(StandinFixture::setSection(*m_root, "build",
+                                       QJsonObject{{"logFile", executionTestData("build-log-recorded.txt")},
+                                                   {"lineMilliseconds", lineMilliseconds}}));
+    BuildService service(AppPaths(m_applicationFolder->path()));
+    QString output;
+    int chunks = 0;
+    QS_AWAIT(product, service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+                                    [&](CommandOutputStream, const QString &text) {
+                                        output += text;
+                                        ++chunks;
+                                    }));
+    QVERIFY_EXPECTED(product);
+    const QString recorded = QString::fromUtf8(readExecutionTestData("build-log-recorded.txt"));
+    QCOMPARE(output.mid(output.indexOf("\n\n") + 2), recorded + "** BUILD SUCCEEDED **\n\n");
+    if (lineMilliseconds > 0)
+        QVERIFY(chunks > 10);
 }
 
 void TestBuildService::cancelStopsTheBuild_data()

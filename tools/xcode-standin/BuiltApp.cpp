@@ -159,6 +159,20 @@ std::expected<void, QString> copy(const QString &from, const QString &to)
     return {};
 }
 
+void recordInstalled(QJsonObject &entry, const QString &bundleIdentifier, const QJsonObject &fields)
+{
+    QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
+    if (fields.isEmpty()) {
+        apps.remove(bundleIdentifier);
+    } else {
+        QJsonObject app = apps.value(bundleIdentifier).toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            app.insert(it.key(), it.value());
+        apps.insert(bundleIdentifier, app);
+    }
+    entry.insert(QStringLiteral("installedApps"), apps);
+}
+
 std::optional<QJsonObject> behaviourFor(const Invocation &invocation)
 {
     const QString folder = QFileInfo(invocation.invokedPath).absolutePath();

@@ -116,11 +116,7 @@ int install(const Invocation &invocation, QStringList arguments)
         if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
             return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
         device->change([&](QJsonObject &entry) {
-            QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
-            QJsonObject app = apps.value(bundle->bundleIdentifier).toObject();
-            app.insert(QStringLiteral("path"), target);
-            apps.insert(bundle->bundleIdentifier, app);
-            entry.insert(QStringLiteral("installedApps"), apps);
+            BuiltApp::recordInstalled(entry, bundle->bundleIdentifier, {{QStringLiteral("path"), target}});
         });
         const QString container = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         return GeneratedAnswer{connectionLines()
@@ -178,11 +174,7 @@ int launch(const Invocation &invocation, QStringList arguments)
     };
     request.started = [&](qint64 pid) {
         device->change([&](QJsonObject &entry) {
-            QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
-            QJsonObject installed = apps.value(bundleIdentifier).toObject();
-            installed.insert(QStringLiteral("launchedPid"), pid);
-            apps.insert(bundleIdentifier, installed);
-            entry.insert(QStringLiteral("installedApps"), apps);
+            BuiltApp::recordInstalled(entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
         });
     };
     return AttachedLaunch::run(request);

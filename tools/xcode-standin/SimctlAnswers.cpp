@@ -209,12 +209,8 @@ int install(const Invocation &invocation, const QStringList &arguments)
         if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
             return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
         simulator->change([&](QJsonObject &entry) {
-            QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
-            QJsonObject app = apps.value(bundle->bundleIdentifier).toObject();
-            app.insert(QStringLiteral("path"), target);
-            app.insert(QStringLiteral("name"), QFileInfo(name).completeBaseName());
-            apps.insert(bundle->bundleIdentifier, app);
-            entry.insert(QStringLiteral("installedApps"), apps);
+            BuiltApp::recordInstalled(entry, bundle->bundleIdentifier,
+                                      {{QStringLiteral("path"), target}, {QStringLiteral("name"), QFileInfo(name).completeBaseName()}});
         });
         return GeneratedAnswer{};
     });
@@ -234,11 +230,7 @@ int uninstall(const Invocation &invocation, const QStringList &arguments)
                                    149};
         // Removing an app that is not there is no error.
         QDir(simulator->applicationsFolder() + QLatin1Char('/') + bundleIdentifier).removeRecursively();
-        simulator->change([&](QJsonObject &entry) {
-            QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
-            apps.remove(bundleIdentifier);
-            entry.insert(QStringLiteral("installedApps"), apps);
-        });
+        simulator->change([&](QJsonObject &entry) { BuiltApp::recordInstalled(entry, bundleIdentifier, {}); });
         return GeneratedAnswer{};
     });
 }
@@ -291,11 +283,7 @@ int launch(const Invocation &invocation, const QStringList &arguments)
     }
     request.started = [&](qint64 pid) {
         simulator->change([&](QJsonObject &entry) {
-            QJsonObject apps = entry.value(QLatin1String("installedApps")).toObject();
-            QJsonObject installed = apps.value(bundleIdentifier).toObject();
-            installed.insert(QStringLiteral("launchedPid"), pid);
-            apps.insert(bundleIdentifier, installed);
-            entry.insert(QStringLiteral("installedApps"), apps);
+            BuiltApp::recordInstalled(entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
         });
     };
     return AttachedLaunch::run(request);

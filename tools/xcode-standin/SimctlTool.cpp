@@ -37,12 +37,13 @@ GeneratedAnswer simulatorError(int code, const QString &message)
 } // namespace Simctl
 
 // xcrun simctl SUBCOMMAND ...: routed by the subcommand's name to the file that answers it.
-// Booting, installing and launching answer from SimctlAnswers; the simulator set's own
-// subcommands register themselves.
 int runSimctl(const Invocation &invocation)
 {
-    using Answer = std::function<int(const Invocation &, const QStringList &)>;
-    static const QHash<QString, Answer> launchAnswers = {
+    const QString tool = QStringLiteral("simctl");
+    const QString name = invocation.arguments.value(1);
+    // The run driver's subcommands answer from their own table.
+    using RunSubcommand = std::function<int(const Invocation &, const QStringList &)>;
+    static const QHash<QString, RunSubcommand> runSubcommands = {
             {QStringLiteral("boot"), SimctlAnswers::boot},
             {QStringLiteral("bootstatus"), SimctlAnswers::bootStatus},
             {QStringLiteral("listapps"), SimctlAnswers::listApps},
@@ -50,19 +51,12 @@ int runSimctl(const Invocation &invocation)
             {QStringLiteral("uninstall"), SimctlAnswers::uninstall},
             {QStringLiteral("launch"), SimctlAnswers::launch},
     };
-    const QString tool = QStringLiteral("simctl");
-    // arguments: "simctl", subcommand, its arguments
-    const QString name = invocation.arguments.value(1);
-    if (const Answer answer = launchAnswers.value(name))
-        return answer(invocation, invocation.arguments.mid(2));
+    if (const RunSubcommand runSubcommand = runSubcommands.value(name))
+        return runSubcommand(invocation, invocation.arguments.mid(2));
     const Simctl::Subcommand subcommand = subcommands().value(name);
-    if (!subcommand) {
-        Output::standardError(QStringLiteral("Unrecognized subcommand: %1\nusage: simctl [--set <path>] [--profiles "
-                                             "<path>] <subcommand> ...\n")
-                                      .arg(name)
-                                      .toUtf8());
-        return 64;
-    }
+    if (!subcommand)
+        return Output::error(
+                tool, QStringLiteral("the stand-in does not answer \"%1\"").arg(name), 64);
     const auto loaded = RootState::load(invocation.invokedPath);
     if (!loaded)
         return Output::error(tool, loaded.error(), 70);
