@@ -1,8 +1,10 @@
 // From RunCoordinator::start to the launch confirmation of the stand-in's sample app on a
 // simulator (the moment the coordinator publishes "running"), beside a shell script that runs the
 // same stand-in commands back to back and stops its clock when the launch tool announces the app.
-// The ratio printed at the end is the coordinator's time over the script's: everything above 1 is
-// the coordinator's own overhead (stores, log, history, scheme reading, the device viewer).
+// The ratios printed at the end are the coordinator's time over the script's, as measured and
+// without the fixed waits the run driver and its launch session ask for (the script has none);
+// what is left above 1 is the road's own cost: the history and log writes, the stage records,
+// the scheme reading, the device viewer and the hand-overs between the steps.
 //
 //   cmake --preset dev && cmake --build --preset dev --target bench_RunCoordinator xcode-standin
 //   build/dev/bench/bench_RunCoordinator
