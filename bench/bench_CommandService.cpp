@@ -4,7 +4,8 @@
 // answers it (the server encodes and writes the response on its own threads).
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLSTEM_BUILD_BENCHMARKS=ON
-//   cmake --build build/release --target bench_CommandService && build/release/bench/bench_CommandService
+//   cmake --build build/release --target bench_CommandService &&
+//   build/release/bench/bench_CommandService
 #include "Commands/QuillstemCommandService.h"
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Services/BuildServicing.h"
@@ -21,9 +22,9 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
-#include <benchmark/benchmark.h>
-
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -44,19 +45,19 @@ public:
         co_await never;
         co_return std::unexpected(BuildServiceError::malformedBuildSettings());
     }
-    void cancel() override {}
+    void cancel() override { }
 };
 
 class NoNotifications : public UserNotificationServicing
 {
 public:
-    void notifyRunFailure(const QString &, const QString &) override {}
+    void notifyRunFailure(const QString &, const QString &) override { }
     QCoro::Task<UserNotificationAuthorizationStatus> authorizationStatus() override
     {
         co_return UserNotificationAuthorizationStatus::denied;
     }
     QCoro::Task<bool> requestAuthorization() override { co_return false; }
-    void openSystemSettings() override {}
+    void openSystemSettings() override { }
 };
 
 RunnerConfiguration sampleConfiguration()
@@ -64,11 +65,15 @@ RunnerConfiguration sampleConfiguration()
     RunnerConfiguration configuration;
     configuration.id = QUuid::createUuid();
     configuration.name = QStringLiteral("SampleApp \u2014 iPhone 16");
-    configuration.xcode = XcodeInstallation{QStringLiteral("/Applications/Xcode.app"),
-                                            QStringLiteral("/Applications/Xcode.app/Contents/Developer"), QStringLiteral("16.4"),
-                                            QStringLiteral("16F6"), true};
-    configuration.container = ProjectContainer{QStringLiteral("/Users/dev/Projects/SampleApp/SampleApp.xcodeproj"),
-                                               ProjectContainerKind::project};
+    configuration.xcode
+            = XcodeInstallation{QStringLiteral("/Applications/Xcode.app"),
+                                QStringLiteral("/Applications/Xcode.app/Contents/Developer"),
+                                QStringLiteral("16.4"),
+                                QStringLiteral("16F6"),
+                                true};
+    configuration.container
+            = ProjectContainer{QStringLiteral("/Users/dev/Projects/SampleApp/SampleApp.xcodeproj"),
+                               ProjectContainerKind::project};
     configuration.scheme = QStringLiteral("SampleApp");
     configuration.destination.identifier = QStringLiteral("8F2E4D6C-1A3B-4C5D-8E7F-9A0B1C2D3E4F");
     configuration.destination.name = QStringLiteral("iPhone 16");
@@ -84,16 +89,26 @@ RunnerConfiguration sampleConfiguration()
 // typographic quotes, so that byte offsets and text positions differ.
 QString compileStep(int file)
 {
-    const QString path = QStringLiteral("/Users/dev/Projects/SampleApp/Sources/Feature%1/View%2.swift").arg(file % 97).arg(file);
-    QString step = QStringLiteral("CompileSwift normal arm64 %1 (in target 'SampleApp' from project 'SampleApp')\n"
-                                  "    /Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/usr/bin/"
-                                  "swift-frontend -frontend -c -primary-file %1 -target arm64-apple-ios17.0-simulator "
+    const QString path
+            = QStringLiteral("/Users/dev/Projects/SampleApp/Sources/Feature%1/View%2.swift")
+                      .arg(file % 97)
+                      .arg(file);
+    QString step = QStringLiteral("CompileSwift normal arm64 %1 (in target 'SampleApp' from "
+                                  "project 'SampleApp')\n"
+                                  "    "
+                                  "/Applications/Xcode.app/Contents/Developer/Toolchains/"
+                                  "XcodeDefault.xctoolchain/usr/bin/"
+                                  "swift-frontend -frontend -c -primary-file %1 -target "
+                                  "arm64-apple-ios17.0-simulator "
                                   "-Onone -module-name SampleApp\n\n")
                            .arg(path);
     if (file % 31 == 0)
-        step += path + QStringLiteral(":12:9: warning: variable 'value' was never mutated; consider changing to 'let' constant\n");
+        step += path
+                + QStringLiteral(":12:9: warning: variable 'value' was never mutated; consider "
+                                 "changing to 'let' constant\n");
     if (file % 17 == 0)
-        step += QString::fromUtf8("note: Using codesigning identity override: \xE2\x80\x98-\xE2\x80\x99\n");
+        step += QString::fromUtf8(
+                "note: Using codesigning identity override: \xE2\x80\x98-\xE2\x80\x99\n");
     return step;
 }
 
@@ -115,10 +130,15 @@ struct Fixture
         engine.logStore = &logStore;
         engine.operationStore = &operationStore;
         engine.buildService = std::make_shared<RunningBuild>();
-        engine.launchSettingsReader = [](const QString &, ProjectContainerKind, const QString &) { return LaunchSettings{}; };
-        engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{});
+        engine.launchSettingsReader = [](const QString &, ProjectContainerKind, const QString &) {
+            return LaunchSettings{};
+        };
+        engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
+                QList<std::shared_ptr<ExecutionDriver>>{});
         engine.notificationService = std::make_shared<NoNotifications>();
-        engine.failureNotificationsEnabled = [] { return false; };
+        engine.failureNotificationsEnabled = [] {
+            return false;
+        };
         runCoordinator = std::make_unique<RunCoordinator>(std::move(engine));
 
         QuillstemCommandService::Services services;
@@ -126,14 +146,21 @@ struct Fixture
         services.runCoordinator = runCoordinator.get();
         services.logStore = &logStore;
         services.operationStore = &operationStore;
-        services.allowsCommandLineControl = [] { return true; };
+        services.allowsCommandLineControl = [] {
+            return true;
+        };
         services.appPaths = paths;
         service = std::make_unique<QuillstemCommandService>(std::move(services));
 
-        const RunnerConfiguration configuration = configurationStore.save(sampleConfiguration(), true);
-        operationID = *runCoordinator->start(configuration, RunnerWorkflowKind::build, ExecutionMode::run,
-                                             RunnerOperationOrigin::commandLine, true);
-        for (int turn = 0; turn < 10 && runCoordinator->activity() != RunnerActivity::building(); ++turn)
+        const RunnerConfiguration configuration
+                = configurationStore.save(sampleConfiguration(), true);
+        operationID = *runCoordinator->start(configuration,
+                                             RunnerWorkflowKind::build,
+                                             ExecutionMode::run,
+                                             RunnerOperationOrigin::commandLine,
+                                             true);
+        for (int turn = 0; turn < 10 && runCoordinator->activity() != RunnerActivity::building();
+             ++turn)
             QCoreApplication::processEvents();
         // The build's output, in the pieces the process runner delivers.
         QString piece;
@@ -157,7 +184,8 @@ Fixture *s_fixture = nullptr;
 void BM_ReadLogNearTheEnd(benchmark::State &state)
 {
     Fixture &f = *s_fixture;
-    QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
     request.logGeneration = f.operationID;
     request.logOffset = f.logStore.utf8ByteCount() - tailBytes;
     qsizetype characters = 0;
@@ -174,7 +202,8 @@ BENCHMARK(BM_ReadLogNearTheEnd)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_Status(benchmark::State &state)
 {
     Fixture &f = *s_fixture;
-    const QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
+    const QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
     QString activity;
     for (auto _ : state) {
         const QuillstemCommandResponse response = f.answer(request);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Services/RunnerOperationStore.h"
-
 #include "Persistence/ConfigurationFixtures.h"
+#include "Services/RunnerOperationStore.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -18,7 +17,8 @@ inline const QDateTime startedAt{QDate(2026, 3, 1), QTime(9, 30), Qt::UTC};
 inline RunnerOperation operationOf(const RunnerConfiguration &configuration,
                                    RunnerWorkflowKind kind = RunnerWorkflowKind::run)
 {
-    return RunnerOperation{QUuid::createUuid(), kind, configuration.id, configuration.name, startedAt, true};
+    return RunnerOperation{
+            QUuid::createUuid(), kind, configuration.id, configuration.name, startedAt, true};
 }
 
 // Begins a record for the configuration and applies the change; returns its operation's id.
@@ -35,10 +35,11 @@ inline QUuid add(RunnerOperationStore &store,
 }
 
 // Ends a record as the run coordinator does, the stage in progress taking the outcome.
-inline std::function<void(RunnerOperationRecord &)> completing(RunnerOperationOutcome outcome,
-                                                               const QString &message,
-                                                               std::optional<qint32> status = std::nullopt,
-                                                               std::optional<RunnerOperationStage> stage = std::nullopt)
+inline std::function<void(RunnerOperationRecord &)> completing(
+        RunnerOperationOutcome outcome,
+        const QString &message,
+        std::optional<qint32> status = std::nullopt,
+        std::optional<RunnerOperationStage> stage = std::nullopt)
 {
     return [=](RunnerOperationRecord &record) {
         if (stage)

@@ -4,14 +4,13 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Platform/LinuxWorkspace.h"
+#include "RunCoordinator/ExecutionFakes.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 #include "Services/SchemeSettingsReader.h"
-
-#include "RunCoordinator/ExecutionFakes.h"
 #include "support/CoroutineTest.h"
 #include "support/StandinRoot.h"
 
@@ -32,9 +31,13 @@ struct ServiceFixture
     AppPaths paths{folder.filePath(QStringLiteral("Quillstem"))};
     bool writesFail = false;
     ConfigurationStore configurationStore{
-            paths, nullptr, [this](const QByteArray &data, const QString &path) -> std::expected<void, PrivateFiles::WriteError> {
+            paths,
+            nullptr,
+            [this](const QByteArray &data,
+                   const QString &path) -> std::expected<void, PrivateFiles::WriteError> {
                 if (writesFail)
-                    return std::unexpected(PrivateFiles::WriteError{path, QStringLiteral("No space left on device")});
+                    return std::unexpected(PrivateFiles::WriteError{
+                            path, QStringLiteral("No space left on device")});
                 return PrivateFiles::writeFile(path, data);
             }};
     RunLogStore logStore{paths};
@@ -61,20 +64,30 @@ struct ServiceFixture
             collaborators.workspace = workspace.get();
             collaborators.commandFactory = ExecutionCommandFactory(root->systemPaths());
             engine.buildService = std::make_shared<BuildService>(paths);
-            engine.launchSettingsReader = [](const QString &path, ProjectContainerKind containerKind, const QString &scheme) {
+            engine.launchSettingsReader = [](const QString &path,
+                                             ProjectContainerKind containerKind,
+                                             const QString &scheme) {
                 return SchemeSettingsReader().launchSettings(path, containerKind, scheme);
             };
             engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
-                    QList<std::shared_ptr<ExecutionDriver>>{std::make_shared<ApplicationRunDriver>(std::move(collaborators))});
+                    QList<std::shared_ptr<ExecutionDriver>>{
+                            std::make_shared<ApplicationRunDriver>(std::move(collaborators))});
         } else {
             engine.buildService = build;
-            engine.launchSettingsReader = [](const QString &, ProjectContainerKind, const QString &) { return LaunchSettings{}; };
-            engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{driver});
+            engine.launchSettingsReader
+                    = [](const QString &, ProjectContainerKind, const QString &) {
+                          return LaunchSettings{};
+                      };
+            engine.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
+                    QList<std::shared_ptr<ExecutionDriver>>{driver});
         }
         engine.notificationService = std::make_shared<FakeUserNotifications>();
-        engine.failureNotificationsEnabled = [] { return false; };
+        engine.failureNotificationsEnabled = [] {
+            return false;
+        };
         runCoordinator = std::make_unique<RunCoordinator>(std::move(engine));
-        makeService(root ? root->systemPaths() : SystemPaths(folder.filePath(QStringLiteral("root"))));
+        makeService(root ? root->systemPaths()
+                         : SystemPaths(folder.filePath(QStringLiteral("root"))));
     }
 
     void makeService(const SystemPaths &systemPaths)
@@ -89,9 +102,13 @@ struct ServiceFixture
             ++controlChecks;
             return allowsControl;
         };
-        services.mainBundle = [this] { return bundle.value_or(MainBundle::current()); };
+        services.mainBundle = [this] {
+            return bundle.value_or(MainBundle::current());
+        };
         services.appPaths = paths;
-        services.environment = [this] { return environment; };
+        services.environment = [this] {
+            return environment;
+        };
         services.systemPaths = systemPaths;
         service = std::make_unique<QuillstemCommandService>(std::move(services));
     }
@@ -104,13 +121,19 @@ struct ServiceFixture
     // The service's answer; a failure "test_timeout" when it did not come in time.
     QuillstemCommandResponse send(const QuillstemCommandRequest &request) const
     {
-        std::optional<QuillstemCommandResponse> response = QuillstemTest::runTask(service->handle(request));
+        std::optional<QuillstemCommandResponse> response
+                = QuillstemTest::runTask(service->handle(request));
         if (!response)
-            return QuillstemCommandResponse::failure(request.id, request.invocationID,
-                                                     QuillstemCommandFailure{QStringLiteral("test_timeout"), {}, {}, {}});
+            return QuillstemCommandResponse::failure(
+                    request.id,
+                    request.invocationID,
+                    QuillstemCommandFailure{QStringLiteral("test_timeout"), {}, {}, {}});
         return *response;
     }
-    QuillstemCommandResponse send(QuillstemCommandName command) const { return send(request(command)); }
+    QuillstemCommandResponse send(QuillstemCommandName command) const
+    {
+        return send(request(command));
+    }
 
     // The wire form of a response, to look at its keys.
     static QJsonObject wire(const QuillstemCommandResponse &response)
@@ -129,5 +152,6 @@ inline QString outcome(const QuillstemCommandResponse &response)
 {
     if (response.ok)
         return QStringLiteral("ok");
-    return response.error ? response.error->code + QStringLiteral(": ") + response.error->message : QStringLiteral("no error");
+    return response.error ? response.error->code + QStringLiteral(": ") + response.error->message
+                          : QStringLiteral("no error");
 }

@@ -15,8 +15,11 @@ namespace StandinProjects {
 
 // "<folder>/<name>.xcodeproj" (or ".xcworkspace") with shared schemes and, for a project, its
 // build configurations in the stand-in's side file. Returns the container's path.
-inline QString makeContainer(const QString &folder, const QString &fileName, const QStringList &schemes,
-                             const QStringList &configurations = {QStringLiteral("Debug"), QStringLiteral("Release")})
+inline QString makeContainer(const QString &folder,
+                             const QString &fileName,
+                             const QStringList &schemes,
+                             const QStringList &configurations
+                             = {QStringLiteral("Debug"), QStringLiteral("Release")})
 {
     const QString container = QDir(folder).filePath(fileName);
     const QString schemeFolder = container + QStringLiteral("/xcshareddata/xcschemes");
@@ -25,12 +28,15 @@ inline QString makeContainer(const QString &folder, const QString &fileName, con
         QFile file(schemeFolder + QLatin1Char('/') + scheme + QStringLiteral(".xcscheme"));
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scheme version=\"1.7\">\n</Scheme>\n");
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scheme "
+                   "version=\"1.7\">\n</Scheme>\n");
     }
     QFile side(container + QStringLiteral("/xcode-standin.json"));
     if (!side.open(QIODevice::WriteOnly))
         return {};
-    side.write(QJsonDocument(QJsonObject{{QStringLiteral("configurations"), QJsonArray::fromStringList(configurations)}}).toJson());
+    side.write(QJsonDocument(QJsonObject{{QStringLiteral("configurations"),
+                                          QJsonArray::fromStringList(configurations)}})
+                       .toJson());
     return container;
 }
 
@@ -61,7 +67,11 @@ inline QString simulatorUdid(const StandinRoot &root, const QString &name)
 
 inline QString macIdentifier(const StandinRoot &root)
 {
-    return root.state().value(QLatin1String("mac")).toObject().value(QLatin1String("identifier")).toString();
+    return root.state()
+            .value(QLatin1String("mac"))
+            .toObject()
+            .value(QLatin1String("identifier"))
+            .toString();
 }
 
 } // namespace StandinProjects

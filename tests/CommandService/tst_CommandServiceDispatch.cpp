@@ -1,6 +1,5 @@
-#include "ServiceFixture.h"
-
 #include "Persistence/ConfigurationFixtures.h"
+#include "ServiceFixture.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -57,11 +56,14 @@ void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion()
 
     const QuillstemCommandResponse response = f.send(request);
     QCOMPARE(response,
-             QuillstemCommandResponse::failure(request.id, request.invocationID,
-                                               QuillstemCommandFailure{QStringLiteral("command_line_control_disabled"),
-                                                                       QStringLiteral("Command-line and agent control is disabled in Quillstem Settings."),
-                                                                       {},
-                                                                       {}}));
+             QuillstemCommandResponse::failure(
+                     request.id,
+                     request.invocationID,
+                     QuillstemCommandFailure{QStringLiteral("command_line_control_disabled"),
+                                             QStringLiteral("Command-line and agent control is "
+                                                            "disabled in Quillstem Settings."),
+                                             {},
+                                             {}}));
     QCOMPARE(f.controlChecks, 1);
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
 }
@@ -70,7 +72,8 @@ void TestCommandServiceDispatch::anotherVersionRunsNoCommand()
 {
     ServiceFixture f;
     f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::deleteConfiguration);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::deleteConfiguration);
     request.protocolVersion = 5;
     request.confirmed = true;
 
@@ -79,9 +82,11 @@ void TestCommandServiceDispatch::anotherVersionRunsNoCommand()
     QCOMPARE(response.requestID, request.id);
     QCOMPARE(response.invocationID, request.invocationID);
     QCOMPARE(response.error->code, QStringLiteral("unsupported_protocol"));
-    QCOMPARE(response.error->message, QStringLiteral("Quillstem supports command protocol 4, not 5."));
+    QCOMPARE(response.error->message,
+             QStringLiteral("Quillstem supports command protocol 4, not 5."));
     QCOMPARE(response.error->suggestions,
-             QStringList{QStringLiteral("Open Quillstem Settings > Agents and update or reinstall the managed command.")});
+             QStringList{QStringLiteral("Open Quillstem Settings > Agents and update or reinstall "
+                                        "the managed command.")});
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
 }
 
@@ -92,24 +97,38 @@ void TestCommandServiceDispatch::aFailureOfAnotherComponentIsCommandFailed()
     request.projectPath = f.folder.filePath(QStringLiteral("Missing"));
 
     const QuillstemCommandResponse response = f.send(request);
-    QCOMPARE(outcome(response), QStringLiteral("command_failed: ") + ProjectDiscoveryError::unsupportedSelection().description());
+    QCOMPARE(outcome(response),
+             QStringLiteral("command_failed: ")
+                     + ProjectDiscoveryError::unsupportedSelection().description());
     QCOMPARE(response.requestID, request.id);
     QCOMPARE(response.invocationID, request.invocationID);
     const QJsonObject wire = ServiceFixture::wire(response);
-    QCOMPARE(wire.keys(), QStringList({QStringLiteral("error"), QStringLiteral("invocationID"), QStringLiteral("ok"),
-                                       QStringLiteral("protocolVersion"), QStringLiteral("requestID")}));
+    QCOMPARE(wire.keys(),
+             QStringList({QStringLiteral("error"),
+                          QStringLiteral("invocationID"),
+                          QStringLiteral("ok"),
+                          QStringLiteral("protocolVersion"),
+                          QStringLiteral("requestID")}));
     QCOMPARE(wire.value(QLatin1String("error")).toObject().keys(),
-             QStringList({QStringLiteral("code"), QStringLiteral("message"), QStringLiteral("suggestions")}));
-    QVERIFY(wire.value(QLatin1String("error")).toObject().value(QLatin1String("suggestions")).toArray().isEmpty());
+             QStringList({QStringLiteral("code"),
+                          QStringLiteral("message"),
+                          QStringLiteral("suggestions")}));
+    QVERIFY(wire.value(QLatin1String("error"))
+                    .toObject()
+                    .value(QLatin1String("suggestions"))
+                    .toArray()
+                    .isEmpty());
 }
 
 void TestCommandServiceDispatch::answersWithoutMessage_data()
 {
     QTest::addColumn<QuillstemCommandName>("command");
     QTest::addColumn<QString>("payload");
-    QTest::newRow("showConfiguration") << QuillstemCommandName::showConfiguration << "configuration";
+    QTest::newRow("showConfiguration")
+            << QuillstemCommandName::showConfiguration << "configuration";
     QTest::newRow("status") << QuillstemCommandName::status << "status";
-    QTest::newRow("listConfigurations") << QuillstemCommandName::listConfigurations << "configurations";
+    QTest::newRow("listConfigurations")
+            << QuillstemCommandName::listConfigurations << "configurations";
     QTest::newRow("listOperations") << QuillstemCommandName::listOperations << "operations";
     QTest::newRow("readLog") << QuillstemCommandName::readLog << "log";
 }
@@ -125,7 +144,10 @@ void TestCommandServiceDispatch::answersWithoutMessage()
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QCOMPARE(response.requestID, request.id);
     QCOMPARE(response.invocationID, request.invocationID);
-    QStringList keys{QStringLiteral("invocationID"), QStringLiteral("ok"), payload, QStringLiteral("protocolVersion"),
+    QStringList keys{QStringLiteral("invocationID"),
+                     QStringLiteral("ok"),
+                     payload,
+                     QStringLiteral("protocolVersion"),
                      QStringLiteral("requestID")};
     keys.sort();
     QCOMPARE(ServiceFixture::wire(response).keys(), keys);
@@ -134,17 +156,22 @@ void TestCommandServiceDispatch::answersWithoutMessage()
 void TestCommandServiceDispatch::ping()
 {
     ServiceFixture f;
-    f.bundle = MainBundle(QStringLiteral("/Applications/Quillstem.app"), QStringLiteral("/Applications/Quillstem.app/Contents/Resources"),
-                          {{QStringLiteral("CFBundleName"), QStringLiteral("Quillstem")},
-                           {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.dovemill.Quillstem")},
-                           {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
-                           {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});
+    f.bundle = MainBundle(
+            QStringLiteral("/Applications/Quillstem.app"),
+            QStringLiteral("/Applications/Quillstem.app/Contents/Resources"),
+            {{QStringLiteral("CFBundleName"), QStringLiteral("Quillstem")},
+             {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.dovemill.Quillstem")},
+             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
+             {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});
     const QuillstemCommandResponse response = f.send(QuillstemCommandName::ping);
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QVERIFY(!response.message);
     QCOMPARE(*response.app,
-             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"), QStringLiteral("2.1"), QStringLiteral("210"),
-                                      qint32(QCoreApplication::applicationPid()), QStringLiteral("com.dovemill.Quillstem"),
+             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"),
+                                      QStringLiteral("2.1"),
+                                      QStringLiteral("210"),
+                                      qint32(QCoreApplication::applicationPid()),
+                                      QStringLiteral("com.dovemill.Quillstem"),
                                       QStringLiteral("/Applications/Quillstem.app")}));
 }
 
@@ -152,20 +179,29 @@ void TestCommandServiceDispatch::pingWithoutVersionInfo()
 {
     ServiceFixture f;
     // A version that is not text counts as missing too.
-    f.bundle = MainBundle(QStringLiteral("/opt/Q.app"), QStringLiteral("/opt/Q.app/Contents/Resources"),
+    f.bundle = MainBundle(QStringLiteral("/opt/Q.app"),
+                          QStringLiteral("/opt/Q.app/Contents/Resources"),
                           {{QStringLiteral("CFBundleVersion"), 7}});
     const QuillstemCommandResponse response = f.send(QuillstemCommandName::ping);
     QCOMPARE(*response.app,
-             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"), QStringLiteral("unknown"), QStringLiteral("unknown"),
-                                      qint32(QCoreApplication::applicationPid()), std::nullopt, QStringLiteral("/opt/Q.app")}));
-    QVERIFY(!ServiceFixture::wire(response).value(QLatin1String("app")).toObject().contains(QLatin1String("bundleIdentifier")));
+             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"),
+                                      QStringLiteral("unknown"),
+                                      QStringLiteral("unknown"),
+                                      qint32(QCoreApplication::applicationPid()),
+                                      std::nullopt,
+                                      QStringLiteral("/opt/Q.app")}));
+    QVERIFY(!ServiceFixture::wire(response)
+                     .value(QLatin1String("app"))
+                     .toObject()
+                     .contains(QLatin1String("bundleIdentifier")));
 }
 
 void TestCommandServiceDispatch::simulatorCommandsAreNotOfferedYet()
 {
     ServiceFixture f;
-    for (QuillstemCommandName command :
-         {QuillstemCommandName::listSimulators, QuillstemCommandName::createSimulator, QuillstemCommandName::cloneSimulator}) {
+    for (QuillstemCommandName command : {QuillstemCommandName::listSimulators,
+                                         QuillstemCommandName::createSimulator,
+                                         QuillstemCommandName::cloneSimulator}) {
         const QuillstemCommandResponse response = f.send(command);
         QCOMPARE(response.error->code, QStringLiteral("command_failed"));
         QVERIFY(response.error->message.contains(toWireText(command)));

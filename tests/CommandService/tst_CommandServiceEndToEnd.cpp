@@ -1,9 +1,7 @@
-#include "ServiceFixture.h"
-
+#include "Commands/CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Models/JsonSupport.h"
-
-#include "Commands/CommandClient.h"
+#include "ServiceFixture.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -54,7 +52,8 @@ private:
 void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
 {
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
-    QuillstemCommandRequest create = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    QuillstemCommandRequest create
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
     create.projectPath = m_root->sampleProjectPath();
     create.destinationReference = iPhone;
     QCOMPARE(outcome(f.send(create)), QStringLiteral("ok"));
@@ -75,7 +74,8 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
         read.logOffset = chunk.nextOffset;
         return log.contains(QLatin1String("Ready\n"));
     }));
-    QVERIFY(QuillstemTest::waitUntil([&] { return f.runCoordinator->activity() == RunnerActivity::running(); }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return f.runCoordinator->activity() == RunnerActivity::running(); }));
     const QuillstemCommandStatus running = *f.send(QuillstemCommandName::status).status;
     QCOMPARE(running.activity, QStringLiteral("running"));
     QVERIFY(running.launchedProcessIdentifier);
@@ -95,27 +95,50 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
     QVERIFY(record.logSummary);
     QVERIFY(record.logSummary->stages.contains(QLatin1String("runtime")));
 
-    QuillstemCommandRequest diagnose = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
+    QuillstemCommandRequest diagnose
+            = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
     diagnose.operationID = id;
-    QCOMPARE(*f.send(diagnose).diagnosis->likelyCause, QStringLiteral("The operation was stopped before completion."));
+    QCOMPARE(*f.send(diagnose).diagnosis->likelyCause,
+             QStringLiteral("The operation was stopped before completion."));
+
+    // Again, stopped by "stop" this time.
+    const QuillstemCommandResponse again = f.send(start);
+    QCOMPARE(outcome(again), QStringLiteral("ok"));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return f.runCoordinator->activity() == RunnerActivity::running(); }));
+    const QuillstemCommandResponse stopped = f.send(QuillstemCommandName::stop);
+    QCOMPARE(*stopped.message, QStringLiteral("Stop requested."));
+    QCOMPARE(stopped.status->activity, QStringLiteral("stopping"));
+    QCOMPARE(stopped.status->activeOperation->id, *again.operationID);
+    QVERIFY(QuillstemTest::waitUntil([&] { return !f.runCoordinator->activity().isBusy(); }));
+    const QuillstemCommandStatus after = *f.send(QuillstemCommandName::status).status;
+    QCOMPARE(after.activity, QStringLiteral("idle"));
+    QCOMPARE(after.lastCompletion->operation.id, *again.operationID);
+    QCOMPARE(after.lastCompletion->outcome, QuillstemCommandOutcome::stopped);
+    QVERIFY(!after.launchedProcessIdentifier);
 }
 
 void TestCommandServiceEndToEnd::buildThroughTheSocket()
 {
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
     const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
-    QuillstemCommandServer server(socketPath, [service = f.service.get()](QuillstemCommandRequest request) {
-        return service->handle(std::move(request));
-    });
+    QuillstemCommandServer server(socketPath,
+                                  [service = f.service.get()](QuillstemCommandRequest request) {
+                                      return service->handle(std::move(request));
+                                  });
     QVERIFY_EXPECTED(server.start());
     const auto ask = [&](const QuillstemCommandRequest &request) {
         const std::optional<QuillstemCommandResponse> response
                 = responseOf(exchange(socketPath, Json::toCompactJson(request.toJson()) + '\n'));
         if (response) {
-            [&] { QCOMPARE(response->requestID, request.id); }();
+            [&] {
+                QCOMPARE(response->requestID, request.id);
+            }();
         }
-        return response.value_or(QuillstemCommandResponse::failure(request.id, request.invocationID,
-                                                                   QuillstemCommandFailure{QStringLiteral("no_answer"), {}, {}, {}}));
+        return response.value_or(QuillstemCommandResponse::failure(
+                request.id,
+                request.invocationID,
+                QuillstemCommandFailure{QStringLiteral("no_answer"), {}, {}, {}}));
     };
 
     QuillstemCommandRequest discover = ServiceFixture::request(QuillstemCommandName::discover);
@@ -124,10 +147,14 @@ void TestCommandServiceEndToEnd::buildThroughTheSocket()
     QCOMPARE(outcome(discovered), QStringLiteral("ok"));
     QCOMPARE(discovered.discovery->selectedScheme, QStringLiteral("SampleApp"));
     QCOMPARE(discovered.discovery->selectedProjectPath, m_root->sampleProjectPath());
-    QVERIFY(std::any_of(discovered.discovery->destinations.cbegin(), discovered.discovery->destinations.cend(),
-                        [](const QuillstemCommandDestination &destination) { return destination.name == iPhone; }));
+    QVERIFY(std::any_of(discovered.discovery->destinations.cbegin(),
+                        discovered.discovery->destinations.cend(),
+                        [](const QuillstemCommandDestination &destination) {
+                            return destination.name == iPhone;
+                        }));
 
-    QuillstemCommandRequest create = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    QuillstemCommandRequest create
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
     create.projectPath = *discovered.discovery->selectedProjectPath;
     create.scheme = *discovered.discovery->selectedScheme;
     create.destinationReference = iPhone;
@@ -150,7 +177,8 @@ void TestCommandServiceEndToEnd::buildThroughTheSocket()
     std::optional<QuillstemCommandCompletion> completion;
     QStringList activities;
     for (int round = 0; round < 400 && !completion; ++round) {
-        const QuillstemCommandStatus status = *ask(ServiceFixture::request(QuillstemCommandName::status)).status;
+        const QuillstemCommandStatus status
+                = *ask(ServiceFixture::request(QuillstemCommandName::status)).status;
         if (activities.isEmpty() || activities.last() != status.activity)
             activities.append(status.activity);
         if (status.lastCompletion && status.lastCompletion->operation.id == id)

@@ -1,8 +1,7 @@
-#include "ServiceFixture.h"
-#include "StandinProjects.h"
-
 #include "Models/JsonSupport.h"
 #include "Persistence/ConfigurationFixtures.h"
+#include "ServiceFixture.h"
+#include "StandinProjects.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -10,11 +9,13 @@
 
 namespace {
 
-const QString writeFailureTail = QStringLiteral(" The change is kept in Quillstem and will be saved with the next change.");
+const QString writeFailureTail = QStringLiteral(
+        " The change is kept in Quillstem and will be saved with the next change.");
 
 QuillstemCommandRequest createRequest(const QString &projectPath)
 {
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
     request.projectPath = projectPath;
     return request;
 }
@@ -41,7 +42,8 @@ private Q_SLOTS:
         m_fullState = m_root->state();
         QVERIFY(StandinProjects::keepDestinations(*m_root));
         m_projects = m_root->pathOf(QStringLiteral("/Work"));
-        m_app = StandinProjects::makeContainer(m_projects + QStringLiteral("/App"), QStringLiteral("App.xcodeproj"),
+        m_app = StandinProjects::makeContainer(m_projects + QStringLiteral("/App"),
+                                               QStringLiteral("App.xcodeproj"),
                                                {QStringLiteral("App"), QStringLiteral("AppTests")});
         QVERIFY(!m_app.isEmpty());
     }
@@ -91,7 +93,8 @@ void TestConfigurationCommands::listWithoutConfigurations()
 void TestConfigurationCommands::createWithEveryDefault()
 {
     ServiceFixture f(m_root.get());
-    const QuillstemCommandResponse response = f.send(createRequest(m_projects + QStringLiteral("/App")));
+    const QuillstemCommandResponse response
+            = f.send(createRequest(m_projects + QStringLiteral("/App")));
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QCOMPARE(*response.message, QStringLiteral("Created App \u2014 My Mac."));
 
@@ -122,14 +125,17 @@ void TestConfigurationCommands::createWithEveryDefault()
 
 void TestConfigurationCommands::createWithGivenValues()
 {
-    StandinProjects::makeContainer(m_projects + QStringLiteral("/Multi"), QStringLiteral("Multi.xcodeproj"),
+    StandinProjects::makeContainer(m_projects + QStringLiteral("/Multi"),
+                                   QStringLiteral("Multi.xcodeproj"),
                                    {QStringLiteral("Server"), QStringLiteral("Client")},
                                    {QStringLiteral("Release"), QStringLiteral("Beta")});
     ServiceFixture f(m_root.get());
-    QuillstemCommandRequest request = createRequest(m_projects + QStringLiteral("/Multi/./Multi.xcodeproj"));
+    QuillstemCommandRequest request
+            = createRequest(m_projects + QStringLiteral("/Multi/./Multi.xcodeproj"));
     request.xcodeReference = QStringLiteral(" xcode ");
     request.scheme = QStringLiteral("client");
-    request.destinationReference = QStringLiteral("macOS|") + StandinProjects::macIdentifier(*m_root);
+    request.destinationReference
+            = QStringLiteral("macOS|") + StandinProjects::macIdentifier(*m_root);
     request.buildConfiguration = QStringLiteral("beta");
     request.inheritsSchemeLaunchSettings = false;
     request.launchArguments = {QStringLiteral("-b"), QStringLiteral("-a")};
@@ -153,8 +159,10 @@ void TestConfigurationCommands::createNamesTrimmedOrFromSchemeAndDestination_dat
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("name");
-    QTest::newRow("trimmed") << " Nightly\n" << "Nightly";
-    QTest::newRow("only spaces") << "   " << "App \u2014 My Mac";
+    QTest::newRow("trimmed") << " Nightly\n"
+                             << "Nightly";
+    QTest::newRow("only spaces") << "   "
+                                 << "App \u2014 My Mac";
 }
 
 void TestConfigurationCommands::createNamesTrimmedOrFromSchemeAndDestination()
@@ -196,24 +204,63 @@ void TestConfigurationCommands::createRefusals_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("suggestions");
     const QString nul = QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B");
-    const QString environmentRefusal = QStringLiteral(
-            "invalid_arguments: config create requires environment names that are not empty and contain no \"=\" or NUL.");
-    QTest::newRow("no project path") << "-" << "" << "" << "" << "" << "invalid_arguments: config create requires a project path."
-                                     << QStringList{};
-    QTest::newRow("empty environment name") << "App" << "" << "" << "" << "" << environmentRefusal << QStringList{};
-    QTest::newRow("environment name with =") << "App" << "" << "" << "" << "A=B" << environmentRefusal << QStringList{};
-    QTest::newRow("environment name with NUL") << "App" << "" << "" << "" << nul << environmentRefusal << QStringList{};
-    QTest::newRow("no such Xcode") << "App" << "Xcode 99" << "" << "" << "OK" << "xcode_not_found: No Xcode installation matches 'Xcode 99'."
-                                   << QStringList{QStringLiteral("Xcode 16.4: @/Applications/Xcode.app")};
-    QTest::newRow("no such scheme") << "App" << "" << "Server" << "" << "OK" << "scheme_not_found: No scheme matches 'Server'."
-                                    << QStringList{QStringLiteral("App"), QStringLiteral("AppTests")};
-    QTest::newRow("no such destination") << "App" << "" << "" << "iPad" << "OK"
-                                         << "destination_not_found: No runnable destination matches 'iPad'."
-                                         << QStringList{QStringLiteral("My Mac: $ [macOS]")};
-    QTest::newRow("nothing there") << "Missing" << "" << "" << "" << "OK"
-                                   << "command_failed: Choose an Xcode project, workspace, or a folder containing one. "
-                                      "Standalone Swift packages are not supported in v1."
-                                   << QStringList{};
+    const QString environmentRefusal
+            = QStringLiteral("invalid_arguments: config create requires environment names that are "
+                             "not empty and contain no \"=\" or NUL.");
+    QTest::newRow("no project path")
+            << "-"
+            << ""
+            << ""
+            << ""
+            << ""
+            << "invalid_arguments: config create requires a project path." << QStringList{};
+    QTest::newRow("empty environment name") << "App"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "" << environmentRefusal << QStringList{};
+    QTest::newRow("environment name with =") << "App"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "A=B" << environmentRefusal << QStringList{};
+    QTest::newRow("environment name with NUL") << "App"
+                                               << ""
+                                               << ""
+                                               << "" << nul << environmentRefusal << QStringList{};
+    QTest::newRow("no such Xcode")
+            << "App"
+            << "Xcode 99"
+            << ""
+            << ""
+            << "OK"
+            << "xcode_not_found: No Xcode installation matches 'Xcode 99'."
+            << QStringList{QStringLiteral("Xcode 16.4: @/Applications/Xcode.app")};
+    QTest::newRow("no such scheme")
+            << "App"
+            << ""
+            << "Server"
+            << ""
+            << "OK"
+            << "scheme_not_found: No scheme matches 'Server'."
+            << QStringList{QStringLiteral("App"), QStringLiteral("AppTests")};
+    QTest::newRow("no such destination")
+            << "App"
+            << ""
+            << ""
+            << "iPad"
+            << "OK"
+            << "destination_not_found: No runnable destination matches 'iPad'."
+            << QStringList{QStringLiteral("My Mac: $ [macOS]")};
+    QTest::newRow("nothing there")
+            << "Missing"
+            << ""
+            << ""
+            << ""
+            << "OK"
+            << "command_failed: Choose an Xcode project, workspace, or a folder containing one. "
+               "Standalone Swift packages are not supported in v1."
+            << QStringList{};
 }
 
 void TestConfigurationCommands::createRefusals()
@@ -226,7 +273,8 @@ void TestConfigurationCommands::createRefusals()
     QFETCH(QString, expected);
     QFETCH(QStringList, suggestions);
     ServiceFixture f(m_root.get());
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
     if (projectPath != QLatin1String("-"))
         request.projectPath = m_projects + QLatin1Char('/') + projectPath;
     if (!xcode.isEmpty())
@@ -251,7 +299,8 @@ void TestConfigurationCommands::createOnADeletedSimulator_data()
 {
     QTest::addColumn<SimulatorDestinationInvalidationKind>("kind");
     QTest::newRow("deleted") << SimulatorDestinationInvalidationKind::deleted;
-    QTest::newRow("deletion unconfirmed") << SimulatorDestinationInvalidationKind::deletionUnconfirmed;
+    QTest::newRow("deletion unconfirmed")
+            << SimulatorDestinationInvalidationKind::deletionUnconfirmed;
 }
 
 void TestConfigurationCommands::createOnADeletedSimulator()
@@ -267,9 +316,11 @@ void TestConfigurationCommands::createOnADeletedSimulator()
     request.destinationReference = udid;
     const QuillstemCommandResponse response = f.send(request);
     QCOMPARE(outcome(response),
-             QStringLiteral("destination_unavailable: iPhone 16 is not currently available. Choose a replacement before running."));
+             QStringLiteral("destination_unavailable: iPhone 16 is not currently available. Choose "
+                            "a replacement before running."));
     QCOMPARE(response.error->suggestions,
-             QStringList{QStringLiteral("Open Quillstem and choose a runnable destination for this configuration.")});
+             QStringList{QStringLiteral(
+                     "Open Quillstem and choose a runnable destination for this configuration.")});
     QVERIFY(f.configurationStore.snapshot().configurations.isEmpty());
 }
 
@@ -281,8 +332,11 @@ void TestConfigurationCommands::createTwiceWithOneName()
     QCOMPARE(outcome(f.send(request)), QStringLiteral("ok"));
     QCOMPARE(outcome(f.send(request)), QStringLiteral("ok"));
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 2);
-    const QuillstemCommandResponse shown = f.send(referring(QuillstemCommandName::showConfiguration, QStringLiteral("same")));
-    QCOMPARE(outcome(shown), QStringLiteral("ambiguous_selection: More than one configuration is named 'same'. Use its UUID."));
+    const QuillstemCommandResponse shown
+            = f.send(referring(QuillstemCommandName::showConfiguration, QStringLiteral("same")));
+    QCOMPARE(outcome(shown),
+             QStringLiteral("ambiguous_selection: More than one configuration is named 'same'. Use "
+                            "its UUID."));
 }
 
 void TestConfigurationCommands::show()
@@ -290,13 +344,16 @@ void TestConfigurationCommands::show()
     ServiceFixture f(m_root.get());
     QCOMPARE(outcome(f.send(QuillstemCommandName::showConfiguration)),
              QStringLiteral("no_active_configuration: Quillstem has no active configuration."));
-    const RunnerConfiguration first = f.save(ConfigurationFixtures::configuration(QStringLiteral("First")), true);
-    const RunnerConfiguration second = f.save(ConfigurationFixtures::configuration(QStringLiteral("Second")));
+    const RunnerConfiguration first
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("First")), true);
+    const RunnerConfiguration second
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Second")));
 
     const QuillstemCommandResponse active = f.send(QuillstemCommandName::showConfiguration);
     QCOMPARE(active.configuration->id, first.id);
     QVERIFY(active.configuration->isActive);
-    const QuillstemCommandResponse byName = f.send(referring(QuillstemCommandName::showConfiguration, QStringLiteral("second")));
+    const QuillstemCommandResponse byName
+            = f.send(referring(QuillstemCommandName::showConfiguration, QStringLiteral("second")));
     QCOMPARE(active.message, std::nullopt);
     QCOMPARE(byName.configuration->id, second.id);
     QVERIFY(!byName.configuration->isActive);
@@ -306,9 +363,11 @@ void TestConfigurationCommands::activate()
 {
     ServiceFixture f(m_root.get());
     f.save(ConfigurationFixtures::configuration(QStringLiteral("First")), true);
-    const RunnerConfiguration second = f.save(ConfigurationFixtures::configuration(QStringLiteral("Second")));
+    const RunnerConfiguration second
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Second")));
 
-    const QuillstemCommandResponse response = f.send(referring(QuillstemCommandName::activateConfiguration, Json::formatUuid(second.id)));
+    const QuillstemCommandResponse response = f.send(
+            referring(QuillstemCommandName::activateConfiguration, Json::formatUuid(second.id)));
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QCOMPARE(*response.message, QStringLiteral("Activated Second."));
     QVERIFY(response.configuration->isActive);
@@ -323,11 +382,15 @@ void TestConfigurationCommands::activate()
 void TestConfigurationCommands::activateAnUnrunnableDestination()
 {
     ServiceFixture f(m_root.get());
-    const RunnerConfiguration active = f.save(ConfigurationFixtures::configuration(QStringLiteral("First")), true);
-    f.save(ConfigurationFixtures::configuration(QStringLiteral("Generic"), ConfigurationFixtures::placeholder()));
-    const QuillstemCommandResponse response = f.send(referring(QuillstemCommandName::activateConfiguration, QStringLiteral("Generic")));
+    const RunnerConfiguration active
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("First")), true);
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("Generic"),
+                                                ConfigurationFixtures::placeholder()));
+    const QuillstemCommandResponse response = f.send(
+            referring(QuillstemCommandName::activateConfiguration, QStringLiteral("Generic")));
     QCOMPARE(outcome(response),
-             QStringLiteral("destination_unavailable: Any iOS Device is not currently available. Choose a replacement before running."));
+             QStringLiteral("destination_unavailable: Any iOS Device is not currently available. "
+                            "Choose a replacement before running."));
     QCOMPARE(f.configurationStore.activeConfiguration()->id, active.id);
 }
 
@@ -343,26 +406,34 @@ void TestConfigurationCommands::deleteNeedsConfirmation()
     QFETCH(std::optional<bool>, confirmed);
     ServiceFixture f(m_root.get());
     f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
-    QuillstemCommandRequest request = referring(QuillstemCommandName::deleteConfiguration, QStringLiteral("no such one"));
+    QuillstemCommandRequest request
+            = referring(QuillstemCommandName::deleteConfiguration, QStringLiteral("no such one"));
     request.confirmed = confirmed;
-    QCOMPARE(outcome(f.send(request)),
-             QStringLiteral("invalid_arguments: Deleting a configuration requires explicit confirmation."));
+    QCOMPARE(
+            outcome(f.send(request)),
+            QStringLiteral(
+                    "invalid_arguments: Deleting a configuration requires explicit confirmation."));
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
 }
 
 void TestConfigurationCommands::deleteTheActiveOne()
 {
     ServiceFixture f(m_root.get());
-    const RunnerConfiguration first = f.save(ConfigurationFixtures::configuration(QStringLiteral("Alpha")));
+    const RunnerConfiguration first
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Alpha")));
     f.save(ConfigurationFixtures::configuration(QStringLiteral("Beta")), true);
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::deleteConfiguration);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::deleteConfiguration);
     request.confirmed = true;
     const QuillstemCommandResponse response = f.send(request);
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QCOMPARE(*response.message, QStringLiteral("Deleted Beta. The project was not modified."));
     QCOMPARE(ServiceFixture::wire(response).keys(),
-             QStringList({QStringLiteral("invocationID"), QStringLiteral("message"), QStringLiteral("ok"),
-                          QStringLiteral("protocolVersion"), QStringLiteral("requestID")}));
+             QStringList({QStringLiteral("invocationID"),
+                          QStringLiteral("message"),
+                          QStringLiteral("ok"),
+                          QStringLiteral("protocolVersion"),
+                          QStringLiteral("requestID")}));
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
     QCOMPARE(f.configurationStore.activeConfiguration()->id, first.id);
 }
@@ -372,19 +443,25 @@ void TestConfigurationCommands::deleteTheActiveOne()
 void TestConfigurationCommands::aChangeThatIsNotOnDiskIsNoSuccess()
 {
     ServiceFixture f(m_root.get());
-    const RunnerConfiguration kept = f.save(ConfigurationFixtures::configuration(QStringLiteral("Kept")), true);
-    const RunnerConfiguration other = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
+    const RunnerConfiguration kept
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Kept")), true);
+    const RunnerConfiguration other
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
     f.writesFail = true;
-    const QString failure = QStringLiteral("command_failed: Could not write ") + f.configurationStore.filePath()
-            + QStringLiteral(": No space left on device") + writeFailureTail;
+    const QString failure = QStringLiteral("command_failed: Could not write ")
+            + f.configurationStore.filePath() + QStringLiteral(": No space left on device")
+            + writeFailureTail;
 
     QCOMPARE(outcome(f.send(createRequest(m_app))), failure);
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 3);
 
-    QCOMPARE(outcome(f.send(referring(QuillstemCommandName::activateConfiguration, QStringLiteral("Other")))), failure);
+    QCOMPARE(outcome(f.send(referring(QuillstemCommandName::activateConfiguration,
+                                      QStringLiteral("Other")))),
+             failure);
     QCOMPARE(f.configurationStore.activeConfiguration()->id, other.id);
 
-    QuillstemCommandRequest deletion = referring(QuillstemCommandName::deleteConfiguration, QStringLiteral("Kept"));
+    QuillstemCommandRequest deletion
+            = referring(QuillstemCommandName::deleteConfiguration, QStringLiteral("Kept"));
     deletion.confirmed = true;
     QCOMPARE(outcome(f.send(deletion)), failure);
     QCOMPARE(f.configurationStore.snapshot().configurations.size(), 2);
@@ -392,8 +469,11 @@ void TestConfigurationCommands::aChangeThatIsNotOnDiskIsNoSuccess()
     // While the state is not on disk, even activating the active one is no success; the next
     // change that is written takes everything with it.
     f.writesFail = false;
-    QCOMPARE(outcome(f.send(referring(QuillstemCommandName::activateConfiguration, QStringLiteral("Other")))), failure);
-    const QuillstemCommandResponse next = f.send(referring(QuillstemCommandName::activateConfiguration, QStringLiteral("App \u2014 My Mac")));
+    QCOMPARE(outcome(f.send(referring(QuillstemCommandName::activateConfiguration,
+                                      QStringLiteral("Other")))),
+             failure);
+    const QuillstemCommandResponse next = f.send(referring(
+            QuillstemCommandName::activateConfiguration, QStringLiteral("App \u2014 My Mac")));
     QCOMPARE(outcome(next), QStringLiteral("ok"));
     const ConfigurationStore reread(f.paths);
     QCOMPARE(reread.snapshot().configurations.size(), 2);

@@ -1,7 +1,6 @@
+#include "Models/JsonSupport.h"
 #include "OperationHistory.h"
 #include "ServiceFixture.h"
-
-#include "Models/JsonSupport.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -42,41 +41,70 @@ void TestDiagnoseCommand::diagnosis_data()
     QTest::addColumn<QString>("suggestion");
     const QString noStage;
     const std::optional<qint32> noStatus;
-    QTest::newRow("succeeded") << Scenario{completing(RunnerOperationOutcome::succeeded, QStringLiteral("The app exited normally."))}
-                               << "App: succeeded \u2014 The app exited normally." << noStage << noStatus << "" << "";
+    QTest::newRow("succeeded") << Scenario{completing(RunnerOperationOutcome::succeeded,
+                                                      QStringLiteral("The app exited normally."))}
+                               << "App: succeeded \u2014 The app exited normally." << noStage
+                               << noStatus << ""
+                               << "";
     QTest::newRow("a failed build")
-            << Scenario{completing(RunnerOperationOutcome::failed, QStringLiteral("Build failed"), 65, RunnerOperationStage::build)}
-            << "App: failed \u2014 Build failed" << "build" << std::optional<qint32>(65) << "Xcode reported a build failure."
+            << Scenario{completing(RunnerOperationOutcome::failed,
+                                   QStringLiteral("Build failed"),
+                                   65,
+                                   RunnerOperationStage::build)}
+            << "App: failed \u2014 Build failed"
+            << "build" << std::optional<qint32>(65) << "Xcode reported a build failure."
             << "Run 'quillstem logs --operation @ --errors'.";
     QTest::newRow("a launch that timed out, failed in install")
-            << Scenario{completing(RunnerOperationOutcome::failed, QStringLiteral("The LAUNCH Timed Out."), 1, RunnerOperationStage::install)}
-            << "App: failed \u2014 The LAUNCH Timed Out." << "install" << std::optional<qint32>(1)
-            << "The app launch did not produce the confirmation Quillstem expected before its timeout."
+            << Scenario{completing(RunnerOperationOutcome::failed,
+                                   QStringLiteral("The LAUNCH Timed Out."),
+                                   1,
+                                   RunnerOperationStage::install)}
+            << "App: failed \u2014 The LAUNCH Timed Out."
+            << "install" << std::optional<qint32>(1)
+            << "The app launch did not produce the confirmation Quillstem expected before its "
+               "timeout."
             << "Inspect the launch-stage log with 'quillstem logs --operation @ --stage launch'.";
     QTest::newRow("a launch time-out while still running")
-            << Scenario{[](RunnerOperationRecord &record) { record.message = QStringLiteral("launch timed out, retrying"); }}
+            << Scenario{[](RunnerOperationRecord &record) {
+                   record.message = QStringLiteral("launch timed out, retrying");
+               }}
             << "App: preparing \u2014 launch timed out, retrying" << noStage << noStatus
-            << "The app launch did not produce the confirmation Quillstem expected before its timeout."
+            << "The app launch did not produce the confirmation Quillstem expected before its "
+               "timeout."
             << "Inspect the launch-stage log with 'quillstem logs --operation @ --stage launch'.";
     QTest::newRow("a stopped build that failed") << Scenario{[](RunnerOperationRecord &record) {
-        completing(RunnerOperationOutcome::failed, QStringLiteral("x"), std::nullopt, RunnerOperationStage::build)(record);
+        completing(RunnerOperationOutcome::failed,
+                   QStringLiteral("x"),
+                   std::nullopt,
+                   RunnerOperationStage::build)(record);
         record.outcome = RunnerOperationOutcome::stopped;
         record.state = RunnerOperationState::stopped;
         record.message = QStringLiteral("Stopped");
-    }} << "App: stopped \u2014 Stopped" << "build" << noStatus << "Xcode reported a build failure."
-       << "Run 'quillstem logs --operation @ --errors'.";
-    QTest::newRow("running") << Scenario{[](RunnerOperationRecord &record) {
-        record.beginStage(RunnerOperationStage::runtime, startedAt.addSecs(5), QStringLiteral("App is running"));
-    }} << "App: running \u2014 App is running" << noStage << noStatus << ""
-       << "Wait for a milestone with 'quillstem operation wait @ --until exited'.";
+    }} << "App: stopped \u2014 Stopped"
+                                                 << "build" << noStatus
+                                                 << "Xcode reported a build failure."
+                                                 << "Run 'quillstem logs --operation @ --errors'.";
+    QTest::newRow("running")
+            << Scenario{[](RunnerOperationRecord &record) {
+                   record.beginStage(RunnerOperationStage::runtime,
+                                     startedAt.addSecs(5),
+                                     QStringLiteral("App is running"));
+               }}
+            << "App: running \u2014 App is running" << noStage << noStatus << ""
+            << "Wait for a milestone with 'quillstem operation wait @ --until exited'.";
     QTest::newRow("failed otherwise, several lines")
-            << Scenario{completing(RunnerOperationOutcome::failed, QStringLiteral("Install failed\nsimctl said no"), std::nullopt,
+            << Scenario{completing(RunnerOperationOutcome::failed,
+                                   QStringLiteral("Install failed\nsimctl said no"),
+                                   std::nullopt,
                                    RunnerOperationStage::install)}
-            << "App: failed \u2014 Install failed\nsimctl said no" << "install" << noStatus << "Install failed\nsimctl said no"
+            << "App: failed \u2014 Install failed\nsimctl said no"
+            << "install" << noStatus << "Install failed\nsimctl said no"
             << "Inspect retained logs with 'quillstem logs --operation @ --tail 100'.";
-    QTest::newRow("stopped") << Scenario{completing(RunnerOperationOutcome::stopped, QStringLiteral("Stopped by user."))}
+    QTest::newRow("stopped") << Scenario{completing(RunnerOperationOutcome::stopped,
+                                                    QStringLiteral("Stopped by user."))}
                              << "App: stopped \u2014 Stopped by user." << noStage << noStatus
-                             << "The operation was stopped before completion." << "";
+                             << "The operation was stopped before completion."
+                             << "";
 }
 
 void TestDiagnoseCommand::diagnosis()
@@ -88,8 +116,11 @@ void TestDiagnoseCommand::diagnosis()
     QFETCH(QString, cause);
     QFETCH(QString, suggestion);
     ServiceFixture f;
-    const QUuid id = add(f.operationStore, ConfigurationFixtures::configuration(QStringLiteral("App")), scenario.change);
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
+    const QUuid id = add(f.operationStore,
+                         ConfigurationFixtures::configuration(QStringLiteral("App")),
+                         scenario.change);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
     request.operationID = id;
 
     const QuillstemCommandResponse response = f.send(request);
@@ -104,16 +135,21 @@ void TestDiagnoseCommand::diagnosis()
     if (!cause.isEmpty())
         expected.likelyCause = cause;
     if (!suggestion.isEmpty())
-        expected.suggestions = {QString(suggestion).replace(QLatin1Char('@'), Json::formatUuid(id))};
+        expected.suggestions
+                = {QString(suggestion).replace(QLatin1Char('@'), Json::formatUuid(id))};
     QCOMPARE(*response.diagnosis, expected);
-    QVERIFY(ServiceFixture::wire(response).value(QLatin1String("diagnosis")).toObject().contains(QLatin1String("suggestions")));
+    QVERIFY(ServiceFixture::wire(response)
+                    .value(QLatin1String("diagnosis"))
+                    .toObject()
+                    .contains(QLatin1String("suggestions")));
 }
 
 void TestDiagnoseCommand::unknownOperation()
 {
     ServiceFixture f;
     add(f.operationStore, ConfigurationFixtures::configuration(QStringLiteral("App")));
-    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
     request.operationID = QUuid::createUuid();
     const QuillstemCommandResponse response = f.send(request);
     QCOMPARE(response.error->code, QStringLiteral("operation_not_found"));

@@ -1,6 +1,5 @@
 #include "ServiceFixture.h"
 #include "StandinProjects.h"
-
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -29,8 +28,10 @@ private Q_SLOTS:
         QVERIFY2(m_root->isValid(), qPrintable(m_root->error()));
         QVERIFY(StandinProjects::keepDestinations(*m_root));
         m_folder = m_root->pathOf(QStringLiteral("/Work/App"));
-        m_project = StandinProjects::makeContainer(m_folder, QStringLiteral("App.xcodeproj"),
-                                                   {QStringLiteral("App"), QStringLiteral("AppTests")});
+        m_project = StandinProjects::makeContainer(
+                m_folder,
+                QStringLiteral("App.xcodeproj"),
+                {QStringLiteral("App"), QStringLiteral("AppTests")});
     }
     void cleanup()
     {
@@ -58,36 +59,45 @@ private:
 void TestDiscoverCommand::withoutProjectPath()
 {
     ServiceFixture f(m_root.get());
-    QCOMPARE(outcome(f.send(discoverAt(std::nullopt))), QStringLiteral("invalid_arguments: discover requires a project path."));
+    QCOMPARE(outcome(f.send(discoverAt(std::nullopt))),
+             QStringLiteral("invalid_arguments: discover requires a project path."));
 }
 
 void TestDiscoverCommand::aWorkspaceAndAProject()
 {
-    const QString workspace = StandinProjects::makeContainer(m_folder, QStringLiteral("App.xcworkspace"), {QStringLiteral("App")});
+    const QString workspace = StandinProjects::makeContainer(
+            m_folder, QStringLiteral("App.xcworkspace"), {QStringLiteral("App")});
     ServiceFixture f(m_root.get());
     const QuillstemCommandResponse response = f.send(discoverAt(m_folder));
     QCOMPARE(outcome(response), QStringLiteral("ok"));
     QVERIFY(!response.message);
     const QuillstemCommandDiscovery &discovery = *response.discovery;
     QCOMPARE(discovery.xcodes,
-             QList<QuillstemCommandXcode>{(QuillstemCommandXcode{QStringLiteral("Xcode 16.4"), m_root->xcodeAppPath(),
-                                                                 m_root->developerDirectory(), QStringLiteral("16.4"),
-                                                                 QStringLiteral("16F6"), true})});
+             QList<QuillstemCommandXcode>{(QuillstemCommandXcode{QStringLiteral("Xcode 16.4"),
+                                                                 m_root->xcodeAppPath(),
+                                                                 m_root->developerDirectory(),
+                                                                 QStringLiteral("16.4"),
+                                                                 QStringLiteral("16F6"),
+                                                                 true})});
     QCOMPARE(discovery.containers,
-             (QList<QuillstemCommandContainer>{{QStringLiteral("App.xcworkspace"), workspace, QStringLiteral("workspace")},
-                                               {QStringLiteral("App.xcodeproj"), m_project, QStringLiteral("project")}}));
+             (QList<QuillstemCommandContainer>{
+                     {QStringLiteral("App.xcworkspace"), workspace, QStringLiteral("workspace")},
+                     {QStringLiteral("App.xcodeproj"), m_project, QStringLiteral("project")}}));
     QCOMPARE(discovery.selectedXcodePath, m_root->developerDirectory());
     QVERIFY(!discovery.selectedProjectPath);
     QVERIFY(!discovery.selectedScheme);
-    QVERIFY(discovery.schemes.isEmpty() && discovery.buildConfigurations.isEmpty() && discovery.destinations.isEmpty());
-    const QJsonObject wire = ServiceFixture::wire(response).value(QLatin1String("discovery")).toObject();
+    QVERIFY(discovery.schemes.isEmpty() && discovery.buildConfigurations.isEmpty()
+            && discovery.destinations.isEmpty());
+    const QJsonObject wire
+            = ServiceFixture::wire(response).value(QLatin1String("discovery")).toObject();
     QVERIFY(wire.value(QLatin1String("schemes")).isArray());
     QVERIFY(wire.value(QLatin1String("destinations")).isArray());
 }
 
 void TestDiscoverCommand::twoInstallationsNeitherCurrent()
 {
-    QVERIFY(m_root->makeXcode(m_root->pathOf(QStringLiteral("/Applications/Xcode-beta.app")), QStringLiteral("26.0"),
+    QVERIFY(m_root->makeXcode(m_root->pathOf(QStringLiteral("/Applications/Xcode-beta.app")),
+                              QStringLiteral("26.0"),
                               QStringLiteral("17A5")));
     QVERIFY(m_root->selectDeveloperDirectory(QString()));
     ServiceFixture f(m_root.get());
@@ -101,14 +111,18 @@ void TestDiscoverCommand::twoInstallationsNeitherCurrent()
     QuillstemCommandRequest blank = discoverAt(m_project);
     blank.xcodeReference = QStringLiteral("   ");
     const QuillstemCommandResponse refused = f.send(blank);
-    QCOMPARE(outcome(refused), QStringLiteral("ambiguous_selection: Quillstem could not choose an Xcode installation."));
+    QCOMPARE(outcome(refused),
+             QStringLiteral(
+                     "ambiguous_selection: Quillstem could not choose an Xcode installation."));
     QVERIFY(!refused.discovery);
 
     QuillstemCommandRequest named = discoverAt(m_project);
     named.xcodeReference = QStringLiteral("xcode-beta");
     const QuillstemCommandResponse chosen = f.send(named);
-    QCOMPARE(chosen.discovery->selectedXcodePath, m_root->pathOf(QStringLiteral("/Applications/Xcode-beta.app/Contents/Developer")));
-    QCOMPARE(chosen.discovery->schemes, (QStringList{QStringLiteral("App"), QStringLiteral("AppTests")}));
+    QCOMPARE(chosen.discovery->selectedXcodePath,
+             m_root->pathOf(QStringLiteral("/Applications/Xcode-beta.app/Contents/Developer")));
+    QCOMPARE(chosen.discovery->schemes,
+             (QStringList{QStringLiteral("App"), QStringLiteral("AppTests")}));
 }
 
 void TestDiscoverCommand::severalSchemesAndNoneNamed()
@@ -119,7 +133,8 @@ void TestDiscoverCommand::severalSchemesAndNoneNamed()
     const QuillstemCommandDiscovery &discovery = *response.discovery;
     QCOMPARE(discovery.selectedProjectPath, m_project);
     QCOMPARE(discovery.schemes, (QStringList{QStringLiteral("App"), QStringLiteral("AppTests")}));
-    QCOMPARE(discovery.buildConfigurations, (QStringList{QStringLiteral("Debug"), QStringLiteral("Release")}));
+    QCOMPARE(discovery.buildConfigurations,
+             (QStringList{QStringLiteral("Debug"), QStringLiteral("Release")}));
     QVERIFY(discovery.destinations.isEmpty());
     QVERIFY(!discovery.selectedScheme);
 }
@@ -137,14 +152,21 @@ void TestDiscoverCommand::aNamedScheme()
     QCOMPARE(discovery.selectedScheme, QStringLiteral("App"));
     const QString mac = StandinProjects::macIdentifier(*m_root);
     QCOMPARE(discovery.destinations,
-             QList<QuillstemCommandDestination>{(QuillstemCommandDestination{QStringLiteral("macOS|") + mac, mac, QStringLiteral("My Mac"),
-                                                                             QStringLiteral("macOS"), std::nullopt, QStringLiteral("arm64")})});
+             QList<QuillstemCommandDestination>{
+                     (QuillstemCommandDestination{QStringLiteral("macOS|") + mac,
+                                                  mac,
+                                                  QStringLiteral("My Mac"),
+                                                  QStringLiteral("macOS"),
+                                                  std::nullopt,
+                                                  QStringLiteral("arm64")})});
 }
 
 void TestDiscoverCommand::theOnlyScheme()
 {
-    const QString tool = StandinProjects::makeContainer(m_root->pathOf(QStringLiteral("/Work/Tool")), QStringLiteral("Tool.xcodeproj"),
-                                                        {QStringLiteral("Runner")});
+    const QString tool
+            = StandinProjects::makeContainer(m_root->pathOf(QStringLiteral("/Work/Tool")),
+                                             QStringLiteral("Tool.xcodeproj"),
+                                             {QStringLiteral("Runner")});
     ServiceFixture f(m_root.get());
     const QuillstemCommandResponse response = f.send(discoverAt(tool));
     QCOMPARE(outcome(response), QStringLiteral("ok"));
@@ -158,14 +180,21 @@ void TestDiscoverCommand::refusals_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("suggestions");
-    QTest::newRow("no such folder") << "/Work/Missing" << ""
-                                    << "command_failed: Choose an Xcode project, workspace, or a folder containing one. Standalone "
+    QTest::newRow("no such folder") << "/Work/Missing"
+                                    << ""
+                                    << "command_failed: Choose an Xcode project, workspace, or a "
+                                       "folder containing one. Standalone "
                                        "Swift packages are not supported in v1."
                                     << QStringList{};
-    QTest::newRow("an empty folder") << "/Work" << "" << "command_failed: No .xcworkspace or .xcodeproj was found in Empty."
-                                     << QStringList{};
-    QTest::newRow("no such scheme") << "/Work/App" << "Server" << "scheme_not_found: No scheme matches 'Server'."
-                                    << QStringList{QStringLiteral("App"), QStringLiteral("AppTests")};
+    QTest::newRow("an empty folder")
+            << "/Work"
+            << ""
+            << "command_failed: No .xcworkspace or .xcodeproj was found in Empty." << QStringList{};
+    QTest::newRow("no such scheme")
+            << "/Work/App"
+            << "Server"
+            << "scheme_not_found: No scheme matches 'Server'."
+            << QStringList{QStringLiteral("App"), QStringLiteral("AppTests")};
 }
 
 void TestDiscoverCommand::refusals()
@@ -176,7 +205,8 @@ void TestDiscoverCommand::refusals()
     QFETCH(QStringList, suggestions);
     QDir().mkpath(m_root->pathOf(QStringLiteral("/Work/Empty/Sub/Deeper")));
     ServiceFixture f(m_root.get());
-    QuillstemCommandRequest request = discoverAt(m_root->pathOf(path == QLatin1String("/Work") ? QStringLiteral("/Work/Empty") : path));
+    QuillstemCommandRequest request = discoverAt(
+            m_root->pathOf(path == QLatin1String("/Work") ? QStringLiteral("/Work/Empty") : path));
     if (!scheme.isEmpty())
         request.scheme = scheme;
     const QuillstemCommandResponse response = f.send(request);

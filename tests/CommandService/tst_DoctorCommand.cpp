@@ -1,9 +1,7 @@
-#include "ServiceFixture.h"
-#include "StandinProjects.h"
-
-#include "Services/CommandLauncherScripts.h"
-
 #include "Persistence/ConfigurationFixtures.h"
+#include "ServiceFixture.h"
+#include "Services/CommandLauncherScripts.h"
+#include "StandinProjects.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -67,16 +65,22 @@ private:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        file.write(text.startsWith(QLatin1String("bytes:")) ? QByteArray::fromHex(text.mid(6).toLatin1()) : text.toUtf8());
+        file.write(text.startsWith(QLatin1String("bytes:"))
+                           ? QByteArray::fromHex(text.mid(6).toLatin1())
+                           : text.toUtf8());
         file.close();
         return file.setPermissions(permissions);
     }
 
     RunnerConfiguration sampleConfiguration() const
     {
-        RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Sample"), ConfigurationFixtures::mac());
-        configuration.xcode = XcodeInstallation{m_root->xcodeAppPath(), m_root->developerDirectory(), QStringLiteral("16.4"),
-                                                QStringLiteral("16F6"), true};
+        RunnerConfiguration configuration = ConfigurationFixtures::configuration(
+                QStringLiteral("Sample"), ConfigurationFixtures::mac());
+        configuration.xcode = XcodeInstallation{m_root->xcodeAppPath(),
+                                                m_root->developerDirectory(),
+                                                QStringLiteral("16.4"),
+                                                QStringLiteral("16F6"),
+                                                true};
         configuration.container.path = m_root->sampleProjectPath();
         configuration.destination.identifier = StandinProjects::macIdentifier(*m_root);
         return configuration;
@@ -95,29 +99,40 @@ void TestDoctorCommand::commandInstallation_data()
 {
     const auto executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const auto plain = QFile::ReadOwner | QFile::WriteOwner;
-    const QString different = QStringLiteral("A different executable exists at /usr/local/bin/quillstem.");
-    const QString outdated = QStringLiteral("An outdated managed launcher is installed. Reinstall it from Settings.");
+    const QString different
+            = QStringLiteral("A different executable exists at /usr/local/bin/quillstem.");
+    const QString outdated = QStringLiteral(
+            "An outdated managed launcher is installed. Reinstall it from Settings.");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QFile::Permissions>("permissions");
     QTest::addColumn<bool>("asLink");
     QTest::addColumn<Status>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("current") << CommandLauncherScripts::launcherScript() << executable << false << Status::passed
+    QTest::newRow("current") << CommandLauncherScripts::launcherScript() << executable << false
+                             << Status::passed
                              << "The running-app-aware managed launcher is installed.";
-    QTest::newRow("version 2") << CommandLauncherScripts::previousLauncherScript() << executable << false << Status::warning << outdated;
-    QTest::newRow("version 1") << CommandLauncherScripts::legacyLauncherScript() << executable << false << Status::warning << outdated;
-    QTest::newRow("current, one character changed") << changedByOneCharacter(CommandLauncherScripts::launcherScript()) << executable
-                                                    << false << Status::warning << different;
-    QTest::newRow("current with a final line feed") << CommandLauncherScripts::launcherScript() + QLatin1Char('\n') << executable
-                                                    << false << Status::warning << different;
-    QTest::newRow("not UTF-8") << "bytes:c328ff" << executable << false << Status::warning << different;
-    QTest::newRow("current, not executable") << CommandLauncherScripts::launcherScript() << plain << false << Status::warning
-                                             << "No executable command is installed at /usr/local/bin/quillstem.";
+    QTest::newRow("version 2") << CommandLauncherScripts::previousLauncherScript() << executable
+                               << false << Status::warning << outdated;
+    QTest::newRow("version 1") << CommandLauncherScripts::legacyLauncherScript() << executable
+                               << false << Status::warning << outdated;
+    QTest::newRow("current, one character changed")
+            << changedByOneCharacter(CommandLauncherScripts::launcherScript()) << executable
+            << false << Status::warning << different;
+    QTest::newRow("current with a final line feed")
+            << CommandLauncherScripts::launcherScript() + QLatin1Char('\n') << executable << false
+            << Status::warning << different;
+    QTest::newRow("not UTF-8") << "bytes:c328ff" << executable << false << Status::warning
+                               << different;
+    QTest::newRow("current, not executable")
+            << CommandLauncherScripts::launcherScript() << plain << false << Status::warning
+            << "No executable command is installed at /usr/local/bin/quillstem.";
     QTest::newRow("missing") << "" << plain << false << Status::warning
                              << "No executable command is installed at /usr/local/bin/quillstem.";
     QTest::newRow("a link to the app's tool")
-            << "/Applications/Quillstem.app/Contents/MacOS/quillstem" << executable << true << Status::warning
-            << "A legacy symbolic link is installed to /Applications/Quillstem.app/Contents/MacOS/quillstem. Reinstall from Settings "
+            << "/Applications/Quillstem.app/Contents/MacOS/quillstem" << executable << true
+            << Status::warning
+            << "A legacy symbolic link is installed to "
+               "/Applications/Quillstem.app/Contents/MacOS/quillstem. Reinstall from Settings "
                "to use the relocation-safe launcher.";
 }
 
@@ -131,9 +146,12 @@ void TestDoctorCommand::commandInstallation()
     if (!text.isEmpty())
         QVERIFY(install(text, permissions, asLink));
     ServiceFixture f(m_root.get());
-    const QList<QuillstemCommandDoctorCheck> checks = checksOf(f.send(QuillstemCommandName::doctor));
+    const QList<QuillstemCommandDoctorCheck> checks
+            = checksOf(f.send(QuillstemCommandName::doctor));
     QCOMPARE(checks.size(), 4);
-    QCOMPARE(checks.at(2), (QuillstemCommandDoctorCheck{QStringLiteral("command installation"), status, message}));
+    QCOMPARE(
+            checks.at(2),
+            (QuillstemCommandDoctorCheck{QStringLiteral("command installation"), status, message}));
 }
 
 void TestDoctorCommand::withoutConfigurations()
@@ -149,11 +167,18 @@ void TestDoctorCommand::withoutConfigurations()
     QCOMPARE(doctor.socketPath, f.paths.defaultSocketPath());
     QCOMPARE(doctor.checks,
              (QList<QuillstemCommandDoctorCheck>{
-                     {QStringLiteral("command protocol"), Status::passed, QStringLiteral("CLI and app are using protocol 4.")},
-                     {QStringLiteral("same-user socket"), Status::passed, f.paths.defaultSocketPath()},
-                     {QStringLiteral("command installation"), Status::passed,
+                     {QStringLiteral("command protocol"),
+                      Status::passed,
+                      QStringLiteral("CLI and app are using protocol 4.")},
+                     {QStringLiteral("same-user socket"),
+                      Status::passed,
+                      f.paths.defaultSocketPath()},
+                     {QStringLiteral("command installation"),
+                      Status::passed,
                       QStringLiteral("The running-app-aware managed launcher is installed.")},
-                     {QStringLiteral("saved configurations"), Status::warning, QStringLiteral("0 saved configuration(s).")}}));
+                     {QStringLiteral("saved configurations"),
+                      Status::warning,
+                      QStringLiteral("0 saved configuration(s).")}}));
 }
 
 void TestDoctorCommand::everythingInOrder()
@@ -166,10 +191,16 @@ void TestDoctorCommand::everythingInOrder()
     QCOMPARE(doctor.overallStatus, Status::passed);
     QCOMPARE(doctor.checks.size(), 7);
     QCOMPARE(doctor.checks.at(3).message, QStringLiteral("2 saved configuration(s)."));
-    QCOMPARE(doctor.checks.at(4), (QuillstemCommandDoctorCheck{QStringLiteral("selected project"), Status::passed, active.container.path}));
-    QCOMPARE(doctor.checks.at(5), (QuillstemCommandDoctorCheck{QStringLiteral("selected Xcode"), Status::passed, active.xcode.appPath}));
+    QCOMPARE(doctor.checks.at(4),
+             (QuillstemCommandDoctorCheck{
+                     QStringLiteral("selected project"), Status::passed, active.container.path}));
+    QCOMPARE(doctor.checks.at(5),
+             (QuillstemCommandDoctorCheck{
+                     QStringLiteral("selected Xcode"), Status::passed, active.xcode.appPath}));
     QCOMPARE(doctor.checks.at(6),
-             (QuillstemCommandDoctorCheck{QStringLiteral("selected destination"), Status::passed, QStringLiteral("My Mac is available.")}));
+             (QuillstemCommandDoctorCheck{QStringLiteral("selected destination"),
+                                          Status::passed,
+                                          QStringLiteral("My Mac is available.")}));
 }
 
 void TestDoctorCommand::aProjectThatIsGone()
@@ -190,19 +221,24 @@ void TestDoctorCommand::aDestinationNoLongerListed()
 {
     ServiceFixture f(m_root.get());
     RunnerConfiguration configuration = sampleConfiguration();
-    configuration.destination = ConfigurationFixtures::simulator(QStringLiteral("0000-GONE"), QStringLiteral("Old Phone"));
+    configuration.destination = ConfigurationFixtures::simulator(QStringLiteral("0000-GONE"),
+                                                                 QStringLiteral("Old Phone"));
     f.save(configuration, true);
     const QuillstemCommandDoctor doctor = *f.send(QuillstemCommandName::doctor).doctor;
     QCOMPARE(doctor.overallStatus, Status::failed);
-    QCOMPARE(doctor.checks.last(), (QuillstemCommandDoctorCheck{QStringLiteral("selected destination"), Status::failed,
-                                                                QStringLiteral("Old Phone is not currently available.")}));
+    QCOMPARE(
+            doctor.checks.last(),
+            (QuillstemCommandDoctorCheck{QStringLiteral("selected destination"),
+                                         Status::failed,
+                                         QStringLiteral("Old Phone is not currently available.")}));
 }
 
 void TestDoctorCommand::aListingThatFails()
 {
-    QVERIFY(m_root->setAnswer(QStringLiteral("xcodebuild -showdestinations"),
-                              {{QStringLiteral("standardError"), QStringLiteral("xcodebuild: error: broken\n")},
-                               {QStringLiteral("exitStatus"), 70}}));
+    QVERIFY(m_root->setAnswer(
+            QStringLiteral("xcodebuild -showdestinations"),
+            {{QStringLiteral("standardError"), QStringLiteral("xcodebuild: error: broken\n")},
+             {QStringLiteral("exitStatus"), 70}}));
     ServiceFixture f(m_root.get());
     f.save(sampleConfiguration(), true);
     const QuillstemCommandResponse response = f.send(QuillstemCommandName::doctor);

@@ -1,7 +1,6 @@
+#include "Models/JsonSupport.h"
 #include "OperationHistory.h"
 #include "ServiceFixture.h"
-
-#include "Models/JsonSupport.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -58,10 +57,13 @@ void TestHistoryCommands::listOperationsLimit()
     QFETCH(std::optional<qint64>, limit);
     QFETCH(int, count);
     ServiceFixture f;
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
     QList<QUuid> ids;
     for (int i = 0; i < 25; ++i)
-        ids.prepend(add(f.operationStore, configuration, completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done"))));
+        ids.prepend(add(f.operationStore,
+                        configuration,
+                        completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done"))));
     QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::listOperations);
     request.operationLimit = limit;
     const QuillstemCommandResponse response = f.send(request);
@@ -74,8 +76,10 @@ void TestHistoryCommands::listOperationsLimit()
 void TestHistoryCommands::listOperationsCarriesNoSummary()
 {
     ServiceFixture f;
-    QCOMPARE(f.send(QuillstemCommandName::listOperations).operations, QList<QuillstemCommandOperationRecord>{});
-    const QUuid id = add(f.operationStore, ConfigurationFixtures::configuration(QStringLiteral("App")),
+    QCOMPARE(f.send(QuillstemCommandName::listOperations).operations,
+             QList<QuillstemCommandOperationRecord>{});
+    const QUuid id = add(f.operationStore,
+                         ConfigurationFixtures::configuration(QStringLiteral("App")),
                          completing(RunnerOperationOutcome::failed, QStringLiteral("Nope")));
     QVERIFY(f.logStore.operationLogFilePath(id).size() > 0);
     QDir().mkpath(f.logStore.operationLogsDirectory());
@@ -85,17 +89,25 @@ void TestHistoryCommands::listOperationsCarriesNoSummary()
     log.close();
     const QuillstemCommandResponse response = f.send(QuillstemCommandName::listOperations);
     QVERIFY(!response.operations->first().logSummary);
-    QVERIFY(f.send(aboutOperation(QuillstemCommandName::showOperation, id)).operationRecord->logSummary);
+    QVERIFY(f.send(aboutOperation(QuillstemCommandName::showOperation, id))
+                    .operationRecord->logSummary);
 }
 
 void TestHistoryCommands::showOperation()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    const QUuid finished = add(f.operationStore, configuration,
-                               completing(RunnerOperationOutcome::failed, QStringLiteral("Build failed"), 65, RunnerOperationStage::build),
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const QUuid finished = add(f.operationStore,
+                               configuration,
+                               completing(RunnerOperationOutcome::failed,
+                                          QStringLiteral("Build failed"),
+                                          65,
+                                          RunnerOperationStage::build),
                                RunnerWorkflowKind::build);
-    const QUuid pruned = add(f.operationStore, configuration, completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
+    const QUuid pruned = add(f.operationStore,
+                             configuration,
+                             completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
     const QUuid running = add(f.operationStore, configuration);
     QDir().mkpath(f.logStore.operationLogsDirectory());
     for (const QUuid &id : {finished, running}) {
@@ -104,7 +116,8 @@ void TestHistoryCommands::showOperation()
         log.write("=== Quillstem stage: build ===\nerror: a\nwarning: b\n");
     }
 
-    const QuillstemCommandResponse shown = f.send(aboutOperation(QuillstemCommandName::showOperation, finished));
+    const QuillstemCommandResponse shown
+            = f.send(aboutOperation(QuillstemCommandName::showOperation, finished));
     QCOMPARE(outcome(shown), QStringLiteral("ok"));
     QVERIFY(!shown.message);
     const QuillstemCommandOperationRecord &record = *shown.operationRecord;
@@ -123,10 +136,13 @@ void TestHistoryCommands::showOperation()
     QCOMPARE(record.stages.at(1).terminationStatus, 65);
     QCOMPARE(record.stages.at(2).outcome, QStringLiteral("skipped"));
     QVERIFY(!record.stages.at(2).duration);
-    QCOMPARE(record.logSummary, (QuillstemCommandLogSummary{4, 51, 1, 1, {QStringLiteral("build")}}));
+    QCOMPARE(record.logSummary,
+             (QuillstemCommandLogSummary{4, 51, 1, 1, {QStringLiteral("build")}}));
 
-    QVERIFY(!f.send(aboutOperation(QuillstemCommandName::showOperation, pruned)).operationRecord->logSummary);
-    const QuillstemCommandOperationRecord active = *f.send(aboutOperation(QuillstemCommandName::showOperation, running)).operationRecord;
+    QVERIFY(!f.send(aboutOperation(QuillstemCommandName::showOperation, pruned))
+                     .operationRecord->logSummary);
+    const QuillstemCommandOperationRecord active
+            = *f.send(aboutOperation(QuillstemCommandName::showOperation, running)).operationRecord;
     QVERIFY(!active.logSummary);
     QVERIFY(!active.outcome);
     QCOMPARE(active.state, QStringLiteral("preparing"));
@@ -135,22 +151,33 @@ void TestHistoryCommands::showOperation()
 void TestHistoryCommands::showOperationRefusals()
 {
     ServiceFixture f;
-    for (QuillstemCommandName command :
-         {QuillstemCommandName::showOperation, QuillstemCommandName::stopOperation, QuillstemCommandName::diagnoseOperation})
-        QCOMPARE(outcome(f.send(command)), QStringLiteral("invalid_arguments: An operation UUID is required."));
+    for (QuillstemCommandName command : {QuillstemCommandName::showOperation,
+                                         QuillstemCommandName::stopOperation,
+                                         QuillstemCommandName::diagnoseOperation})
+        QCOMPARE(outcome(f.send(command)),
+                 QStringLiteral("invalid_arguments: An operation UUID is required."));
 
     QStringList newest;
     for (int i = 0; i < 6; ++i) {
-        const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Config %1").arg(i));
-        const QUuid id = add(f.operationStore, configuration,
-                             i % 2 ? completing(RunnerOperationOutcome::stopped, QStringLiteral("Stopped")) : nullptr);
-        newest.prepend(Json::formatUuid(id) + QStringLiteral(" Config %1 [%2]").arg(i).arg(i % 2 ? u"stopped"_qs : u"preparing"_qs));
+        const RunnerConfiguration configuration
+                = ConfigurationFixtures::configuration(QStringLiteral("Config %1").arg(i));
+        const QUuid id
+                = add(f.operationStore,
+                      configuration,
+                      i % 2 ? completing(RunnerOperationOutcome::stopped, QStringLiteral("Stopped"))
+                            : nullptr);
+        newest.prepend(Json::formatUuid(id)
+                       + QStringLiteral(" Config %1 [%2]")
+                                 .arg(i)
+                                 .arg(i % 2 ? u"stopped"_qs : u"preparing"_qs));
     }
     newest.removeLast();
     const QUuid unknown = QUuid::createUuid();
-    const QuillstemCommandResponse response = f.send(aboutOperation(QuillstemCommandName::showOperation, unknown));
-    QCOMPARE(outcome(response), QStringLiteral("operation_not_found: No Quillstem operation matches '") + Json::formatUuid(unknown)
-                                        + QStringLiteral("'."));
+    const QuillstemCommandResponse response
+            = f.send(aboutOperation(QuillstemCommandName::showOperation, unknown));
+    QCOMPARE(outcome(response),
+             QStringLiteral("operation_not_found: No Quillstem operation matches '")
+                     + Json::formatUuid(unknown) + QStringLiteral("'."));
     QCOMPARE(response.error->suggestions, newest);
 }
 
@@ -159,10 +186,20 @@ void TestHistoryCommands::readLogRefusals_data()
     QTest::addColumn<QString>("stage");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("stage in other case") << "Launch" << "" << "invalid_log_stage: Unknown log stage 'Launch'.";
-    QTest::newRow("unknown stage before the operation") << "linking" << "unknown" << "invalid_log_stage: Unknown log stage 'linking'.";
-    QTest::newRow("unknown operation") << "" << "unknown" << "operation_not_found: No Quillstem operation matches '%1'.";
-    QTest::newRow("log pruned") << "" << "pruned" << "log_not_found: No retained log is available for operation %1.";
+    QTest::newRow("stage in other case") << "Launch"
+                                         << ""
+                                         << "invalid_log_stage: Unknown log stage 'Launch'.";
+    QTest::newRow("unknown stage before the operation")
+            << "linking"
+            << "unknown"
+            << "invalid_log_stage: Unknown log stage 'linking'.";
+    QTest::newRow("unknown operation")
+            << ""
+            << "unknown"
+            << "operation_not_found: No Quillstem operation matches '%1'.";
+    QTest::newRow("log pruned") << ""
+                                << "pruned"
+                                << "log_not_found: No retained log is available for operation %1.";
 }
 
 void TestHistoryCommands::readLogRefusals()
@@ -171,7 +208,8 @@ void TestHistoryCommands::readLogRefusals()
     QFETCH(QString, operation);
     QFETCH(QString, expected);
     ServiceFixture f;
-    const QUuid pruned = add(f.operationStore, ConfigurationFixtures::configuration(QStringLiteral("App")),
+    const QUuid pruned = add(f.operationStore,
+                             ConfigurationFixtures::configuration(QStringLiteral("App")),
                              completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
     QuillstemCommandRequest request = logOf(std::nullopt);
     if (!stage.isEmpty())
@@ -186,14 +224,18 @@ void TestHistoryCommands::readLogRefusals()
     QCOMPARE(outcome(response), expected);
     QCOMPARE(response.error->suggestions,
              stage.isEmpty() ? QStringList{}
-                             : QStringList({QStringLiteral("preparing"), QStringLiteral("build"), QStringLiteral("install"),
-                                            QStringLiteral("launch"), QStringLiteral("runtime")}));
+                             : QStringList({QStringLiteral("preparing"),
+                                            QStringLiteral("build"),
+                                            QStringLiteral("install"),
+                                            QStringLiteral("launch"),
+                                            QStringLiteral("runtime")}));
 }
 
 void TestHistoryCommands::readLogFollowsTheLiveLog()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
     const QUuid id = add(f.operationStore, configuration);
     f.logStore.begin(id, configuration);
     f.logStore.beginStage(RunnerOperationStage::build);

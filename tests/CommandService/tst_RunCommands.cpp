@@ -1,8 +1,7 @@
-#include "OperationHistory.h"
-#include "ServiceFixture.h"
-
 #include "Models/JsonSupport.h"
+#include "OperationHistory.h"
 #include "Persistence/ConfigurationFixtures.h"
+#include "ServiceFixture.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -70,8 +69,10 @@ void TestRunCommands::startNeedsAnOperationFirst()
     ServiceFixture f;
     f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
     f.build->holds = true;
-    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))), QStringLiteral("ok"));
-    QCOMPARE(outcome(f.send(startRequest(std::nullopt))), QStringLiteral("invalid_arguments: The start command requires build or run."));
+    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))),
+             QStringLiteral("ok"));
+    QCOMPARE(outcome(f.send(startRequest(std::nullopt))),
+             QStringLiteral("invalid_arguments: The start command requires build or run."));
     f.runCoordinator->forceStop();
 }
 
@@ -82,9 +83,11 @@ void TestRunCommands::startWhileBusy()
     f.build->holds = true;
     QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))), QStringLiteral("ok"));
     QVERIFY(waitForActivity(f, Kind::building));
-    const QuillstemCommandResponse refused = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("no such one")));
+    const QuillstemCommandResponse refused
+            = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("no such one")));
     QCOMPARE(outcome(refused), QStringLiteral("busy: Building"));
-    QCOMPARE(refused.error->suggestions, QStringList{QStringLiteral("Run 'quillstem status' or 'quillstem stop' first.")});
+    QCOMPARE(refused.error->suggestions,
+             QStringList{QStringLiteral("Run 'quillstem status' or 'quillstem stop' first.")});
     QCOMPARE(f.operationStore.records().size(), 1);
     f.runCoordinator->forceStop();
 }
@@ -98,7 +101,8 @@ void TestRunCommands::startWhileStopping()
     QVERIFY(waitForActivity(f, Kind::building));
     f.runCoordinator->stop();
     QCOMPARE(f.runCoordinator->activity().kind(), Kind::stopping);
-    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))), QStringLiteral("busy: Stopping"));
+    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))),
+             QStringLiteral("busy: Stopping"));
     QVERIFY(waitUntilNotBusy(f));
 }
 
@@ -107,10 +111,12 @@ void TestRunCommands::startAfterAFailure()
     ServiceFixture f;
     f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
     f.build->result = std::unexpected(BuildServiceError::malformedBuildSettings());
-    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))), QStringLiteral("ok"));
+    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))),
+             QStringLiteral("ok"));
     QVERIFY(waitForActivity(f, Kind::failed));
     f.build->result = sampleProduct();
-    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))), QStringLiteral("ok"));
+    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::build))),
+             QStringLiteral("ok"));
     QVERIFY(waitUntilNotBusy(f));
 }
 
@@ -121,19 +127,24 @@ void TestRunCommands::startTheRunningConfigurationAgain()
     f.save(configuration, true);
     QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))), QStringLiteral("ok"));
     QVERIFY(waitForActivity(f, Kind::running));
-    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))), QStringLiteral("busy: App is running"));
+    QCOMPARE(outcome(f.send(startRequest(QuillstemRequestedOperation::run))),
+             QStringLiteral("busy: App is running"));
     f.runCoordinator->forceStop();
 }
 
 void TestRunCommands::startAnUnavailableDestination()
 {
     ServiceFixture f;
-    f.save(ConfigurationFixtures::configuration(QStringLiteral("Generic"), ConfigurationFixtures::placeholder()));
-    const QuillstemCommandResponse response = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("Generic")));
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("Generic"),
+                                                ConfigurationFixtures::placeholder()));
+    const QuillstemCommandResponse response
+            = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("Generic")));
     QCOMPARE(outcome(response),
-             QStringLiteral("destination_unavailable: Any iOS Device is not currently available. Choose a replacement before running."));
+             QStringLiteral("destination_unavailable: Any iOS Device is not currently available. "
+                            "Choose a replacement before running."));
     QCOMPARE(response.error->suggestions,
-             QStringList{QStringLiteral("Open Quillstem and choose a runnable destination for this configuration.")});
+             QStringList{QStringLiteral(
+                     "Open Quillstem and choose a runnable destination for this configuration.")});
     QVERIFY(f.operationStore.records().isEmpty());
 }
 
@@ -147,9 +158,11 @@ void TestRunCommands::startWithoutActiveConfiguration()
 void TestRunCommands::aStartAndItsStatus()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
+    const RunnerConfiguration configuration
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
     f.build->holds = true;
-    const QuillstemCommandResponse started = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral(" app ")));
+    const QuillstemCommandResponse started
+            = f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral(" app ")));
     QCOMPARE(outcome(started), QStringLiteral("ok"));
     QCOMPARE(*started.message, QStringLiteral("Started run for App."));
     QCOMPARE(started.trustConfirmationBypassed, true);
@@ -230,13 +243,18 @@ void TestRunCommands::stopWhileBuilding()
 void TestRunCommands::stopOperation()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
-    const QUuid finished = OperationHistory::add(f.operationStore, configuration,
-                                                 OperationHistory::completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
+    const RunnerConfiguration configuration
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
+    const QUuid finished
+            = OperationHistory::add(f.operationStore,
+                                    configuration,
+                                    OperationHistory::completing(RunnerOperationOutcome::succeeded,
+                                                                 QStringLiteral("Done")));
     QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::stopOperation);
     request.operationID = finished;
     QCOMPARE(outcome(f.send(request)),
-             QStringLiteral("operation_not_active: Operation ") + Json::formatUuid(finished) + QStringLiteral(" is not active."));
+             QStringLiteral("operation_not_active: Operation ") + Json::formatUuid(finished)
+                     + QStringLiteral(" is not active."));
 
     f.build->holds = true;
     const QUuid running = *f.send(startRequest(QuillstemRequestedOperation::run)).operationID;
@@ -259,7 +277,8 @@ void TestRunCommands::statusActiveOnly()
 {
     ServiceFixture f;
     f.save(ConfigurationFixtures::configuration(QStringLiteral("Selected")), true);
-    const RunnerConfiguration other = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
+    const RunnerConfiguration other
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
     f.send(startRequest(QuillstemRequestedOperation::build));
     QVERIFY(waitUntilNotBusy(f));
     f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("Other")));
@@ -279,8 +298,10 @@ void TestRunCommands::statusActiveOnly()
 void TestRunCommands::statusOfAnotherConfigurationsRun()
 {
     ServiceFixture f;
-    const RunnerConfiguration selected = f.save(ConfigurationFixtures::configuration(QStringLiteral("Selected")), true);
-    const RunnerConfiguration other = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
+    const RunnerConfiguration selected
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Selected")), true);
+    const RunnerConfiguration other
+            = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
     f.send(startRequest(QuillstemRequestedOperation::run, QStringLiteral("Other")));
     QVERIFY(waitForActivity(f, Kind::running));
     const QuillstemCommandStatus status = *f.send(statusRequest(false)).status;
@@ -303,18 +324,25 @@ void TestRunCommands::statusOfAnIdleRunner()
     ServiceFixture f;
     const QuillstemCommandResponse response = f.send(QuillstemCommandName::status);
     QCOMPARE(ServiceFixture::wire(response).value(QLatin1String("status")).toObject(),
-             (QJsonObject{{QStringLiteral("activity"), QStringLiteral("idle")}, {QStringLiteral("message"), QStringLiteral("Quillstem is ready")}}));
+             (QJsonObject{{QStringLiteral("activity"), QStringLiteral("idle")},
+                          {QStringLiteral("message"), QStringLiteral("Quillstem is ready")}}));
 }
 
 void TestRunCommands::lastCompletionAfterARestart()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    OperationHistory::add(f.operationStore, configuration,
-                          OperationHistory::completing(RunnerOperationOutcome::succeeded, QStringLiteral("Older")));
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    OperationHistory::add(f.operationStore,
+                          configuration,
+                          OperationHistory::completing(RunnerOperationOutcome::succeeded,
+                                                       QStringLiteral("Older")));
     const QUuid newest = OperationHistory::add(
-            f.operationStore, configuration,
-            OperationHistory::completing(RunnerOperationOutcome::failed, QStringLiteral("\n\nBuild failed\nerror: one\nerror: two")));
+            f.operationStore,
+            configuration,
+            OperationHistory::completing(
+                    RunnerOperationOutcome::failed,
+                    QStringLiteral("\n\nBuild failed\nerror: one\nerror: two")));
     OperationHistory::add(f.operationStore, configuration);
 
     const QuillstemCommandStatus status = *f.send(QuillstemCommandName::status).status;
@@ -327,11 +355,16 @@ void TestRunCommands::lastCompletionAfterARestart()
 void TestRunCommands::lastCompletionLooksAtTheNewestFinishedRecordOnly()
 {
     ServiceFixture f;
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    OperationHistory::add(f.operationStore, configuration,
-                          OperationHistory::completing(RunnerOperationOutcome::succeeded, QStringLiteral("Older")));
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    OperationHistory::add(f.operationStore,
+                          configuration,
+                          OperationHistory::completing(RunnerOperationOutcome::succeeded,
+                                                       QStringLiteral("Older")));
     OperationHistory::add(f.operationStore, configuration, [](RunnerOperationRecord &record) {
-        record.complete(RunnerOperationOutcome::stopped, OperationHistory::startedAt, QStringLiteral("   "));
+        record.complete(RunnerOperationOutcome::stopped,
+                        OperationHistory::startedAt,
+                        QStringLiteral("   "));
         record.completedAt.reset();
     });
     QVERIFY(!f.send(QuillstemCommandName::status).status->lastCompletion);

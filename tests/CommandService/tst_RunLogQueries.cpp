@@ -1,7 +1,6 @@
 #include "Commands/RunLogQueries.h"
-#include "Services/RunLogStore.h"
-
 #include "Persistence/ConfigurationFixtures.h"
+#include "Services/RunLogStore.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -62,11 +61,14 @@ void TestRunLogQueries::stageText_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("build, twice") << stagedLog << RunnerOperationStage::build
                                   << "compiling\nmain.swift:3: error: nope\n\nrelinking\n\n";
-    QTest::newRow("launch") << stagedLog << RunnerOperationStage::launch << "launching\nLaunch timed out\n\n";
+    QTest::newRow("launch") << stagedLog << RunnerOperationStage::launch
+                            << "launching\nLaunch timed out\n\n";
     QTest::newRow("a stage without lines") << stagedLog << RunnerOperationStage::runtime << "";
-    QTest::newRow("lines before the first header belong to none") << "a\nb" << RunnerOperationStage::preparing << "";
+    QTest::newRow("lines before the first header belong to none")
+            << "a\nb" << RunnerOperationStage::preparing << "";
     QTest::newRow("an unknown header ends the stage")
-            << "=== Quillstem stage: build ===\nx\n=== Quillstem stage: linking ===\ny" << RunnerOperationStage::build << "x\n";
+            << "=== Quillstem stage: build ===\nx\n=== Quillstem stage: linking ===\ny"
+            << RunnerOperationStage::build << "x\n";
     QTest::newRow("CR LF line ends") << "=== Quillstem stage: launch ===\r\nup\r\nrunning\r\n"
                                      << RunnerOperationStage::launch << "up\nrunning\n\n";
 }
@@ -86,8 +88,10 @@ void TestRunLogQueries::failureText_data()
     QTest::newRow("kept in any case")
             << "a.swift:1: ERROR: x\nBuild Failed\nFAILED to launch\nLaunch Timed Out\nfailed"
             << "a.swift:1: ERROR: x\nBuild Failed\nFAILED to launch\nLaunch Timed Out\nfailed\n";
-    QTest::newRow("dropped") << "warning: unused\nunfailed step\nerror without colon\n" << "";
-    QTest::newRow("CR LF") << "error: one\r\nok\r\n" << "error: one\n";
+    QTest::newRow("dropped") << "warning: unused\nunfailed step\nerror without colon\n"
+                             << "";
+    QTest::newRow("CR LF") << "error: one\r\nok\r\n"
+                           << "error: one\n";
 }
 
 void TestRunLogQueries::failureText()
@@ -105,7 +109,8 @@ void TestRunLogQueries::tailText_data()
     QTest::newRow("2 of 3, final line feed") << "a\nb\nc\n" << qint64(2) << "b\nc\n";
     QTest::newRow("2 of 3, no final line feed") << "a\nb\nc" << qint64(2) << "b\nc";
     QTest::newRow("more than there are") << "a\nb" << qint64(5) << "a\nb";
-    QTest::newRow("the largest count") << "a\nb\n" << std::numeric_limits<qint64>::max() << "a\nb\n";
+    QTest::newRow("the largest count") << "a\nb\n"
+                                       << std::numeric_limits<qint64>::max() << "a\nb\n";
     QTest::newRow("zero") << "a\nb" << qint64(0) << "";
     QTest::newRow("negative") << "a\nb" << qint64(-4) << "";
     QTest::newRow("empty lines count") << "a\n\n\n" << qint64(2) << "\n\n";
@@ -125,13 +130,19 @@ void TestRunLogQueries::summary_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QuillstemCommandLogSummary>("expected");
     QTest::newRow("empty") << "" << QuillstemCommandLogSummary{};
-    QTest::newRow("two lines and a final line feed") << "a\nb\n" << QuillstemCommandLogSummary{3, 4, 0, 0, {}};
+    QTest::newRow("two lines and a final line feed") << "a\nb\n"
+                                                     << QuillstemCommandLogSummary{3, 4, 0, 0, {}};
     QTest::newRow("staged") << stagedLog
-                            << QuillstemCommandLogSummary{13, stagedLog.toUtf8().size(), 1, 0,
-                                                          {QStringLiteral("build"), QStringLiteral("launch")}};
-    QTest::newRow("counts and any stage name")
-            << QStringLiteral("Warning: a\nwarning: b error: c\n=== Quillstem stage: linking ===\r\n\u00e9")
-            << QuillstemCommandLogSummary{4, 67, 1, 2, {QStringLiteral("linking")}};
+                            << QuillstemCommandLogSummary{
+                                       13,
+                                       stagedLog.toUtf8().size(),
+                                       1,
+                                       0,
+                                       {QStringLiteral("build"), QStringLiteral("launch")}};
+    QTest::newRow("counts and any stage name") << QStringLiteral(
+            "Warning: a\nwarning: b error: c\n=== Quillstem stage: linking ===\r\n\u00e9")
+                                               << QuillstemCommandLogSummary{
+                                                          4, 67, 1, 2, {QStringLiteral("linking")}};
 }
 
 void TestRunLogQueries::summary()
@@ -157,13 +168,15 @@ void TestRunLogQueries::plainReadsFollowTheLiveLog()
     QCOMPARE(whole.operationID, operation);
     QVERIFY(!whole.isComplete);
 
-    const QuillstemCommandLogChunk nothingNew = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+    const QuillstemCommandLogChunk nothingNew
+            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(nothingNew.text, QString());
     QCOMPARE(nothingNew.offset, whole.nextOffset);
     QCOMPARE(nothingNew.nextOffset, whole.nextOffset);
 
     store.append(u"more\n");
-    const QuillstemCommandLogChunk added = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+    const QuillstemCommandLogChunk added
+            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(added.text, QStringLiteral("more\n"));
     QCOMPARE(added.nextOffset, whole.nextOffset + 5);
 
