@@ -8,7 +8,11 @@ namespace PrivateFiles {
 
 QString WriteError::description() const
 {
-    return QStringLiteral("Could not write %1: %2").arg(path, reason);
+    // A whole sentence: callers append further sentences to it.
+    QString text = QStringLiteral("Could not write %1: %2").arg(path, reason);
+    if (!text.endsWith(QLatin1Char('.')))
+        text.append(QLatin1Char('.'));
+    return text;
 }
 
 std::expected<void, WriteError> ensureFolder(const QString &folder)

@@ -449,7 +449,7 @@ void TestConfigurationCommands::aChangeThatIsNotOnDiskIsNoSuccess()
             = f.save(ConfigurationFixtures::configuration(QStringLiteral("Other")));
     f.writesFail = true;
     const QString failure = QStringLiteral("command_failed: Could not write ")
-            + f.configurationStore.filePath() + QStringLiteral(": No space left on device")
+            + f.configurationStore.filePath() + QStringLiteral(": No space left on device.")
             + writeFailureTail;
 
     QCOMPARE(outcome(f.send(createRequest(m_app))), failure);
