@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Commands/QuillstemCommandOperation.h"
+#include "Commands/QuillstemCommandOutcome.h"
+#include "Models/JsonSupport.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The most recently finished operation and how it ended.
+struct QuillstemCommandCompletion
+{
+    QuillstemCommandOperation operation;
+    QuillstemCommandOutcome outcome = QuillstemCommandOutcome::succeeded;
+    QString message;
+    QDateTime completedAt;
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandCompletion> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandCompletion &) const = default;
+};

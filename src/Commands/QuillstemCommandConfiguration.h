@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Models/JsonSupport.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+// One saved configuration flattened into plain fields. Not carried: the simulator-uninstall
+// choice, the creation and update times, and the destination's other properties.
+struct QuillstemCommandConfiguration
+{
+    QUuid id;
+    QString name;
+    bool isActive = false;
+    QString xcodeName;
+    QString xcodePath;            // the application, not the developer directory
+    QString projectPath;
+    QString containerKind;        // "project" or "workspace"
+    QString scheme;
+    QString destinationID;        // the plain identifier, not the joined identity
+    QString destinationName;
+    QString destinationPlatform;
+    QString buildConfiguration;
+    bool inheritsSchemeLaunchSettings = false;
+    QStringList launchArguments;
+    QMap<QString, QString> environment;
+    bool allowProvisioningUpdates = false;
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandConfiguration> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandConfiguration &) const = default;
+};

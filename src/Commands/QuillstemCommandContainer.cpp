@@ -1,0 +1,21 @@
+#include "QuillstemCommandContainer.h"
+
+#include "Commands/CommandJson.h"
+
+using namespace Qt::StringLiterals;
+
+QJsonObject QuillstemCommandContainer::toJson() const
+{
+    return QJsonObject{{u"name"_s, name}, {u"path"_s, path}, {u"kind"_s, kind}};
+}
+
+JsonResult<QuillstemCommandContainer> QuillstemCommandContainer::fromJson(const QJsonObject &object)
+{
+    CommandJsonReader read(object);
+    QuillstemCommandContainer container{
+            .name = read.string(u"name"_s),
+            .path = read.string(u"path"_s),
+            .kind = read.string(u"kind"_s),
+    };
+    return read.finish(std::move(container));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Models/JsonSupport.h"
+
+#include <QString>
+
+#include <optional>
+
+// One runnable destination of a scheme. "id" is the joined identity "<platform>|<identifier>";
+// "identifier" is the plain one.
+struct QuillstemCommandDestination
+{
+    QString id;
+    QString identifier;
+    QString name;
+    QString platform;
+    std::optional<QString> operatingSystem;
+    std::optional<QString> architecture;
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandDestination> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandDestination &) const = default;
+};

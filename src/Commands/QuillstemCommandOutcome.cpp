@@ -1,0 +1,31 @@
+#include "QuillstemCommandOutcome.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+QString toWireText(QuillstemCommandOutcome outcome)
+{
+    switch (outcome) {
+    case QuillstemCommandOutcome::succeeded: return u"succeeded"_s;
+    case QuillstemCommandOutcome::stopped: return u"stopped"_s;
+    case QuillstemCommandOutcome::failed: return u"failed"_s;
+    }
+    return {};
+}
+
+std::optional<QuillstemCommandOutcome> commandOutcomeFromWireText(const QString &text)
+{
+    for (const auto outcome : {QuillstemCommandOutcome::succeeded,
+                               QuillstemCommandOutcome::stopped,
+                               QuillstemCommandOutcome::failed}) {
+        if (toWireText(outcome) == text)
+            return outcome;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(QuillstemCommandOutcome outcome, size_t seed) noexcept
+{
+    return qHash(toWireText(outcome), seed);
+}

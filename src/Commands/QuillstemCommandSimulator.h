@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Models/JsonSupport.h"
+
+#include <QString>
+
+#include <optional>
+
+// One simulator. A catalog always fills "state" and "isAvailable"; a creation result that could
+// not find the new simulator in a fresh listing leaves them and "dataPathSize" out.
+struct QuillstemCommandSimulator
+{
+    QString udid;
+    QString name;
+    std::optional<QString> state;
+    QString runtimeIdentifier;
+    QString runtimeName;
+    std::optional<QString> deviceTypeIdentifier;
+    std::optional<QString> deviceTypeName;
+    std::optional<QString> productFamily;
+    std::optional<bool> isAvailable;
+    std::optional<qint64> dataPathSize;
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandSimulator> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandSimulator &) const = default;
+};

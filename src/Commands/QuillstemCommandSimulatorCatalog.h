@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Commands/QuillstemCommandSimulator.h"
+#include "Commands/QuillstemCommandSimulatorDeviceType.h"
+#include "Commands/QuillstemCommandSimulatorRuntime.h"
+#include "Commands/QuillstemCommandXcode.h"
+#include "Models/JsonSupport.h"
+
+#include <QList>
+
+// Everything one simulator listing returned for one Xcode installation, unfiltered.
+struct QuillstemCommandSimulatorCatalog
+{
+    QuillstemCommandXcode xcode;
+    QList<QuillstemCommandSimulator> devices;
+    QList<QuillstemCommandSimulatorRuntime> runtimes;
+    QList<QuillstemCommandSimulatorDeviceType> deviceTypes;
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandSimulatorCatalog> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandSimulatorCatalog &) const = default;
+};

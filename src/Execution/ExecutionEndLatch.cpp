@@ -1,0 +1,34 @@
+#include "ExecutionEndLatch.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+bool ExecutionEndLatch::end(ExecutionTermination termination)
+{
+    if (m_termination)
+        return false;
+    m_termination = std::move(termination);
+    const std::vector<std::shared_ptr<Waiter>> waiters = std::exchange(m_waiters, {});
+    for (const std::shared_ptr<Waiter> &waiter : waiters) {
+        waiter->termination = m_termination;
+        // Posted events run in the order they were posted: waiters resume in the order they came.
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [waiter] {
+                    if (const std::coroutine_handle<> handle = std::exchange(waiter->handle, {}))
+                        handle.resume();
+                },
+                Qt::QueuedConnection);
+    }
+    return true;
+}
+
+QCoro::Task<ExecutionTermination> ExecutionEndLatch::wait()
+{
+    if (m_termination)
+        co_return *m_termination;
+    auto waiter = std::make_shared<Waiter>();
+    m_waiters.push_back(waiter);
+    co_await Suspension{waiter};
+    co_return *waiter->termination;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// How a built application is started. Only `run` has a driver; `debug` is part of the vocabulary
+// so that asking for it can fail with its own message.
+enum class ExecutionMode {
+    run,
+    debug,
+};
+
+// "run", "debug".
+QString toString(ExecutionMode mode);
+std::optional<ExecutionMode> parseExecutionMode(QStringView text);

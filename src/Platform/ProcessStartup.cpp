@@ -1,0 +1,71 @@
+#include "ProcessStartup.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct Outcome
+{
+    std::optional<std::expected<void, QString>> value;
+    std::coroutine_handle<> waiter;
+
+    void settle(std::expected<void, QString> result)
+    {
+        if (value)
+            return;
+        value = std::move(result);
+        // Resumed from the event loop, not from inside the process's own signal: the caller may
+        // delete the process as soon as it resumes.
+        if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
+            QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+struct OutcomeAwaiter
+{
+    std::shared_ptr<Outcome> outcome;
+    bool await_ready() const noexcept { return outcome->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+namespace ProcessStartup {
+
+QCoro::Task<std::expected<void, QString>> waitUntilStarted(QProcess *process)
+{
+    if (process->state() == QProcess::Running)
+        co_return {};
+    if (process->state() == QProcess::NotRunning)
+        co_return std::unexpected(process->errorString());
+
+    auto outcome = std::make_shared<Outcome>();
+    // The connections die with the process; a process deleted while starting settles nothing,
+    // so its own destruction is watched as well.
+    const QPointer<QProcess> watched(process);
+    auto started = QObject::connect(process, &QProcess::started, process, [outcome] { outcome->settle({}); });
+    auto failed = QObject::connect(process, &QProcess::errorOccurred, process, [outcome, watched](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            outcome->settle(std::unexpected(watched ? watched->errorString() : QString()));
+    });
+    auto destroyed = QObject::connect(process, &QObject::destroyed, [outcome] {
+        outcome->settle(std::unexpected(QStringLiteral("The process was discarded while it started.")));
+    });
+    co_await OutcomeAwaiter{outcome};
+    QObject::disconnect(started);
+    QObject::disconnect(failed);
+    QObject::disconnect(destroyed);
+    co_return std::move(*outcome->value);
+}
+
+} // namespace ProcessStartup

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "BuildServiceError.h"
+#include "ProcessRunning.h"
+
+#include "Models/BuiltProduct.h"
+#include "Models/RunnerConfiguration.h"
+
+#include <QCoro/QCoroTask>
+
+#include <expected>
+#include <stop_token>
+
+// Builds one saved configuration and tells which runnable application the build produced.
+class BuildServicing
+{
+public:
+    using OutputHandler = ProcessRunning::OutputHandler;
+    using Result = std::expected<BuiltProduct, BuildServiceError>;
+
+    virtual ~BuildServicing() = default;
+
+    // `onOutput` gets the command line and every chunk of the build's output; the settings query
+    // is never streamed. A stop requested on `stopToken` cancels the build like cancel() does.
+    virtual QCoro::Task<Result> build(RunnerConfiguration configuration,
+                                      OutputHandler onOutput = {},
+                                      std::stop_token stopToken = {})
+            = 0;
+    // Cancels the command in flight, if any: interrupt now, terminate a second later.
+    virtual void cancel() = 0;
+};

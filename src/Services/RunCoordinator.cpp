@@ -1,0 +1,200 @@
+#include "RunCoordinator.h"
+
+#include "Execution/ExecutionDriverRegistry.h"
+#include "Services/BuildServicing.h"
+#include "Services/QuillstemPreferences.h"
+#include "Services/RunLogStore.h"
+#include "Services/RunnerOperationStore.h"
+#include "Services/UserNotificationServicing.h"
+
+#include <QMetaObject>
+
+RunCoordinator::RunCoordinator(Services services, QObject *parent)
+    : QObject(parent)
+    , m_logStore(services.logStore)
+    , m_operationStore(services.operationStore)
+    , m_buildService(std::move(services.buildService))
+    , m_launchSettingsReader(std::move(services.launchSettingsReader))
+    , m_driverRegistry(std::move(services.driverRegistry))
+    , m_notificationService(std::move(services.notificationService))
+    , m_failureNotificationsEnabled(std::move(services.failureNotificationsEnabled))
+    , m_clock(services.clock ? std::move(services.clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+{
+    Q_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
+}
+
+// The workflow and its continuations hold the coordinator weakly: they end quietly once it is gone.
+RunCoordinator::~RunCoordinator() = default;
+
+QDateTime RunCoordinator::now() const
+{
+    return m_clock();
+}
+
+std::optional<RunnerOperation> RunCoordinator::activeOperation() const
+{
+    if (!m_activeOperationContext)
+        return std::nullopt;
+    return m_activeOperationContext->operation;
+}
+
+void RunCoordinator::setActivity(const RunnerActivity &activity)
+{
+    if (m_activity == activity)
+        return;
+    m_activity = activity;
+    Q_EMIT activityChanged(m_activity);
+}
+
+void RunCoordinator::setLaunchedProcessIdentifier(std::optional<qint32> processIdentifier)
+{
+    if (m_launchedProcessIdentifier == processIdentifier)
+        return;
+    m_launchedProcessIdentifier = processIdentifier;
+    Q_EMIT launchedProcessIdentifierChanged(m_launchedProcessIdentifier);
+}
+
+void RunCoordinator::setActiveOperationContext(std::optional<RunnerOperationContext> context)
+{
+    if (m_activeOperationContext == context)
+        return;
+    m_activeOperationContext = std::move(context);
+    Q_EMIT activeOperationContextChanged(m_activeOperationContext);
+}
+
+void RunCoordinator::setLastCompletion(std::optional<RunnerOperationCompletion> completion)
+{
+    if (m_lastCompletion == completion)
+        return;
+    m_lastCompletion = std::move(completion);
+    Q_EMIT lastCompletionChanged(m_lastCompletion);
+}
+
+std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(const RunnerConfiguration &configuration,
+                                                                    RunnerWorkflowKind kind,
+                                                                    ExecutionMode mode,
+                                                                    RunnerOperationOrigin origin,
+                                                                    bool trustConfirmationBypassed)
+{
+    if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
+        return std::unexpected(RunCoordinatorStartError::busy());
+    const RunDestination &destination = configuration.destination;
+    if (!destination.isRunnable())
+        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
+    const bool isSimulator = destination.kind() == RunDestinationKind::simulator;
+    if (isSimulator
+        && (m_simulatorDeletionReservations.contains(destination.identifier)
+            || m_unavailableSimulatorDestinationIdentifiers.contains(destination.identifier))) {
+        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
+    }
+
+    // From here to the return nothing suspends, so no other start, stop or command can come in
+    // between; while it runs the operation counts as busy and its simulator as in use.
+    m_isAdmissionInProgress = true;
+    m_admittingSimulatorDestinationIdentifier = isSimulator ? std::optional(destination.identifier) : std::nullopt;
+    Q_EMIT simulatorDestinationLifecycleChanged();
+
+    const QUuid operationID = QUuid::createUuid();
+    m_runToken = operationID;
+
+    RunnerOperation operation;
+    operation.id = operationID;
+    operation.kind = kind;
+    operation.configurationID = configuration.id;
+    operation.configurationName = configuration.name;
+    operation.startedAt = now();
+    operation.trustConfirmationBypassed = trustConfirmationBypassed;
+
+    setActiveOperationContext(RunnerOperationContext{operation, configuration, origin});
+    Q_EMIT simulatorDestinationLifecycleChanged();
+
+    setLastCompletion(std::nullopt);
+    m_fullFailureDescription.reset();
+    m_stopWasRequested = false;
+    setLaunchedProcessIdentifier(std::nullopt);
+
+    // The record and the log exist before the activity tells anyone that the operation can be
+    // stopped, so that a stop from a subscriber finds both.
+    m_operationStore->begin(operation, configuration);
+    m_logStore->begin(operationID, configuration);
+    m_logStore->beginStage(RunnerOperationStage::preparing);
+    setActivity(RunnerActivity::preparing());
+
+    if (isCurrent(operationID)) {
+        // The workflow begins from the event loop, so that the caller gets the id of an
+        // operation that is already committed, recorded and published before any of its steps.
+        std::stop_source workflow;
+        m_workflowTask = workflow;
+        QMetaObject::invokeMethod(
+                this,
+                [this, operationID, configuration, kind, mode, stopToken = workflow.get_token()] {
+                    runWorkflow(QPointer(this), operationID, configuration, kind, mode, stopToken,
+                                logOutputHandler(operationID));
+                },
+                Qt::QueuedConnection);
+    }
+
+    m_isAdmissionInProgress = false;
+    m_admittingSimulatorDestinationIdentifier.reset();
+    Q_EMIT simulatorDestinationLifecycleChanged();
+    return operationID;
+}
+
+void RunCoordinator::stop(const QUuid &operationID)
+{
+    const std::optional<RunnerOperation> operation = activeOperation();
+    if (operation && operation->id == operationID)
+        stop();
+}
+
+bool RunCoordinator::isSimulatorDestinationInUse(const QString &identifier) const
+{
+    if (m_admittingSimulatorDestinationIdentifier == identifier)
+        return true;
+    if (!m_activeOperationContext)
+        return false;
+    const RunDestination &destination = m_activeOperationContext->configuration.destination;
+    return destination.kind() == RunDestinationKind::simulator && destination.identifier == identifier;
+}
+
+bool RunCoordinator::reserveSimulatorDestinationForDeletion(const QString &identifier)
+{
+    if (identifier.isEmpty() || isSimulatorDestinationInUse(identifier)
+        || m_simulatorDeletionReservations.contains(identifier)
+        || m_unavailableSimulatorDestinationIdentifiers.contains(identifier)) {
+        return false;
+    }
+    m_simulatorDeletionReservations.insert(identifier);
+    Q_EMIT simulatorDestinationLifecycleChanged();
+    return true;
+}
+
+void RunCoordinator::completeSimulatorDestinationDeletion(const QString &identifier)
+{
+    if (!m_simulatorDeletionReservations.remove(identifier))
+        return;
+    m_unavailableSimulatorDestinationIdentifiers.insert(identifier);
+    Q_EMIT simulatorDestinationLifecycleChanged();
+}
+
+void RunCoordinator::releaseSimulatorDestinationReservation(const QString &identifier)
+{
+    if (m_simulatorDeletionReservations.remove(identifier))
+        Q_EMIT simulatorDestinationLifecycleChanged();
+}
+
+void RunCoordinator::restoreSimulatorDestination(const QString &identifier)
+{
+    const bool wasReserved = m_simulatorDeletionReservations.remove(identifier);
+    const bool wasUnavailable = m_unavailableSimulatorDestinationIdentifiers.remove(identifier);
+    if (wasReserved || wasUnavailable)
+        Q_EMIT simulatorDestinationLifecycleChanged();
+}
+
+std::function<bool()> RunCoordinator::failureNotificationTest(const QObject *shell,
+                                                             const QuillstemPreferences *preferences)
+{
+    return [shell = QPointer<const QObject>(shell), preferences = QPointer<const QuillstemPreferences>(preferences)] {
+        return shell && preferences && preferences->failureNotificationsEnabled();
+    };
+}

@@ -1,0 +1,12 @@
+#include "RunCoordinatorStartError.h"
+
+QString RunCoordinatorStartError::description() const
+{
+    switch (kind) {
+    case Kind::destinationUnavailable:
+        return destinationName + QStringLiteral(" is not currently available. Choose a replacement before running.");
+    case Kind::busy:
+        break;
+    }
+    return QStringLiteral("Quillstem is already handling another operation.");
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Execution/ExecutionClock.h"
+
+#include <QList>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Time under the test's control: every sleep is recorded and moves `now` forward by its length at
+// once. A sleep still lets the event loop run once, so children, pipes and queued calls make
+// progress; a test can also hold sleeps until something has happened (a child has ended).
+class FakeClock
+{
+public:
+    struct State
+    {
+        std::chrono::nanoseconds now{std::chrono::hours(1)};
+        QList<std::chrono::milliseconds> sleeps;
+        // While set and false, a sleep keeps the event loop running before it returns.
+        std::function<bool()> holdUntil;
+        // Called at the start of every sleep, with its index.
+        std::function<void(qsizetype index)> onSleep;
+    };
+
+    ExecutionClock clock() const
+    {
+        const std::shared_ptr<State> state = m_state;
+        return ExecutionClock{
+                [state](std::chrono::milliseconds duration) -> QCoro::Task<> {
+                    state->sleeps.append(duration);
+                    state->now += duration;
+                    if (state->onSleep)
+                        state->onSleep(state->sleeps.size() - 1);
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    while (state->holdUntil && !state->holdUntil())
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                },
+                [state] { return state->now; },
+        };
+    }
+
+    State &state() const { return *m_state; }
+    QList<std::chrono::milliseconds> sleeps() const { return m_state->sleeps; }
+    qsizetype sleepCount() const { return m_state->sleeps.size(); }
+    qsizetype sleepsOf(std::chrono::milliseconds duration) const { return m_state->sleeps.count(duration); }
+
+private:
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
