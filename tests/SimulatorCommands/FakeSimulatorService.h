@@ -54,7 +54,9 @@ public:
         if (listingFailsAfterMutation && m_mutated)
             co_return std::unexpected(SimulatorCatalogError::undecodableOutput(JsonDecodingError{
                     JsonDecodingError::Kind::notJson, {}, QStringLiteral("Segmentation fault")}));
-        co_return catalog;
+        // A copy: QCoro's return_value moves from any non-const lvalue it is given.
+        SimulatorCatalog listed = catalog;
+        co_return listed;
     }
 
     QCoro::Task<MutationResult> createSimulator(QString name,
