@@ -89,7 +89,10 @@ QCoro::Task<QuillstemCommandResponse> SimulatorMutationIdempotencyStore::respons
 
     auto answer = std::make_shared<PendingAnswer>();
     record->waiters.append(Waiter{request, answer});
-    co_await Suspension{answer};
+    // Named, not a temporary: g++ 12 destroys a temporary awaiter of a co_await twice, which
+    // here would drop the answer while its resumption is still queued.
+    Suspension suspension{answer};
+    co_await suspension;
     co_return *answer->response;
 }
 
