@@ -11,6 +11,26 @@ std::optional<qint32> fitsInteger32(qint64 value)
     return static_cast<qint32>(value);
 }
 
+// A word from the peer goes into an error message: short, and with no control characters that
+// could break the message's one line where a client prints it.
+QString quotedWord(const QString &word)
+{
+    constexpr qsizetype longest = 40;
+    QStringView kept = QStringView(word).left(longest);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate())
+        kept.chop(1);
+    QString shown;
+    for (const QChar character : kept) {
+        if (character.unicode() < 0x20 || character.unicode() == 0x7f)
+            shown += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += character;
+    }
+    if (word.size() > longest)
+        shown += QChar(0x2026);
+    return QChar(0x201c) + shown + QChar(0x201d);
+}
+
 JsonDecodingError outsideInteger32(const QString &key)
 {
     return {JsonDecodingError::Kind::invalidValue, key, QStringLiteral("outside the 32-bit range")};
@@ -20,16 +40,18 @@ JsonDecodingError outsideInteger32(const QString &key)
 
 JsonDecodingError CommandJsonReader::prefixed(const QString &path, JsonDecodingError error)
 {
-    error.key = error.key.isEmpty() ? path : (error.key.startsWith(QLatin1Char('['))
-                                                      ? path + error.key
+    error.key = error.key.isEmpty()
+            ? path
+            : (error.key.startsWith(QLatin1Char('[')) ? path + error.key
                                                       : path + QLatin1Char('.') + error.key);
     return error;
 }
 
 JsonDecodingError CommandJsonReader::unknownWord(const QString &key, const QString &word)
 {
-    return {JsonDecodingError::Kind::invalidValue, key,
-            QStringLiteral("\u201c%1\u201d is not one of its words").arg(word)};
+    return {JsonDecodingError::Kind::invalidValue,
+            key,
+            QStringLiteral("%1 is not one of its words").arg(quotedWord(word))};
 }
 
 QString CommandJsonReader::string(const QString &key)
@@ -90,8 +112,8 @@ std::optional<double> CommandJsonReader::optionalNumber(const QString &key)
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble())
-        return fail<std::optional<double>>(
-                JsonDecodingError{JsonDecodingError::Kind::wrongType, key, QStringLiteral("a number")});
+        return fail<std::optional<double>>(JsonDecodingError{
+                JsonDecodingError::Kind::wrongType, key, QStringLiteral("a number")});
     return value.toDouble();
 }
 

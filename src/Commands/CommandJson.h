@@ -19,7 +19,7 @@ class CommandJsonReader
 public:
     explicit CommandJsonReader(QJsonObject object)
         : m_object(std::move(object))
-    {}
+    { }
 
     QString string(const QString &key);
     std::optional<QString> optionalString(const QString &key);
@@ -85,7 +85,7 @@ public:
 
     // An enumeration written as its word; parse maps an exact word to its case.
     template<typename Enum>
-    Enum enumeration(const QString &key, std::optional<Enum> (*parse)(const QString &))
+    Enum enumeration(const QString &key, std::optional<Enum> (*parse)(QStringView))
     {
         const QString word = string(key);
         if (m_error)
@@ -96,7 +96,8 @@ public:
     }
 
     template<typename Enum>
-    std::optional<Enum> optionalEnumeration(const QString &key, std::optional<Enum> (*parse)(const QString &))
+    std::optional<Enum> optionalEnumeration(const QString &key,
+                                            std::optional<Enum> (*parse)(QStringView))
     {
         const std::optional<QString> word = optionalString(key);
         if (m_error || !word)
@@ -151,8 +152,8 @@ private:
             const QString path = QStringLiteral("%1[%2]").arg(key).arg(index);
             const QJsonValue element = array.at(index);
             if (!element.isObject())
-                return fail<QList<Record>>(JsonDecodingError{JsonDecodingError::Kind::wrongType, path,
-                                                             QStringLiteral("an object")});
+                return fail<QList<Record>>(JsonDecodingError{
+                        JsonDecodingError::Kind::wrongType, path, QStringLiteral("an object")});
             records.append(nested<Record>(path, element.toObject()));
             if (m_error)
                 return {};

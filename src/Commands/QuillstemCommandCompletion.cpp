@@ -4,6 +4,15 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandCompletion QuillstemCommandCompletion::from(
+        const RunnerOperationCompletion &completion)
+{
+    return {.operation = QuillstemCommandOperation::from(completion.operation),
+            .outcome = toCommandOutcome(completion.outcome),
+            .message = completion.message,
+            .completedAt = completion.completedAt};
+}
+
 QJsonObject QuillstemCommandCompletion::toJson() const
 {
     return QJsonObject{
@@ -14,7 +23,8 @@ QJsonObject QuillstemCommandCompletion::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandCompletion> QuillstemCommandCompletion::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandCompletion> QuillstemCommandCompletion::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandCompletion completion{

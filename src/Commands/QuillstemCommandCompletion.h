@@ -3,6 +3,7 @@
 #include "Commands/QuillstemCommandOperation.h"
 #include "Commands/QuillstemCommandOutcome.h"
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperationCompletion.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,6 +15,10 @@ struct QuillstemCommandCompletion
     QuillstemCommandOutcome outcome = QuillstemCommandOutcome::succeeded;
     QString message;
     QDateTime completedAt;
+
+    // The message as the completion holds it; shortening one taken from the history is the
+    // caller's business.
+    static QuillstemCommandCompletion from(const RunnerOperationCompletion &completion);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandCompletion> fromJson(const QJsonObject &object);

@@ -4,6 +4,28 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandConfiguration QuillstemCommandConfiguration::from(
+        const RunnerConfiguration &configuration, const std::optional<QUuid> &activeConfigurationID)
+{
+    return {.id = configuration.id,
+            .name = configuration.name,
+            .isActive
+            = activeConfigurationID.has_value() && *activeConfigurationID == configuration.id,
+            .xcodeName = configuration.xcode.displayName(),
+            .xcodePath = configuration.xcode.appPath,
+            .projectPath = configuration.container.path,
+            .containerKind = toWireText(configuration.container.kind),
+            .scheme = configuration.scheme,
+            .destinationID = configuration.destination.identifier,
+            .destinationName = configuration.destination.name,
+            .destinationPlatform = configuration.destination.platform,
+            .buildConfiguration = configuration.buildConfiguration,
+            .inheritsSchemeLaunchSettings = configuration.inheritsSchemeLaunchSettings,
+            .launchArguments = configuration.additionalLaunchArguments,
+            .environment = configuration.environmentOverrides,
+            .allowProvisioningUpdates = configuration.allowProvisioningUpdates};
+}
+
 QJsonObject QuillstemCommandConfiguration::toJson() const
 {
     return QJsonObject{
@@ -26,7 +48,8 @@ QJsonObject QuillstemCommandConfiguration::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandConfiguration> QuillstemCommandConfiguration::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandConfiguration> QuillstemCommandConfiguration::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandConfiguration configuration{

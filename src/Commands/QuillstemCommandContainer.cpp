@@ -1,8 +1,16 @@
 #include "QuillstemCommandContainer.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/PathText.h"
 
 using namespace Qt::StringLiterals;
+
+QuillstemCommandContainer QuillstemCommandContainer::from(const ProjectContainer &container)
+{
+    return {.name = PathText::lastPathComponent(container.path).toString(),
+            .path = container.path,
+            .kind = toWireText(container.kind)};
+}
 
 QJsonObject QuillstemCommandContainer::toJson() const
 {

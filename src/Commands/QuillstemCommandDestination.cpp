@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandDestination QuillstemCommandDestination::from(const RunDestination &destination)
+{
+    return {.id = destination.id(),
+            .identifier = destination.identifier,
+            .name = destination.name,
+            .platform = destination.platform,
+            .operatingSystem = destination.operatingSystem,
+            .architecture = destination.architecture};
+}
+
 QJsonObject QuillstemCommandDestination::toJson() const
 {
     QJsonObject object{
@@ -17,7 +27,8 @@ QJsonObject QuillstemCommandDestination::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandDestination> QuillstemCommandDestination::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandDestination> QuillstemCommandDestination::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandDestination destination{

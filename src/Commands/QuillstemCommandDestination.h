@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/RunDestination.h"
 
 #include <QString>
 
@@ -16,6 +17,8 @@ struct QuillstemCommandDestination
     QString platform;
     std::optional<QString> operatingSystem;
     std::optional<QString> architecture;
+
+    static QuillstemCommandDestination from(const RunDestination &destination);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandDestination> fromJson(const QJsonObject &object);

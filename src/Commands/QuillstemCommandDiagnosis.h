@@ -13,8 +13,8 @@ struct QuillstemCommandDiagnosis
 {
     QUuid operationID;
     QString summary;
-    std::optional<QString> failedStage;          // the first failed stage's word
-    std::optional<qint32> terminationStatus;     // that stage's exit status
+    std::optional<QString> failedStage; // the first failed stage's word
+    std::optional<qint32> terminationStatus; // that stage's exit status
     std::optional<QString> likelyCause;
     QStringList suggestions;
 

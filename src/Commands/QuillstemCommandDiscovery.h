@@ -19,8 +19,8 @@ struct QuillstemCommandDiscovery
     QStringList schemes;
     QStringList buildConfigurations;
     QList<QuillstemCommandDestination> destinations;
-    std::optional<QString> selectedXcodePath;    // the developer directory used for the listings
-    std::optional<QString> selectedProjectPath;  // only when exactly one container was found
+    std::optional<QString> selectedXcodePath; // the developer directory used for the listings
+    std::optional<QString> selectedProjectPath; // only when exactly one container was found
     std::optional<QString> selectedScheme;
 
     QJsonObject toJson() const;

@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-QuillstemCommandDoctorCheckStatus QuillstemCommandDoctor::worstStatus(const QList<QuillstemCommandDoctorCheck> &checks)
+QuillstemCommandDoctorCheckStatus QuillstemCommandDoctor::worstStatus(
+        const QList<QuillstemCommandDoctorCheck> &checks)
 {
     // The cases are declared from best to worst.
     auto worst = QuillstemCommandDoctorCheckStatus::passed;

@@ -16,7 +16,8 @@ struct QuillstemCommandDoctor
     QList<QuillstemCommandDoctorCheck> checks;
 
     // The worst status among the checks; "passed" when there are none.
-    static QuillstemCommandDoctorCheckStatus worstStatus(const QList<QuillstemCommandDoctorCheck> &checks);
+    static QuillstemCommandDoctorCheckStatus worstStatus(
+            const QList<QuillstemCommandDoctorCheck> &checks);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandDoctor> fromJson(const QJsonObject &object);

@@ -6,10 +6,12 @@ using namespace Qt::StringLiterals;
 
 QJsonObject QuillstemCommandDoctorCheck::toJson() const
 {
-    return QJsonObject{{u"name"_s, name}, {u"status"_s, toWireText(status)}, {u"message"_s, message}};
+    return QJsonObject{
+            {u"name"_s, name}, {u"status"_s, toWireText(status)}, {u"message"_s, message}};
 }
 
-JsonResult<QuillstemCommandDoctorCheck> QuillstemCommandDoctorCheck::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandDoctorCheck> QuillstemCommandDoctorCheck::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandDoctorCheck check{

@@ -7,14 +7,17 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandDoctorCheckStatus status)
 {
     switch (status) {
-    case QuillstemCommandDoctorCheckStatus::passed: return u"passed"_s;
-    case QuillstemCommandDoctorCheckStatus::warning: return u"warning"_s;
-    case QuillstemCommandDoctorCheckStatus::failed: return u"failed"_s;
+    case QuillstemCommandDoctorCheckStatus::passed:
+        return u"passed"_s;
+    case QuillstemCommandDoctorCheckStatus::warning:
+        return u"warning"_s;
+    case QuillstemCommandDoctorCheckStatus::failed:
+        return u"failed"_s;
     }
     return {};
 }
 
-std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(const QString &text)
+std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(QStringView text)
 {
     for (const auto status : {QuillstemCommandDoctorCheckStatus::passed,
                               QuillstemCommandDoctorCheckStatus::warning,

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -10,5 +11,5 @@ enum class QuillstemCommandDoctorCheckStatus { passed, warning, failed };
 
 QString toWireText(QuillstemCommandDoctorCheckStatus status);
 // Exact, case-sensitive match of one of the three words.
-std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(const QString &text);
+std::optional<QuillstemCommandDoctorCheckStatus> doctorCheckStatusFromWireText(QStringView text);
 size_t qHash(QuillstemCommandDoctorCheckStatus status, size_t seed = 0) noexcept;

@@ -8,7 +8,7 @@ struct QuillstemCommandEncodingError
 {
     enum class Kind { nonFiniteNumber };
     Kind kind = Kind::nonFiniteNumber;
-    QString keyPath;   // where the value sits, e.g. "operationRecord.stages[1].duration"
+    QString keyPath; // where the value sits, e.g. "operationRecord.stages[1].duration"
 
     QString description() const;
     bool operator==(const QuillstemCommandEncodingError &) const = default;

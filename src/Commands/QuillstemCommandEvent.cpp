@@ -7,16 +7,21 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandEvent event)
 {
     switch (event) {
-    case QuillstemCommandEvent::result: return u"result"_s;
-    case QuillstemCommandEvent::accepted: return u"accepted"_s;
-    case QuillstemCommandEvent::progress: return u"progress"_s;
-    case QuillstemCommandEvent::completed: return u"completed"_s;
-    case QuillstemCommandEvent::failed: return u"failed"_s;
+    case QuillstemCommandEvent::result:
+        return u"result"_s;
+    case QuillstemCommandEvent::accepted:
+        return u"accepted"_s;
+    case QuillstemCommandEvent::progress:
+        return u"progress"_s;
+    case QuillstemCommandEvent::completed:
+        return u"completed"_s;
+    case QuillstemCommandEvent::failed:
+        return u"failed"_s;
     }
     return {};
 }
 
-std::optional<QuillstemCommandEvent> commandEventFromWireText(const QString &text)
+std::optional<QuillstemCommandEvent> commandEventFromWireText(QStringView text)
 {
     for (const auto event : {QuillstemCommandEvent::result,
                              QuillstemCommandEvent::accepted,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -8,5 +9,5 @@
 enum class QuillstemCommandEvent { result, accepted, progress, completed, failed };
 
 QString toWireText(QuillstemCommandEvent event);
-std::optional<QuillstemCommandEvent> commandEventFromWireText(const QString &text);
+std::optional<QuillstemCommandEvent> commandEventFromWireText(QStringView text);
 size_t qHash(QuillstemCommandEvent event, size_t seed = 0) noexcept;

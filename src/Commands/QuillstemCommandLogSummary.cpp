@@ -15,7 +15,8 @@ QJsonObject QuillstemCommandLogSummary::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandLogSummary> QuillstemCommandLogSummary::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandLogSummary> QuillstemCommandLogSummary::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandLogSummary summary{

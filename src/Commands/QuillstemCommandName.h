@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -31,7 +32,7 @@ enum class QuillstemCommandName {
 
 QString toWireText(QuillstemCommandName name);
 // Exact, case-sensitive match of one of the nineteen texts; anything else is no command.
-std::optional<QuillstemCommandName> commandNameFromWireText(const QString &text);
+std::optional<QuillstemCommandName> commandNameFromWireText(QStringView text);
 // Every command in declaration order.
 const QList<QuillstemCommandName> &allCommandNames();
 size_t qHash(QuillstemCommandName name, size_t seed = 0) noexcept;

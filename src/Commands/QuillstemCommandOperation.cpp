@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandOperation QuillstemCommandOperation::from(const RunnerOperation &operation)
+{
+    return {.id = operation.id,
+            .kind = toRequestedOperation(operation.kind),
+            .configurationID = operation.configurationID,
+            .configurationName = operation.configurationName,
+            .startedAt = operation.startedAt,
+            .trustConfirmationBypassed = operation.trustConfirmationBypassed};
+}
+
 QJsonObject QuillstemCommandOperation::toJson() const
 {
     return QJsonObject{

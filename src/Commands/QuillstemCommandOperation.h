@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemRequestedOperation.h"
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperation.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,10 +14,12 @@ struct QuillstemCommandOperation
     QUuid id;
     QuillstemRequestedOperation kind = QuillstemRequestedOperation::run;
     QUuid configurationID;
-    QString configurationName;   // as it was when the operation started
+    QString configurationName; // as it was when the operation started
     QDateTime startedAt;
     // True for an operation started through the socket, which never asks to confirm trust.
     bool trustConfirmationBypassed = false;
+
+    static QuillstemCommandOperation from(const RunnerOperation &operation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperation> fromJson(const QJsonObject &object);

@@ -4,6 +4,22 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandOperationConfiguration QuillstemCommandOperationConfiguration::from(
+        const RunnerOperationConfigurationSnapshot &snapshot)
+{
+    return {.id = snapshot.id,
+            .name = snapshot.name,
+            .xcodeName = snapshot.xcodeName,
+            .xcodePath = snapshot.xcodePath,
+            .projectPath = snapshot.projectPath,
+            .containerKind = snapshot.containerKind,
+            .scheme = snapshot.scheme,
+            .destinationID = snapshot.destinationID,
+            .destinationName = snapshot.destinationName,
+            .destinationPlatform = snapshot.destinationPlatform,
+            .buildConfiguration = snapshot.buildConfiguration};
+}
+
 QJsonObject QuillstemCommandOperationConfiguration::toJson() const
 {
     return QJsonObject{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperationConfigurationSnapshot.h"
 
 #include <QString>
 #include <QUuid>
@@ -20,6 +21,9 @@ struct QuillstemCommandOperationConfiguration
     QString destinationName;
     QString destinationPlatform;
     QString buildConfiguration;
+
+    static QuillstemCommandOperationConfiguration from(
+            const RunnerOperationConfigurationSnapshot &snapshot);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperationConfiguration> fromJson(const QJsonObject &object);

@@ -4,6 +4,28 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandOperationRecord QuillstemCommandOperationRecord::from(
+        const RunnerOperationRecord &record, std::optional<QuillstemCommandLogSummary> logSummary)
+{
+    QList<QuillstemCommandStageResult> stages;
+    stages.reserve(record.stages.size());
+    for (const RunnerOperationStageResult &stage : record.stages)
+        stages.append(QuillstemCommandStageResult::from(stage));
+    std::optional<QuillstemCommandOutcome> outcome;
+    if (record.outcome)
+        outcome = toCommandOutcome(*record.outcome);
+    return {.operation = QuillstemCommandOperation::from(record.operation),
+            .configuration = QuillstemCommandOperationConfiguration::from(record.configuration),
+            .state = toWireText(record.state),
+            .stages = std::move(stages),
+            .processIdentifier = record.processIdentifier,
+            .outcome = outcome,
+            .message = record.message,
+            .completedAt = record.completedAt,
+            // A summary belongs to a finished operation only.
+            .logSummary = record.outcome ? std::move(logSummary) : std::nullopt};
+}
+
 QJsonObject QuillstemCommandOperationRecord::toJson() const
 {
     QJsonObject object{
@@ -23,12 +45,14 @@ QJsonObject QuillstemCommandOperationRecord::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandOperationRecord> QuillstemCommandOperationRecord::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandOperationRecord> QuillstemCommandOperationRecord::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandOperationRecord record{
             .operation = read.record<QuillstemCommandOperation>(u"operation"_s),
-            .configuration = read.optionalRecord<QuillstemCommandOperationConfiguration>(u"configuration"_s),
+            .configuration
+            = read.optionalRecord<QuillstemCommandOperationConfiguration>(u"configuration"_s),
             .state = read.string(u"state"_s),
             .stages = read.recordList<QuillstemCommandStageResult>(u"stages"_s),
             .processIdentifier = read.optionalInteger32(u"processIdentifier"_s),

@@ -6,6 +6,7 @@
 #include "Commands/QuillstemCommandOutcome.h"
 #include "Commands/QuillstemCommandStageResult.h"
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperationRecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,11 @@ struct QuillstemCommandOperationRecord
     std::optional<QDateTime> completedAt;
     // Only in answers about one finished operation whose log is retained.
     std::optional<QuillstemCommandLogSummary> logSummary;
+
+    // logSummary: only for an answer about this one finished operation whose log is retained.
+    static QuillstemCommandOperationRecord from(const RunnerOperationRecord &record,
+                                                std::optional<QuillstemCommandLogSummary> logSummary
+                                                = std::nullopt);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandOperationRecord> fromJson(const QJsonObject &object);

@@ -7,14 +7,17 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandOutcome outcome)
 {
     switch (outcome) {
-    case QuillstemCommandOutcome::succeeded: return u"succeeded"_s;
-    case QuillstemCommandOutcome::stopped: return u"stopped"_s;
-    case QuillstemCommandOutcome::failed: return u"failed"_s;
+    case QuillstemCommandOutcome::succeeded:
+        return u"succeeded"_s;
+    case QuillstemCommandOutcome::stopped:
+        return u"stopped"_s;
+    case QuillstemCommandOutcome::failed:
+        return u"failed"_s;
     }
     return {};
 }
 
-std::optional<QuillstemCommandOutcome> commandOutcomeFromWireText(const QString &text)
+std::optional<QuillstemCommandOutcome> commandOutcomeFromWireText(QStringView text)
 {
     for (const auto outcome : {QuillstemCommandOutcome::succeeded,
                                QuillstemCommandOutcome::stopped,
@@ -23,6 +26,19 @@ std::optional<QuillstemCommandOutcome> commandOutcomeFromWireText(const QString 
             return outcome;
     }
     return std::nullopt;
+}
+
+QuillstemCommandOutcome toCommandOutcome(RunnerOperationOutcome outcome)
+{
+    switch (outcome) {
+    case RunnerOperationOutcome::succeeded:
+        return QuillstemCommandOutcome::succeeded;
+    case RunnerOperationOutcome::stopped:
+        return QuillstemCommandOutcome::stopped;
+    case RunnerOperationOutcome::failed:
+        return QuillstemCommandOutcome::failed;
+    }
+    return QuillstemCommandOutcome::failed;
 }
 
 size_t qHash(QuillstemCommandOutcome outcome, size_t seed) noexcept

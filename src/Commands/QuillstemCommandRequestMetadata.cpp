@@ -5,7 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-JsonResult<QuillstemCommandRequestMetadata> QuillstemCommandRequestMetadata::decode(const QByteArray &message)
+JsonResult<QuillstemCommandRequestMetadata> QuillstemCommandRequestMetadata::decode(
+        const QByteArray &message)
 {
     const auto object = Json::parseObject(message);
     if (!object)
@@ -19,10 +20,11 @@ JsonResult<QuillstemCommandRequestMetadata> QuillstemCommandRequestMetadata::dec
     return read.finish(std::move(metadata));
 }
 
-QuillstemCommandResponse QuillstemCommandRequestMetadata::failureResponse(const QByteArray &message,
-                                                                         const QString &errorDescription)
+QuillstemCommandResponse QuillstemCommandRequestMetadata::failureResponse(
+        const QByteArray &message, const QString &errorDescription)
 {
-    const QuillstemCommandRequestMetadata metadata = decode(message).value_or(QuillstemCommandRequestMetadata{});
+    const QuillstemCommandRequestMetadata metadata
+            = decode(message).value_or(QuillstemCommandRequestMetadata{});
     const auto fresh = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
     const QUuid requestID = metadata.id.value_or(fresh.id);
     const QUuid invocationID = metadata.invocationID.value_or(fresh.invocationID);
@@ -30,11 +32,14 @@ QuillstemCommandResponse QuillstemCommandRequestMetadata::failureResponse(const 
     const qint64 current = QuillstemCommandRequest::currentProtocolVersion;
     if (metadata.protocolVersion && *metadata.protocolVersion != current) {
         return QuillstemCommandResponse::failure(
-                requestID, invocationID,
+                requestID,
+                invocationID,
                 {.code = u"unsupported_protocol"_s,
-                 .message = u"Quillstem supports command protocol %1, not %2."_s.arg(current).arg(*metadata.protocolVersion),
-                 .suggestions = {u"Open Quillstem Settings > Agents and update or reinstall the managed command."_s}});
+                 .message = u"Quillstem supports command protocol %1, not %2."_s.arg(current).arg(
+                         *metadata.protocolVersion),
+                 .suggestions
+                 = {u"Open Quillstem Settings > Agents and update or reinstall the managed command."_s}});
     }
-    return QuillstemCommandResponse::failure(requestID, invocationID,
-                                             {.code = u"invalid_request"_s, .message = errorDescription});
+    return QuillstemCommandResponse::failure(
+            requestID, invocationID, {.code = u"invalid_request"_s, .message = errorDescription});
 }

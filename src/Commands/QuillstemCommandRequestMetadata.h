@@ -22,7 +22,8 @@ struct QuillstemCommandRequestMetadata
     // The server's answer to a message it could not read or decode: "unsupported_protocol" when
     // the message names another protocol version, otherwise "invalid_request" with the given
     // description. Each identifier is the message's own when it has one, else a fresh one.
-    static QuillstemCommandResponse failureResponse(const QByteArray &message, const QString &errorDescription);
+    static QuillstemCommandResponse failureResponse(const QByteArray &message,
+                                                    const QString &errorDescription);
 
     bool operator==(const QuillstemCommandRequestMetadata &) const = default;
 };

@@ -17,7 +17,9 @@ void insertRecord(QJsonObject &object, const QString &key, const std::optional<R
 }
 
 template<typename Record>
-void insertRecords(QJsonObject &object, const QString &key, const std::optional<QList<Record>> &records)
+void insertRecords(QJsonObject &object,
+                   const QString &key,
+                   const std::optional<QList<Record>> &records)
 {
     if (records)
         object.insert(key, CommandJson::array(*records));
@@ -44,7 +46,8 @@ std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QStri
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
         for (qsizetype index = 0; index < array.size(); ++index) {
-            if (auto found = firstNonFiniteNumber(array.at(index), u"%1[%2]"_s.arg(path).arg(index)))
+            if (auto found
+                = firstNonFiniteNumber(array.at(index), u"%1[%2]"_s.arg(path).arg(index)))
                 return found;
         }
     }
@@ -119,16 +122,20 @@ JsonResult<QuillstemCommandResponse> QuillstemCommandResponse::fromJson(const QJ
             .message = read.optionalString(u"message"_s),
             .error = read.optionalRecord<QuillstemCommandFailure>(u"error"_s),
             .app = read.optionalRecord<QuillstemCommandAppInfo>(u"app"_s),
-            .configurations = read.optionalRecordList<QuillstemCommandConfiguration>(u"configurations"_s),
+            .configurations
+            = read.optionalRecordList<QuillstemCommandConfiguration>(u"configurations"_s),
             .configuration = read.optionalRecord<QuillstemCommandConfiguration>(u"configuration"_s),
             .discovery = read.optionalRecord<QuillstemCommandDiscovery>(u"discovery"_s),
-            .simulatorCatalog = read.optionalRecord<QuillstemCommandSimulatorCatalog>(u"simulatorCatalog"_s),
-            .simulatorResult = read.optionalRecord<QuillstemCommandSimulatorResult>(u"simulatorResult"_s),
+            .simulatorCatalog
+            = read.optionalRecord<QuillstemCommandSimulatorCatalog>(u"simulatorCatalog"_s),
+            .simulatorResult
+            = read.optionalRecord<QuillstemCommandSimulatorResult>(u"simulatorResult"_s),
             .status = read.optionalRecord<QuillstemCommandStatus>(u"status"_s),
             .operationID = read.optionalUuid(u"operationID"_s),
             .log = read.optionalRecord<QuillstemCommandLogChunk>(u"log"_s),
             .operations = read.optionalRecordList<QuillstemCommandOperationRecord>(u"operations"_s),
-            .operationRecord = read.optionalRecord<QuillstemCommandOperationRecord>(u"operationRecord"_s),
+            .operationRecord
+            = read.optionalRecord<QuillstemCommandOperationRecord>(u"operationRecord"_s),
             .doctor = read.optionalRecord<QuillstemCommandDoctor>(u"doctor"_s),
             .diagnosis = read.optionalRecord<QuillstemCommandDiagnosis>(u"diagnosis"_s),
             .trustConfirmationBypassed = read.optionalBoolean(u"trustConfirmationBypassed"_s),
@@ -140,7 +147,7 @@ std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandRespons
 {
     const QJsonObject object = toJson();
     if (auto path = firstNonFiniteNumber(object, {}))
-        return std::unexpected(QuillstemCommandEncodingError{QuillstemCommandEncodingError::Kind::nonFiniteNumber,
-                                                             *path});
+        return std::unexpected(QuillstemCommandEncodingError{
+                QuillstemCommandEncodingError::Kind::nonFiniteNumber, *path});
     return Json::toCompactJson(object);
 }

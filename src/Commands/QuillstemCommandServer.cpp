@@ -24,7 +24,7 @@ struct QuillstemCommandServer::Connection
 {
     explicit Connection(int descriptor)
         : descriptor(descriptor)
-    {}
+    { }
     ~Connection()
     {
         if (descriptor >= 0)
@@ -38,6 +38,8 @@ struct QuillstemCommandServer::Connection
 
 namespace {
 
+using FileStatus = struct stat;
+
 QString systemMessage(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -46,7 +48,7 @@ QString systemMessage(int errorNumber)
 // Accept failures that say nothing about the listener itself: try again.
 bool isTransientAcceptError(int error)
 {
-    return error == EINTR || error == ECONNABORTED || error == EAGAIN || error == EWOULDBLOCK || error == EPROTO;
+    return error == EINTR || error == ECONNABORTED || error == EPROTO;
 }
 
 // Running out of descriptors or memory passes; pausing keeps the loop from spinning meanwhile.
@@ -64,16 +66,19 @@ bool waitForCancel(int cancelDescriptor, int milliseconds)
 
 } // namespace
 
-QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handler, Options options, QObject *parent)
+QuillstemCommandServer::QuillstemCommandServer(QString socketPath,
+                                               Handler handler,
+                                               Options options,
+                                               QObject *parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
     , m_options(std::move(options))
-{}
+{ }
 
 QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent)
     : QuillstemCommandServer(std::move(socketPath), std::move(handler), Options{}, parent)
-{}
+{ }
 
 QuillstemCommandServer::~QuillstemCommandServer()
 {
@@ -96,10 +101,11 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 
     const QString folder = QFileInfo(m_socketPath).absolutePath();
     if (auto created = PrivateFiles::ensureFolder(folder); !created)
-        return std::unexpected(QuillstemCommandServerError::fileSystem(folder, created.error().description()));
+        return std::unexpected(
+                QuillstemCommandServerError::fileSystem(folder, created.error().description()));
 
     const QByteArray nativePath = QFile::encodeName(m_socketPath);
-    struct stat existing{};
+    FileStatus existing{};
     if (::lstat(nativePath.constData(), &existing) == 0) {
         // Only a socket that nobody answers is ours to replace. The path can come from the
         // environment, and a typo there must never cost the user a file.
@@ -111,23 +117,26 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
             const int error = errno;
             return std::unexpected(QuillstemCommandServerError::fileSystem(
                     m_socketPath,
-                    u"Quillstem could not remove the stale socket at %1: %2"_s.arg(m_socketPath, systemMessage(error))));
+                    u"Quillstem could not remove the stale socket at %1: %2"_s.arg(
+                            m_socketPath, systemMessage(error))));
         }
     }
 
     int cancelPipe[2] = {-1, -1};
     if (::pipe2(cancelPipe, O_CLOEXEC) != 0)
-        return std::unexpected(QuillstemCommandServerError::socket(QuillstemSocketError::systemCall(u"creation"_s, errno)));
+        return std::unexpected(QuillstemCommandServerError::socket(
+                QuillstemSocketError::systemCall(u"creation"_s, errno)));
     const auto closeCancelPipe = [&cancelPipe] {
         ::close(cancelPipe[0]);
         ::close(cancelPipe[1]);
     };
 
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) {
         const int error = errno;
         closeCancelPipe();
-        return std::unexpected(QuillstemCommandServerError::socket(QuillstemSocketError::systemCall(u"creation"_s, error)));
+        return std::unexpected(QuillstemCommandServerError::socket(
+                QuillstemSocketError::systemCall(u"creation"_s, error)));
     }
 
     // From here a failure closes the socket and removes only a file that this start bound.
@@ -143,7 +152,8 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     const auto address = QuillstemSocket::makeSocketAddress(m_socketPath);
     if (!address)
         return fail(address.error());
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address->address), address->length) != 0)
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+        != 0)
         return fail(QuillstemSocketError::systemCall(u"bind"_s, errno));
     bound = true;
     if (::chmod(nativePath.constData(), S_IRUSR | S_IWUSR) != 0)
@@ -151,9 +161,11 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     if (::listen(listener, listenBacklog) != 0)
         return fail(QuillstemSocketError::systemCall(u"listen"_s, errno));
 
-    struct stat created{};
+    FileStatus created{};
     const bool identified = ::lstat(nativePath.constData(), &created) == 0;
 
+    std::thread worker(
+            [this, listener, cancel = cancelPipe[0]] { acceptConnections(listener, cancel); });
     QMutexLocker locker(&m_mutex);
     m_listener = listener;
     m_ownsSocketPath = true;
@@ -161,7 +173,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     m_socketInode = identified ? created.st_ino : 0;
     m_cancelPipe[0] = cancelPipe[0];
     m_cancelPipe[1] = cancelPipe[1];
-    m_worker = std::thread([this, listener, cancel = cancelPipe[0]] { acceptConnections(listener, cancel); });
+    m_worker = std::move(worker);
     return {};
 }
 
@@ -189,8 +201,7 @@ void QuillstemCommandServer::stop()
         // delivered its line), then close the listener once nothing can use its number.
         if (cancelPipe[1] >= 0) {
             const char wake = 0;
-            while (::write(cancelPipe[1], &wake, 1) < 0 && errno == EINTR) {
-            }
+            while (::write(cancelPipe[1], &wake, 1) < 0 && errno == EINTR) { }
         }
         ::shutdown(listener, SHUT_RDWR);
     }
@@ -206,7 +217,7 @@ void QuillstemCommandServer::stop()
     if (ownsSocketPath) {
         // Remove our file only: another instance may have taken the path over meanwhile.
         const QByteArray nativePath = QFile::encodeName(m_socketPath);
-        struct stat current{};
+        FileStatus current{};
         if (::lstat(nativePath.constData(), &current) == 0 && S_ISSOCK(current.st_mode)
             && current.st_dev == device && current.st_ino == inode) {
             ::unlink(nativePath.constData());
@@ -218,27 +229,31 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
 {
     const auto fresh = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
     return QuillstemCommandResponse::failure(
-            fresh.id, fresh.invocationID,
-            {.code = u"unauthorized_peer"_s, .message = u"Quillstem only accepts commands from the signed-in macOS user."_s});
+            fresh.id,
+            fresh.invocationID,
+            {.code = u"unauthorized_peer"_s,
+             .message = u"Quillstem only accepts commands from the signed-in macOS user."_s});
 }
 
 void QuillstemCommandServer::acceptConnections(int listener, int cancelDescriptor)
 {
     for (;;) {
+        // Sleep until a connection waits or stop() wakes us. The listener does not block, so a
+        // connection that went away between the two calls cannot hang the accept.
         pollfd descriptors[2] = {{listener, POLLIN, 0}, {cancelDescriptor, POLLIN, 0}};
         if (::poll(descriptors, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (descriptors[1].revents != 0)
-            return;
-        if ((descriptors[0].revents & POLLNVAL) != 0)
+        if (descriptors[1].revents != 0 || (descriptors[0].revents & POLLNVAL) != 0)
             return;
 
         const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (accepted < 0) {
             const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                continue;
             if (isTransientAcceptError(error))
                 continue;
             if (isExhaustionAcceptError(error)) {
@@ -246,13 +261,14 @@ void QuillstemCommandServer::acceptConnections(int listener, int cancelDescripto
                     return;
                 continue;
             }
-            return;   // the listener is gone: stop() has shut it down
+            return; // the listener is gone: stop() has shut it down
         }
         handleConnection(std::make_shared<Connection>(accepted), cancelDescriptor);
     }
 }
 
-void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connection, int cancelDescriptor)
+void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connection,
+                                              int cancelDescriptor)
 {
     // The peer check comes before reading: a foreign peer's bytes are never looked at.
     ucred credentials{};
@@ -267,12 +283,14 @@ void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connec
     QuillstemSocket::ReadLimits limits;
     limits.deadline = std::chrono::steady_clock::now() + m_options.receiveTimeout;
     limits.cancelDescriptor = cancelDescriptor;
-    const auto message = QuillstemSocket::readMessage(connection->descriptor, maximumMessageSize, true, limits);
+    const auto message = QuillstemSocket::readMessage(
+            connection->descriptor, maximumMessageSize, true, limits);
     if (!message) {
         const QuillstemSocketError &error = message.error();
         if (error.kind == QuillstemSocketError::Kind::systemCall && error.errorNumber == ECANCELED)
-            return;   // stopping: the connection closes unanswered
-        sendResponse(QuillstemCommandRequestMetadata::failureResponse({}, error.description()), std::move(connection));
+            return; // stopping: the connection closes unanswered
+        sendResponse(QuillstemCommandRequestMetadata::failureResponse({}, error.description()),
+                     std::move(connection));
         return;
     }
     // The peer closed without a line, or its first byte ended the line: nothing to answer.
@@ -281,9 +299,10 @@ void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connec
 
     auto request = QuillstemCommandRequest::decode(*message);
     if (!request) {
-        sendResponse(QuillstemCommandRequestMetadata::failureResponse(
-                             *message, QuillstemCommandRequest::decodingFailureMessage(request.error())),
-                     std::move(connection));
+        sendResponse(
+                QuillstemCommandRequestMetadata::failureResponse(
+                        *message, QuillstemCommandRequest::decodingFailureMessage(request.error())),
+                std::move(connection));
         return;
     }
 
@@ -292,8 +311,9 @@ void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connec
     QMetaObject::invokeMethod(
             this,
             [this, request = std::move(*request), connection = std::move(connection)]() mutable {
-                auto task = answerRequest(m_handler, std::move(request), std::move(connection), QPointer(this));
-                Q_UNUSED(task)   // runs on by itself; the connection travels with it
+                auto task = answerRequest(
+                        m_handler, std::move(request), std::move(connection), QPointer(this));
+                Q_UNUSED(task) // runs on by itself; the connection travels with it
             },
             Qt::QueuedConnection);
 }
@@ -305,16 +325,17 @@ QCoro::Task<> QuillstemCommandServer::answerRequest(Handler handler,
 {
     QuillstemCommandResponse response = co_await handler(std::move(request));
     if (!server)
-        co_return;   // the connection closes without a reply as the task ends
+        co_return; // the connection closes without a reply as the task ends
     server->sendResponse(std::move(response), std::move(connection));
 }
 
-void QuillstemCommandServer::sendResponse(QuillstemCommandResponse response, std::shared_ptr<Connection> connection)
+void QuillstemCommandServer::sendResponse(QuillstemCommandResponse response,
+                                          std::shared_ptr<Connection> connection)
 {
     m_responses.start([response = std::move(response), connection = std::move(connection)] {
         auto encoded = response.encode();
         if (!encoded)
-            return;   // nothing is written; the connection closes
+            return; // nothing is written; the connection closes
         encoded->append('\n');
         // A peer that went away is no concern of ours; the connection closes either way.
         (void)QuillstemSocket::sendAll(*encoded, connection->descriptor);

@@ -41,7 +41,7 @@ public:
         // time, so without a bound one silent client would hold up every later one.
         std::chrono::milliseconds receiveTimeout{10000};
         // The user every peer must run as; the process's effective user unless a test says
-        // otherwise.
+        // otherwise. Called on the server's worker thread.
         std::function<uid_t()> effectiveUser;
     };
 
@@ -49,7 +49,10 @@ public:
     static constexpr int listenBacklog = 8;
 
     // Touches neither the file system nor the network.
-    QuillstemCommandServer(QString socketPath, Handler handler, Options options, QObject *parent = nullptr);
+    QuillstemCommandServer(QString socketPath,
+                           Handler handler,
+                           Options options,
+                           QObject *parent = nullptr);
     QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent = nullptr);
     // Stops listening; responses already queued are still written.
     ~QuillstemCommandServer() override;
@@ -83,10 +86,10 @@ private:
     const Handler m_handler;
     const Options m_options;
 
-    mutable QMutex m_mutex;               // guards the four fields below
+    mutable QMutex m_mutex; // guards the four fields below
     int m_listener = -1;
     bool m_ownsSocketPath = false;
-    int m_cancelPipe[2] = {-1, -1};       // written by stop() to end the worker's waits
+    int m_cancelPipe[2] = {-1, -1}; // written by stop() to end the worker's waits
     std::thread m_worker;
     // The socket file this server made, so that stop() removes that file and no other.
     dev_t m_socketDevice = 0;

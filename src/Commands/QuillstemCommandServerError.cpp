@@ -10,7 +10,8 @@ QuillstemCommandServerError QuillstemCommandServerError::socket(const QuillstemS
     return {Kind::socket, {}, error, {}};
 }
 
-QuillstemCommandServerError QuillstemCommandServerError::fileSystem(const QString &path, const QString &reason)
+QuillstemCommandServerError QuillstemCommandServerError::fileSystem(const QString &path,
+                                                                    const QString &reason)
 {
     return {Kind::fileSystem, path, {}, reason};
 }
@@ -24,13 +25,16 @@ QString QuillstemCommandServerError::description() const
 {
     switch (kind) {
     case Kind::alreadyRunning:
-        return QStringLiteral("Another Quillstem command server is already listening at %1.").arg(path);
+        return QStringLiteral("Another Quillstem command server is already listening at %1.")
+                .arg(path);
     case Kind::socket:
         return socketError.description();
     case Kind::fileSystem:
         return reason;
     case Kind::notASocket:
-        return QStringLiteral("The Quillstem socket path is taken by a file that is not a socket: %1").arg(path);
+        return QStringLiteral(
+                       "The Quillstem socket path is taken by a file that is not a socket: %1")
+                .arg(path);
     }
     return {};
 }

@@ -9,10 +9,10 @@
 struct QuillstemCommandServerError
 {
     enum class Kind {
-        alreadyRunning,   // path: another server answers at the socket path; its file is untouched
-        socket,           // socketError: a socket step failed (path too long, bind, listen, ...)
-        fileSystem,       // path, reason: the folder could not be made or a stale socket removed
-        notASocket,       // path: something other than a socket sits at the path; it is left alone
+        alreadyRunning, // path: another server answers at the socket path; its file is untouched
+        socket, // socketError: a socket step failed (path too long, bind, listen, ...)
+        fileSystem, // path, reason: the folder could not be made or a stale socket removed
+        notASocket, // path: something other than a socket sits at the path; it is left alone
     };
 
     Kind kind = Kind::socket;

@@ -1,6 +1,5 @@
 #include "QuillstemCommandService.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 #include "Services/ConfigurationStore.h"
 
@@ -9,15 +8,17 @@
 QuillstemCommandService::QuillstemCommandService(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-{}
+{ }
 
-QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(QuillstemCommandRequest request)
+QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
+        QuillstemCommandRequest request)
 {
     // Nothing else of a request is looked at while control is off, not even its version.
     if (!m_services.allowsCommandLineControl || !m_services.allowsCommandLineControl())
         co_return failureResponse(request,
                                   ServiceError{QStringLiteral("command_line_control_disabled"),
-                                               QStringLiteral("Command-line and agent control is disabled in Quillstem Settings."),
+                                               QStringLiteral("Command-line and agent control is "
+                                                              "disabled in Quillstem Settings."),
                                                {}});
     if (request.protocolVersion != QuillstemCommandRequest::currentProtocolVersion)
         co_return failureResponse(
@@ -26,14 +27,16 @@ QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(QuillstemC
                              QStringLiteral("Quillstem supports command protocol %1, not %2.")
                                      .arg(QuillstemCommandRequest::currentProtocolVersion)
                                      .arg(request.protocolVersion),
-                             {QStringLiteral("Open Quillstem Settings > Agents and update or reinstall the managed command.")}});
+                             {QStringLiteral("Open Quillstem Settings > Agents and update or "
+                                             "reinstall the managed command.")}});
     const Result result = co_await dispatch(request);
     if (!result)
         co_return failureResponse(request, result.error());
     co_return *result;
 }
 
-QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::dispatch(QuillstemCommandRequest request)
+QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::dispatch(
+        QuillstemCommandRequest request)
 {
     switch (request.command) {
     case QuillstemCommandName::ping:
@@ -79,21 +82,27 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::dispatch(Q
     co_return std::unexpected(ServiceError::invalidArguments(QStringLiteral("Unknown command.")));
 }
 
-QuillstemCommandResponse QuillstemCommandService::failureResponse(const QuillstemCommandRequest &request,
-                                                                  const ServiceError &error)
+QuillstemCommandResponse QuillstemCommandService::failureResponse(
+        const QuillstemCommandRequest &request, const ServiceError &error)
 {
-    return QuillstemCommandResponse::failure(request.id, request.invocationID,
-                                             QuillstemCommandFailure{error.code, error.message, error.suggestions, {}});
+    return QuillstemCommandResponse::failure(
+            request.id,
+            request.invocationID,
+            QuillstemCommandFailure{error.code, error.message, error.suggestions, {}});
 }
 
-std::expected<RunnerConfiguration, ServiceError>
-QuillstemCommandService::resolveConfiguration(const std::optional<QString> &reference) const
+std::expected<RunnerConfiguration, ServiceError> QuillstemCommandService::resolveConfiguration(
+        const std::optional<QString> &reference) const
 {
-    return SelectionResolvers::resolveConfiguration(reference, m_services.configurationStore->snapshot());
+    return SelectionResolvers::resolveConfiguration(reference,
+                                                    m_services.configurationStore->snapshot());
 }
 
-QuillstemCommandConfiguration QuillstemCommandService::commandConfiguration(const RunnerConfiguration &configuration) const
+QuillstemCommandConfiguration QuillstemCommandService::commandConfiguration(
+        const RunnerConfiguration &configuration) const
 {
-    const std::optional<RunnerConfiguration> active = m_services.configurationStore->activeConfiguration();
-    return CommandRecords::configuration(configuration, active ? std::optional(active->id) : std::nullopt);
+    const std::optional<RunnerConfiguration> active
+            = m_services.configurationStore->activeConfiguration();
+    return QuillstemCommandConfiguration::from(configuration,
+                                               active ? std::optional(active->id) : std::nullopt);
 }

@@ -5,7 +5,9 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandStatus.h"
 #include "Commands/ServiceError.h"
+#include "Models/RunnerActivity.h"
 #include "Models/RunnerConfiguration.h"
+#include "Models/RunnerOperation.h"
 #include "Models/RunnerOperationRecord.h"
 #include "Platform/AppPaths.h"
 #include "Platform/MainBundle.h"
@@ -73,23 +75,36 @@ public:
     QCoro::Task<QuillstemCommandResponse> handle(QuillstemCommandRequest request);
 
     // The failed response for a refusal: its code, message and suggestions as they are.
-    static QuillstemCommandResponse failureResponse(const QuillstemCommandRequest &request, const ServiceError &error);
+    static QuillstemCommandResponse failureResponse(const QuillstemCommandRequest &request,
+                                                    const ServiceError &error);
     template<typename Error>
-    static QuillstemCommandResponse failureResponse(const QuillstemCommandRequest &request, const Error &error)
+    static QuillstemCommandResponse failureResponse(const QuillstemCommandRequest &request,
+                                                    const Error &error)
     {
         return failureResponse(request, ServiceError::from(error));
     }
 
     // The configuration a reference names, or the active one without a reference.
-    std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(const std::optional<QString> &reference) const;
+    [[nodiscard]] std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(
+            const std::optional<QString> &reference) const;
     // The wire record, isActive read from the store now.
-    QuillstemCommandConfiguration commandConfiguration(const RunnerConfiguration &configuration) const;
+    QuillstemCommandConfiguration commandConfiguration(
+            const RunnerConfiguration &configuration) const;
     QuillstemCommandStatus commandStatus(bool activeOnly) const;
-    std::expected<RunnerOperationRecord, ServiceError> operationRecord(const std::optional<QUuid> &id) const;
+    [[nodiscard]] std::expected<RunnerOperationRecord, ServiceError> operationRecord(
+            const std::optional<QUuid> &id) const;
     // The summary is added for a finished operation whose log is retained.
     QuillstemCommandOperationRecord commandOperationRecord(const RunnerOperationRecord &record,
                                                            bool includesLogSummary) const;
     QuillstemCommandDoctorCheck commandInstallationCheck() const;
+
+    // The status line of an activity; a preparing build says "Preparing to build".
+    static QString statusMessage(const RunnerActivity &activity,
+                                 const std::optional<RunnerOperation> &operation);
+    // A finished history record as a completion carrying the first non-empty line of its
+    // message; none without an outcome or a completion date.
+    static std::optional<QuillstemCommandCompletion> commandCompletion(
+            const RunnerOperationRecord &record);
 
 private:
     using Result = std::expected<QuillstemCommandResponse, ServiceError>;

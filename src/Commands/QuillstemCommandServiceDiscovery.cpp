@@ -1,14 +1,14 @@
-#include "QuillstemCommandService.h"
-
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
+#include "QuillstemCommandService.h"
 
 #include <QPointer>
 
-QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(QuillstemCommandRequest request)
+QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(
+        QuillstemCommandRequest request)
 {
     if (!request.projectPath)
-        co_return std::unexpected(ServiceError::invalidArguments(QStringLiteral("discover requires a project path.")));
+        co_return std::unexpected(ServiceError::invalidArguments(
+                QStringLiteral("discover requires a project path.")));
     const QPointer<QuillstemCommandService> self(this);
     const XcodeDiscoveryService xcodeDiscovery = m_services.xcodeDiscovery;
     const XcodeProjectService projectService = m_services.projectService;
@@ -17,8 +17,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
     std::optional<XcodeInstallation> xcode;
     if (request.xcodeReference) {
         // Even a blank reference goes through the resolver, which refuses to guess.
-        const auto resolved = co_await SelectionResolvers::resolveXcode(request.xcodeReference, installations,
-                                                                         xcodeDiscovery);
+        const auto resolved = co_await SelectionResolvers::resolveXcode(
+                request.xcodeReference, installations, xcodeDiscovery);
         if (!resolved)
             co_return std::unexpected(resolved.error());
         xcode = *resolved;
@@ -28,15 +28,16 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
 
-    const auto containers = m_services.projectDiscovery.discoverContainers(projectLocation(*request.projectPath));
+    const auto containers
+            = m_services.projectDiscovery.discoverContainers(projectLocation(*request.projectPath));
     if (!containers)
         co_return std::unexpected(ServiceError::from(containers.error()));
 
     QuillstemCommandDiscovery discovery;
     for (const XcodeInstallation &installation : installations)
-        discovery.xcodes.append(CommandRecords::xcode(installation));
+        discovery.xcodes.append(QuillstemCommandXcode::from(installation));
     for (const ProjectContainer &container : *containers)
-        discovery.containers.append(CommandRecords::container(container));
+        discovery.containers.append(QuillstemCommandContainer::from(container));
     if (xcode)
         discovery.selectedXcodePath = xcode->developerDirectory;
     if (containers->size() == 1)
@@ -50,7 +51,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
         co_return answer(std::move(discovery));
     const ProjectContainer container = containers->first();
 
-    const auto listing = co_await projectService.listSchemes(*xcode, container.path, container.kind);
+    const auto listing
+            = co_await projectService.listSchemes(*xcode, container.path, container.kind);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
     if (!listing)
@@ -59,7 +61,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
     discovery.buildConfigurations = listing->buildConfigurations;
     QString scheme;
     if (request.scheme) {
-        const auto resolved = SelectionResolvers::resolveScheme(request.scheme, listing->schemes, container.path);
+        const auto resolved = SelectionResolvers::resolveScheme(
+                request.scheme, listing->schemes, container.path);
         if (!resolved)
             co_return std::unexpected(resolved.error());
         scheme = *resolved;
@@ -71,13 +74,14 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(Q
         co_return answer(std::move(discovery));
     }
 
-    const auto destinations = co_await projectService.destinations(*xcode, container.path, container.kind, scheme);
+    const auto destinations
+            = co_await projectService.destinations(*xcode, container.path, container.kind, scheme);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
     if (!destinations)
         co_return std::unexpected(ServiceError::from(destinations.error()));
     for (const RunDestination &destination : *destinations)
-        discovery.destinations.append(CommandRecords::destination(destination));
+        discovery.destinations.append(QuillstemCommandDestination::from(destination));
     discovery.selectedScheme = scheme;
     co_return answer(std::move(discovery));
 }

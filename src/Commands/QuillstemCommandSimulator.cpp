@@ -4,6 +4,20 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandSimulator QuillstemCommandSimulator::from(const SimulatorDevice &device)
+{
+    return {.udid = device.udid,
+            .name = device.name,
+            .state = device.state,
+            .runtimeIdentifier = device.runtimeIdentifier,
+            .runtimeName = device.runtimeName,
+            .deviceTypeIdentifier = device.deviceTypeIdentifier,
+            .deviceTypeName = device.deviceTypeName,
+            .productFamily = device.productFamily,
+            .isAvailable = device.isAvailable,
+            .dataPathSize = device.dataPathSize};
+}
+
 QJsonObject QuillstemCommandSimulator::toJson() const
 {
     QJsonObject object{

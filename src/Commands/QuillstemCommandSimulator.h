@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/SimulatorDevice.h"
 
 #include <QString>
 
@@ -20,6 +21,9 @@ struct QuillstemCommandSimulator
     std::optional<QString> productFamily;
     std::optional<bool> isAvailable;
     std::optional<qint64> dataPathSize;
+
+    // A simulator as a listing reports it: "state" and "isAvailable" always present.
+    static QuillstemCommandSimulator from(const SimulatorDevice &device);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandSimulator> fromJson(const QJsonObject &object);

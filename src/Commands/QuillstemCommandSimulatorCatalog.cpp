@@ -4,6 +4,29 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+template<typename Record, typename Value>
+QList<Record> converted(const QList<Value> &values)
+{
+    QList<Record> records;
+    records.reserve(values.size());
+    for (const Value &value : values)
+        records.append(Record::from(value));
+    return records;
+}
+
+} // namespace
+
+QuillstemCommandSimulatorCatalog QuillstemCommandSimulatorCatalog::from(
+        const XcodeInstallation &installation, const SimulatorCatalog &catalog)
+{
+    return {.xcode = QuillstemCommandXcode::from(installation),
+            .devices = converted<QuillstemCommandSimulator>(catalog.devices),
+            .runtimes = converted<QuillstemCommandSimulatorRuntime>(catalog.runtimes),
+            .deviceTypes = converted<QuillstemCommandSimulatorDeviceType>(catalog.deviceTypes)};
+}
+
 QJsonObject QuillstemCommandSimulatorCatalog::toJson() const
 {
     return QJsonObject{
@@ -14,7 +37,8 @@ QJsonObject QuillstemCommandSimulatorCatalog::toJson() const
     };
 }
 
-JsonResult<QuillstemCommandSimulatorCatalog> QuillstemCommandSimulatorCatalog::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandSimulatorCatalog> QuillstemCommandSimulatorCatalog::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandSimulatorCatalog catalog{

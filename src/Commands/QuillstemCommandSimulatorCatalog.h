@@ -5,6 +5,8 @@
 #include "Commands/QuillstemCommandSimulatorRuntime.h"
 #include "Commands/QuillstemCommandXcode.h"
 #include "Models/JsonSupport.h"
+#include "Models/SimulatorCatalog.h"
+#include "Models/XcodeInstallation.h"
 
 #include <QList>
 
@@ -15,6 +17,10 @@ struct QuillstemCommandSimulatorCatalog
     QList<QuillstemCommandSimulator> devices;
     QList<QuillstemCommandSimulatorRuntime> runtimes;
     QList<QuillstemCommandSimulatorDeviceType> deviceTypes;
+
+    // The whole listing, in its order, unfiltered.
+    static QuillstemCommandSimulatorCatalog from(const XcodeInstallation &installation,
+                                                 const SimulatorCatalog &catalog);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandSimulatorCatalog> fromJson(const QJsonObject &object);

@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandSimulatorDeviceType QuillstemCommandSimulatorDeviceType::from(
+        const SimulatorDeviceType &deviceType)
+{
+    return {.identifier = deviceType.identifier,
+            .name = deviceType.name,
+            .productFamily = deviceType.productFamily,
+            .minRuntimeVersion = deviceType.minRuntimeVersion,
+            .maxRuntimeVersion = deviceType.maxRuntimeVersion};
+}
+
 QJsonObject QuillstemCommandSimulatorDeviceType::toJson() const
 {
     QJsonObject object{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/SimulatorDeviceType.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@ struct QuillstemCommandSimulatorDeviceType
     QString productFamily;
     std::optional<QString> minRuntimeVersion;
     std::optional<QString> maxRuntimeVersion;
+
+    static QuillstemCommandSimulatorDeviceType from(const SimulatorDeviceType &deviceType);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandSimulatorDeviceType> fromJson(const QJsonObject &object);

@@ -7,15 +7,18 @@ using namespace Qt::StringLiterals;
 QString toWireText(QuillstemCommandSimulatorMutation mutation)
 {
     switch (mutation) {
-    case QuillstemCommandSimulatorMutation::create: return u"create"_s;
-    case QuillstemCommandSimulatorMutation::clone: return u"clone"_s;
+    case QuillstemCommandSimulatorMutation::create:
+        return u"create"_s;
+    case QuillstemCommandSimulatorMutation::clone:
+        return u"clone"_s;
     }
     return {};
 }
 
-std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(const QString &text)
+std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(QStringView text)
 {
-    for (const auto mutation : {QuillstemCommandSimulatorMutation::create, QuillstemCommandSimulatorMutation::clone}) {
+    for (const auto mutation :
+         {QuillstemCommandSimulatorMutation::create, QuillstemCommandSimulatorMutation::clone}) {
         if (toWireText(mutation) == text)
             return mutation;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -8,5 +9,5 @@
 enum class QuillstemCommandSimulatorMutation { create, clone };
 
 QString toWireText(QuillstemCommandSimulatorMutation mutation);
-std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(const QString &text);
+std::optional<QuillstemCommandSimulatorMutation> simulatorMutationFromWireText(QStringView text);
 size_t qHash(QuillstemCommandSimulatorMutation mutation, size_t seed = 0) noexcept;

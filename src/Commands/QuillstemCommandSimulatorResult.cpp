@@ -18,7 +18,8 @@ QJsonObject QuillstemCommandSimulatorResult::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandSimulatorResult> QuillstemCommandSimulatorResult::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandSimulatorResult> QuillstemCommandSimulatorResult::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandSimulatorResult result{

@@ -13,7 +13,7 @@ struct QuillstemCommandSimulatorResult
     QuillstemCommandSimulatorMutation mutation = QuillstemCommandSimulatorMutation::create;
     QuillstemCommandXcode xcode;
     QuillstemCommandSimulator simulator;
-    std::optional<QString> sourceUDID;   // only for a cloning
+    std::optional<QString> sourceUDID; // only for a cloning
     bool isPersistent = true;
     // True when a listing taken after the change holds the new simulator; "simulator" then
     // carries that listing's values.

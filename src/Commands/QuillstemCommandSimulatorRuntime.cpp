@@ -4,6 +4,17 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandSimulatorRuntime QuillstemCommandSimulatorRuntime::from(
+        const SimulatorRuntime &runtime)
+{
+    return {.identifier = runtime.identifier,
+            .name = runtime.name,
+            .platform = runtime.platform,
+            .version = runtime.version,
+            .isAvailable = runtime.isAvailable,
+            .supportedDeviceTypeIdentifiers = runtime.supportedDeviceTypeIdentifiers};
+}
+
 QJsonObject QuillstemCommandSimulatorRuntime::toJson() const
 {
     return QJsonObject{
@@ -12,11 +23,13 @@ QJsonObject QuillstemCommandSimulatorRuntime::toJson() const
             {u"platform"_s, platform},
             {u"version"_s, version},
             {u"isAvailable"_s, isAvailable},
-            {u"supportedDeviceTypeIdentifiers"_s, CommandJson::array(supportedDeviceTypeIdentifiers)},
+            {u"supportedDeviceTypeIdentifiers"_s,
+             CommandJson::array(supportedDeviceTypeIdentifiers)},
     };
 }
 
-JsonResult<QuillstemCommandSimulatorRuntime> QuillstemCommandSimulatorRuntime::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandSimulatorRuntime> QuillstemCommandSimulatorRuntime::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandSimulatorRuntime runtime{

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/SimulatorRuntime.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ struct QuillstemCommandSimulatorRuntime
     QString version;
     bool isAvailable = false;
     QStringList supportedDeviceTypeIdentifiers;
+
+    static QuillstemCommandSimulatorRuntime from(const SimulatorRuntime &runtime);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandSimulatorRuntime> fromJson(const QJsonObject &object);

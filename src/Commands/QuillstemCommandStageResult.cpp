@@ -4,6 +4,21 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandStageResult QuillstemCommandStageResult::from(
+        const RunnerOperationStageResult &result)
+{
+    std::optional<double> duration;
+    if (result.startedAt && result.completedAt)
+        duration = static_cast<double>(result.startedAt->msecsTo(*result.completedAt)) / 1000.0;
+    return {.stage = toWireText(result.stage),
+            .outcome = toWireText(result.outcome),
+            .startedAt = result.startedAt,
+            .completedAt = result.completedAt,
+            .duration = duration,
+            .message = result.message,
+            .terminationStatus = result.terminationStatus};
+}
+
 QJsonObject QuillstemCommandStageResult::toJson() const
 {
     QJsonObject object{{u"stage"_s, stage}, {u"outcome"_s, outcome}};
@@ -15,7 +30,8 @@ QJsonObject QuillstemCommandStageResult::toJson() const
     return object;
 }
 
-JsonResult<QuillstemCommandStageResult> QuillstemCommandStageResult::fromJson(const QJsonObject &object)
+JsonResult<QuillstemCommandStageResult> QuillstemCommandStageResult::fromJson(
+        const QJsonObject &object)
 {
     CommandJsonReader read(object);
     QuillstemCommandStageResult result{

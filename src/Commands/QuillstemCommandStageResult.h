@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/RunnerOperationStageResult.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,9 @@ struct QuillstemCommandStageResult
     std::optional<double> duration;
     std::optional<QString> message;
     std::optional<qint32> terminationStatus;
+
+    // The duration comes from the two times as held, fractions of a second included.
+    static QuillstemCommandStageResult from(const RunnerOperationStageResult &result);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandStageResult> fromJson(const QJsonObject &object);

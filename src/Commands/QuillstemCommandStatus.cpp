@@ -4,6 +4,17 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandStatus QuillstemCommandStatus::forActivity(
+        const RunnerActivity &activity,
+        const std::optional<QuillstemCommandOperation> &activeOperation)
+{
+    const bool preparingBuild = activity.kind() == RunnerActivity::Kind::preparing
+            && activeOperation && activeOperation->kind == QuillstemRequestedOperation::build;
+    return {.activity = toWireText(activity.kind()),
+            .message = preparingBuild ? u"Preparing to build"_s : activity.statusMessage(),
+            .activeOperation = activeOperation};
+}
+
 QJsonObject QuillstemCommandStatus::toJson() const
 {
     QJsonObject object{{u"activity"_s, activity}, {u"message"_s, message}};
@@ -27,8 +38,10 @@ JsonResult<QuillstemCommandStatus> QuillstemCommandStatus::fromJson(const QJsonO
             .message = read.string(u"message"_s),
             .activeOperation = read.optionalRecord<QuillstemCommandOperation>(u"activeOperation"_s),
             .lastCompletion = read.optionalRecord<QuillstemCommandCompletion>(u"lastCompletion"_s),
-            .selectedConfiguration = read.optionalRecord<QuillstemCommandConfiguration>(u"selectedConfiguration"_s),
-            .operationConfiguration = read.optionalRecord<QuillstemCommandConfiguration>(u"operationConfiguration"_s),
+            .selectedConfiguration
+            = read.optionalRecord<QuillstemCommandConfiguration>(u"selectedConfiguration"_s),
+            .operationConfiguration
+            = read.optionalRecord<QuillstemCommandConfiguration>(u"operationConfiguration"_s),
             .launchedProcessIdentifier = read.optionalInteger32(u"launchedProcessIdentifier"_s),
     };
     return read.finish(std::move(status));

@@ -4,6 +4,7 @@
 #include "Commands/QuillstemCommandConfiguration.h"
 #include "Commands/QuillstemCommandOperation.h"
 #include "Models/JsonSupport.h"
+#include "Models/RunnerActivity.h"
 
 #include <QString>
 
@@ -21,6 +22,12 @@ struct QuillstemCommandStatus
     std::optional<QuillstemCommandConfiguration> selectedConfiguration;
     std::optional<QuillstemCommandConfiguration> operationConfiguration;
     std::optional<qint32> launchedProcessIdentifier;
+
+    // The activity's word and status line, with the operation in progress; the status line
+    // of preparing says "build" for a build-only operation. The other fields stay absent.
+    static QuillstemCommandStatus forActivity(
+            const RunnerActivity &activity,
+            const std::optional<QuillstemCommandOperation> &activeOperation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandStatus> fromJson(const QJsonObject &object);

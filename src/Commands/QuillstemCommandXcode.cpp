@@ -4,6 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
+QuillstemCommandXcode QuillstemCommandXcode::from(const XcodeInstallation &installation)
+{
+    return {.name = installation.displayName(),
+            .appPath = installation.appPath,
+            .developerDirectory = installation.developerDirectory,
+            .version = installation.version,
+            .buildVersion = installation.buildVersion,
+            .isCurrent = installation.isCurrent};
+}
+
 QJsonObject QuillstemCommandXcode::toJson() const
 {
     return QJsonObject{

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
+#include "Models/XcodeInstallation.h"
 
 #include <QString>
 
 // One Xcode installation as a client sees it.
 struct QuillstemCommandXcode
 {
-    QString name;               // the display name
+    QString name; // the display name
     QString appPath;
     QString developerDirectory;
-    QString version;            // possibly empty
+    QString version; // possibly empty
     QString buildVersion;
-    bool isCurrent = false;     // the one selected for the command-line tools
+    bool isCurrent = false; // the one selected for the command-line tools
+
+    static QuillstemCommandXcode from(const XcodeInstallation &installation);
 
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandXcode> fromJson(const QJsonObject &object);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Models/RunnerOperationEnumerations.h"
+
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -8,5 +11,7 @@
 enum class QuillstemRequestedOperation { build, run };
 
 QString toWireText(QuillstemRequestedOperation operation);
-std::optional<QuillstemRequestedOperation> requestedOperationFromWireText(const QString &text);
+std::optional<QuillstemRequestedOperation> requestedOperationFromWireText(QStringView text);
+// The words are the workflow kind's own.
+QuillstemRequestedOperation toRequestedOperation(RunnerWorkflowKind kind);
 size_t qHash(QuillstemRequestedOperation operation, size_t seed = 0) noexcept;

@@ -25,8 +25,8 @@ std::optional<int> waitForInput(int descriptor, const ReadLimits &limits)
         int timeout = -1;
         if (limits.deadline) {
             // A deadline that has passed still lets through bytes that are already waiting.
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*limits.deadline
-                                                                            - std::chrono::steady_clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    *limits.deadline - std::chrono::steady_clock::now());
             timeout = static_cast<int>(std::clamp<qint64>(left.count(), 0, 60'000));
         }
         pollfd descriptors[2] = {{descriptor, POLLIN, 0}, {limits.cancelDescriptor, POLLIN, 0}};
@@ -72,7 +72,9 @@ bool isSocketAcceptingConnections(const QString &path)
     if (address) {
         int result;
         do {
-            result = ::connect(descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length);
+            result = ::connect(descriptor,
+                               reinterpret_cast<const sockaddr *>(&address->address),
+                               address->length);
         } while (result < 0 && errno == EINTR);
         accepting = result == 0;
     }
@@ -84,8 +86,10 @@ std::expected<void, QuillstemSocketError> sendAll(const QByteArray &message, int
 {
     qsizetype written = 0;
     while (written < message.size()) {
-        const ssize_t result = ::send(descriptor, message.constData() + written,
-                                      static_cast<size_t>(message.size() - written), MSG_NOSIGNAL);
+        const ssize_t result = ::send(descriptor,
+                                      message.constData() + written,
+                                      static_cast<size_t>(message.size() - written),
+                                      MSG_NOSIGNAL);
         if (result > 0) {
             written += result;
             continue;
@@ -98,7 +102,9 @@ std::expected<void, QuillstemSocketError> sendAll(const QByteArray &message, int
     return {};
 }
 
-std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor, qsizetype maximumSize, bool stopAtNewline)
+std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
+                                                            qsizetype maximumSize,
+                                                            bool stopAtNewline)
 {
     return readMessage(descriptor, maximumSize, stopAtNewline, ReadLimits{});
 }
@@ -112,15 +118,22 @@ std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
     QByteArray buffer(receiveBufferSize, '\0');
     QByteArray message;
     for (;;) {
-        if (bounded) {
-            if (const auto error = waitForInput(descriptor, limits))
-                return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), *error));
-        }
-        const ssize_t received = ::recv(descriptor, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+        // A bounded read takes what is already there first and waits only when nothing is.
+        const ssize_t received = ::recv(descriptor,
+                                        buffer.data(),
+                                        static_cast<size_t>(buffer.size()),
+                                        bounded ? MSG_DONTWAIT : 0);
         if (received < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), errno));
+            if (bounded && (error == EAGAIN || error == EWOULDBLOCK)) {
+                if (const auto failure = waitForInput(descriptor, limits))
+                    return std::unexpected(
+                            QuillstemSocketError::systemCall(QStringLiteral("read"), *failure));
+                continue;
+            }
+            return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), error));
         }
         if (received == 0)
             return message;

@@ -28,14 +28,16 @@ struct SocketAddress
     socklen_t length = addressLength;
 };
 
-[[nodiscard]] std::expected<SocketAddress, QuillstemSocketError> makeSocketAddress(const QString &path);
+[[nodiscard]] std::expected<SocketAddress, QuillstemSocketError> makeSocketAddress(
+        const QString &path);
 
 // True only when a stream connection to the path can be made right now; writes nothing.
 bool isSocketAcceptingConnections(const QString &path);
 
 // Writes every byte, retrying interrupted sends; a peer that has gone away is an error
 // ("write"), never a broken-pipe signal.
-[[nodiscard]] std::expected<void, QuillstemSocketError> sendAll(const QByteArray &message, int descriptor);
+[[nodiscard]] std::expected<void, QuillstemSocketError> sendAll(const QByteArray &message,
+                                                                int descriptor);
 
 // Reads one message: everything up to the end of the stream or, with stopAtNewline, the bytes
 // before the first line feed. More than maximumSize bytes received, counting any that follow a

@@ -7,10 +7,11 @@
 struct QuillstemSocketError
 {
     enum class Kind {
-        pathTooLong,       // path: the socket path, longer than the address can hold
-        systemCall,        // step ("creation", "bind", "permissions", "listen", "read", "write"), errorNumber
-        requestTooLarge,   // a message over its allowed size
-        emptyResponse,     // a client met the end of the stream before any response byte
+        pathTooLong, // path: the socket path, longer than the address can hold
+        systemCall, // step ("creation", "bind", "permissions", "listen", "read", "write"),
+                    // errorNumber
+        requestTooLarge, // a message over its allowed size
+        emptyResponse, // a client met the end of the stream before any response byte
     };
 
     Kind kind = Kind::systemCall;

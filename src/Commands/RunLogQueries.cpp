@@ -31,10 +31,11 @@ void forEachPiece(QStringView text, OnPiece &&onPiece)
 // The stage a header piece names, the name itself when it is no stage word.
 std::optional<QStringView> stageHeaderName(QStringView piece)
 {
-    if (piece.size() < stageHeaderPrefix.size() + stageHeaderSuffix.size() || !piece.startsWith(stageHeaderPrefix)
-        || !piece.endsWith(stageHeaderSuffix))
+    if (piece.size() < stageHeaderPrefix.size() + stageHeaderSuffix.size()
+        || !piece.startsWith(stageHeaderPrefix) || !piece.endsWith(stageHeaderSuffix))
         return std::nullopt;
-    return piece.sliced(stageHeaderPrefix.size(), piece.size() - stageHeaderPrefix.size() - stageHeaderSuffix.size());
+    return piece.sliced(stageHeaderPrefix.size(),
+                        piece.size() - stageHeaderPrefix.size() - stageHeaderSuffix.size());
 }
 
 // The copied pieces joined by line feeds, with one after the last; empty when none was copied.
@@ -86,7 +87,8 @@ QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &
         chunk.nextOffset = bytes.size();
         if (request.isPlain() && (!request.generation || *request.generation == chunk.generation))
             chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
-        text = chunk.offset > 0 ? QString::fromUtf8(QByteArrayView(bytes).sliced(chunk.offset)) : retained.text;
+        text = chunk.offset > 0 ? QString::fromUtf8(QByteArrayView(bytes).sliced(chunk.offset))
+                                : retained.text;
     }
     if (request.stage)
         text = stageText(text, *request.stage);
@@ -101,7 +103,8 @@ QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &
     return chunk;
 }
 
-std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store, const QUuid &operationID)
+std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
+                                                     const QUuid &operationID)
 {
     if (!store.hasRetainedLog(operationID))
         return std::nullopt;
@@ -192,7 +195,8 @@ qint64 utf8ByteCount(QStringView text)
             ++bytes;
         } else if (c < 0x800) {
             bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size
+                   && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             bytes += 4;
             ++i;
         } else if (QChar::isSurrogate(c)) {

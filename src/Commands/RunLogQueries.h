@@ -41,7 +41,8 @@ struct ChunkRequest
 // summaries read the whole text.
 QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &request);
 // The summary of an operation's whole log; none when it is not retained.
-std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store, const QUuid &operationID);
+std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
+                                                     const QUuid &operationID);
 QuillstemCommandLogSummary summary(QStringView text);
 
 // The lines under the stage's headers ("=== Quillstem stage: <stage> ==="), headers left out.

@@ -28,7 +28,9 @@ QStringList characters(QStringView text)
     qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
         const qsizetype end = finder.position();
-        result.append(text.sliced(start, end - start).toString().normalized(QString::NormalizationForm_C));
+        result.append(text.sliced(start, end - start)
+                              .toString()
+                              .normalized(QString::NormalizationForm_C));
         start = end;
     }
     return result;
@@ -37,7 +39,8 @@ QStringList characters(QStringView text)
 // Absolute, then "." and ".." resolved, without touching the disk.
 QString standardizedPath(const QString &path)
 {
-    return StandardizedPath::of(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    return StandardizedPath::of(
+            QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 QString fileNameWithoutExtension(const QString &path)
@@ -68,21 +71,22 @@ QStringList allDestinationSuggestions(const QList<RunDestination> &destinations)
     return suggestions;
 }
 
-std::expected<XcodeInstallation, ServiceError> xcodeFailure(const QString &reference,
-                                                           const QList<XcodeInstallation> &matches,
-                                                           const QList<XcodeInstallation> &installations)
+std::expected<XcodeInstallation, ServiceError> xcodeFailure(
+        const QString &reference,
+        const QList<XcodeInstallation> &matches,
+        const QList<XcodeInstallation> &installations)
 {
     if (matches.isEmpty())
         return std::unexpected(ServiceError{QStringLiteral("xcode_not_found"),
-                                            QStringLiteral("No Xcode installation matches ") + quoted(reference)
-                                                    + QLatin1Char('.'),
+                                            QStringLiteral("No Xcode installation matches ")
+                                                    + quoted(reference) + QLatin1Char('.'),
                                             allXcodeSuggestions(installations)});
     QStringList paths;
     for (const XcodeInstallation &match : matches)
         paths.append(match.appPath);
     return std::unexpected(ServiceError{QStringLiteral("ambiguous_selection"),
-                                        QStringLiteral("More than one Xcode installation matches ") + quoted(reference)
-                                                + QLatin1Char('.'),
+                                        QStringLiteral("More than one Xcode installation matches ")
+                                                + quoted(reference) + QLatin1Char('.'),
                                         paths});
 }
 
@@ -114,17 +118,18 @@ bool identifiersEqual(QStringView lhs, QStringView rhs)
             == rhs.toString().normalized(QString::NormalizationForm_C);
 }
 
-std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(const std::optional<QString> &reference,
-                                                                      const ConfigurationStoreSnapshot &snapshot)
+std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(
+        const std::optional<QString> &reference, const ConfigurationStoreSnapshot &snapshot)
 {
     const std::optional<QString> trimmed = trimmedReference(reference);
     if (!trimmed) {
         if (const RunnerConfiguration *active = snapshot.activeConfiguration())
             return *active;
-        return std::unexpected(
-                ServiceError{QStringLiteral("no_active_configuration"),
-                             QStringLiteral("Quillstem has no active configuration."),
-                             {QStringLiteral("Create one with 'quillstem config create' or in Quillstem settings.")}});
+        return std::unexpected(ServiceError{
+                QStringLiteral("no_active_configuration"),
+                QStringLiteral("Quillstem has no active configuration."),
+                {QStringLiteral(
+                        "Create one with 'quillstem config create' or in Quillstem settings.")}});
     }
     if (const std::optional<QUuid> id = Json::parseUuid(*trimmed)) {
         for (const RunnerConfiguration &configuration : snapshot.configurations) {
@@ -140,20 +145,23 @@ std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(const std:
     if (matches.size() == 1)
         return matches.first();
     if (matches.isEmpty())
-        return std::unexpected(ServiceError{QStringLiteral("configuration_not_found"),
-                                            QStringLiteral("No Quillstem configuration matches ") + quoted(*trimmed)
-                                                    + QLatin1Char('.'),
-                                            closestConfigurationNames(*trimmed, snapshot.configurations)});
+        return std::unexpected(
+                ServiceError{QStringLiteral("configuration_not_found"),
+                             QStringLiteral("No Quillstem configuration matches ")
+                                     + quoted(*trimmed) + QLatin1Char('.'),
+                             closestConfigurationNames(*trimmed, snapshot.configurations)});
     QStringList ids;
     for (const RunnerConfiguration &match : matches)
         ids.append(Json::formatUuid(match.id));
     return std::unexpected(ServiceError{QStringLiteral("ambiguous_selection"),
-                                        QStringLiteral("More than one configuration is named ") + quoted(*trimmed)
+                                        QStringLiteral("More than one configuration is named ")
+                                                + quoted(*trimmed)
                                                 + QStringLiteral(". Use its UUID."),
                                         ids});
 }
 
-QStringList closestConfigurationNames(const QString &reference, const QList<RunnerConfiguration> &configurations)
+QStringList closestConfigurationNames(const QString &reference,
+                                      const QList<RunnerConfiguration> &configurations)
 {
     struct Candidate
     {
@@ -165,11 +173,13 @@ QStringList closestConfigurationNames(const QString &reference, const QList<Runn
     candidates.reserve(configurations.size());
     for (const RunnerConfiguration &configuration : configurations)
         candidates.push_back({editDistance(lowered, configuration.name.toLower()), &configuration});
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        if (a.distance != b.distance)
-            return a.distance < b.distance;
-        return a.configuration->name.compare(b.configuration->name, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(
+            candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+                if (a.distance != b.distance)
+                    return a.distance < b.distance;
+                return a.configuration->name.compare(b.configuration->name, Qt::CaseInsensitive)
+                        < 0;
+            });
     QStringList suggestions;
     for (const Candidate &candidate : candidates) {
         if (suggestions.size() == 3)
@@ -191,7 +201,8 @@ qsizetype editDistance(QStringView lhs, QStringView rhs)
     for (qsizetype i = 1; i <= first.size(); ++i) {
         current[0] = i;
         for (qsizetype j = 1; j <= second.size(); ++j) {
-            const qsizetype replace = previous[j - 1] + (first.at(i - 1) == second.at(j - 1) ? 0 : 1);
+            const qsizetype replace
+                    = previous[j - 1] + (first.at(i - 1) == second.at(j - 1) ? 0 : 1);
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replace});
         }
         std::swap(previous, current);
@@ -207,11 +218,13 @@ QString standardizedReferencePath(const QString &reference)
     return standardizedPath(path);
 }
 
-bool matchesXcodeReference(const XcodeInstallation &installation, const QString &reference,
+bool matchesXcodeReference(const XcodeInstallation &installation,
+                           const QString &reference,
                            const QString &standardizedReference)
 {
     return identifiersEqual(standardizedPath(installation.appPath), standardizedReference)
-            || identifiersEqual(standardizedPath(installation.developerDirectory), standardizedReference)
+            || identifiersEqual(standardizedPath(installation.developerDirectory),
+                                standardizedReference)
             || namesEqual(installation.displayName(), reference)
             || namesEqual(fileNameWithoutExtension(installation.appPath), reference);
 }
@@ -231,7 +244,8 @@ std::optional<QString> enclosingXcodeApplicationPath(const QString &path)
     return application;
 }
 
-std::expected<XcodeInstallation, ServiceError> defaultXcode(const QList<XcodeInstallation> &installations)
+std::expected<XcodeInstallation, ServiceError> defaultXcode(
+        const QList<XcodeInstallation> &installations)
 {
     for (const XcodeInstallation &installation : installations) {
         if (installation.isCurrent)
@@ -239,14 +253,16 @@ std::expected<XcodeInstallation, ServiceError> defaultXcode(const QList<XcodeIns
     }
     if (installations.size() == 1)
         return installations.first();
-    return std::unexpected(ServiceError{QStringLiteral("ambiguous_selection"),
-                                        QStringLiteral("Quillstem could not choose an Xcode installation."),
-                                        allXcodeSuggestions(installations)});
+    return std::unexpected(
+            ServiceError{QStringLiteral("ambiguous_selection"),
+                         QStringLiteral("Quillstem could not choose an Xcode installation."),
+                         allXcodeSuggestions(installations)});
 }
 
-QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(std::optional<QString> reference,
-                                                                         QList<XcodeInstallation> installations,
-                                                                         XcodeDiscoveryService discovery)
+QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(
+        std::optional<QString> reference,
+        QList<XcodeInstallation> installations,
+        XcodeDiscoveryService discovery)
 {
     const std::optional<QString> trimmed = trimmedReference(reference);
     if (!trimmed)
@@ -262,9 +278,10 @@ QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(std::op
     // An application that discovery did not find (outside the application folders, say) is
     // still an Xcode when its own xcodebuild answers.
     if (const std::optional<QString> application = enclosingXcodeApplicationPath(path)) {
-        const std::optional<QString> currentDeveloperDirectory = co_await discovery.currentDeveloperDirectory();
-        const std::optional<XcodeInstallation> inspected
-                = co_await discovery.installation(QUrl::fromLocalFile(*application), currentDeveloperDirectory);
+        const std::optional<QString> currentDeveloperDirectory
+                = co_await discovery.currentDeveloperDirectory();
+        const std::optional<XcodeInstallation> inspected = co_await discovery.installation(
+                QUrl::fromLocalFile(*application), currentDeveloperDirectory);
         if (inspected)
             co_return *inspected;
     }
@@ -284,7 +301,8 @@ std::expected<QString, ServiceError> resolveScheme(const std::optional<QString> 
         if (matches.size() == 1)
             return matches.first();
         return std::unexpected(ServiceError{QStringLiteral("scheme_not_found"),
-                                            QStringLiteral("No scheme matches ") + quoted(*trimmed) + QLatin1Char('.'),
+                                            QStringLiteral("No scheme matches ") + quoted(*trimmed)
+                                                    + QLatin1Char('.'),
                                             schemes});
     }
     if (schemes.size() == 1)
@@ -302,20 +320,22 @@ std::expected<QString, ServiceError> resolveScheme(const std::optional<QString> 
                                         schemes});
 }
 
-std::expected<RunDestination, ServiceError> resolveDestination(const std::optional<QString> &reference,
-                                                               const QList<RunDestination> &destinations)
+std::expected<RunDestination, ServiceError> resolveDestination(
+        const std::optional<QString> &reference, const QList<RunDestination> &destinations)
 {
     const std::optional<QString> trimmed = trimmedReference(reference);
     if (!trimmed) {
         if (destinations.size() == 1)
             return destinations.first();
-        return std::unexpected(ServiceError{QStringLiteral("ambiguous_selection"),
-                                            QStringLiteral("Quillstem could not choose a destination."),
-                                            allDestinationSuggestions(destinations)});
+        return std::unexpected(
+                ServiceError{QStringLiteral("ambiguous_selection"),
+                             QStringLiteral("Quillstem could not choose a destination."),
+                             allDestinationSuggestions(destinations)});
     }
     QList<RunDestination> matches;
     for (const RunDestination &destination : destinations) {
-        if (identifiersEqual(destination.id(), *trimmed) || identifiersEqual(destination.identifier, *trimmed)
+        if (identifiersEqual(destination.id(), *trimmed)
+            || identifiersEqual(destination.identifier, *trimmed)
             || namesEqual(destination.name, *trimmed))
             matches.append(destination);
     }
@@ -323,20 +343,22 @@ std::expected<RunDestination, ServiceError> resolveDestination(const std::option
         return matches.first();
     if (matches.isEmpty())
         return std::unexpected(ServiceError{QStringLiteral("destination_not_found"),
-                                            QStringLiteral("No runnable destination matches ") + quoted(*trimmed)
-                                                    + QLatin1Char('.'),
+                                            QStringLiteral("No runnable destination matches ")
+                                                    + quoted(*trimmed) + QLatin1Char('.'),
                                             allDestinationSuggestions(destinations)});
     QStringList suggestions;
     for (const RunDestination &match : matches)
-        suggestions.append(match.identifier + QStringLiteral(" [") + match.platform + QLatin1Char(']'));
+        suggestions.append(match.identifier + QStringLiteral(" [") + match.platform
+                           + QLatin1Char(']'));
     return std::unexpected(ServiceError{QStringLiteral("ambiguous_selection"),
-                                        QStringLiteral("More than one destination is named ") + quoted(*trimmed)
+                                        QStringLiteral("More than one destination is named ")
+                                                + quoted(*trimmed)
                                                 + QStringLiteral(". Use its identifier."),
                                         suggestions});
 }
 
-std::expected<QString, ServiceError> resolveBuildConfiguration(const std::optional<QString> &reference,
-                                                               const QStringList &buildConfigurations)
+std::expected<QString, ServiceError> resolveBuildConfiguration(
+        const std::optional<QString> &reference, const QStringList &buildConfigurations)
 {
     const QString debug = QStringLiteral("Debug");
     const std::optional<QString> trimmed = trimmedReference(reference);
@@ -350,8 +372,8 @@ std::expected<QString, ServiceError> resolveBuildConfiguration(const std::option
             return name;
     }
     return std::unexpected(ServiceError{QStringLiteral("build_configuration_not_found"),
-                                        QStringLiteral("No build configuration matches ") + quoted(*trimmed)
-                                                + QLatin1Char('.'),
+                                        QStringLiteral("No build configuration matches ")
+                                                + quoted(*trimmed) + QLatin1Char('.'),
                                         buildConfigurations});
 }
 

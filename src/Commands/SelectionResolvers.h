@@ -34,40 +34,45 @@ bool namesEqual(QStringView lhs, QStringView rhs);
 bool identifiersEqual(QStringView lhs, QStringView rhs);
 
 // By UUID, then by name; without a reference, the active configuration.
-std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(const std::optional<QString> &reference,
-                                                                      const ConfigurationStoreSnapshot &snapshot);
+[[nodiscard]] std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(
+        const std::optional<QString> &reference, const ConfigurationStoreSnapshot &snapshot);
 // The three configurations whose lower-cased names are closest to the lower-cased reference,
 // as "<UUID> <name>": nearest first, then by name, then in store order.
-QStringList closestConfigurationNames(const QString &reference, const QList<RunnerConfiguration> &configurations);
+QStringList closestConfigurationNames(const QString &reference,
+                                      const QList<RunnerConfiguration> &configurations);
 // Levenshtein distance over user-perceived characters.
 qsizetype editDistance(QStringView lhs, QStringView rhs);
 
 // A path reference as a standardized absolute path: a leading "~" is the home folder, a relative
 // path counts from the current folder.
 QString standardizedReferencePath(const QString &reference);
-bool matchesXcodeReference(const XcodeInstallation &installation, const QString &reference,
+bool matchesXcodeReference(const XcodeInstallation &installation,
+                           const QString &reference,
                            const QString &standardizedPath);
 // The application bundle a path names: the path itself when it ends in ".app", or the bundle
 // of ".../X.app/Contents/Developer".
 std::optional<QString> enclosingXcodeApplicationPath(const QString &standardizedPath);
 // Without a reference: the current installation, else the only one.
-std::expected<XcodeInstallation, ServiceError> defaultXcode(const QList<XcodeInstallation> &installations);
+[[nodiscard]] std::expected<XcodeInstallation, ServiceError> defaultXcode(
+        const QList<XcodeInstallation> &installations);
 // An application that discovery did not list is inspected when the reference names one.
-QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(std::optional<QString> reference,
-                                                                         QList<XcodeInstallation> installations,
-                                                                         XcodeDiscoveryService discovery);
+[[nodiscard]] QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(
+        std::optional<QString> reference,
+        QList<XcodeInstallation> installations,
+        XcodeDiscoveryService discovery);
 
 // Without a reference: the only scheme, else the one named like the container.
-std::expected<QString, ServiceError> resolveScheme(const std::optional<QString> &reference,
-                                                   const QStringList &schemes,
-                                                   const QString &containerPath);
+[[nodiscard]] std::expected<QString, ServiceError> resolveScheme(
+        const std::optional<QString> &reference,
+        const QStringList &schemes,
+        const QString &containerPath);
 // By identity ("<platform>|<identifier>"), identifier or name; without a reference, the only one.
-std::expected<RunDestination, ServiceError> resolveDestination(const std::optional<QString> &reference,
-                                                               const QList<RunDestination> &destinations);
+[[nodiscard]] std::expected<RunDestination, ServiceError> resolveDestination(
+        const std::optional<QString> &reference, const QList<RunDestination> &destinations);
 // The first listed name equal to the reference; without one, "Debug" when it is listed or the
 // list is empty, else the first.
-std::expected<QString, ServiceError> resolveBuildConfiguration(const std::optional<QString> &reference,
-                                                               const QStringList &buildConfigurations);
+[[nodiscard]] std::expected<QString, ServiceError> resolveBuildConfiguration(
+        const std::optional<QString> &reference, const QStringList &buildConfigurations);
 
 // "<display name>: <application path>"
 QString xcodeSuggestion(const XcodeInstallation &installation);

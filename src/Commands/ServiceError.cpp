@@ -13,8 +13,11 @@ ServiceError ServiceError::invalidArguments(QString message)
 ServiceError ServiceError::destinationUnavailable(const QString &destinationName)
 {
     return {QStringLiteral("destination_unavailable"),
-            destinationName + QStringLiteral(" is not currently available. Choose a replacement before running."),
-            {QStringLiteral("Open Quillstem and choose a runnable destination for this configuration.")}};
+            destinationName
+                    + QStringLiteral(
+                            " is not currently available. Choose a replacement before running."),
+            {QStringLiteral(
+                    "Open Quillstem and choose a runnable destination for this configuration.")}};
 }
 
 ServiceError ServiceError::appUnavailable()

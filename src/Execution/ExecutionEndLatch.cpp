@@ -29,6 +29,8 @@ QCoro::Task<ExecutionTermination> ExecutionEndLatch::wait()
         co_return *m_termination;
     auto waiter = std::make_shared<Waiter>();
     m_waiters.push_back(waiter);
-    co_await Suspension{waiter};
+    // Named: g++ 12 destroys a temporary awaiter of a co_await expression twice.
+    Suspension suspension{waiter};
+    co_await suspension;
     co_return *waiter->termination;
 }

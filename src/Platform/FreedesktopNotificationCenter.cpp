@@ -44,13 +44,16 @@ QCoro::Task<bool> serverAnswers(QDBusConnection bus, std::chrono::milliseconds t
     co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-QCoro::Task<> post(QDBusConnection bus, NotificationRequest request, std::chrono::milliseconds timeout)
+QCoro::Task<> post(QDBusConnection bus,
+                   NotificationRequest request,
+                   std::chrono::milliseconds timeout)
 {
-    const QDBusPendingCall capabilitiesCall = bus.asyncCall(methodCall(QStringLiteral("GetCapabilities")),
-                                                            timeoutMilliseconds(timeout));
+    const QDBusPendingCall capabilitiesCall = bus.asyncCall(
+            methodCall(QStringLiteral("GetCapabilities")), timeoutMilliseconds(timeout));
     const QDBusMessage capabilitiesReply = co_await capabilitiesCall;
     // A server that cannot name its capabilities would not show the notification either.
-    if (capabilitiesReply.type() != QDBusMessage::ReplyMessage || capabilitiesReply.arguments().isEmpty())
+    if (capabilitiesReply.type() != QDBusMessage::ReplyMessage
+        || capabilitiesReply.arguments().isEmpty())
         co_return;
     const QStringList capabilities = capabilitiesReply.arguments().constFirst().toStringList();
 
@@ -60,7 +63,8 @@ QCoro::Task<> post(QDBusConnection bus, NotificationRequest request, std::chrono
 
     QDBusMessage notify = methodCall(QStringLiteral("Notify"));
     notify << applicationName << 0u << QString() << request.title
-           << FreedesktopNotificationCenter::bodyText(request.body, capabilities.contains(QStringLiteral("body-markup")))
+           << FreedesktopNotificationCenter::bodyText(
+                      request.body, capabilities.contains(QStringLiteral("body-markup")))
            << QStringList() << hints << qint32(-1);
     // The server's answer (its own number for the notification) is of no use here.
     (void)bus.asyncCall(notify, timeoutMilliseconds(timeout));
@@ -70,15 +74,13 @@ QCoro::Task<> post(QDBusConnection bus, NotificationRequest request, std::chrono
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter()
     : m_looksUpSessionBus(true)
-{
-}
+{ }
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection connection,
                                                              std::chrono::milliseconds replyTimeout)
     : m_connection(std::move(connection))
     , m_replyTimeout(replyTimeout)
-{
-}
+{ }
 
 std::optional<QDBusConnection> FreedesktopNotificationCenter::connection()
 {
@@ -92,13 +94,15 @@ std::optional<QDBusConnection> FreedesktopNotificationCenter::connection()
     return m_connection;
 }
 
-QCoro::Task<UserNotificationAuthorizationStatus> FreedesktopNotificationCenter::authorizationStatus()
+QCoro::Task<UserNotificationAuthorizationStatus>
+FreedesktopNotificationCenter::authorizationStatus()
 {
     const std::optional<QDBusConnection> bus = connection();
     if (!bus)
         co_return UserNotificationAuthorizationStatus::denied;
     const bool answers = co_await serverAnswers(*bus, m_replyTimeout);
-    co_return answers ? UserNotificationAuthorizationStatus::authorized : UserNotificationAuthorizationStatus::denied;
+    co_return answers ? UserNotificationAuthorizationStatus::authorized
+                      : UserNotificationAuthorizationStatus::denied;
 }
 
 QCoro::Task<bool> FreedesktopNotificationCenter::requestAuthorization()

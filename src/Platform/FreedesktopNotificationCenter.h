@@ -19,7 +19,8 @@ public:
     // address in the environment or a bus socket in the runtime folder there is none.
     FreedesktopNotificationCenter();
     explicit FreedesktopNotificationCenter(QDBusConnection connection,
-                                           std::chrono::milliseconds replyTimeout = defaultReplyTimeout);
+                                           std::chrono::milliseconds replyTimeout
+                                           = defaultReplyTimeout);
 
     QCoro::Task<UserNotificationAuthorizationStatus> authorizationStatus() override;
     QCoro::Task<bool> requestAuthorization() override;

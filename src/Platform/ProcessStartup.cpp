@@ -1,6 +1,7 @@
 #include "ProcessStartup.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
@@ -25,7 +26,9 @@ struct Outcome
         // delete the process as soon as it resumes.
         if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
             QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [handle] { handle.resume(); },
+                    Qt::QueuedConnection);
         }
     }
 };
@@ -35,8 +38,33 @@ struct OutcomeAwaiter
     std::shared_ptr<Outcome> outcome;
     bool await_ready() const noexcept { return outcome->value.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
+
+QList<QMetaObject::Connection> watch(QProcess *process, const std::shared_ptr<Outcome> &outcome)
+{
+    // A process deleted while starting settles nothing by itself, so its destruction is watched
+    // too.
+    const QPointer<QProcess> watched(process);
+    return {
+            QObject::connect(
+                    process, &QProcess::started, process, [outcome] { outcome->settle({}); }),
+            QObject::connect(process,
+                             &QProcess::errorOccurred,
+                             process,
+                             [outcome, watched](QProcess::ProcessError error) {
+                                 if (error == QProcess::FailedToStart)
+                                     outcome->settle(std::unexpected(
+                                             watched ? watched->errorString() : QString()));
+                             }),
+            QObject::connect(process,
+                             &QObject::destroyed,
+                             [outcome] {
+                                 outcome->settle(std::unexpected(QStringLiteral(
+                                         "The process was discarded while it started.")));
+                             }),
+    };
+}
 
 } // namespace
 
@@ -49,23 +77,15 @@ QCoro::Task<std::expected<void, QString>> waitUntilStarted(QProcess *process)
     if (process->state() == QProcess::NotRunning)
         co_return std::unexpected(process->errorString());
 
-    auto outcome = std::make_shared<Outcome>();
-    // The connections die with the process; a process deleted while starting settles nothing,
-    // so its own destruction is watched as well.
-    const QPointer<QProcess> watched(process);
-    auto started = QObject::connect(process, &QProcess::started, process, [outcome] { outcome->settle({}); });
-    auto failed = QObject::connect(process, &QProcess::errorOccurred, process, [outcome, watched](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            outcome->settle(std::unexpected(watched ? watched->errorString() : QString()));
-    });
-    auto destroyed = QObject::connect(process, &QObject::destroyed, [outcome] {
-        outcome->settle(std::unexpected(QStringLiteral("The process was discarded while it started.")));
-    });
-    co_await OutcomeAwaiter{outcome};
-    QObject::disconnect(started);
-    QObject::disconnect(failed);
-    QObject::disconnect(destroyed);
-    co_return std::move(*outcome->value);
+    const auto outcome = std::make_shared<Outcome>();
+    const QList<QMetaObject::Connection> connections = watch(process, outcome);
+    // Named: g++ 12 destroys a temporary awaiter of a co_await expression twice.
+    OutcomeAwaiter awaiter{outcome};
+    co_await awaiter;
+    std::expected<void, QString> result = std::move(*outcome->value);
+    for (const QMetaObject::Connection &connection : connections)
+        QObject::disconnect(connection);
+    co_return result;
 }
 
 } // namespace ProcessStartup

@@ -15,21 +15,42 @@
 // replacement the user confirmed removes anything else ("true").
 namespace CommandLauncherAdministratorScript {
 
-inline QString installAction() { return QStringLiteral("install"); }
-inline QString uninstallAction() { return QStringLiteral("uninstall"); }
+inline QString installAction()
+{
+    return QStringLiteral("install");
+}
+inline QString uninstallAction()
+{
+    return QStringLiteral("uninstall");
+}
 
 // The replace flag: anything at the destination may go.
-inline QString replaceAnythingFlag() { return QStringLiteral("true"); }
+inline QString replaceAnythingFlag()
+{
+    return QStringLiteral("true");
+}
 // Only a launcher of one of the three texts, or the link to the application's own tool.
-inline QString replaceManagedFlag() { return QStringLiteral("managed"); }
+inline QString replaceManagedFlag()
+{
+    return QStringLiteral("managed");
+}
 // Nothing may be in the way, not even a dangling link. Any unknown flag means the same.
-inline QString replaceNothingFlag() { return QStringLiteral("false"); }
+inline QString replaceNothingFlag()
+{
+    return QStringLiteral("false");
+}
 
 // The status of the shell command when it refuses to touch what is at the destination.
 inline constexpr int refusalStatus = 73;
 
-inline QString invalidDestinationMessage() { return QStringLiteral("Invalid Quillstem command destination"); }
-inline QString invalidActionMessage() { return QStringLiteral("Invalid Quillstem command action"); }
+inline QString invalidDestinationMessage()
+{
+    return QStringLiteral("Invalid Quillstem command destination");
+}
+inline QString invalidActionMessage()
+{
+    return QStringLiteral("Invalid Quillstem command action");
+}
 
 inline QString text()
 {

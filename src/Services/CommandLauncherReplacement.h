@@ -6,9 +6,9 @@
 
 // What an install may do when something is already at the launcher path.
 enum class CommandLauncherReplacement {
-    none,          // nothing may be there, not even a dangling link
-    managedOnly,   // a launcher of one of the three texts, or the link to the application's tool
-    confirmed,     // whatever is there: the user confirmed the replacement
+    none, // nothing may be there, not even a dangling link
+    managedOnly, // a launcher of one of the three texts, or the link to the application's tool
+    confirmed, // whatever is there: the user confirmed the replacement
 };
 
 // The replace flag the administrator script reads.

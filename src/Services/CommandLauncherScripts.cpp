@@ -5,10 +5,10 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ QString launcherText(const QString &versionLine, const QString &lookupLine)
             QStringLiteral(R"(fi)"),
             QStringLiteral(R"(helper="$app_path/Contents/Helpers/quillstem")"),
             QStringLiteral(R"(if [[ -z "$app_path" || ! -x "$helper" ]]; then)"),
-            QStringLiteral(R"(    echo "quillstem: Unable to locate the current Quillstem.app command helper." >&2)"),
+            QStringLiteral(
+                    R"(    echo "quillstem: Unable to locate the current Quillstem.app command helper." >&2)"),
             QStringLiteral(R"(    exit 69)"),
             QStringLiteral(R"(fi)"),
             QStringLiteral(R"(exec "$helper" "$@")"),

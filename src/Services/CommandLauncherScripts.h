@@ -12,9 +12,9 @@ class CommandLauncherScripts
 public:
     // What a file at the launcher path is.
     enum class Match {
-        current,    // the version 3 text exactly, and executable
-        outdated,   // the version 2 or version 1 text exactly, and executable
-        none,       // anything else, a launcher text without the run bit included
+        current, // the version 3 text exactly, and executable
+        outdated, // the version 2 or version 1 text exactly, and executable
+        none, // anything else, a launcher text without the run bit included
     };
 
     // The only place the launcher is ever installed, as the product names it. File access goes

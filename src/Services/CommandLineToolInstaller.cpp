@@ -28,15 +28,18 @@ QString temporaryFileName(const QString &prefix)
 
 CommandLineToolInstallerError writeError(const QString &path, const QString &reason)
 {
-    return CommandLineToolInstallerError::temporaryFile(QStringLiteral("Could not write %1: %2").arg(path, reason));
+    return CommandLineToolInstallerError::temporaryFile(
+            QStringLiteral("Could not write %1: %2").arg(path, reason));
 }
 
 // Created here and nowhere else: an item someone placed under the name first makes the write
 // fail instead of being written through.
-std::expected<void, CommandLineToolInstallerError> writeNewFile(const QString &path, const QString &text)
+std::expected<void, CommandLineToolInstallerError> writeNewFile(const QString &path,
+                                                                const QString &text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return std::unexpected(writeError(path, file.errorString()));
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
@@ -49,9 +52,12 @@ std::expected<void, CommandLineToolInstallerError> writeNewFile(const QString &p
 
 std::expected<void, CommandLineToolInstallerError> writeLauncherTexts(const TemporaryFiles &files)
 {
-    if (auto written = writeNewFile(files.current, CommandLauncherScripts::launcherScript()); !written)
+    if (auto written = writeNewFile(files.current, CommandLauncherScripts::launcherScript());
+        !written)
         return written;
-    if (auto written = writeNewFile(files.previous, CommandLauncherScripts::previousLauncherScript()); !written)
+    if (auto written
+        = writeNewFile(files.previous, CommandLauncherScripts::previousLauncherScript());
+        !written)
         return written;
     return writeNewFile(files.legacy, CommandLauncherScripts::legacyLauncherScript());
 }
@@ -61,25 +67,31 @@ QCoro::Task<Result> runToSuccess(CommandLineToolInstaller::RunnerFactory makeRun
                                  std::stop_token stopToken)
 {
     if (stopToken.stop_requested())
-        co_return std::unexpected(CommandLineToolInstallerError::command(CommandRunnerError::cancelled(command)));
-    const std::unique_ptr<ProcessRunning> runner = makeRunner ? makeRunner() : std::make_unique<ProcessRunner>();
+        co_return std::unexpected(
+                CommandLineToolInstallerError::command(CommandRunnerError::cancelled(command)));
+    const std::unique_ptr<ProcessRunning> runner
+            = makeRunner ? makeRunner() : std::make_unique<ProcessRunner>();
     const ProcessRunning::Result result = co_await runner->run(command, {}, {}, stopToken);
     if (stopToken.stop_requested())
-        co_return std::unexpected(CommandLineToolInstallerError::command(CommandRunnerError::cancelled(command)));
+        co_return std::unexpected(
+                CommandLineToolInstallerError::command(CommandRunnerError::cancelled(command)));
     if (!result)
         co_return std::unexpected(CommandLineToolInstallerError::command(result.error()));
     if (result->terminationStatus != 0)
-        co_return std::unexpected(CommandLineToolInstallerError::command(CommandRunnerError::nonZeroExit(*result)));
+        co_return std::unexpected(
+                CommandLineToolInstallerError::command(CommandRunnerError::nonZeroExit(*result)));
     co_return Result();
 }
 
 } // namespace
 
-CommandLineToolInstaller::CommandLineToolInstaller(SystemPaths systemPaths, QString temporaryFolder, RunnerFactory makeRunner)
+CommandLineToolInstaller::CommandLineToolInstaller(SystemPaths systemPaths,
+                                                   QString temporaryFolder,
+                                                   RunnerFactory makeRunner)
     : m_systemPaths(std::move(systemPaths))
     , m_temporaryFolder(std::move(temporaryFolder))
     , m_makeRunner(std::move(makeRunner))
-{}
+{ }
 
 QString CommandLineToolInstaller::installationPath() const
 {
@@ -88,30 +100,36 @@ QString CommandLineToolInstaller::installationPath() const
 
 bool CommandLineToolInstaller::isInstallationPath(const QUrl &destination) const
 {
-    return destination.isLocalFile() && StandardizedPath::of(destination.toLocalFile()) == installationPath();
+    return destination.isLocalFile()
+            && StandardizedPath::of(destination.toLocalFile()) == installationPath();
 }
 
-QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::install(QUrl source,
-                                                                                QUrl destination,
-                                                                                CommandLauncherReplacement replacement,
-                                                                                std::stop_token stopToken) const
+QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::install(
+        QUrl source,
+        QUrl destination,
+        CommandLauncherReplacement replacement,
+        std::stop_token stopToken) const
 {
     if (!isInstallationPath(destination))
         return failedAtOnce(CommandLineToolInstallerError::invalidDestination());
-    return runPrivilegedScript(setup(), CommandLauncherAdministratorScript::installAction(),
+    return runPrivilegedScript(setup(),
+                               CommandLauncherAdministratorScript::installAction(),
                                StandardizedPath::of(source.toLocalFile()),
-                               StandardizedPath::of(destination.toLocalFile()), replacement, std::move(stopToken));
+                               StandardizedPath::of(destination.toLocalFile()),
+                               replacement,
+                               std::move(stopToken));
 }
 
-QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::uninstall(QUrl source,
-                                                                                  QUrl destination,
-                                                                                  std::stop_token stopToken) const
+QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::uninstall(
+        QUrl source, QUrl destination, std::stop_token stopToken) const
 {
     if (!isInstallationPath(destination))
         return failedAtOnce(CommandLineToolInstallerError::invalidDestination());
-    return runPrivilegedScript(setup(), CommandLauncherAdministratorScript::uninstallAction(),
+    return runPrivilegedScript(setup(),
+                               CommandLauncherAdministratorScript::uninstallAction(),
                                StandardizedPath::of(source.toLocalFile()),
-                               StandardizedPath::of(destination.toLocalFile()), CommandLauncherReplacement::none,
+                               StandardizedPath::of(destination.toLocalFile()),
+                               CommandLauncherReplacement::none,
                                std::move(stopToken));
 }
 
@@ -134,8 +152,10 @@ Command CommandLineToolInstaller::privilegedCommand(const SystemPaths &systemPat
             destinationPath,
             replaceFlag(replacement),
     };
-    return Command{QUrl::fromLocalFile(systemPaths.path(QStringLiteral("/usr/bin/osascript"))), arguments,
-                   Command::applicationEnvironment(), std::nullopt};
+    return Command{QUrl::fromLocalFile(systemPaths.path(QStringLiteral("/usr/bin/osascript"))),
+                   arguments,
+                   Command::applicationEnvironment(),
+                   std::nullopt};
 }
 
 void CommandLineToolInstaller::removeTemporaryFiles(const TemporaryFiles &files)
@@ -144,12 +164,13 @@ void CommandLineToolInstaller::removeTemporaryFiles(const TemporaryFiles &files)
         QFile::remove(path);
 }
 
-QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::runPrivilegedScript(Setup setup,
-                                                                                            QString action,
-                                                                                            QString sourcePath,
-                                                                                            QString destinationPath,
-                                                                                            CommandLauncherReplacement replacement,
-                                                                                            std::stop_token stopToken)
+QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::runPrivilegedScript(
+        Setup setup,
+        QString action,
+        QString sourcePath,
+        QString destinationPath,
+        CommandLauncherReplacement replacement,
+        std::stop_token stopToken)
 {
     // A folder of our own (0700, fresh name) holds the three files, so nobody else can place or
     // swap an item under their names between the write and the privileged copy.
@@ -157,7 +178,8 @@ QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::runPrivi
     QTemporaryDir folder(base + QStringLiteral("/quillstem-command-XXXXXX"));
     if (!folder.isValid()) {
         co_return std::unexpected(CommandLineToolInstallerError::temporaryFile(
-                QStringLiteral("Could not create a temporary folder in %1: %2").arg(base, folder.errorString())));
+                QStringLiteral("Could not create a temporary folder in %1: %2")
+                        .arg(base, folder.errorString())));
     }
     const TemporaryFiles files{
             folder.filePath(temporaryFileName(QStringLiteral("quillstem-launcher-"))),
@@ -169,8 +191,10 @@ QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::runPrivi
         co_return std::unexpected(written.error());
     }
 
-    const Command command = privilegedCommand(setup.systemPaths, action, sourcePath, files, destinationPath, replacement);
-    Result outcome = co_await runToSuccess(std::move(setup.makeRunner), command, std::move(stopToken));
+    const Command command = privilegedCommand(
+            setup.systemPaths, action, sourcePath, files, destinationPath, replacement);
+    Result outcome
+            = co_await runToSuccess(std::move(setup.makeRunner), command, std::move(stopToken));
     removeTemporaryFiles(files);
     co_return outcome;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Platform/SystemPaths.h"
 #include "Services/Command.h"
 #include "Services/CommandLauncherReplacement.h"
 #include "Services/CommandLineToolInstallerError.h"
 #include "Services/ProcessRunning.h"
-
-#include "Platform/SystemPaths.h"
 
 #include <QString>
 #include <QUrl>
@@ -33,9 +32,9 @@ public:
     // The three launcher texts of one operation, by path.
     struct TemporaryFiles
     {
-        QString current;    // "quillstem-launcher-<UUID>"
-        QString previous;   // "quillstem-previous-launcher-<UUID>"
-        QString legacy;     // "quillstem-legacy-launcher-<UUID>"
+        QString current; // "quillstem-launcher-<UUID>"
+        QString previous; // "quillstem-previous-launcher-<UUID>"
+        QString legacy; // "quillstem-legacy-launcher-<UUID>"
     };
 
     // An empty temporary folder means the user's, as it is at each call.
@@ -54,7 +53,9 @@ public:
                                 CommandLauncherReplacement replacement,
                                 std::stop_token stopToken = {}) const;
     // Removes the launcher when it holds one of the three texts or is a link to source.
-    QCoro::Task<Result> uninstall(QUrl source, QUrl destination, std::stop_token stopToken = {}) const;
+    QCoro::Task<Result> uninstall(QUrl source,
+                                  QUrl destination,
+                                  std::stop_token stopToken = {}) const;
 
     // What the privileged step runs: "/usr/bin/osascript" (under the root), "-e", the
     // administrator script, "--" and its seven arguments, in the application's environment.

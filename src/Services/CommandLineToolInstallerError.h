@@ -18,15 +18,21 @@ struct CommandLineToolInstallerError
     };
 
     Kind kind = Kind::invalidDestination;
-    QString detail;                  // temporaryFile: the system's description
+    QString detail; // temporaryFile: the system's description
     CommandRunnerError commandError; // command: as the runner reported it, or nonZeroExit
 
-    static CommandLineToolInstallerError invalidDestination() { return {Kind::invalidDestination, {}, {}}; }
+    static CommandLineToolInstallerError invalidDestination()
+    {
+        return {Kind::invalidDestination, {}, {}};
+    }
     static CommandLineToolInstallerError temporaryFile(QString description)
     {
         return {Kind::temporaryFile, std::move(description), {}};
     }
-    static CommandLineToolInstallerError command(CommandRunnerError error) { return {Kind::command, {}, std::move(error)}; }
+    static CommandLineToolInstallerError command(CommandRunnerError error)
+    {
+        return {Kind::command, {}, std::move(error)};
+    }
 
     // A cancelled task is never shown as a failure.
     bool isCancellation() const { return kind == Kind::command && commandError.isCancellation(); }

@@ -5,20 +5,29 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "Services/SchemeSettingsReader.h"
 #include "Services/UserNotificationServicing.h"
 
 #include <QMetaObject>
 
 RunCoordinator::RunCoordinator(Services services, QObject *parent)
-    : QObject(parent)
+    : SimulatorDestinationLifecycleCoordinating(parent)
     , m_logStore(services.logStore)
     , m_operationStore(services.operationStore)
     , m_buildService(std::move(services.buildService))
-    , m_launchSettingsReader(std::move(services.launchSettingsReader))
+    , m_launchSettingsReader(services.launchSettingsReader
+                                     ? std::move(services.launchSettingsReader)
+                                     : LaunchSettingsReader([](const QString &path,
+                                                               ProjectContainerKind kind,
+                                                               const QString &scheme) {
+                                           return SchemeSettingsReader().launchSettings(
+                                                   path, kind, scheme);
+                                       }))
     , m_driverRegistry(std::move(services.driverRegistry))
     , m_notificationService(std::move(services.notificationService))
     , m_failureNotificationsEnabled(std::move(services.failureNotificationsEnabled))
-    , m_clock(services.clock ? std::move(services.clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_clock(services.clock ? std::move(services.clock)
+                             : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
     Q_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
 }
@@ -70,11 +79,12 @@ void RunCoordinator::setLastCompletion(std::optional<RunnerOperationCompletion> 
     Q_EMIT lastCompletionChanged(m_lastCompletion);
 }
 
-std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(const RunnerConfiguration &configuration,
-                                                                    RunnerWorkflowKind kind,
-                                                                    ExecutionMode mode,
-                                                                    RunnerOperationOrigin origin,
-                                                                    bool trustConfirmationBypassed)
+std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
+        const RunnerConfiguration &configuration,
+        RunnerWorkflowKind kind,
+        ExecutionMode mode,
+        RunnerOperationOrigin origin,
+        bool trustConfirmationBypassed)
 {
     if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
         return std::unexpected(RunCoordinatorStartError::busy());
@@ -91,7 +101,8 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(const Runne
     // From here to the return nothing suspends, so no other start, stop or command can come in
     // between; while it runs the operation counts as busy and its simulator as in use.
     m_isAdmissionInProgress = true;
-    m_admittingSimulatorDestinationIdentifier = isSimulator ? std::optional(destination.identifier) : std::nullopt;
+    m_admittingSimulatorDestinationIdentifier
+            = isSimulator ? std::optional(destination.identifier) : std::nullopt;
     Q_EMIT simulatorDestinationLifecycleChanged();
 
     const QUuid operationID = QUuid::createUuid();
@@ -128,7 +139,12 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(const Runne
         QMetaObject::invokeMethod(
                 this,
                 [this, operationID, configuration, kind, mode, stopToken = workflow.get_token()] {
-                    runWorkflow(QPointer(this), operationID, configuration, kind, mode, stopToken,
+                    runWorkflow(QPointer(this),
+                                operationID,
+                                configuration,
+                                kind,
+                                mode,
+                                stopToken,
                                 logOutputHandler(operationID));
                 },
                 Qt::QueuedConnection);
@@ -154,7 +170,8 @@ bool RunCoordinator::isSimulatorDestinationInUse(const QString &identifier) cons
     if (!m_activeOperationContext)
         return false;
     const RunDestination &destination = m_activeOperationContext->configuration.destination;
-    return destination.kind() == RunDestinationKind::simulator && destination.identifier == identifier;
+    return destination.kind() == RunDestinationKind::simulator
+            && destination.identifier == identifier;
 }
 
 bool RunCoordinator::reserveSimulatorDestinationForDeletion(const QString &identifier)
@@ -191,10 +208,11 @@ void RunCoordinator::restoreSimulatorDestination(const QString &identifier)
         Q_EMIT simulatorDestinationLifecycleChanged();
 }
 
-std::function<bool()> RunCoordinator::failureNotificationTest(const QObject *shell,
-                                                             const QuillstemPreferences *preferences)
+std::function<bool()> RunCoordinator::failureNotificationTest(
+        const QObject *shell, const QuillstemPreferences *preferences)
 {
-    return [shell = QPointer<const QObject>(shell), preferences = QPointer<const QuillstemPreferences>(preferences)] {
+    return [shell = QPointer<const QObject>(shell),
+            preferences = QPointer<const QuillstemPreferences>(preferences)] {
         return shell && preferences && preferences->failureNotificationsEnabled();
     };
 }

@@ -11,6 +11,7 @@
 #include "Models/RunnerOperationContext.h"
 #include "Services/ProcessRunning.h"
 #include "Services/RunCoordinatorStartError.h"
+#include "Services/SimulatorDestinationLifecycleCoordinating.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -45,19 +46,23 @@ struct ExecutionError;
 // Every continuation of an operation carries the token it was made with and does nothing once
 // that token is no longer current, so the first completion of an operation wins and a late
 // result, a late exit or a stale follow-up changes nothing.
-class RunCoordinator : public QObject
+class RunCoordinator : public SimulatorDestinationLifecycleCoordinating
 {
     Q_OBJECT
     Q_PROPERTY(RunnerActivity activity READ activity NOTIFY activityChanged)
-    Q_PROPERTY(std::optional<qint32> launchedProcessIdentifier READ launchedProcessIdentifier NOTIFY launchedProcessIdentifierChanged)
-    Q_PROPERTY(std::optional<RunnerOperationContext> activeOperationContext READ activeOperationContext NOTIFY activeOperationContextChanged)
-    Q_PROPERTY(std::optional<RunnerOperationCompletion> lastCompletion READ lastCompletion NOTIFY lastCompletionChanged)
+    Q_PROPERTY(std::optional<qint32> launchedProcessIdentifier READ launchedProcessIdentifier NOTIFY
+                       launchedProcessIdentifierChanged)
+    Q_PROPERTY(std::optional<RunnerOperationContext> activeOperationContext READ
+                       activeOperationContext NOTIFY activeOperationContextChanged)
+    Q_PROPERTY(std::optional<RunnerOperationCompletion> lastCompletion READ lastCompletion NOTIFY
+                       lastCompletionChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
     // The scheme's launch arguments and environment; empty when the scheme cannot be read.
-    using LaunchSettingsReader
-            = std::function<LaunchSettings(const QString &containerPath, ProjectContainerKind kind, const QString &scheme)>;
+    // Default: the scheme file next to the container (SchemeSettingsReader).
+    using LaunchSettingsReader = std::function<LaunchSettings(
+            const QString &containerPath, ProjectContainerKind kind, const QString &scheme)>;
 
     // What the coordinator works with. The two stores must outlive it; the services are shared.
     struct Services
@@ -98,7 +103,10 @@ public:
 
     RunnerActivity activity() const { return m_activity; }
     std::optional<qint32> launchedProcessIdentifier() const { return m_launchedProcessIdentifier; }
-    std::optional<RunnerOperationContext> activeOperationContext() const { return m_activeOperationContext; }
+    std::optional<RunnerOperationContext> activeOperationContext() const
+    {
+        return m_activeOperationContext;
+    }
     std::optional<RunnerOperationCompletion> lastCompletion() const { return m_lastCompletion; }
     // The operation of the active context.
     std::optional<RunnerOperation> activeOperation() const;
@@ -107,11 +115,12 @@ public:
 
     // Admits and commits a new operation without suspending: on return it is current, recorded
     // in the history and the log and published, and its workflow starts from the event loop.
-    [[nodiscard]] std::expected<QUuid, RunCoordinatorStartError> start(const RunnerConfiguration &configuration,
-                                                                      RunnerWorkflowKind kind,
-                                                                      ExecutionMode mode,
-                                                                      RunnerOperationOrigin origin,
-                                                                      bool trustConfirmationBypassed);
+    [[nodiscard]] std::expected<QUuid, RunCoordinatorStartError> start(
+            const RunnerConfiguration &configuration,
+            RunnerWorkflowKind kind,
+            ExecutionMode mode,
+            RunnerOperationOrigin origin,
+            bool trustConfirmationBypassed);
     // Asks the current operation to stop; it completes once the step in progress has ended.
     void stop();
     // Ends the current operation at once; a launched application is forced to end behind it.
@@ -119,16 +128,19 @@ public:
     // stop(), when that operation is the current one.
     void stop(const QUuid &operationID);
 
-    // The simulators being deleted and those deleted during this launch.
-    bool isSimulatorDestinationInUse(const QString &identifier) const;
-    bool reserveSimulatorDestinationForDeletion(const QString &identifier);
-    void completeSimulatorDestinationDeletion(const QString &identifier);
-    void releaseSimulatorDestinationReservation(const QString &identifier);
-    void restoreSimulatorDestination(const QString &identifier);
+    // The simulators being deleted and those deleted during this launch. Besides the changes of
+    // the reservations, the lifecycle signal is also sent at the beginning and the end of an
+    // admission, when an operation is committed and when the current operation ends.
+    bool isSimulatorDestinationInUse(const QString &identifier) const override;
+    bool reserveSimulatorDestinationForDeletion(const QString &identifier) override;
+    void completeSimulatorDestinationDeletion(const QString &identifier) override;
+    void releaseSimulatorDestinationReservation(const QString &identifier) override;
+    void restoreSimulatorDestination(const QString &identifier) override;
 
     // The failure-notification test the application shell hands in: the preference as it is at
     // each call while the shell exists, false once it is gone.
-    static std::function<bool()> failureNotificationTest(const QObject *shell, const QuillstemPreferences *preferences);
+    static std::function<bool()> failureNotificationTest(const QObject *shell,
+                                                         const QuillstemPreferences *preferences);
 
     static FailureText failureText(const QString &description);
     // The exit status a failure carries: a non-zero exit of a command, or the launch tool's end
@@ -144,9 +156,6 @@ Q_SIGNALS:
     void launchedProcessIdentifierChanged(std::optional<qint32> processIdentifier);
     void activeOperationContextChanged(const std::optional<RunnerOperationContext> &context);
     void lastCompletionChanged(const std::optional<RunnerOperationCompletion> &completion);
-    // Sent at the beginning and the end of an admission, when an operation is committed, when
-    // the current operation ends and when a reservation changes; never on connecting.
-    void simulatorDestinationLifecycleChanged();
 
 private:
     using OutputHandler = ProcessRunning::OutputHandler;
@@ -164,31 +173,50 @@ private:
     void succeedStage(const QUuid &token, RunnerOperationStage stage, const QString &message);
     void beginRecordStage(const QUuid &token, RunnerOperationStage stage, const QString &message);
 
-    static QCoro::Task<> runWorkflow(QPointer<RunCoordinator> self, QUuid operationID, RunnerConfiguration configuration,
-                                     RunnerWorkflowKind kind, ExecutionMode mode, std::stop_token stopToken,
+    static QCoro::Task<> runWorkflow(QPointer<RunCoordinator> self,
+                                     QUuid operationID,
+                                     RunnerConfiguration configuration,
+                                     RunnerWorkflowKind kind,
+                                     ExecutionMode mode,
+                                     std::stop_token stopToken,
                                      OutputHandler onOutput);
-    static QCoro::Task<> monitor(QPointer<RunCoordinator> self, std::shared_ptr<ExecutionSession> session, QUuid token,
-                                 RunnerConfiguration configuration, std::stop_token cancelled);
-    static QCoro::Task<> followUpStop(QPointer<RunCoordinator> self, std::shared_ptr<ExecutionSession> session,
+    static QCoro::Task<> monitor(QPointer<RunCoordinator> self,
+                                 std::shared_ptr<ExecutionSession> session,
+                                 QUuid token,
+                                 RunnerConfiguration configuration,
+                                 std::stop_token cancelled);
+    static QCoro::Task<> followUpStop(QPointer<RunCoordinator> self,
+                                      std::shared_ptr<ExecutionSession> session,
                                       std::optional<QUuid> token);
     static QCoro::Task<> forceStopInBackground(std::shared_ptr<ExecutionSession> session);
 
     void beginExecutionPhase(ExecutionPhase phase, const QUuid &token);
-    void handOver(std::shared_ptr<ExecutionSession> session, const QUuid &token, const RunnerConfiguration &configuration,
+    void handOver(std::shared_ptr<ExecutionSession> session,
+                  const QUuid &token,
+                  const RunnerConfiguration &configuration,
                   const QString &bundleIdentifier);
-    void startMonitoring(std::shared_ptr<ExecutionSession> session, const QUuid &token,
+    void startMonitoring(std::shared_ptr<ExecutionSession> session,
+                         const QUuid &token,
                          const RunnerConfiguration &configuration);
-    void handleExit(const ExecutionTermination &termination, const QUuid &token, const RunnerConfiguration &configuration);
+    void handleExit(const ExecutionTermination &termination,
+                    const QUuid &token,
+                    const RunnerConfiguration &configuration);
     void cancelPendingWork();
 
     // The three ends of an operation. Each first compares its token with the current one.
     void completeSucceeded(const QUuid &token, const QString &message);
     void completeStopped(const std::optional<QUuid> &token, const QString &message);
-    void completeFailed(const QString &description, std::optional<qint32> status, const QUuid &token,
+    void completeFailed(const QString &description,
+                        std::optional<qint32> status,
+                        const QUuid &token,
                         const RunnerConfiguration &configuration);
     void resetForCompletion();
-    void recordCompletion(const std::optional<QUuid> &token, RunnerOperationOutcome outcome, const QString &message);
-    void recordOperationCompletion(const QUuid &token, RunnerOperationOutcome outcome, const QString &message,
+    void recordCompletion(const std::optional<QUuid> &token,
+                          RunnerOperationOutcome outcome,
+                          const QString &message);
+    void recordOperationCompletion(const QUuid &token,
+                                   RunnerOperationOutcome outcome,
+                                   const QString &message,
                                    std::optional<qint32> status);
     void finishLog(const QString &text);
     void endCompletion(const RunnerActivity &activity);

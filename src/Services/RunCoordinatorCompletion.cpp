@@ -1,9 +1,8 @@
-#include "RunCoordinator.h"
-
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
+#include "RunCoordinator.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -49,7 +48,8 @@ QString keptTail(const QString &text, qsizetype byteCount)
     while (start > 0) {
         qsizetype previous = start - 1;
         char32_t codePoint = text.at(previous).unicode();
-        if (QChar::isLowSurrogate(codePoint) && previous > 0 && text.at(previous - 1).isHighSurrogate()) {
+        if (QChar::isLowSurrogate(codePoint) && previous > 0
+            && text.at(previous - 1).isHighSurrogate()) {
             --previous;
             codePoint = QChar::surrogateToUcs4(text.at(previous), text.at(previous + 1));
         }
@@ -84,7 +84,8 @@ RunCoordinator::FailureText RunCoordinator::failureText(const QString &descripti
 std::optional<qint32> RunCoordinator::terminationStatus(const BuildServiceError &error)
 {
     const std::optional<CommandRunnerError> &commandError = error.commandError;
-    if (commandError && commandError->kind == CommandRunnerError::Kind::nonZeroExit && commandError->result)
+    if (commandError && commandError->kind == CommandRunnerError::Kind::nonZeroExit
+        && commandError->result)
         return commandError->result->terminationStatus;
     return std::nullopt;
 }
@@ -133,11 +134,13 @@ void RunCoordinator::stop()
     }
 }
 
-QCoro::Task<> RunCoordinator::followUpStop(QPointer<RunCoordinator> self, std::shared_ptr<ExecutionSession> session,
+QCoro::Task<> RunCoordinator::followUpStop(QPointer<RunCoordinator> self,
+                                           std::shared_ptr<ExecutionSession> session,
                                            std::optional<QUuid> token)
 {
     co_await session->stop();
-    if (self && self->m_runToken == token && self->m_activity.kind() == RunnerActivity::Kind::stopping)
+    if (self && self->m_runToken == token
+        && self->m_activity.kind() == RunnerActivity::Kind::stopping)
         self->completeStopped(token, stoppedByUser);
 }
 
@@ -184,7 +187,8 @@ void RunCoordinator::finishLog(const QString &text)
     m_logStore->pruneOperationLogs();
 }
 
-void RunCoordinator::recordCompletion(const std::optional<QUuid> &token, RunnerOperationOutcome outcome,
+void RunCoordinator::recordCompletion(const std::optional<QUuid> &token,
+                                      RunnerOperationOutcome outcome,
                                       const QString &message)
 {
     if (!token)
@@ -194,12 +198,17 @@ void RunCoordinator::recordCompletion(const std::optional<QUuid> &token, RunnerO
         setLastCompletion(RunnerOperationCompletion{*operation, outcome, message, now()});
 }
 
-void RunCoordinator::recordOperationCompletion(const QUuid &token, RunnerOperationOutcome outcome,
-                                               const QString &message, std::optional<qint32> status)
+void RunCoordinator::recordOperationCompletion(const QUuid &token,
+                                               RunnerOperationOutcome outcome,
+                                               const QString &message,
+                                               std::optional<qint32> status)
 {
     const QDateTime at = now();
     m_operationStore->updateRecord(token, [&](RunnerOperationRecord &record) {
-        record.complete(outcome, at, message, outcome == RunnerOperationOutcome::failed ? status : std::nullopt);
+        record.complete(outcome,
+                        at,
+                        message,
+                        outcome == RunnerOperationOutcome::failed ? status : std::nullopt);
     });
 }
 
@@ -237,7 +246,9 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
     endCompletion(RunnerActivity::idle());
 }
 
-void RunCoordinator::completeFailed(const QString &description, std::optional<qint32> status, const QUuid &token,
+void RunCoordinator::completeFailed(const QString &description,
+                                    std::optional<qint32> status,
+                                    const QUuid &token,
                                     const RunnerConfiguration &configuration)
 {
     if (!m_runToken || *m_runToken != token)
@@ -247,7 +258,8 @@ void RunCoordinator::completeFailed(const QString &description, std::optional<qi
     m_fullFailureDescription = text.recordedDescription;
     finishLog(QStringLiteral("FAILED\n") + text.recordedDescription + QLatin1Char('\n'));
     recordCompletion(token, RunnerOperationOutcome::failed, text.summary);
-    recordOperationCompletion(token, RunnerOperationOutcome::failed, text.recordedDescription, status);
+    recordOperationCompletion(
+            token, RunnerOperationOutcome::failed, text.recordedDescription, status);
     endCompletion(RunnerActivity::failed(text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
         m_notificationService->notifyRunFailure(configuration.name, text.summary);

@@ -4,7 +4,9 @@ QString RunCoordinatorStartError::description() const
 {
     switch (kind) {
     case Kind::destinationUnavailable:
-        return destinationName + QStringLiteral(" is not currently available. Choose a replacement before running.");
+        return destinationName
+                + QStringLiteral(
+                        " is not currently available. Choose a replacement before running.");
     case Kind::busy:
         break;
     }

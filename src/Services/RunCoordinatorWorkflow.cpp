@@ -1,9 +1,9 @@
-#include "RunCoordinator.h"
-
 #include "Execution/ExecutionDriver.h"
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
 #include "Execution/ExecutionRequest.h"
+#include "Platform/ChildEnvironment.h"
+#include "RunCoordinator.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -25,15 +25,11 @@ struct PostedOutput
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter) const
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
-
-bool isNameAChildCanBeGiven(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.contains(QChar(u'\0'));
-}
 
 } // namespace
 
@@ -43,7 +39,8 @@ QMap<QString, QString> RunCoordinator::launchEnvironment(const LaunchSettings &i
     QMap<QString, QString> environment = inherited.environment;
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
         environment.insert(it.key(), it.value());
-    environment.removeIf([](const auto &entry) { return !isNameAChildCanBeGiven(entry.key()); });
+    environment.removeIf(
+            [](const auto &entry) { return !ChildEnvironment::isPassableName(entry.key()); });
     return environment;
 }
 
@@ -65,24 +62,37 @@ RunCoordinator::OutputHandler RunCoordinator::logOutputHandler(const QUuid &oper
     };
 }
 
-void RunCoordinator::succeedStage(const QUuid &token, RunnerOperationStage stage, const QString &message)
+void RunCoordinator::succeedStage(const QUuid &token,
+                                  RunnerOperationStage stage,
+                                  const QString &message)
 {
     const QDateTime at = now();
-    m_operationStore->updateRecord(token, [&](RunnerOperationRecord &record) { record.setStageSucceeded(stage, at, message); });
+    m_operationStore->updateRecord(token, [&](RunnerOperationRecord &record) {
+        record.setStageSucceeded(stage, at, message);
+    });
 }
 
-void RunCoordinator::beginRecordStage(const QUuid &token, RunnerOperationStage stage, const QString &message)
+void RunCoordinator::beginRecordStage(const QUuid &token,
+                                      RunnerOperationStage stage,
+                                      const QString &message)
 {
     const QDateTime at = now();
-    m_operationStore->updateRecord(token, [&](RunnerOperationRecord &record) { record.beginStage(stage, at, message); });
+    m_operationStore->updateRecord(
+            token, [&](RunnerOperationRecord &record) { record.beginStage(stage, at, message); });
 }
 
-QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid operationID,
-                                          RunnerConfiguration configuration, RunnerWorkflowKind kind,
-                                          ExecutionMode mode, std::stop_token stopToken, OutputHandler onOutput)
+QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
+                                          QUuid operationID,
+                                          RunnerConfiguration configuration,
+                                          RunnerWorkflowKind kind,
+                                          ExecutionMode mode,
+                                          std::stop_token stopToken,
+                                          OutputHandler onOutput)
 {
     // Every step and every publication below can let a subscriber stop or end the operation.
-    const auto current = [&] { return self && self->isCurrent(operationID); };
+    const auto current = [&] {
+        return self && self->isCurrent(operationID);
+    };
     if (!current())
         co_return;
     if (stopToken.stop_requested()) {
@@ -90,7 +100,8 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
         co_return;
     }
 
-    self->succeedStage(operationID, RunnerOperationStage::preparing, QStringLiteral("Prepared build request"));
+    self->succeedStage(
+            operationID, RunnerOperationStage::preparing, QStringLiteral("Prepared build request"));
     if (!current())
         co_return;
     self->beginRecordStage(operationID, RunnerOperationStage::build, QStringLiteral("Building"));
@@ -110,7 +121,9 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
         if (built.error().isCancellation())
             self->completeStopped(operationID, stoppedByUser);
         else
-            self->completeFailed(built.error().description(), terminationStatus(built.error()), operationID,
+            self->completeFailed(built.error().description(),
+                                 terminationStatus(built.error()),
+                                 operationID,
                                  configuration);
         co_return;
     }
@@ -123,7 +136,8 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
 
     const BuiltProduct product = std::move(*built);
     self->m_logStore->append(u"\n");
-    self->m_logStore->append(QStringLiteral("Build succeeded: ") + product.appURL.toLocalFile() + QLatin1Char('\n'));
+    self->m_logStore->append(QStringLiteral("Build succeeded: ") + product.appURL.toLocalFile()
+                             + QLatin1Char('\n'));
     self->succeedStage(operationID, RunnerOperationStage::build, QStringLiteral("Build succeeded"));
     if (!current())
         co_return;
@@ -133,12 +147,14 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
         self->m_logStore->flush();
         self->m_logStore->pruneOperationLogs();
         self->completeSucceeded(operationID,
-                                QStringLiteral("Build succeeded for ") + configuration.name + QLatin1Char('.'));
+                                QStringLiteral("Build succeeded for ") + configuration.name
+                                        + QLatin1Char('.'));
         co_return;
     }
 
-    const LaunchSettings inherited = configuration.inheritsSchemeLaunchSettings && self->m_launchSettingsReader
-            ? self->m_launchSettingsReader(configuration.container.path, configuration.container.kind,
+    const LaunchSettings inherited = configuration.inheritsSchemeLaunchSettings
+            ? self->m_launchSettingsReader(configuration.container.path,
+                                           configuration.container.kind,
                                            configuration.scheme)
             : LaunchSettings::empty();
     ExecutionRequest request;
@@ -148,13 +164,15 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
     request.environment = launchEnvironment(inherited, configuration.environmentOverrides);
 
     const bool isMac = configuration.destination.kind() == RunDestinationKind::mac;
-    self->beginExecutionPhase(isMac ? ExecutionPhase::launch : ExecutionPhase::install, operationID);
+    self->beginExecutionPhase(isMac ? ExecutionPhase::launch : ExecutionPhase::install,
+                              operationID);
     if (!current())
         co_return;
 
     auto driver = self->m_driverRegistry->driver(mode);
     if (!driver) {
-        self->completeFailed(driver.error().description(), std::nullopt, operationID, configuration);
+        self->completeFailed(
+                driver.error().description(), std::nullopt, operationID, configuration);
         co_return;
     }
     const std::shared_ptr<ExecutionDriver> runDriver = std::move(*driver);
@@ -162,14 +180,17 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self, QUuid o
         if (self)
             self->beginExecutionPhase(phase, operationID);
     };
-    ExecutionDriver::StartResult started = co_await runDriver->start(request, onOutput, onPhase, stopToken);
+    ExecutionDriver::StartResult started
+            = co_await runDriver->start(request, onOutput, onPhase, stopToken);
     if (!started) {
         if (!self)
             co_return;
         if (started.error().isCancellation())
             self->completeStopped(operationID, stoppedByUser);
         else
-            self->completeFailed(started.error().description(), terminationStatus(started.error()), operationID,
+            self->completeFailed(started.error().description(),
+                                 terminationStatus(started.error()),
+                                 operationID,
                                  configuration);
         co_return;
     }
@@ -199,7 +220,8 @@ void RunCoordinator::beginExecutionPhase(ExecutionPhase phase, const QUuid &toke
 
     if (phase == ExecutionPhase::launch) {
         if (isRunning(RunnerOperationStage::install))
-            succeedStage(token, RunnerOperationStage::install, QStringLiteral("Installation succeeded"));
+            succeedStage(
+                    token, RunnerOperationStage::install, QStringLiteral("Installation succeeded"));
         if (!isRunning(RunnerOperationStage::launch)) {
             beginRecordStage(token, RunnerOperationStage::launch, QStringLiteral("Launching"));
             m_logStore->beginStage(RunnerOperationStage::launch);
@@ -212,8 +234,10 @@ void RunCoordinator::beginExecutionPhase(ExecutionPhase phase, const QUuid &toke
         setActivity(RunnerActivity::launching());
 }
 
-void RunCoordinator::handOver(std::shared_ptr<ExecutionSession> session, const QUuid &token,
-                              const RunnerConfiguration &configuration, const QString &bundleIdentifier)
+void RunCoordinator::handOver(std::shared_ptr<ExecutionSession> session,
+                              const QUuid &token,
+                              const RunnerConfiguration &configuration,
+                              const QString &bundleIdentifier)
 {
     const std::optional<qint32> processIdentifier = session->processIdentifier();
     m_session = session;
@@ -236,7 +260,8 @@ void RunCoordinator::handOver(std::shared_ptr<ExecutionSession> session, const Q
     startMonitoring(std::move(session), token, configuration);
 }
 
-void RunCoordinator::startMonitoring(std::shared_ptr<ExecutionSession> session, const QUuid &token,
+void RunCoordinator::startMonitoring(std::shared_ptr<ExecutionSession> session,
+                                     const QUuid &token,
                                      const RunnerConfiguration &configuration)
 {
     if (m_monitorTask)
@@ -246,8 +271,11 @@ void RunCoordinator::startMonitoring(std::shared_ptr<ExecutionSession> session, 
     monitor(QPointer(this), std::move(session), token, configuration, monitorTask.get_token());
 }
 
-QCoro::Task<> RunCoordinator::monitor(QPointer<RunCoordinator> self, std::shared_ptr<ExecutionSession> session,
-                                      QUuid token, RunnerConfiguration configuration, std::stop_token cancelled)
+QCoro::Task<> RunCoordinator::monitor(QPointer<RunCoordinator> self,
+                                      std::shared_ptr<ExecutionSession> session,
+                                      QUuid token,
+                                      RunnerConfiguration configuration,
+                                      std::stop_token cancelled)
 {
     // The frame keeps the session alive: a released session would never resume its waiters.
     const ExecutionTermination termination = co_await session->waitForExit();
@@ -256,7 +284,8 @@ QCoro::Task<> RunCoordinator::monitor(QPointer<RunCoordinator> self, std::shared
     self->handleExit(termination, token, configuration);
 }
 
-void RunCoordinator::handleExit(const ExecutionTermination &termination, const QUuid &token,
+void RunCoordinator::handleExit(const ExecutionTermination &termination,
+                                const QUuid &token,
                                 const RunnerConfiguration &configuration)
 {
     if (!isCurrent(token))

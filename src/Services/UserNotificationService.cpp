@@ -11,8 +11,10 @@ namespace {
 
 // The answers may come long after the failure; by then the service may be gone, and then
 // nothing is posted.
-QCoro::Task<> notify(QPointer<UserNotificationService> service, std::shared_ptr<NotificationCenter> center,
-                     QString configurationName, QString message)
+QCoro::Task<> notify(QPointer<UserNotificationService> service,
+                     std::shared_ptr<NotificationCenter> center,
+                     QString configurationName,
+                     QString message)
 {
     const UserNotificationAuthorizationStatus status = co_await center->authorizationStatus();
     switch (status) {
@@ -37,16 +39,16 @@ QCoro::Task<> notify(QPointer<UserNotificationService> service, std::shared_ptr<
 
 UserNotificationService::UserNotificationService(QObject *parent)
     : UserNotificationService(std::make_shared<FreedesktopNotificationCenter>(), parent)
-{
-}
+{ }
 
-UserNotificationService::UserNotificationService(std::shared_ptr<NotificationCenter> center, QObject *parent)
+UserNotificationService::UserNotificationService(std::shared_ptr<NotificationCenter> center,
+                                                 QObject *parent)
     : QObject(parent)
     , m_center(std::move(center))
-{
-}
+{ }
 
-void UserNotificationService::notifyRunFailure(const QString &configurationName, const QString &message)
+void UserNotificationService::notifyRunFailure(const QString &configurationName,
+                                               const QString &message)
 {
     notify(QPointer(this), m_center, configurationName, message);
 }
@@ -61,9 +63,10 @@ QCoro::Task<bool> UserNotificationService::requestAuthorization()
     return m_center->requestAuthorization();
 }
 
-void UserNotificationService::openSystemSettings() {}
+void UserNotificationService::openSystemSettings() { }
 
-void UserNotificationService::postFailureNotification(NotificationCenter &center, const QString &configurationName,
+void UserNotificationService::postFailureNotification(NotificationCenter &center,
+                                                      const QString &configurationName,
                                                       const QString &message)
 {
     NotificationRequest request;

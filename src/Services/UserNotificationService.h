@@ -21,7 +21,8 @@ public:
 
     // The desktop's notification server.
     explicit UserNotificationService(QObject *parent = nullptr);
-    explicit UserNotificationService(std::shared_ptr<NotificationCenter> center, QObject *parent = nullptr);
+    explicit UserNotificationService(std::shared_ptr<NotificationCenter> center,
+                                     QObject *parent = nullptr);
 
     void notifyRunFailure(const QString &configurationName, const QString &message) override;
     QCoro::Task<UserNotificationAuthorizationStatus> authorizationStatus() override;
@@ -31,7 +32,8 @@ public:
 
     // "Quillstem couldn’t run <name>", the message's first 500 characters, the default sound and a
     // new identifier.
-    static void postFailureNotification(NotificationCenter &center, const QString &configurationName,
+    static void postFailureNotification(NotificationCenter &center,
+                                        const QString &configurationName,
                                         const QString &message);
 
 private:

@@ -6,11 +6,11 @@
 struct CommandLineToolInstallationState
 {
     enum class Kind {
-        conflict,          // not a managed launcher; path says what is in the way
-        unavailable,       // the application's own command-line tool is missing or not executable
-        notInstalled,      // nothing at all (a dangling link counts as something)
-        installed,         // the current launcher, executable
-        updateAvailable,   // an older launcher, executable, or a link to the application's tool
+        conflict, // not a managed launcher; path says what is in the way
+        unavailable, // the application's own command-line tool is missing or not executable
+        notInstalled, // nothing at all (a dangling link counts as something)
+        installed, // the current launcher, executable
+        updateAvailable, // an older launcher, executable, or a link to the application's tool
     };
 
     Kind kind = Kind::notInstalled;
@@ -18,11 +18,17 @@ struct CommandLineToolInstallationState
     // launcher path as the product names it
     QString path;
 
-    static CommandLineToolInstallationState conflict(QString path) { return {Kind::conflict, std::move(path)}; }
+    static CommandLineToolInstallationState conflict(QString path)
+    {
+        return {Kind::conflict, std::move(path)};
+    }
     static CommandLineToolInstallationState unavailable() { return {Kind::unavailable, {}}; }
     static CommandLineToolInstallationState notInstalled() { return {Kind::notInstalled, {}}; }
     static CommandLineToolInstallationState installed() { return {Kind::installed, {}}; }
-    static CommandLineToolInstallationState updateAvailable() { return {Kind::updateAvailable, {}}; }
+    static CommandLineToolInstallationState updateAvailable()
+    {
+        return {Kind::updateAvailable, {}};
+    }
 
     bool operator==(const CommandLineToolInstallationState &) const = default;
 };

@@ -11,10 +11,10 @@ namespace {
 
 using Kind = CommandLineToolInstallationState::Kind;
 
-const QString unverifiedInstallMessage =
-        QStringLiteral("The command installer finished, but the installed link could not be verified.");
-const QString unverifiedUninstallMessage =
-        QStringLiteral("The command uninstaller finished, but the installed link still exists.");
+const QString unverifiedInstallMessage = QStringLiteral(
+        "The command installer finished, but the installed link could not be verified.");
+const QString unverifiedUninstallMessage
+        = QStringLiteral("The command uninstaller finished, but the installed link still exists.");
 
 } // namespace
 
@@ -30,7 +30,7 @@ CommandLineToolSettingsModel::CommandLineToolSettingsModel(QUrl bundledToolURL,
     , m_systemPaths(std::move(systemPaths))
     , m_installAction(std::move(installAction))
     , m_uninstallAction(std::move(uninstallAction))
-{}
+{ }
 
 CommandLineToolSettingsModel::~CommandLineToolSettingsModel() = default;
 
@@ -44,14 +44,16 @@ CommandLineToolSettingsModel::UninstallAction CommandLineToolSettingsModel::defa
     return uninstallAction(CommandLineToolInstaller());
 }
 
-CommandLineToolSettingsModel::InstallAction CommandLineToolSettingsModel::installAction(const CommandLineToolInstaller &installer)
+CommandLineToolSettingsModel::InstallAction CommandLineToolSettingsModel::installAction(
+        const CommandLineToolInstaller &installer)
 {
     return [installer](QUrl source, QUrl destination, CommandLauncherReplacement replacement) {
         return installer.install(std::move(source), std::move(destination), replacement);
     };
 }
 
-CommandLineToolSettingsModel::UninstallAction CommandLineToolSettingsModel::uninstallAction(const CommandLineToolInstaller &installer)
+CommandLineToolSettingsModel::UninstallAction CommandLineToolSettingsModel::uninstallAction(
+        const CommandLineToolInstaller &installer)
 {
     return [installer](QUrl source, QUrl destination) {
         return installer.uninstall(std::move(source), std::move(destination));
@@ -65,7 +67,8 @@ void CommandLineToolSettingsModel::refresh()
 
 CommandLineToolInstallationState CommandLineToolSettingsModel::inspectState() const
 {
-    if (!m_bundledToolURL.isLocalFile() || !CommandLauncherScripts::isExecutableFile(m_bundledToolURL.toLocalFile()))
+    if (!m_bundledToolURL.isLocalFile()
+        || !CommandLauncherScripts::isExecutableFile(m_bundledToolURL.toLocalFile()))
         return CommandLineToolInstallationState::unavailable();
 
     const QString location = launcherLocation().toLocalFile();
@@ -83,7 +86,8 @@ CommandLineToolInstallationState CommandLineToolSettingsModel::inspectState() co
     const std::optional<QString> text = CommandLauncherScripts::readText(location);
     if (!text)
         return CommandLineToolInstallationState::conflict(shownPath);
-    switch (CommandLauncherScripts::match(*text, CommandLauncherScripts::isExecutableFile(location))) {
+    switch (CommandLauncherScripts::match(*text,
+                                          CommandLauncherScripts::isExecutableFile(location))) {
     case CommandLauncherScripts::Match::current:
         return CommandLineToolInstallationState::installed();
     case CommandLauncherScripts::Match::outdated:
@@ -96,7 +100,8 @@ CommandLineToolInstallationState CommandLineToolSettingsModel::inspectState() co
 
 QCoro::Task<> CommandLineToolSettingsModel::install(bool confirmReplacement)
 {
-    if (m_state.kind == Kind::unavailable || m_isWorking || (m_state.kind == Kind::conflict && !confirmReplacement))
+    if (m_state.kind == Kind::unavailable || m_isWorking
+        || (m_state.kind == Kind::conflict && !confirmReplacement))
         co_return;
     CommandLauncherReplacement replacement = CommandLauncherReplacement::none;
     if (confirmReplacement)
@@ -107,7 +112,8 @@ QCoro::Task<> CommandLineToolSettingsModel::install(bool confirmReplacement)
     setWorking(true);
     setErrorMessage(std::nullopt);
     QPointer<CommandLineToolSettingsModel> self(this);
-    const ActionResult result = co_await m_installAction(m_bundledToolURL, launcherLocation(), replacement);
+    const ActionResult result
+            = co_await m_installAction(m_bundledToolURL, launcherLocation(), replacement);
     if (!self)
         co_return;
     finishAction(result, Kind::installed, unverifiedInstallMessage);
@@ -145,7 +151,8 @@ void CommandLineToolSettingsModel::finishAction(const ActionResult &result,
 
 QUrl CommandLineToolSettingsModel::launcherLocation() const
 {
-    return QUrl::fromLocalFile(m_systemPaths.path(StandardizedPath::of(m_installationURL.toLocalFile())));
+    return QUrl::fromLocalFile(
+            m_systemPaths.path(StandardizedPath::of(m_installationURL.toLocalFile())));
 }
 
 void CommandLineToolSettingsModel::setState(CommandLineToolInstallationState state)

@@ -31,7 +31,8 @@ class CommandLineToolSettingsModel : public QObject
 public:
     using ActionResult = std::expected<void, CommandLineToolInstallerError>;
     // (application's tool, launcher path on disk, what may be replaced)
-    using InstallAction = std::function<QCoro::Task<ActionResult>(QUrl, QUrl, CommandLauncherReplacement)>;
+    using InstallAction
+            = std::function<QCoro::Task<ActionResult>(QUrl, QUrl, CommandLauncherReplacement)>;
     // (application's tool, launcher path on disk)
     using UninstallAction = std::function<QCoro::Task<ActionResult>(QUrl, QUrl)>;
 
@@ -76,7 +77,8 @@ Q_SIGNALS:
 private:
     // The launcher path on disk.
     QUrl launcherLocation() const;
-    void finishAction(const ActionResult &result, CommandLineToolInstallationState::Kind expected,
+    void finishAction(const ActionResult &result,
+                      CommandLineToolInstallationState::Kind expected,
                       const QString &unverifiedMessage);
 
     void setState(CommandLineToolInstallationState state);

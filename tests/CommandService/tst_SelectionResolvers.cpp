@@ -1,8 +1,7 @@
 #include "Commands/SelectionResolvers.h"
 #include "Models/JsonSupport.h"
-#include "Services/ConfigurationStoreSnapshot.h"
-
 #include "Persistence/ConfigurationFixtures.h"
+#include "Services/ConfigurationStoreSnapshot.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -15,7 +14,8 @@ using namespace SelectionResolvers;
 
 namespace {
 
-ConfigurationStoreSnapshot snapshotOf(const QStringList &names, std::optional<qsizetype> activeIndex = std::nullopt)
+ConfigurationStoreSnapshot snapshotOf(const QStringList &names,
+                                      std::optional<qsizetype> activeIndex = std::nullopt)
 {
     ConfigurationStoreSnapshot snapshot;
     for (const QString &name : names)
@@ -32,11 +32,16 @@ QString suggestion(const RunnerConfiguration &configuration)
 
 XcodeInstallation xcodeAt(const QString &appPath, const QString &version, bool isCurrent = false)
 {
-    return XcodeInstallation{appPath, appPath + QStringLiteral("/Contents/Developer"), version, QStringLiteral("16F6"),
+    return XcodeInstallation{appPath,
+                             appPath + QStringLiteral("/Contents/Developer"),
+                             version,
+                             QStringLiteral("16F6"),
                              isCurrent};
 }
 
-RunDestination listedDestination(const QString &identifier, const QString &name, const QString &platform = QStringLiteral("iOS Simulator"))
+RunDestination listedDestination(const QString &identifier,
+                                 const QString &name,
+                                 const QString &platform = QStringLiteral("iOS Simulator"))
 {
     RunDestination d = ConfigurationFixtures::simulator(identifier, name);
     d.platform = platform;
@@ -91,7 +96,8 @@ private:
 
 void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()
 {
-    const ConfigurationStoreSnapshot snapshot = snapshotOf({QStringLiteral("nightly"), QStringLiteral("Release")});
+    const ConfigurationStoreSnapshot snapshot
+            = snapshotOf({QStringLiteral("nightly"), QStringLiteral("Release")});
     const auto found = resolveConfiguration(QStringLiteral("  Nightly \n"), snapshot);
     QVERIFY_EXPECTED(found);
     QCOMPARE(found->id, snapshot.configurations.at(0).id);
@@ -99,10 +105,12 @@ void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()
 
 void TestSelectionResolvers::configurationByUuidBeforeName()
 {
-    ConfigurationStoreSnapshot snapshot = snapshotOf({QStringLiteral("App"), QStringLiteral("app")});
+    ConfigurationStoreSnapshot snapshot
+            = snapshotOf({QStringLiteral("App"), QStringLiteral("app")});
     // A configuration named like another's UUID: the UUID wins.
     snapshot.configurations[0].name = Json::formatUuid(snapshot.configurations.at(1).id);
-    const auto found = resolveConfiguration(Json::formatUuid(snapshot.configurations.at(1).id).toLower(), snapshot);
+    const auto found = resolveConfiguration(
+            Json::formatUuid(snapshot.configurations.at(1).id).toLower(), snapshot);
     QVERIFY_EXPECTED(found);
     QCOMPARE(found->id, snapshot.configurations.at(1).id);
 
@@ -116,25 +124,31 @@ void TestSelectionResolvers::configurationByUuidBeforeName()
 
 void TestSelectionResolvers::configurationAmbiguousByName()
 {
-    const ConfigurationStoreSnapshot snapshot = snapshotOf({QStringLiteral("App"), QStringLiteral("Other"), QStringLiteral("app")});
+    const ConfigurationStoreSnapshot snapshot
+            = snapshotOf({QStringLiteral("App"), QStringLiteral("Other"), QStringLiteral("app")});
     const auto found = resolveConfiguration(QStringLiteral("APP"), snapshot);
     QVERIFY(!found);
     QCOMPARE(found.error().code, QStringLiteral("ambiguous_selection"));
-    QCOMPARE(found.error().message, QStringLiteral("More than one configuration is named 'APP'. Use its UUID."));
+    QCOMPARE(found.error().message,
+             QStringLiteral("More than one configuration is named 'APP'. Use its UUID."));
     QCOMPARE(found.error().suggestions,
-             QStringList({Json::formatUuid(snapshot.configurations.at(0).id), Json::formatUuid(snapshot.configurations.at(2).id)}));
+             QStringList({Json::formatUuid(snapshot.configurations.at(0).id),
+                          Json::formatUuid(snapshot.configurations.at(2).id)}));
 }
 
 void TestSelectionResolvers::configurationNotFoundSuggestsClosest()
 {
-    const ConfigurationStoreSnapshot snapshot = snapshotOf(
-            {QStringLiteral("gamma"), QStringLiteral("alps"), QStringLiteral("alpaca"), QStringLiteral("alpha")});
+    const ConfigurationStoreSnapshot snapshot = snapshotOf({QStringLiteral("gamma"),
+                                                            QStringLiteral("alps"),
+                                                            QStringLiteral("alpaca"),
+                                                            QStringLiteral("alpha")});
     const auto found = resolveConfiguration(QStringLiteral(" alpa "), snapshot);
     QVERIFY(!found);
     QCOMPARE(found.error().code, QStringLiteral("configuration_not_found"));
     QCOMPARE(found.error().message, QStringLiteral("No Quillstem configuration matches 'alpa'."));
     const QList<RunnerConfiguration> &c = snapshot.configurations;
-    QCOMPARE(found.error().suggestions, QStringList({suggestion(c.at(3)), suggestion(c.at(1)), suggestion(c.at(2))}));
+    QCOMPARE(found.error().suggestions,
+             QStringList({suggestion(c.at(3)), suggestion(c.at(1)), suggestion(c.at(2))}));
 }
 
 void TestSelectionResolvers::configurationNotFoundWithoutConfigurations()
@@ -147,13 +161,17 @@ void TestSelectionResolvers::configurationNotFoundWithoutConfigurations()
 
 void TestSelectionResolvers::configurationDefaultIsTheActiveOne()
 {
-    for (const std::optional<QString> &reference : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \t\n"))}) {
+    for (const std::optional<QString> &reference :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral(" \t\n"))}) {
         const auto none = resolveConfiguration(reference, snapshotOf({QStringLiteral("App")}));
         QVERIFY(!none);
         QCOMPARE(none.error(),
-                 (ServiceError{QStringLiteral("no_active_configuration"), QStringLiteral("Quillstem has no active configuration."),
-                               {QStringLiteral("Create one with 'quillstem config create' or in Quillstem settings.")}}));
-        const ConfigurationStoreSnapshot snapshot = snapshotOf({QStringLiteral("A"), QStringLiteral("B")}, 1);
+                 (ServiceError{QStringLiteral("no_active_configuration"),
+                               QStringLiteral("Quillstem has no active configuration."),
+                               {QStringLiteral("Create one with 'quillstem config create' or in "
+                                               "Quillstem settings.")}}));
+        const ConfigurationStoreSnapshot snapshot
+                = snapshotOf({QStringLiteral("A"), QStringLiteral("B")}, 1);
         const auto active = resolveConfiguration(reference, snapshot);
         QVERIFY_EXPECTED(active);
         QCOMPARE(active->id, snapshot.configurations.at(1).id);
@@ -165,10 +183,14 @@ void TestSelectionResolvers::editDistance_data()
     QTest::addColumn<QString>("lhs");
     QTest::addColumn<QString>("rhs");
     QTest::addColumn<qsizetype>("distance");
-    QTest::newRow("flaw, lawn") << "flaw" << "lawn" << qsizetype(2);
-    QTest::newRow("empty, abc") << "" << "abc" << qsizetype(3);
-    QTest::newRow("abc, empty") << "abc" << "" << qsizetype(3);
-    QTest::newRow("equal") << "Nightly" << "Nightly" << qsizetype(0);
+    QTest::newRow("flaw, lawn") << "flaw"
+                                << "lawn" << qsizetype(2);
+    QTest::newRow("empty, abc") << ""
+                                << "abc" << qsizetype(3);
+    QTest::newRow("abc, empty") << "abc"
+                                << "" << qsizetype(3);
+    QTest::newRow("equal") << "Nightly"
+                           << "Nightly" << qsizetype(0);
     QTest::newRow("an emoji with a modifier is one character")
             << QStringLiteral("a\U0001F44D\U0001F3FD") << QStringLiteral("ab") << qsizetype(1);
     QTest::newRow("composed and decomposed letters are equal")
@@ -187,8 +209,10 @@ void TestSelectionResolvers::xcodeWithoutReference_data()
 {
     QTest::addColumn<QList<XcodeInstallation>>("installations");
     QTest::addColumn<int>("chosen");
-    const XcodeInstallation a = xcodeAt(QStringLiteral("/Applications/Xcode.app"), QStringLiteral("16.4"));
-    const XcodeInstallation b = xcodeAt(QStringLiteral("/Applications/Xcode-beta.app"), QStringLiteral("26.0"));
+    const XcodeInstallation a
+            = xcodeAt(QStringLiteral("/Applications/Xcode.app"), QStringLiteral("16.4"));
+    const XcodeInstallation b
+            = xcodeAt(QStringLiteral("/Applications/Xcode-beta.app"), QStringLiteral("26.0"));
     XcodeInstallation current = b;
     current.isCurrent = true;
     QTest::newRow("the current one") << QList<XcodeInstallation>{a, current} << 1;
@@ -209,10 +233,12 @@ void TestSelectionResolvers::xcodeWithoutReference()
     }
     QVERIFY(!result);
     QCOMPARE(result.error().code, QStringLiteral("ambiguous_selection"));
-    QCOMPARE(result.error().message, QStringLiteral("Quillstem could not choose an Xcode installation."));
+    QCOMPARE(result.error().message,
+             QStringLiteral("Quillstem could not choose an Xcode installation."));
     QStringList suggestions;
     for (const XcodeInstallation &installation : installations)
-        suggestions.append(installation.displayName() + QStringLiteral(": ") + installation.appPath);
+        suggestions.append(installation.displayName() + QStringLiteral(": ")
+                           + installation.appPath);
     QCOMPARE(result.error().suggestions, suggestions);
 }
 
@@ -221,7 +247,8 @@ void TestSelectionResolvers::xcodeByReference_data()
     QTest::addColumn<QString>("reference");
     QTest::addColumn<int>("chosen");
     QTest::newRow("application path") << "/Applications/Xcode.app" << 0;
-    QTest::newRow("application path, unstandardized") << " /Applications/./Tools/../Xcode.app/ " << 0;
+    QTest::newRow("application path, unstandardized")
+            << " /Applications/./Tools/../Xcode.app/ " << 0;
     QTest::newRow("developer directory") << "/Applications/Xcode-beta.app/Contents/Developer" << 1;
     QTest::newRow("display name, other case") << "xcode 16.4" << 0;
     QTest::newRow("application name") << "xcode-beta" << 1;
@@ -232,8 +259,9 @@ void TestSelectionResolvers::xcodeByReference()
 {
     QFETCH(QString, reference);
     QFETCH(int, chosen);
-    const QList<XcodeInstallation> installations{xcodeAt(QStringLiteral("/Applications/Xcode.app"), QStringLiteral("16.4"), true),
-                                                 xcodeAt(QStringLiteral("/Applications/Xcode-beta.app"), QStringLiteral("26.0"))};
+    const QList<XcodeInstallation> installations{
+            xcodeAt(QStringLiteral("/Applications/Xcode.app"), QStringLiteral("16.4"), true),
+            xcodeAt(QStringLiteral("/Applications/Xcode-beta.app"), QStringLiteral("26.0"))};
     QS_AWAIT(result, resolveXcode(reference, installations, nowhere()));
     if (chosen >= 0) {
         QVERIFY_EXPECTED(result);
@@ -251,13 +279,17 @@ void TestSelectionResolvers::xcodeByReference()
 void TestSelectionResolvers::xcodeAmbiguousByName()
 {
     // One by its display name, the other by its application name: both fit, neither wins.
-    const QList<XcodeInstallation> installations{xcodeAt(QStringLiteral("/Applications/Xcode.app"), QString()),
-                                                 xcodeAt(QStringLiteral("/Volumes/X/Xcode.app"), QStringLiteral("16.4"))};
+    const QList<XcodeInstallation> installations{
+            xcodeAt(QStringLiteral("/Applications/Xcode.app"), QString()),
+            xcodeAt(QStringLiteral("/Volumes/X/Xcode.app"), QStringLiteral("16.4"))};
     QS_AWAIT(result, resolveXcode(QStringLiteral("Xcode"), installations, nowhere()));
     QVERIFY(!result);
     QCOMPARE(result.error().code, QStringLiteral("ambiguous_selection"));
-    QCOMPARE(result.error().message, QStringLiteral("More than one Xcode installation matches 'Xcode'."));
-    QCOMPARE(result.error().suggestions, QStringList({QStringLiteral("/Applications/Xcode.app"), QStringLiteral("/Volumes/X/Xcode.app")}));
+    QCOMPARE(result.error().message,
+             QStringLiteral("More than one Xcode installation matches 'Xcode'."));
+    QCOMPARE(result.error().suggestions,
+             QStringList({QStringLiteral("/Applications/Xcode.app"),
+                          QStringLiteral("/Volumes/X/Xcode.app")}));
 }
 
 void TestSelectionResolvers::xcodeNotDiscoveredIsInspected()
@@ -268,7 +300,8 @@ void TestSelectionResolvers::xcodeNotDiscoveredIsInspected()
     QVERIFY(root.makeXcode(elsewhere, QStringLiteral("15.4"), QStringLiteral("15F31d")));
     const XcodeDiscoveryService discovery(root.systemPaths(), std::nullopt);
 
-    for (const QString &reference : {elsewhere, elsewhere + QStringLiteral("/Contents/Developer")}) {
+    for (const QString &reference :
+         {elsewhere, elsewhere + QStringLiteral("/Contents/Developer")}) {
         QS_AWAIT(result, resolveXcode(reference, {}, discovery));
         QVERIFY_EXPECTED(result);
         QCOMPARE(result->appPath, elsewhere);
@@ -276,7 +309,8 @@ void TestSelectionResolvers::xcodeNotDiscoveredIsInspected()
         QVERIFY(!result->isCurrent);
     }
     // Not an Xcode: nothing to inspect, not found.
-    QS_AWAIT(missing, resolveXcode(root.pathOf(QStringLiteral("/Applications/Nothing.app")), {}, discovery));
+    QS_AWAIT(missing,
+             resolveXcode(root.pathOf(QStringLiteral("/Applications/Nothing.app")), {}, discovery));
     QVERIFY(!missing);
     QCOMPARE(missing.error().code, QStringLiteral("xcode_not_found"));
 }
@@ -285,12 +319,18 @@ void TestSelectionResolvers::enclosingApplication_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("application");
-    QTest::newRow("an application") << "/A/Xcode.app" << "/A/Xcode.app";
-    QTest::newRow("extension in capitals") << "/A/Xcode.APP" << "/A/Xcode.APP";
-    QTest::newRow("its developer directory") << "/A/Xcode.app/Contents/Developer" << "/A/Xcode.app";
-    QTest::newRow("developer in other case") << "/A/Xcode.app/Contents/developer" << "";
-    QTest::newRow("developer of no application") << "/A/Xcode/Contents/Developer" << "";
-    QTest::newRow("a folder") << "/A/Xcode" << "";
+    QTest::newRow("an application") << "/A/Xcode.app"
+                                    << "/A/Xcode.app";
+    QTest::newRow("extension in capitals") << "/A/Xcode.APP"
+                                           << "/A/Xcode.APP";
+    QTest::newRow("its developer directory") << "/A/Xcode.app/Contents/Developer"
+                                             << "/A/Xcode.app";
+    QTest::newRow("developer in other case") << "/A/Xcode.app/Contents/developer"
+                                             << "";
+    QTest::newRow("developer of no application") << "/A/Xcode/Contents/Developer"
+                                                 << "";
+    QTest::newRow("a folder") << "/A/Xcode"
+                              << "";
 }
 
 void TestSelectionResolvers::enclosingApplication()
@@ -307,15 +347,23 @@ void TestSelectionResolvers::scheme_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("code");
     const QStringList appAndTests{QStringLiteral("App"), QStringLiteral("AppTests")};
-    QTest::newRow("no reference, the only one") << "" << QStringList{QStringLiteral("Tool")} << "Tool" << "";
-    QTest::newRow("no reference, named like the container") << "" << appAndTests << "App" << "";
+    QTest::newRow("no reference, the only one")
+            << "" << QStringList{QStringLiteral("Tool")} << "Tool"
+            << "";
+    QTest::newRow("no reference, named like the container") << "" << appAndTests << "App"
+                                                            << "";
     QTest::newRow("no reference, none named like it")
-            << "" << QStringList{QStringLiteral("One"), QStringLiteral("Two")} << "" << "ambiguous_selection";
-    QTest::newRow("no reference, none at all") << "" << QStringList{} << "" << "ambiguous_selection";
-    QTest::newRow("by name, other case") << " apptests " << appAndTests << "AppTests" << "";
+            << "" << QStringList{QStringLiteral("One"), QStringLiteral("Two")} << ""
+            << "ambiguous_selection";
+    QTest::newRow("no reference, none at all") << "" << QStringList{} << ""
+                                               << "ambiguous_selection";
+    QTest::newRow("by name, other case") << " apptests " << appAndTests << "AppTests"
+                                         << "";
     QTest::newRow("two equal ignoring case")
-            << "app" << QStringList{QStringLiteral("App"), QStringLiteral("APP")} << "" << "scheme_not_found";
-    QTest::newRow("no such scheme") << "Other" << appAndTests << "" << "scheme_not_found";
+            << "app" << QStringList{QStringLiteral("App"), QStringLiteral("APP")} << ""
+            << "scheme_not_found";
+    QTest::newRow("no such scheme") << "Other" << appAndTests << ""
+                                    << "scheme_not_found";
 }
 
 void TestSelectionResolvers::scheme()
@@ -324,7 +372,8 @@ void TestSelectionResolvers::scheme()
     QFETCH(QStringList, schemes);
     QFETCH(QString, chosen);
     QFETCH(QString, code);
-    const auto result = resolveScheme(reference.isEmpty() ? std::nullopt : std::optional(reference), schemes,
+    const auto result = resolveScheme(reference.isEmpty() ? std::nullopt : std::optional(reference),
+                                      schemes,
                                       QStringLiteral("/P/App.xcodeproj"));
     if (code.isEmpty()) {
         QVERIFY_EXPECTED(result);
@@ -334,9 +383,10 @@ void TestSelectionResolvers::scheme()
     QVERIFY(!result);
     QCOMPARE(result.error().code, code);
     QCOMPARE(result.error().suggestions, schemes);
-    QCOMPARE(result.error().message, code == QLatin1String("scheme_not_found")
-                                             ? QStringLiteral("No scheme matches '%1'.").arg(reference.trimmed())
-                                             : QStringLiteral("Quillstem could not choose a scheme."));
+    QCOMPARE(result.error().message,
+             code == QLatin1String("scheme_not_found")
+                     ? QStringLiteral("No scheme matches '%1'.").arg(reference.trimmed())
+                     : QStringLiteral("Quillstem could not choose a scheme."));
 }
 
 void TestSelectionResolvers::destination_data()
@@ -347,25 +397,36 @@ void TestSelectionResolvers::destination_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("suggestions");
-    const RunDestination phone = listedDestination(QStringLiteral("A1"), QStringLiteral("iPhone 16"));
+    const RunDestination phone
+            = listedDestination(QStringLiteral("A1"), QStringLiteral("iPhone 16"));
     const RunDestination pad = listedDestination(QStringLiteral("B2"), QStringLiteral("A1"));
-    const RunDestination mac = listedDestination(QStringLiteral("M1"), QStringLiteral("My Mac"), QStringLiteral("macOS"));
+    const RunDestination mac = listedDestination(
+            QStringLiteral("M1"), QStringLiteral("My Mac"), QStringLiteral("macOS"));
     const QList<RunDestination> all{phone, pad, mac};
-    const QStringList listed{QStringLiteral("iPhone 16: A1 [iOS Simulator]"), QStringLiteral("A1: B2 [iOS Simulator]"),
+    const QStringList listed{QStringLiteral("iPhone 16: A1 [iOS Simulator]"),
+                             QStringLiteral("A1: B2 [iOS Simulator]"),
                              QStringLiteral("My Mac: M1 [macOS]")};
-    QTest::newRow("no reference, the only one") << "" << QList<RunDestination>{mac} << 0 << "" << "" << QStringList{};
+    QTest::newRow("no reference, the only one") << "" << QList<RunDestination>{mac} << 0 << ""
+                                                << "" << QStringList{};
     QTest::newRow("no reference, several") << "" << all << -1 << "ambiguous_selection"
                                            << "Quillstem could not choose a destination." << listed;
-    QTest::newRow("no reference, none") << "" << QList<RunDestination>{} << -1 << "ambiguous_selection"
-                                        << "Quillstem could not choose a destination." << QStringList{};
-    QTest::newRow("identity") << "macOS|M1" << all << 2 << "" << "" << QStringList{};
-    QTest::newRow("identifier") << "B2" << all << 1 << "" << "" << QStringList{};
-    QTest::newRow("name, other case") << " my mac " << all << 2 << "" << "" << QStringList{};
+    QTest::newRow("no reference, none")
+            << "" << QList<RunDestination>{} << -1 << "ambiguous_selection"
+            << "Quillstem could not choose a destination." << QStringList{};
+    QTest::newRow("identity") << "macOS|M1" << all << 2 << ""
+                              << "" << QStringList{};
+    QTest::newRow("identifier") << "B2" << all << 1 << ""
+                                << "" << QStringList{};
+    QTest::newRow("name, other case") << " my mac " << all << 2 << ""
+                                      << "" << QStringList{};
     QTest::newRow("identifier of one, name of another")
-            << "A1" << all << -1 << "ambiguous_selection" << "More than one destination is named 'A1'. Use its identifier."
-            << QStringList{QStringLiteral("A1 [iOS Simulator]"), QStringLiteral("B2 [iOS Simulator]")};
+            << "A1" << all << -1 << "ambiguous_selection"
+            << "More than one destination is named 'A1'. Use its identifier."
+            << QStringList{QStringLiteral("A1 [iOS Simulator]"),
+                           QStringLiteral("B2 [iOS Simulator]")};
     QTest::newRow("identifier in other case is no match")
-            << "m1" << all << -1 << "destination_not_found" << "No runnable destination matches 'm1'." << listed;
+            << "m1" << all << -1 << "destination_not_found"
+            << "No runnable destination matches 'm1'." << listed;
 }
 
 void TestSelectionResolvers::destination()
@@ -376,7 +437,8 @@ void TestSelectionResolvers::destination()
     QFETCH(QString, code);
     QFETCH(QString, message);
     QFETCH(QStringList, suggestions);
-    const auto result = resolveDestination(reference.isEmpty() ? std::nullopt : std::optional(reference), destinations);
+    const auto result = resolveDestination(
+            reference.isEmpty() ? std::nullopt : std::optional(reference), destinations);
     if (chosen >= 0) {
         QVERIFY_EXPECTED(result);
         QCOMPARE(*result, destinations.at(chosen));
@@ -392,7 +454,8 @@ void TestSelectionResolvers::buildConfiguration_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("chosen");
     const QStringList releaseAndDebug{QStringLiteral("Release"), QStringLiteral("Debug")};
-    QTest::newRow("Release and debug, no reference") << "" << QStringList{QStringLiteral("Release"), QStringLiteral("debug")} << "Release";
+    QTest::newRow("Release and debug, no reference")
+            << "" << QStringList{QStringLiteral("Release"), QStringLiteral("debug")} << "Release";
     QTest::newRow("Release and Debug, no reference") << "" << releaseAndDebug << "Debug";
     QTest::newRow("empty list") << "" << QStringList{} << "Debug";
     QTest::newRow("RELEASE") << "RELEASE" << releaseAndDebug << "Release";
@@ -406,15 +469,18 @@ void TestSelectionResolvers::buildConfiguration()
     QFETCH(QString, reference);
     QFETCH(QStringList, listed);
     QFETCH(QString, chosen);
-    const auto result = resolveBuildConfiguration(reference.isEmpty() ? std::nullopt : std::optional(reference), listed);
+    const auto result = resolveBuildConfiguration(
+            reference.isEmpty() ? std::nullopt : std::optional(reference), listed);
     if (!chosen.isEmpty()) {
         QVERIFY_EXPECTED(result);
         QCOMPARE(*result, chosen);
         return;
     }
     QVERIFY(!result);
-    QCOMPARE(result.error(), (ServiceError{QStringLiteral("build_configuration_not_found"),
-                                           QStringLiteral("No build configuration matches 'Profile'."), listed}));
+    QCOMPARE(result.error(),
+             (ServiceError{QStringLiteral("build_configuration_not_found"),
+                           QStringLiteral("No build configuration matches 'Profile'."),
+                           listed}));
 }
 
 QS_REGISTER_TEST(TestSelectionResolvers);

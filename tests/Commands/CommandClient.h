@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Commands/QuillstemCommandResponse.h"
-
 #include "support/CoroutineTest.h"
 
 #include <QLocalSocket>
@@ -18,7 +17,9 @@ public:
     explicit CommandClient(const QString &path)
         : m_socket(std::make_unique<QLocalSocket>())
     {
-        QObject::connect(m_socket.get(), &QLocalSocket::readyRead, [this] { m_received += m_socket->readAll(); });
+        QObject::connect(m_socket.get(), &QLocalSocket::readyRead, [this] {
+            m_received += m_socket->readAll();
+        });
         m_socket->connectToServer(path);
         m_socket->waitForConnected(5000);
     }
@@ -32,7 +33,8 @@ public:
     }
 
     // Everything the server wrote, once it has closed the connection; nullopt if it never did.
-    std::optional<QByteArray> waitForClose(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    std::optional<QByteArray> waitForClose(std::chrono::milliseconds timeout
+                                           = std::chrono::seconds(10))
     {
         const bool closed = QuillstemTest::waitUntil(
                 [this] { return m_socket->state() == QLocalSocket::UnconnectedState; }, timeout);

@@ -19,7 +19,10 @@ inline bool makeStaleSocket(const QString &path)
         return false;
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const bool made = descriptor >= 0
-            && ::bind(descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length) == 0
+            && ::bind(descriptor,
+                      reinterpret_cast<const sockaddr *>(&address->address),
+                      address->length)
+                    == 0
             && ::listen(descriptor, 1) == 0;
     if (descriptor >= 0)
         ::close(descriptor);

@@ -2,7 +2,6 @@
 #include "Commands/QuillstemCommandName.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemRequestedOperation.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -50,6 +49,8 @@ private Q_SLOTS:
     void encodingLeavesAbsentFieldsOut();
     void forCommandDrawsFreshIdentifiers();
     void decodingFailureIsOneSentence();
+    void refusedWordsAreQuotedSafely_data();
+    void refusedWordsAreQuotedSafely();
 };
 
 void TestCommandRequest::commandNamesAreExact_data()
@@ -75,11 +76,25 @@ void TestCommandRequest::commandNamesAreExact()
 
 void TestCommandRequest::vocabulariesRoundTrip()
 {
-    const QStringList expected{u"ping"_s, u"listConfigurations"_s, u"showConfiguration"_s,
-                               u"activateConfiguration"_s, u"createConfiguration"_s, u"deleteConfiguration"_s,
-                               u"listSimulators"_s, u"createSimulator"_s, u"cloneSimulator"_s, u"discover"_s,
-                               u"start"_s, u"status"_s, u"stop"_s, u"readLog"_s, u"listOperations"_s,
-                               u"showOperation"_s, u"stopOperation"_s, u"doctor"_s, u"diagnoseOperation"_s};
+    const QStringList expected{u"ping"_s,
+                               u"listConfigurations"_s,
+                               u"showConfiguration"_s,
+                               u"activateConfiguration"_s,
+                               u"createConfiguration"_s,
+                               u"deleteConfiguration"_s,
+                               u"listSimulators"_s,
+                               u"createSimulator"_s,
+                               u"cloneSimulator"_s,
+                               u"discover"_s,
+                               u"start"_s,
+                               u"status"_s,
+                               u"stop"_s,
+                               u"readLog"_s,
+                               u"listOperations"_s,
+                               u"showOperation"_s,
+                               u"stopOperation"_s,
+                               u"doctor"_s,
+                               u"diagnoseOperation"_s};
     QStringList written;
     for (const QuillstemCommandName name : allCommandNames()) {
         written.append(toWireText(name));
@@ -91,7 +106,8 @@ void TestCommandRequest::vocabulariesRoundTrip()
     QCOMPARE(toWireText(QuillstemRequestedOperation::build), u"build"_s);
     QCOMPARE(requestedOperationFromWireText(u"run"_s), QuillstemRequestedOperation::run);
     QVERIFY(!requestedOperationFromWireText(u"Build"_s));
-    for (const QString &word : {u"result"_s, u"accepted"_s, u"progress"_s, u"completed"_s, u"failed"_s})
+    for (const QString &word :
+         {u"result"_s, u"accepted"_s, u"progress"_s, u"completed"_s, u"failed"_s})
         QCOMPARE(toWireText(commandEventFromWireText(word).value()), word);
     QVERIFY(!commandEventFromWireText(u"Result"_s));
 }
@@ -114,32 +130,46 @@ void TestCommandRequest::decoding_data()
     };
 
     QTest::newRow("the six required keys") << compact(minimalRequest()) << true << "";
-    for (const QString &key : {u"protocolVersion"_s, u"id"_s, u"invocationID"_s, u"command"_s,
-                               u"launchArguments"_s, u"environment"_s}) {
+    for (const QString &key : {u"protocolVersion"_s,
+                               u"id"_s,
+                               u"invocationID"_s,
+                               u"command"_s,
+                               u"launchArguments"_s,
+                               u"environment"_s}) {
         QTest::addRow("without %s", qPrintable(key)) << without(key) << false << key;
         QTest::addRow("%s null", qPrintable(key)) << with(key, QJsonValue::Null) << false << key;
     }
     QTest::newRow("version 3 still decodes") << with(u"protocolVersion"_s, 3) << true << "";
-    QTest::newRow("version as text") << with(u"protocolVersion"_s, u"4"_s) << false << "protocolVersion";
-    QTest::newRow("version with a fraction") << with(u"protocolVersion"_s, 4.5) << false << "protocolVersion";
-    QTest::newRow("lower-case identifiers")
-            << with(u"id"_s, requestID.toLower()) << true << "";
+    QTest::newRow("version as text")
+            << with(u"protocolVersion"_s, u"4"_s) << false << "protocolVersion";
+    QTest::newRow("version with a fraction")
+            << with(u"protocolVersion"_s, 4.5) << false << "protocolVersion";
+    QTest::newRow("lower-case identifiers") << with(u"id"_s, requestID.toLower()) << true << "";
     QTest::newRow("id not a UUID") << with(u"id"_s, u"not-a-uuid"_s) << false << "id";
     QTest::newRow("id in braces") << with(u"id"_s, u"{"_s + requestID + u"}"_s) << false << "id";
     QTest::newRow("id as a number") << with(u"id"_s, 7) << false << "id";
-    QTest::newRow("command in other capitals") << with(u"command"_s, u"Ping"_s) << false << "command";
+    QTest::newRow("command in other capitals")
+            << with(u"command"_s, u"Ping"_s) << false << "command";
     QTest::newRow("command with a space") << with(u"command"_s, u"ping "_s) << false << "command";
-    QTest::newRow("command outside the vocabulary") << with(u"command"_s, u"reboot"_s) << false << "command";
+    QTest::newRow("command outside the vocabulary")
+            << with(u"command"_s, u"reboot"_s) << false << "command";
     QTest::newRow("command as a number") << with(u"command"_s, 1) << false << "command";
-    QTest::newRow("operation null is absent") << with(u"operation"_s, QJsonValue::Null) << true << "";
+    QTest::newRow("operation null is absent")
+            << with(u"operation"_s, QJsonValue::Null) << true << "";
     QTest::newRow("operation build") << with(u"operation"_s, u"build"_s) << true << "";
-    QTest::newRow("operation in other capitals") << with(u"operation"_s, u"BUILD"_s) << false << "operation";
-    QTest::newRow("optional text null is absent") << with(u"scheme"_s, QJsonValue::Null) << true << "";
+    QTest::newRow("operation in other capitals")
+            << with(u"operation"_s, u"BUILD"_s) << false << "operation";
+    QTest::newRow("optional text null is absent")
+            << with(u"scheme"_s, QJsonValue::Null) << true << "";
     QTest::newRow("optional text as a number") << with(u"scheme"_s, 3) << false << "scheme";
-    QTest::newRow("optional Boolean as text") << with(u"confirmed"_s, u"true"_s) << false << "confirmed";
-    QTest::newRow("optional Boolean as a number") << with(u"makeActive"_s, 1) << false << "makeActive";
-    QTest::newRow("optional integer as text") << with(u"logOffset"_s, u"12"_s) << false << "logOffset";
-    QTest::newRow("optional UUID not a UUID") << with(u"operationID"_s, u"12"_s) << false << "operationID";
+    QTest::newRow("optional Boolean as text")
+            << with(u"confirmed"_s, u"true"_s) << false << "confirmed";
+    QTest::newRow("optional Boolean as a number")
+            << with(u"makeActive"_s, 1) << false << "makeActive";
+    QTest::newRow("optional integer as text")
+            << with(u"logOffset"_s, u"12"_s) << false << "logOffset";
+    QTest::newRow("optional UUID not a UUID")
+            << with(u"operationID"_s, u"12"_s) << false << "operationID";
     QTest::newRow("launch arguments not texts")
             << with(u"launchArguments"_s, QJsonArray{1, 2}) << false << "launchArguments";
     QTest::newRow("launch arguments as an object")
@@ -217,8 +247,13 @@ void TestCommandRequest::encodingLeavesAbsentFieldsOut()
 {
     const auto request = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
     const QJsonObject object = request.toJson();
-    QCOMPARE(object.keys(), QStringList({u"command"_s, u"environment"_s, u"id"_s, u"invocationID"_s,
-                                         u"launchArguments"_s, u"protocolVersion"_s}));
+    QCOMPARE(object.keys(),
+             QStringList({u"command"_s,
+                          u"environment"_s,
+                          u"id"_s,
+                          u"invocationID"_s,
+                          u"launchArguments"_s,
+                          u"protocolVersion"_s}));
     QCOMPARE(object.value(u"protocolVersion"_s).toInteger(), 4);
     QCOMPARE(object.value(u"command"_s).toString(), u"status"_s);
     QCOMPARE(object.value(u"launchArguments"_s).toArray(), QJsonArray());
@@ -248,8 +283,34 @@ void TestCommandRequest::decodingFailureIsOneSentence()
     object.remove(u"command"_s);
     const auto request = QuillstemCommandRequest::fromJson(object);
     QVERIFY(!request);
-    QCOMPARE(QuillstemCommandRequest::decodingFailureMessage(request.error()),
-             u"Quillstem could not read the message as a command request: the key \"command\" is missing."_s);
+    QCOMPARE(
+            QuillstemCommandRequest::decodingFailureMessage(request.error()),
+            u"Quillstem could not read the message as a command request: the key \"command\" is missing."_s);
+}
+
+void TestCommandRequest::refusedWordsAreQuotedSafely_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("other capitals") << "Ping" << u"\u201cPing\u201d"_s;
+    QTest::newRow("line feed") << "ping\nok" << u"\u201cping\\u000aok\u201d"_s;
+    QTest::newRow("very long") << QString(5000, QLatin1Char('a'))
+                               << u"\u201c"_s + QString(40, QLatin1Char('a')) + u"\u2026\u201d"_s;
+}
+
+void TestCommandRequest::refusedWordsAreQuotedSafely()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, quoted);
+    QJsonObject object = minimalRequest();
+    object.insert(u"command"_s, command);
+    const auto request = QuillstemCommandRequest::fromJson(object);
+    QVERIFY(!request);
+    const QString message = QuillstemCommandRequest::decodingFailureMessage(request.error());
+    QCOMPARE(
+            message,
+            u"Quillstem could not read the message as a command request: the value of \"command\" is not valid: "_s
+                    + quoted + u" is not one of its words."_s);
 }
 
 QS_REGISTER_TEST(TestCommandRequest);

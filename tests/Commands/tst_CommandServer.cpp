@@ -1,9 +1,8 @@
+#include "CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
-#include "CommandClient.h"
 #include "SocketTestSupport.h"
 #include "WireText.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -31,7 +30,8 @@ const QString invocationID = u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s;
 
 QByteArray pingLine(qint64 version = 4)
 {
-    QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
     request.protocolVersion = version;
     request.id = QUuid::fromString(requestID);
     request.invocationID = QUuid::fromString(invocationID);
@@ -40,7 +40,8 @@ QByteArray pingLine(qint64 version = 4)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat status{};
+    using FileStatus = struct stat;
+    FileStatus status{};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode;
@@ -86,7 +87,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QuillstemCommandServer> makeServer(const QString &path,
-                                                       QuillstemCommandServer::Options options = {});
+                                                       QuillstemCommandServer::Options options
+                                                       = {});
 
     ProcessGuard m_guard;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -94,7 +96,7 @@ private:
     int m_handlerCalls = 0;
     bool m_handlerOnMainThread = true;
     QList<QuillstemCommandRequest> m_requests;
-    HandlerGate *m_gate = nullptr;   // when set, the handler waits for it to open
+    HandlerGate *m_gate = nullptr; // when set, the handler waits for it to open
 };
 
 void TestCommandServer::init()
@@ -116,10 +118,11 @@ void TestCommandServer::cleanup()
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
 
-std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(const QString &path,
-                                                                     QuillstemCommandServer::Options options)
+std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
+        const QString &path, QuillstemCommandServer::Options options)
 {
-    auto handler = [this](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
+    auto handler
+            = [this](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
         ++m_handlerCalls;
         m_handlerOnMainThread = m_handlerOnMainThread && QThread::currentThread() == qApp->thread();
         m_requests.append(request);
@@ -133,29 +136,31 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(const QStr
 void TestCommandServer::pingRoundTripAndSocketFile()
 {
     auto server = makeServer(m_path);
-    QVERIFY(!QFile::exists(m_path));   // nothing happens before start
+    QVERIFY(!QFile::exists(m_path)); // nothing happens before start
     QVERIFY_EXPECTED(server->start());
     QVERIFY(S_ISSOCK(modeOf(m_path)));
     QCOMPARE(modeOf(m_path) & 0777, mode_t(0600));
 
     const auto received = exchange(m_path, pingLine());
     QVERIFY(received);
-    QCOMPARE(*received, wire("{'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0','message':'pong\\/ok','ok':true,"
-                             "'protocolVersion':4,'requestID':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}\n"));
+    QCOMPARE(*received,
+             wire("{'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0','message':'pong\\/"
+                  "ok','ok':true,"
+                  "'protocolVersion':4,'requestID':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}\n"));
     QCOMPARE(m_handlerCalls, 1);
     QVERIFY(m_handlerOnMainThread);
 
     server->stop();
     QVERIFY(!QFile::exists(m_path));
     QVERIFY(!server->isListening());
-    server->stop();   // twice is harmless
+    server->stop(); // twice is harmless
 
     // And it can listen again.
     QVERIFY_EXPECTED(server->start());
     QVERIFY(responseOf(exchange(m_path, pingLine())));
     server->stop();
     QVERIFY(!QFile::exists(m_path));
-    makeServer(m_path)->stop();   // before any start: nothing
+    makeServer(m_path)->stop(); // before any start: nothing
 }
 
 void TestCommandServer::secondServerAtTheSamePathIsRefused()
@@ -174,7 +179,7 @@ void TestCommandServer::secondServerAtTheSamePathIsRefused()
     // The first one keeps working; the probes reached it as empty messages, never the handler.
     QVERIFY(responseOf(exchange(m_path, pingLine())));
     QCOMPARE(m_handlerCalls, 1);
-    second->stop();   // never listened: must not remove the first one's file
+    second->stop(); // never listened: must not remove the first one's file
     QVERIFY(QFile::exists(m_path));
     QVERIFY(responseOf(exchange(m_path, pingLine())));
 }
@@ -214,8 +219,9 @@ void TestCommandServer::otherEntriesAreLeftAlone()
     const auto refused = server->start();
     QVERIFY(!refused);
     QCOMPARE(refused.error().kind, QuillstemCommandServerError::Kind::notASocket);
-    QCOMPARE(refused.error().description(),
-             u"The Quillstem socket path is taken by a file that is not a socket: %1"_s.arg(m_path));
+    QCOMPARE(
+            refused.error().description(),
+            u"The Quillstem socket path is taken by a file that is not a socket: %1"_s.arg(m_path));
 
     const QFileInfo entry(m_path);
     QCOMPARE(entry.isSymLink(), kind == u"link"_s);
@@ -240,14 +246,16 @@ void TestCommandServer::socketPathLength()
     QFETCH(int, bytes);
     QFETCH(bool, accepted);
     const QString path = SocketTestSupport::pathOfLength(m_folder->path(), bytes);
-    QVERIFY2(m_folder->path().toUtf8().size() < 90, "the temporary folder's path is too long for this test");
+    QVERIFY2(m_folder->path().toUtf8().size() < 90,
+             "the temporary folder's path is too long for this test");
     auto server = makeServer(path);
     const auto started = server->start();
     QCOMPARE(started.has_value(), accepted);
     if (accepted) {
         QVERIFY(responseOf(exchange(path, pingLine())));
     } else {
-        QCOMPARE(started.error().description(), u"The Quillstem socket path is too long: "_s + path);
+        QCOMPARE(started.error().description(),
+                 u"The Quillstem socket path is too long: "_s + path);
         QVERIFY(!QFileInfo(path).exists());
     }
 }
@@ -260,26 +268,33 @@ void TestCommandServer::unusableMessages_data()
     QTest::addColumn<bool>("echoesID");
     QTest::addColumn<bool>("echoesInvocation");
 
-    QTest::newRow("not JSON") << QByteArray("hello\n") << "invalid_request" << "" << false << false;
+    QTest::newRow("not JSON") << QByteArray("hello\n") << "invalid_request"
+                              << "" << false << false;
     QTest::newRow("valid id, nothing else")
             << wire("{'id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}\n") << "invalid_request"
-            << "Quillstem could not read the message as a command request: the key \"protocolVersion\" is missing."
+            << "Quillstem could not read the message as a command request: the key "
+               "\"protocolVersion\" is missing."
             << true << false;
     QTest::newRow("version 7 without a command")
             << wire("{'protocolVersion':7,'id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF',"
                     "'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0'}\n")
-            << "unsupported_protocol" << "Quillstem supports command protocol 4, not 7." << true << true;
+            << "unsupported_protocol"
+            << "Quillstem supports command protocol 4, not 7." << true << true;
     QTest::newRow("version as text voids the identifiers")
-            << wire("{'protocolVersion':'4','id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}\n") << "invalid_request" << ""
-            << false << false;
+            << wire("{'protocolVersion':'4','id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}\n")
+            << "invalid_request"
+            << "" << false << false;
     QTest::newRow("version 4 without launch arguments")
             << wire("{'protocolVersion':4,'id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF',"
-                    "'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0','command':'ping','environment':{}}\n")
+                    "'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0','command':'ping','"
+                    "environment':{}}\n")
             << "invalid_request"
-            << "Quillstem could not read the message as a command request: the key \"launchArguments\" is missing."
+            << "Quillstem could not read the message as a command request: the key "
+               "\"launchArguments\" is missing."
             << true << true;
     QTest::newRow("command in other capitals")
-            << pingLine().replace("\"ping\"", "\"Ping\"") << "invalid_request" << "" << true << true;
+            << pingLine().replace("\"ping\"", "\"Ping\"") << "invalid_request"
+            << "" << true << true;
 }
 
 void TestCommandServer::unusableMessages()
@@ -302,8 +317,10 @@ void TestCommandServer::unusableMessages()
     QVERIFY(!response->error->message.isEmpty());
     QCOMPARE(response->error->suggestions.isEmpty(), code != u"unsupported_protocol"_s);
     if (code == u"unsupported_protocol"_s)
-        QCOMPARE(response->error->suggestions,
-                 QStringList{u"Open Quillstem Settings > Agents and update or reinstall the managed command."_s});
+        QCOMPARE(
+                response->error->suggestions,
+                QStringList{
+                        u"Open Quillstem Settings > Agents and update or reinstall the managed command."_s});
     QVERIFY(!response->message);
     QCOMPARE(response->requestID == QUuid::fromString(requestID), echoesID);
     QCOMPARE(response->invocationID == QUuid::fromString(invocationID), echoesInvocation);
@@ -325,10 +342,12 @@ void TestCommandServer::oversizedMessage()
 {
     auto server = makeServer(m_path);
     QVERIFY_EXPECTED(server->start());
-    const auto response = responseOf(exchange(m_path, QByteArray(QuillstemCommandServer::maximumMessageSize + 1, 'x')));
+    const auto response = responseOf(
+            exchange(m_path, QByteArray(QuillstemCommandServer::maximumMessageSize + 1, 'x')));
     QVERIFY(response);
     QCOMPARE(response->error->code, u"invalid_request"_s);
-    QCOMPARE(response->error->message, u"The Quillstem command message exceeded the allowed size."_s);
+    QCOMPARE(response->error->message,
+             u"The Quillstem command message exceeded the allowed size."_s);
     QCOMPARE(m_handlerCalls, 0);
 }
 
@@ -337,7 +356,7 @@ void TestCommandServer::twoLinesAreAnsweredOnce()
     auto server = makeServer(m_path);
     QVERIFY_EXPECTED(server->start());
     const auto received = exchange(m_path, pingLine() + pingLine());
-    QVERIFY(responseOf(received));   // exactly one line
+    QVERIFY(responseOf(received)); // exactly one line
     QCOMPARE(m_handlerCalls, 1);
 }
 
@@ -385,7 +404,9 @@ void TestCommandServer::foreignPeerIsRefused()
 {
     QFETCH(bool, sendsRequest);
     QuillstemCommandServer::Options options;
-    options.effectiveUser = [] { return ::geteuid() + 1; };
+    options.effectiveUser = [] {
+        return ::geteuid() + 1;
+    };
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
@@ -396,7 +417,8 @@ void TestCommandServer::foreignPeerIsRefused()
     const auto response = responseOf(client.waitForClose());
     QVERIFY(response);
     QCOMPARE(response->error->code, u"unauthorized_peer"_s);
-    QCOMPARE(response->error->message, u"Quillstem only accepts commands from the signed-in macOS user."_s);
+    QCOMPARE(response->error->message,
+             u"Quillstem only accepts commands from the signed-in macOS user."_s);
     QVERIFY(response->error->suggestions.isEmpty());
     QVERIFY(response->requestID != QUuid::fromString(requestID));
     QVERIFY(response->invocationID != QUuid::fromString(invocationID));

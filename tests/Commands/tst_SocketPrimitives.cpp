@@ -2,7 +2,6 @@
 #include "Commands/QuillstemSocketPaths.h"
 #include "Platform/AppPaths.h"
 #include "SocketTestSupport.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -78,10 +77,13 @@ void TestSocketPrimitives::socketPath_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("expected");
     QTest::newRow("unset") << QString() << "/data/Quillstem/quillstem.sock";
-    QTest::newRow("empty") << "" << "/data/Quillstem/quillstem.sock";
-    QTest::newRow("absolute") << "/tmp/q.sock" << "/tmp/q.sock";
+    QTest::newRow("empty") << ""
+                           << "/data/Quillstem/quillstem.sock";
+    QTest::newRow("absolute") << "/tmp/q.sock"
+                              << "/tmp/q.sock";
     QTest::newRow("no tilde expansion") << "~/q.sock" << QDir::currentPath() + u"/~/q.sock"_s;
-    QTest::newRow("relative to the current folder") << "run/q.sock" << QDir::currentPath() + u"/run/q.sock"_s;
+    QTest::newRow("relative to the current folder")
+            << "run/q.sock" << QDir::currentPath() + u"/run/q.sock"_s;
 }
 
 void TestSocketPrimitives::socketPath()
@@ -91,12 +93,14 @@ void TestSocketPrimitives::socketPath()
     QProcessEnvironment environment;
     if (!variable.isNull())
         environment.insert(u"QUILLSTEM_SOCKET_PATH"_s, variable);
-    QCOMPARE(QuillstemSocketPaths::socketPath(AppPaths(u"/data/Quillstem"_s), environment), expected);
+    QCOMPARE(QuillstemSocketPaths::socketPath(AppPaths(u"/data/Quillstem"_s), environment),
+             expected);
 }
 
 void TestSocketPrimitives::installationPath()
 {
-    QCOMPARE(QuillstemSocketPaths::commandLineToolInstallationPath(), u"/usr/local/bin/quillstem"_s);
+    QCOMPARE(QuillstemSocketPaths::commandLineToolInstallationPath(),
+             u"/usr/local/bin/quillstem"_s);
 }
 
 void TestSocketPrimitives::addressLength_data()
@@ -122,7 +126,8 @@ void TestSocketPrimitives::addressLength()
         QCOMPARE(QByteArray(address->address.sun_path), path.toUtf8());
     } else {
         QCOMPARE(address.error(), QuillstemSocketError::pathTooLong(path));
-        QCOMPARE(address.error().description(), u"The Quillstem socket path is too long: "_s + path);
+        QCOMPARE(address.error().description(),
+                 u"The Quillstem socket path is too long: "_s + path);
     }
 }
 
@@ -146,7 +151,10 @@ void TestSocketPrimitives::probe()
     const auto address = QuillstemSocket::makeSocketAddress(live);
     QVERIFY(address);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address->address), address->length), 0);
+    QCOMPARE(::bind(listener,
+                    reinterpret_cast<const sockaddr *>(&address->address),
+                    address->length),
+             0);
     QCOMPARE(::listen(listener, 1), 0);
     QVERIFY(QuillstemSocket::isSocketAcceptingConnections(live));
     // The probe wrote nothing: the accepted connection reads as an empty message.
@@ -158,7 +166,8 @@ void TestSocketPrimitives::probe()
     ::close(accepted);
     ::close(listener);
 
-    QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(SocketTestSupport::pathOfLength(folder.path(), 200)));
+    QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(
+            SocketTestSupport::pathOfLength(folder.path(), 200)));
 }
 
 void TestSocketPrimitives::readStopsAtFirstLineFeed()
@@ -173,7 +182,8 @@ void TestSocketPrimitives::readStopsAtFirstLineFeed()
     SocketPair whole;
     QVERIFY(QuillstemSocket::sendAll("one\ntwo\n", whole.writer()));
     whole.closeWriter();
-    QCOMPARE(QuillstemSocket::readMessage(whole.reader(), 100, false).value(), QByteArray("one\ntwo\n"));
+    QCOMPARE(QuillstemSocket::readMessage(whole.reader(), 100, false).value(),
+             QByteArray("one\ntwo\n"));
 }
 
 void TestSocketPrimitives::readSizeLimit_data()
@@ -182,12 +192,16 @@ void TestSocketPrimitives::readSizeLimit_data()
     QTest::addColumn<qsizetype>("maximumSize");
     QTest::addColumn<bool>("closeAfter");
     QTest::addColumn<bool>("tooLarge");
-    QTest::newRow("exactly the limit, then end of stream") << QByteArray(1048576, 'x') << qsizetype(1048576) << true << false;
-    QTest::newRow("one byte over without a line feed") << QByteArray(1048577, 'x') << qsizetype(1048576) << false << true;
+    QTest::newRow("exactly the limit, then end of stream")
+            << QByteArray(1048576, 'x') << qsizetype(1048576) << true << false;
+    QTest::newRow("one byte over without a line feed")
+            << QByteArray(1048577, 'x') << qsizetype(1048576) << false << true;
     QTest::newRow("a short line followed in the same receive by too much")
-            << QByteArray(100, 'x') + '\n' + QByteArray(150, 'y') << qsizetype(200) << false << true;
+            << QByteArray(100, 'x') + '\n' + QByteArray(150, 'y') << qsizetype(200) << false
+            << true;
     QTest::newRow("a short line within the limit")
-            << QByteArray(100, 'x') + '\n' + QByteArray(50, 'y') << qsizetype(200) << false << false;
+            << QByteArray(100, 'x') + '\n' + QByteArray(50, 'y') << qsizetype(200) << false
+            << false;
 }
 
 void TestSocketPrimitives::readSizeLimit()
@@ -206,7 +220,8 @@ void TestSocketPrimitives::readSizeLimit()
     if (tooLarge)
         QCOMPARE(message.error(), QuillstemSocketError::requestTooLarge());
     else
-        QCOMPARE(*message, bytes.left(bytes.indexOf('\n') >= 0 ? bytes.indexOf('\n') : bytes.size()));
+        QCOMPARE(*message,
+                 bytes.left(bytes.indexOf('\n') >= 0 ? bytes.indexOf('\n') : bytes.size()));
 }
 
 void TestSocketPrimitives::readEmptyMessages()
@@ -224,7 +239,8 @@ void TestSocketPrimitives::readEmptyMessages()
     SocketPair unterminated;
     QVERIFY(QuillstemSocket::sendAll("{\"a\":", unterminated.writer()));
     unterminated.closeWriter();
-    QCOMPARE(QuillstemSocket::readMessage(unterminated.reader(), 100, true).value(), QByteArray("{\"a\":"));
+    QCOMPARE(QuillstemSocket::readMessage(unterminated.reader(), 100, true).value(),
+             QByteArray("{\"a\":"));
 }
 
 void TestSocketPrimitives::readDeadlineAndCancel()
@@ -249,7 +265,8 @@ void TestSocketPrimitives::readDeadlineAndCancel()
 
     // Bytes already waiting are read before any deadline matters.
     QVERIFY(QuillstemSocket::sendAll("ok\n", silent.writer()));
-    QCOMPARE(QuillstemSocket::readMessage(silent.reader(), 100, true, limits).value(), QByteArray("ok"));
+    QCOMPARE(QuillstemSocket::readMessage(silent.reader(), 100, true, limits).value(),
+             QByteArray("ok"));
 }
 
 void TestSocketPrimitives::writeToClosedPeerFails()

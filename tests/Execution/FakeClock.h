@@ -2,6 +2,9 @@
 
 #include "Execution/ExecutionClock.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QList>
 
 #include <QCoro/QCoroTimer>
@@ -36,8 +39,15 @@ public:
                     if (state->onSleep)
                         state->onSleep(state->sleeps.size() - 1);
                     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                    while (state->holdUntil && !state->holdUntil())
-                        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                    if (state->holdUntil && !state->holdUntil()) {
+                        // Bounded, so that a test that failed leaves no poll running behind it.
+                        for (int looks = 0;
+                             looks < 10000 && state->holdUntil && !state->holdUntil();
+                             ++looks)
+                            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                        // Once more, for the calls the awaited event posted.
+                        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    }
                 },
                 [state] { return state->now; },
         };
@@ -46,7 +56,22 @@ public:
     State &state() const { return *m_state; }
     QList<std::chrono::milliseconds> sleeps() const { return m_state->sleeps; }
     qsizetype sleepCount() const { return m_state->sleeps.size(); }
-    qsizetype sleepsOf(std::chrono::milliseconds duration) const { return m_state->sleeps.count(duration); }
+    qsizetype sleepsOf(std::chrono::milliseconds duration) const
+    {
+        return m_state->sleeps.count(duration);
+    }
+
+    // No child of this process is left, not even one that has exited and waits to be reaped.
+    static bool hasNoChildProcesses()
+    {
+        QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            QFile children(tasks.next() + QStringLiteral("/children"));
+            if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
 
 private:
     std::shared_ptr<State> m_state = std::make_shared<State>();

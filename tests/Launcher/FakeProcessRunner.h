@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LauncherFiles.h"
-
 #include "Services/ProcessRunning.h"
 
 #include <QByteArray>
@@ -40,13 +39,18 @@ Q_SIGNALS:
 class FakeProcessRunner final : public ProcessRunning
 {
 public:
-    FakeProcessRunner(std::shared_ptr<FakeRunLog> log, Result answer, QPointer<FakeRunGate> gate = {})
+    FakeProcessRunner(std::shared_ptr<FakeRunLog> log,
+                      Result answer,
+                      QPointer<FakeRunGate> gate = {})
         : m_log(std::move(log))
         , m_answer(std::move(answer))
         , m_gate(std::move(gate))
-    {}
+    { }
 
-    QCoro::Task<Result> run(Command command, OutputHandler, LaunchHandler, std::stop_token stopToken) override
+    QCoro::Task<Result> run(Command command,
+                            OutputHandler,
+                            LaunchHandler,
+                            std::stop_token stopToken) override
     {
         if (stopToken.stop_requested())
             co_return std::unexpected(CommandRunnerError::cancelled(command));
@@ -80,7 +84,7 @@ public:
         co_return answer;
     }
 
-    void cancel() override {}
+    void cancel() override { }
 
     // A factory for the installer: every runner it makes shares the log and the answer.
     static std::function<std::unique_ptr<ProcessRunning>()> factory(std::shared_ptr<FakeRunLog> log,
@@ -95,7 +99,8 @@ public:
 
     static Result exited(int status, QString standardOutput = {}, QString standardError = {})
     {
-        return CommandResult{Command{}, status, std::move(standardOutput), std::move(standardError)};
+        return CommandResult{
+                Command{}, status, std::move(standardOutput), std::move(standardError)};
     }
 
 private:

@@ -1,8 +1,6 @@
 #include "LauncherFiles.h"
-
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
-
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -55,12 +53,15 @@ void TestCommandLauncherScripts::texts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("length");
     QTest::addColumn<QString>("versionLine");
-    QTest::newRow("version 3, current") << CommandLauncherScripts::launcherScript() << qsizetype(760)
-                                        << QStringLiteral("# Quillstem managed command launcher v3");
-    QTest::newRow("version 2, previous") << CommandLauncherScripts::previousLauncherScript() << qsizetype(562)
-                                         << QStringLiteral("# Quillstem managed command launcher v2");
-    QTest::newRow("version 1, legacy") << CommandLauncherScripts::legacyLauncherScript() << qsizetype(577)
-                                       << QStringLiteral("# Quillstem managed command launcher v1");
+    QTest::newRow("version 3, current")
+            << CommandLauncherScripts::launcherScript() << qsizetype(760)
+            << QStringLiteral("# Quillstem managed command launcher v3");
+    QTest::newRow("version 2, previous")
+            << CommandLauncherScripts::previousLauncherScript() << qsizetype(562)
+            << QStringLiteral("# Quillstem managed command launcher v2");
+    QTest::newRow("version 1, legacy")
+            << CommandLauncherScripts::legacyLauncherScript() << qsizetype(577)
+            << QStringLiteral("# Quillstem managed command launcher v1");
 }
 
 void TestCommandLauncherScripts::texts()
@@ -74,27 +75,34 @@ void TestCommandLauncherScripts::texts()
     QCOMPARE(lines.size(), 12);
     QCOMPARE(lines.at(0), QStringLiteral("#!/bin/zsh"));
     QCOMPARE(lines.at(1), versionLine);
-    QCOMPARE(lines.at(8),
-             QStringLiteral(R"(    echo "quillstem: Unable to locate the current Quillstem.app command helper." >&2)"));
+    QCOMPARE(
+            lines.at(8),
+            QStringLiteral(
+                    R"(    echo "quillstem: Unable to locate the current Quillstem.app command helper." >&2)"));
     QCOMPARE(lines.at(11), QStringLiteral(R"(exec "$helper" "$@")"));
     for (const QChar c : text)
-        QVERIFY2(c.unicode() < 0x80 && c != QLatin1Char('\r') && c != QLatin1Char('\t'), "plain ASCII only");
+        QVERIFY2(c.unicode() < 0x80 && c != QLatin1Char('\r') && c != QLatin1Char('\t'),
+                 "plain ASCII only");
     QCOMPARE(text.toUtf8().size(), length);
 }
 
 void TestCommandLauncherScripts::textsDifferOnlyInTheirVersionAndLookupLines()
 {
     const QStringList current = CommandLauncherScripts::launcherScript().split(QLatin1Char('\n'));
-    const QStringList previous = CommandLauncherScripts::previousLauncherScript().split(QLatin1Char('\n'));
-    const QStringList legacy = CommandLauncherScripts::legacyLauncherScript().split(QLatin1Char('\n'));
+    const QStringList previous
+            = CommandLauncherScripts::previousLauncherScript().split(QLatin1Char('\n'));
+    const QStringList legacy
+            = CommandLauncherScripts::legacyLauncherScript().split(QLatin1Char('\n'));
     for (int line = 0; line < 12; ++line) {
         const bool differs = line == 1 || line == 4;
         QCOMPARE(current.at(line) != previous.at(line), differs);
         QCOMPARE(current.at(line) != legacy.at(line), differs);
     }
     QVERIFY(previous.at(4) != legacy.at(4));
-    QVERIFY(current.at(4).contains(QStringLiteral("runningApplicationsWithBundleIdentifier(bundleID)")));
-    QVERIFY(previous.at(4).endsWith(QStringLiteral(R"(url ? ObjC.unwrap(url.path) : "";' 2>/dev/null))")));
+    QVERIFY(current.at(4).contains(
+            QStringLiteral("runningApplicationsWithBundleIdentifier(bundleID)")));
+    QVERIFY(previous.at(4).endsWith(
+            QStringLiteral(R"(url ? ObjC.unwrap(url.path) : "";' 2>/dev/null))")));
     QVERIFY(legacy.at(4).contains(QStringLiteral("console.log(ObjC.unwrap(url.path))")));
     // Each built once: the same object every time.
     QCOMPARE(&CommandLauncherScripts::launcherScript(), &CommandLauncherScripts::launcherScript());
@@ -119,7 +127,8 @@ void TestCommandLauncherScripts::recognition_data()
     QTest::newRow("version 1 without the run bit") << legacy << false << Match::none;
     QTest::newRow("version 3 plus a final line feed") << current + '\n' << true << Match::none;
     QTest::newRow("version 3 with one character changed") << changed << true << Match::none;
-    QTest::newRow("version 3 with CRLF line ends") << QByteArray(current).replace("\n", "\r\n") << true << Match::none;
+    QTest::newRow("version 3 with CRLF line ends")
+            << QByteArray(current).replace("\n", "\r\n") << true << Match::none;
     QTest::newRow("empty, executable") << QByteArray() << true << Match::none;
     QTest::newRow("not UTF-8") << QByteArray("#!/bin/sh\n\xff\xfe\n") << true << Match::none;
     QTest::newRow("another script") << QByteArray("#!/bin/sh\nexec true\n") << true << Match::none;
@@ -160,7 +169,8 @@ void TestCommandLauncherScripts::storedLinkTarget()
     const QString file = m_folder.filePath(QStringLiteral("tool"));
     QVERIFY(LauncherFiles::writeFile(file, "#!/bin/sh\n", true));
     QVERIFY(!CommandLauncherScripts::storedLinkTarget(file));
-    QVERIFY(!CommandLauncherScripts::storedLinkTarget(m_folder.filePath(QStringLiteral("missing"))));
+    QVERIFY(!CommandLauncherScripts::storedLinkTarget(
+            m_folder.filePath(QStringLiteral("missing"))));
 
     // The text as stored: relative, with "..", or pointing nowhere.
     const QString relative = m_folder.filePath(QStringLiteral("bin/relative"));
@@ -170,29 +180,41 @@ void TestCommandLauncherScripts::storedLinkTarget()
     const QString dangling = m_folder.filePath(QStringLiteral("dangling"));
     QVERIFY(LauncherFiles::makeLink(QStringLiteral("/nowhere/at all/quillstem"), dangling));
     QVERIFY(!QFileInfo::exists(dangling));
-    QCOMPARE(CommandLauncherScripts::storedLinkTarget(dangling), QStringLiteral("/nowhere/at all/quillstem"));
+    QCOMPARE(CommandLauncherScripts::storedLinkTarget(dangling),
+             QStringLiteral("/nowhere/at all/quillstem"));
 }
 
 void TestCommandLauncherScripts::administratorScriptUsesTheSharedWords()
 {
     namespace Script = CommandLauncherAdministratorScript;
     const QString text = Script::text();
-    auto quoted = [](const QString &word) { return QLatin1Char('"') + word + QLatin1Char('"'); };
+    auto quoted = [](const QString &word) {
+        return QLatin1Char('"') + word + QLatin1Char('"');
+    };
     QVERIFY(text.startsWith(QStringLiteral("on run argv\n")));
-    QVERIFY(text.contains(QStringLiteral(R"(if destinationPath is not "/usr/local/bin/quillstem" then error )")
-                          + quoted(Script::invalidDestinationMessage())));
+    QVERIFY(text.contains(
+            QStringLiteral(R"(if destinationPath is not "/usr/local/bin/quillstem" then error )")
+            + quoted(Script::invalidDestinationMessage())));
     QVERIFY(text.contains(QStringLiteral("error ") + quoted(Script::invalidActionMessage())));
     QVERIFY(text.contains(QStringLiteral("if actionName is ") + quoted(Script::installAction())));
-    QVERIFY(text.contains(QStringLiteral("else if actionName is ") + quoted(Script::uninstallAction())));
-    QVERIFY(text.contains(QStringLiteral("if replaceFlag is ") + quoted(Script::replaceAnythingFlag())));
-    QVERIFY(text.contains(QStringLiteral("else if replaceFlag is ") + quoted(Script::replaceManagedFlag())));
+    QVERIFY(text.contains(QStringLiteral("else if actionName is ")
+                          + quoted(Script::uninstallAction())));
+    QVERIFY(text.contains(QStringLiteral("if replaceFlag is ")
+                          + quoted(Script::replaceAnythingFlag())));
+    QVERIFY(text.contains(QStringLiteral("else if replaceFlag is ")
+                          + quoted(Script::replaceManagedFlag())));
     QVERIFY(text.contains(QStringLiteral("exit %1;").arg(Script::refusalStatus)));
-    QVERIFY(text.contains(QStringLiteral("do shell script shellCommand with administrator privileges\n")));
+    QVERIFY(text.contains(
+            QStringLiteral("do shell script shellCommand with administrator privileges\n")));
     // Every path is quoted before it reaches the shell text, and only the quoted forms are used.
-    for (const QString &name : {QStringLiteral("Source"), QStringLiteral("Current"), QStringLiteral("Previous"),
-                                QStringLiteral("Legacy"), QStringLiteral("Destination")}) {
+    for (const QString &name : {QStringLiteral("Source"),
+                                QStringLiteral("Current"),
+                                QStringLiteral("Previous"),
+                                QStringLiteral("Legacy"),
+                                QStringLiteral("Destination")}) {
         const QString bare = name.at(0).toLower() + name.mid(1) + QStringLiteral("Path");
-        QVERIFY(text.contains(QStringLiteral("set quoted%1 to quoted form of %2\n").arg(name, bare)));
+        QVERIFY(text.contains(
+                QStringLiteral("set quoted%1 to quoted form of %2\n").arg(name, bare)));
         QCOMPARE(text.count(bare), 2 + (bare == QLatin1String("destinationPath") ? 1 : 0));
     }
 }
@@ -230,18 +252,24 @@ void TestCommandLauncherScripts::launcherWithoutHelperExits69()
 void TestCommandLauncherScripts::launcherPassesEveryArgumentUnchanged()
 {
     const QString launcher = m_folder.filePath(QStringLiteral("quillstem"));
-    QVERIFY(LauncherFiles::writeFile(launcher, CommandLauncherScripts::launcherScript().toUtf8(), true));
+    QVERIFY(LauncherFiles::writeFile(
+            launcher, CommandLauncherScripts::launcherScript().toUtf8(), true));
     const QString app = m_folder.filePath(QStringLiteral("Moved Away/Quillstem.app"));
-    QVERIFY(LauncherFiles::writeFile(app + QStringLiteral("/Contents/Helpers/quillstem"),
-                                     "#!/bin/sh\nfor argument in \"$@\"; do printf '<%s>\\n' \"$argument\"; done\nexit 7\n",
-                                     true));
+    QVERIFY(LauncherFiles::writeFile(
+            app + QStringLiteral("/Contents/Helpers/quillstem"),
+            "#!/bin/sh\nfor argument in \"$@\"; do printf '<%s>\\n' \"$argument\"; done\nexit 7\n",
+            true));
 
     QProcess process;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("QUILLSTEM_APP_PATH"), app);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("/bin/bash"),
-                  {launcher, QStringLiteral("run"), QStringLiteral("two words"), QString(), QStringLiteral("$HOME")});
+                  {launcher,
+                   QStringLiteral("run"),
+                   QStringLiteral("two words"),
+                   QString(),
+                   QStringLiteral("$HOME")});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 7);
     QCOMPARE(process.readAllStandardOutput(), QByteArray("<run>\n<two words>\n<>\n<$HOME>\n"));

@@ -1,8 +1,6 @@
 #include "FakeProcessRunner.h"
 #include "LauncherWorld.h"
-
 #include "Platform/MainBundle.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -23,7 +21,9 @@ struct ActionLog
     QList<QUrl> destinations;
 };
 
-QCoro::Task<ActionResult> respond(std::function<void()> effect, ActionResult answer, QPointer<FakeRunGate> gate)
+QCoro::Task<ActionResult> respond(std::function<void()> effect,
+                                  ActionResult answer,
+                                  QPointer<FakeRunGate> gate)
 {
     if (gate)
         co_await qCoro(gate.data(), &FakeRunGate::opened);
@@ -42,8 +42,8 @@ struct FakeActions
 
     CommandLineToolSettingsModel::InstallAction install() const
     {
-        return [log = log, effect = effect, answer = answer, gate = gate](QUrl source, QUrl destination,
-                                                                          Replacement replacement) {
+        return [log = log, effect = effect, answer = answer, gate = gate](
+                       QUrl source, QUrl destination, Replacement replacement) {
             log->installs.append(replacement);
             log->sources.append(source);
             log->destinations.append(destination);
@@ -53,7 +53,8 @@ struct FakeActions
 
     CommandLineToolSettingsModel::UninstallAction uninstall() const
     {
-        return [log = log, effect = effect, answer = answer, gate = gate](QUrl source, QUrl destination) {
+        return [log = log, effect = effect, answer = answer, gate = gate](QUrl source,
+                                                                          QUrl destination) {
             ++log->uninstalls;
             log->sources.append(source);
             log->destinations.append(destination);
@@ -65,8 +66,8 @@ struct FakeActions
 CommandLineToolInstallerError osascriptFailure(int status, const QString &standardError)
 {
     const Command command{QUrl::fromLocalFile(QStringLiteral("/usr/bin/osascript"))};
-    return CommandLineToolInstallerError::command(
-            CommandRunnerError::nonZeroExit(CommandResult{command, status, QString(), standardError}));
+    return CommandLineToolInstallerError::command(CommandRunnerError::nonZeroExit(
+            CommandResult{command, status, QString(), standardError}));
 }
 
 } // namespace
@@ -78,7 +79,8 @@ char *toString(const CommandLineToolInstallationState &state)
 }
 
 // The model's reading of the launcher path and its two actions, with actions that stand in for
-// the privileged installer. The installer itself behind the model is in tst_CommandLauncherEndToEnd.
+// the privileged installer. The installer itself behind the model is in
+// tst_CommandLauncherEndToEnd.
 class TestCommandLineToolSettingsModel : public QObject
 {
     Q_OBJECT
@@ -139,13 +141,15 @@ bool TestCommandLineToolSettingsModel::setUp(const QString &item) const
     if (item == QLatin1String("link to the bundled tool"))
         return m_world->putLink(m_world->bundledTool());
     if (item == QLatin1String("link to the bundled tool, spelled differently"))
-        return m_world->putLink(m_world->path(QStringLiteral("Applications/./Quillstem.app/Contents/Helpers/quillstem")));
+        return m_world->putLink(m_world->path(
+                QStringLiteral("Applications/./Quillstem.app/Contents/Helpers/quillstem")));
     if (item == QLatin1String("link to another file"))
         return m_world->putLink(m_world->path(QStringLiteral("Applications/Quillstem.app")));
     if (item == QLatin1String("relative link"))
         return m_world->putLink(QStringLiteral("../../Applications/quillstem"));
     if (item == QLatin1String("dangling link"))
-        return m_world->putLink(QStringLiteral("/Applications/Gone.app/Contents/Helpers/quillstem"));
+        return m_world->putLink(
+                QStringLiteral("/Applications/Gone.app/Contents/Helpers/quillstem"));
     return false;
 }
 
@@ -154,7 +158,9 @@ void TestCommandLineToolSettingsModel::states_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<State>("expected");
     const QString launcherPath = QStringLiteral("/usr/local/bin/quillstem");
-    auto row = [](const char *item, const State &expected) { QTest::newRow(item) << QString::fromLatin1(item) << expected; };
+    auto row = [](const char *item, const State &expected) {
+        QTest::newRow(item) << QString::fromLatin1(item) << expected;
+    };
     row("nothing", State::notInstalled());
     row("current launcher", State::installed());
     row("previous launcher", State::updateAvailable());
@@ -166,10 +172,13 @@ void TestCommandLineToolSettingsModel::states_data()
     row("bytes that are not UTF-8", State::conflict(launcherPath));
     row("folder", State::conflict(launcherPath));
     row("link to the bundled tool, spelled differently",
-        State::conflict(QStringLiteral("{world}/Applications/./Quillstem.app/Contents/Helpers/quillstem")));
-    row("link to another file", State::conflict(QStringLiteral("{world}/Applications/Quillstem.app")));
+        State::conflict(
+                QStringLiteral("{world}/Applications/./Quillstem.app/Contents/Helpers/quillstem")));
+    row("link to another file",
+        State::conflict(QStringLiteral("{world}/Applications/Quillstem.app")));
     row("relative link", State::conflict(QStringLiteral("../../Applications/quillstem")));
-    row("dangling link", State::conflict(QStringLiteral("/Applications/Gone.app/Contents/Helpers/quillstem")));
+    row("dangling link",
+        State::conflict(QStringLiteral("/Applications/Gone.app/Contents/Helpers/quillstem")));
 }
 
 void TestCommandLineToolSettingsModel::states()
@@ -182,7 +191,8 @@ void TestCommandLineToolSettingsModel::states()
     QCOMPARE(model->state(), State::notInstalled());
     model->refresh();
     QCOMPARE(model->state(), expected);
-    QCOMPARE(model->installationURL(), QUrl::fromLocalFile(QStringLiteral("/usr/local/bin/quillstem")));
+    QCOMPARE(model->installationURL(),
+             QUrl::fromLocalFile(QStringLiteral("/usr/local/bin/quillstem")));
 }
 
 void TestCommandLineToolSettingsModel::unavailableWhateverIsThere_data()
@@ -190,8 +200,10 @@ void TestCommandLineToolSettingsModel::unavailableWhateverIsThere_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("item");
     for (const char *tool : {"missing", "not executable", "a folder"}) {
-        for (const char *item : {"nothing", "current launcher", "link to the bundled tool", "another file"})
-            QTest::addRow("tool %s, %s", tool, item) << QString::fromLatin1(tool) << QString::fromLatin1(item);
+        for (const char *item :
+             {"nothing", "current launcher", "link to the bundled tool", "another file"})
+            QTest::addRow("tool %s, %s", tool, item)
+                    << QString::fromLatin1(tool) << QString::fromLatin1(item);
     }
 }
 
@@ -223,8 +235,10 @@ void TestCommandLineToolSettingsModel::unavailableWhateverIsThere()
 // This build places no command-line tool in its bundle, so the launcher cannot be offered.
 void TestCommandLineToolSettingsModel::thisBuildShipsNoTool()
 {
-    const QString tool = MainBundle::current().bundlePath() + QStringLiteral("/Contents/Helpers/quillstem");
-    CommandLineToolSettingsModel model(QUrl::fromLocalFile(tool), LauncherWorld::installationURL(),
+    const QString tool
+            = MainBundle::current().bundlePath() + QStringLiteral("/Contents/Helpers/quillstem");
+    CommandLineToolSettingsModel model(QUrl::fromLocalFile(tool),
+                                       LauncherWorld::installationURL(),
                                        SystemPaths(m_world->root()));
     model.refresh();
     QCOMPARE(model.state(), State::unavailable());
@@ -238,12 +252,15 @@ void TestCommandLineToolSettingsModel::installChoosesWhatMayBeReplaced_data()
     using List = QList<Replacement>;
     QTest::newRow("nothing there") << "nothing" << false << List{Replacement::none};
     QTest::newRow("reinstall") << "current launcher" << false << List{Replacement::managedOnly};
-    QTest::newRow("update an old launcher") << "legacy launcher" << false << List{Replacement::managedOnly};
-    QTest::newRow("update a link to the tool") << "link to the bundled tool" << false << List{Replacement::managedOnly};
+    QTest::newRow("update an old launcher")
+            << "legacy launcher" << false << List{Replacement::managedOnly};
+    QTest::newRow("update a link to the tool")
+            << "link to the bundled tool" << false << List{Replacement::managedOnly};
     QTest::newRow("conflict, not confirmed") << "another file" << false << List{};
     QTest::newRow("dangling link, not confirmed") << "dangling link" << false << List{};
     QTest::newRow("conflict, confirmed") << "another file" << true << List{Replacement::confirmed};
-    QTest::newRow("dangling link, confirmed") << "dangling link" << true << List{Replacement::confirmed};
+    QTest::newRow("dangling link, confirmed")
+            << "dangling link" << true << List{Replacement::confirmed};
 }
 
 void TestCommandLineToolSettingsModel::installChoosesWhatMayBeReplaced()
@@ -284,7 +301,8 @@ void TestCommandLineToolSettingsModel::installThatDoesNotVerify()
     QCOMPARE(actions.log->installs.size(), 1);
     QCOMPARE(model->state(), State::notInstalled());
     QCOMPARE(model->errorMessage(),
-             QStringLiteral("The command installer finished, but the installed link could not be verified."));
+             QStringLiteral("The command installer finished, but the installed link could not be "
+                            "verified."));
     QVERIFY(!model->isWorking());
 }
 
@@ -293,13 +311,17 @@ void TestCommandLineToolSettingsModel::failedInstallShowsTheDescription_data()
     QTest::addColumn<CommandLineToolInstallerError>("error");
     QTest::addColumn<std::optional<QString>>("message");
     QTest::newRow("cancelled administrator prompt")
-            << osascriptFailure(1, QStringLiteral("0:1949: execution error: User canceled. (-128)\n"))
-            << std::optional<QString>(QStringLiteral("0:1949: execution error: User canceled. (-128)"));
-    QTest::newRow("refusal without output") << osascriptFailure(73, QString())
-                                            << std::optional<QString>(QStringLiteral("osascript exited with status 73."));
+            << osascriptFailure(1,
+                                QStringLiteral("0:1949: execution error: User canceled. (-128)\n"))
+            << std::optional<QString>(
+                       QStringLiteral("0:1949: execution error: User canceled. (-128)"));
+    QTest::newRow("refusal without output")
+            << osascriptFailure(73, QString())
+            << std::optional<QString>(QStringLiteral("osascript exited with status 73."));
     QTest::newRow("invalid destination")
             << CommandLineToolInstallerError::invalidDestination()
-            << std::optional<QString>(QStringLiteral("Quillstem only installs its command at /usr/local/bin/quillstem."));
+            << std::optional<QString>(QStringLiteral(
+                       "Quillstem only installs its command at /usr/local/bin/quillstem."));
     QTest::newRow("cancelled task, no failure to show")
             << CommandLineToolInstallerError::command(CommandRunnerError::cancelled(Command{}))
             << std::optional<QString>();
@@ -333,7 +355,8 @@ void TestCommandLineToolSettingsModel::uninstallOnlyWhatIsQuillstems_data()
     QTest::newRow("another file") << "another file" << false;
     QTest::newRow("link to another file") << "link to another file" << false;
     QTest::newRow("dangling link") << "dangling link" << false;
-    QTest::newRow("launcher without the run bit") << "current launcher without the run bit" << false;
+    QTest::newRow("launcher without the run bit")
+            << "current launcher without the run bit" << false;
 }
 
 void TestCommandLineToolSettingsModel::uninstallOnlyWhatIsQuillstems()
@@ -343,7 +366,9 @@ void TestCommandLineToolSettingsModel::uninstallOnlyWhatIsQuillstems()
     QVERIFY(setUp(item));
     FakeActions actions;
     const QString launcher = m_world->launcherPath();
-    actions.effect = [launcher] { QFile::remove(launcher); };
+    actions.effect = [launcher] {
+        QFile::remove(launcher);
+    };
     const auto model = m_world->makeModel(actions.install(), actions.uninstall());
     model->refresh();
     const State before = model->state();
@@ -366,7 +391,9 @@ void TestCommandLineToolSettingsModel::uninstallThatLeavesTheItem()
     QVERIFY(QuillstemTest::runTask(model->uninstall()));
     QCOMPARE(actions.log->uninstalls, 1);
     QCOMPARE(model->state(), State::installed());
-    QCOMPARE(model->errorMessage(), QStringLiteral("The command uninstaller finished, but the installed link still exists."));
+    QCOMPARE(model->errorMessage(),
+             QStringLiteral(
+                     "The command uninstaller finished, but the installed link still exists."));
     QVERIFY(!model->isWorking());
 }
 
@@ -374,7 +401,8 @@ void TestCommandLineToolSettingsModel::failedUninstall()
 {
     QVERIFY(setUp(QStringLiteral("link to the bundled tool")));
     FakeActions actions;
-    actions.answer = std::unexpected(osascriptFailure(1, QStringLiteral("execution error: denied (1)")));
+    actions.answer
+            = std::unexpected(osascriptFailure(1, QStringLiteral("execution error: denied (1)")));
     const auto model = m_world->makeModel(actions.install(), actions.uninstall());
     model->refresh();
     QVERIFY(QuillstemTest::runTask(model->uninstall()));
@@ -396,7 +424,9 @@ void TestCommandLineToolSettingsModel::workingBlocksBothActionsButNotRefresh()
     FakeActions actions;
     actions.gate = &gate;
     const QString launcher = m_world->launcherPath();
-    actions.effect = [launcher] { QFile::remove(launcher); };
+    actions.effect = [launcher] {
+        QFile::remove(launcher);
+    };
     const auto model = m_world->makeModel(actions.install(), actions.uninstall());
     model->refresh();
 
@@ -437,7 +467,7 @@ void TestCommandLineToolSettingsModel::publishesOnlyChanges()
     QVERIFY(QFile::remove(m_world->launcherPath()));
     QVERIFY(m_world->putLink(QStringLiteral("/elsewhere/else")));
     model->refresh();
-    QCOMPARE(states.count(), 3);   // the same case with another path is a change
+    QCOMPARE(states.count(), 3); // the same case with another path is a change
 }
 
 QS_REGISTER_TEST(TestCommandLineToolSettingsModel);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Execution/ExecutionDriverRegistry.h"
+#include "ExecutionFakes.h"
+#include "Persistence/ConfigurationFixtures.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-
-#include "ExecutionFakes.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
 
 #include <QMap>
@@ -22,11 +21,16 @@ struct CoordinatorFixture
     QTemporaryDir folder;
     AppPaths paths{folder.filePath(QStringLiteral("Quillstem"))};
     QDateTime moment{QDate(2026, 3, 1), QTime(9, 30), Qt::UTC};
-    RunLogStore logStore{paths, RunLogText::defaultMaximumCharacterCount, nullptr, [this] { return moment; }};
-    RunnerOperationStore operationStore{paths, nullptr, [this] { return moment; }};
+    RunLogStore logStore{paths, RunLogText::defaultMaximumCharacterCount, nullptr, [this] {
+                             return moment;
+                         }};
+    RunnerOperationStore operationStore{paths, nullptr, [this] {
+                                            return moment;
+                                        }};
     std::shared_ptr<FakeBuildService> build = std::make_shared<FakeBuildService>();
     std::shared_ptr<FakeExecutionDriver> driver = std::make_shared<FakeExecutionDriver>();
-    std::shared_ptr<FakeUserNotifications> notifications = std::make_shared<FakeUserNotifications>();
+    std::shared_ptr<FakeUserNotifications> notifications
+            = std::make_shared<FakeUserNotifications>();
     bool notificationsEnabled = true;
     int notificationTests = 0;
     // The launch settings of each scheme by name; others read as empty.
@@ -39,26 +43,32 @@ struct CoordinatorFixture
         services.logStore = &logStore;
         services.operationStore = &operationStore;
         services.buildService = build;
-        services.launchSettingsReader = [this](const QString &, ProjectContainerKind, const QString &scheme) {
-            return schemes.value(scheme);
-        };
-        services.driverRegistry = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{driver});
+        services.launchSettingsReader
+                = [this](const QString &, ProjectContainerKind, const QString &scheme) {
+                      return schemes.value(scheme);
+                  };
+        services.driverRegistry = std::make_shared<ExecutionDriverRegistry>(
+                QList<std::shared_ptr<ExecutionDriver>>{driver});
         services.notificationService = notifications;
         services.failureNotificationsEnabled = [this] {
             ++notificationTests;
             return notificationsEnabled;
         };
-        services.clock = [this] { return moment; };
+        services.clock = [this] {
+            return moment;
+        };
         coordinator = std::make_unique<RunCoordinator>(std::move(services));
     }
 
     RunCoordinator *operator->() const { return coordinator.get(); }
 
     std::expected<QUuid, RunCoordinatorStartError> start(const RunnerConfiguration &configuration,
-                                                        RunnerWorkflowKind kind = RunnerWorkflowKind::run,
-                                                        ExecutionMode mode = ExecutionMode::run)
+                                                         RunnerWorkflowKind kind
+                                                         = RunnerWorkflowKind::run,
+                                                         ExecutionMode mode = ExecutionMode::run)
     {
-        return coordinator->start(configuration, kind, mode, RunnerOperationOrigin::interactive, false);
+        return coordinator->start(
+                configuration, kind, mode, RunnerOperationOrigin::interactive, false);
     }
 
     bool waitUntilIdle() const
@@ -67,10 +77,14 @@ struct CoordinatorFixture
     }
     bool waitForActivity(RunnerActivity::Kind kind) const
     {
-        return QuillstemTest::waitUntil([this, kind] { return coordinator->activity().kind() == kind; });
+        return QuillstemTest::waitUntil(
+                [this, kind] { return coordinator->activity().kind() == kind; });
     }
 
-    RunnerOperationRecord record(const QUuid &id) const { return operationStore.record(id).value_or(RunnerOperationRecord{}); }
+    RunnerOperationRecord record(const QUuid &id) const
+    {
+        return operationStore.record(id).value_or(RunnerOperationRecord{});
+    }
     RunnerOperationStageResult stage(const QUuid &id, RunnerOperationStage stage) const
     {
         const RunnerOperationRecord found = record(id);
@@ -83,15 +97,18 @@ namespace RunConfigurations {
 
 inline RunnerConfiguration onSimulator(const QString &udid = QStringLiteral("SIM-1"))
 {
-    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"), ConfigurationFixtures::simulator(udid));
+    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"),
+                                                ConfigurationFixtures::simulator(udid));
 }
 inline RunnerConfiguration onMac()
 {
-    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"), ConfigurationFixtures::mac());
+    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"),
+                                                ConfigurationFixtures::mac());
 }
 inline RunnerConfiguration onDevice()
 {
-    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"), ConfigurationFixtures::device());
+    return ConfigurationFixtures::configuration(QStringLiteral("SampleApp"),
+                                                ConfigurationFixtures::device());
 }
 
 } // namespace RunConfigurations
@@ -104,26 +121,40 @@ public:
 
     explicit PublishedStates(RunCoordinator *coordinator)
     {
-        connect(coordinator, &RunCoordinator::activityChanged, this, [this](const RunnerActivity &activity) {
-            QString text = QStringLiteral("activity ") + toWireText(activity.kind());
-            if (!activity.message().isEmpty())
-                text += QStringLiteral(": ") + activity.message();
-            events.append(text);
-        });
-        connect(coordinator, &RunCoordinator::launchedProcessIdentifierChanged, this, [this](std::optional<qint32> pid) {
-            events.append(pid ? QStringLiteral("pid %1").arg(*pid) : QStringLiteral("pid none"));
-        });
-        connect(coordinator, &RunCoordinator::activeOperationContextChanged, this,
-                [this](const std::optional<RunnerOperationContext> &context) {
-                    events.append(context ? QStringLiteral("context set") : QStringLiteral("context cleared"));
+        connect(coordinator,
+                &RunCoordinator::activityChanged,
+                this,
+                [this](const RunnerActivity &activity) {
+                    QString text = QStringLiteral("activity ") + toWireText(activity.kind());
+                    if (!activity.message().isEmpty())
+                        text += QStringLiteral(": ") + activity.message();
+                    events.append(text);
                 });
-        connect(coordinator, &RunCoordinator::lastCompletionChanged, this,
+        connect(coordinator,
+                &RunCoordinator::launchedProcessIdentifierChanged,
+                this,
+                [this](std::optional<qint32> pid) {
+                    events.append(pid ? QStringLiteral("pid %1").arg(*pid)
+                                      : QStringLiteral("pid none"));
+                });
+        connect(coordinator,
+                &RunCoordinator::activeOperationContextChanged,
+                this,
+                [this](const std::optional<RunnerOperationContext> &context) {
+                    events.append(context ? QStringLiteral("context set")
+                                          : QStringLiteral("context cleared"));
+                });
+        connect(coordinator,
+                &RunCoordinator::lastCompletionChanged,
+                this,
                 [this](const std::optional<RunnerOperationCompletion> &completion) {
                     events.append(completion ? QStringLiteral("completion %1: %2")
-                                                       .arg(toWireText(completion->outcome), completion->message)
+                                                       .arg(toWireText(completion->outcome),
+                                                            completion->message)
                                              : QStringLiteral("completion none"));
                 });
-        connect(coordinator, &RunCoordinator::simulatorDestinationLifecycleChanged, this,
-                [this] { events.append(QStringLiteral("lifecycle")); });
+        connect(coordinator, &RunCoordinator::simulatorDestinationLifecycleChanged, this, [this] {
+            events.append(QStringLiteral("lifecycle"));
+        });
     }
 };

@@ -25,7 +25,7 @@ public:
         Gate *gate;
         bool await_ready() const noexcept { return gate->m_open; }
         void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.append(waiter); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     Awaiter wait() { return Awaiter{this}; }
@@ -40,7 +40,8 @@ public:
     // As a child process ends: later, from the event loop.
     void openLater()
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { open(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { open(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -51,7 +52,8 @@ private:
 inline BuiltProduct sampleProduct()
 {
     BuiltProduct product;
-    product.appURL = QUrl::fromLocalFile(QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/SampleApp.app"));
+    product.appURL = QUrl::fromLocalFile(
+            QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/SampleApp.app"));
     product.bundleIdentifier = QStringLiteral("com.example.SampleApp");
     product.targetName = QStringLiteral("SampleApp");
     product.platformName = QStringLiteral("iphonesimulator");
@@ -73,7 +75,9 @@ public:
     int cancels = 0;
     Gate gate;
 
-    QCoro::Task<Result> build(RunnerConfiguration configuration, OutputHandler onOutput, std::stop_token stopToken) override
+    QCoro::Task<Result> build(RunnerConfiguration configuration,
+                              OutputHandler onOutput,
+                              std::stop_token stopToken) override
     {
         builds.append(configuration);
         lastOutputHandler = onOutput;
@@ -196,7 +200,9 @@ public:
 
     ExecutionMode mode() const override { return ExecutionMode::run; }
 
-    QCoro::Task<StartResult> start(ExecutionRequest request, OutputHandler onOutput, PhaseHandler onPhase,
+    QCoro::Task<StartResult> start(ExecutionRequest request,
+                                   OutputHandler onOutput,
+                                   PhaseHandler onPhase,
                                    std::stop_token stopToken) override
     {
         requests.append(request);
@@ -255,5 +261,5 @@ public:
         co_return UserNotificationAuthorizationStatus::authorized;
     }
     QCoro::Task<bool> requestAuthorization() override { co_return true; }
-    void openSystemSettings() override {}
+    void openSystemSettings() override { }
 };

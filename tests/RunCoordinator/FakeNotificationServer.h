@@ -32,8 +32,7 @@ public:
     FakeNotificationServer()
         : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                      QStringLiteral("fake-notification-server")))
-    {
-    }
+    { }
 
     ~FakeNotificationServer() override
     {
@@ -44,7 +43,8 @@ public:
     bool start()
     {
         return m_connection.isConnected()
-                && m_connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                && m_connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                               this,
                                                QDBusConnection::ExportAllSlots)
                 && m_connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
@@ -56,10 +56,17 @@ public:
     }
 
 public Q_SLOTS:
-    uint Notify(const QString &applicationName, uint replacesID, const QString &icon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
+    uint Notify(const QString &applicationName,
+                uint replacesID,
+                const QString &icon,
+                const QString &summary,
+                const QString &body,
+                const QStringList &actions,
+                const QVariantMap &hints,
+                int expireTimeout)
     {
-        notifications.append({applicationName, replacesID, icon, summary, body, actions, hints, expireTimeout});
+        notifications.append(
+                {applicationName, replacesID, icon, summary, body, actions, hints, expireTimeout});
         Q_EMIT notified();
         return uint(notifications.size());
     }

@@ -1,7 +1,6 @@
+#include "FakeNotificationServer.h"
 #include "Platform/FreedesktopNotificationCenter.h"
 #include "Services/UserNotificationService.h"
-
-#include "FakeNotificationServer.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -14,15 +13,18 @@ namespace {
 
 NotificationRequest request(QString body, bool sound = true)
 {
-    return NotificationRequest{QStringLiteral("6B1B2C0A-3C4D-4E5F-8A9B-0C1D2E3F4A5B"), QStringLiteral("Title"),
-                               std::move(body), sound};
+    return NotificationRequest{QStringLiteral("6B1B2C0A-3C4D-4E5F-8A9B-0C1D2E3F4A5B"),
+                               QStringLiteral("Title"),
+                               std::move(body),
+                               sound};
 }
 
 // A bus address nobody listens on: the connection fails at once.
 QDBusConnection unreachableBus()
 {
-    return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/quillstem-test-bus"),
-                                         QStringLiteral("unreachable-bus"));
+    return QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/quillstem-test-bus"),
+            QStringLiteral("unreachable-bus"));
 }
 
 // Restores one environment variable when it goes out of scope.
@@ -148,7 +150,9 @@ void TestFreedesktopNotificationCenter::showsTheNotification()
 void TestFreedesktopNotificationCenter::markupServersGetAnEscapedBody()
 {
     FakeNotificationServer server;
-    server.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-hyperlinks")};
+    server.capabilities = {QStringLiteral("body"),
+                           QStringLiteral("body-markup"),
+                           QStringLiteral("body-hyperlinks")};
     QVERIFY(server.start());
     QSignalSpy notified(&server, &FakeNotificationServer::notified);
     FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
@@ -170,7 +174,8 @@ void TestFreedesktopNotificationCenter::aSilentNotificationSuppressesTheSound()
     center.add(request(QStringLiteral("quiet"), false));
 
     QVERIFY(notified.wait());
-    QCOMPARE(server.notifications.constFirst().hints.value(QStringLiteral("suppress-sound")), QVariant(true));
+    QCOMPARE(server.notifications.constFirst().hints.value(QStringLiteral("suppress-sound")),
+             QVariant(true));
 }
 
 void TestFreedesktopNotificationCenter::theServiceReachesTheServer()
@@ -178,12 +183,14 @@ void TestFreedesktopNotificationCenter::theServiceReachesTheServer()
     FakeNotificationServer server;
     QVERIFY(server.start());
     QSignalSpy notified(&server, &FakeNotificationServer::notified);
-    UserNotificationService service(std::make_shared<FreedesktopNotificationCenter>(QDBusConnection::sessionBus()));
+    UserNotificationService service(
+            std::make_shared<FreedesktopNotificationCenter>(QDBusConnection::sessionBus()));
 
     service.notifyRunFailure(QStringLiteral("SampleApp"), QStringLiteral("Build failed"));
 
     QVERIFY(notified.wait());
-    QCOMPARE(server.notifications.constFirst().summary, QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
+    QCOMPARE(server.notifications.constFirst().summary,
+             QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
     QCOMPARE(server.notifications.constFirst().body, QStringLiteral("Build failed"));
 }
 

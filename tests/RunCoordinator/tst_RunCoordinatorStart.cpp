@@ -1,8 +1,7 @@
 #include "CoordinatorFixture.h"
-#include "support/TestMain.h"
-
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
+#include "support/TestMain.h"
 
 #include <QSignalSpy>
 
@@ -31,9 +30,12 @@ void TestRunCoordinatorStart::startCommitsBeforeReturning_data()
     QTest::addColumn<RunnerConfiguration>("configuration");
     QTest::addColumn<RunnerOperationOrigin>("origin");
 
-    QTest::newRow("simulator, interactive") << RunConfigurations::onSimulator() << RunnerOperationOrigin::interactive;
-    QTest::newRow("Mac, command line") << RunConfigurations::onMac() << RunnerOperationOrigin::commandLine;
-    QTest::newRow("device, interactive") << RunConfigurations::onDevice() << RunnerOperationOrigin::interactive;
+    QTest::newRow("simulator, interactive")
+            << RunConfigurations::onSimulator() << RunnerOperationOrigin::interactive;
+    QTest::newRow("Mac, command line")
+            << RunConfigurations::onMac() << RunnerOperationOrigin::commandLine;
+    QTest::newRow("device, interactive")
+            << RunConfigurations::onDevice() << RunnerOperationOrigin::interactive;
 }
 
 void TestRunCoordinatorStart::startCommitsBeforeReturning()
@@ -41,9 +43,11 @@ void TestRunCoordinatorStart::startCommitsBeforeReturning()
     QFETCH(RunnerConfiguration, configuration);
     QFETCH(RunnerOperationOrigin, origin);
     CoordinatorFixture f;
-    QSignalSpy lifecycle(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged);
+    QSignalSpy lifecycle(f.coordinator.get(),
+                         &RunCoordinator::simulatorDestinationLifecycleChanged);
 
-    const auto id = f->start(configuration, RunnerWorkflowKind::run, ExecutionMode::run, origin, true);
+    const auto id
+            = f->start(configuration, RunnerWorkflowKind::run, ExecutionMode::run, origin, true);
     QVERIFY_EXPECTED(id);
 
     QCOMPARE(f->activity(), RunnerActivity::preparing());
@@ -98,17 +102,20 @@ void TestRunCoordinatorStart::refusalsChangeNothing_data()
     ineligible.destination.name = QStringLiteral("iPhone 15");
 
     QTest::newRow("generic destination \"Any iOS Device\"")
-            << ConfigurationFixtures::configuration(QStringLiteral("App"), ConfigurationFixtures::placeholder())
+            << ConfigurationFixtures::configuration(QStringLiteral("App"),
+                                                    ConfigurationFixtures::placeholder())
             << QString() << QStringLiteral("Any iOS Device");
-    QTest::newRow("ineligible destination") << ineligible << QString() << QStringLiteral("iPhone 15");
-    QTest::newRow("simulator reserved for deletion") << RunConfigurations::onSimulator() << QStringLiteral("reserved")
-                                                     << QStringLiteral("iPhone 16");
-    QTest::newRow("simulator deleted") << RunConfigurations::onSimulator() << QStringLiteral("deleted")
-                                       << QStringLiteral("iPhone 16");
-    QTest::newRow("Mac whose identifier is reserved is admitted") << RunConfigurations::onMac()
-                                                                  << QStringLiteral("reserved") << QString();
-    QTest::newRow("device whose identifier is deleted is admitted") << RunConfigurations::onDevice()
-                                                                    << QStringLiteral("deleted") << QString();
+    QTest::newRow("ineligible destination")
+            << ineligible << QString() << QStringLiteral("iPhone 15");
+    QTest::newRow("simulator reserved for deletion")
+            << RunConfigurations::onSimulator() << QStringLiteral("reserved")
+            << QStringLiteral("iPhone 16");
+    QTest::newRow("simulator deleted") << RunConfigurations::onSimulator()
+                                       << QStringLiteral("deleted") << QStringLiteral("iPhone 16");
+    QTest::newRow("Mac whose identifier is reserved is admitted")
+            << RunConfigurations::onMac() << QStringLiteral("reserved") << QString();
+    QTest::newRow("device whose identifier is deleted is admitted")
+            << RunConfigurations::onDevice() << QStringLiteral("deleted") << QString();
 }
 
 void TestRunCoordinatorStart::refusalsChangeNothing()
@@ -180,7 +187,9 @@ void TestRunCoordinatorStart::busyWhileAnotherStartIsBeingAdmitted()
 {
     CoordinatorFixture f;
     std::optional<std::expected<QUuid, RunCoordinatorStartError>> nested;
-    QObject::connect(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged, f.coordinator.get(),
+    QObject::connect(f.coordinator.get(),
+                     &RunCoordinator::simulatorDestinationLifecycleChanged,
+                     f.coordinator.get(),
                      [&] {
                          if (!nested)
                              nested = f.start(RunConfigurations::onMac());
@@ -218,8 +227,10 @@ void TestRunCoordinatorStart::refusalTexts()
 {
     QCOMPARE(RunCoordinatorStartError::busy().description(),
              QStringLiteral("Quillstem is already handling another operation."));
-    QCOMPARE(RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")).description(),
-             QStringLiteral("iPhone 16 is not currently available. Choose a replacement before running."));
+    QCOMPARE(RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16"))
+                     .description(),
+             QStringLiteral(
+                     "iPhone 16 is not currently available. Choose a replacement before running."));
     QVERIFY(RunCoordinatorStartError::destinationUnavailable(QStringLiteral("A"))
             != RunCoordinatorStartError::destinationUnavailable(QStringLiteral("B")));
 }
@@ -230,7 +241,8 @@ void TestRunCoordinatorStart::failureNotificationTestFollowsThePreference()
     UserDefaults defaults(folder.filePath(QStringLiteral("Quillstem.conf")));
     QuillstemPreferences preferences(&defaults);
     auto shell = std::make_unique<QObject>();
-    const std::function<bool()> test = RunCoordinator::failureNotificationTest(shell.get(), &preferences);
+    const std::function<bool()> test
+            = RunCoordinator::failureNotificationTest(shell.get(), &preferences);
 
     QVERIFY(test()); // absent means enabled
     preferences.setFailureNotificationsEnabled(false);

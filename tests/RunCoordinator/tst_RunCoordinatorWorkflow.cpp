@@ -20,7 +20,8 @@ QString fileText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-const QString appPath = QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/SampleApp.app");
+const QString appPath
+        = QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/SampleApp.app");
 
 } // namespace
 
@@ -45,7 +46,8 @@ private Q_SLOTS:
 void TestRunCoordinatorWorkflow::aBuildOnlyOperation()
 {
     CoordinatorFixture f;
-    f.build->output = {QStringLiteral("$ xcodebuild build\n\n"), QStringLiteral("** BUILD SUCCEEDED **\n")};
+    f.build->output
+            = {QStringLiteral("$ xcodebuild build\n\n"), QStringLiteral("** BUILD SUCCEEDED **\n")};
 
     const auto id = f.start(RunConfigurations::onSimulator(), RunnerWorkflowKind::build);
     QVERIFY_EXPECTED(id);
@@ -68,8 +70,10 @@ void TestRunCoordinatorWorkflow::aBuildOnlyOperation()
     QCOMPARE(f.stage(*id, Stage::runtime).outcome, StageOutcome::skipped);
 
     const QString log = f.logStore.text();
-    QVERIFY(log.contains(QStringLiteral("=== Quillstem stage: build ===\n$ xcodebuild build\n\n** BUILD SUCCEEDED **\n")));
-    QVERIFY2(log.endsWith(QStringLiteral("** BUILD SUCCEEDED **\n\nBuild succeeded: ") + appPath + QLatin1Char('\n')),
+    QVERIFY(log.contains(QStringLiteral(
+            "=== Quillstem stage: build ===\n$ xcodebuild build\n\n** BUILD SUCCEEDED **\n")));
+    QVERIFY2(log.endsWith(QStringLiteral("** BUILD SUCCEEDED **\n\nBuild succeeded: ") + appPath
+                          + QLatin1Char('\n')),
              qPrintable(log));
     QVERIFY(f.logStore.isComplete());
     QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
@@ -105,11 +109,13 @@ void TestRunCoordinatorWorkflow::aSimulatorRunUntilTheAppExits()
     QVERIFY(f.notifications->notifications.isEmpty());
 
     const QString log = f.logStore.text();
-    const QString expectedTail = QStringLiteral("Build succeeded: ") + appPath
-            + QStringLiteral("\n\n=== Quillstem stage: install ===\n$ xcrun simctl install\n"
-                             "\n=== Quillstem stage: launch ===\n"
-                             "\n=== Quillstem stage: runtime ===\n\nLaunched com.example.SampleApp.\n"
-                             "\nThe app exited.\n");
+    const QString expectedTail
+            = QStringLiteral("Build succeeded: ") + appPath
+            + QStringLiteral(
+                      "\n\n=== Quillstem stage: install ===\n$ xcrun simctl install\n"
+                      "\n=== Quillstem stage: launch ===\n"
+                      "\n=== Quillstem stage: runtime ===\n\nLaunched com.example.SampleApp.\n"
+                      "\nThe app exited.\n");
     QVERIFY2(log.endsWith(expectedTail), qPrintable(log));
     QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
 }
@@ -165,8 +171,11 @@ void TestRunCoordinatorWorkflow::thePublishedSequenceOfARun()
     published.events.clear();
     f.build->holds = true;
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator()));
-    const QStringList restart{QStringLiteral("lifecycle"), QStringLiteral("context set"), QStringLiteral("lifecycle"),
-                              QStringLiteral("completion none"), QStringLiteral("activity preparing"),
+    const QStringList restart{QStringLiteral("lifecycle"),
+                              QStringLiteral("context set"),
+                              QStringLiteral("lifecycle"),
+                              QStringLiteral("completion none"),
+                              QStringLiteral("activity preparing"),
                               QStringLiteral("lifecycle")};
     QCOMPARE(published.events, restart);
     f->forceStop();
@@ -180,7 +189,8 @@ void TestRunCoordinatorWorkflow::anExitWithAStatusFails_data()
     QTest::newRow("status 3, nothing on standard error")
             << QString() << QStringLiteral("The launch process exited with status 3.");
     QTest::newRow("status 3, standard error trimmed")
-            << QStringLiteral("\n  Fatal error: index out of range\n") << QStringLiteral("Fatal error: index out of range");
+            << QStringLiteral("\n  Fatal error: index out of range\n")
+            << QStringLiteral("Fatal error: index out of range");
 }
 
 void TestRunCoordinatorWorkflow::anExitWithAStatusFails()
@@ -211,7 +221,11 @@ void TestRunCoordinatorWorkflow::launchArgumentsAndEnvironment_data()
     QTest::addColumn<Environment>("environment");
 
     QTest::newRow("inherited first, overrides win, equal arguments twice")
-            << true << QStringList{QStringLiteral("-scheme-flag"), QStringLiteral("-shared"), QStringLiteral("-shared"), QStringLiteral("-own")}
+            << true
+            << QStringList{QStringLiteral("-scheme-flag"),
+                           QStringLiteral("-shared"),
+                           QStringLiteral("-shared"),
+                           QStringLiteral("-own")}
             << Environment{{QStringLiteral("API_URL"), QStringLiteral("https://override")},
                            {QStringLiteral("SCHEME_ONLY"), QStringLiteral("1")},
                            {QStringLiteral("TOKEN"), QStringLiteral("secret")}};
@@ -236,10 +250,11 @@ void TestRunCoordinatorWorkflow::launchArgumentsAndEnvironment()
     RunnerConfiguration configuration = RunConfigurations::onSimulator();
     configuration.inheritsSchemeLaunchSettings = inherits;
     configuration.additionalLaunchArguments = {QStringLiteral("-shared"), QStringLiteral("-own")};
-    configuration.environmentOverrides = {{QStringLiteral("API_URL"), QStringLiteral("https://override")},
-                                          {QStringLiteral("TOKEN"), QStringLiteral("secret")},
-                                          {QString(), QStringLiteral("empty name")},
-                                          {QStringLiteral("NUL\u0000NAME"), QStringLiteral("x")}};
+    configuration.environmentOverrides
+            = {{QStringLiteral("API_URL"), QStringLiteral("https://override")},
+               {QStringLiteral("TOKEN"), QStringLiteral("secret")},
+               {QString(), QStringLiteral("empty name")},
+               {QStringLiteral("NUL\u0000NAME"), QStringLiteral("x")}};
 
     QVERIFY_EXPECTED(f.start(configuration));
     QVERIFY(f.waitForActivity(Kind::running));
@@ -271,7 +286,9 @@ void TestRunCoordinatorWorkflow::buildOutputFromAnotherThreadPrecedesTheResultLi
     QVERIFY(f.waitUntilIdle());
 
     const QString log = f.logStore.text();
-    QVERIFY2(log.endsWith(QStringLiteral("line 99\n\nBuild succeeded: ") + appPath + QLatin1Char('\n')), qPrintable(log));
+    QVERIFY2(log.endsWith(QStringLiteral("line 99\n\nBuild succeeded: ") + appPath
+                          + QLatin1Char('\n')),
+             qPrintable(log));
     QCOMPARE(log.count(QStringLiteral("line ")), 100);
 }
 
@@ -300,10 +317,12 @@ void TestRunCoordinatorWorkflow::aModeWithoutADriverFails()
 {
     CoordinatorFixture f;
 
-    const auto id = f.start(RunConfigurations::onSimulator(), RunnerWorkflowKind::run, ExecutionMode::debug);
+    const auto id = f.start(
+            RunConfigurations::onSimulator(), RunnerWorkflowKind::run, ExecutionMode::debug);
     QVERIFY(f.waitForActivity(Kind::failed));
 
-    const QString failure = QStringLiteral("Debugger execution is not available in this version of Quillstem.");
+    const QString failure
+            = QStringLiteral("Debugger execution is not available in this version of Quillstem.");
     QCOMPARE(f->activity(), RunnerActivity::failed(failure));
     QCOMPARE(f.record(*id).message, failure);
     QCOMPARE(f.stage(*id, Stage::install).outcome, StageOutcome::failed);

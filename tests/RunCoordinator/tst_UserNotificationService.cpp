@@ -1,6 +1,5 @@
-#include "Services/UserNotificationService.h"
-
 #include "FakeNotificationCenter.h"
+#include "Services/UserNotificationService.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -66,7 +65,8 @@ void TestUserNotificationService::theNotification()
     auto center = std::make_shared<FakeNotificationCenter>();
     UserNotificationService service(center);
 
-    service.notifyRunFailure(QStringLiteral("Sample App"), QStringLiteral("The app exited with status 3."));
+    service.notifyRunFailure(QStringLiteral("Sample App"),
+                             QStringLiteral("The app exited with status 3."));
 
     QCOMPARE(center->added.size(), 1);
     const NotificationRequest &request = center->added.constFirst();
@@ -167,7 +167,8 @@ void TestUserNotificationService::aServiceGoneBeforeTheAnswerPostsNothing()
     }
     service.reset();
     center->answer();
-    QVERIFY(QuillstemTest::waitUntil([&] { return center->answersDelivered == answersBeforeRelease + 1; }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return center->answersDelivered == answersBeforeRelease + 1; }));
 
     QCOMPARE(center->added.size(), 0);
 }

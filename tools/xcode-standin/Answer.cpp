@@ -105,7 +105,7 @@ void Answer::merge(const QJsonObject &knobs, const QString &folder)
     }
 }
 
-int Answer::play(const std::function<GeneratedAnswer()> &generate) const
+void Answer::prepare() const
 {
     installSignalKnobs(m_knobs);
     if (m_knobs.value(QLatin1String("backgroundHolder")).toBool())
@@ -116,13 +116,21 @@ int Answer::play(const std::function<GeneratedAnswer()> &generate) const
         Output::standardOutput(early.toUtf8());
     if (const int delay = m_knobs.value(QLatin1String("delayMilliseconds")).toInt(0); delay > 0)
         sleepFor(delay);
+}
 
-    const bool replaced = m_knobs.contains(QLatin1String("standardOutput"))
+bool Answer::replacesAnswer() const
+{
+    return m_knobs.contains(QLatin1String("standardOutput"))
             || m_knobs.contains(QLatin1String("standardOutputFile"))
             || m_knobs.contains(QLatin1String("standardError"))
             || m_knobs.contains(QLatin1String("exitStatus"));
+}
+
+int Answer::play(const std::function<GeneratedAnswer()> &generate) const
+{
+    prepare();
     GeneratedAnswer answer;
-    if (replaced) {
+    if (replacesAnswer()) {
         answer.standardOutput = m_knobs.value(QLatin1String("standardOutput")).toString().toUtf8();
         if (const QString file = m_knobs.value(QLatin1String("standardOutputFile")).toString();
             !file.isEmpty()) {

@@ -41,6 +41,10 @@ public:
     // Applies the knobs, writes the answer and returns the status to exit with. `generate` is
     // called only when no knob replaces the answer.
     int play(const std::function<GeneratedAnswer()> &generate) const;
+    // For answers that write as they go (a build): the knobs that come before any output
+    // (signals, background holder, early output, delay), and whether the answer is replaced.
+    void prepare() const;
+    bool replacesAnswer() const;
 
 private:
     void merge(const QJsonObject &knobs, const QString &folder);

@@ -9,6 +9,8 @@ int runXcodeSelect(const Invocation &invocation);
 int runXcodebuild(const Invocation &invocation);
 int runXcrun(const Invocation &invocation);
 int runSimctl(const Invocation &invocation); // xcrun simctl, routed by subcommand
+int runDevicectl(const Invocation &invocation); // xcrun devicectl
 int runXed(const Invocation &invocation);
+int runOsascript(const Invocation &invocation);
 // Xcode itself and the device viewer: run until terminated.
 int runUntilTerminated(const Invocation &invocation);

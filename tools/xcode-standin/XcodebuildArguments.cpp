@@ -12,6 +12,7 @@ std::expected<XcodebuildArguments, QString> XcodebuildArguments::parse(const QSt
             {QStringLiteral("-configuration"), &parsed.configuration},
             {QStringLiteral("-derivedDataPath"), &parsed.derivedDataPath},
             {QStringLiteral("-sdk"), &parsed.sdk},
+            {QStringLiteral("-destination-timeout"), &parsed.destinationTimeout},
     };
     const QHash<QString, bool *> flags = {
             {QStringLiteral("-list"), &parsed.list},
@@ -20,6 +21,9 @@ std::expected<XcodebuildArguments, QString> XcodebuildArguments::parse(const QSt
             {QStringLiteral("-showBuildSettings"), &parsed.showBuildSettings},
             {QStringLiteral("-version"), &parsed.version},
             {QStringLiteral("-allowProvisioningUpdates"), &parsed.allowProvisioningUpdates},
+            {QStringLiteral("-allowProvisioningDeviceRegistration"),
+             &parsed.allowProvisioningDeviceRegistration},
+            {QStringLiteral("-hideShellScriptEnvironment"), &parsed.hideShellScriptEnvironment},
             {QStringLiteral("-quiet"), &parsed.quiet},
     };
     const QStringList actions = {QStringLiteral("build"),

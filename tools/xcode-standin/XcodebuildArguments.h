@@ -15,6 +15,7 @@ struct XcodebuildArguments
     QString configuration;
     QString derivedDataPath;
     QString sdk;
+    QString destinationTimeout;
     QStringList destinations;
     QStringList actions; // "build", "clean", ...
     QMap<QString, QString> settings; // NAME=value
@@ -24,6 +25,8 @@ struct XcodebuildArguments
     bool showBuildSettings = false;
     bool version = false;
     bool allowProvisioningUpdates = false;
+    bool allowProvisioningDeviceRegistration = false;
+    bool hideShellScriptEnvironment = false;
     bool quiet = false;
 
     // Fails with xcodebuild's own sentence for an option it does not know or one without its value.

@@ -49,7 +49,11 @@ int runXcodebuild(const Invocation &invocation)
     }
 
     QString query;
-    if (arguments->list)
+    if (arguments->showBuildSettings)
+        query = QStringLiteral("xcodebuild -showBuildSettings");
+    else if (arguments->actions.contains(QLatin1String("build")))
+        query = QStringLiteral("xcodebuild build");
+    else if (arguments->list)
         query = QStringLiteral("xcodebuild -list");
     else if (arguments->showDestinations)
         query = QStringLiteral("xcodebuild -showdestinations");
@@ -62,9 +66,19 @@ int runXcodebuild(const Invocation &invocation)
     const auto container = openContainer(*arguments);
     const QJsonObject sideFile = container ? container->sideFile() : QJsonObject();
     const QString sideFolder = container ? container->path() : QString();
+    if (query == QLatin1String("xcodebuild build") && container) {
+        // A build writes its log as it goes; the knobs still apply (SIGINT, a slow start).
+        const Answer answer(query, state, root.root(), sideFile, sideFolder);
+        if (answer.replacesAnswer())
+            return answer.play({});
+        answer.prepare();
+        return XcodebuildAnswers::build(invocation, *container, *arguments, state);
+    }
     return Answer(query, state, root.root(), sideFile, sideFolder).play([&] {
         if (!container)
             return XcodebuildAnswers::failure(container.error(), 66);
+        if (arguments->showBuildSettings)
+            return XcodebuildAnswers::buildSettings(*container, *arguments, state);
         if (arguments->list)
             return XcodebuildAnswers::list(*container, *arguments);
         return XcodebuildAnswers::destinations(invocation, *container, *arguments, state);

@@ -12,6 +12,7 @@ int runXcrun(const Invocation &invocation)
     using Utility = std::function<int(const Invocation &)>;
     static const QHash<QString, Utility> utilities = {
             {QStringLiteral("simctl"), runSimctl},
+            {QStringLiteral("devicectl"), runDevicectl},
     };
     const QString name = invocation.arguments.value(0);
     if (const Utility utility = utilities.value(name))

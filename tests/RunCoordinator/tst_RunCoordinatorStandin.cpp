@@ -1,0 +1,252 @@
+#include "StandinCoordinator.h"
+#include "support/ProcessGuard.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using Kind = RunnerActivity::Kind;
+using Stage = RunnerOperationStage;
+using StageOutcome = RunnerOperationStageOutcome;
+
+namespace {
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+// The whole road, from start to completion, against the stand-in toolchain: real xcodebuild,
+// xcrun and app children, real files.
+class TestRunCoordinatorStandin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void aBuildOnlyOperation();
+    void aSimulatorRunUntilTheAppExitsByItself();
+    void stopWhileBuilding();
+    void stopWhileRunning();
+    void forceStopWhileRunning();
+    void aMacRun();
+    void aFailingBuild();
+    void refusals();
+
+private:
+    std::unique_ptr<StandinCoordinator> f;
+    ProcessGuard m_guard;
+};
+
+void TestRunCoordinatorStandin::init()
+{
+    f = std::make_unique<StandinCoordinator>();
+    QVERIFY2(f->root.isValid(), qPrintable(f->root.error()));
+    m_guard.arm();
+}
+
+void TestRunCoordinatorStandin::cleanup()
+{
+    if (f) {
+        f->coordinator->forceStop();
+        QVERIFY(f->waitUntilIdle());
+    }
+    f.reset();
+    const QString leak = m_guard.verify();
+    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+}
+
+void TestRunCoordinatorStandin::aBuildOnlyOperation()
+{
+    const auto id
+            = f->start(f->configuration(StandinFixture::simulator()), RunnerWorkflowKind::build);
+    QVERIFY_EXPECTED(id);
+    QVERIFY(f->waitUntilIdle());
+
+    QCOMPARE((*f)->activity(), RunnerActivity::idle());
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Build succeeded for SampleApp."));
+    const RunnerOperationRecord record = f->record(*id);
+    QCOMPARE(record.outcome, RunnerOperationOutcome::succeeded);
+    QCOMPARE(f->stageOutcome(*id, Stage::build), StageOutcome::succeeded);
+    QCOMPARE(f->stageOutcome(*id, Stage::launch), StageOutcome::skipped);
+
+    const QString log = f->logStore.text();
+    const qsizetype buildOutput = log.indexOf(QStringLiteral("** BUILD SUCCEEDED **"));
+    const qsizetype resultLine = log.lastIndexOf(QStringLiteral("\nBuild succeeded: /"));
+    QVERIFY2(buildOutput > 0 && resultLine > buildOutput, qPrintable(log));
+    QVERIFY(log.endsWith(QStringLiteral("SampleApp.app\n")));
+    QCOMPARE(fileText(f->paths.lastRunLogFile()), log);
+}
+
+void TestRunCoordinatorStandin::aSimulatorRunUntilTheAppExitsByItself()
+{
+    QJsonObject app = StandinFixture::appSection(f->root);
+    app.insert(QStringLiteral("runsUntilStopped"), false);
+    app.insert(QStringLiteral("exitStatus"), 0);
+    QVERIFY(StandinFixture::setSection(f->root, QStringLiteral("app"), app));
+    QList<std::optional<qint32>> processIdentifiers;
+    connect(f->coordinator.get(),
+            &RunCoordinator::launchedProcessIdentifierChanged,
+            this,
+            [&](std::optional<qint32> pid) { processIdentifiers.append(pid); });
+
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY_EXPECTED(id);
+    QVERIFY(f->waitUntilIdle());
+
+    QCOMPARE((*f)->activity(), RunnerActivity::idle());
+    QCOMPARE((*f)->lastCompletion()->outcome, RunnerOperationOutcome::succeeded);
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("The app exited normally."));
+    QCOMPARE(processIdentifiers.size(), 2);
+    QVERIFY(processIdentifiers.first().value_or(0) > 0);
+    QCOMPARE(processIdentifiers.last(), std::nullopt);
+    QCOMPARE(f->record(*id).processIdentifier, processIdentifiers.first());
+    for (const Stage stage :
+         {Stage::preparing, Stage::build, Stage::install, Stage::launch, Stage::runtime})
+        QCOMPARE(f->stageOutcome(*id, stage), StageOutcome::succeeded);
+
+    const QString log = f->logStore.text();
+    QVERIFY2(log.contains(QStringLiteral("\nLaunched com.example.SampleApp.\n")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral(" simctl install ")));
+    QVERIFY(log.contains(QStringLiteral("Ready\n")));
+    QVERIFY(log.endsWith(QStringLiteral("\nThe app exited.\n")));
+    QCOMPARE(fileText(f->logStore.operationLogFilePath(*id)), log);
+}
+
+void TestRunCoordinatorStandin::stopWhileBuilding()
+{
+    QVERIFY(StandinFixture::setSection(
+            f->root,
+            QStringLiteral("build"),
+            QJsonObject{{QStringLiteral("durationMilliseconds"), 60000}}));
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY(f->waitForActivity(Kind::building));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return f->logStore.text().contains(QStringLiteral("xcodebuild")); }));
+
+    (*f)->stop();
+    QCOMPARE((*f)->activity(), RunnerActivity::stopping());
+    QVERIFY(f->waitUntilIdle());
+
+    QCOMPARE((*f)->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Stopped by user."));
+    QCOMPARE(f->stageOutcome(*id, Stage::build), StageOutcome::stopped);
+    QVERIFY(f->logStore.text().endsWith(QStringLiteral("\nStopped by user.\n")));
+}
+
+void TestRunCoordinatorStandin::stopWhileRunning()
+{
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY(f->waitForActivity(Kind::running));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return f->logStore.text().contains(QStringLiteral("Ready\n")); }));
+
+    (*f)->stop();
+    QVERIFY(f->waitUntilIdle());
+
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Stopped by user."));
+    QCOMPARE(f->stageOutcome(*id, Stage::runtime), StageOutcome::stopped);
+    QVERIFY(!(*f)->launchedProcessIdentifier());
+}
+
+void TestRunCoordinatorStandin::forceStopWhileRunning()
+{
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY(f->waitForActivity(Kind::running));
+    const qint32 pid = (*f)->launchedProcessIdentifier().value_or(0);
+    QVERIFY(pid > 0);
+
+    (*f)->forceStop();
+
+    QCOMPARE((*f)->activity(), RunnerActivity::idle());
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Force stopped by user."));
+    QCOMPARE(f->record(*id).outcome, RunnerOperationOutcome::stopped);
+    // The launch tool and its app end behind the completion; the device viewer stays.
+    const auto onlyTheViewerIsLeft = [&] {
+        return ProcessGuard::liveChildren().size()
+                == f->workspace.runningApplications(QStringLiteral("com.apple.iphonesimulator"))
+                           .size();
+    };
+    QVERIFY(QuillstemTest::waitUntil(onlyTheViewerIsLeft));
+}
+
+void TestRunCoordinatorStandin::aMacRun()
+{
+    const auto id = f->start(f->configuration(StandinFixture::mac()));
+    QVERIFY_EXPECTED(id);
+    QVERIFY(f->waitForActivity(Kind::running));
+    QVERIFY((*f)->launchedProcessIdentifier().value_or(0) > 0);
+    QCOMPARE(f->stageOutcome(*id, Stage::install), StageOutcome::skipped);
+    QCOMPARE(f->stageOutcome(*id, Stage::launch), StageOutcome::succeeded);
+    QCOMPARE(f->logStore.text().count(QStringLiteral("=== Quillstem stage: launch ===")), 1);
+    QVERIFY(!f->logStore.text().contains(QStringLiteral("stage: install")));
+
+    (*f)->stop();
+    QVERIFY(f->waitUntilIdle());
+    QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Stopped by user."));
+    QVERIFY(f->workspace.runningApplications(StandinFixture::bundleIdentifier).isEmpty());
+}
+
+void TestRunCoordinatorStandin::aFailingBuild()
+{
+    const QJsonObject error{
+            {QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
+            {QStringLiteral("line"), 12},
+            {QStringLiteral("column"), 5},
+            {QStringLiteral("message"), QStringLiteral("cannot find 'Foo' in scope")}};
+    QVERIFY(StandinFixture::setSection(f->root,
+                                       QStringLiteral("build"),
+                                       QJsonObject{{QStringLiteral("errors"), QJsonArray{error}}}));
+    QSignalSpy notified(f->notificationCenter.get(), &FakeNotificationCenter::notificationAdded);
+
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY(f->waitForActivity(Kind::failed));
+
+    const RunnerOperationRecord record = f->record(*id);
+    QCOMPARE(record.outcome, RunnerOperationOutcome::failed);
+    QCOMPARE(f->stageOutcome(*id, Stage::preparing), StageOutcome::succeeded);
+    QCOMPARE(f->stageOutcome(*id, Stage::build), StageOutcome::failed);
+    QCOMPARE(f->stageOutcome(*id, Stage::install), StageOutcome::pending);
+    QVERIFY(record.stageResult(Stage::build)->terminationStatus.value_or(0) != 0);
+    QVERIFY2(record.message.contains(QStringLiteral("error: cannot find 'Foo' in scope")),
+             qPrintable(record.message));
+    QCOMPARE((*f)->fullFailureDescription(), record.message);
+    QCOMPARE((*f)->lastCompletion()->message, RunCoordinator::failureText(record.message).summary);
+    QVERIFY(f->logStore.text().contains(QStringLiteral("\nFAILED\n")));
+
+    QVERIFY(notified.size() == 1 || notified.wait());
+    const NotificationRequest &notification = f->notificationCenter->added.constFirst();
+    QCOMPARE(notification.title, QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
+    QCOMPARE(notification.body, (*f)->lastCompletion()->message);
+}
+
+void TestRunCoordinatorStandin::refusals()
+{
+    const RunnerConfiguration configuration = f->configuration(StandinFixture::simulator());
+    QVERIFY_EXPECTED(f->start(configuration));
+    QVERIFY(f->waitForActivity(Kind::running));
+
+    const auto busy = f->start(f->configuration(StandinFixture::mac()));
+    QVERIFY(!busy);
+    QCOMPARE(busy.error().description(),
+             QStringLiteral("Quillstem is already handling another operation."));
+    (*f)->stop();
+    QVERIFY(f->waitUntilIdle());
+
+    RunDestination generic = StandinFixture::simulator();
+    generic.name = QStringLiteral("Any iOS Simulator Device");
+    const auto unavailable = f->start(f->configuration(generic));
+    QVERIFY(!unavailable);
+    QCOMPARE(unavailable.error().description(),
+             QStringLiteral("Any iOS Simulator Device is not currently available. Choose a "
+                            "replacement before running."));
+}
+
+QS_REGISTER_TEST(TestRunCoordinatorStandin);
+#include "tst_RunCoordinatorStandin.moc"
