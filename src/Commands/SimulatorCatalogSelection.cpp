@@ -1,6 +1,5 @@
 #include "SimulatorCatalogSelection.h"
 
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 #include "Models/RunDestinationKind.h"
 
@@ -58,44 +57,6 @@ ServiceError deviceTypeRequired(const QList<SimulatorDeviceType> &compatible)
 } // namespace
 
 namespace SimulatorCatalogSelection {
-
-QuillstemCommandSimulator commandSimulator(const SimulatorDevice &device)
-{
-    return QuillstemCommandSimulator{device.udid,
-                                     device.name,
-                                     device.state,
-                                     device.runtimeIdentifier,
-                                     device.runtimeName,
-                                     device.deviceTypeIdentifier,
-                                     device.deviceTypeName,
-                                     device.productFamily,
-                                     device.isAvailable,
-                                     device.dataPathSize};
-}
-
-QuillstemCommandSimulatorCatalog commandSimulatorCatalog(const SimulatorCatalog &catalog,
-                                                         const XcodeInstallation &xcode)
-{
-    QuillstemCommandSimulatorCatalog result;
-    result.xcode = CommandRecords::xcode(xcode);
-    for (const SimulatorDevice &device : catalog.devices)
-        result.devices.append(commandSimulator(device));
-    for (const SimulatorRuntime &runtime : catalog.runtimes)
-        result.runtimes.append(
-                QuillstemCommandSimulatorRuntime{runtime.identifier,
-                                                 runtime.name,
-                                                 runtime.platform,
-                                                 runtime.version,
-                                                 runtime.isAvailable,
-                                                 runtime.supportedDeviceTypeIdentifiers});
-    for (const SimulatorDeviceType &type : catalog.deviceTypes)
-        result.deviceTypes.append(QuillstemCommandSimulatorDeviceType{type.identifier,
-                                                                      type.name,
-                                                                      type.productFamily,
-                                                                      type.minRuntimeVersion,
-                                                                      type.maxRuntimeVersion});
-    return result;
-}
 
 std::optional<SimulatorDevice> configuredSimulator(
         const std::optional<RunnerConfiguration> &configuration,

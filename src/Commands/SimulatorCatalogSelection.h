@@ -1,11 +1,8 @@
 #pragma once
 
-#include "Commands/QuillstemCommandSimulator.h"
-#include "Commands/QuillstemCommandSimulatorCatalog.h"
 #include "Commands/ServiceError.h"
 #include "Models/RunnerConfiguration.h"
 #include "Models/SimulatorCatalog.h"
-#include "Models/XcodeInstallation.h"
 
 #include <QList>
 #include <QString>
@@ -13,17 +10,12 @@
 #include <expected>
 #include <optional>
 
-// What the simulator commands read from one listing: the wire form of the catalog, the simulator
-// a configuration runs on, and the runtime and device type a creation asks for. References are
+// What the simulator commands read from one listing: the simulator a configuration runs on, and
+// the runtime and device type a creation asks for. References are
 // trimmed first; names and identifiers match ignoring case, but the defaults taken from a
 // configuration's simulator match identifiers exactly. Every suggestion reads
 // "<name>: <identifier>", in catalog order. Nothing here sorts or filters the catalog.
 namespace SimulatorCatalogSelection {
-
-QuillstemCommandSimulator commandSimulator(const SimulatorDevice &device);
-// Every device, runtime and device type, unavailable ones included, in catalog order.
-QuillstemCommandSimulatorCatalog commandSimulatorCatalog(const SimulatorCatalog &catalog,
-                                                         const XcodeInstallation &xcode);
 
 // The first available listed device whose UDID is the configuration's simulator destination
 // (ignoring case). An unavailable simulator never serves as a default, so it is passed over.

@@ -75,8 +75,8 @@ QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::listSimula
     if (!listed)
         co_return std::unexpected(listed.error());
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.simulatorCatalog = SimulatorCatalogSelection::commandSimulatorCatalog(
-            listed->catalog, listed->context.xcode);
+    response.simulatorCatalog
+            = QuillstemCommandSimulatorCatalog::from(listed->context.xcode, listed->catalog);
     co_return response;
 }
 

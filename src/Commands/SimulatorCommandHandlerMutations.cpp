@@ -1,4 +1,3 @@
-#include "Commands/CommandRecords.h"
 #include "Commands/SelectionResolvers.h"
 #include "Commands/SimulatorCatalogSelection.h"
 #include "Models/JsonSupport.h"
@@ -45,8 +44,8 @@ QuillstemCommandResponse madeSimulatorResponse(const QuillstemCommandRequest &re
     response.simulatorResult = QuillstemCommandSimulatorResult{
             sourceUDID ? QuillstemCommandSimulatorMutation::clone
                        : QuillstemCommandSimulatorMutation::create,
-            CommandRecords::xcode(xcode),
-            listed ? SimulatorCatalogSelection::commandSimulator(*listed) : known,
+            QuillstemCommandXcode::from(xcode),
+            listed ? QuillstemCommandSimulator::from(*listed) : known,
             sourceUDID,
             true,
             listed.has_value(),

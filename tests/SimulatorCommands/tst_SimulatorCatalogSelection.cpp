@@ -67,57 +67,12 @@ ServiceError error(const char *code, QString message, QStringList suggestions = 
 
 } // namespace
 
-// The wire catalog, the configuration's simulator, and runtime and device-type resolution, on a
-// fixed listing.
+// The configuration's simulator, and runtime and device-type resolution, on a fixed listing.
 class SimulatorCatalogSelectionTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void wireCatalogKeepsEverythingInListingOrder()
-    {
-        SimulatorCatalog source = catalog();
-        source.devices.append(SimulatorDevice{u"ABC"_s,
-                                              u"Unknown type"_s,
-                                              u"Shutdown"_s,
-                                              u"r"_s,
-                                              u"r"_s,
-                                              std::nullopt,
-                                              std::nullopt,
-                                              std::nullopt,
-                                              true,
-                                              std::nullopt});
-        const QuillstemCommandSimulatorCatalog wire = commandSimulatorCatalog(source, betaXcode());
-
-        QCOMPARE(wire.xcode.name, u"Xcode-beta 26.0"_s);
-        QCOMPARE(wire.xcode.developerDirectory, betaXcode().developerDirectory);
-        QCOMPARE(wire.xcode.isCurrent, false);
-        QCOMPARE(wire.devices.size(), 5);
-        QCOMPARE(wire.devices.at(0).udid, oldUDID);
-        QCOMPARE(wire.devices.at(0).isAvailable, std::optional(false));
-        QCOMPARE(wire.devices.at(1).dataPathSize, std::optional<qint64>(0));
-        QCOMPARE(wire.devices.at(3).state, std::optional(u"Booted"_s));
-        const QJsonObject untyped = wire.devices.at(4).toJson();
-        QVERIFY(!untyped.contains(u"deviceTypeIdentifier"_s));
-        QVERIFY(!untyped.contains(u"productFamily"_s));
-        QVERIFY(!untyped.contains(u"dataPathSize"_s));
-        QCOMPARE(untyped.value(u"isAvailable"_s), QJsonValue(true));
-
-        QCOMPARE(wire.runtimes.size(), 4);
-        QCOMPARE(wire.runtimes.at(2).isAvailable, false);
-        QCOMPARE(wire.runtimes.at(0).supportedDeviceTypeIdentifiers,
-                 (QStringList{iPadPro, iPhone15, iPhone16, iPhone16Pro}));
-        QCOMPARE(wire.deviceTypes.size(), 5);
-        QCOMPARE(wire.deviceTypes.at(0).identifier, watch46);
-        QCOMPARE(wire.deviceTypes.at(4).maxRuntimeVersion, std::optional(u"99.0"_s));
-        QVERIFY(!wire.deviceTypes.at(0).maxRuntimeVersion);
-
-        const QJsonObject empty = commandSimulatorCatalog({}, xcode()).toJson();
-        QCOMPARE(empty.value(u"devices"_s), QJsonValue(QJsonArray()));
-        QCOMPARE(empty.value(u"runtimes"_s), QJsonValue(QJsonArray()));
-        QCOMPARE(empty.value(u"deviceTypes"_s), QJsonValue(QJsonArray()));
-    }
-
     void configuredSimulatorOfAConfiguration_data()
     {
         QTest::addColumn<std::optional<RunnerConfiguration>>("configuration");

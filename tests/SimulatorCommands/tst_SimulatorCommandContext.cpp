@@ -1,4 +1,3 @@
-#include "Commands/SimulatorCatalogSelection.h"
 #include "HandlerFixture.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
@@ -154,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(response->invocationID, request.invocationID);
         QVERIFY(response->simulatorCatalog);
         QCOMPARE(*response->simulatorCatalog,
-                 SimulatorCatalogSelection::commandSimulatorCatalog(catalog(), betaXcode()));
+                 QuillstemCommandSimulatorCatalog::from(betaXcode(), catalog()));
         QCOMPARE(fixture.simulators->listedInstallations, QList<XcodeInstallation>{betaXcode()});
     }
 

@@ -1,4 +1,3 @@
-#include "Commands/CommandRecords.h"
 #include "HandlerFixture.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -113,7 +112,7 @@ private Q_SLOTS:
         const QString udid = result.simulator.udid;
         QCOMPARE(response.message, u"Created persistent simulator Ada's iPhone (%1)."_s.arg(udid));
         QCOMPARE(result.mutation, QuillstemCommandSimulatorMutation::create);
-        QCOMPARE(result.xcode, CommandRecords::xcode(xcode()));
+        QCOMPARE(result.xcode, QuillstemCommandXcode::from(xcode()));
         QVERIFY(!result.sourceUDID);
         QVERIFY(result.isPersistent);
         QVERIFY(result.catalogRefreshed);
