@@ -1,7 +1,6 @@
 #include "SimulatorCommandHandler.h"
 
 #include "Commands/SelectionResolvers.h"
-#include "Commands/SimulatorCatalogSelection.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorManaging.h"
 #include "Services/SimulatorService.h"
