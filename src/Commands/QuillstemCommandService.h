@@ -32,6 +32,7 @@ class ConfigurationStore;
 class RunCoordinator;
 class RunLogStore;
 class RunnerOperationStore;
+class SimulatorCommandHandler;
 class SimulatorManaging;
 
 // The one handler of every command of the socket protocol. Each request passes two checks (is
@@ -145,4 +146,6 @@ private:
     Result diagnoseOperation(const QuillstemCommandRequest &request) const;
 
     Services m_services;
+    // Made on the first simulator command; keeps the idempotency records for the service's life.
+    SimulatorCommandHandler *m_simulatorCommands = nullptr;
 };

@@ -28,7 +28,7 @@ private Q_SLOTS:
     void answersWithoutMessage();
     void ping();
     void pingWithoutVersionInfo();
-    void simulatorCommandsAreNotOfferedYet();
+    void simulatorCommandsReachTheirHandler();
 
 private:
     ProcessGuard m_guard;
@@ -196,16 +196,16 @@ void TestCommandServiceDispatch::pingWithoutVersionInfo()
                      .contains(QLatin1String("bundleIdentifier")));
 }
 
-void TestCommandServiceDispatch::simulatorCommandsAreNotOfferedYet()
+void TestCommandServiceDispatch::simulatorCommandsReachTheirHandler()
 {
     ServiceFixture f;
-    for (QuillstemCommandName command : {QuillstemCommandName::listSimulators,
-                                         QuillstemCommandName::createSimulator,
-                                         QuillstemCommandName::cloneSimulator}) {
-        const QuillstemCommandResponse response = f.send(command);
-        QCOMPARE(response.error->code, QStringLiteral("command_failed"));
-        QVERIFY(response.error->message.contains(toWireText(command)));
-    }
+    // Nothing saved and no Xcode installed: each answer is the simulator handler's own refusal.
+    QCOMPARE(f.send(QuillstemCommandName::listSimulators).error->message,
+             QStringLiteral("Quillstem could not choose an Xcode installation."));
+    QCOMPARE(f.send(QuillstemCommandName::createSimulator).error->message,
+             QStringLiteral("simulator create requires a nonempty name."));
+    QCOMPARE(f.send(QuillstemCommandName::cloneSimulator).error->message,
+             QStringLiteral("simulator clone requires a nonempty name."));
 }
 
 QS_REGISTER_TEST(TestCommandServiceDispatch);

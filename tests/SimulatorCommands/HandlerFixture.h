@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Commands/SimulatorCommandHandler.h"
+#include "FakeSimulatorService.h"
+#include "SampleSimulators.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/SimulatorDestinationLifecycleCoordinating.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records which simulators a listing gave back to the saved configurations.
+class RestoringCoordinator final : public SimulatorDestinationLifecycleCoordinating
+{
+public:
+    QStringList restored;
+
+    bool isSimulatorDestinationInUse(const QString &) const override { return false; }
+    bool reserveSimulatorDestinationForDeletion(const QString &) override { return false; }
+    void completeSimulatorDestinationDeletion(const QString &) override { }
+    void releaseSimulatorDestinationReservation(const QString &) override { }
+    void restoreSimulatorDestination(const QString &identifier) override { restored << identifier; }
+};
+
+// A handler over the sample simulator set, a configuration store in a temporary folder and an
+// Xcode discovery that finds nothing (unless a test gives it a root).
+struct HandlerFixture
+{
+    QTemporaryDir folder;
+    QTemporaryDir emptyRoot;
+    std::unique_ptr<ConfigurationStore> store;
+    RestoringCoordinator coordinator;
+    std::shared_ptr<FakeSimulatorService> simulators = std::make_shared<FakeSimulatorService>();
+    std::unique_ptr<SimulatorCommandHandler> handler;
+
+    explicit HandlerFixture(ConfigurationStore::DataWriter writer = {})
+    {
+        store = std::make_unique<ConfigurationStore>(
+                AppPaths(folder.path()), nullptr, std::move(writer));
+        simulators->catalog = SampleSimulators::catalog();
+        makeHandler(XcodeDiscoveryService(SystemPaths(emptyRoot.path()), std::nullopt));
+    }
+
+    void makeHandler(XcodeDiscoveryService discovery)
+    {
+        handler = std::make_unique<SimulatorCommandHandler>(SimulatorCommandHandler::Services{
+                store.get(), &coordinator, simulators, std::move(discovery)});
+    }
+
+    // Saved and, when asked, active.
+    RunnerConfiguration save(const RunnerConfiguration &configuration, bool activate = true)
+    {
+        return store->save(configuration, activate);
+    }
+
+    static QuillstemCommandRequest request(QuillstemCommandName command,
+                                           std::optional<QString> name = std::nullopt)
+    {
+        QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(command);
+        request.simulatorName = std::move(name);
+        return request;
+    }
+};
