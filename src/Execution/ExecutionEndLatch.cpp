@@ -25,8 +25,10 @@ bool ExecutionEndLatch::end(ExecutionTermination termination)
 
 QCoro::Task<ExecutionTermination> ExecutionEndLatch::wait()
 {
+    // A copy: QCoro's co_return moves from any lvalue it is given, and the recorded end is read
+    // again by later waits and by termination().
     if (m_termination)
-        co_return *m_termination;
+        co_return ExecutionTermination(*m_termination);
     auto waiter = std::make_shared<Waiter>();
     m_waiters.push_back(waiter);
     // Named: g++ 12 destroys a temporary awaiter of a co_await expression twice.
