@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 
@@ -15,19 +16,28 @@ bool open(const QUrl &url)
 void reveal(const QString &path)
 {
     const QFileInfo info(path);
-    // The freedesktop file-manager interface selects the item; without it the folder opens.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
+    const QUrl folder
+            = QUrl::fromLocalFile(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
+    if (!bus.isConnected()) {
+        open(folder);
+        return;
     }
-    open(QUrl::fromLocalFile(info.isDir() ? info.absoluteFilePath() : info.absolutePath()));
+    // The freedesktop file-manager interface selects the item; without it the folder opens.
+    // Asked without waiting, so a slow or missing file manager never holds up the application.
+    QDBusMessage call
+            = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                             QStringLiteral("/org/freedesktop/FileManager1"),
+                                             QStringLiteral("org.freedesktop.FileManager1"),
+                                             QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)}
+         << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+        if (watcher->isError())
+            open(folder);
+        watcher->deleteLater();
+    });
 }
 
 } // namespace DesktopOpener

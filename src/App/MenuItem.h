@@ -17,10 +17,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(MenuModifiers)
 
 // Who performs an item's action.
 enum class MenuItemTarget {
-    none,           // nothing: a title, a separator, a holder of a submenu
+    none, // nothing: a title, a separator, a holder of a submenu
     firstResponder, // the focused window or text field, by the standard action's name
-    application,    // the application itself, by the standard action's name
-    owner,          // the object that built the item, through its handler
+    application, // the application itself, by the standard action's name
+    owner, // the object that built the item, through its handler
 };
 
 struct Menu;
@@ -28,13 +28,13 @@ struct Menu;
 struct MenuItem
 {
     QString title;
-    QString action;        // the standard action's name ("performClose:", "copy:"); empty when none
+    QString action; // the standard action's name ("performClose:", "copy:"); empty when none
     QString keyEquivalent; // "w", ","; empty when none
     MenuModifiers modifiers = MenuModifier::command;
     MenuItemTarget target = MenuItemTarget::none;
     bool isSeparator = false;
     bool isEnabled = true;
-    std::function<void()> handler;   // run when chosen, for the owner's items
+    std::function<void()> handler; // run when chosen, for the owner's items
     std::function<bool()> validator; // asked at every opening of a menu that enables automatically
     std::shared_ptr<Menu> submenu;
 

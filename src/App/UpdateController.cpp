@@ -8,15 +8,17 @@
 #include <QPointer>
 #include <QThread>
 
-UpdateController::UpdaterFactory UpdateController::standardUpdaterFactory(UserDefaults *defaults,
-                                                                         QString runningBuildVersion)
+UpdateController::UpdaterFactory UpdateController::standardUpdaterFactory(
+        UserDefaults *defaults, QString runningBuildVersion)
 {
     return [defaults, runningBuildVersion](const UpdateConfiguration &configuration) {
-        return std::make_unique<SoftwareUpdater>(configuration.feedURL, runningBuildVersion, defaults);
+        return std::make_unique<SoftwareUpdater>(
+                configuration.feedURL, runningBuildVersion, defaults);
     };
 }
 
-UpdateController::CheckPresenter UpdateController::standardCheckPresenter(QString runningShortVersion)
+UpdateController::CheckPresenter UpdateController::standardCheckPresenter(
+        QString runningShortVersion)
 {
     return [runningShortVersion](const SoftwareUpdateCheck &check) {
         UpdateCheckAlert::present(check, runningShortVersion);
@@ -62,7 +64,10 @@ UpdateController::UpdateController(std::optional<UpdateConfiguration> configurat
                 if (guarded)
                     guarded->checkForUpdates();
             });
-    connect(updater, &SoftwareUpdater::updateCheckFinished, this, &UpdateController::updaterFinishedCheck);
+    connect(updater,
+            &SoftwareUpdater::updateCheckFinished,
+            this,
+            &UpdateController::updaterFinishedCheck);
     observeUpdater(updater);
 }
 
@@ -71,7 +76,9 @@ UpdateController::~UpdateController() = default;
 void UpdateController::observeUpdater(SoftwareUpdater *updater)
 {
     // Five observations, each delivering its current value at once and then every change.
-    const auto refresh = [this] { refreshSettingsModel(); };
+    const auto refresh = [this] {
+        refreshSettingsModel();
+    };
     connect(updater, &SoftwareUpdater::canCheckForUpdatesChanged, this, refresh);
     refresh();
     connect(updater, &SoftwareUpdater::automaticallyChecksForUpdatesChanged, this, refresh);
@@ -90,12 +97,15 @@ void UpdateController::refreshSettingsModel()
         return;
     // The model is read by the settings window: it only ever changes on the main thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, &UpdateController::refreshSettingsModel, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, &UpdateController::refreshSettingsModel, Qt::QueuedConnection);
         return;
     }
     m_settingsModel->publishCanCheckForUpdates(m_updater->canCheckForUpdates());
-    m_settingsModel->publishAutomaticallyChecksForUpdates(m_updater->automaticallyChecksForUpdates());
-    m_settingsModel->publishAutomaticallyDownloadsUpdates(m_updater->automaticallyDownloadsUpdates());
+    m_settingsModel->publishAutomaticallyChecksForUpdates(
+            m_updater->automaticallyChecksForUpdates());
+    m_settingsModel->publishAutomaticallyDownloadsUpdates(
+            m_updater->automaticallyDownloadsUpdates());
     m_settingsModel->publishAllowsAutomaticUpdates(m_updater->allowsAutomaticUpdates());
     m_settingsModel->publishLastUpdateCheckDate(m_updater->lastUpdateCheckDate());
 }
@@ -117,7 +127,9 @@ void UpdateController::configureCheckForUpdatesMenuItem(MenuItem &item) const
         if (updater)
             updater->checkForUpdates();
     };
-    item.validator = [updater] { return updater && updater->canCheckForUpdates(); };
+    item.validator = [updater] {
+        return updater && updater->canCheckForUpdates();
+    };
     item.isEnabled = m_updater->canCheckForUpdates();
 }
 

@@ -21,12 +21,14 @@ class UpdateController : public QObject
 {
     Q_OBJECT
 public:
-    using UpdaterFactory = std::function<std::unique_ptr<SoftwareUpdater>(const UpdateConfiguration &)>;
+    using UpdaterFactory
+            = std::function<std::unique_ptr<SoftwareUpdater>(const UpdateConfiguration &)>;
     // Shows the outcome of a check the way the updater's own windows would.
     using CheckPresenter = std::function<void(const SoftwareUpdateCheck &)>;
 
     // The updater over the user defaults, for the running build.
-    static UpdaterFactory standardUpdaterFactory(UserDefaults *defaults, QString runningBuildVersion);
+    static UpdaterFactory standardUpdaterFactory(UserDefaults *defaults,
+                                                 QString runningBuildVersion);
     // The updater's own small window; see UpdateCheckAlert.
     static CheckPresenter standardCheckPresenter(QString runningShortVersion);
 

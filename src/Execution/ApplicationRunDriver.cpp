@@ -1,10 +1,9 @@
 #include "ApplicationRunDriver.h"
 
 #include "InstalledSimulatorApplications.h"
-#include "StreamingProcessSession.h"
-
 #include "Platform/Workspace.h"
 #include "Services/ProcessRunner.h"
+#include "StreamingProcessSession.h"
 
 #include <QFileInfo>
 
@@ -27,12 +26,14 @@ ApplicationRunDriver::ApplicationRunDriver(Collaborators collaborators, Executio
                                                   : std::make_shared<ProcessRunner>())
     , m_workspace(collaborators.workspace)
     , m_fileExists(collaborators.fileExists ? std::move(collaborators.fileExists)
-                                            : FileExists([](const QString &path) { return QFileInfo::exists(path); }))
+                                            : FileExists([](const QString &path) {
+                                                  return QFileInfo::exists(path);
+                                              }))
     , m_commandFactory(std::move(collaborators.commandFactory))
     , m_simulatorSessionStarter(std::move(collaborators.simulatorSessionStarter))
     , m_destinationViewerPresenter(std::move(collaborators.destinationViewerPresenter))
     , m_clock(std::move(collaborators.clock))
-{}
+{ }
 
 void ApplicationRunDriver::write(const OutputHandler &onOutput, const QString &text)
 {
@@ -47,9 +48,11 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::start(ExecutionR
 {
     switch (request.configuration.destination.kind()) {
     case RunDestinationKind::simulator:
-        co_return co_await runOnSimulator(std::move(request), std::move(onOutput), std::move(onPhase), stopToken);
+        co_return co_await runOnSimulator(
+                std::move(request), std::move(onOutput), std::move(onPhase), stopToken);
     case RunDestinationKind::device:
-        co_return co_await runOnDevice(std::move(request), std::move(onOutput), std::move(onPhase), stopToken);
+        co_return co_await runOnDevice(
+                std::move(request), std::move(onOutput), std::move(onPhase), stopToken);
     case RunDestinationKind::mac:
         if (onPhase)
             onPhase(ExecutionPhase::launch);
@@ -63,9 +66,8 @@ void ApplicationRunDriver::cancelPendingCommand()
     m_pendingRunner->cancel();
 }
 
-QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runPendingCommand(Command command,
-                                                                                        OutputHandler onOutput,
-                                                                                        std::stop_token stopToken)
+QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runPendingCommand(
+        Command command, OutputHandler onOutput, std::stop_token stopToken)
 {
     if (stopToken.stop_requested())
         co_return std::unexpected(ExecutionError{CommandRunnerError::cancelled(command)});
@@ -77,9 +79,8 @@ QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runPendi
     co_return std::move(*result);
 }
 
-QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runRequiredStep(Command command,
-                                                                                      OutputHandler onOutput,
-                                                                                      std::stop_token stopToken)
+QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runRequiredStep(
+        Command command, OutputHandler onOutput, std::stop_token stopToken)
 {
     write(onOutput, QStringLiteral("$ %1\n").arg(command.displayString()));
     auto result = co_await runPendingCommand(command, std::move(onOutput), stopToken);
@@ -88,10 +89,11 @@ QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runRequi
     co_return result;
 }
 
-QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnSimulator(ExecutionRequest request,
-                                                                               OutputHandler onOutput,
-                                                                               PhaseHandler onPhase,
-                                                                               std::stop_token stopToken)
+QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnSimulator(
+        ExecutionRequest request,
+        OutputHandler onOutput,
+        PhaseHandler onPhase,
+        std::stop_token stopToken)
 {
     const RunnerConfiguration &configuration = request.configuration;
     const QString udid = configuration.destination.identifier;
@@ -100,7 +102,8 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnSimulator(E
     if (onPhase)
         onPhase(ExecutionPhase::install);
 
-    const Command boot = m_commandFactory.xcrunCommand({QStringLiteral("simctl"), QStringLiteral("boot"), udid}, configuration);
+    const Command boot = m_commandFactory.xcrunCommand(
+            {QStringLiteral("simctl"), QStringLiteral("boot"), udid}, configuration);
     write(onOutput, QStringLiteral("$ %1\n").arg(boot.displayString()));
     auto booted = co_await runPendingCommand(boot, onOutput, stopToken);
     if (!booted)
@@ -111,17 +114,22 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnSimulator(E
         co_return std::unexpected(nonZeroExit(std::move(*booted)));
 
     const Command bootStatus = m_commandFactory.xcrunCommand(
-            {QStringLiteral("simctl"), QStringLiteral("bootstatus"), udid, QStringLiteral("-b")}, configuration);
+            {QStringLiteral("simctl"), QStringLiteral("bootstatus"), udid, QStringLiteral("-b")},
+            configuration);
     if (auto ready = co_await runRequiredStep(bootStatus, onOutput, stopToken); !ready)
         co_return std::unexpected(std::move(ready.error()));
 
     if (configuration.uninstallSimulatorAppBeforeRun) {
-        if (auto uninstalled = co_await uninstallExistingApplication(request, onOutput, stopToken); !uninstalled)
+        if (auto uninstalled = co_await uninstallExistingApplication(request, onOutput, stopToken);
+            !uninstalled)
             co_return std::unexpected(std::move(uninstalled.error()));
     }
 
-    const Command install = m_commandFactory.xcrunCommand(
-            {QStringLiteral("simctl"), QStringLiteral("install"), udid, request.product.appURL.toLocalFile()}, configuration);
+    const Command install = m_commandFactory.xcrunCommand({QStringLiteral("simctl"),
+                                                           QStringLiteral("install"),
+                                                           udid,
+                                                           request.product.appURL.toLocalFile()},
+                                                          configuration);
     if (auto installed = co_await runRequiredStep(install, onOutput, stopToken); !installed)
         co_return std::unexpected(std::move(installed.error()));
 
@@ -138,60 +146,65 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnSimulator(E
             co_return std::unexpected(std::move(started.error()));
         session = std::move(*started);
     } else {
-        auto started = co_await StreamingProcessSession::start(launch, onOutput, m_clock, stopToken);
+        auto started
+                = co_await StreamingProcessSession::start(launch, onOutput, m_clock, stopToken);
         if (!started)
             co_return std::unexpected(std::move(started.error()));
         session = std::move(*started);
     }
 
-    auto confirmed = co_await session->waitForExpectedOutput(bundleIdentifier + QLatin1Char(':'),
-                                                             launchConfirmationTimeout,
-                                                             stopToken);
+    auto confirmed = co_await session->waitForExpectedOutput(
+            bundleIdentifier + QLatin1Char(':'), launchConfirmationTimeout, stopToken);
     if (!confirmed) {
         co_await session->stop();
         co_return std::unexpected(std::move(confirmed.error()));
     }
     session->recordLaunchedProcessIdentifier(bundleIdentifier);
 
-    if (auto presented = co_await presentDestinationViewer(configuration.xcode, stopToken); !presented) {
+    if (auto presented = co_await presentDestinationViewer(configuration.xcode, stopToken);
+        !presented) {
         co_await session->stop();
         co_return std::unexpected(std::move(presented.error()));
     }
     co_return SharedHandle<ExecutionSession>(std::move(session));
 }
 
-QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::uninstallExistingApplication(ExecutionRequest request,
-                                                                                                  OutputHandler onOutput,
-                                                                                                  std::stop_token stopToken)
+QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::uninstallExistingApplication(
+        ExecutionRequest request, OutputHandler onOutput, std::stop_token stopToken)
 {
     const RunnerConfiguration &configuration = request.configuration;
     const QString udid = configuration.destination.identifier;
     const QString bundleIdentifier = request.product.bundleIdentifier;
 
     // The list is read, not copied into the run log.
-    const Command list = m_commandFactory.xcrunCommand({QStringLiteral("simctl"), QStringLiteral("listapps"), udid},
-                                                       configuration);
+    const Command list = m_commandFactory.xcrunCommand(
+            {QStringLiteral("simctl"), QStringLiteral("listapps"), udid}, configuration);
     write(onOutput, QStringLiteral("$ %1\n").arg(list.displayString()));
     auto listed = co_await runPendingCommand(list, {}, stopToken);
     if (!listed)
         co_return std::unexpected(std::move(listed.error()));
     if (listed->terminationStatus != 0) {
         // Only the status: a half-printed property list would make a poor message.
-        co_return std::unexpected(nonZeroExit(CommandResult{list, listed->terminationStatus, {}, {}}));
+        co_return std::unexpected(
+                nonZeroExit(CommandResult{list, listed->terminationStatus, {}, {}}));
     }
-    const auto installed = InstalledSimulatorApplications::installedBundleIdentifiers(listed->standardOutput);
+    const auto installed
+            = InstalledSimulatorApplications::installedBundleIdentifiers(listed->standardOutput);
     if (!installed)
         co_return std::unexpected(ExecutionError{installed.error()});
 
     if (!installed->contains(bundleIdentifier)) {
-        write(onOutput, QStringLiteral("No existing installation of %1 was found.\n").arg(bundleIdentifier));
+        write(onOutput,
+              QStringLiteral("No existing installation of %1 was found.\n").arg(bundleIdentifier));
         co_return {};
     }
 
     const Command uninstall = m_commandFactory.xcrunCommand(
-            {QStringLiteral("simctl"), QStringLiteral("uninstall"), udid, bundleIdentifier}, configuration);
+            {QStringLiteral("simctl"), QStringLiteral("uninstall"), udid, bundleIdentifier},
+            configuration);
     if (auto uninstalled = co_await runRequiredStep(uninstall, onOutput, stopToken); !uninstalled)
         co_return std::unexpected(std::move(uninstalled.error()));
-    write(onOutput, QStringLiteral("Removed the existing installation of %1.\n").arg(bundleIdentifier));
+    write(onOutput,
+          QStringLiteral("Removed the existing installation of %1.\n").arg(bundleIdentifier));
     co_return {};
 }

@@ -4,7 +4,6 @@
 #include "ExecutionCommandFactory.h"
 #include "ExecutionDriver.h"
 #include "LaunchConfirmingExecutionSession.h"
-
 #include "Models/XcodeInstallation.h"
 #include "Services/ProcessRunning.h"
 
@@ -25,9 +24,11 @@ class ApplicationRunDriver final : public ExecutionDriver
 {
 public:
     using SimulatorSessionStarter = std::function<QCoro::Task<
-            std::expected<SharedHandle<LaunchConfirmingExecutionSession>, ExecutionError>>(Command, OutputHandler, std::stop_token)>;
+            std::expected<SharedHandle<LaunchConfirmingExecutionSession>, ExecutionError>>(
+            Command, OutputHandler, std::stop_token)>;
     using DestinationViewerPresenter
-            = std::function<QCoro::Task<std::expected<void, ExecutionError>>(XcodeInstallation, std::stop_token)>;
+            = std::function<QCoro::Task<std::expected<void, ExecutionError>>(XcodeInstallation,
+                                                                             std::stop_token)>;
     using FileExists = std::function<bool(const QString &path)>;
 
     struct Collaborators
@@ -49,7 +50,8 @@ public:
         ExecutionClock clock = ExecutionClock::system();
     };
 
-    explicit ApplicationRunDriver(Collaborators collaborators, ExecutionMode mode = ExecutionMode::run);
+    explicit ApplicationRunDriver(Collaborators collaborators,
+                                  ExecutionMode mode = ExecutionMode::run);
 
     ExecutionMode mode() const override { return m_mode; }
     QCoro::Task<StartResult> start(ExecutionRequest request,
@@ -70,21 +72,25 @@ private:
                                          OutputHandler onOutput,
                                          PhaseHandler onPhase,
                                          std::stop_token stopToken);
-    QCoro::Task<StartResult> startMacApplication(ExecutionRequest request, std::stop_token stopToken);
+    QCoro::Task<StartResult> startMacApplication(ExecutionRequest request,
+                                                 std::stop_token stopToken);
 
     // Runs one step command and returns its result, whatever its status; cancellation before or
     // after it wins over the result.
-    QCoro::Task<CommandOutcome> runPendingCommand(Command command, OutputHandler onOutput, std::stop_token stopToken);
+    QCoro::Task<CommandOutcome> runPendingCommand(Command command,
+                                                  OutputHandler onOutput,
+                                                  std::stop_token stopToken);
     // Writes the command line, runs the step and fails on a non-zero status with its result.
-    QCoro::Task<CommandOutcome> runRequiredStep(Command command, OutputHandler onOutput, std::stop_token stopToken);
-    QCoro::Task<std::expected<void, ExecutionError>> uninstallExistingApplication(ExecutionRequest request,
-                                                                                OutputHandler onOutput,
-                                                                                std::stop_token stopToken);
-    QCoro::Task<std::expected<void, ExecutionError>> presentDestinationViewer(XcodeInstallation xcode,
-                                                                            std::stop_token stopToken);
+    QCoro::Task<CommandOutcome> runRequiredStep(Command command,
+                                                OutputHandler onOutput,
+                                                std::stop_token stopToken);
+    QCoro::Task<std::expected<void, ExecutionError>> uninstallExistingApplication(
+            ExecutionRequest request, OutputHandler onOutput, std::stop_token stopToken);
+    QCoro::Task<std::expected<void, ExecutionError>> presentDestinationViewer(
+            XcodeInstallation xcode, std::stop_token stopToken);
     QCoro::Task<ViewerOutcome> openDestinationViewer(XcodeInstallation xcode);
-    QCoro::Task<std::expected<void, ExecutionError>> activateDestinationViewer(std::shared_ptr<RunningApplication> viewer,
-                                                                             std::stop_token stopToken);
+    QCoro::Task<std::expected<void, ExecutionError>> activateDestinationViewer(
+            std::shared_ptr<RunningApplication> viewer, std::stop_token stopToken);
 
     static void write(const OutputHandler &onOutput, const QString &text);
 

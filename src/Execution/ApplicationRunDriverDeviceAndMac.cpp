@@ -1,11 +1,9 @@
 #include "ApplicationRunDriver.h"
-
 #include "MacApplicationSession.h"
-#include "StreamingProcessSession.h"
-#include "WorkspaceApplicationProcess.h"
-
 #include "Platform/SoftAssert.h"
 #include "Platform/Workspace.h"
+#include "StreamingProcessSession.h"
+#include "WorkspaceApplicationProcess.h"
 
 // The runs on a connected device and on this Mac. Neither boots anything, waits for a launch
 // confirmation or opens a device viewer.
@@ -19,10 +17,11 @@ constexpr auto runningCopyInterval = 100ms;
 
 } // namespace
 
-QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnDevice(ExecutionRequest request,
-                                                                            OutputHandler onOutput,
-                                                                            PhaseHandler onPhase,
-                                                                            std::stop_token stopToken)
+QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnDevice(
+        ExecutionRequest request,
+        OutputHandler onOutput,
+        PhaseHandler onPhase,
+        std::stop_token stopToken)
 {
     if (onPhase)
         onPhase(ExecutionPhase::install);
@@ -41,8 +40,8 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::runOnDevice(Exec
     co_return SharedHandle<ExecutionSession>(std::move(*started));
 }
 
-QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::startMacApplication(ExecutionRequest request,
-                                                                                    std::stop_token stopToken)
+QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::startMacApplication(
+        ExecutionRequest request, std::stop_token stopToken)
 {
     const QPointer<Workspace> workspace = m_workspace;
     if (!QS_CHECK(workspace))
@@ -80,5 +79,6 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::startMacApplicat
     if (!*opened)
         co_return std::unexpected(ExecutionError{WorkspaceError::executableNotLoadable()});
     auto application = std::make_shared<WorkspaceApplicationProcess>(std::move(*opened).pointer());
-    co_return SharedHandle<ExecutionSession>(std::make_shared<MacApplicationSession>(std::move(application), workspace.data(), clock));
+    co_return SharedHandle<ExecutionSession>(std::make_shared<MacApplicationSession>(
+            std::move(application), workspace.data(), clock));
 }

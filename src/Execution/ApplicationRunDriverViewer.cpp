@@ -1,5 +1,4 @@
 #include "ApplicationRunDriver.h"
-
 #include "Platform/SoftAssert.h"
 #include "Platform/Workspace.h"
 
@@ -14,8 +13,8 @@ constexpr auto activationPollInterval = 50ms;
 
 } // namespace
 
-QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::presentDestinationViewer(XcodeInstallation xcode,
-                                                                                              std::stop_token stopToken)
+QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::presentDestinationViewer(
+        XcodeInstallation xcode, std::stop_token stopToken)
 {
     if (m_destinationViewerPresenter)
         co_return co_await m_destinationViewerPresenter(std::move(xcode), stopToken);
@@ -25,7 +24,8 @@ QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::presentDe
     co_return co_await activateDestinationViewer(std::move(*viewer).pointer(), stopToken);
 }
 
-QCoro::Task<ApplicationRunDriver::ViewerOutcome> ApplicationRunDriver::openDestinationViewer(XcodeInstallation xcode)
+QCoro::Task<ApplicationRunDriver::ViewerOutcome> ApplicationRunDriver::openDestinationViewer(
+        XcodeInstallation xcode)
 {
     const QList<QUrl> candidates = xcode.destinationViewerCandidates();
     std::optional<QUrl> chosen;
@@ -36,7 +36,8 @@ QCoro::Task<ApplicationRunDriver::ViewerOutcome> ApplicationRunDriver::openDesti
         }
     }
     if (!chosen)
-        co_return std::unexpected(ExecutionError{ApplicationRunDriverError::destinationViewerMissing(candidates)});
+        co_return std::unexpected(
+                ExecutionError{ApplicationRunDriverError::destinationViewerMissing(candidates)});
 
     const QPointer<Workspace> workspace = m_workspace;
     if (!QS_CHECK(workspace))
@@ -60,7 +61,8 @@ QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::activateD
     if (workspace)
         workspace->yieldActivation(*viewer);
     if (!viewer->activate())
-        co_return std::unexpected(ExecutionError{ApplicationRunDriverError::destinationViewerActivationRejected()});
+        co_return std::unexpected(
+                ExecutionError{ApplicationRunDriverError::destinationViewerActivationRejected()});
 
     const ExecutionClock clock = m_clock;
     const std::chrono::nanoseconds deadline = clock.now() + activationDeadline;
@@ -73,5 +75,6 @@ QCoro::Task<std::expected<void, ExecutionError>> ApplicationRunDriver::activateD
         if (stopToken.stop_requested())
             co_return std::unexpected(ExecutionError::cancelled());
     }
-    co_return std::unexpected(ExecutionError{ApplicationRunDriverError::destinationViewerActivationTimedOut()});
+    co_return std::unexpected(
+            ExecutionError{ApplicationRunDriverError::destinationViewerActivationTimedOut()});
 }

@@ -1,14 +1,15 @@
 #include "ExecutionCommandFactory.h"
 
-#include "ProjectContainerFolder.h"
-
 #include "Platform/ChildEnvironment.h"
+#include "ProjectContainerFolder.h"
 
 namespace {
 
 // The launch environment reaches the application only through the tool's prefixed names; the
 // prefixed name replaces an inherited variable of the same name.
-void addPrefixed(QMap<QString, QString> &environment, const QMap<QString, QString> &launchEnvironment, QLatin1StringView prefix)
+void addPrefixed(QMap<QString, QString> &environment,
+                 const QMap<QString, QString> &launchEnvironment,
+                 QLatin1StringView prefix)
 {
     for (auto it = launchEnvironment.cbegin(); it != launchEnvironment.cend(); ++it) {
         if (ChildEnvironment::isPassableName(it.key()))
@@ -20,9 +21,10 @@ void addPrefixed(QMap<QString, QString> &environment, const QMap<QString, QStrin
 
 ExecutionCommandFactory::ExecutionCommandFactory(SystemPaths systemPaths)
     : m_systemPaths(std::move(systemPaths))
-{}
+{ }
 
-Command ExecutionCommandFactory::xcrunCommand(const QStringList &arguments, const RunnerConfiguration &configuration) const
+Command ExecutionCommandFactory::xcrunCommand(const QStringList &arguments,
+                                              const RunnerConfiguration &configuration) const
 {
     return Command{QUrl::fromLocalFile(m_systemPaths.path(QStringLiteral("/usr/bin/xcrun"))),
                    arguments,

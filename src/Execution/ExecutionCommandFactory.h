@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExecutionRequest.h"
-
 #include "Platform/SystemPaths.h"
 #include "Services/Command.h"
 
@@ -26,7 +25,8 @@ public:
     Command deviceLaunchCommand(const ExecutionRequest &request) const;
     // xcrun with these arguments and no launch additions: the application's environment with
     // "DEVELOPER_DIR" set to the configuration's developer directory.
-    Command xcrunCommand(const QStringList &arguments, const RunnerConfiguration &configuration) const;
+    Command xcrunCommand(const QStringList &arguments,
+                         const RunnerConfiguration &configuration) const;
 
     bool operator==(const ExecutionCommandFactory &) const = default;
 

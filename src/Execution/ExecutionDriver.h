@@ -5,7 +5,6 @@
 #include "ExecutionPhase.h"
 #include "ExecutionRequest.h"
 #include "ExecutionSession.h"
-
 #include "Platform/SharedHandle.h"
 #include "Services/ProcessRunning.h"
 

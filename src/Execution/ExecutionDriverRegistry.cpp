@@ -1,6 +1,7 @@
 #include "ExecutionDriverRegistry.h"
 
-ExecutionDriverRegistry::ExecutionDriverRegistry(const QList<std::shared_ptr<ExecutionDriver>> &drivers)
+ExecutionDriverRegistry::ExecutionDriverRegistry(
+        const QList<std::shared_ptr<ExecutionDriver>> &drivers)
 {
     for (const std::shared_ptr<ExecutionDriver> &driver : drivers) {
         if (driver)
@@ -8,8 +9,8 @@ ExecutionDriverRegistry::ExecutionDriverRegistry(const QList<std::shared_ptr<Exe
     }
 }
 
-std::expected<std::shared_ptr<ExecutionDriver>, ExecutionDriverRegistryError> ExecutionDriverRegistry::driver(
-        ExecutionMode mode) const
+std::expected<std::shared_ptr<ExecutionDriver>, ExecutionDriverRegistryError>
+ExecutionDriverRegistry::driver(ExecutionMode mode) const
 {
     const std::shared_ptr<ExecutionDriver> found = m_drivers.value(mode);
     if (!found)

@@ -17,7 +17,8 @@ public:
     // Keyed by each driver's mode; of two drivers for one mode the later one wins.
     explicit ExecutionDriverRegistry(const QList<std::shared_ptr<ExecutionDriver>> &drivers);
 
-    [[nodiscard]] std::expected<std::shared_ptr<ExecutionDriver>, ExecutionDriverRegistryError> driver(ExecutionMode mode) const;
+    [[nodiscard]] std::expected<std::shared_ptr<ExecutionDriver>, ExecutionDriverRegistryError>
+    driver(ExecutionMode mode) const;
     // Does nothing for a mode without a driver.
     void cancelPendingCommand(ExecutionMode mode) const;
 

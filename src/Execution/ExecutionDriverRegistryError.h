@@ -15,7 +15,10 @@ struct ExecutionDriverRegistryError
     Kind kind = Kind::unavailable;
     ExecutionMode mode = ExecutionMode::run;
 
-    static ExecutionDriverRegistryError unavailable(ExecutionMode mode) { return {Kind::unavailable, mode}; }
+    static ExecutionDriverRegistryError unavailable(ExecutionMode mode)
+    {
+        return {Kind::unavailable, mode};
+    }
 
     QString description() const;
 

@@ -43,7 +43,7 @@ private:
         std::shared_ptr<Waiter> waiter;
         bool await_ready() const noexcept { return waiter->termination.has_value(); }
         void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     std::optional<ExecutionTermination> m_termination;

@@ -2,11 +2,10 @@
 
 #include "ApplicationRunDriverError.h"
 #include "ExecutionDriverRegistryError.h"
-#include "SimulatorApplicationListError.h"
-#include "StreamingProcessSessionError.h"
-
 #include "Platform/WorkspaceError.h"
 #include "Services/CommandRunnerError.h"
+#include "SimulatorApplicationListError.h"
+#include "StreamingProcessSessionError.h"
 
 #include <QString>
 

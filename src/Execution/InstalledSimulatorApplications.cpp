@@ -6,7 +6,8 @@
 
 namespace InstalledSimulatorApplications {
 
-std::expected<QSet<QString>, SimulatorApplicationListError> installedBundleIdentifiers(const QString &listAppsOutput)
+std::expected<QSet<QString>, SimulatorApplicationListError> installedBundleIdentifiers(
+        const QString &listAppsOutput)
 {
     const auto list = PropertyList::fromData(listAppsOutput.toUtf8());
     if (!list || list->typeId() != QMetaType::QVariantMap)
@@ -18,8 +19,10 @@ std::expected<QSet<QString>, SimulatorApplicationListError> installedBundleIdent
         identifiers.insert(it.key());
         if (it.value().typeId() != QMetaType::QVariantMap)
             continue;
-        const QVariant bundleIdentifier = it.value().toMap().value(QStringLiteral("CFBundleIdentifier"));
-        if (bundleIdentifier.typeId() == QMetaType::QString && !bundleIdentifier.toString().isEmpty())
+        const QVariant bundleIdentifier
+                = it.value().toMap().value(QStringLiteral("CFBundleIdentifier"));
+        if (bundleIdentifier.typeId() == QMetaType::QString
+            && !bundleIdentifier.toString().isEmpty())
             identifiers.insert(bundleIdentifier.toString());
     }
     return identifiers;

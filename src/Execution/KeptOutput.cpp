@@ -16,7 +16,11 @@ qsizetype withoutCutCharacterAtEnd(QByteArrayView bytes)
         const auto lead = static_cast<uchar>(bytes[start]);
         if (isContinuationByte(bytes[start]))
             continue;
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        const int length = lead < 0x80 ? 1
+                : (lead >> 5) == 0x6   ? 2
+                : (lead >> 4) == 0xE   ? 3
+                : (lead >> 3) == 0x1E  ? 4
+                                       : 1;
         return start + length > bytes.size() ? start : bytes.size();
     }
     return bytes.size();
@@ -27,7 +31,7 @@ qsizetype withoutCutCharacterAtEnd(QByteArrayView bytes)
 KeptOutput::KeptOutput(qint64 headLimit, qint64 tailLimit)
     : m_headLimit(headLimit)
     , m_tailLimit(tailLimit)
-{}
+{ }
 
 void KeptOutput::append(const QByteArray &chunk)
 {

@@ -17,9 +17,10 @@ public:
 
     // Returns once the session's output holds `expectedOutput` (never empty); fails when the
     // session ends first, when `timeout` passes, or with cancellation. It never stops the child.
-    virtual QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(QString expectedOutput,
-                                                                                  std::chrono::milliseconds timeout,
-                                                                                  std::stop_token stopToken = {})
+    virtual QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(
+            QString expectedOutput,
+            std::chrono::milliseconds timeout,
+            std::stop_token stopToken = {})
             = 0;
     // Takes the process identifier from the output line that announces the launch, if any.
     virtual void recordLaunchedProcessIdentifier(const QString &bundleIdentifier) = 0;

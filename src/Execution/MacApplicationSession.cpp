@@ -21,15 +21,18 @@ MacApplicationSession::MacApplicationSession(std::shared_ptr<MacApplicationProce
 {
     if (workspace) {
         // The report is handled as a task of its own, dropped when the session is gone.
-        connect(workspace, &Workspace::applicationTerminated, this, [this](qint32 processIdentifier) {
-            QMetaObject::invokeMethod(
-                    this,
-                    [this, processIdentifier] {
-                        if (processIdentifier == m_launchedProcessIdentifier)
-                            end();
-                    },
-                    Qt::QueuedConnection);
-        });
+        connect(workspace,
+                &Workspace::applicationTerminated,
+                this,
+                [this](qint32 processIdentifier) {
+                    QMetaObject::invokeMethod(
+                            this,
+                            [this, processIdentifier] {
+                                if (processIdentifier == m_launchedProcessIdentifier)
+                                    end();
+                            },
+                            Qt::QueuedConnection);
+                });
     }
     if (!m_application->isRunning())
         end();
@@ -55,7 +58,9 @@ void MacApplicationSession::startPoll()
     poll(QPointer<MacApplicationSession>(this), ++m_pollGeneration, m_clock);
 }
 
-QCoro::Task<> MacApplicationSession::poll(QPointer<MacApplicationSession> session, quint64 generation, ExecutionClock clock)
+QCoro::Task<> MacApplicationSession::poll(QPointer<MacApplicationSession> session,
+                                          quint64 generation,
+                                          ExecutionClock clock)
 {
     for (;;) {
         co_await clock.sleep(pollInterval);

@@ -40,7 +40,9 @@ private:
     // True once the session has ended; looks for up to 20 × 0.05 s.
     QCoro::Task<bool> waitBrieflyForExit();
 
-    static QCoro::Task<> poll(QPointer<MacApplicationSession> session, quint64 generation, ExecutionClock clock);
+    static QCoro::Task<> poll(QPointer<MacApplicationSession> session,
+                              quint64 generation,
+                              ExecutionClock clock);
 
     std::shared_ptr<MacApplicationProcess> m_application;
     const qint32 m_launchedProcessIdentifier;

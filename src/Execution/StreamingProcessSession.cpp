@@ -20,7 +20,13 @@ constexpr auto interruptGracePeriod = 1s;
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -29,7 +35,9 @@ bool isLineBreak(QChar c)
 
 QStringView trimmedOfSpacesAndTabs(QStringView text)
 {
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const auto isBlank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    };
     while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
     while (!text.isEmpty() && isBlank(text.back()))
@@ -43,8 +51,12 @@ void releaseRunningChild(QProcess *process)
 {
     QObject::disconnect(process, nullptr, nullptr, nullptr);
     process->setParent(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAllStandardOutput(); });
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] { process->readAllStandardError(); });
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+        process->readAllStandardOutput();
+    });
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
+        process->readAllStandardError();
+    });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->readAllStandardOutput();
     process->readAllStandardError();
@@ -52,11 +64,13 @@ void releaseRunningChild(QProcess *process)
 
 } // namespace
 
-StreamingProcessSession::StreamingProcessSession(Command command, OutputHandler onOutput, ExecutionClock clock)
+StreamingProcessSession::StreamingProcessSession(Command command,
+                                                 OutputHandler onOutput,
+                                                 ExecutionClock clock)
     : m_command(std::move(command))
     , m_onOutput(std::move(onOutput))
     , m_clock(std::move(clock))
-{}
+{ }
 
 StreamingProcessSession::~StreamingProcessSession()
 {
@@ -66,12 +80,11 @@ StreamingProcessSession::~StreamingProcessSession()
         delete m_process;
 }
 
-QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start(Command command,
-                                                                                OutputHandler onOutput,
-                                                                                ExecutionClock clock,
-                                                                                std::stop_token stopToken)
+QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start(
+        Command command, OutputHandler onOutput, ExecutionClock clock, std::stop_token stopToken)
 {
-    auto session = std::make_shared<StreamingProcessSession>(std::move(command), std::move(onOutput), clock);
+    auto session = std::make_shared<StreamingProcessSession>(
+            std::move(command), std::move(onOutput), clock);
     if (auto launched = co_await session->launch(); !launched)
         co_return std::unexpected(std::move(launched.error()));
 
@@ -84,9 +97,13 @@ QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start
         co_return std::unexpected(ExecutionError::cancelled());
     }
 
-    if (const auto &ended = session->m_end.termination(); ended && ended->terminationStatus.value_or(0) != 0) {
-        co_return std::unexpected(ExecutionError{CommandRunnerError::nonZeroExit(
-                CommandResult{session->m_command, *ended->terminationStatus, ended->standardOutput, ended->standardError})});
+    if (const auto &ended = session->m_end.termination();
+        ended && ended->terminationStatus.value_or(0) != 0) {
+        co_return std::unexpected(ExecutionError{
+                CommandRunnerError::nonZeroExit(CommandResult{session->m_command,
+                                                              *ended->terminationStatus,
+                                                              ended->standardOutput,
+                                                              ended->standardError})});
     }
     co_return session;
 }
@@ -94,7 +111,8 @@ QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start
 QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::launch()
 {
     if (!QS_CHECK(m_process == nullptr))
-        co_return std::unexpected(ExecutionError{CommandRunnerError::unableToLaunch(m_command, QStringLiteral("already launched"))});
+        co_return std::unexpected(ExecutionError{
+                CommandRunnerError::unableToLaunch(m_command, QStringLiteral("already launched"))});
 
     m_process = new QProcess;
     m_process->setProgram(m_command.executableURL.toLocalFile());
@@ -113,7 +131,8 @@ QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::launch
     });
     // The end is handled as a task of its own, dropped when the session is gone.
     QObject::connect(m_process, &QProcess::finished, this, [this](int status) {
-        QMetaObject::invokeMethod(this, [this, status] { end(status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, [this, status] { end(status); }, Qt::QueuedConnection);
     });
 
     const QPointer<StreamingProcessSession> self(this);
@@ -124,7 +143,8 @@ QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::launch
     if (!started) {
         if (self && process)
             QObject::disconnect(process, nullptr, this, nullptr);
-        co_return std::unexpected(ExecutionError{CommandRunnerError::unableToLaunch(command, started.error())});
+        co_return std::unexpected(
+                ExecutionError{CommandRunnerError::unableToLaunch(command, started.error())});
     }
     co_return {};
 }
@@ -169,7 +189,8 @@ void StreamingProcessSession::end(int terminationStatus)
     // left behind still keeps open.
     appendChunk(m_standardOutput, m_process->readAllStandardOutput(), true);
     appendChunk(m_standardError, m_process->readAllStandardError(), true);
-    m_end.end(ExecutionTermination{terminationStatus, m_standardOutput.kept.text(), m_standardError.kept.text()});
+    m_end.end(ExecutionTermination{
+            terminationStatus, m_standardOutput.kept.text(), m_standardError.kept.text()});
 }
 
 void StreamingProcessSession::requestStop()
@@ -180,8 +201,8 @@ void StreamingProcessSession::requestStop()
     terminateAfterInterrupt(QPointer<StreamingProcessSession>(this), m_clock);
 }
 
-QCoro::Task<> StreamingProcessSession::terminateAfterInterrupt(QPointer<StreamingProcessSession> session,
-                                                               ExecutionClock clock)
+QCoro::Task<> StreamingProcessSession::terminateAfterInterrupt(
+        QPointer<StreamingProcessSession> session, ExecutionClock clock)
 {
     co_await clock.sleep(interruptGracePeriod);
     if (session && !session->m_end.hasEnded())
@@ -222,12 +243,14 @@ QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::waitFo
         if (currentOutput().contains(expectedOutput))
             co_return {};
         if (const auto &ended = m_end.termination()) {
-            co_return std::unexpected(ExecutionError{
-                    StreamingProcessSessionError::exitedBeforeExpectedOutput(command, expectedOutput, *ended)});
+            co_return std::unexpected(
+                    ExecutionError{StreamingProcessSessionError::exitedBeforeExpectedOutput(
+                            command, expectedOutput, *ended)});
         }
         if (clock.now() >= deadline) {
             co_return std::unexpected(
-                    ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(command, expectedOutput)});
+                    ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
+                            command, expectedOutput)});
         }
         co_await clock.sleep(confirmationPollInterval);
     }
@@ -240,8 +263,8 @@ void StreamingProcessSession::recordLaunchedProcessIdentifier(const QString &bun
     m_processIdentifier = launchedProcessIdentifier(currentOutput(), bundleIdentifier);
 }
 
-std::optional<qint32> StreamingProcessSession::launchedProcessIdentifier(const QString &output,
-                                                                         const QString &bundleIdentifier)
+std::optional<qint32> StreamingProcessSession::launchedProcessIdentifier(
+        const QString &output, const QString &bundleIdentifier)
 {
     const QString marker = bundleIdentifier + QLatin1Char(':');
     QStringView rest(output);

@@ -4,7 +4,6 @@
 #include "ExecutionEndLatch.h"
 #include "KeptOutput.h"
 #include "LaunchConfirmingExecutionSession.h"
-
 #include "Platform/SharedHandle.h"
 #include "Services/Command.h"
 #include "Services/ProcessRunning.h"
@@ -62,13 +61,15 @@ public:
     bool hasEnded() const override { return m_end.hasEnded(); }
 
     // LaunchConfirmingExecutionSession: looks every 0.05 s.
-    QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(QString expectedOutput,
-                                                                          std::chrono::milliseconds timeout,
-                                                                          std::stop_token stopToken = {}) override;
+    QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(
+            QString expectedOutput,
+            std::chrono::milliseconds timeout,
+            std::stop_token stopToken = {}) override;
     void recordLaunchedProcessIdentifier(const QString &bundleIdentifier) override;
 
     // The launch tool's announcement "<bundle identifier>: <pid>" in `output`, first match.
-    static std::optional<qint32> launchedProcessIdentifier(const QString &output, const QString &bundleIdentifier);
+    static std::optional<qint32> launchedProcessIdentifier(const QString &output,
+                                                           const QString &bundleIdentifier);
 
 private:
     // Keeps a character split between two chunks for the next one, and tells whether the
@@ -76,7 +77,9 @@ private:
     class ChunkDecoder : public QStringDecoder
     {
     public:
-        ChunkDecoder() : QStringDecoder(QStringDecoder::Utf8) {}
+        ChunkDecoder()
+            : QStringDecoder(QStringDecoder::Utf8)
+        { }
         bool hasPendingBytes() const { return state.remainingChars > 0; }
     };
 
@@ -92,7 +95,8 @@ private:
     void appendChunk(Stream &stream, const QByteArray &bytes, bool isLast);
     void end(int terminationStatus);
 
-    static QCoro::Task<> terminateAfterInterrupt(QPointer<StreamingProcessSession> session, ExecutionClock clock);
+    static QCoro::Task<> terminateAfterInterrupt(QPointer<StreamingProcessSession> session,
+                                                 ExecutionClock clock);
 
     Command m_command;
     OutputHandler m_onOutput;

@@ -2,17 +2,22 @@
 
 #include <QStringList>
 
-StreamingProcessSessionError StreamingProcessSessionError::exitedBeforeExpectedOutput(Command command,
-                                                                                      QString expectedOutput,
-                                                                                      ExecutionTermination termination)
+StreamingProcessSessionError StreamingProcessSessionError::exitedBeforeExpectedOutput(
+        Command command, QString expectedOutput, ExecutionTermination termination)
 {
-    return {Kind::exitedBeforeExpectedOutput, std::move(command), std::move(expectedOutput), std::move(termination)};
+    return {Kind::exitedBeforeExpectedOutput,
+            std::move(command),
+            std::move(expectedOutput),
+            std::move(termination)};
 }
 
-StreamingProcessSessionError StreamingProcessSessionError::timedOutWaitingForExpectedOutput(Command command,
-                                                                                            QString expectedOutput)
+StreamingProcessSessionError StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
+        Command command, QString expectedOutput)
 {
-    return {Kind::timedOutWaitingForExpectedOutput, std::move(command), std::move(expectedOutput), std::nullopt};
+    return {Kind::timedOutWaitingForExpectedOutput,
+            std::move(command),
+            std::move(expectedOutput),
+            std::nullopt};
 }
 
 QString StreamingProcessSessionError::description() const
@@ -20,15 +25,17 @@ QString StreamingProcessSessionError::description() const
     const QString tool = command.executableName();
     switch (kind) {
     case Kind::timedOutWaitingForExpectedOutput:
-        return QStringLiteral("Timed out waiting for %1 to produce the expected launch confirmation for %2.")
+        return QStringLiteral("Timed out waiting for %1 to produce the expected launch "
+                              "confirmation for %2.")
                 .arg(tool, expectedOutput);
     case Kind::exitedBeforeExpectedOutput: {
         const ExecutionTermination ended = termination.value_or(ExecutionTermination{});
         const QString status = ended.terminationStatus ? QString::number(*ended.terminationStatus)
                                                        : QStringLiteral("unknown");
-        QString text = QStringLiteral("%1 exited with status %2 before producing the expected launch "
-                                      "confirmation for %3.")
-                               .arg(tool, status, expectedOutput);
+        QString text
+                = QStringLiteral("%1 exited with status %2 before producing the expected launch "
+                                 "confirmation for %3.")
+                          .arg(tool, status, expectedOutput);
         QStringList outputs;
         if (!ended.standardOutput.isEmpty())
             outputs << ended.standardOutput;

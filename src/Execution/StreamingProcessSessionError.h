@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExecutionTermination.h"
-
 #include "Services/Command.h"
 
 #include <QString>
@@ -23,10 +22,10 @@ struct StreamingProcessSessionError
     QString expectedOutput;
     std::optional<ExecutionTermination> termination;
 
-    static StreamingProcessSessionError exitedBeforeExpectedOutput(Command command,
-                                                                   QString expectedOutput,
-                                                                   ExecutionTermination termination);
-    static StreamingProcessSessionError timedOutWaitingForExpectedOutput(Command command, QString expectedOutput);
+    static StreamingProcessSessionError exitedBeforeExpectedOutput(
+            Command command, QString expectedOutput, ExecutionTermination termination);
+    static StreamingProcessSessionError timedOutWaitingForExpectedOutput(Command command,
+                                                                         QString expectedOutput);
 
     QString description() const;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MacApplicationProcess.h"
-
 #include "Platform/RunningApplication.h"
 
 #include <memory>
@@ -12,7 +11,7 @@ class WorkspaceApplicationProcess final : public MacApplicationProcess
 public:
     explicit WorkspaceApplicationProcess(std::shared_ptr<RunningApplication> application)
         : m_application(std::move(application))
-    {}
+    { }
 
     qint32 processIdentifier() const override { return m_application->processIdentifier(); }
     bool isTerminated() const override { return m_application->isTerminated(); }

@@ -35,7 +35,8 @@ QString percentEncoded(const QString &text)
 SupportEmailDraft::Diagnostics SupportEmailDraft::Diagnostics::current(const MainBundle &bundle)
 {
     return Diagnostics{
-            bundleString(QStringLiteral("CFBundleName"), bundle).value_or(QStringLiteral("Quillstem")),
+            bundleString(QStringLiteral("CFBundleName"), bundle)
+                    .value_or(QStringLiteral("Quillstem")),
             bundleString(QStringLiteral("CFBundleShortVersionString"), bundle),
             bundleString(QStringLiteral("CFBundleVersion"), bundle),
             QSysInfo::prettyProductName(),
@@ -43,7 +44,8 @@ SupportEmailDraft::Diagnostics SupportEmailDraft::Diagnostics::current(const Mai
     };
 }
 
-std::optional<QString> SupportEmailDraft::Diagnostics::bundleString(const QString &key, const MainBundle &bundle)
+std::optional<QString> SupportEmailDraft::Diagnostics::bundleString(const QString &key,
+                                                                    const MainBundle &bundle)
 {
     const QVariant value = bundle.infoValue(key);
     if (value.typeId() != QMetaType::QString)
@@ -82,18 +84,21 @@ QString SupportEmailDraft::body() const
 
 const QByteArray &SupportEmailDraft::queryAllowedCharacters()
 {
-    static const QByteArray allowed("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
+    static const QByteArray allowed(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
     return allowed;
 }
 
 std::optional<QUrl> SupportEmailDraft::mailtoURL() const
 {
-    const QString subject = percentEncoded(diagnostics.applicationName + QStringLiteral(" Support"));
+    const QString subject
+            = percentEncoded(diagnostics.applicationName + QStringLiteral(" Support"));
     const QString encodedBody = percentEncoded(body());
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(supportAddress);
-    url.setQuery(QStringLiteral("subject=") + subject + QStringLiteral("&body=") + encodedBody, QUrl::StrictMode);
+    url.setQuery(QStringLiteral("subject=") + subject + QStringLiteral("&body=") + encodedBody,
+                 QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;

@@ -28,12 +28,13 @@ bool isStrictBase64OfLength(const QString &text, qsizetype byteCount)
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     return decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok
-           && decoded.decoded.size() == byteCount;
+            && decoded.decoded.size() == byteCount;
 }
 
 } // namespace
 
-std::optional<UpdateConfiguration> UpdateConfiguration::fromInfoDictionary(const QVariantMap &infoDictionary)
+std::optional<UpdateConfiguration> UpdateConfiguration::fromInfoDictionary(
+        const QVariantMap &infoDictionary)
 {
     if (infoDictionary.isEmpty())
         return std::nullopt;

@@ -6,7 +6,7 @@ LinuxRunningApplication::LinuxRunningApplication(QProcess *process, QString bund
     : m_process(process)
     , m_processIdentifier(static_cast<qint32>(process->processId()))
     , m_bundleIdentifier(std::move(bundleIdentifier))
-{}
+{ }
 
 bool LinuxRunningApplication::signal(int signal)
 {

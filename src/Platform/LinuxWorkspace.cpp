@@ -32,23 +32,27 @@ std::expected<BundleInfo, WorkspaceError> readBundle(const QString &path)
         return std::unexpected(WorkspaceError::invalidBundle(path, info.error().description()));
     const QVariantMap values = info->toMap();
     const QString executable = values.value(QStringLiteral("CFBundleExecutable")).toString();
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) {
-        return std::unexpected(
-                WorkspaceError::invalidBundle(path, QStringLiteral("its Info.plist names no executable.")));
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/'))
+        || executable == QLatin1String("..")) {
+        return std::unexpected(WorkspaceError::invalidBundle(
+                path, QStringLiteral("its Info.plist names no executable.")));
     }
     const QString executablePath = path + QStringLiteral("/Contents/MacOS/") + executable;
     if (!QFileInfo(executablePath).isExecutable()) {
         return std::unexpected(WorkspaceError::invalidBundle(
-                path, QStringLiteral("its executable “%1” is missing or cannot be run.").arg(executable)));
+                path,
+                QStringLiteral("its executable “%1” is missing or cannot be run.")
+                        .arg(executable)));
     }
-    return BundleInfo{executablePath, values.value(QStringLiteral("CFBundleIdentifier")).toString()};
+    return BundleInfo{executablePath,
+                      values.value(QStringLiteral("CFBundleIdentifier")).toString()};
 }
 
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(QObject *parent)
     : Workspace(parent)
-{}
+{ }
 
 LinuxWorkspace::~LinuxWorkspace()
 {
@@ -63,8 +67,8 @@ LinuxWorkspace::~LinuxWorkspace()
     }
 }
 
-QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(QUrl applicationURL,
-                                                                   WorkspaceOpenConfiguration configuration)
+QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(
+        QUrl applicationURL, WorkspaceOpenConfiguration configuration)
 {
     const QString path = bundlePath(applicationURL);
     const auto bundle = readBundle(path);
@@ -74,8 +78,8 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(QUrl applicat
     if (!configuration.createsNewApplicationInstance && !bundle->bundleIdentifier.isEmpty()) {
         for (const Entry &entry : std::as_const(m_running)) {
             const auto &application = entry.application;
-            if (application->bundleIdentifier() == bundle->bundleIdentifier && !application->isTerminated()
-                && !application->isQuitting()) {
+            if (application->bundleIdentifier() == bundle->bundleIdentifier
+                && !application->isTerminated() && !application->isQuitting()) {
                 if (configuration.activates)
                     application->activate();
                 co_return SharedHandle<RunningApplication>(application);
@@ -86,8 +90,9 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(QUrl applicat
     auto *process = new QProcess(this);
     process->setProgram(bundle->executablePath);
     process->setArguments(configuration.arguments);
-    process->setProcessEnvironment(configuration.environment ? ChildEnvironment::exactly(*configuration.environment)
-                                                             : QProcessEnvironment::systemEnvironment());
+    process->setProcessEnvironment(configuration.environment
+                                           ? ChildEnvironment::exactly(*configuration.environment)
+                                           : QProcessEnvironment::systemEnvironment());
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -97,7 +102,8 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(QUrl applicat
     const QPointer<QProcess> watched(process);
     const auto started = co_await ProcessStartup::waitUntilStarted(process);
     if (!self || !watched)
-        co_return std::unexpected(WorkspaceError::launchFailed(path, QStringLiteral("the workspace went away.")));
+        co_return std::unexpected(
+                WorkspaceError::launchFailed(path, QStringLiteral("the workspace went away.")));
     if (!started) {
         process->deleteLater();
         co_return std::unexpected(WorkspaceError::launchFailed(path, started.error()));
@@ -115,11 +121,13 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(QUrl applicat
     co_return SharedHandle<RunningApplication>(std::move(application));
 }
 
-QList<std::shared_ptr<RunningApplication>> LinuxWorkspace::runningApplications(const QString &bundleIdentifier) const
+QList<std::shared_ptr<RunningApplication>> LinuxWorkspace::runningApplications(
+        const QString &bundleIdentifier) const
 {
     QList<std::shared_ptr<RunningApplication>> matches;
     for (const Entry &entry : m_running) {
-        if (entry.application->bundleIdentifier() == bundleIdentifier && !entry.application->isTerminated())
+        if (entry.application->bundleIdentifier() == bundleIdentifier
+            && !entry.application->isTerminated())
             matches.append(entry.application);
     }
     return matches;

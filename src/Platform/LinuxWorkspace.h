@@ -18,10 +18,12 @@ public:
     explicit LinuxWorkspace(QObject *parent = nullptr);
     ~LinuxWorkspace() override;
 
-    QCoro::Task<OpenResult> openApplication(QUrl applicationURL, WorkspaceOpenConfiguration configuration) override;
-    QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &bundleIdentifier) const override;
+    QCoro::Task<OpenResult> openApplication(QUrl applicationURL,
+                                            WorkspaceOpenConfiguration configuration) override;
+    QList<std::shared_ptr<RunningApplication>> runningApplications(
+            const QString &bundleIdentifier) const override;
     // Nothing to hand over: no window of ours holds the front.
-    void yieldActivation(const RunningApplication &) override {}
+    void yieldActivation(const RunningApplication &) override { }
 
 private:
     struct Entry

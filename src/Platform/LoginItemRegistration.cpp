@@ -21,8 +21,10 @@ std::expected<QString, LoginItemError> quotedExecArgument(const QString &path)
     QString quoted;
     for (const QChar c : path) {
         if (c.category() == QChar::Other_Control)
-            return std::unexpected(LoginItemError{LoginItemError::Kind::unsupportedPath, path,
-                                                  QStringLiteral("it contains a control character")});
+            return std::unexpected(
+                    LoginItemError{LoginItemError::Kind::unsupportedPath,
+                                   path,
+                                   QStringLiteral("it contains a control character")});
         if (c == u'"' || c == u'`' || c == u'$')
             quoted += QStringLiteral("\\\\") + c;
         else if (c == u'\\')
@@ -73,14 +75,15 @@ QString LoginItemError::description() const
 
 LoginItemRegistration LoginItemRegistration::standard()
 {
-    return LoginItemRegistration(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                 QCoreApplication::applicationFilePath());
+    return LoginItemRegistration(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QCoreApplication::applicationFilePath());
 }
 
 LoginItemRegistration::LoginItemRegistration(QString configFolder, QString executablePath)
     : m_configFolder(std::move(configFolder))
     , m_executablePath(std::move(executablePath))
-{}
+{ }
 
 QString LoginItemRegistration::entryPath() const
 {
@@ -96,7 +99,8 @@ std::expected<QString, LoginItemError> LoginItemRegistration::execLine() const
 {
     const QFileInfo executable(m_executablePath);
     if (m_executablePath.isEmpty() || !executable.isFile() || !executable.isExecutable())
-        return std::unexpected(LoginItemError{LoginItemError::Kind::notFound, m_executablePath, {}});
+        return std::unexpected(
+                LoginItemError{LoginItemError::Kind::notFound, m_executablePath, {}});
     return quotedExecArgument(executable.absoluteFilePath());
 }
 
@@ -111,7 +115,8 @@ int LoginItemRegistration::rawStatus() const
     const QMap<QString, QString> values = desktopEntryValues(file.readAll());
     // A hidden entry counts as deleted; one that starts another copy is not ours any more and
     // is written anew by the next registration.
-    if (values.value(QStringLiteral("Hidden")) == QLatin1String("true") || values.value(QStringLiteral("Exec")) != *exec)
+    if (values.value(QStringLiteral("Hidden")) == QLatin1String("true")
+        || values.value(QStringLiteral("Exec")) != *exec)
         return static_cast<int>(Status::notRegistered);
     // Registered, but switched off in the desktop's startup settings: the user turns it on there.
     if (values.value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false"))
@@ -134,7 +139,8 @@ std::expected<void, LoginItemError> LoginItemRegistration::registerItem() const
     };
     const auto written = PrivateFiles::writeFile(entryPath(), (lines.join(u'\n') + u'\n').toUtf8());
     if (!written)
-        return std::unexpected(LoginItemError{LoginItemError::Kind::writeFailed, written.error().path, written.error().reason});
+        return std::unexpected(LoginItemError{
+                LoginItemError::Kind::writeFailed, written.error().path, written.error().reason});
     return {};
 }
 
@@ -144,6 +150,7 @@ std::expected<void, LoginItemError> LoginItemRegistration::unregisterItem() cons
     if (!file.exists() && !QFileInfo(entryPath()).isSymLink())
         return {};
     if (!file.remove())
-        return std::unexpected(LoginItemError{LoginItemError::Kind::removeFailed, entryPath(), file.errorString()});
+        return std::unexpected(LoginItemError{
+                LoginItemError::Kind::removeFailed, entryPath(), file.errorString()});
     return {};
 }

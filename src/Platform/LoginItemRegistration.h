@@ -8,7 +8,7 @@
 struct LoginItemError
 {
     enum class Kind {
-        notFound,        // there is no executable to start at login
+        notFound, // there is no executable to start at login
         unsupportedPath, // the executable's path cannot be written into an autostart entry
         writeFailed,
         removeFailed,

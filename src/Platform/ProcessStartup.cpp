@@ -1,8 +1,8 @@
 #include "ProcessStartup.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
 
@@ -26,7 +26,9 @@ struct Outcome
         // delete the process as soon as it resumes.
         if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
             QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [handle] { handle.resume(); },
+                    Qt::QueuedConnection);
         }
     }
 };
@@ -36,26 +38,30 @@ struct OutcomeAwaiter
     std::shared_ptr<Outcome> outcome;
     bool await_ready() const noexcept { return outcome->value.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 QList<QMetaObject::Connection> watch(QProcess *process, const std::shared_ptr<Outcome> &outcome)
 {
-    // A process deleted while starting settles nothing by itself, so its destruction is watched too.
+    // A process deleted while starting settles nothing by itself, so its destruction is watched
+    // too.
     const QPointer<QProcess> watched(process);
     return {
-            QObject::connect(process, &QProcess::started, process, [outcome] { outcome->settle({}); }),
+            QObject::connect(
+                    process, &QProcess::started, process, [outcome] { outcome->settle({}); }),
             QObject::connect(process,
                              &QProcess::errorOccurred,
                              process,
                              [outcome, watched](QProcess::ProcessError error) {
                                  if (error == QProcess::FailedToStart)
-                                     outcome->settle(std::unexpected(watched ? watched->errorString() : QString()));
+                                     outcome->settle(std::unexpected(
+                                             watched ? watched->errorString() : QString()));
                              }),
             QObject::connect(process,
                              &QObject::destroyed,
                              [outcome] {
-                                 outcome->settle(std::unexpected(QStringLiteral("The process was discarded while it started.")));
+                                 outcome->settle(std::unexpected(QStringLiteral(
+                                         "The process was discarded while it started.")));
                              }),
     };
 }

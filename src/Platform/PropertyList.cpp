@@ -7,10 +7,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <plist/plist.h>
-
 #include <limits>
 #include <memory>
+
+#include <plist/plist.h>
 
 namespace {
 
@@ -38,7 +38,8 @@ QString takeText(char *text)
 std::expected<QVariant, PropertyList::ReadError> toVariant(plist_t node, int depth)
 {
     if (depth > maximumDepth)
-        return std::unexpected(PropertyList::ReadError{QStringLiteral("the values are nested too deeply")});
+        return std::unexpected(
+                PropertyList::ReadError{QStringLiteral("the values are nested too deeply")});
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
@@ -120,7 +121,8 @@ std::expected<QVariant, PropertyList::ReadError> toVariant(plist_t node, int dep
         return QVariant(entries);
     }
     default:
-        return std::unexpected(PropertyList::ReadError{QStringLiteral("the property list holds a value of an unknown kind")});
+        return std::unexpected(PropertyList::ReadError{
+                QStringLiteral("the property list holds a value of an unknown kind")});
     }
 }
 
@@ -148,7 +150,8 @@ std::expected<QVariant, ReadError> fromData(const QByteArray &data)
         plist_from_bin(data.constData(), length, &root);
         const PlistNode owned(root);
         if (!owned)
-            return std::unexpected(ReadError{QStringLiteral("the binary property list is damaged")});
+            return std::unexpected(
+                    ReadError{QStringLiteral("the binary property list is damaged")});
         return toVariant(owned.get(), 0);
     }
     if (looksLikeXml(data)) {
@@ -156,7 +159,8 @@ std::expected<QVariant, ReadError> fromData(const QByteArray &data)
         plist_from_xml(data.constData(), length, &root);
         const PlistNode owned(root);
         if (!owned)
-            return std::unexpected(ReadError{QStringLiteral("the XML property list is not well formed")});
+            return std::unexpected(
+                    ReadError{QStringLiteral("the XML property list is not well formed")});
         return toVariant(owned.get(), 0);
     }
     auto parsed = TextPropertyList::parse(data);

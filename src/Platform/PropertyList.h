@@ -15,7 +15,10 @@ namespace PropertyList {
 struct ReadError
 {
     QString reason;
-    QString description() const { return QStringLiteral("The property list could not be read: %1").arg(reason); }
+    QString description() const
+    {
+        return QStringLiteral("The property list could not be read: %1").arg(reason);
+    }
     bool operator==(const ReadError &) const = default;
 };
 

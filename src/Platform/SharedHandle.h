@@ -3,8 +3,8 @@
 #include <concepts>
 #include <memory>
 
-// A std::shared_ptr to carry as the value of a std::expected that a QCoro task returns. With g++ 12,
-// awaiting a Task<std::expected<std::shared_ptr<T>, E>> fails to compile in builds with forced
+// A std::shared_ptr to carry as the value of a std::expected that a QCoro task returns. With g++
+// 12, awaiting a Task<std::expected<std::shared_ptr<T>, E>> fails to compile in builds with forced
 // asserts: QCoro compares its coroutine handle with nullptr, which pulls in expected's comparison
 // with any value, and a value type that can be made from nullptr sends that into endless
 // recursion. This handle cannot be made from nullptr, and is otherwise the shared pointer.
@@ -15,12 +15,11 @@ public:
     SharedHandle() = default;
     SharedHandle(std::shared_ptr<T> pointer)
         : m_pointer(std::move(pointer))
-    {}
+    { }
     template<typename U>
-        requires std::convertible_to<U *, T *>
-    SharedHandle(SharedHandle<U> other)
+    requires std::convertible_to<U *, T *> SharedHandle(SharedHandle<U> other)
         : m_pointer(std::move(other).pointer())
-    {}
+    { }
 
     T *get() const { return m_pointer.get(); }
     T *operator->() const { return m_pointer.get(); }

@@ -8,7 +8,8 @@ QString SoftwareUpdateFeed::Error::description() const
     return QStringLiteral("The update feed could not be read: %1").arg(reason);
 }
 
-std::expected<SoftwareUpdateFeed, SoftwareUpdateFeed::Error> SoftwareUpdateFeed::parse(const QByteArray &data)
+std::expected<SoftwareUpdateFeed, SoftwareUpdateFeed::Error> SoftwareUpdateFeed::parse(
+        const QByteArray &data)
 {
     const auto object = Json::parseObject(data);
     if (!object)
@@ -29,7 +30,8 @@ std::expected<SoftwareUpdateFeed, SoftwareUpdateFeed::Error> SoftwareUpdateFeed:
     const QUrl downloadURL(*download, QUrl::StrictMode);
     if (!downloadURL.isValid() || downloadURL.scheme().toLower() != QLatin1String("https")
         || downloadURL.host().isEmpty()) {
-        return std::unexpected(Error{QStringLiteral("The download address is not a secure web address.")});
+        return std::unexpected(
+                Error{QStringLiteral("The download address is not a secure web address.")});
     }
     return SoftwareUpdateFeed{version->trimmed(), shortVersion->trimmed(), downloadURL};
 }

@@ -18,9 +18,9 @@ struct SoftwareUpdateFeed
         bool operator==(const Error &) const = default;
     };
 
-    QString version;      // the build number, compared with the running build's
+    QString version; // the build number, compared with the running build's
     QString shortVersion; // shown to the user
-    QUrl downloadURL;     // https only
+    QUrl downloadURL; // https only
 
     [[nodiscard]] static std::expected<SoftwareUpdateFeed, Error> parse(const QByteArray &data);
     // True when the feed's build is newer than the given one (digit runs compared by value).

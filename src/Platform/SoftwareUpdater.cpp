@@ -11,15 +11,18 @@
 
 #include <memory>
 
-const QString SoftwareUpdater::automaticallyChecksKey = QStringLiteral("updates.automaticallyChecks");
-const QString SoftwareUpdater::automaticallyDownloadsKey = QStringLiteral("updates.automaticallyDownloads");
+const QString SoftwareUpdater::automaticallyChecksKey
+        = QStringLiteral("updates.automaticallyChecks");
+const QString SoftwareUpdater::automaticallyDownloadsKey
+        = QStringLiteral("updates.automaticallyDownloads");
 const QString SoftwareUpdater::lastCheckDateKey = QStringLiteral("updates.lastCheckDate");
 
 QString SoftwareUpdaterError::description() const
 {
     switch (kind) {
     case Kind::invalidFeedAddress:
-        return QStringLiteral("The update feed address is not a secure web address: %1").arg(detail);
+        return QStringLiteral("The update feed address is not a secure web address: %1")
+                .arg(detail);
     case Kind::download:
         return QStringLiteral("The update feed could not be downloaded: %1").arg(detail);
     case Kind::invalidFeed:
@@ -35,7 +38,8 @@ constexpr int transferTimeoutMs = 30'000;
 
 bool isSecureFeed(const QUrl &url)
 {
-    return url.isValid() && url.scheme().toLower() == QLatin1String("https") && !url.host().isEmpty();
+    return url.isValid() && url.scheme().toLower() == QLatin1String("https")
+            && !url.host().isEmpty();
 }
 
 } // namespace
@@ -74,20 +78,22 @@ SoftwareUpdater::FeedFetcher SoftwareUpdater::networkFetcher()
         request.setTransferTimeout(transferTimeoutMs);
         QNetworkReply *reply = manager->get(request);
         // A feed far larger than ours is not ours: stop reading instead of filling memory.
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > maximumFeedSize)
-                reply->abort();
-        });
+        QObject::connect(
+                reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+                    if (received > maximumFeedSize)
+                        reply->abort();
+                });
         co_await qCoro(reply).waitForFinished();
         std::unique_ptr<QNetworkReply> owned(reply);
         if (reply->error() != QNetworkReply::NoError) {
-            co_return std::unexpected(
-                    SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, reply->errorString()});
+            co_return std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download,
+                                                           reply->errorString()});
         }
         const QByteArray data = reply->read(maximumFeedSize + 1);
         if (data.size() > maximumFeedSize) {
-            co_return std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download,
-                                                           QStringLiteral("The feed is too large.")});
+            co_return std::unexpected(
+                    SoftwareUpdaterError{SoftwareUpdaterError::Kind::download,
+                                         QStringLiteral("The feed is too large.")});
         }
         co_return FeedData{data};
     };
@@ -154,8 +160,8 @@ QCoro::Task<> SoftwareUpdater::runCheck(bool userInitiated)
     if (!data) {
         check.outcome = std::unexpected(data.error());
     } else if (const auto feed = SoftwareUpdateFeed::parse(data->bytes); !feed) {
-        check.outcome = std::unexpected(
-                SoftwareUpdaterError{SoftwareUpdaterError::Kind::invalidFeed, feed.error().description()});
+        check.outcome = std::unexpected(SoftwareUpdaterError{
+                SoftwareUpdaterError::Kind::invalidFeed, feed.error().description()});
     } else {
         // The feed answered: that is a check, whatever it says.
         m_lastCheckDate = Json::wholeSeconds(m_clock());
@@ -182,7 +188,8 @@ void SoftwareUpdater::scheduleBackgroundCheck()
     std::chrono::milliseconds delay{0};
     if (last) {
         const qint64 sinceLast = last->msecsTo(m_clock());
-        const qint64 interval = std::chrono::duration_cast<std::chrono::milliseconds>(backgroundInterval).count();
+        const qint64 interval
+                = std::chrono::duration_cast<std::chrono::milliseconds>(backgroundInterval).count();
         delay = std::chrono::milliseconds(std::clamp<qint64>(interval - sinceLast, 0, interval));
     }
     m_backgroundTimer.start(delay);

@@ -21,8 +21,8 @@ struct SoftwareUpdaterError
 {
     enum class Kind {
         invalidFeedAddress, // not https, or no host: the updater refuses to start
-        download,           // the feed could not be fetched
-        invalidFeed,        // the feed's content is not what we publish
+        download, // the feed could not be fetched
+        invalidFeed, // the feed's content is not what we publish
     };
     Kind kind = Kind::download;
     QString detail;
@@ -60,7 +60,8 @@ public:
     {
         QByteArray bytes;
     };
-    using FeedFetcher = std::function<QCoro::Task<std::expected<FeedData, SoftwareUpdaterError>>(QUrl)>;
+    using FeedFetcher
+            = std::function<QCoro::Task<std::expected<FeedData, SoftwareUpdaterError>>(QUrl)>;
 
     // The user defaults keep the two automatic flags and the last check date between launches.
     static const QString automaticallyChecksKey;

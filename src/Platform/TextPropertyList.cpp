@@ -24,7 +24,7 @@ class Parser
 public:
     explicit Parser(const QByteArray &text)
         : m_text(text)
-    {}
+    { }
 
     std::expected<QVariant, QString> document()
     {
@@ -59,10 +59,12 @@ private:
             const char c = peek();
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
                 ++m_position;
-            } else if (c == '/' && m_position + 1 < m_text.size() && m_text[m_position + 1] == '/') {
+            } else if (c == '/' && m_position + 1 < m_text.size()
+                       && m_text[m_position + 1] == '/') {
                 while (!atEnd() && peek() != '\n' && peek() != '\r')
                     ++m_position;
-            } else if (c == '/' && m_position + 1 < m_text.size() && m_text[m_position + 1] == '*') {
+            } else if (c == '/' && m_position + 1 < m_text.size()
+                       && m_text[m_position + 1] == '*') {
                 const qsizetype close = m_text.indexOf("*/", m_position + 2);
                 if (close < 0) {
                     m_error = QStringLiteral("a comment is not closed");
@@ -78,8 +80,8 @@ private:
 
     static bool isWordCharacter(char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
-                || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
     }
 
     std::expected<QVariant, QString> parseValue(int depth)
@@ -183,7 +185,8 @@ private:
                 break;
             }
             if (hexValue(c) < 0)
-                return fail(QStringLiteral("a data value holds a character that is no hexadecimal digit"));
+                return fail(QStringLiteral(
+                        "a data value holds a character that is no hexadecimal digit"));
             hex.append(c);
             ++m_position;
         }
@@ -229,13 +232,27 @@ private:
             const char escaped = peek();
             ++m_position;
             switch (escaped) {
-            case 'a': result += QChar(0x07); break;
-            case 'b': result += QChar(0x08); break;
-            case 'f': result += QChar(0x0C); break;
-            case 'n': result += QChar(0x0A); break;
-            case 'r': result += QChar(0x0D); break;
-            case 't': result += QChar(0x09); break;
-            case 'v': result += QChar(0x0B); break;
+            case 'a':
+                result += QChar(0x07);
+                break;
+            case 'b':
+                result += QChar(0x08);
+                break;
+            case 'f':
+                result += QChar(0x0C);
+                break;
+            case 'n':
+                result += QChar(0x0A);
+                break;
+            case 'r':
+                result += QChar(0x0D);
+                break;
+            case 't':
+                result += QChar(0x09);
+                break;
+            case 'v':
+                result += QChar(0x0B);
+                break;
             case 'U': {
                 char16_t unit = 0;
                 int digits = 0;
@@ -252,7 +269,8 @@ private:
             default:
                 if (escaped >= '0' && escaped <= '7') {
                     int value = escaped - '0';
-                    for (int digits = 1; digits < 3 && !atEnd() && peek() >= '0' && peek() <= '7'; ++digits) {
+                    for (int digits = 1; digits < 3 && !atEnd() && peek() >= '0' && peek() <= '7';
+                         ++digits) {
                         value = value * 8 + (peek() - '0');
                         ++m_position;
                     }

@@ -28,9 +28,12 @@ public:
 
     // Opens the application bundle at `applicationURL`. A successful open normally carries an
     // application; callers treat a null one as an application that could not be loaded.
-    virtual QCoro::Task<OpenResult> openApplication(QUrl applicationURL, WorkspaceOpenConfiguration configuration) = 0;
+    virtual QCoro::Task<OpenResult> openApplication(QUrl applicationURL,
+                                                    WorkspaceOpenConfiguration configuration)
+            = 0;
     // The applications with this bundle identifier that are running now.
-    virtual QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &bundleIdentifier) const = 0;
+    virtual QList<std::shared_ptr<RunningApplication>> runningApplications(
+            const QString &bundleIdentifier) const = 0;
     // Lets `application` take the front from this application.
     virtual void yieldActivation(const RunningApplication &application) = 0;
 

@@ -22,7 +22,10 @@ struct WorkspaceError
     QString reason;
 
     static WorkspaceError executableNotLoadable() { return {}; }
-    static WorkspaceError applicationNotFound(QString path) { return {Kind::applicationNotFound, std::move(path), {}}; }
+    static WorkspaceError applicationNotFound(QString path)
+    {
+        return {Kind::applicationNotFound, std::move(path), {}};
+    }
     static WorkspaceError invalidBundle(QString path, QString reason)
     {
         return {Kind::invalidBundle, std::move(path), std::move(reason)};

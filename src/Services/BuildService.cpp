@@ -7,11 +7,12 @@
 BuildService::BuildService(AppPaths paths, ProcessRunner::Sleep sleep)
     : m_paths(std::move(paths))
     , m_processRunner(std::move(sleep))
-{}
+{ }
 
 QString BuildService::derivedDataPath(const RunnerConfiguration &configuration) const
 {
-    return m_paths.derivedDataFolder() + QLatin1Char('/') + Json::formatUuid(configuration.id).toUpper();
+    return m_paths.derivedDataFolder() + QLatin1Char('/')
+            + Json::formatUuid(configuration.id).toUpper();
 }
 
 Command BuildService::xcodebuildCommand(const RunnerConfiguration &configuration,
@@ -22,8 +23,9 @@ Command BuildService::xcodebuildCommand(const RunnerConfiguration &configuration
     while (developerDirectory.size() > 1 && developerDirectory.endsWith(QLatin1Char('/')))
         developerDirectory.chop(1);
     QStringList arguments{
-            configuration.container.kind == ProjectContainerKind::workspace ? QStringLiteral("-workspace")
-                                                                            : QStringLiteral("-project"),
+            configuration.container.kind == ProjectContainerKind::workspace
+                    ? QStringLiteral("-workspace")
+                    : QStringLiteral("-project"),
             configuration.container.path,
             QStringLiteral("-scheme"),
             configuration.scheme,
@@ -46,8 +48,10 @@ Command BuildService::xcodebuildCommand(const RunnerConfiguration &configuration
 QStringList BuildService::buildActionArguments(const RunnerConfiguration &configuration)
 {
     QStringList arguments;
-    if (configuration.destination.kind() == RunDestinationKind::device && configuration.allowProvisioningUpdates)
-        arguments << QStringLiteral("-allowProvisioningUpdates") << QStringLiteral("-allowProvisioningDeviceRegistration");
+    if (configuration.destination.kind() == RunDestinationKind::device
+        && configuration.allowProvisioningUpdates)
+        arguments << QStringLiteral("-allowProvisioningUpdates")
+                  << QStringLiteral("-allowProvisioningDeviceRegistration");
     arguments << QStringLiteral("-hideShellScriptEnvironment") << QStringLiteral("build");
     return arguments;
 }
@@ -68,11 +72,14 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
 {
     const QString derivedData = derivedDataPath(configuration);
     if (auto created = PrivateFiles::ensureFolder(derivedData); !created)
-        co_return std::unexpected(BuildServiceError::derivedDataUnavailable(created.error().description()));
+        co_return std::unexpected(
+                BuildServiceError::derivedDataUnavailable(created.error().description()));
 
-    const Command build = xcodebuildCommand(configuration, derivedData, buildActionArguments(configuration));
+    const Command build
+            = xcodebuildCommand(configuration, derivedData, buildActionArguments(configuration));
     if (onOutput)
-        onOutput(CommandOutputStream::standardOutput, QStringLiteral("$ %1\n\n").arg(build.displayString()));
+        onOutput(CommandOutputStream::standardOutput,
+                 QStringLiteral("$ %1\n\n").arg(build.displayString()));
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(build));
     auto built = co_await m_processRunner.run(build, std::move(onOutput), {}, stopToken);
@@ -82,7 +89,8 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(build));
     if (built->terminationStatus != 0)
-        co_return std::unexpected(BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(std::move(*built))));
+        co_return std::unexpected(BuildServiceError::commandFailed(
+                CommandRunnerError::nonZeroExit(std::move(*built))));
 
     const Command query = xcodebuildCommand(configuration, derivedData, settingsActionArguments());
     if (stopToken.stop_requested())
@@ -93,13 +101,16 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(query));
     if (queried->terminationStatus != 0)
-        co_return std::unexpected(BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(std::move(*queried))));
+        co_return std::unexpected(BuildServiceError::commandFailed(
+                CommandRunnerError::nonZeroExit(std::move(*queried))));
 
     const auto records = parseBuildSettings(queried->standardOutput);
     if (!records)
         co_return std::unexpected(records.error());
-    const auto chosen = runnableBuildSettings(*records, configuration.destination, configuration.scheme);
+    const auto chosen
+            = runnableBuildSettings(*records, configuration.destination, configuration.scheme);
     if (!chosen)
-        co_return std::unexpected(BuildServiceError::noRunnableProduct(configuration.scheme, configuration.destination.platform));
+        co_return std::unexpected(BuildServiceError::noRunnableProduct(
+                configuration.scheme, configuration.destination.platform));
     co_return builtProduct(*chosen, derivedData);
 }

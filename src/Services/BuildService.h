@@ -1,10 +1,9 @@
 #pragma once
 
 #include "BuildServicing.h"
-#include "ProcessRunner.h"
-
 #include "Models/RunDestination.h"
 #include "Platform/AppPaths.h"
+#include "ProcessRunner.h"
 
 #include <QList>
 #include <QMap>
@@ -50,18 +49,21 @@ public:
     static QStringList settingsActionArguments();
 
     // The settings output: a JSON array of objects; objects without "buildSettings" are skipped.
-    [[nodiscard]] static std::expected<QList<BuildSettingsRecord>, BuildServiceError> parseBuildSettings(
-            const QString &output);
+    [[nodiscard]] static std::expected<QList<BuildSettingsRecord>, BuildServiceError>
+    parseBuildSettings(const QString &output);
     // "iphonesimulator", "iphoneos", … "macosx" for a destination's platform text.
     static QString sdkPlatformName(const RunDestination &destination);
     // The best-scoring application target that is no app extension; the first of equals wins.
-    static std::optional<BuildSettingsRecord> runnableBuildSettings(const QList<BuildSettingsRecord> &records,
-                                                                    const RunDestination &destination,
-                                                                    const QString &scheme);
-    static int productScore(const BuildSettingsRecord &record, const QString &sdkName, const QString &scheme);
+    static std::optional<BuildSettingsRecord> runnableBuildSettings(
+            const QList<BuildSettingsRecord> &records,
+            const RunDestination &destination,
+            const QString &scheme);
+    static int productScore(const BuildSettingsRecord &record,
+                            const QString &sdkName,
+                            const QString &scheme);
     // The product of the chosen record: the application on disk and its bundle identifier.
-    [[nodiscard]] static std::expected<BuiltProduct, BuildServiceError> builtProduct(const BuildSettingsRecord &record,
-                                                                                   const QString &derivedDataPath);
+    [[nodiscard]] static std::expected<BuiltProduct, BuildServiceError> builtProduct(
+            const BuildSettingsRecord &record, const QString &derivedDataPath);
 
 private:
     AppPaths m_paths;

@@ -58,7 +58,8 @@ QString BuildServiceError::description() const
 {
     switch (kind) {
     case Kind::noRunnableProduct:
-        return QStringLiteral("The %1 scheme did not produce a launchable .app for %2. Framework, test, and "
+        return QStringLiteral("The %1 scheme did not produce a launchable .app for %2. Framework, "
+                              "test, and "
                               "extension-only schemes cannot be run.")
                 .arg(scheme, platform);
     case Kind::missingBuiltApplication:

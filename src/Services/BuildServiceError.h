@@ -42,7 +42,10 @@ struct BuildServiceError
     static BuildServiceError derivedDataUnavailable(QString reason);
     static BuildServiceError unreadableBuildSettings(QString reason);
     static BuildServiceError commandFailed(CommandRunnerError error);
-    static BuildServiceError cancelled(Command command) { return commandFailed(CommandRunnerError::cancelled(std::move(command))); }
+    static BuildServiceError cancelled(Command command)
+    {
+        return commandFailed(CommandRunnerError::cancelled(std::move(command)));
+    }
 
     // Never shown as a failure.
     bool isCancellation() const { return commandError && commandError->isCancellation(); }

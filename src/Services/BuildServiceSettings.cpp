@@ -1,5 +1,4 @@
 #include "BuildService.h"
-
 #include "Platform/PropertyList.h"
 
 #include <QDir>
@@ -61,13 +60,14 @@ std::optional<QString> bundleIdentifierInPropertyList(const QString &path)
 
 } // namespace
 
-std::expected<QList<BuildService::BuildSettingsRecord>, BuildServiceError> BuildService::parseBuildSettings(
-        const QString &output)
+std::expected<QList<BuildService::BuildSettingsRecord>, BuildServiceError>
+BuildService::parseBuildSettings(const QString &output)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return std::unexpected(BuildServiceError::unreadableBuildSettings(parseError.errorString()));
+        return std::unexpected(
+                BuildServiceError::unreadableBuildSettings(parseError.errorString()));
     if (!document.isArray())
         return std::unexpected(BuildServiceError::malformedBuildSettings());
 
@@ -85,7 +85,8 @@ std::expected<QList<BuildService::BuildSettingsRecord>, BuildServiceError> Build
         for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
             record.settings.insert(it.key(), plainText(it.value()));
         const QJsonValue target = object.value(QStringLiteral("target"));
-        record.target = target.isString() ? target.toString() : record.settings.value(QStringLiteral("TARGET_NAME"));
+        record.target = target.isString() ? target.toString()
+                                          : record.settings.value(QStringLiteral("TARGET_NAME"));
         records.append(std::move(record));
     }
     return records;
@@ -117,9 +118,13 @@ QString BuildService::sdkPlatformName(const RunDestination &destination)
     return QStringLiteral("macosx");
 }
 
-int BuildService::productScore(const BuildSettingsRecord &record, const QString &sdkName, const QString &scheme)
+int BuildService::productScore(const BuildSettingsRecord &record,
+                               const QString &sdkName,
+                               const QString &scheme)
 {
-    const auto setting = [&record](const char *name) { return record.settings.value(QLatin1String(name)); };
+    const auto setting = [&record](const char *name) {
+        return record.settings.value(QLatin1String(name));
+    };
     int score = 0;
     if (setting("PLATFORM_NAME") == sdkName)
         score += 100;
@@ -134,9 +139,10 @@ int BuildService::productScore(const BuildSettingsRecord &record, const QString 
     return score;
 }
 
-std::optional<BuildService::BuildSettingsRecord> BuildService::runnableBuildSettings(const QList<BuildSettingsRecord> &records,
-                                                                                    const RunDestination &destination,
-                                                                                    const QString &scheme)
+std::optional<BuildService::BuildSettingsRecord> BuildService::runnableBuildSettings(
+        const QList<BuildSettingsRecord> &records,
+        const RunDestination &destination,
+        const QString &scheme)
 {
     const QString sdkName = sdkPlatformName(destination);
     std::optional<BuildSettingsRecord> best;
@@ -146,8 +152,10 @@ std::optional<BuildService::BuildSettingsRecord> BuildService::runnableBuildSett
         const auto productName = settings.constFind(QStringLiteral("FULL_PRODUCT_NAME"));
         const bool isCandidate = !settings.isEmpty()
                 && settings.value(QStringLiteral("WRAPPER_EXTENSION")) == QLatin1String("app")
-                && productName != settings.constEnd() && productName->endsWith(QLatin1String(".app"))
-                && !settings.value(QStringLiteral("PRODUCT_TYPE")).contains(QLatin1String("app-extension"));
+                && productName != settings.constEnd()
+                && productName->endsWith(QLatin1String(".app"))
+                && !settings.value(QStringLiteral("PRODUCT_TYPE"))
+                            .contains(QLatin1String("app-extension"));
         if (!isCandidate)
             continue;
         const int score = productScore(record, sdkName, scheme);
@@ -159,8 +167,8 @@ std::optional<BuildService::BuildSettingsRecord> BuildService::runnableBuildSett
     return best;
 }
 
-std::expected<BuiltProduct, BuildServiceError> BuildService::builtProduct(const BuildSettingsRecord &record,
-                                                                         const QString &derivedDataPath)
+std::expected<BuiltProduct, BuildServiceError> BuildService::builtProduct(
+        const BuildSettingsRecord &record, const QString &derivedDataPath)
 {
     const auto &settings = record.settings;
     const auto buildFolder = settings.constFind(QStringLiteral("TARGET_BUILD_DIR"));
@@ -175,8 +183,12 @@ std::expected<BuiltProduct, BuildServiceError> BuildService::builtProduct(const 
 
     QString bundleIdentifier = settings.value(QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER"));
     if (bundleIdentifier.isEmpty()) {
-        bundleIdentifier = bundleIdentifierInPropertyList(applicationPath + QStringLiteral("/Contents/Info.plist"))
-                                   .or_else([&] { return bundleIdentifierInPropertyList(applicationPath + QStringLiteral("/Info.plist")); })
+        bundleIdentifier = bundleIdentifierInPropertyList(applicationPath
+                                                          + QStringLiteral("/Contents/Info.plist"))
+                                   .or_else([&] {
+                                       return bundleIdentifierInPropertyList(
+                                               applicationPath + QStringLiteral("/Info.plist"));
+                                   })
                                    .value_or(QString());
     }
     if (bundleIdentifier.isEmpty())
@@ -185,7 +197,8 @@ std::expected<BuiltProduct, BuildServiceError> BuildService::builtProduct(const 
     std::optional<QUrl> executableURL;
     const QString executablePath = settings.value(QStringLiteral("EXECUTABLE_PATH"));
     if (!executablePath.isEmpty())
-        executableURL = QUrl::fromLocalFile(folderPath(*buildFolder) + QLatin1Char('/') + executablePath);
+        executableURL
+                = QUrl::fromLocalFile(folderPath(*buildFolder) + QLatin1Char('/') + executablePath);
 
     return BuiltProduct{applicationURL,
                         executableURL,

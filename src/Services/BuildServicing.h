@@ -1,10 +1,9 @@
 #pragma once
 
 #include "BuildServiceError.h"
-#include "ProcessRunning.h"
-
 #include "Models/BuiltProduct.h"
 #include "Models/RunnerConfiguration.h"
+#include "ProcessRunning.h"
 
 #include <QCoro/QCoroTask>
 

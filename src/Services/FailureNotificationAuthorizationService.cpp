@@ -23,12 +23,14 @@ FailureNotificationAuthorizationService FailureNotificationAuthorizationService:
 {
     return FailureNotificationAuthorizationService{
             [notifications]() -> QCoro::Task<FailureNotificationAuthorizationStatus> {
-                const UserNotificationAuthorizationStatus current = co_await notifications->authorizationStatus();
+                const UserNotificationAuthorizationStatus current
+                        = co_await notifications->authorizationStatus();
                 co_return status(current);
             },
             [notifications]() -> QCoro::Task<FailureNotificationAuthorizationStatus> {
                 co_await notifications->requestAuthorization();
-                const UserNotificationAuthorizationStatus afterwards = co_await notifications->authorizationStatus();
+                const UserNotificationAuthorizationStatus afterwards
+                        = co_await notifications->authorizationStatus();
                 co_return status(afterwards);
             },
             [notifications] { notifications->openSystemSettings(); },

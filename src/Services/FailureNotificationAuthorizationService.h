@@ -8,7 +8,7 @@ class UserNotificationServicing;
 enum class UserNotificationAuthorizationStatus;
 
 enum class FailureNotificationAuthorizationStatus {
-    unknown,       // not read yet
+    unknown, // not read yet
     notDetermined, // the user has not been asked
     authorized,
     denied,
@@ -25,7 +25,9 @@ struct FailureNotificationAuthorizationService
     std::function<void()> openSystemSettings;
 
     // Quiet and temporary permission count as authorized; anything unknown as denied.
-    static FailureNotificationAuthorizationStatus status(UserNotificationAuthorizationStatus systemStatus);
+    static FailureNotificationAuthorizationStatus status(
+            UserNotificationAuthorizationStatus systemStatus);
     // Over the run coordinator's notification service, which must outlive what this returns.
-    static FailureNotificationAuthorizationService standard(UserNotificationServicing *notifications);
+    static FailureNotificationAuthorizationService standard(
+            UserNotificationServicing *notifications);
 };

@@ -12,14 +12,15 @@
 struct LaunchAtLoginService
 {
     enum class Status {
-        disabled,         // not registered
+        disabled, // not registered
         enabled,
         requiresApproval, // registered, waiting for the user in the desktop's settings
-        unavailable,      // not found, and any status beyond these
+        unavailable, // not found, and any status beyond these
     };
 
     std::function<Status()> statusProvider;
-    // Failures come back as the login item's own error, unchanged; the caller reads the status again.
+    // Failures come back as the login item's own error, unchanged; the caller reads the status
+    // again.
     std::function<std::expected<void, LoginItemError>()> registerAction;
     std::function<std::expected<void, LoginItemError>()> unregisterAction;
     std::function<void()> openSystemSettingsAction;
@@ -28,5 +29,6 @@ struct LaunchAtLoginService
     // (and anything negative, which no login item reports) unavailable.
     static Status status(int rawValue);
     // Over the given login item; the settings are opened through the desktop function given.
-    static LaunchAtLoginService standard(LoginItemRegistration registration, std::function<void(const QUrl &)> openURL);
+    static LaunchAtLoginService standard(LoginItemRegistration registration,
+                                         std::function<void(const QUrl &)> openURL);
 };

@@ -10,7 +10,7 @@ enum class UserNotificationAuthorizationStatus {
     denied,
     authorized,
     provisional, // delivered quietly without asking
-    ephemeral,   // for the time being
+    ephemeral, // for the time being
 };
 
 // The notification service of the run coordinator: it posts a notification when a run fails and

@@ -2,11 +2,11 @@
 
 #include <QPointer>
 
-FailureNotificationSettingsModel::FailureNotificationSettingsModel(FailureNotificationAuthorizationService service,
-                                                                   QObject *parent)
+FailureNotificationSettingsModel::FailureNotificationSettingsModel(
+        FailureNotificationAuthorizationService service, QObject *parent)
     : QObject(parent)
     , m_service(std::move(service))
-{}
+{ }
 
 QCoro::Task<> FailureNotificationSettingsModel::refreshStatus()
 {

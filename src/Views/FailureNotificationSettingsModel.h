@@ -16,7 +16,10 @@ public:
     explicit FailureNotificationSettingsModel(FailureNotificationAuthorizationService service,
                                               QObject *parent = nullptr);
 
-    FailureNotificationAuthorizationStatus authorizationStatus() const { return m_authorizationStatus; }
+    FailureNotificationAuthorizationStatus authorizationStatus() const
+    {
+        return m_authorizationStatus;
+    }
 
     // Reads the permission; never asks the user.
     QCoro::Task<> refreshStatus();
@@ -32,5 +35,6 @@ private:
     void publish(FailureNotificationAuthorizationStatus status);
 
     FailureNotificationAuthorizationService m_service;
-    FailureNotificationAuthorizationStatus m_authorizationStatus = FailureNotificationAuthorizationStatus::unknown;
+    FailureNotificationAuthorizationStatus m_authorizationStatus
+            = FailureNotificationAuthorizationStatus::unknown;
 };

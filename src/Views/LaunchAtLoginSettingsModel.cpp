@@ -1,22 +1,24 @@
 #include "LaunchAtLoginSettingsModel.h"
 
-const QString LaunchAtLoginSettingsModel::unconfirmedChangeMessage =
-        QStringLiteral("macOS did not confirm the login item change.");
+const QString LaunchAtLoginSettingsModel::unconfirmedChangeMessage
+        = QStringLiteral("macOS did not confirm the login item change.");
 
 namespace {
 
 bool countsAsOn(LaunchAtLoginService::Status status)
 {
-    return status == LaunchAtLoginService::Status::enabled || status == LaunchAtLoginService::Status::requiresApproval;
+    return status == LaunchAtLoginService::Status::enabled
+            || status == LaunchAtLoginService::Status::requiresApproval;
 }
 
 } // namespace
 
-LaunchAtLoginSettingsModel::LaunchAtLoginSettingsModel(LaunchAtLoginService service, QObject *parent)
+LaunchAtLoginSettingsModel::LaunchAtLoginSettingsModel(LaunchAtLoginService service,
+                                                       QObject *parent)
     : QObject(parent)
     , m_service(std::move(service))
     , m_status(m_service.statusProvider())
-{}
+{ }
 
 bool LaunchAtLoginSettingsModel::isEnabled() const
 {

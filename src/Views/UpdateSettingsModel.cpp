@@ -5,7 +5,7 @@ UpdateSettingsModel::UpdateSettingsModel(QObject *parent)
     , m_setAutomaticallyChecksForUpdatesAction([](bool) {})
     , m_setAutomaticallyDownloadsUpdatesAction([](bool) {})
     , m_checkForUpdatesAction([] {})
-{}
+{ }
 
 UpdateSettingsModel::UpdateSettingsModel(bool canCheckForUpdates,
                                          bool automaticallyChecksForUpdates,
@@ -26,7 +26,7 @@ UpdateSettingsModel::UpdateSettingsModel(bool canCheckForUpdates,
     , m_setAutomaticallyChecksForUpdatesAction(std::move(setAutomaticallyChecksForUpdatesAction))
     , m_setAutomaticallyDownloadsUpdatesAction(std::move(setAutomaticallyDownloadsUpdatesAction))
     , m_checkForUpdatesAction(std::move(checkForUpdatesAction))
-{}
+{ }
 
 void UpdateSettingsModel::setAutomaticallyChecksForUpdates(bool value)
 {

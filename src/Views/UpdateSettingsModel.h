@@ -19,7 +19,8 @@ class UpdateSettingsModel : public QObject
                        automaticallyChecksForUpdatesChanged)
     Q_PROPERTY(bool automaticallyDownloadsUpdates READ automaticallyDownloadsUpdates NOTIFY
                        automaticallyDownloadsUpdatesChanged)
-    Q_PROPERTY(bool allowsAutomaticUpdates READ allowsAutomaticUpdates NOTIFY allowsAutomaticUpdatesChanged)
+    Q_PROPERTY(bool allowsAutomaticUpdates READ allowsAutomaticUpdates NOTIFY
+                       allowsAutomaticUpdatesChanged)
 
 public:
     using FlagAction = std::function<void(bool)>;

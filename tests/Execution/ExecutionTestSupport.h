@@ -21,7 +21,8 @@ inline QByteArray readExecutionTestData(const QString &name)
     return file.readAll();
 }
 
-inline RunDestination simulatorDestination(const QString &udid = QStringLiteral("6F1C2F7A-3B7E-4E43-9A0B-1F1D2C3B4A59"))
+inline RunDestination simulatorDestination(const QString &udid
+                                           = QStringLiteral("6F1C2F7A-3B7E-4E43-9A0B-1F1D2C3B4A59"))
 {
     RunDestination destination;
     destination.identifier = udid;
@@ -32,7 +33,8 @@ inline RunDestination simulatorDestination(const QString &udid = QStringLiteral(
     return destination;
 }
 
-inline RunDestination deviceDestination(const QString &identifier = QStringLiteral("00008110-001A2B3C4D5E6F70"))
+inline RunDestination deviceDestination(const QString &identifier
+                                        = QStringLiteral("00008110-001A2B3C4D5E6F70"))
 {
     RunDestination destination;
     destination.identifier = identifier;
@@ -55,18 +57,21 @@ inline RunDestination macDestination()
 }
 
 inline RunnerConfiguration sampleConfiguration(const RunDestination &destination,
-                                               const QString &containerPath = QStringLiteral("/Users/me/App/App.xcodeproj"))
+                                               const QString &containerPath
+                                               = QStringLiteral("/Users/me/App/App.xcodeproj"))
 {
     RunnerConfiguration configuration;
     configuration.id = QUuid(QStringLiteral("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}"));
     configuration.name = QStringLiteral("App on iPhone");
     configuration.xcode.appPath = QStringLiteral("/Applications/Xcode.app");
-    configuration.xcode.developerDirectory = QStringLiteral("/Applications/Xcode.app/Contents/Developer");
+    configuration.xcode.developerDirectory
+            = QStringLiteral("/Applications/Xcode.app/Contents/Developer");
     configuration.xcode.version = QStringLiteral("16.4");
     configuration.xcode.buildVersion = QStringLiteral("16F6");
     configuration.container.path = containerPath;
-    configuration.container.kind = containerPath.endsWith(QLatin1String(".xcworkspace")) ? ProjectContainerKind::workspace
-                                                                                          : ProjectContainerKind::project;
+    configuration.container.kind = containerPath.endsWith(QLatin1String(".xcworkspace"))
+            ? ProjectContainerKind::workspace
+            : ProjectContainerKind::project;
     configuration.scheme = QStringLiteral("App");
     configuration.destination = destination;
     configuration.buildConfiguration = QStringLiteral("Debug");
@@ -77,7 +82,8 @@ inline ExecutionRequest sampleRequest(const RunDestination &destination)
 {
     ExecutionRequest request;
     request.configuration = sampleConfiguration(destination);
-    request.product.appURL = QUrl::fromLocalFile(QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/App.app"));
+    request.product.appURL = QUrl::fromLocalFile(
+            QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/App.app"));
     request.product.bundleIdentifier = QStringLiteral("com.example.App");
     request.product.targetName = QStringLiteral("App");
     return request;

@@ -41,7 +41,9 @@ public:
                     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                     if (state->holdUntil && !state->holdUntil()) {
                         // Bounded, so that a test that failed leaves no poll running behind it.
-                        for (int looks = 0; looks < 10000 && state->holdUntil && !state->holdUntil(); ++looks)
+                        for (int looks = 0;
+                             looks < 10000 && state->holdUntil && !state->holdUntil();
+                             ++looks)
                             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
                         // Once more, for the calls the awaited event posted.
                         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -54,7 +56,10 @@ public:
     State &state() const { return *m_state; }
     QList<std::chrono::milliseconds> sleeps() const { return m_state->sleeps; }
     qsizetype sleepCount() const { return m_state->sleeps.size(); }
-    qsizetype sleepsOf(std::chrono::milliseconds duration) const { return m_state->sleeps.count(duration); }
+    qsizetype sleepsOf(std::chrono::milliseconds duration) const
+    {
+        return m_state->sleeps.count(duration);
+    }
 
     // No child of this process is left, not even one that has exited and waits to be reaped.
     static bool hasNoChildProcesses()

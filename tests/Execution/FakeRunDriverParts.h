@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Execution/LaunchConfirmingExecutionSession.h"
-
 #include "Services/ProcessRunning.h"
 
 #include <QHash>
@@ -19,14 +18,18 @@ public:
         QString standardError;
     };
 
-    QCoro::Task<Result> run(Command command, OutputHandler onOutput, LaunchHandler, std::stop_token stopToken) override
+    QCoro::Task<Result> run(Command command,
+                            OutputHandler onOutput,
+                            LaunchHandler,
+                            std::stop_token stopToken) override
     {
         commands.append(command);
         streamed.append(bool(onOutput));
         if (stopToken.stop_requested())
             co_return std::unexpected(CommandRunnerError::cancelled(command));
-        const QString key = command.arguments.value(0) == QLatin1String("simctl") ? command.arguments.value(1)
-                                                                                  : command.arguments.value(2);
+        const QString key = command.arguments.value(0) == QLatin1String("simctl")
+                ? command.arguments.value(1)
+                : command.arguments.value(2);
         if (onCommand)
             onCommand(key);
         const Reply reply = replies.value(key);
@@ -42,7 +45,9 @@ public:
     {
         QStringList keys;
         for (const Command &command : commands)
-            keys << (command.arguments.value(0) == QLatin1String("simctl") ? command.arguments.value(1) : command.arguments.value(2));
+            keys << (command.arguments.value(0) == QLatin1String("simctl")
+                             ? command.arguments.value(1)
+                             : command.arguments.value(2));
         return keys;
     }
 
@@ -68,9 +73,8 @@ public:
     QCoro::Task<> forceStop() override { co_return; }
     QCoro::Task<ExecutionTermination> waitForExit() override { co_return ExecutionTermination{}; }
     bool hasEnded() const override { return ended; }
-    QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(QString expectedOutput,
-                                                                          std::chrono::milliseconds timeout,
-                                                                          std::stop_token) override
+    QCoro::Task<std::expected<void, ExecutionError>> waitForExpectedOutput(
+            QString expectedOutput, std::chrono::milliseconds timeout, std::stop_token) override
     {
         expected = expectedOutput;
         this->timeout = timeout;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Execution/MacApplicationProcess.h"
-
 #include "Platform/Workspace.h"
 
 #include <QList>
@@ -14,10 +13,11 @@
 class FakeApplication final : public RunningApplication, public MacApplicationProcess
 {
 public:
-    explicit FakeApplication(qint32 pid, QString bundleIdentifier = QStringLiteral("com.example.App"))
+    explicit FakeApplication(qint32 pid,
+                             QString bundleIdentifier = QStringLiteral("com.example.App"))
         : m_pid(pid)
         , m_bundleIdentifier(std::move(bundleIdentifier))
-    {}
+    { }
 
     qint32 processIdentifier() const override { return m_pid; }
     QString bundleIdentifier() const override { return m_bundleIdentifier; }
@@ -70,14 +70,16 @@ private:
 class FakeWorkspace final : public Workspace
 {
 public:
-    QCoro::Task<OpenResult> openApplication(QUrl applicationURL, WorkspaceOpenConfiguration configuration) override
+    QCoro::Task<OpenResult> openApplication(QUrl applicationURL,
+                                            WorkspaceOpenConfiguration configuration) override
     {
         opened.append({applicationURL, configuration});
         if (openError)
             co_return std::unexpected(*openError);
         co_return SharedHandle<RunningApplication>(nextOpened);
     }
-    QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &bundleIdentifier) const override
+    QList<std::shared_ptr<RunningApplication>> runningApplications(
+            const QString &bundleIdentifier) const override
     {
         ++const_cast<FakeWorkspace *>(this)->listings;
         QList<std::shared_ptr<RunningApplication>> matches;

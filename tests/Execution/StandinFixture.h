@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExecutionTestSupport.h"
-
 #include "support/StandinRoot.h"
 
 #include <QJsonArray>

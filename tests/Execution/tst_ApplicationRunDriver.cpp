@@ -1,11 +1,9 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
-
 #include "ExecutionTestSupport.h"
 #include "FakeClock.h"
 #include "FakeRunDriverParts.h"
 #include "FakeWorkspace.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -43,7 +41,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ApplicationRunDriver> makeDriver(bool withPresenter = false);
-    QCoro::Task<ExecutionDriver::StartResult> start(const ExecutionRequest &request, std::stop_token stop = {});
+    QCoro::Task<ExecutionDriver::StartResult> start(const ExecutionRequest &request,
+                                                    std::stop_token stop = {});
 
     std::shared_ptr<FakeProcessRunner> m_runner;
     std::unique_ptr<FakeWorkspace> m_workspace;
@@ -81,16 +80,21 @@ std::unique_ptr<ApplicationRunDriver> TestApplicationRunDriver::makeDriver(bool 
     ApplicationRunDriver::Collaborators collaborators;
     collaborators.pendingRunner = m_runner;
     collaborators.workspace = m_workspace.get();
-    collaborators.fileExists = [this](const QString &path) { return m_existingFiles.contains(path); };
+    collaborators.fileExists = [this](const QString &path) {
+        return m_existingFiles.contains(path);
+    };
     collaborators.commandFactory = ExecutionCommandFactory(SystemPaths());
-    collaborators.simulatorSessionStarter = [this](Command command, ProcessRunning::OutputHandler, std::stop_token)
-            -> QCoro::Task<std::expected<SharedHandle<LaunchConfirmingExecutionSession>, ExecutionError>> {
+    collaborators.simulatorSessionStarter
+            = [this](Command command, ProcessRunning::OutputHandler, std::stop_token)
+            -> QCoro::Task<
+                    std::expected<SharedHandle<LaunchConfirmingExecutionSession>, ExecutionError>> {
         m_launches.append(command);
         co_return SharedHandle<LaunchConfirmingExecutionSession>(m_session);
     };
     if (withPresenter) {
-        collaborators.destinationViewerPresenter = [this](XcodeInstallation xcode, std::stop_token)
-                -> QCoro::Task<std::expected<void, ExecutionError>> {
+        collaborators.destinationViewerPresenter
+                = [this](XcodeInstallation xcode,
+                         std::stop_token) -> QCoro::Task<std::expected<void, ExecutionError>> {
             m_presented.append(xcode);
             co_return m_presenterAnswer;
         };
@@ -99,7 +103,8 @@ std::unique_ptr<ApplicationRunDriver> TestApplicationRunDriver::makeDriver(bool 
     return std::make_unique<ApplicationRunDriver>(std::move(collaborators));
 }
 
-QCoro::Task<ExecutionDriver::StartResult> TestApplicationRunDriver::start(const ExecutionRequest &request, std::stop_token stop)
+QCoro::Task<ExecutionDriver::StartResult> TestApplicationRunDriver::start(
+        const ExecutionRequest &request, std::stop_token stop)
 {
     return m_driver->start(
             request,
@@ -122,9 +127,10 @@ void TestApplicationRunDriver::simulatorRunWritesItsStepsInOrder()
     const QString app = request.product.appURL.toLocalFile();
     QCOMPARE(m_launches.size(), 1);
     QCOMPARE(m_log,
-             "$ /usr/bin/xcrun simctl boot " + udid + "\n" + "$ /usr/bin/xcrun simctl bootstatus " + udid + " -b\n"
-                     + "Device already booted, nothing to do.\n" + "$ /usr/bin/xcrun simctl install " + udid + " " + app + "\n"
-                     + "$ " + m_launches.first().displayString() + "\n\n");
+             "$ /usr/bin/xcrun simctl boot " + udid + "\n" + "$ /usr/bin/xcrun simctl bootstatus "
+                     + udid + " -b\n" + "Device already booted, nothing to do.\n"
+                     + "$ /usr/bin/xcrun simctl install " + udid + " " + app + "\n" + "$ "
+                     + m_launches.first().displayString() + "\n\n");
     QCOMPARE(m_session->expected, QStringLiteral("com.example.App:"));
     QCOMPARE(m_session->timeout, std::chrono::milliseconds(15s));
     QCOMPARE(m_session->recordedFor, QStringLiteral("com.example.App"));
@@ -132,7 +138,8 @@ void TestApplicationRunDriver::simulatorRunWritesItsStepsInOrder()
     // The viewer was opened, already active: nothing more asked of it and no wait.
     QCOMPARE(m_workspace->opened.size(), 1);
     QCOMPARE(m_workspace->opened.first().url,
-             QUrl::fromLocalFile("/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app"));
+             QUrl::fromLocalFile(
+                     "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app"));
     QVERIFY(m_workspace->opened.first().configuration.activates);
     QCOMPARE(m_workspace->nextOpened->activateRequests, 0);
     QCOMPARE(m_clock.sleepCount(), 0);
@@ -145,11 +152,16 @@ void TestApplicationRunDriver::bootOfABootedSimulatorIsTolerated_data()
     QTest::addColumn<QString>("standardError");
     QTest::addColumn<bool>("goesOn");
     QTest::newRow("simctl's own refusal")
-            << "" << "An error was encountered processing the command (domain=com.apple.CoreSimulator.SimError, code=405):\n"
-                     "Unable to boot device in current state: Booted\n"
+            << ""
+            << "An error was encountered processing the command "
+               "(domain=com.apple.CoreSimulator.SimError, code=405):\n"
+               "Unable to boot device in current state: Booted\n"
             << true;
-    QTest::newRow("mentioned in another case on standard output") << "device is already booted" << "" << true;
-    QTest::newRow("another failure") << "" << "Invalid device: 6F1C2F7A\n" << false;
+    QTest::newRow("mentioned in another case on standard output") << "device is already booted"
+                                                                  << "" << true;
+    QTest::newRow("another failure") << ""
+                                     << "Invalid device: 6F1C2F7A\n"
+                                     << false;
 }
 
 void TestApplicationRunDriver::bootOfABootedSimulatorIsTolerated()
@@ -175,14 +187,17 @@ void TestApplicationRunDriver::uninstallBeforeRun_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("line");
-    QTest::newRow("installed") << QString::fromUtf8(readExecutionTestData("listapps-with-app.txt"))
-                               << QStringList{"boot", "bootstatus", "listapps", "uninstall", "install"}
-                               << "Removed the existing installation of com.example.App.\n";
-    QTest::newRow("not installed") << QStringLiteral("{ \"com.apple.mobilesafari\" = { CFBundleIdentifier = com.apple.mobilesafari; }; }")
+    QTest::newRow("installed")
+            << QString::fromUtf8(readExecutionTestData("listapps-with-app.txt"))
+            << QStringList{"boot", "bootstatus", "listapps", "uninstall", "install"}
+            << "Removed the existing installation of com.example.App.\n";
+    QTest::newRow("not installed") << QStringLiteral(
+            "{ \"com.apple.mobilesafari\" = { CFBundleIdentifier = com.apple.mobilesafari; }; }")
                                    << QStringList{"boot", "bootstatus", "listapps", "install"}
                                    << "No existing installation of com.example.App was found.\n";
-    QTest::newRow("nothing installed at all") << QStringLiteral("{\n}\n") << QStringList{"boot", "bootstatus", "listapps", "install"}
-                                              << "No existing installation of com.example.App was found.\n";
+    QTest::newRow("nothing installed at all")
+            << QStringLiteral("{\n}\n") << QStringList{"boot", "bootstatus", "listapps", "install"}
+            << "No existing installation of com.example.App was found.\n";
 }
 
 void TestApplicationRunDriver::uninstallBeforeRun()
@@ -204,8 +219,10 @@ void TestApplicationRunDriver::uninstallBeforeRun()
     QCOMPARE(m_runner->streamed.at(2), false);
     QVERIFY(m_log.contains(line));
     if (steps.contains("uninstall")) {
-        QVERIFY(m_log.contains("$ /usr/bin/xcrun simctl uninstall " + udid + " com.example.App\nuninstalled\n" + line + "$ "));
-        QCOMPARE(m_runner->commands.at(3).arguments, QStringList({"simctl", "uninstall", udid, "com.example.App"}));
+        QVERIFY(m_log.contains("$ /usr/bin/xcrun simctl uninstall " + udid
+                               + " com.example.App\nuninstalled\n" + line + "$ "));
+        QCOMPARE(m_runner->commands.at(3).arguments,
+                 QStringList({"simctl", "uninstall", udid, "com.example.App"}));
     }
 }
 
@@ -245,13 +262,16 @@ void TestApplicationRunDriver::failedInstallEndsTheRunBeforeTheLaunch()
 
 void TestApplicationRunDriver::failedConfirmationStopsTheSession()
 {
-    const Command launch = ExecutionCommandFactory(SystemPaths()).simulatorLaunchCommand(sampleRequest(simulatorDestination()));
+    const Command launch = ExecutionCommandFactory(SystemPaths())
+                                   .simulatorLaunchCommand(sampleRequest(simulatorDestination()));
     m_session->confirmation = std::unexpected(
-            ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(launch, "com.example.App:")});
+            ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
+                    launch, "com.example.App:")});
     QS_AWAIT(session, start(sampleRequest(simulatorDestination())));
     QVERIFY(!session);
     QCOMPARE(session.error().description(),
-             QStringLiteral("Timed out waiting for xcrun to produce the expected launch confirmation for com.example.App:."));
+             QStringLiteral("Timed out waiting for xcrun to produce the expected launch "
+                            "confirmation for com.example.App:."));
     QCOMPARE(m_session->stops, 1);
     QVERIFY(m_workspace->opened.isEmpty());
 }
@@ -267,18 +287,24 @@ void TestApplicationRunDriver::destinationViewer_data()
     QTest::addColumn<QString>("failure");
 
     const QString hub = "/Applications/Xcode.app/Contents/Applications/DeviceHub.app";
-    const QString simulator = "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app";
-    QTest::newRow("Device Hub comes first") << QStringList{hub, simulator} << true << true << 0 << hub << 0 << "";
+    const QString simulator
+            = "/Applications/Xcode.app/Contents/Developer/Applications/Simulator.app";
+    QTest::newRow("Device Hub comes first")
+            << QStringList{hub, simulator} << true << true << 0 << hub << 0 << "";
     QTest::newRow("neither viewer")
             << QStringList{} << false << true << 0 << "" << 0
-            << "Quillstem couldn't find Device Hub or Simulator in the selected Xcode. Looked in:\n" + hub + "\n" + simulator;
+            << "Quillstem couldn't find Device Hub or Simulator in the selected Xcode. Looked in:\n"
+                    + hub + "\n" + simulator;
     QTest::newRow("activation refused")
             << QStringList{simulator} << false << false << 0 << simulator << 0
             << "macOS rejected Quillstem's request to bring Device Hub or Simulator forward.";
-    QTest::newRow("active at the first look") << QStringList{simulator} << false << true << 0 << simulator << 0 << "";
-    QTest::newRow("active after three looks") << QStringList{simulator} << false << true << 3 << simulator << 3 << "";
-    QTest::newRow("never active") << QStringList{simulator} << false << true << -1 << simulator << 200
-                                  << "The device viewer launched, but did not become the active application.";
+    QTest::newRow("active at the first look")
+            << QStringList{simulator} << false << true << 0 << simulator << 0 << "";
+    QTest::newRow("active after three looks")
+            << QStringList{simulator} << false << true << 3 << simulator << 3 << "";
+    QTest::newRow("never active")
+            << QStringList{simulator} << false << true << -1 << simulator << 200
+            << "The device viewer launched, but did not become the active application.";
 }
 
 void TestApplicationRunDriver::destinationViewer()
@@ -295,7 +321,9 @@ void TestApplicationRunDriver::destinationViewer()
     viewer->active = initiallyActive;
     viewer->acceptsActivate = acceptsActivation;
     if (activeAfterLooks == 0)
-        viewer->onActivate = [viewer] { viewer->active = true; };
+        viewer->onActivate = [viewer] {
+            viewer->active = true;
+        };
     else if (activeAfterLooks > 0)
         m_clock.state().onSleep = [viewer, activeAfterLooks](qsizetype index) {
             if (index + 1 == activeAfterLooks)
@@ -303,7 +331,9 @@ void TestApplicationRunDriver::destinationViewer()
         };
 
     QS_AWAIT(session, start(sampleRequest(simulatorDestination())));
-    QCOMPARE(m_workspace->opened.isEmpty() ? QString() : m_workspace->opened.first().url.toLocalFile(), opened);
+    QCOMPARE(m_workspace->opened.isEmpty() ? QString()
+                                           : m_workspace->opened.first().url.toLocalFile(),
+             opened);
     QCOMPARE(m_clock.sleepsOf(50ms), sleeps);
     QCOMPARE(viewer->activateRequests, initiallyActive || opened.isEmpty() ? 0 : 1);
     QCOMPARE(m_workspace->yields, viewer->activateRequests);
@@ -326,7 +356,8 @@ void TestApplicationRunDriver::presenterReplacesTheViewer()
     QCOMPARE(m_presented, QList<XcodeInstallation>{request.configuration.xcode});
     QVERIFY(m_workspace->opened.isEmpty());
 
-    m_presenterAnswer = std::unexpected(ExecutionError{ApplicationRunDriverError::destinationViewerActivationRejected()});
+    m_presenterAnswer = std::unexpected(
+            ExecutionError{ApplicationRunDriverError::destinationViewerActivationRejected()});
     QS_AWAIT(failed, start(request));
     QVERIFY(!failed);
     QCOMPARE(failed.error(), m_presenterAnswer.error());
@@ -337,10 +368,12 @@ void TestApplicationRunDriver::withoutAnOutputFunctionNothingIsWritten()
 {
     ExecutionRequest request = sampleRequest(simulatorDestination());
     request.configuration.uninstallSimulatorAppBeforeRun = true;
-    m_runner->replies.insert("listapps", {0, QString::fromUtf8(readExecutionTestData("listapps-with-app.txt")), {}});
+    m_runner->replies.insert(
+            "listapps", {0, QString::fromUtf8(readExecutionTestData("listapps-with-app.txt")), {}});
     QS_AWAIT(session, m_driver->start(request, {}, {}));
     QVERIFY_EXPECTED(session);
-    QCOMPARE(m_runner->subcommands(), QStringList({"boot", "bootstatus", "listapps", "uninstall", "install"}));
+    QCOMPARE(m_runner->subcommands(),
+             QStringList({"boot", "bootstatus", "listapps", "uninstall", "install"}));
     QVERIFY(!m_runner->streamed.contains(true));
 }
 
@@ -370,10 +403,12 @@ void TestApplicationRunDriver::failedDeviceInstallEndsBeforeTheLaunchPhase()
     const ExecutionRequest request = sampleRequest(deviceDestination());
     QS_AWAIT(session, start(request));
     QVERIFY(!session);
-    QCOMPARE(session.error().description(), QStringLiteral("ERROR: The specified device was not found."));
+    QCOMPARE(session.error().description(),
+             QStringLiteral("ERROR: The specified device was not found."));
     QCOMPARE(m_phases, Phases{ExecutionPhase::install});
     QCOMPARE(m_log.left(m_log.indexOf('\n') + 1),
-             "$ /usr/bin/xcrun devicectl device install app --device " + request.configuration.destination.identifier + " "
+             "$ /usr/bin/xcrun devicectl device install app --device "
+                     + request.configuration.destination.identifier + " "
                      + request.product.appURL.toLocalFile() + "\n");
 }
 

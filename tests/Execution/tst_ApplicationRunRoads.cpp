@@ -1,12 +1,10 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "Execution/StreamingProcessSession.h"
+#include "FakeClock.h"
 #include "Platform/LinuxWorkspace.h"
 #include "Services/BuildService.h"
-
-#include "FakeClock.h"
 #include "StandinFixture.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -49,8 +47,10 @@ private Q_SLOTS:
 
 private:
     ExecutionRequest buildFor(const RunDestination &destination);
-    std::unique_ptr<ApplicationRunDriver> makeDriver(ExecutionClock clock = ExecutionClock::system());
-    QCoro::Task<ExecutionDriver::StartResult> start(ApplicationRunDriver &driver, const ExecutionRequest &request);
+    std::unique_ptr<ApplicationRunDriver> makeDriver(ExecutionClock clock
+                                                     = ExecutionClock::system());
+    QCoro::Task<ExecutionDriver::StartResult> start(ApplicationRunDriver &driver,
+                                                    const ExecutionRequest &request);
 
     std::unique_ptr<StandinRoot> m_root;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -69,7 +69,8 @@ void TestApplicationRunRoads::init()
     m_log.clear();
     m_phases.clear();
     QJsonObject app = StandinFixture::appSection(*m_root);
-    app.insert("printEnvironment", QJsonArray{"FOO", "SIMCTL_CHILD_FOO", "DEVICECTL_CHILD_FOO", "NSUnbufferedIO"});
+    app.insert("printEnvironment",
+               QJsonArray{"FOO", "SIMCTL_CHILD_FOO", "DEVICECTL_CHILD_FOO", "NSUnbufferedIO"});
     QVERIFY(StandinFixture::setSection(*m_root, "app", app));
     m_guard.arm();
 }
@@ -89,7 +90,8 @@ ExecutionRequest TestApplicationRunRoads::buildFor(const RunDestination &destina
     BuildService service(AppPaths(m_folder->path()));
     auto product = QuillstemTest::runTask(service.build(request.configuration));
     if (!product || !*product)
-        qFatal("the sample did not build: %s", product ? qPrintable(product->error().description()) : "timed out");
+        qFatal("the sample did not build: %s",
+               product ? qPrintable(product->error().description()) : "timed out");
     request.product = **product;
     request.arguments = {"-flag", "two words"};
     request.environment = {{"FOO", "1"}};
@@ -105,8 +107,8 @@ std::unique_ptr<ApplicationRunDriver> TestApplicationRunRoads::makeDriver(Execut
     return std::make_unique<ApplicationRunDriver>(std::move(collaborators));
 }
 
-QCoro::Task<ExecutionDriver::StartResult> TestApplicationRunRoads::start(ApplicationRunDriver &driver,
-                                                                         const ExecutionRequest &request)
+QCoro::Task<ExecutionDriver::StartResult> TestApplicationRunRoads::start(
+        ApplicationRunDriver &driver, const ExecutionRequest &request)
 {
     return driver.start(
             request,
@@ -124,18 +126,22 @@ void TestApplicationRunRoads::simulatorRoad()
     QCOMPARE(m_phases, (Phases{ExecutionPhase::install, ExecutionPhase::launch}));
 
     // The launch command line, an empty line, then the console: the announcement first.
-    const Command launch = ExecutionCommandFactory(m_root->systemPaths()).simulatorLaunchCommand(request);
-    const QRegularExpression announcement("\\$ " + QRegularExpression::escape(launch.displayString())
+    const Command launch
+            = ExecutionCommandFactory(m_root->systemPaths()).simulatorLaunchCommand(request);
+    const QRegularExpression announcement("\\$ "
+                                          + QRegularExpression::escape(launch.displayString())
                                           + "\n\ncom\\.example\\.SampleApp: (\\d+)\n");
     const auto match = announcement.match(m_log);
     QVERIFY2(match.hasMatch(), qPrintable(m_log));
     QCOMPARE(session->processIdentifier(), std::optional<qint32>(match.captured(1).toInt()));
-    QVERIFY(m_log.contains("$ " + m_root->pathOf("/usr/bin/xcrun") + " simctl boot " + StandinFixture::simulatorUdid + "\n"));
+    QVERIFY(m_log.contains("$ " + m_root->pathOf("/usr/bin/xcrun") + " simctl boot "
+                           + StandinFixture::simulatorUdid + "\n"));
     QVERIFY(m_log.contains("Monitoring boot status for iPhone 16"));
 
     // The app got the arguments as they were and the environment without its prefix.
     QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains("Ready\n"); }));
-    QVERIFY(m_log.contains("SampleApp arguments: [-flag] [two words]\nFOO=1\nSIMCTL_CHILD_FOO unset\n"));
+    QVERIFY(m_log.contains(
+            "SampleApp arguments: [-flag] [two words]\nFOO=1\nSIMCTL_CHILD_FOO unset\n"));
     QVERIFY(m_log.contains("NSUnbufferedIO=YES\n"));
 
     // The device viewer runs and is in front.
@@ -170,15 +176,19 @@ void TestApplicationRunRoads::simulatorRunWithoutLaunchConfirmation()
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
     FakeClock clock;
     // Time passes only once the app has printed all it will print.
-    clock.state().holdUntil = [&] { return m_log.contains("Ready\n") || FakeClock::hasNoChildProcesses(); };
+    clock.state().holdUntil = [&] {
+        return m_log.contains("Ready\n") || FakeClock::hasNoChildProcesses();
+    };
     const auto driver = makeDriver(clock.clock());
     QS_AWAIT(started, start(*driver, request));
     QVERIFY(!started);
     QCOMPARE(started.error().description(),
-             QStringLiteral("Timed out waiting for xcrun to produce the expected launch confirmation for com.example.SampleApp:."));
+             QStringLiteral("Timed out waiting for xcrun to produce the expected launch "
+                            "confirmation for com.example.SampleApp:."));
     QCOMPARE(clock.sleepsOf(50ms), 300);
     // The session was stopped before the failure came back.
-    QVERIFY(clock.sleeps().contains(std::chrono::milliseconds(1s)) || FakeClock::hasNoChildProcesses());
+    QVERIFY(clock.sleeps().contains(std::chrono::milliseconds(1s))
+            || FakeClock::hasNoChildProcesses());
     QVERIFY(QuillstemTest::waitUntil([] { return FakeClock::hasNoChildProcesses(); }));
     QVERIFY(m_workspace->runningApplications("com.apple.iphonesimulator").isEmpty());
 }
@@ -201,7 +211,10 @@ void TestApplicationRunRoads::appThatExitsAtOnce()
     app.insert("noLaunchConfirmation", !confirms);
     QVERIFY(StandinFixture::setSection(*m_root, "app", app));
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
-    const auto driver = makeDriver();
+    // The early window lasts until the launch tool is gone, however slow the machine.
+    FakeClock clock;
+    clock.state().holdUntil = &FakeClock::hasNoChildProcesses;
+    const auto driver = makeDriver(clock.clock());
     QS_AWAIT(started, start(*driver, request));
     QVERIFY(!started);
     if (status != 0) {
@@ -214,20 +227,25 @@ void TestApplicationRunRoads::appThatExitsAtOnce()
         return;
     }
     QVERIFY(started.error().description().startsWith(
-            "xcrun exited with status 0 before producing the expected launch confirmation for com.example.SampleApp:.\n"
+            "xcrun exited with status 0 before producing the expected launch confirmation for "
+            "com.example.SampleApp:.\n"
             "SampleApp arguments: [-flag] [two words]\n"));
 }
 
 void TestApplicationRunRoads::stopDuringTheInstallInterruptsIt()
 {
     const QString signalLog = m_folder->filePath("install-signals.log");
-    QVERIFY(m_root->setAnswer("simctl install", QJsonObject{{"delayMilliseconds", 60000}, {"signalLog", signalLog},
-                                                            {"interrupt", "exit"}, {"interruptExitStatus", 130}}));
+    QVERIFY(m_root->setAnswer("simctl install",
+                              QJsonObject{{"delayMilliseconds", 60000},
+                                          {"signalLog", signalLog},
+                                          {"interrupt", "exit"},
+                                          {"interruptExitStatus", 130},
+                                          // said once the tool listens for the interrupt
+                                          {"earlyOutput", "Installing\n"}}));
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
     const auto driver = makeDriver();
     auto task = start(*driver, request);
-    QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains(" simctl install "); }));
-    QTest::qWait(100); // the tool is up and listening for the interrupt
+    QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains("Installing\n"); }));
     driver->cancelPendingCommand();
     QS_AWAIT(started, std::move(task));
     QVERIFY(!started);
@@ -241,7 +259,9 @@ void TestApplicationRunRoads::stopDuringTheInstallInterruptsIt()
 void TestApplicationRunRoads::recordedInstalledAppList()
 {
     // A list recorded from a simulator that had another app installed: nothing to remove.
-    QVERIFY(m_root->setAnswer("simctl listapps", QJsonObject{{"standardOutputFile", executionTestData("listapps-with-app.txt")}}));
+    QVERIFY(m_root->setAnswer(
+            "simctl listapps",
+            QJsonObject{{"standardOutputFile", executionTestData("listapps-with-app.txt")}}));
     ExecutionRequest request = buildFor(StandinFixture::simulator());
     request.configuration.uninstallSimulatorAppBeforeRun = true;
     const auto driver = makeDriver();
@@ -271,7 +291,8 @@ void TestApplicationRunRoads::deviceRoad()
     QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains("Ready\n"); }));
     const qsizetype launchAt = m_log.indexOf(launch);
     QVERIFY(launchAt > 0);
-    QVERIFY(m_log.indexOf("Launched application with com.example.SampleApp bundle identifier.") > launchAt);
+    QVERIFY(m_log.indexOf("Launched application with com.example.SampleApp bundle identifier.")
+            > launchAt);
     QVERIFY(m_log.contains("SampleApp arguments: [-flag] [two words]\nFOO=1\n"));
     QVERIFY(m_log.contains("DEVICECTL_CHILD_FOO unset\n"));
     // No viewer for a device.
@@ -292,8 +313,10 @@ void TestApplicationRunRoads::macRoad()
     QVERIFY(dynamic_cast<MacApplicationSession *>(first->get()));
     const qint32 pid = *(*first)->processIdentifier();
     // Arguments and environment reach the app exactly, through the workspace, unprefixed.
-    QVERIFY(QuillstemTest::waitUntil([&] { return procFile(pid, "cmdline").contains("two words"); }));
-    QCOMPARE(procFile(pid, "cmdline").split('\0').mid(1, 2), QList<QByteArray>({"-flag", "two words"}));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return procFile(pid, "cmdline").contains("two words"); }));
+    QCOMPARE(procFile(pid, "cmdline").split('\0').mid(1, 2),
+             QList<QByteArray>({"-flag", "two words"}));
     QCOMPARE(procFile(pid, "environ"), QByteArray("FOO=1\0", 6));
 
     // A second run asks the running copy to quit first.

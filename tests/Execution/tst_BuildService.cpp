@@ -1,8 +1,6 @@
-#include "Services/BuildService.h"
-
 #include "FakeClock.h"
+#include "Services/BuildService.h"
 #include "StandinFixture.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -56,9 +54,12 @@ void TestBuildService::buildsTheSampleForEachKindOfDestination_data()
     QTest::addColumn<RunDestination>("destination");
     QTest::addColumn<QString>("products");
     QTest::addColumn<QString>("executable");
-    QTest::newRow("simulator") << StandinFixture::simulator() << "Debug-iphonesimulator" << "SampleApp.app/SampleApp";
-    QTest::newRow("device") << StandinFixture::device() << "Debug-iphoneos" << "SampleApp.app/SampleApp";
-    QTest::newRow("this Mac") << StandinFixture::mac() << "Debug" << "SampleApp.app/Contents/MacOS/SampleApp";
+    QTest::newRow("simulator") << StandinFixture::simulator() << "Debug-iphonesimulator"
+                               << "SampleApp.app/SampleApp";
+    QTest::newRow("device") << StandinFixture::device() << "Debug-iphoneos"
+                            << "SampleApp.app/SampleApp";
+    QTest::newRow("this Mac") << StandinFixture::mac() << "Debug"
+                              << "SampleApp.app/Contents/MacOS/SampleApp";
 }
 
 void TestBuildService::buildsTheSampleForEachKindOfDestination()
@@ -67,11 +68,14 @@ void TestBuildService::buildsTheSampleForEachKindOfDestination()
     QFETCH(QString, products);
     QFETCH(QString, executable);
     const RunnerConfiguration configuration = StandinFixture::configuration(*m_root, destination);
-    QVERIFY(StandinFixture::setSection(*m_root, "build",
-                                       QJsonObject{{"warnings", QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
-                                                                                       {"line", 12},
-                                                                                       {"column", 9},
-                                                                                       {"message", "unused variable 'x'"}}}}}));
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            "build",
+            QJsonObject{{"warnings",
+                         QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
+                                                {"line", 12},
+                                                {"column", 9},
+                                                {"message", "unused variable 'x'"}}}}}));
     BuildService service(AppPaths(m_applicationFolder->path()));
     QString output;
     int chunks = 0;
@@ -91,8 +95,8 @@ void TestBuildService::buildsTheSampleForEachKindOfDestination()
     QVERIFY(QFileInfo(product->executableURL->toLocalFile()).isExecutable());
 
     // The echo line first, then the live log; the settings query is not streamed.
-    const Command build = BuildService::xcodebuildCommand(configuration, derivedData,
-                                                          BuildService::buildActionArguments(configuration));
+    const Command build = BuildService::xcodebuildCommand(
+            configuration, derivedData, BuildService::buildActionArguments(configuration));
     QVERIFY(output.startsWith("$ " + build.displayString() + "\n\n"));
     QVERIFY(output.contains(m_root->sampleProjectPath().section('/', 0, -2)
                             + "/SampleApp/ContentView.swift:12:9: warning: unused variable 'x'\n"));
@@ -104,15 +108,19 @@ void TestBuildService::buildsTheSampleForEachKindOfDestination()
 
 void TestBuildService::failedBuildFailsWithItsStatus()
 {
-    QVERIFY(StandinFixture::setSection(*m_root, "build",
-                                       QJsonObject{{"errors", QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
-                                                                                     {"line", 3},
-                                                                                     {"column", 1},
-                                                                                     {"message", "cannot find 'Foo' in scope"}}}}}));
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            "build",
+            QJsonObject{{"errors",
+                         QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
+                                                {"line", 3},
+                                                {"column", 1},
+                                                {"message", "cannot find 'Foo' in scope"}}}}}));
     BuildService service(AppPaths(m_applicationFolder->path()));
     QString output;
-    QS_AWAIT(product, service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
-                                    [&](CommandOutputStream, const QString &text) { output += text; }));
+    QS_AWAIT(product,
+             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+                           [&](CommandOutputStream, const QString &text) { output += text; }));
     QVERIFY(!product);
     QCOMPARE(product.error().kind, BuildServiceError::Kind::commandFailed);
     QCOMPARE(product.error().commandError->kind, CommandRunnerError::Kind::nonZeroExit);
@@ -124,10 +132,13 @@ void TestBuildService::failedBuildFailsWithItsStatus()
 
 void TestBuildService::settingsWithoutAnApplication()
 {
-    QVERIFY(m_root->setContainerAnswer(m_root->sampleProjectPath(), "xcodebuild -showBuildSettings",
-                                       QJsonObject{{"standardOutputFile", executionTestData("build-settings-no-app.json")}}));
+    QVERIFY(m_root->setContainerAnswer(
+            m_root->sampleProjectPath(),
+            "xcodebuild -showBuildSettings",
+            QJsonObject{{"standardOutputFile", executionTestData("build-settings-no-app.json")}}));
     BuildService service(AppPaths(m_applicationFolder->path()));
-    RunnerConfiguration configuration = StandinFixture::configuration(*m_root, StandinFixture::simulator());
+    RunnerConfiguration configuration
+            = StandinFixture::configuration(*m_root, StandinFixture::simulator());
     configuration.destination.platform = "iOS Simulator";
     QS_AWAIT(product, service.build(configuration));
     QVERIFY(!product);
@@ -144,17 +155,20 @@ void TestBuildService::recordedLogReplayed_data()
 void TestBuildService::recordedLogReplayed()
 {
     QFETCH(int, lineMilliseconds);
-    QVERIFY(StandinFixture::setSection(*m_root, "build",
-                                       QJsonObject{{"logFile", executionTestData("build-log-recorded.txt")},
-                                                   {"lineMilliseconds", lineMilliseconds}}));
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            "build",
+            QJsonObject{{"logFile", executionTestData("build-log-recorded.txt")},
+                        {"lineMilliseconds", lineMilliseconds}}));
     BuildService service(AppPaths(m_applicationFolder->path()));
     QString output;
     int chunks = 0;
-    QS_AWAIT(product, service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
-                                    [&](CommandOutputStream, const QString &text) {
-                                        output += text;
-                                        ++chunks;
-                                    }));
+    QS_AWAIT(product,
+             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+                           [&](CommandOutputStream, const QString &text) {
+                               output += text;
+                               ++chunks;
+                           }));
     QVERIFY_EXPECTED(product);
     const QString recorded = QString::fromUtf8(readExecutionTestData("build-log-recorded.txt"));
     QCOMPARE(output.mid(output.indexOf("\n\n") + 2), recorded + "** BUILD SUCCEEDED **\n\n");
@@ -173,15 +187,19 @@ void TestBuildService::cancelStopsTheBuild()
 {
     QFETCH(bool, ignoresInterrupt);
     const QString signalLog = m_applicationFolder->filePath("signals.log");
-    QJsonObject knobs{{"signalLog", signalLog}, {"interrupt", ignoresInterrupt ? "ignore" : "exit"}, {"interruptExitStatus", 130}};
+    QJsonObject knobs{{"signalLog", signalLog},
+                      {"interrupt", ignoresInterrupt ? "ignore" : "exit"},
+                      {"interruptExitStatus", 130}};
     QVERIFY(m_root->setAnswer("xcodebuild build", knobs));
-    QVERIFY(StandinFixture::setSection(*m_root, "build", QJsonObject{{"durationMilliseconds", 60000}, {"extraLines", 10}}));
+    QVERIFY(StandinFixture::setSection(
+            *m_root, "build", QJsonObject{{"durationMilliseconds", 60000}, {"extraLines", 10}}));
 
     FakeClock clock;
     // The second before the termination passes once the interrupt was noted.
     clock.state().holdUntil = [&] {
         QFile log(signalLog);
-        return (log.open(QIODevice::ReadOnly) && log.readAll().contains("INT")) || FakeClock::hasNoChildProcesses();
+        return (log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
+                || FakeClock::hasNoChildProcesses();
     };
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
     bool started = false;
@@ -197,18 +215,21 @@ void TestBuildService::cancelStopsTheBuild()
     QVERIFY(product.error().isCancellation());
     QFile log(signalLog);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(log.readAll()), ignoresInterrupt ? QStringLiteral("INT\nTERM\n") : QStringLiteral("INT\n"));
+    QCOMPARE(QString::fromUtf8(log.readAll()),
+             ignoresInterrupt ? QStringLiteral("INT\nTERM\n") : QStringLiteral("INT\n"));
     QCOMPARE(clock.sleeps(), QList<std::chrono::milliseconds>{1s});
 }
 
 void TestBuildService::stopTokenCancelsAsWell()
 {
-    QVERIFY(StandinFixture::setSection(*m_root, "build", QJsonObject{{"durationMilliseconds", 60000}}));
+    QVERIFY(StandinFixture::setSection(
+            *m_root, "build", QJsonObject{{"durationMilliseconds", 60000}}));
     BuildService service(AppPaths(m_applicationFolder->path()));
     std::stop_source stop;
-    auto task = service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
-                              [&](CommandOutputStream, const QString &) { stop.request_stop(); },
-                              stop.get_token());
+    auto task = service.build(
+            StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+            [&](CommandOutputStream, const QString &) { stop.request_stop(); },
+            stop.get_token());
     QS_AWAIT(product, std::move(task));
     QVERIFY(!product);
     QVERIFY(product.error().isCancellation());
@@ -218,7 +239,8 @@ void TestBuildService::cancelWithNothingInFlight()
 {
     BuildService service(AppPaths(m_applicationFolder->path()));
     service.cancel();
-    QS_AWAIT(product, service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator())));
+    QS_AWAIT(product,
+             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator())));
     QVERIFY_EXPECTED(product);
 }
 

@@ -1,7 +1,5 @@
 #include "Execution/ExecutionCommandFactory.h"
-
 #include "ExecutionTestSupport.h"
-
 #include "support/TestMain.h"
 
 // The exact commands of the run driver: argument vectors, environment and working folder.
@@ -34,9 +32,12 @@ void TestExecutionCommandFactory::stepCommandsRunXcrunInTheContainersFolder_data
 {
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("workspace") << "/Users/me/App/App.xcworkspace" << "/Users/me/App";
-    QTest::newRow("project with a trailing slash") << "/Users/me/App/App.xcodeproj/" << "/Users/me/App";
-    QTest::newRow("container at the top") << "/App.xcodeproj" << "/";
+    QTest::newRow("workspace") << "/Users/me/App/App.xcworkspace"
+                               << "/Users/me/App";
+    QTest::newRow("project with a trailing slash") << "/Users/me/App/App.xcodeproj/"
+                                                   << "/Users/me/App";
+    QTest::newRow("container at the top") << "/App.xcodeproj"
+                                          << "/";
 }
 
 void TestExecutionCommandFactory::stepCommandsRunXcrunInTheContainersFolder()
@@ -44,7 +45,8 @@ void TestExecutionCommandFactory::stepCommandsRunXcrunInTheContainersFolder()
     QFETCH(QString, container);
     QFETCH(QString, folder);
     const ExecutionCommandFactory factory{SystemPaths()};
-    const RunnerConfiguration configuration = sampleConfiguration(simulatorDestination(), container);
+    const RunnerConfiguration configuration
+            = sampleConfiguration(simulatorDestination(), container);
     const QStringList arguments{"simctl", "boot", "6F1C2F7A-3B7E-4E43-9A0B-1F1D2C3B4A59"};
     const Command command = factory.xcrunCommand(arguments, configuration);
     QCOMPARE(command.executableURL, QUrl::fromLocalFile("/usr/bin/xcrun"));
@@ -62,8 +64,14 @@ void TestExecutionCommandFactory::simulatorLaunch()
     const Command command = ExecutionCommandFactory{SystemPaths()}.simulatorLaunchCommand(request);
 
     QCOMPARE(command.arguments,
-             QStringList({"simctl", "launch", "--console", "--terminate-running-process",
-                          "6F1C2F7A-3B7E-4E43-9A0B-1F1D2C3B4A59", "com.example.App", "-AppleLanguages", "(de)",
+             QStringList({"simctl",
+                          "launch",
+                          "--console",
+                          "--terminate-running-process",
+                          "6F1C2F7A-3B7E-4E43-9A0B-1F1D2C3B4A59",
+                          "com.example.App",
+                          "-AppleLanguages",
+                          "(de)",
                           "two words"}));
     QCOMPARE(command.environment.value("NSUnbufferedIO"), QStringLiteral("YES"));
     QCOMPARE(command.environment.value("SIMCTL_CHILD_FOO"), QStringLiteral("1"));
@@ -84,15 +92,28 @@ void TestExecutionCommandFactory::deviceInstallAndLaunch()
 
     const Command install = factory.deviceInstallCommand(request);
     QCOMPARE(install.arguments,
-             QStringList({"devicectl", "device", "install", "app", "--device", "00008110-001A2B3C4D5E6F70",
+             QStringList({"devicectl",
+                          "device",
+                          "install",
+                          "app",
+                          "--device",
+                          "00008110-001A2B3C4D5E6F70",
                           "/tmp/DerivedData/Build/Products/Debug-iphonesimulator/App.app"}));
     QVERIFY(!install.environment.contains("DEVICECTL_CHILD_FOO"));
     QCOMPARE(install.currentDirectoryURL, QUrl::fromLocalFile("/Users/me/App"));
 
     const Command launch = factory.deviceLaunchCommand(request);
     QCOMPARE(launch.arguments,
-             QStringList({"devicectl", "device", "process", "launch", "--device", "00008110-001A2B3C4D5E6F70",
-                          "--terminate-existing", "--console", "com.example.App", "--verbose"}));
+             QStringList({"devicectl",
+                          "device",
+                          "process",
+                          "launch",
+                          "--device",
+                          "00008110-001A2B3C4D5E6F70",
+                          "--terminate-existing",
+                          "--console",
+                          "com.example.App",
+                          "--verbose"}));
     QCOMPARE(launch.environment.value("DEVICECTL_CHILD_FOO"), QStringLiteral("1"));
     QVERIFY(!launch.environment.contains("FOO"));
     QVERIFY(!launch.environment.contains("NSUnbufferedIO"));
@@ -103,7 +124,8 @@ void TestExecutionCommandFactory::emptyLaunchEnvironment()
 {
     const ExecutionRequest request = sampleRequest(simulatorDestination());
     const ExecutionCommandFactory factory{SystemPaths()};
-    const auto inherited = Command::xcodeToolEnvironment(request.configuration.xcode.developerDirectory);
+    const auto inherited
+            = Command::xcodeToolEnvironment(request.configuration.xcode.developerDirectory);
 
     auto simulatorExpected = inherited;
     simulatorExpected.insert("NSUnbufferedIO", "YES");
@@ -133,9 +155,13 @@ void TestExecutionCommandFactory::prefixedNamesReplaceInheritedOnes()
 void TestExecutionCommandFactory::namesNoToolCouldPassAreSkipped()
 {
     ExecutionRequest request = sampleRequest(simulatorDestination());
-    request.environment = {{"", "empty name"}, {"A=B", "equals"}, {QString("NU") + QChar(0) + "L", "nul"}, {"OK", "kept"}};
+    request.environment = {{"", "empty name"},
+                           {"A=B", "equals"},
+                           {QString("NU") + QChar(0) + "L", "nul"},
+                           {"OK", "kept"}};
     const ExecutionCommandFactory factory{SystemPaths()};
-    for (const Command &command : {factory.simulatorLaunchCommand(request), factory.deviceLaunchCommand(request)}) {
+    for (const Command &command :
+         {factory.simulatorLaunchCommand(request), factory.deviceLaunchCommand(request)}) {
         QStringList prefixed;
         for (const QString &name : command.environment.keys()) {
             if (name.startsWith("SIMCTL_CHILD_") || name.startsWith("DEVICECTL_CHILD_"))
@@ -151,15 +177,18 @@ void TestExecutionCommandFactory::configurationsDeveloperDirectoryWins()
     qputenv("DEVELOPER_DIR", "/Applications/Xcode-beta.app/Contents/Developer");
     const ExecutionRequest request = sampleRequest(deviceDestination());
     const ExecutionCommandFactory factory{SystemPaths()};
-    for (const Command &command : {factory.deviceInstallCommand(request), factory.deviceLaunchCommand(request),
+    for (const Command &command : {factory.deviceInstallCommand(request),
+                                   factory.deviceLaunchCommand(request),
                                    factory.simulatorLaunchCommand(request)})
-        QCOMPARE(command.environment.value("DEVELOPER_DIR"), QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
+        QCOMPARE(command.environment.value("DEVELOPER_DIR"),
+                 QStringLiteral("/Applications/Xcode.app/Contents/Developer"));
 }
 
 void TestExecutionCommandFactory::xcrunIsTakenUnderTheSystemRoot()
 {
     const ExecutionCommandFactory factory{SystemPaths("/tmp/root")};
-    const Command command = factory.xcrunCommand({"simctl"}, sampleConfiguration(simulatorDestination()));
+    const Command command
+            = factory.xcrunCommand({"simctl"}, sampleConfiguration(simulatorDestination()));
     QCOMPARE(command.executableURL, QUrl::fromLocalFile("/tmp/root/usr/bin/xcrun"));
     QCOMPARE(command.executableName(), QStringLiteral("xcrun"));
 }

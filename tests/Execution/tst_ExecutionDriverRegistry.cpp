@@ -1,5 +1,4 @@
 #include "Execution/ExecutionDriverRegistry.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -10,10 +9,13 @@ class RecordingDriver final : public ExecutionDriver
 public:
     explicit RecordingDriver(ExecutionMode mode)
         : m_mode(mode)
-    {}
+    { }
 
     ExecutionMode mode() const override { return m_mode; }
-    QCoro::Task<StartResult> start(ExecutionRequest, OutputHandler, PhaseHandler, std::stop_token) override
+    QCoro::Task<StartResult> start(ExecutionRequest,
+                                   OutputHandler,
+                                   PhaseHandler,
+                                   std::stop_token) override
     {
         co_return std::unexpected(ExecutionError::cancelled());
     }
@@ -64,15 +66,18 @@ void TestExecutionDriverRegistry::missingModeFailsWithItsOwnText_data()
     QTest::addColumn<ExecutionMode>("mode");
     QTest::addColumn<QString>("description");
     QTest::newRow("debug has no driver in the application")
-            << ExecutionMode::debug << "Debugger execution is not available in this version of Quillstem.";
-    QTest::newRow("run without its driver") << ExecutionMode::run << "The application run driver is unavailable.";
+            << ExecutionMode::debug
+            << "Debugger execution is not available in this version of Quillstem.";
+    QTest::newRow("run without its driver")
+            << ExecutionMode::run << "The application run driver is unavailable.";
 }
 
 void TestExecutionDriverRegistry::missingModeFailsWithItsOwnText()
 {
     QFETCH(ExecutionMode, mode);
     QFETCH(QString, description);
-    const ExecutionMode other = mode == ExecutionMode::run ? ExecutionMode::debug : ExecutionMode::run;
+    const ExecutionMode other
+            = mode == ExecutionMode::run ? ExecutionMode::debug : ExecutionMode::run;
     const ExecutionDriverRegistry registry({std::make_shared<RecordingDriver>(other)});
     const auto found = registry.driver(mode);
     QVERIFY(!found);

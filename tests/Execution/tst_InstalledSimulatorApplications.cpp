@@ -1,8 +1,6 @@
 #include "Execution/ExecutionError.h"
 #include "Execution/InstalledSimulatorApplications.h"
-
 #include "ExecutionTestSupport.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -26,14 +24,23 @@ void TestInstalledSimulatorApplications::readableLists_data()
     QTest::addColumn<Identifiers>("expected");
 
     QTest::newRow("old text form, the built app among system apps")
-            << "listapps-with-app.txt" << Identifiers{"com.apple.Bridge", "com.apple.mobilesafari", "com.example.App"};
-    QTest::newRow("entries without or with an empty identifier still count by key; an alias adds both")
+            << "listapps-with-app.txt"
+            << Identifiers{"com.apple.Bridge", "com.apple.mobilesafari", "com.example.App"};
+    QTest::newRow(
+            "entries without or with an empty identifier still count by key; an alias adds both")
             << "listapps-odd-entries.txt"
-            << Identifiers{"com.example.NoDetails", "com.example.EmptyIdentifier", "alias.key", "com.example.Aliased",
-                           "com.example.ListValue", "Com.Example.App"};
+            << Identifiers{"com.example.NoDetails",
+                           "com.example.EmptyIdentifier",
+                           "alias.key",
+                           "com.example.Aliased",
+                           "com.example.ListValue",
+                           "Com.Example.App"};
     QTest::newRow("empty dictionary") << "listapps-empty.txt" << Identifiers{};
     QTest::newRow("XML form") << "listapps.xml"
-                              << Identifiers{"com.example.App", "com.apple.Preferences", "renamed.key", "com.example.Renamed"};
+                              << Identifiers{"com.example.App",
+                                             "com.apple.Preferences",
+                                             "renamed.key",
+                                             "com.example.Renamed"};
 }
 
 void TestInstalledSimulatorApplications::readableLists()
@@ -51,14 +58,17 @@ void TestInstalledSimulatorApplications::readableLists()
 void TestInstalledSimulatorApplications::unreadableLists_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("top level is an array") << QString::fromUtf8(readExecutionTestData("listapps-array.txt"));
+    QTest::newRow("top level is an array")
+            << QString::fromUtf8(readExecutionTestData("listapps-array.txt"));
     QTest::newRow("an error message, not a property list")
             << QString::fromUtf8(readExecutionTestData("listapps-not-a-plist.txt"));
     QTest::newRow("empty output") << QString();
-    QTest::newRow("a dictionary that is not closed") << QStringLiteral("{ \"com.example.App\" = { CFBundleIdentifier = x; };");
+    QTest::newRow("a dictionary that is not closed")
+            << QStringLiteral("{ \"com.example.App\" = { CFBundleIdentifier = x; };");
     QTest::newRow("a key that is no text") << QStringLiteral("{ <0a0b> = x; }");
     QTest::newRow("top level is a text") << QStringLiteral("\"com.example.App\"");
-    QTest::newRow("broken XML") << QStringLiteral("<?xml version=\"1.0\"?><plist><dict><key>a</key></plist>");
+    QTest::newRow("broken XML") << QStringLiteral(
+            "<?xml version=\"1.0\"?><plist><dict><key>a</key></plist>");
 }
 
 void TestInstalledSimulatorApplications::unreadableLists()

@@ -1,5 +1,4 @@
 #include "Platform/LinuxWorkspace.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -28,8 +27,11 @@ private Q_SLOTS:
 private:
     // <name>.app whose executable writes its arguments and environment next to the bundle, then
     // runs until it is terminated (or ignores that, when asked).
-    QString makeBundle(const QString &name, const QString &bundleIdentifier, bool ignoresTerminate = false);
-    std::optional<Workspace::OpenResult> open(const QString &bundle, WorkspaceOpenConfiguration configuration = {});
+    QString makeBundle(const QString &name,
+                       const QString &bundleIdentifier,
+                       bool ignoresTerminate = false);
+    std::optional<Workspace::OpenResult> open(const QString &bundle,
+                                              WorkspaceOpenConfiguration configuration = {});
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<LinuxWorkspace> m_workspace;
@@ -50,33 +52,41 @@ void TestLinuxWorkspace::cleanup()
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
 
-QString TestLinuxWorkspace::makeBundle(const QString &name, const QString &bundleIdentifier, bool ignoresTerminate)
+QString TestLinuxWorkspace::makeBundle(const QString &name,
+                                       const QString &bundleIdentifier,
+                                       bool ignoresTerminate)
 {
     const QString bundle = m_folder->filePath(name + ".app");
     QDir().mkpath(bundle + "/Contents/MacOS");
     QFile info(bundle + "/Contents/Info.plist");
     if (info.open(QIODevice::WriteOnly)) {
-        info.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                  "<key>CFBundleExecutable</key><string>%1</string>"
-                                  "<key>CFBundleIdentifier</key><string>%2</string></dict></plist>\n")
-                           .arg(name, bundleIdentifier)
-                           .toUtf8());
+        info.write(
+                QStringLiteral(
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                        "<key>CFBundleExecutable</key><string>%1</string>"
+                        "<key>CFBundleIdentifier</key><string>%2</string></dict></plist>\n")
+                        .arg(name, bundleIdentifier)
+                        .toUtf8());
     }
     QFile executable(bundle + "/Contents/MacOS/" + name);
     if (executable.open(QIODevice::WriteOnly)) {
         const QString trap = ignoresTerminate ? "trap '' TERM; " : "";
-        executable.write(QStringLiteral("#!/bin/sh\n%1printf '%s\\n' \"$@\" > '%2.args'; /usr/bin/env > '%2.env'; "
-                                        "while :; do /bin/sleep 0.05; done\n")
-                                 .arg(trap, m_folder->filePath(name))
-                                 .toUtf8());
+        executable.write(
+                QStringLiteral(
+                        "#!/bin/sh\n%1printf '%s\\n' \"$@\" > '%2.args'; /usr/bin/env > '%2.env'; "
+                        "while :; do /bin/sleep 0.05; done\n")
+                        .arg(trap, m_folder->filePath(name))
+                        .toUtf8());
         executable.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return bundle;
 }
 
-std::optional<Workspace::OpenResult> TestLinuxWorkspace::open(const QString &bundle, WorkspaceOpenConfiguration configuration)
+std::optional<Workspace::OpenResult> TestLinuxWorkspace::open(
+        const QString &bundle, WorkspaceOpenConfiguration configuration)
 {
-    return QuillstemTest::runTask(m_workspace->openApplication(QUrl::fromLocalFile(bundle), configuration));
+    return QuillstemTest::runTask(
+            m_workspace->openApplication(QUrl::fromLocalFile(bundle), configuration));
 }
 
 void TestLinuxWorkspace::opensWithExactlyTheGivenArgumentsAndEnvironment()
@@ -94,8 +104,11 @@ void TestLinuxWorkspace::opensWithExactlyTheGivenArgumentsAndEnvironment()
     QVERIFY(application->isActive());
     QCOMPARE(m_workspace->runningApplications("com.example.Tool").size(), 1);
 
-    QVERIFY(QuillstemTest::waitUntil([&] { return QFileInfo(m_folder->filePath("Tool.env")).size() > 0; }));
-    QTest::qWait(50);
+    const auto envText = [&] {
+        QFile file(m_folder->filePath("Tool.env"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(QuillstemTest::waitUntil([&] { return envText().contains("PATH="); }));
     QFile args(m_folder->filePath("Tool.args"));
     QVERIFY(args.open(QIODevice::ReadOnly));
     QCOMPARE(args.readAll(), QByteArray("-flag\ntwo words\n"));
@@ -111,11 +124,18 @@ void TestLinuxWorkspace::bundlesThatCannotBeOpened_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("description");
-    QTest::newRow("no such bundle") << "missing" << "The application “Missing.app” can’t be opened because it can’t be found.";
-    QTest::newRow("no Info.plist") << "no-info" << "The application “Broken.app” can’t be opened: The property list could not be read: ";
-    QTest::newRow("no executable named") << "no-executable" << "The application “Broken.app” can’t be opened: its Info.plist names no executable.";
+    QTest::newRow("no such bundle")
+            << "missing"
+            << "The application “Missing.app” can’t be opened because it can’t be found.";
+    QTest::newRow("no Info.plist") << "no-info"
+                                   << "The application “Broken.app” can’t be opened: The property "
+                                      "list could not be read: ";
+    QTest::newRow("no executable named")
+            << "no-executable"
+            << "The application “Broken.app” can’t be opened: its Info.plist names no executable.";
     QTest::newRow("executable missing") << "executable-missing"
-                                        << "The application “Broken.app” can’t be opened: its executable “Broken” is missing or cannot be run.";
+                                        << "The application “Broken.app” can’t be opened: its "
+                                           "executable “Broken” is missing or cannot be run.";
 }
 
 void TestLinuxWorkspace::bundlesThatCannotBeOpened()
@@ -136,7 +156,8 @@ void TestLinuxWorkspace::bundlesThatCannotBeOpened()
     const auto opened = open(bundle);
     QVERIFY(opened);
     QVERIFY(!*opened);
-    QVERIFY2(opened->error().description().startsWith(description), qPrintable(opened->error().description()));
+    QVERIFY2(opened->error().description().startsWith(description),
+             qPrintable(opened->error().description()));
 }
 
 void TestLinuxWorkspace::runningInstanceIsBroughtForwardInsteadOfStartedAgain()
@@ -171,7 +192,8 @@ void TestLinuxWorkspace::terminateAndForceTerminate()
     QVERIFY(!(**polite)->terminate());
     QVERIFY(m_workspace->runningApplications("com.example.Polite").isEmpty());
 
-    QVERIFY(QuillstemTest::waitUntil([&] { return QFileInfo::exists(m_folder->filePath("Stubborn.env")); }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return QFileInfo::exists(m_folder->filePath("Stubborn.env")); }));
     QVERIFY((**stubborn)->terminate());
     QTest::qWait(150);
     QVERIFY(!(**stubborn)->isTerminated());

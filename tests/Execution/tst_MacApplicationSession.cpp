@@ -1,8 +1,6 @@
 #include "Execution/MacApplicationSession.h"
-
 #include "FakeClock.h"
 #include "FakeWorkspace.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -83,7 +81,9 @@ void TestMacApplicationSession::applicationAlreadyGoneEndsAtBirth()
 void TestMacApplicationSession::terminationReportForItsProcessEndsIt()
 {
     // The poll never finds it gone: only the report can end the session.
-    m_clock.state().holdUntil = [] { return false; };
+    m_clock.state().holdUntil = [] {
+        return false;
+    };
     MacApplicationSession session(m_application, m_workspace.get(), m_clock.clock());
     m_workspace->reportTerminated(777);
     QCoreApplication::processEvents();
@@ -109,10 +109,14 @@ void TestMacApplicationSession::pollEndsItWhenNoReportCame()
 
 void TestMacApplicationSession::stopWhenTheApplicationQuits()
 {
-    m_clock.state().holdUntil = [] { return false; }; // keep the poll out of the way
+    m_clock.state().holdUntil = [] {
+        return false;
+    }; // keep the poll out of the way
     MacApplicationSession session(m_application, m_workspace.get(), m_clock.clock());
     m_clock.state().holdUntil = nullptr;
-    m_application->onTerminate = [&] { m_application->terminated = true; };
+    m_application->onTerminate = [&] {
+        m_application->terminated = true;
+    };
     QVERIFY(QuillstemTest::runTask(session.stop()));
     QVERIFY(session.hasEnded());
     QCOMPARE(m_application->terminateRequests, 1);
@@ -124,7 +128,9 @@ void TestMacApplicationSession::stopWhenTheApplicationQuits()
 void TestMacApplicationSession::stopForcesAnApplicationThatIgnoresTheRequest()
 {
     MacApplicationSession session(m_application, m_workspace.get(), m_clock.clock());
-    m_application->onForceTerminate = [&] { m_application->terminated = true; };
+    m_application->onForceTerminate = [&] {
+        m_application->terminated = true;
+    };
     QVERIFY(QuillstemTest::runTask(session.stop()));
     QVERIFY(session.hasEnded());
     QCOMPARE(m_application->terminateRequests, 1);
@@ -137,7 +143,9 @@ void TestMacApplicationSession::refusedQuitRequestIsForcedAtOnce()
 {
     MacApplicationSession session(m_application, m_workspace.get(), m_clock.clock());
     m_application->acceptsTerminate = false;
-    m_application->onForceTerminate = [&] { m_application->terminated = true; };
+    m_application->onForceTerminate = [&] {
+        m_application->terminated = true;
+    };
     QVERIFY(QuillstemTest::runTask(session.stop()));
     QCOMPARE(m_application->terminateRequests, 1);
     QCOMPARE(m_application->forceTerminateRequests, 1);
@@ -152,7 +160,9 @@ void TestMacApplicationSession::stopWaitsWithoutLimitForASurvivor()
         co_await s->stop();
         *done = true;
     }(&session, &stopped);
-    QVERIFY(QuillstemTest::waitUntil([&] { return m_application->forceTerminateRequests == 1 && m_clock.sleepsOf(50ms) == 40; }));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return m_application->forceTerminateRequests == 1 && m_clock.sleepsOf(50ms) == 40;
+    }));
     QVERIFY(!stopped);
     m_workspace->reportTerminated(4242);
     QVERIFY(QuillstemTest::waitUntil([&] { return stopped; }));

@@ -1,7 +1,5 @@
-#include "Platform/PropertyList.h"
-
 #include "ExecutionTestSupport.h"
-
+#include "Platform/PropertyList.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -34,19 +32,23 @@ void TestPropertyList::binaryAndXmlFormsReadAlike()
     QCOMPARE(renamed.value("CFBundleIdentifier"), QVariant(QStringLiteral("com.example.Renamed")));
     QCOMPARE(renamed.value("CFBundleVersion"), QVariant(qint64(7)));
     QCOMPARE(renamed.value("Enabled"), QVariant(true));
-    QCOMPARE(binary->toMap().value("com.apple.Preferences").toMap().value("SBAppTags"), QVariant(QVariantList{}));
+    QCOMPARE(binary->toMap().value("com.apple.Preferences").toMap().value("SBAppTags"),
+             QVariant(QVariantList{}));
 }
 
 void TestPropertyList::textFormValues()
 {
-    const auto parsed = PropertyList::fromData(
-            "// comment\n{ word = com.example-1_$+/:.x; list = (a, \"b\", (c), {}, ); data = <0A0b 0c>; "
-            "'single' = 'quoted'; empty = \"\"; last = x }");
+    const auto parsed = PropertyList::fromData("// comment\n{ word = com.example-1_$+/:.x; list = "
+                                               "(a, \"b\", (c), {}, ); data = <0A0b 0c>; "
+                                               "'single' = 'quoted'; empty = \"\"; last = x }");
     QVERIFY_EXPECTED(parsed);
     const QVariantMap map = parsed->toMap();
     QCOMPARE(map.value("word").toString(), QStringLiteral("com.example-1_$+/:.x"));
     QCOMPARE(map.value("list").toList(),
-             (QVariantList{QStringLiteral("a"), QStringLiteral("b"), QVariantList{QStringLiteral("c")}, QVariantMap{}}));
+             (QVariantList{QStringLiteral("a"),
+                           QStringLiteral("b"),
+                           QVariantList{QStringLiteral("c")},
+                           QVariantMap{}}));
     QCOMPARE(map.value("data").toByteArray(), QByteArray("\x0a\x0b\x0c"));
     QCOMPARE(map.value("single").toString(), QStringLiteral("quoted"));
     QCOMPARE(map.value("empty"), QVariant(QString()));

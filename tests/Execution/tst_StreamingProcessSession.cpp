@@ -1,8 +1,6 @@
 #include "Execution/StreamingProcessSession.h"
-
 #include "FakeClock.h"
 #include "ShellCommands.h"
-
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -25,7 +23,9 @@ struct Streamed
     QList<Chunk> chunks;
     StreamingProcessSession::OutputHandler handler()
     {
-        return [this](CommandOutputStream stream, const QString &text) { chunks.append({stream, text}); };
+        return [this](CommandOutputStream stream, const QString &text) {
+            chunks.append({stream, text});
+        };
     }
     QString text(CommandOutputStream stream) const
     {
@@ -93,14 +93,13 @@ void TestStreamingProcessSession::cleanup()
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
 
-std::optional<StreamingProcessSession::StartResult> TestStreamingProcessSession::start(const Command &command,
-                                                                                       Streamed *streamed,
-                                                                                       bool holdUntilChildEnded)
+std::optional<StreamingProcessSession::StartResult> TestStreamingProcessSession::start(
+        const Command &command, Streamed *streamed, bool holdUntilChildEnded)
 {
     if (holdUntilChildEnded)
         m_clock.state().holdUntil = &FakeClock::hasNoChildProcesses;
-    auto result = QuillstemTest::runTask(
-            StreamingProcessSession::start(command, streamed ? streamed->handler() : nullptr, m_clock.clock()));
+    auto result = QuillstemTest::runTask(StreamingProcessSession::start(
+            command, streamed ? streamed->handler() : nullptr, m_clock.clock()));
     m_clock.state().holdUntil = nullptr;
     return result;
 }
@@ -109,7 +108,8 @@ void TestStreamingProcessSession::earlyEnd_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("status");
-    QTest::newRow("status 1 fails with everything printed") << "echo 'launch failed'; echo 'no such app' >&2; exit 1" << 1;
+    QTest::newRow("status 1 fails with everything printed")
+            << "echo 'launch failed'; echo 'no such app' >&2; exit 1" << 1;
     QTest::newRow("status 0 gives an ended session") << "echo done" << 0;
 }
 
@@ -153,7 +153,9 @@ void TestStreamingProcessSession::unableToLaunch()
 void TestStreamingProcessSession::streamsChunksAndKeepsBothOutputs()
 {
     Streamed streamed;
-    const auto started = start(m_shell->script("echo one; sleep 0.05; echo two >&2; sleep 0.05; echo three; exit 7"), &streamed);
+    const auto started = start(
+            m_shell->script("echo one; sleep 0.05; echo two >&2; sleep 0.05; echo three; exit 7"),
+            &streamed);
     QVERIFY(started && *started);
     const auto session = **started;
     QS_AWAIT(termination, session->waitForExit());
@@ -168,14 +170,17 @@ void TestStreamingProcessSession::streamsChunksAndKeepsBothOutputs()
 void TestStreamingProcessSession::characterSplitBetweenChunks()
 {
     Streamed streamed;
-    const auto started = start(m_shell->script("printf 'caf\\303'; sleep 0.1; printf '\\251!'; printf '\\342' >&2"), &streamed);
+    const auto started = start(
+            m_shell->script("printf 'caf\\303'; sleep 0.1; printf '\\251!'; printf '\\342' >&2"),
+            &streamed);
     QVERIFY(started && *started);
     QS_AWAIT(termination, (**started)->waitForExit());
     QCOMPARE(termination.standardOutput, QStringLiteral("café!"));
     QCOMPARE(streamed.text(CommandOutputStream::standardOutput), QStringLiteral("café!"));
     // A stream that ends inside a character ends with a replacement character.
     QCOMPARE(termination.standardError, QString(QChar::ReplacementCharacter));
-    QCOMPARE(streamed.text(CommandOutputStream::standardError), QString(QChar::ReplacementCharacter));
+    QCOMPARE(streamed.text(CommandOutputStream::standardError),
+             QString(QChar::ReplacementCharacter));
 }
 
 void TestStreamingProcessSession::processIdentifierFromTheAnnouncement_data()
@@ -184,11 +189,15 @@ void TestStreamingProcessSession::processIdentifierFromTheAnnouncement_data()
     QTest::addColumn<std::optional<qint32>>("expected");
     const auto none = std::optional<qint32>();
     QTest::newRow("simctl's line") << "com.example.App: 4242\n" << std::optional<qint32>(4242);
-    QTest::newRow("more text after the digits") << "com.example.App: 4242 (launched)\n" << std::optional<qint32>(4242);
-    QTest::newRow("tabs and a carriage return") << "\tcom.example.App:\t 17\r\n" << std::optional<qint32>(17);
+    QTest::newRow("more text after the digits") << "com.example.App: 4242 (launched)\n"
+                                                << std::optional<qint32>(4242);
+    QTest::newRow("tabs and a carriage return") << "\tcom.example.App:\t 17\r\n"
+                                                << std::optional<qint32>(17);
     QTest::newRow("first matching line without digits is skipped")
             << "com.example.App: launching\u2028com.example.App: 99" << std::optional<qint32>(99);
-    QTest::newRow("other bundle identifiers do not count") << "com.example.AppKit: 5\ncom.example.Other: 6\n" << none;
+    QTest::newRow("other bundle identifiers do not count")
+            << "com.example.AppKit: 5\ncom.example.Other: 6\n"
+            << none;
     QTest::newRow("too large for 32 bits, then a good line")
             << "com.example.App: 99999999999\fcom.example.App: 12" << std::optional<qint32>(12);
     QTest::newRow("nothing") << "" << none;
@@ -199,15 +208,19 @@ void TestStreamingProcessSession::processIdentifierFromTheAnnouncement()
 {
     QFETCH(QString, output);
     QFETCH(std::optional<qint32>, expected);
-    QCOMPARE(StreamingProcessSession::launchedProcessIdentifier(output, "com.example.App"), expected);
+    QCOMPARE(StreamingProcessSession::launchedProcessIdentifier(output, "com.example.App"),
+             expected);
 }
 
 void TestStreamingProcessSession::confirmationOnEitherStream_data()
 {
     QTest::addColumn<QString>("body");
-    QTest::newRow("standard output") << "echo 'com.example.App: 4242'; while :; do sleep 0.05; done";
-    QTest::newRow("standard error") << "echo 'com.example.App: 4242' >&2; while :; do sleep 0.05; done";
-    QTest::newRow("printed, then exited before the first look") << "echo 'com.example.App: 4242'; exit 0";
+    QTest::newRow("standard output")
+            << "echo 'com.example.App: 4242'; while :; do sleep 0.05; done";
+    QTest::newRow("standard error")
+            << "echo 'com.example.App: 4242' >&2; while :; do sleep 0.05; done";
+    QTest::newRow("printed, then exited before the first look")
+            << "echo 'com.example.App: 4242'; exit 0";
 }
 
 void TestStreamingProcessSession::confirmationOnEitherStream()
@@ -216,7 +229,8 @@ void TestStreamingProcessSession::confirmationOnEitherStream()
     const auto started = start(m_shell->script(body));
     QVERIFY(started && *started);
     const auto session = **started;
-    QVERIFY(QuillstemTest::waitUntil([&] { return session->currentOutput().contains("4242") || session->hasEnded(); }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return session->currentOutput().contains("4242") || session->hasEnded(); }));
     QS_AWAIT(confirmed, session->waitForExpectedOutput("com.example.App:", 15s));
     QVERIFY_EXPECTED(confirmed);
     session->recordLaunchedProcessIdentifier("com.example.App");
@@ -235,10 +249,12 @@ void TestStreamingProcessSession::confirmationTimesOutAndLeavesTheChildRunning()
     const auto session = **started;
     QS_AWAIT(confirmed, session->waitForExpectedOutput("com.example.App:", 15s));
     QVERIFY(!confirmed);
-    QCOMPARE(confirmed.error(), (ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
-                                        command, "com.example.App:")}));
+    QCOMPARE(confirmed.error(),
+             (ExecutionError{StreamingProcessSessionError::timedOutWaitingForExpectedOutput(
+                     command, "com.example.App:")}));
     QCOMPARE(confirmed.error().description(),
-             QStringLiteral("Timed out waiting for sh to produce the expected launch confirmation for com.example.App:."));
+             QStringLiteral("Timed out waiting for sh to produce the expected launch confirmation "
+                            "for com.example.App:."));
     // 0.35 s of start, then a look every 0.05 s for 15 s.
     QCOMPARE(m_clock.sleepsOf(50ms), 300);
     QVERIFY(!session->hasEnded());
@@ -251,10 +267,12 @@ void TestStreamingProcessSession::exitBeforeConfirmation_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("with output on both streams")
             << "echo '  out  '; echo 'err' >&2; sleep 0.5; exit 3"
-            << "sh exited with status 3 before producing the expected launch confirmation for com.example.App:.\nout  \n\nerr";
-    QTest::newRow("without output") << "sleep 0.5; exit 4"
-                                    << "sh exited with status 4 before producing the expected launch confirmation for "
-                                       "com.example.App:.";
+            << "sh exited with status 3 before producing the expected launch confirmation for "
+               "com.example.App:.\nout  \n\nerr";
+    QTest::newRow("without output")
+            << "sleep 0.5; exit 4"
+            << "sh exited with status 4 before producing the expected launch confirmation for "
+               "com.example.App:.";
 }
 
 void TestStreamingProcessSession::exitBeforeConfirmation()
@@ -264,7 +282,9 @@ void TestStreamingProcessSession::exitBeforeConfirmation()
     const auto started = start(m_shell->script(body));
     QVERIFY(started && *started);
     const auto session = **started;
-    m_clock.state().holdUntil = [&] { return session->hasEnded(); };
+    m_clock.state().holdUntil = [&] {
+        return session->hasEnded();
+    };
     QS_AWAIT(confirmed, session->waitForExpectedOutput("com.example.App:", 15s));
     QVERIFY(!confirmed);
     const auto *error = confirmed.error().as<StreamingProcessSessionError>();
@@ -277,14 +297,17 @@ void TestStreamingProcessSession::stopEscalatesToTerminate()
 {
     // The child ignores the interrupt and notes every signal it gets.
     const QString log = m_shell->path("signals.log");
-    const auto started = start(m_shell->script(QStringLiteral("trap 'echo INT >> %1' INT; trap 'echo TERM >> %1; exit 143' TERM; "
-                                                              "echo ready; while :; do sleep 0.02; done")
-                                                       .arg(log)));
+    const auto started = start(m_shell->script(
+            QStringLiteral("trap 'echo INT >> %1' INT; trap 'echo TERM >> %1; exit 143' TERM; "
+                           "echo ready; while :; do sleep 0.02; done")
+                    .arg(log)));
     QVERIFY(started && *started);
     const auto session = **started;
     QVERIFY(QuillstemTest::waitUntil([&] { return session->currentOutput().contains("ready"); }));
     // The second of grace passes only once the interrupt has been noted.
-    m_clock.state().holdUntil = [&] { return m_shell->read("signals.log").contains("INT"); };
+    m_clock.state().holdUntil = [&] {
+        return m_shell->read("signals.log").contains("INT");
+    };
     QVERIFY(QuillstemTest::runTask(session->stop()));
     QVERIFY(session->hasEnded());
     QCOMPARE(m_shell->read("signals.log"), QStringLiteral("INT\nTERM\n"));
@@ -295,7 +318,8 @@ void TestStreamingProcessSession::stopEscalatesToTerminate()
 
 void TestStreamingProcessSession::forceStopTerminatesAtOnceWithoutWaiting()
 {
-    const auto started = start(m_shell->script("trap '' INT; echo ready; while :; do sleep 0.02; done"));
+    const auto started
+            = start(m_shell->script("trap '' INT; echo ready; while :; do sleep 0.02; done"));
     QVERIFY(started && *started);
     const auto session = **started;
     QVERIFY(QuillstemTest::waitUntil([&] { return session->currentOutput().contains("ready"); }));
@@ -309,12 +333,14 @@ void TestStreamingProcessSession::forceStopTerminatesAtOnceWithoutWaiting()
 
 void TestStreamingProcessSession::everyWaiterGetsTheOneEnd()
 {
-    const auto started = start(m_shell->script("read line < /dev/null; sleep 0.2; echo bye; exit 5"));
+    const auto started
+            = start(m_shell->script("read line < /dev/null; sleep 0.2; echo bye; exit 5"));
     QVERIFY(started && *started);
     const auto session = **started;
 
     QList<ExecutionTermination> received;
-    auto wait = [](SharedHandle<StreamingProcessSession> s, QList<ExecutionTermination> *out) -> QCoro::Task<> {
+    auto wait = [](SharedHandle<StreamingProcessSession> s,
+                   QList<ExecutionTermination> *out) -> QCoro::Task<> {
         out->append(co_await s->waitForExit());
     };
     auto first = wait(session, &received);
@@ -352,7 +378,8 @@ void TestStreamingProcessSession::cancelledDuringTheEarlyWindow()
     };
     const QString log = m_shell->path("signals.log");
     auto task = StreamingProcessSession::start(
-            m_shell->script(QStringLiteral("trap 'echo INT >> %1; exit 130' INT; touch %2; while :; do sleep 0.02; done")
+            m_shell->script(QStringLiteral("trap 'echo INT >> %1; exit 130' INT; touch %2; while "
+                                           ":; do sleep 0.02; done")
                                     .arg(log, m_shell->path("ready"))),
             nullptr,
             m_clock.clock(),
@@ -366,10 +393,12 @@ void TestStreamingProcessSession::cancelledDuringTheEarlyWindow()
 void TestStreamingProcessSession::endDoesNotWaitForAPipeAHelperHolds()
 {
     // A helper left behind keeps both pipes open long after the launch tool has gone.
-    const auto started = start(m_shell->script(QStringLiteral("sleep 30 & echo $! > %1; echo 'com.example.App: 1'; exit 0")
-                                                       .arg(m_shell->path("helper.pid"))),
-                               nullptr,
-                               true);
+    const auto started = start(
+            m_shell->script(
+                    QStringLiteral("sleep 30 & echo $! > %1; echo 'com.example.App: 1'; exit 0")
+                            .arg(m_shell->path("helper.pid"))),
+            nullptr,
+            true);
     QVERIFY(started && *started);
     const auto session = **started;
     QVERIFY(session->hasEnded());
@@ -387,7 +416,8 @@ void TestStreamingProcessSession::keepsABoundedTailButStreamsEverything()
             streamedBytes += text.toUtf8().size();
     };
     auto task = StreamingProcessSession::start(
-            m_shell->script("echo 'com.example.App: 77'; head -c 3000000 /dev/zero | tr '\\0' 'x'; echo; echo last"),
+            m_shell->script("echo 'com.example.App: 77'; head -c 3000000 /dev/zero | tr '\\0' 'x'; "
+                            "echo; echo last"),
             onOutput,
             m_clock.clock());
     QS_AWAIT(started, std::move(task));
@@ -395,7 +425,8 @@ void TestStreamingProcessSession::keepsABoundedTailButStreamsEverything()
     const auto session = *started;
     QS_AWAIT(termination, session->waitForExit());
     QCOMPARE(streamedBytes, qint64(20 + 3000000 + 1 + 5));
-    QVERIFY(termination.standardOutput.size() <= KeptOutput::defaultHeadLimit + KeptOutput::defaultTailLimit);
+    QVERIFY(termination.standardOutput.size()
+            <= KeptOutput::defaultHeadLimit + KeptOutput::defaultTailLimit);
     QVERIFY(termination.standardOutput.startsWith("com.example.App: 77\n"));
     QVERIFY(termination.standardOutput.endsWith("x\nlast\n"));
     session->recordLaunchedProcessIdentifier("com.example.App");

@@ -15,15 +15,17 @@ class FakeUpdateFeed : public QObject
 public:
     int requestCount = 0;
     bool answersAtOnce = true;
-    std::expected<SoftwareUpdater::FeedData, SoftwareUpdaterError> answer =
-            SoftwareUpdater::FeedData{QByteArrayLiteral(
-                    "{\"version\": \"100\", \"shortVersion\": \"1.0.0\", \"downloadURL\": \"https://example.com/d\"}")};
+    std::expected<SoftwareUpdater::FeedData, SoftwareUpdaterError> answer
+            = SoftwareUpdater::FeedData{
+                    QByteArrayLiteral("{\"version\": \"100\", \"shortVersion\": \"1.0.0\", "
+                                      "\"downloadURL\": \"https://example.com/d\"}")};
 
     void release() { Q_EMIT released(); }
 
     SoftwareUpdater::FeedFetcher fetcher()
     {
-        return [this](QUrl) -> QCoro::Task<std::expected<SoftwareUpdater::FeedData, SoftwareUpdaterError>> {
+        return [this](QUrl) -> QCoro::Task<std::expected<SoftwareUpdater::FeedData,
+                                                         SoftwareUpdaterError>> {
             ++requestCount;
             if (!answersAtOnce)
                 co_await qCoro(this, &FakeUpdateFeed::released);
@@ -33,7 +35,8 @@ public:
 
     static QByteArray feed(const char *version, const char *shortVersion)
     {
-        return QStringLiteral("{\"version\": \"%1\", \"shortVersion\": \"%2\", \"downloadURL\": \"https://example.com/d\"}")
+        return QStringLiteral("{\"version\": \"%1\", \"shortVersion\": \"%2\", \"downloadURL\": "
+                              "\"https://example.com/d\"}")
                 .arg(QLatin1String(version), QLatin1String(shortVersion))
                 .toUtf8();
     }

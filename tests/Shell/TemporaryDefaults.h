@@ -10,8 +10,8 @@
 struct TemporaryDefaults
 {
     std::shared_ptr<QTemporaryDir> dir = std::make_shared<QTemporaryDir>();
-    std::shared_ptr<UserDefaults> defaults =
-            std::make_shared<UserDefaults>(dir->filePath(QStringLiteral("Quillstem.conf")));
+    std::shared_ptr<UserDefaults> defaults
+            = std::make_shared<UserDefaults>(dir->filePath(QStringLiteral("Quillstem.conf")));
 
     UserDefaults *get() const { return defaults.get(); }
     // A second object over the same file, as after a restart.

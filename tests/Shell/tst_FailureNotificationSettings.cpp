@@ -1,7 +1,6 @@
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/UserNotificationServicing.h"
 #include "Views/FailureNotificationSettingsModel.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -25,7 +24,7 @@ public:
     int prompts = 0;
     int settingsOpened = 0;
 
-    void notifyRunFailure(const QString &, const QString &) override {}
+    void notifyRunFailure(const QString &, const QString &) override { }
     QCoro::Task<SystemStatus> authorizationStatus() override { co_return status; }
     QCoro::Task<bool> requestAuthorization() override
     {
@@ -89,7 +88,8 @@ void TestFailureNotificationSettings::mapping()
 void TestFailureNotificationSettings::startsUnknownAndRefreshNeverPrompts()
 {
     FakeNotifications notifications;
-    FailureNotificationSettingsModel model(FailureNotificationAuthorizationService::standard(&notifications));
+    FailureNotificationSettingsModel model(
+            FailureNotificationAuthorizationService::standard(&notifications));
     QCOMPARE(model.authorizationStatus(), Status::unknown);
     QVERIFY(QuillstemTest::runTask(model.refreshStatus()));
     QCOMPARE(model.authorizationStatus(), Status::notDetermined);
@@ -104,11 +104,16 @@ void TestFailureNotificationSettings::requestIfNeeded_data()
     QTest::addColumn<SystemStatus>("afterPrompt");
     QTest::addColumn<int>("prompts");
     QTest::addColumn<Status>("published");
-    QTest::newRow("not asked yet, user allows") << SystemStatus::notDetermined << SystemStatus::authorized << 1 << Status::authorized;
-    QTest::newRow("not asked yet, user refuses") << SystemStatus::notDetermined << SystemStatus::denied << 1 << Status::denied;
-    QTest::newRow("provisional, no prompt") << SystemStatus::provisional << SystemStatus::denied << 0 << Status::authorized;
-    QTest::newRow("ephemeral, no prompt") << SystemStatus::ephemeral << SystemStatus::denied << 0 << Status::authorized;
-    QTest::newRow("denied earlier, no prompt") << SystemStatus::denied << SystemStatus::authorized << 0 << Status::denied;
+    QTest::newRow("not asked yet, user allows")
+            << SystemStatus::notDetermined << SystemStatus::authorized << 1 << Status::authorized;
+    QTest::newRow("not asked yet, user refuses")
+            << SystemStatus::notDetermined << SystemStatus::denied << 1 << Status::denied;
+    QTest::newRow("provisional, no prompt")
+            << SystemStatus::provisional << SystemStatus::denied << 0 << Status::authorized;
+    QTest::newRow("ephemeral, no prompt")
+            << SystemStatus::ephemeral << SystemStatus::denied << 0 << Status::authorized;
+    QTest::newRow("denied earlier, no prompt")
+            << SystemStatus::denied << SystemStatus::authorized << 0 << Status::denied;
 }
 
 void TestFailureNotificationSettings::requestIfNeeded()
@@ -120,7 +125,8 @@ void TestFailureNotificationSettings::requestIfNeeded()
     FakeNotifications notifications;
     notifications.status = before;
     notifications.statusAfterPrompt = afterPrompt;
-    FailureNotificationSettingsModel model(FailureNotificationAuthorizationService::standard(&notifications));
+    FailureNotificationSettingsModel model(
+            FailureNotificationAuthorizationService::standard(&notifications));
     QVERIFY(QuillstemTest::runTask(model.requestAuthorizationIfNeeded()));
     QCOMPARE(notifications.prompts, prompts);
     QCOMPARE(model.authorizationStatus(), published);
@@ -136,7 +142,8 @@ void TestFailureNotificationSettings::lastToFinishWins()
                 return ++calls == 1 ? first.wait(Status::authorized) : second.wait(Status::denied);
             },
             []() -> QCoro::Task<Status> { co_return Status::denied; },
-            [] {}};
+            [] {
+            }};
     FailureNotificationSettingsModel model(service);
     auto a = model.requestAuthorizationIfNeeded();
     auto b = model.requestAuthorizationIfNeeded();
@@ -149,9 +156,11 @@ void TestFailureNotificationSettings::lastToFinishWins()
 void TestFailureNotificationSettings::modelGoneWhileWaiting()
 {
     Gate gate;
-    FailureNotificationAuthorizationService service{[&]() { return gate.wait(Status::notDetermined); },
-                                                    []() -> QCoro::Task<Status> { co_return Status::denied; },
-                                                    [] {}};
+    FailureNotificationAuthorizationService service{
+            [&]() { return gate.wait(Status::notDetermined); },
+            []() -> QCoro::Task<Status> { co_return Status::denied; },
+            [] {
+            }};
     auto model = std::make_unique<FailureNotificationSettingsModel>(service);
     auto pending = model->requestAuthorizationIfNeeded();
     model.reset();

@@ -1,7 +1,6 @@
 #include "Platform/LoginItemRegistration.h"
 #include "Services/LaunchAtLoginService.h"
 #include "Views/LaunchAtLoginSettingsModel.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -30,17 +29,23 @@ struct FakeLoginItem
             calls.append(QString::fromLatin1(name));
             status = statusAfterCall;
             if (callFails)
-                return std::unexpected(LoginItemError{LoginItemError::Kind::writeFailed, QStringLiteral("/x"), QStringLiteral("disk full")});
+                return std::unexpected(LoginItemError{LoginItemError::Kind::writeFailed,
+                                                      QStringLiteral("/x"),
+                                                      QStringLiteral("disk full")});
             return {};
         };
         return {[this] { return status; },
                 [call] { return call("register"); },
                 [call] { return call("unregister"); },
-                [this] { calls.append(QStringLiteral("settings")); }};
+                [this] {
+                    calls.append(QStringLiteral("settings"));
+                }};
     }
 };
 
-void writeFile(const QString &path, const QByteArray &data, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+void writeFile(const QString &path,
+               const QByteArray &data,
+               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -111,7 +116,8 @@ void TestLaunchAtLogin::registerWritesAndUnregisterRemovesEntry()
 {
     const QString config = m_dir->filePath(QStringLiteral("config"));
     const LoginItemRegistration item(config, m_executable);
-    QCOMPARE(item.entryPath(), config + QStringLiteral("/autostart/com.dovemill.Quillstem.desktop"));
+    QCOMPARE(item.entryPath(),
+             config + QStringLiteral("/autostart/com.dovemill.Quillstem.desktop"));
     QCOMPARE(item.rawStatus(), 0);
 
     QVERIFY_EXPECTED(item.registerItem());
@@ -132,20 +138,27 @@ void TestLaunchAtLogin::registerWritesAndUnregisterRemovesEntry()
 
 void TestLaunchAtLogin::entryQuotesAwkwardPaths()
 {
-    const QString awkward = m_dir->filePath(QStringLiteral("My \"Apps\" $HOME `x` 100% \\ok/quillstem"));
+    const QString awkward
+            = m_dir->filePath(QStringLiteral("My \"Apps\" $HOME `x` 100% \\ok/quillstem"));
     writeFile(awkward, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")), awkward);
     QVERIFY_EXPECTED(item.registerItem());
     QFile entry(item.entryPath());
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    const QString expected = m_dir->path()
-            + QStringLiteral("/My \\\\\"Apps\\\\\" \\\\$HOME \\\\`x\\\\` 100%% \\\\\\\\ok/quillstem");
-    QVERIFY2(text.contains(QStringLiteral("Exec=\"") + expected + QStringLiteral("\"\n")), qPrintable(text));
+    const QString expected
+            = m_dir->path()
+            + QStringLiteral(
+                      "/My \\\\\"Apps\\\\\" \\\\$HOME \\\\`x\\\\` 100%% \\\\\\\\ok/quillstem");
+    QVERIFY2(text.contains(QStringLiteral("Exec=\"") + expected + QStringLiteral("\"\n")),
+             qPrintable(text));
     QCOMPARE(item.rawStatus(), 1);
 
-    const LoginItemRegistration lineBreak(m_dir->filePath(QStringLiteral("config")), m_dir->filePath(QStringLiteral("a\nb")));
-    writeFile(m_dir->filePath(QStringLiteral("a\nb")), "#!/bin/sh\n", QFile::ReadOwner | QFile::ExeOwner);
+    const LoginItemRegistration lineBreak(m_dir->filePath(QStringLiteral("config")),
+                                          m_dir->filePath(QStringLiteral("a\nb")));
+    writeFile(m_dir->filePath(QStringLiteral("a\nb")),
+              "#!/bin/sh\n",
+              QFile::ReadOwner | QFile::ExeOwner);
     const auto refused = lineBreak.registerItem();
     QVERIFY(!refused);
     QCOMPARE(refused.error().kind, LoginItemError::Kind::unsupportedPath);
@@ -157,7 +170,8 @@ void TestLaunchAtLogin::entryStates_data()
     QTest::addColumn<bool>("ownExec");
     QTest::addColumn<int>("expected");
     QTest::newRow("plain entry") << QByteArray() << true << 1;
-    QTest::newRow("switched off in the desktop's settings") << QByteArray("X-GNOME-Autostart-enabled=false\n") << true << 2;
+    QTest::newRow("switched off in the desktop's settings")
+            << QByteArray("X-GNOME-Autostart-enabled=false\n") << true << 2;
     QTest::newRow("hidden entry counts as deleted") << QByteArray("Hidden=true\n") << true << 0;
     QTest::newRow("entry of another copy") << QByteArray() << false << 0;
 }
@@ -168,14 +182,17 @@ void TestLaunchAtLogin::entryStates()
     QFETCH(bool, ownExec);
     QFETCH(int, expected);
     const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")), m_executable);
-    const QByteArray exec = ownExec ? ("\"" + m_executable.toUtf8() + "\"") : QByteArray("\"/opt/Old.app/quillstem\"");
-    writeFile(item.entryPath(), "[Desktop Entry]\nType=Application\nExec=" + exec + "\n" + extraLines);
+    const QByteArray exec = ownExec ? ("\"" + m_executable.toUtf8() + "\"")
+                                    : QByteArray("\"/opt/Old.app/quillstem\"");
+    writeFile(item.entryPath(),
+              "[Desktop Entry]\nType=Application\nExec=" + exec + "\n" + extraLines);
     QCOMPARE(item.rawStatus(), expected);
 }
 
 void TestLaunchAtLogin::missingExecutableIsUnavailable()
 {
-    const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")), m_dir->filePath(QStringLiteral("gone")));
+    const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")),
+                                     m_dir->filePath(QStringLiteral("gone")));
     QCOMPARE(item.rawStatus(), 3);
     const auto failed = item.registerItem();
     QVERIFY(!failed);
@@ -198,8 +215,9 @@ void TestLaunchAtLogin::standardServiceOpensAutostartFolder()
 {
     const QString config = m_dir->filePath(QStringLiteral("config"));
     QList<QUrl> opened;
-    const auto service = LaunchAtLoginService::standard(LoginItemRegistration(config, m_executable),
-                                                        [&opened](const QUrl &url) { opened.append(url); });
+    const auto service
+            = LaunchAtLoginService::standard(LoginItemRegistration(config, m_executable),
+                                             [&opened](const QUrl &url) { opened.append(url); });
     QCOMPARE(service.statusProvider(), Status::disabled);
     QVERIFY_EXPECTED(service.registerAction());
     QCOMPARE(service.statusProvider(), Status::enabled);
@@ -232,27 +250,40 @@ void TestLaunchAtLogin::switching_data()
     QTest::addColumn<QString>("message");
 
     const QString unconfirmed = QStringLiteral("macOS did not confirm the login item change.");
-    const QString failure = LoginItemError{LoginItemError::Kind::writeFailed, QStringLiteral("/x"), QStringLiteral("disk full")}.description();
+    const QString failure = LoginItemError{LoginItemError::Kind::writeFailed,
+                                           QStringLiteral("/x"),
+                                           QStringLiteral("disk full")}
+                                    .description();
     QTest::newRow("on: registers and is confirmed")
-            << Status::disabled << Status::disabled << true << false << Status::enabled << "register" << QString();
+            << Status::disabled << Status::disabled << true << false << Status::enabled
+            << "register" << QString();
     QTest::newRow("on: live status already waits for approval, nothing registered")
-            << Status::disabled << Status::requiresApproval << true << false << Status::requiresApproval << QString() << QString();
+            << Status::disabled << Status::requiresApproval << true << false
+            << Status::requiresApproval << QString() << QString();
     QTest::newRow("on: call fails but the item is enabled anyway")
-            << Status::disabled << Status::disabled << true << true << Status::enabled << "register" << QString();
+            << Status::disabled << Status::disabled << true << true << Status::enabled << "register"
+            << QString();
     QTest::newRow("on: accepted but still disabled")
-            << Status::disabled << Status::disabled << true << false << Status::disabled << "register" << unconfirmed;
+            << Status::disabled << Status::disabled << true << false << Status::disabled
+            << "register" << unconfirmed;
     QTest::newRow("on: call fails and still disabled")
-            << Status::disabled << Status::disabled << true << true << Status::disabled << "register" << failure;
+            << Status::disabled << Status::disabled << true << true << Status::disabled
+            << "register" << failure;
     QTest::newRow("on: live status unavailable, nothing called")
-            << Status::disabled << Status::unavailable << true << false << Status::unavailable << QString() << unconfirmed;
+            << Status::disabled << Status::unavailable << true << false << Status::unavailable
+            << QString() << unconfirmed;
     QTest::newRow("off: unregisters an item waiting for approval")
-            << Status::requiresApproval << Status::requiresApproval << false << false << Status::disabled << "unregister" << QString();
+            << Status::requiresApproval << Status::requiresApproval << false << false
+            << Status::disabled << "unregister" << QString();
     QTest::newRow("off: unregisters an enabled item")
-            << Status::enabled << Status::enabled << false << false << Status::disabled << "unregister" << QString();
+            << Status::enabled << Status::enabled << false << false << Status::disabled
+            << "unregister" << QString();
     QTest::newRow("off: accepted but still enabled")
-            << Status::enabled << Status::enabled << false << false << Status::enabled << "unregister" << unconfirmed;
+            << Status::enabled << Status::enabled << false << false << Status::enabled
+            << "unregister" << unconfirmed;
     QTest::newRow("off: live status already disabled, nothing called")
-            << Status::enabled << Status::disabled << false << false << Status::disabled << QString() << QString();
+            << Status::enabled << Status::disabled << false << false << Status::disabled
+            << QString() << QString();
 }
 
 void TestLaunchAtLogin::switching()
@@ -276,7 +307,8 @@ void TestLaunchAtLogin::switching()
 
     QCOMPARE(item.calls, call.isEmpty() ? QStringList() : QStringList{call});
     QCOMPARE(model.status(), call.isEmpty() ? live : after);
-    QCOMPARE(model.errorMessage(), message.isEmpty() ? std::optional<QString>() : std::optional<QString>(message));
+    QCOMPARE(model.errorMessage(),
+             message.isEmpty() ? std::optional<QString>() : std::optional<QString>(message));
 }
 
 void TestLaunchAtLogin::unavailableChangesNothing()

@@ -1,7 +1,6 @@
 #include "FakeUpdateFeed.h"
-#include "TemporaryDefaults.h"
 #include "Platform/SoftwareUpdater.h"
-
+#include "TemporaryDefaults.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -82,11 +81,12 @@ void TestSoftwareUpdater::userCheckReportsOutcome_data()
             << FakeUpdateFeed::feed("1000", "1.1.0") << true << QStringLiteral("1.1.0");
     QTest::newRow("not JSON") << QByteArray("<rss/>") << false << QString();
     QTest::newRow("download page not https")
-            << QByteArray("{\"version\": \"200\", \"shortVersion\": \"2\", \"downloadURL\": \"http://example.com/d\"}")
+            << QByteArray("{\"version\": \"200\", \"shortVersion\": \"2\", \"downloadURL\": "
+                          "\"http://example.com/d\"}")
             << false << QString();
     QTest::newRow("missing version")
-            << QByteArray("{\"shortVersion\": \"2\", \"downloadURL\": \"https://example.com/d\"}") << false
-            << QString();
+            << QByteArray("{\"shortVersion\": \"2\", \"downloadURL\": \"https://example.com/d\"}")
+            << false << QString();
 }
 
 void TestSoftwareUpdater::userCheckReportsOutcome()
@@ -98,7 +98,8 @@ void TestSoftwareUpdater::userCheckReportsOutcome()
     FakeUpdateFeed feed;
     feed.answer = SoftwareUpdater::FeedData{document};
     TemporaryDefaults storage;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(
+            feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QVERIFY_EXPECTED(updater.start());
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
 
@@ -146,7 +147,8 @@ void TestSoftwareUpdater::flagsPersist()
 {
     TemporaryDefaults storage;
     {
-        SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), FakeUpdateFeed().fetcher());
+        SoftwareUpdater updater(
+                feedURL, QStringLiteral("100"), storage.get(), FakeUpdateFeed().fetcher());
         QVERIFY(!updater.automaticallyChecksForUpdates());
         QVERIFY(!updater.automaticallyDownloadsUpdates());
         QSignalSpy checks(&updater, &SoftwareUpdater::automaticallyChecksForUpdatesChanged);
@@ -156,7 +158,8 @@ void TestSoftwareUpdater::flagsPersist()
         QCOMPARE(checks.count(), 1);
     }
     const auto file = storage.reopened();
-    SoftwareUpdater reopened(feedURL, QStringLiteral("100"), file.get(), FakeUpdateFeed().fetcher());
+    SoftwareUpdater reopened(
+            feedURL, QStringLiteral("100"), file.get(), FakeUpdateFeed().fetcher());
     QVERIFY(reopened.automaticallyChecksForUpdates());
     QVERIFY(reopened.automaticallyDownloadsUpdates());
 }
@@ -165,9 +168,11 @@ void TestSoftwareUpdater::backgroundCheckWhenDue()
 {
     TemporaryDefaults storage;
     storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
-    storage.get()->setValue(SoftwareUpdater::lastCheckDateKey, QStringLiteral("2026-02-28T09:00:00Z"));
+    storage.get()->setValue(SoftwareUpdater::lastCheckDateKey,
+                            QStringLiteral("2026-02-28T09:00:00Z"));
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(
+            feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
 
     QVERIFY_EXPECTED(updater.start());
@@ -181,7 +186,8 @@ void TestSoftwareUpdater::backgroundCheckWhenDue()
 void TestSoftwareUpdater::noBackgroundCheckUntilTurnedOn()
 {
     FakeUpdateFeed feed;
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), m_defaults.get(), feed.fetcher(), [] { return now; });
+    SoftwareUpdater updater(
+            feedURL, QStringLiteral("100"), m_defaults.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     QVERIFY_EXPECTED(updater.start());
     QCoreApplication::processEvents();
@@ -197,8 +203,10 @@ void TestSoftwareUpdater::failedFetchIsNotRetriedAtOnce()
     TemporaryDefaults storage;
     storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
     FakeUpdateFeed feed;
-    feed.answer = std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, QStringLiteral("offline")});
-    SoftwareUpdater updater(feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
+    feed.answer = std::unexpected(
+            SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, QStringLiteral("offline")});
+    SoftwareUpdater updater(
+            feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     QVERIFY_EXPECTED(updater.start());
     QVERIFY(finished.wait(5000));

@@ -1,7 +1,6 @@
 #include "Models/SupportEmailDraft.h"
 #include "Models/ThirdPartyAcknowledgment.h"
 #include "Platform/MainBundle.h"
-
 #include "support/TestMain.h"
 
 #include <QSysInfo>
@@ -13,12 +12,19 @@ namespace {
 
 MainBundle bundleWith(const QVariantMap &info)
 {
-    return MainBundle(QStringLiteral("/tmp/Quillstem.app"), QStringLiteral("/tmp/Quillstem.app/Contents/Resources"), info);
+    return MainBundle(QStringLiteral("/tmp/Quillstem.app"),
+                      QStringLiteral("/tmp/Quillstem.app/Contents/Resources"),
+                      info);
 }
 
-Diagnostics diagnostics(const QString &name, std::optional<QString> shortVersion, std::optional<QString> build)
+Diagnostics diagnostics(const QString &name,
+                        std::optional<QString> shortVersion,
+                        std::optional<QString> build)
 {
-    return Diagnostics{name, shortVersion, build, QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+    return Diagnostics{name,
+                       shortVersion,
+                       build,
+                       QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
                        QStringLiteral("x86_64")};
 }
 
@@ -44,10 +50,13 @@ void TestSupportEmailDraft::bundleString_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<std::optional<QString>>("expected");
-    QTest::newRow("text") << QVariant(QStringLiteral("1.2")) << std::optional<QString>(QStringLiteral("1.2"));
+    QTest::newRow("text") << QVariant(QStringLiteral("1.2"))
+                          << std::optional<QString>(QStringLiteral("1.2"));
     QTest::newRow("trimmed of spaces and line breaks")
-            << QVariant(QStringLiteral(" \n1.2\t\n")) << std::optional<QString>(QStringLiteral("1.2"));
-    QTest::newRow("only white space") << QVariant(QStringLiteral(" \n ")) << std::optional<QString>();
+            << QVariant(QStringLiteral(" \n1.2\t\n"))
+            << std::optional<QString>(QStringLiteral("1.2"));
+    QTest::newRow("only white space")
+            << QVariant(QStringLiteral(" \n ")) << std::optional<QString>();
     QTest::newRow("empty") << QVariant(QString()) << std::optional<QString>();
     QTest::newRow("absent") << QVariant() << std::optional<QString>();
     QTest::newRow("not text") << QVariant(12) << std::optional<QString>();
@@ -60,14 +69,16 @@ void TestSupportEmailDraft::bundleString()
     QVariantMap info;
     if (value.isValid())
         info.insert(QStringLiteral("CFBundleVersion"), value);
-    QCOMPARE(Diagnostics::bundleString(QStringLiteral("CFBundleVersion"), bundleWith(info)), expected);
+    QCOMPARE(Diagnostics::bundleString(QStringLiteral("CFBundleVersion"), bundleWith(info)),
+             expected);
 }
 
 void TestSupportEmailDraft::currentReadsBundleAndSystem()
 {
-    const Diagnostics blank = Diagnostics::current(bundleWith({{QStringLiteral("CFBundleName"), QStringLiteral("  ")},
-                                                               {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(" ")},
-                                                               {QStringLiteral("CFBundleVersion"), QStringLiteral("77")}}));
+    const Diagnostics blank = Diagnostics::current(
+            bundleWith({{QStringLiteral("CFBundleName"), QStringLiteral("  ")},
+                        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(" ")},
+                        {QStringLiteral("CFBundleVersion"), QStringLiteral("77")}}));
     QCOMPARE(blank.applicationName, QStringLiteral("Quillstem"));
     QCOMPARE(blank.shortVersion, std::nullopt);
     QCOMPARE(blank.buildVersion, std::optional<QString>(QStringLiteral("77")));
@@ -76,7 +87,8 @@ void TestSupportEmailDraft::currentReadsBundleAndSystem()
     QCOMPARE(blank.architecture, QSysInfo::buildCpuArchitecture());
     QCOMPARE(blank.applicationDescription(), QStringLiteral("Quillstem build 77"));
 
-    const Diagnostics builtIn = Diagnostics::current(bundleWith(MainBundle::builtInInfoDictionary()));
+    const Diagnostics builtIn
+            = Diagnostics::current(bundleWith(MainBundle::builtInInfoDictionary()));
     QCOMPARE(builtIn.applicationName, QStringLiteral("Quillstem"));
     QVERIFY(builtIn.shortVersion && builtIn.buildVersion);
 }
@@ -87,10 +99,13 @@ void TestSupportEmailDraft::applicationDescription_data()
     QTest::addColumn<std::optional<QString>>("build");
     QTest::addColumn<QString>("expected");
     const std::optional<QString> none;
-    QTest::newRow("both") << std::optional<QString>(QStringLiteral("1.4")) << std::optional<QString>(QStringLiteral("88"))
+    QTest::newRow("both") << std::optional<QString>(QStringLiteral("1.4"))
+                          << std::optional<QString>(QStringLiteral("88"))
                           << QStringLiteral("Quillstem 1.4 (88)");
-    QTest::newRow("short only") << std::optional<QString>(QStringLiteral("1.4")) << none << QStringLiteral("Quillstem 1.4");
-    QTest::newRow("build only") << none << std::optional<QString>(QStringLiteral("88")) << QStringLiteral("Quillstem build 88");
+    QTest::newRow("short only") << std::optional<QString>(QStringLiteral("1.4")) << none
+                                << QStringLiteral("Quillstem 1.4");
+    QTest::newRow("build only") << none << std::optional<QString>(QStringLiteral("88"))
+                                << QStringLiteral("Quillstem build 88");
     QTest::newRow("neither") << none << none << QStringLiteral("Quillstem, version unavailable");
 }
 
@@ -99,12 +114,14 @@ void TestSupportEmailDraft::applicationDescription()
     QFETCH(std::optional<QString>, shortVersion);
     QFETCH(std::optional<QString>, build);
     QFETCH(QString, expected);
-    QCOMPARE(diagnostics(QStringLiteral("Quillstem"), shortVersion, build).applicationDescription(), expected);
+    QCOMPARE(diagnostics(QStringLiteral("Quillstem"), shortVersion, build).applicationDescription(),
+             expected);
 }
 
 void TestSupportEmailDraft::body()
 {
-    const SupportEmailDraft draft{diagnostics(QStringLiteral("Quillstem"), std::nullopt, std::nullopt)};
+    const SupportEmailDraft draft{
+            diagnostics(QStringLiteral("Quillstem"), std::nullopt, std::nullopt)};
     QCOMPARE(draft.body(),
              QStringLiteral("Please describe what happened and what you expected:\n"
                             "\n"
@@ -121,12 +138,15 @@ void TestSupportEmailDraft::percentEncoding_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("encodedSubject");
     QTest::newRow("plain") << QStringLiteral("Quillstem") << QStringLiteral("Quillstem%20Support");
-    QTest::newRow("unreserved kept") << QStringLiteral("Q-s_t.e~m") << QStringLiteral("Q-s_t.e~m%20Support");
-    QTest::newRow("ampersand and equals") << QStringLiteral("A&B=C") << QStringLiteral("A%26B%3DC%20Support");
+    QTest::newRow("unreserved kept")
+            << QStringLiteral("Q-s_t.e~m") << QStringLiteral("Q-s_t.e~m%20Support");
+    QTest::newRow("ampersand and equals")
+            << QStringLiteral("A&B=C") << QStringLiteral("A%26B%3DC%20Support");
     QTest::newRow("plus, slash, question mark, hash")
             << QStringLiteral("a+b/c?d#e") << QStringLiteral("a%2Bb%2Fc%3Fd%23e%20Support");
     QTest::newRow("percent itself") << QStringLiteral("100%") << QStringLiteral("100%25%20Support");
-    QTest::newRow("non-ASCII as UTF-8 bytes") << QStringLiteral("Füll") << QStringLiteral("F%C3%BCll%20Support");
+    QTest::newRow("non-ASCII as UTF-8 bytes")
+            << QStringLiteral("Füll") << QStringLiteral("F%C3%BCll%20Support");
 }
 
 void TestSupportEmailDraft::percentEncoding()
@@ -137,13 +157,15 @@ void TestSupportEmailDraft::percentEncoding()
     const auto url = draft.mailtoURL();
     QVERIFY(url);
     const QString text = url->toString(QUrl::FullyEncoded);
-    const QString prefix = QStringLiteral("mailto:") + SupportEmailDraft::supportAddress + QStringLiteral("?subject=");
+    const QString prefix = QStringLiteral("mailto:") + SupportEmailDraft::supportAddress
+            + QStringLiteral("?subject=");
     QVERIFY2(text.startsWith(prefix + encodedSubject + QStringLiteral("&body=")), qPrintable(text));
 
     const QString encodedBody = text.mid(text.indexOf(QStringLiteral("&body=")) + 6);
     QVERIFY(encodedBody.startsWith(QStringLiteral("Please%20describe%20what%20happened")));
     QVERIFY(encodedBody.contains(QStringLiteral("%3A%0A%0A%0A---%0A")));
-    QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(encodedBody.toLatin1())), draft.body());
+    QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(encodedBody.toLatin1())),
+             draft.body());
 }
 
 void TestSupportEmailDraft::acknowledgments()
@@ -156,7 +178,9 @@ void TestSupportEmailDraft::acknowledgments()
         QVERIFY(entry.projectURL.isValid());
         QCOMPARE(entry.projectURL.scheme(), QStringLiteral("https"));
     }
-    QCOMPARE(names, QStringList({QStringLiteral("Qt"), QStringLiteral("QCoro"), QStringLiteral("libplist")}));
+    QCOMPARE(names,
+             QStringList(
+                     {QStringLiteral("Qt"), QStringLiteral("QCoro"), QStringLiteral("libplist")}));
     QCOMPARE(all.at(1).licenseName, QStringLiteral("MIT License"));
     QCOMPARE(&ThirdPartyAcknowledgment::all(), &all);
 }

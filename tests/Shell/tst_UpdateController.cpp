@@ -4,7 +4,6 @@
 #include "FakeUpdateFeed.h"
 #include "TemporaryDefaults.h"
 #include "Views/UpdateSettingsModel.h"
-
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -13,8 +12,9 @@
 
 namespace {
 
-const UpdateConfiguration configuration{QUrl(QStringLiteral("https://updates.example.com/feed.json")),
-                                        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=")};
+const UpdateConfiguration configuration{
+        QUrl(QStringLiteral("https://updates.example.com/feed.json")),
+        QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=")};
 
 } // namespace
 
@@ -50,14 +50,15 @@ void TestUpdateController::init()
     m_presented.clear();
 }
 
-std::unique_ptr<UpdateController> TestUpdateController::makeController(std::optional<UpdateConfiguration> config)
+std::unique_ptr<UpdateController> TestUpdateController::makeController(
+        std::optional<UpdateConfiguration> config)
 {
     return std::make_unique<UpdateController>(
             config,
             [this](const UpdateConfiguration &c) {
                 ++m_madeUpdaters;
-                return std::make_unique<SoftwareUpdater>(c.feedURL, QStringLiteral("100"), m_storage.get(),
-                                                         m_feed->fetcher());
+                return std::make_unique<SoftwareUpdater>(
+                        c.feedURL, QStringLiteral("100"), m_storage.get(), m_feed->fetcher());
             },
             [this](const SoftwareUpdateCheck &check) { m_presented.append(check); });
 }
@@ -156,19 +157,23 @@ void TestUpdateController::presentsUserChecksAndFoundUpdates()
 
 void TestUpdateController::alertTexts()
 {
-    const SoftwareUpdateFeed newer{QStringLiteral("200"), QStringLiteral("2.0"),
+    const SoftwareUpdateFeed newer{QStringLiteral("200"),
+                                   QStringLiteral("2.0"),
                                    QUrl(QStringLiteral("https://example.com/download"))};
     const auto found = UpdateCheckAlert::content({true, newer}, QStringLiteral("1.0"));
     QCOMPARE(found.title, QStringLiteral("A new version of Quillstem is available!"));
     QVERIFY(found.message.contains(QStringLiteral("2.0")));
     QCOMPARE(found.downloadURL, std::optional<QUrl>(newer.downloadURL));
 
-    const auto current = UpdateCheckAlert::content({true, std::optional<SoftwareUpdateFeed>()}, QStringLiteral("1.0"));
+    const auto current = UpdateCheckAlert::content({true, std::optional<SoftwareUpdateFeed>()},
+                                                   QStringLiteral("1.0"));
     QCOMPARE(current.title, QStringLiteral("You’re up to date!"));
     QCOMPARE(current.downloadURL, std::nullopt);
 
     const SoftwareUpdateCheck failedCheck{
-            true, std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download, QStringLiteral("offline")})};
+            true,
+            std::unexpected(SoftwareUpdaterError{SoftwareUpdaterError::Kind::download,
+                                                 QStringLiteral("offline")})};
     const auto failed = UpdateCheckAlert::content(failedCheck, QStringLiteral("1.0"));
     QVERIFY(failed.message.endsWith(QStringLiteral("offline")));
 

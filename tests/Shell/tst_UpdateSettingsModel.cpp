@@ -1,5 +1,4 @@
 #include "Views/UpdateSettingsModel.h"
-
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -26,10 +25,17 @@ struct Calls
     int checkNow = 0;
 };
 
-std::unique_ptr<UpdateSettingsModel> availableModel(Calls &calls, bool canCheck, bool checks, bool allows)
+std::unique_ptr<UpdateSettingsModel> availableModel(Calls &calls,
+                                                    bool canCheck,
+                                                    bool checks,
+                                                    bool allows)
 {
     return std::make_unique<UpdateSettingsModel>(
-            canCheck, checks, false, allows, std::nullopt,
+            canCheck,
+            checks,
+            false,
+            allows,
+            std::nullopt,
             [&calls](bool v) { calls.checks.append(v); },
             [&calls](bool v) { calls.downloads.append(v); },
             [&calls] { ++calls.checkNow; });
@@ -60,8 +66,9 @@ void TestUpdateSettingsModel::automaticChecksPublishThenCallUpdater()
     Calls calls;
     const auto model = availableModel(calls, true, false, true);
     bool publishedBeforeCall = false;
-    connect(model.get(), &UpdateSettingsModel::automaticallyChecksForUpdatesChanged, this,
-            [&] { publishedBeforeCall = calls.checks.isEmpty(); });
+    connect(model.get(), &UpdateSettingsModel::automaticallyChecksForUpdatesChanged, this, [&] {
+        publishedBeforeCall = calls.checks.isEmpty();
+    });
     model->setAutomaticallyChecksForUpdates(true);
     QVERIFY(publishedBeforeCall);
     QVERIFY(model->automaticallyChecksForUpdates());

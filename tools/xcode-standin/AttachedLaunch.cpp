@@ -33,8 +33,11 @@ int run(const Request &request)
     std::vector<QByteArray> environment;
     const QStringList names = tool.keys();
     for (const QString &name : names) {
-        if (name.startsWith(request.childEnvironmentPrefix) && name.size() > request.childEnvironmentPrefix.size())
-            environment.push_back((name.mid(request.childEnvironmentPrefix.size()) + QLatin1Char('=') + tool.value(name)).toUtf8());
+        if (name.startsWith(request.childEnvironmentPrefix)
+            && name.size() > request.childEnvironmentPrefix.size())
+            environment.push_back((name.mid(request.childEnvironmentPrefix.size())
+                                   + QLatin1Char('=') + tool.value(name))
+                                          .toUtf8());
         else if (request.passedThrough.contains(name))
             environment.push_back((name + QLatin1Char('=') + tool.value(name)).toUtf8());
     }

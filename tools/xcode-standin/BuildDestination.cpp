@@ -4,8 +4,8 @@
 
 #include <QJsonArray>
 
-std::expected<BuildDestination, QString> BuildDestination::find(const XcodebuildArguments &arguments,
-                                                                const QJsonObject &state)
+std::expected<BuildDestination, QString> BuildDestination::find(
+        const XcodebuildArguments &arguments, const QJsonObject &state)
 {
     QString identifier;
     for (const QString &specifier : arguments.destinations) {
@@ -15,9 +15,10 @@ std::expected<BuildDestination, QString> BuildDestination::find(const Xcodebuild
         }
     }
     const auto notFound = [&] {
-        return std::unexpected(QStringLiteral("Unable to find a destination matching the provided destination "
-                                              "specifier:\n\t\t{ id:%1 }")
-                                       .arg(identifier));
+        return std::unexpected(
+                QStringLiteral("Unable to find a destination matching the provided destination "
+                               "specifier:\n\t\t{ id:%1 }")
+                        .arg(identifier));
     };
     if (identifier.isEmpty())
         return notFound();
@@ -28,7 +29,8 @@ std::expected<BuildDestination, QString> BuildDestination::find(const Xcodebuild
     const QJsonArray simulators = state.value(QLatin1String("simulators")).toArray();
     for (const QJsonValue &simulator : simulators) {
         if (simulator.toObject().value(QLatin1String("udid")).toString() == identifier)
-            return BuildDestination{identifier, QStringLiteral("iphonesimulator"), QStringLiteral("iOS Simulator")};
+            return BuildDestination{
+                    identifier, QStringLiteral("iphonesimulator"), QStringLiteral("iOS Simulator")};
     }
     const QJsonArray devices = state.value(QLatin1String("devices")).toArray();
     for (const QJsonValue &device : devices) {

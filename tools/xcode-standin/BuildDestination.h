@@ -24,5 +24,6 @@ struct BuildDestination
     }
 
     // Fails with xcodebuild's own sentence for a destination it cannot find.
-    static std::expected<BuildDestination, QString> find(const XcodebuildArguments &arguments, const QJsonObject &state);
+    static std::expected<BuildDestination, QString> find(const XcodebuildArguments &arguments,
+                                                         const QJsonObject &state);
 };

@@ -24,7 +24,9 @@ QJsonObject entry(const QString &target, const QJsonObject &settings)
 
 namespace XcodebuildAnswers {
 
-GeneratedAnswer buildSettings(const Container &container, const XcodebuildArguments &arguments, const QJsonObject &state)
+GeneratedAnswer buildSettings(const Container &container,
+                              const XcodebuildArguments &arguments,
+                              const QJsonObject &state)
 {
     if (const QString unknown = unknownSchemeError(container, arguments.scheme); !unknown.isEmpty())
         return failure(unknown, 65);
@@ -32,9 +34,13 @@ GeneratedAnswer buildSettings(const Container &container, const XcodebuildArgume
     if (!destination)
         return failure(destination.error(), 70);
 
-    const QString configuration = arguments.configuration.isEmpty() ? QStringLiteral("Debug") : arguments.configuration;
-    const QString derivedData = arguments.derivedDataPath.isEmpty() ? QStringLiteral("/tmp/DerivedData") : arguments.derivedDataPath;
-    const QString productsFolder = derivedData + QStringLiteral("/Build/Products/") + destination->productsFolderName(configuration);
+    const QString configuration
+            = arguments.configuration.isEmpty() ? QStringLiteral("Debug") : arguments.configuration;
+    const QString derivedData = arguments.derivedDataPath.isEmpty()
+            ? QStringLiteral("/tmp/DerivedData")
+            : arguments.derivedDataPath;
+    const QString productsFolder = derivedData + QStringLiteral("/Build/Products/")
+            + destination->productsFolderName(configuration);
     const QString target = buildTarget(container, arguments);
     const QString bundleIdentifier = builtBundleIdentifier(container, target);
     const QString extension = target + QStringLiteral("Widgets");
@@ -56,11 +62,15 @@ GeneratedAnswer buildSettings(const Container &container, const XcodebuildArgume
     extensionSettings.insert(QStringLiteral("TARGET_NAME"), extension);
     extensionSettings.insert(QStringLiteral("PRODUCT_NAME"), extension);
     extensionSettings.insert(QStringLiteral("WRAPPER_EXTENSION"), QStringLiteral("appex"));
-    extensionSettings.insert(QStringLiteral("FULL_PRODUCT_NAME"), extension + QStringLiteral(".appex"));
-    extensionSettings.insert(QStringLiteral("PRODUCT_TYPE"), QStringLiteral("com.apple.product-type.app-extension"));
-    extensionSettings.insert(QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER"), bundleIdentifier + QStringLiteral(".widgets"));
+    extensionSettings.insert(QStringLiteral("FULL_PRODUCT_NAME"),
+                             extension + QStringLiteral(".appex"));
+    extensionSettings.insert(QStringLiteral("PRODUCT_TYPE"),
+                             QStringLiteral("com.apple.product-type.app-extension"));
+    extensionSettings.insert(QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER"),
+                             bundleIdentifier + QStringLiteral(".widgets"));
     extensionSettings.insert(QStringLiteral("SKIP_INSTALL"), QStringLiteral("YES"));
-    extensionSettings.insert(QStringLiteral("EXECUTABLE_PATH"), QStringLiteral("%1.appex/%1").arg(extension));
+    extensionSettings.insert(QStringLiteral("EXECUTABLE_PATH"),
+                             QStringLiteral("%1.appex/%1").arg(extension));
 
     QJsonObject appSettings = common;
     appSettings.insert(QStringLiteral("TARGET_NAME"), target);
@@ -68,11 +78,13 @@ GeneratedAnswer buildSettings(const Container &container, const XcodebuildArgume
     appSettings.insert(QStringLiteral("EXECUTABLE_NAME"), target);
     appSettings.insert(QStringLiteral("WRAPPER_EXTENSION"), QStringLiteral("app"));
     appSettings.insert(QStringLiteral("FULL_PRODUCT_NAME"), target + QStringLiteral(".app"));
-    appSettings.insert(QStringLiteral("PRODUCT_TYPE"), QStringLiteral("com.apple.product-type.application"));
+    appSettings.insert(QStringLiteral("PRODUCT_TYPE"),
+                       QStringLiteral("com.apple.product-type.application"));
     appSettings.insert(QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER"), bundleIdentifier);
     appSettings.insert(QStringLiteral("SKIP_INSTALL"), QStringLiteral("NO"));
     appSettings.insert(QStringLiteral("EXECUTABLE_PATH"),
-                       mac ? QStringLiteral("%1.app/Contents/MacOS/%1").arg(target) : QStringLiteral("%1.app/%1").arg(target));
+                       mac ? QStringLiteral("%1.app/Contents/MacOS/%1").arg(target)
+                           : QStringLiteral("%1.app/%1").arg(target));
 
     const QJsonArray entries{entry(extension, extensionSettings), entry(target, appSettings)};
     return GeneratedAnswer{QJsonDocument(entries).toJson(QJsonDocument::Indented), {}, 0};

@@ -33,7 +33,9 @@ void logSignal(const char *line, size_t length)
 void flushHeldOutput()
 {
     if (s_heldOutput && !s_heldOutput->isEmpty())
-        (void)!::write(STDOUT_FILENO, s_heldOutput->constData(), static_cast<size_t>(s_heldOutput->size()));
+        (void)!::write(STDOUT_FILENO,
+                       s_heldOutput->constData(),
+                       static_cast<size_t>(s_heldOutput->size()));
 }
 
 extern "C" void appInterrupted(int)
@@ -68,8 +70,9 @@ void print(const QString &line)
 
 QString behaviourPath(const QString &bundlePath, BuiltApp::Layout layout)
 {
-    return layout == BuiltApp::Layout::macOS ? bundlePath + QStringLiteral("/Contents/Resources/") + QLatin1String(behaviourFileName)
-                                             : bundlePath + QLatin1Char('/') + QLatin1String(behaviourFileName);
+    return layout == BuiltApp::Layout::macOS
+            ? bundlePath + QStringLiteral("/Contents/Resources/") + QLatin1String(behaviourFileName)
+            : bundlePath + QLatin1Char('/') + QLatin1String(behaviourFileName);
 }
 
 QJsonObject readObject(const QString &path)
@@ -91,7 +94,8 @@ std::expected<QString, QString> make(const QString &folder,
                                      const QJsonObject &behaviour)
 {
     const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
-    const QString contents = layout == Layout::macOS ? bundle + QStringLiteral("/Contents") : bundle;
+    const QString contents
+            = layout == Layout::macOS ? bundle + QStringLiteral("/Contents") : bundle;
     const QString executable = layout == Layout::macOS ? contents + QStringLiteral("/MacOS/") + name
                                                        : contents + QLatin1Char('/') + name;
     const QMap<QString, QString> info{
@@ -118,16 +122,19 @@ std::expected<QString, QString> make(const QString &folder,
 std::expected<BundleInfo, QString> read(const QString &bundlePath)
 {
     for (const Layout layout : {Layout::macOS, Layout::iOS}) {
-        const QString contents = layout == Layout::macOS ? bundlePath + QStringLiteral("/Contents") : bundlePath;
+        const QString contents
+                = layout == Layout::macOS ? bundlePath + QStringLiteral("/Contents") : bundlePath;
         if (!QFileInfo::exists(contents + QStringLiteral("/Info.plist")))
             continue;
         const auto info = InfoPlist::read(contents + QStringLiteral("/Info.plist"));
         if (!info)
             return std::unexpected(info.error());
         const QString name = info->value(QStringLiteral("CFBundleExecutable"));
-        const QString executable = layout == Layout::macOS ? contents + QStringLiteral("/MacOS/") + name
-                                                           : contents + QLatin1Char('/') + name;
-        return BundleInfo{info->value(QStringLiteral("CFBundleIdentifier")), executable,
+        const QString executable = layout == Layout::macOS
+                ? contents + QStringLiteral("/MacOS/") + name
+                : contents + QLatin1Char('/') + name;
+        return BundleInfo{info->value(QStringLiteral("CFBundleIdentifier")),
+                          executable,
                           readObject(behaviourPath(bundlePath, layout))};
     }
     return std::unexpected(QStringLiteral("%1 holds no Info.plist").arg(bundlePath));
@@ -139,7 +146,8 @@ std::expected<void, QString> copy(const QString &from, const QString &to)
         QDir(to).removeRecursively();
     if (!QDir().mkpath(to))
         return std::unexpected(QStringLiteral("cannot create %1").arg(to));
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(from,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -147,8 +155,12 @@ std::expected<void, QString> copy(const QString &from, const QString &to)
         const QFileInfo info(source);
         if (info.isSymLink()) {
             char text[4096];
-            const ssize_t length = ::readlink(QFile::encodeName(source).constData(), text, sizeof text - 1);
-            if (length < 0 || ::symlink(QByteArray(text, length).constData(), QFile::encodeName(target).constData()) != 0)
+            const ssize_t length
+                    = ::readlink(QFile::encodeName(source).constData(), text, sizeof text - 1);
+            if (length < 0
+                || ::symlink(QByteArray(text, length).constData(),
+                             QFile::encodeName(target).constData())
+                        != 0)
                 return std::unexpected(QStringLiteral("cannot copy the link %1").arg(source));
         } else if (info.isDir()) {
             QDir().mkpath(target);
@@ -176,8 +188,9 @@ void recordInstalled(QJsonObject &entry, const QString &bundleIdentifier, const 
 std::optional<QJsonObject> behaviourFor(const Invocation &invocation)
 {
     const QString folder = QFileInfo(invocation.invokedPath).absolutePath();
-    for (const QString &candidate : {folder + QLatin1Char('/') + QLatin1String(behaviourFileName),
-                                     folder + QStringLiteral("/../Resources/") + QLatin1String(behaviourFileName)}) {
+    for (const QString &candidate :
+         {folder + QLatin1Char('/') + QLatin1String(behaviourFileName),
+          folder + QStringLiteral("/../Resources/") + QLatin1String(behaviourFileName)}) {
         if (QFileInfo::exists(candidate))
             return readObject(candidate);
     }
@@ -191,8 +204,12 @@ int run(const Invocation &invocation, const QJsonObject &behaviour)
     s_buffered = qEnvironmentVariable("NSUnbufferedIO") != QLatin1String("YES");
 
     if (const QString log = behaviour.value(QLatin1String("signalLog")).toString(); !log.isEmpty())
-        s_signalLog = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ::signal(SIGINT, behaviour.value(QLatin1String("ignoresInterrupt")).toBool() ? appInterruptIgnored : appInterrupted);
+        s_signalLog = ::open(QFile::encodeName(log).constData(),
+                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                             0600);
+    ::signal(SIGINT,
+             behaviour.value(QLatin1String("ignoresInterrupt")).toBool() ? appInterruptIgnored
+                                                                         : appInterrupted);
     ::signal(SIGTERM, appTerminated);
 
     QStringList quoted;
@@ -203,7 +220,8 @@ int run(const Invocation &invocation, const QJsonObject &behaviour)
     for (const QJsonValue &name : names) {
         const QByteArray variable = name.toString().toUtf8();
         print(qEnvironmentVariableIsSet(variable.constData())
-                      ? QStringLiteral("%1=%2").arg(name.toString(), qEnvironmentVariable(variable.constData()))
+                      ? QStringLiteral("%1=%2").arg(name.toString(),
+                                                    qEnvironmentVariable(variable.constData()))
                       : QStringLiteral("%1 unset").arg(name.toString()));
     }
     const QJsonArray lines = behaviour.value(QLatin1String("outputLines")).toArray();

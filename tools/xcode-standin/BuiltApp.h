@@ -49,7 +49,9 @@ std::expected<void, QString> copy(const QString &from, const QString &to);
 
 // A destination's record of an installed app, in its entry of the root state: `fields` are merged
 // into entry["installedApps"][bundleIdentifier]; no fields at all removes the record.
-void recordInstalled(QJsonObject &entry, const QString &bundleIdentifier, const QJsonObject &fields);
+void recordInstalled(QJsonObject &entry,
+                     const QString &bundleIdentifier,
+                     const QJsonObject &fields);
 
 // The behaviour when the stand-in was called as a built app's executable.
 std::optional<QJsonObject> behaviourFor(const Invocation &invocation);

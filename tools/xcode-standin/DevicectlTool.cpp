@@ -34,7 +34,8 @@ QString timestamp()
 QByteArray connectionLines()
 {
     const QString time = timestamp();
-    return QStringLiteral("%1  Acquired tunnel connection to device.\n%1  Enabling developer disk image services.\n"
+    return QStringLiteral("%1  Acquired tunnel connection to device.\n%1  Enabling developer disk "
+                          "image services.\n"
                           "%1  Acquired usage assertion.\n")
             .arg(time)
             .toUtf8();
@@ -49,7 +50,8 @@ struct Device
     QString identifier() const { return entry.value(QLatin1String("identifier")).toString(); }
     QString applicationsFolder() const
     {
-        return root.root() + QStringLiteral("/var/xcode-standin/devices/") + identifier() + QStringLiteral("/Applications");
+        return root.root() + QStringLiteral("/var/xcode-standin/devices/") + identifier()
+                + QStringLiteral("/Applications");
     }
     void change(const std::function<void(QJsonObject &entry)> &edit) const
     {
@@ -87,10 +89,12 @@ std::expected<Device, int> findDevice(const Invocation &invocation, const QStrin
     const auto &[root, state] = *loaded;
     const QJsonArray devices = state.value(QLatin1String("devices")).toArray();
     for (const QJsonValue &device : devices) {
-        if (!identifier.isEmpty() && device.toObject().value(QLatin1String("identifier")).toString() == identifier)
+        if (!identifier.isEmpty()
+            && device.toObject().value(QLatin1String("identifier")).toString() == identifier)
             return Device{root, state, device.toObject()};
     }
-    return std::unexpected(fail(QStringLiteral("The specified device was not found. (com.apple.dt.CoreDeviceError error 1000.)\n"
+    return std::unexpected(fail(QStringLiteral("The specified device was not found. "
+                                               "(com.apple.dt.CoreDeviceError error 1000.)\n"
                                                "         DeviceIdentifier = %1")
                                         .arg(identifier),
                                 1));
@@ -101,35 +105,50 @@ int install(const Invocation &invocation, QStringList arguments)
     auto device = findDevice(invocation, takeDevice(arguments));
     if (!device)
         return device.error();
-    const QString bundlePath = QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0)));
-    return Answer(QStringLiteral("devicectl install"), device->state, device->root.root()).play([&] {
-        const auto bundle = BuiltApp::read(bundlePath);
-        if (!bundle || bundle->bundleIdentifier.isEmpty())
-            return GeneratedAnswer{connectionLines(),
-                                   QStringLiteral("ERROR: Failed to install the app on the device. (com.apple.dt.CoreDeviceError "
-                                                  "error 3002.)\n         File = %1\n")
-                                           .arg(bundlePath)
-                                           .toUtf8(),
-                                   1};
-        const QString name = QFileInfo(bundlePath).fileName();
-        const QString target = device->applicationsFolder() + QLatin1Char('/') + bundle->bundleIdentifier + QLatin1Char('/') + name;
-        if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
-            return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
-        device->change([&](QJsonObject &entry) {
-            BuiltApp::recordInstalled(entry, bundle->bundleIdentifier, {{QStringLiteral("path"), target}});
-        });
-        const QString container = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        return GeneratedAnswer{connectionLines()
-                                       + QStringLiteral("App installed:\n\u2022 bundleID: %1\n\u2022 installationURL: "
-                                                        "file:///private/var/containers/Bundle/Application/%2/%3/\n"
-                                                        "\u2022 launchServicesIdentifier: unknown\n\u2022 databaseUUID: %4\n"
-                                                        "\u2022 databaseSequenceNumber: 2316\n\u2022 options: \n")
-                                                 .arg(bundle->bundleIdentifier, container, name,
-                                                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-                                                 .toUtf8(),
-                               {},
-                               0};
-    });
+    const QString bundlePath
+            = QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(0)));
+    return Answer(QStringLiteral("devicectl install"), device->state, device->root.root())
+            .play([&] {
+                const auto bundle = BuiltApp::read(bundlePath);
+                if (!bundle || bundle->bundleIdentifier.isEmpty())
+                    return GeneratedAnswer{connectionLines(),
+                                           QStringLiteral("ERROR: Failed to install the app on the "
+                                                          "device. (com.apple.dt.CoreDeviceError "
+                                                          "error 3002.)\n         File = %1\n")
+                                                   .arg(bundlePath)
+                                                   .toUtf8(),
+                                           1};
+                const QString name = QFileInfo(bundlePath).fileName();
+                const QString target = device->applicationsFolder() + QLatin1Char('/')
+                        + bundle->bundleIdentifier + QLatin1Char('/') + name;
+                if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
+                    return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
+                device->change([&](QJsonObject &entry) {
+                    BuiltApp::recordInstalled(
+                            entry, bundle->bundleIdentifier, {{QStringLiteral("path"), target}});
+                });
+                const QString container
+                        = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+                return GeneratedAnswer{
+                        connectionLines()
+                                + QStringLiteral(
+                                          "App installed:\n\u2022 bundleID: %1\n\u2022 "
+                                          "installationURL: "
+                                          "file:///private/var/containers/Bundle/Application/%2/%3/"
+                                          "\n"
+                                          "\u2022 launchServicesIdentifier: unknown\n\u2022 "
+                                          "databaseUUID: %4\n"
+                                          "\u2022 databaseSequenceNumber: 2316\n\u2022 options: \n")
+                                          .arg(bundle->bundleIdentifier,
+                                               container,
+                                               name,
+                                               QUuid::createUuid()
+                                                       .toString(QUuid::WithoutBraces)
+                                                       .toUpper())
+                                          .toUtf8(),
+                        {},
+                        0};
+            });
 }
 
 int launch(const Invocation &invocation, QStringList arguments)
@@ -150,16 +169,21 @@ int launch(const Invocation &invocation, QStringList arguments)
         return answer.play({});
     answer.prepare();
 
-    const QJsonObject app = device->entry.value(QLatin1String("installedApps")).toObject().value(bundleIdentifier).toObject();
+    const QJsonObject app = device->entry.value(QLatin1String("installedApps"))
+                                    .toObject()
+                                    .value(bundleIdentifier)
+                                    .toObject();
     const auto bundle = BuiltApp::read(app.value(QLatin1String("path")).toString());
     Output::standardOutput(connectionLines());
     if (app.isEmpty() || !bundle)
-        return fail(QStringLiteral("The application \u201c%1\u201d is not installed on the device. (FBSOpenApplicationServiceErrorDomain "
+        return fail(QStringLiteral("The application \u201c%1\u201d is not installed on the device. "
+                                   "(FBSOpenApplicationServiceErrorDomain "
                                    "error 4.)")
                             .arg(bundleIdentifier),
                     1);
     if (terminateExisting)
-        AttachedLaunch::terminateEarlier(app.value(QLatin1String("launchedPid")).toInteger(), bundle->executablePath);
+        AttachedLaunch::terminateEarlier(app.value(QLatin1String("launchedPid")).toInteger(),
+                                         bundle->executablePath);
 
     AttachedLaunch::Request request;
     request.executablePath = bundle->executablePath;
@@ -168,13 +192,15 @@ int launch(const Invocation &invocation, QStringList arguments)
     // The device's console is a terminal: the app's output is not held back.
     request.fixedEnvironment = {QStringLiteral("NSUnbufferedIO=YES")};
     request.announcement = [bundleIdentifier](qint64) {
-        return QStringLiteral("Launched application with %1 bundle identifier.\nWaiting for the application to terminate\u2026\n")
+        return QStringLiteral("Launched application with %1 bundle identifier.\nWaiting for the "
+                              "application to terminate\u2026\n")
                 .arg(bundleIdentifier)
                 .toUtf8();
     };
     request.started = [&](qint64 pid) {
         device->change([&](QJsonObject &entry) {
-            BuiltApp::recordInstalled(entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
+            BuiltApp::recordInstalled(
+                    entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
         });
     };
     return AttachedLaunch::run(request);
@@ -186,9 +212,14 @@ int runDevicectl(const Invocation &invocation)
 {
     // arguments: "devicectl", "device", ...
     const QStringList arguments = invocation.arguments.mid(1);
-    if (arguments.mid(0, 3) == QStringList{QStringLiteral("device"), QStringLiteral("install"), QStringLiteral("app")})
+    if (arguments.mid(0, 3)
+        == QStringList{QStringLiteral("device"), QStringLiteral("install"), QStringLiteral("app")})
         return install(invocation, arguments.mid(3));
-    if (arguments.mid(0, 3) == QStringList{QStringLiteral("device"), QStringLiteral("process"), QStringLiteral("launch")})
+    if (arguments.mid(0, 3)
+        == QStringList{
+                QStringLiteral("device"), QStringLiteral("process"), QStringLiteral("launch")})
         return launch(invocation, arguments.mid(3));
-    return fail(QStringLiteral("the stand-in does not answer \"devicectl %1\"").arg(arguments.join(QLatin1Char(' '))), 64);
+    return fail(QStringLiteral("the stand-in does not answer \"devicectl %1\"")
+                        .arg(arguments.join(QLatin1Char(' '))),
+                64);
 }

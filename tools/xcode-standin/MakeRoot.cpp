@@ -56,8 +56,10 @@ std::expected<void, QString> makeRoot(const QString &folder)
                 return linked;
         }
     }
-    for (const QString &tool :
-         {QStringLiteral("xcrun"), QStringLiteral("xcode-select"), QStringLiteral("xed")}) {
+    for (const QString &tool : {QStringLiteral("xcrun"),
+                                QStringLiteral("xcode-select"),
+                                QStringLiteral("xed"),
+                                QStringLiteral("osascript")}) {
         if (auto linked = RootLayout::linkTool(root + QStringLiteral("/usr/bin/") + tool); !linked)
             return linked;
     }

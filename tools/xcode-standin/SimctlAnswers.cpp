@@ -1,22 +1,28 @@
-#include "SimctlAnswers.h"
-
 #include "Answer.h"
 #include "AttachedLaunch.h"
 #include "BuiltApp.h"
 #include "Invocation.h"
 #include "RootState.h"
+#include "Simctl.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
+// The run-related simctl subcommands: booting, the installed applications and launching. The
+// installed apps of a simulator are kept in its entry of the root state ("installedApps":
+// bundle identifier -> {"path", "name", "launchedPid"}) with their bundles copied under
+// var/xcode-standin/simulators/<UDID>/Applications/. Each answers through the knobs of its query
+// ("simctl boot", "simctl bootstatus", "simctl listapps", "simctl install", "simctl uninstall",
+// "simctl launch").
 namespace {
 
-const QString tool = QStringLiteral("simctl");
+constexpr int invalidDevice = 164;
 
 QString simError(const QString &domain, int code, const QString &message)
 {
-    return QStringLiteral("An error was encountered processing the command (domain=%1, code=%2):\n%3\n")
+    return QStringLiteral(
+                   "An error was encountered processing the command (domain=%1, code=%2):\n%3\n")
             .arg(domain)
             .arg(code)
             .arg(message);
@@ -30,7 +36,8 @@ int fail(const QString &text, int status)
 
 int stateError(const QString &message)
 {
-    return fail(simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405, message), 149);
+    const GeneratedAnswer refusal = Simctl::simulatorError(405, message);
+    return fail(QString::fromUtf8(refusal.standardError), refusal.exitStatus);
 }
 
 // The root, its state and the simulator of `udid` in it.
@@ -43,11 +50,18 @@ struct Simulator
 
     QString udid() const { return entry.value(QLatin1String("udid")).toString(); }
     QString name() const { return entry.value(QLatin1String("name")).toString(); }
-    bool isBooted() const { return entry.value(QLatin1String("state")).toString() == QLatin1String("Booted"); }
-    QJsonObject installedApps() const { return entry.value(QLatin1String("installedApps")).toObject(); }
+    bool isBooted() const
+    {
+        return entry.value(QLatin1String("state")).toString() == QLatin1String("Booted");
+    }
+    QJsonObject installedApps() const
+    {
+        return entry.value(QLatin1String("installedApps")).toObject();
+    }
     QString applicationsFolder() const
     {
-        return root.root() + QStringLiteral("/var/xcode-standin/simulators/") + udid() + QStringLiteral("/Applications");
+        return root.root() + QStringLiteral("/var/xcode-standin/simulators/") + udid()
+                + QStringLiteral("/Applications");
     }
     // Changes this simulator's entry in the state file.
     std::expected<void, QString> change(const std::function<void(QJsonObject &entry)> &edit) const
@@ -79,22 +93,30 @@ std::expected<Simulator, int> findSimulator(const Invocation &invocation, const 
         if (!udid.isEmpty() && (entry.value(QLatin1String("udid")).toString() == udid))
             return Simulator{root, state, entry, i};
     }
-    return std::unexpected(fail(QStringLiteral("Invalid device: %1\n").arg(udid), 148));
+    const GeneratedAnswer refusal
+            = Simctl::simulatorError(invalidDevice, QStringLiteral("Invalid device: %1").arg(udid));
+    return std::unexpected(fail(QString::fromUtf8(refusal.standardError), refusal.exitStatus));
 }
 
 QString quoted(const QString &text)
 {
-    static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$/:.-");
-    const bool isPlain = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return plain.contains(c); });
+    static const QString plain = QStringLiteral(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$/:.-");
+    const bool isPlain = !text.isEmpty()
+            && std::all_of(text.begin(), text.end(), [](QChar c) { return plain.contains(c); });
     if (isPlain)
         return text;
     QString escaped = text;
-    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\""), QLatin1String("\\\""));
+    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"))
+            .replace(QLatin1String("\""), QLatin1String("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 // One application's entry of "listapps", in the old text form simctl prints.
-QString listEntry(const QString &bundleIdentifier, const QString &type, const QString &name, const QString &path)
+QString listEntry(const QString &bundleIdentifier,
+                  const QString &type,
+                  const QString &name,
+                  const QString &path)
 {
     return QStringLiteral("    %1 =     {\n"
                           "        ApplicationType = %2;\n"
@@ -110,25 +132,23 @@ QString listEntry(const QString &bundleIdentifier, const QString &type, const QS
             .arg(quoted(bundleIdentifier), type, quoted(name), path, quoted(path));
 }
 
-} // namespace
-
-namespace SimctlAnswers {
-
 int boot(const Invocation &invocation, const QStringList &arguments)
 {
     auto simulator = findSimulator(invocation, arguments.value(0));
     if (!simulator)
         return simulator.error();
-    return Answer(QStringLiteral("simctl boot"), simulator->state, simulator->root.root()).play([&] {
-        if (simulator->isBooted())
-            return GeneratedAnswer{{}, simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405,
-                                                QStringLiteral("Unable to boot device in current state: Booted"))
-                                               .toUtf8(),
-                                   149};
-        if (auto changed = simulator->change([](QJsonObject &entry) { entry.insert(QStringLiteral("state"), QStringLiteral("Booted")); }); !changed)
-            return GeneratedAnswer{{}, changed.error().toUtf8() + '\n', 70};
-        return GeneratedAnswer{};
-    });
+    return Answer(QStringLiteral("simctl boot"), simulator->state, simulator->root.root())
+            .play([&] {
+                if (simulator->isBooted())
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to boot device in current state: Booted"));
+                if (auto changed = simulator->change([](QJsonObject &entry) {
+                        entry.insert(QStringLiteral("state"), QStringLiteral("Booted"));
+                    });
+                    !changed)
+                    return GeneratedAnswer{{}, changed.error().toUtf8() + '\n', 70};
+                return GeneratedAnswer{};
+            });
 }
 
 int bootStatus(const Invocation &invocation, const QStringList &arguments)
@@ -137,18 +157,31 @@ int bootStatus(const Invocation &invocation, const QStringList &arguments)
     if (!simulator)
         return simulator.error();
     const bool bootIfNeeded = arguments.contains(QLatin1String("-b"));
-    return Answer(QStringLiteral("simctl bootstatus"), simulator->state, simulator->root.root()).play([&] {
-        QByteArray output = QStringLiteral("Monitoring boot status for %1 (%2).\n").arg(simulator->name(), simulator->udid()).toUtf8();
-        if (simulator->isBooted())
-            return GeneratedAnswer{output + "Device already booted, nothing to do.\n", {}, 0};
-        if (!bootIfNeeded)
-            return GeneratedAnswer{output, simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405,
-                                                    QStringLiteral("Unable to monitor boot status in current state: Shutdown"))
-                                                   .toUtf8(),
-                                   149};
-        simulator->change([](QJsonObject &entry) { entry.insert(QStringLiteral("state"), QStringLiteral("Booted")); });
-        return GeneratedAnswer{output + "Waiting on Data Migration\nDevice booted in 0.42 seconds. Total elapsed time: 0.42 seconds\n", {}, 0};
-    });
+    return Answer(QStringLiteral("simctl bootstatus"), simulator->state, simulator->root.root())
+            .play([&] {
+                QByteArray output = QStringLiteral("Monitoring boot status for %1 (%2).\n")
+                                            .arg(simulator->name(), simulator->udid())
+                                            .toUtf8();
+                if (simulator->isBooted())
+                    return GeneratedAnswer{
+                            output + "Device already booted, nothing to do.\n", {}, 0};
+                if (!bootIfNeeded) {
+                    GeneratedAnswer refusal = Simctl::simulatorError(
+                            405,
+                            QStringLiteral(
+                                    "Unable to monitor boot status in current state: Shutdown"));
+                    refusal.standardOutput = output;
+                    return refusal;
+                }
+                simulator->change([](QJsonObject &entry) {
+                    entry.insert(QStringLiteral("state"), QStringLiteral("Booted"));
+                });
+                return GeneratedAnswer{output
+                                               + "Waiting on Data Migration\nDevice booted in 0.42 "
+                                                 "seconds. Total elapsed time: 0.42 seconds\n",
+                                       {},
+                                       0};
+            });
 }
 
 int listApps(const Invocation &invocation, const QStringList &arguments)
@@ -156,34 +189,43 @@ int listApps(const Invocation &invocation, const QStringList &arguments)
     auto simulator = findSimulator(invocation, arguments.value(0));
     if (!simulator)
         return simulator.error();
-    return Answer(QStringLiteral("simctl listapps"), simulator->state, simulator->root.root()).play([&] {
-        if (!simulator->isBooted())
-            return GeneratedAnswer{{}, simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405,
-                                                QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                               .toUtf8(),
-                                   149};
-        const QString runtime = QStringLiteral("/Library/Developer/CoreSimulator/Volumes/iOS_22E238/Library/Developer/CoreSimulator/"
-                                               "Profiles/Runtimes/iOS 18.4.simruntime/Contents/Resources/RuntimeRoot/Applications");
-        QMap<QString, QString> entries{
-                {QStringLiteral("com.apple.mobilesafari"),
-                 listEntry(QStringLiteral("com.apple.mobilesafari"), QStringLiteral("System"), QStringLiteral("MobileSafari"),
-                           runtime + QStringLiteral("/MobileSafari.app"))},
-                {QStringLiteral("com.apple.Preferences"),
-                 listEntry(QStringLiteral("com.apple.Preferences"), QStringLiteral("System"), QStringLiteral("Preferences"),
-                           runtime + QStringLiteral("/Preferences.app"))},
-        };
-        const QJsonObject installed = simulator->installedApps();
-        for (auto it = installed.begin(); it != installed.end(); ++it) {
-            const QJsonObject app = it.value().toObject();
-            entries.insert(it.key(), listEntry(it.key(), QStringLiteral("User"), app.value(QLatin1String("name")).toString(),
-                                               app.value(QLatin1String("path")).toString()));
-        }
-        QString text = QStringLiteral("{\n");
-        for (const QString &entry : std::as_const(entries))
-            text += entry;
-        text += QStringLiteral("}\n");
-        return GeneratedAnswer{text.toUtf8(), {}, 0};
-    });
+    return Answer(QStringLiteral("simctl listapps"), simulator->state, simulator->root.root())
+            .play([&] {
+                if (!simulator->isBooted())
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
+                const QString runtime = QStringLiteral(
+                        "/Library/Developer/CoreSimulator/Volumes/iOS_22E238/Library/Developer/"
+                        "CoreSimulator/"
+                        "Profiles/Runtimes/iOS "
+                        "18.4.simruntime/Contents/Resources/RuntimeRoot/Applications");
+                QMap<QString, QString> entries{
+                        {QStringLiteral("com.apple.mobilesafari"),
+                         listEntry(QStringLiteral("com.apple.mobilesafari"),
+                                   QStringLiteral("System"),
+                                   QStringLiteral("MobileSafari"),
+                                   runtime + QStringLiteral("/MobileSafari.app"))},
+                        {QStringLiteral("com.apple.Preferences"),
+                         listEntry(QStringLiteral("com.apple.Preferences"),
+                                   QStringLiteral("System"),
+                                   QStringLiteral("Preferences"),
+                                   runtime + QStringLiteral("/Preferences.app"))},
+                };
+                const QJsonObject installed = simulator->installedApps();
+                for (auto it = installed.begin(); it != installed.end(); ++it) {
+                    const QJsonObject app = it.value().toObject();
+                    entries.insert(it.key(),
+                                   listEntry(it.key(),
+                                             QStringLiteral("User"),
+                                             app.value(QLatin1String("name")).toString(),
+                                             app.value(QLatin1String("path")).toString()));
+                }
+                QString text = QStringLiteral("{\n");
+                for (const QString &entry : std::as_const(entries))
+                    text += entry;
+                text += QStringLiteral("}\n");
+                return GeneratedAnswer{text.toUtf8(), {}, 0};
+            });
 }
 
 int install(const Invocation &invocation, const QStringList &arguments)
@@ -191,29 +233,37 @@ int install(const Invocation &invocation, const QStringList &arguments)
     auto simulator = findSimulator(invocation, arguments.value(0));
     if (!simulator)
         return simulator.error();
-    const QString bundlePath = QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(1)));
-    return Answer(QStringLiteral("simctl install"), simulator->state, simulator->root.root()).play([&] {
-        if (!simulator->isBooted())
-            return GeneratedAnswer{{}, simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405,
-                                                QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                               .toUtf8(),
-                                   149};
-        const auto bundle = BuiltApp::read(bundlePath);
-        if (!bundle || bundle->bundleIdentifier.isEmpty())
-            return GeneratedAnswer{{}, simError(QStringLiteral("NSPOSIXErrorDomain"), 2,
-                                                QStringLiteral("Failed to get bundle ID from %1").arg(bundlePath))
-                                               .toUtf8(),
-                                   2};
-        const QString name = QFileInfo(bundlePath).fileName();
-        const QString target = simulator->applicationsFolder() + QLatin1Char('/') + bundle->bundleIdentifier + QLatin1Char('/') + name;
-        if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
-            return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
-        simulator->change([&](QJsonObject &entry) {
-            BuiltApp::recordInstalled(entry, bundle->bundleIdentifier,
-                                      {{QStringLiteral("path"), target}, {QStringLiteral("name"), QFileInfo(name).completeBaseName()}});
-        });
-        return GeneratedAnswer{};
-    });
+    const QString bundlePath
+            = QDir::cleanPath(QDir::current().absoluteFilePath(arguments.value(1)));
+    return Answer(QStringLiteral("simctl install"), simulator->state, simulator->root.root())
+            .play([&] {
+                if (!simulator->isBooted())
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
+                const auto bundle = BuiltApp::read(bundlePath);
+                if (!bundle || bundle->bundleIdentifier.isEmpty())
+                    return GeneratedAnswer{
+                            {},
+                            simError(QStringLiteral("NSPOSIXErrorDomain"),
+                                     2,
+                                     QStringLiteral("Failed to get bundle ID from %1")
+                                             .arg(bundlePath))
+                                    .toUtf8(),
+                            2};
+                const QString name = QFileInfo(bundlePath).fileName();
+                const QString target = simulator->applicationsFolder() + QLatin1Char('/')
+                        + bundle->bundleIdentifier + QLatin1Char('/') + name;
+                if (auto copied = BuiltApp::copy(bundlePath, target); !copied)
+                    return GeneratedAnswer{{}, copied.error().toUtf8() + '\n', 1};
+                simulator->change([&](QJsonObject &entry) {
+                    BuiltApp::recordInstalled(
+                            entry,
+                            bundle->bundleIdentifier,
+                            {{QStringLiteral("path"), target},
+                             {QStringLiteral("name"), QFileInfo(name).completeBaseName()}});
+                });
+                return GeneratedAnswer{};
+            });
 }
 
 int uninstall(const Invocation &invocation, const QStringList &arguments)
@@ -222,17 +272,19 @@ int uninstall(const Invocation &invocation, const QStringList &arguments)
     if (!simulator)
         return simulator.error();
     const QString bundleIdentifier = arguments.value(1);
-    return Answer(QStringLiteral("simctl uninstall"), simulator->state, simulator->root.root()).play([&] {
-        if (!simulator->isBooted())
-            return GeneratedAnswer{{}, simError(QStringLiteral("com.apple.CoreSimulator.SimError"), 405,
-                                                QStringLiteral("Unable to lookup in current state: Shutdown"))
-                                               .toUtf8(),
-                                   149};
-        // Removing an app that is not there is no error.
-        QDir(simulator->applicationsFolder() + QLatin1Char('/') + bundleIdentifier).removeRecursively();
-        simulator->change([&](QJsonObject &entry) { BuiltApp::recordInstalled(entry, bundleIdentifier, {}); });
-        return GeneratedAnswer{};
-    });
+    return Answer(QStringLiteral("simctl uninstall"), simulator->state, simulator->root.root())
+            .play([&] {
+                if (!simulator->isBooted())
+                    return Simctl::simulatorError(
+                            405, QStringLiteral("Unable to lookup in current state: Shutdown"));
+                // Removing an app that is not there is no error.
+                QDir(simulator->applicationsFolder() + QLatin1Char('/') + bundleIdentifier)
+                        .removeRecursively();
+                simulator->change([&](QJsonObject &entry) {
+                    BuiltApp::recordInstalled(entry, bundleIdentifier, {});
+                });
+                return GeneratedAnswer{};
+            });
 }
 
 int launch(const Invocation &invocation, const QStringList &arguments)
@@ -261,15 +313,19 @@ int launch(const Invocation &invocation, const QStringList &arguments)
     const QJsonObject app = simulator->installedApps().value(bundleIdentifier).toObject();
     const auto bundle = BuiltApp::read(app.value(QLatin1String("path")).toString());
     if (app.isEmpty() || !bundle) {
-        return fail(simError(QStringLiteral("FBSOpenApplicationServiceErrorDomain"), 4,
-                             QStringLiteral("The request to open \"%1\" failed.\nUnderlying error (domain=FBSOpenApplicationErrorDomain, "
-                                            "code=4):\n\tThe operation couldn\u2019t be completed. Application info provider "
+        return fail(simError(QStringLiteral("FBSOpenApplicationServiceErrorDomain"),
+                             4,
+                             QStringLiteral("The request to open \"%1\" failed.\nUnderlying error "
+                                            "(domain=FBSOpenApplicationErrorDomain, "
+                                            "code=4):\n\tThe operation couldn\u2019t be completed. "
+                                            "Application info provider "
                                             "(FBSApplicationLibrary) returned nil for \"%1\"")
                                      .arg(bundleIdentifier)),
                     4);
     }
     if (terminateRunning)
-        AttachedLaunch::terminateEarlier(app.value(QLatin1String("launchedPid")).toInteger(), bundle->executablePath);
+        AttachedLaunch::terminateEarlier(app.value(QLatin1String("launchedPid")).toInteger(),
+                                         bundle->executablePath);
 
     AttachedLaunch::Request request;
     request.executablePath = bundle->executablePath;
@@ -283,10 +339,38 @@ int launch(const Invocation &invocation, const QStringList &arguments)
     }
     request.started = [&](qint64 pid) {
         simulator->change([&](QJsonObject &entry) {
-            BuiltApp::recordInstalled(entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
+            BuiltApp::recordInstalled(
+                    entry, bundleIdentifier, {{QStringLiteral("launchedPid"), pid}});
         });
     };
     return AttachedLaunch::run(request);
 }
 
-} // namespace SimctlAnswers
+const Simctl::Registration bootRegistration(QStringLiteral("boot"), [](const Simctl::Call &call) {
+    return boot(call.invocation, call.arguments);
+});
+const Simctl::Registration bootStatusRegistration(QStringLiteral("bootstatus"),
+                                                  [](const Simctl::Call &call) {
+                                                      return bootStatus(call.invocation,
+                                                                        call.arguments);
+                                                  });
+const Simctl::Registration listAppsRegistration(QStringLiteral("listapps"),
+                                                [](const Simctl::Call &call) {
+                                                    return listApps(call.invocation,
+                                                                    call.arguments);
+                                                });
+const Simctl::Registration installRegistration(QStringLiteral("install"),
+                                               [](const Simctl::Call &call) {
+                                                   return install(call.invocation, call.arguments);
+                                               });
+const Simctl::Registration uninstallRegistration(QStringLiteral("uninstall"),
+                                                 [](const Simctl::Call &call) {
+                                                     return uninstall(call.invocation,
+                                                                      call.arguments);
+                                                 });
+const Simctl::Registration launchRegistration(QStringLiteral("launch"),
+                                              [](const Simctl::Call &call) {
+                                                  return launch(call.invocation, call.arguments);
+                                              });
+
+} // namespace

@@ -1,12 +1,9 @@
 #include "Invocation.h"
 #include "RootState.h"
 #include "Simctl.h"
-#include "SimctlAnswers.h"
 #include "Tools.h"
 
 #include <QHash>
-
-#include <functional>
 
 namespace {
 
@@ -41,18 +38,6 @@ int runSimctl(const Invocation &invocation)
 {
     const QString tool = QStringLiteral("simctl");
     const QString name = invocation.arguments.value(1);
-    // The run driver's subcommands answer from their own table.
-    using RunSubcommand = std::function<int(const Invocation &, const QStringList &)>;
-    static const QHash<QString, RunSubcommand> runSubcommands = {
-            {QStringLiteral("boot"), SimctlAnswers::boot},
-            {QStringLiteral("bootstatus"), SimctlAnswers::bootStatus},
-            {QStringLiteral("listapps"), SimctlAnswers::listApps},
-            {QStringLiteral("install"), SimctlAnswers::install},
-            {QStringLiteral("uninstall"), SimctlAnswers::uninstall},
-            {QStringLiteral("launch"), SimctlAnswers::launch},
-    };
-    if (const RunSubcommand runSubcommand = runSubcommands.value(name))
-        return runSubcommand(invocation, invocation.arguments.mid(2));
     const Simctl::Subcommand subcommand = subcommands().value(name);
     if (!subcommand)
         return Output::error(

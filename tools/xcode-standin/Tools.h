@@ -8,9 +8,9 @@ int runStandinCommand(const Invocation &invocation); // make-root, make-xcode
 int runXcodeSelect(const Invocation &invocation);
 int runXcodebuild(const Invocation &invocation);
 int runXcrun(const Invocation &invocation);
-// Reached through xcrun: "xcrun simctl …", "xcrun devicectl …".
-int runSimctl(const Invocation &invocation);
-int runDevicectl(const Invocation &invocation);
+int runSimctl(const Invocation &invocation); // xcrun simctl, routed by subcommand
+int runDevicectl(const Invocation &invocation); // xcrun devicectl
 int runXed(const Invocation &invocation);
+int runOsascript(const Invocation &invocation);
 // Xcode itself and the device viewer: run until terminated.
 int runUntilTerminated(const Invocation &invocation);

@@ -24,9 +24,14 @@ GeneratedAnswer destinations(const Invocation &invocation,
                              const QJsonObject &state);
 
 // "build": streams the log, lays out the application and returns the status (BuildAnswer.cpp).
-int build(const Invocation &invocation, const Container &container, const XcodebuildArguments &arguments, const QJsonObject &state);
+int build(const Invocation &invocation,
+          const Container &container,
+          const XcodebuildArguments &arguments,
+          const QJsonObject &state);
 // "-showBuildSettings -json": the application and a widget extension (BuildSettingsAnswer.cpp).
-GeneratedAnswer buildSettings(const Container &container, const XcodebuildArguments &arguments, const QJsonObject &state);
+GeneratedAnswer buildSettings(const Container &container,
+                              const XcodebuildArguments &arguments,
+                              const QJsonObject &state);
 // The target a build of the scheme makes, and the bundle identifier of its application.
 QString buildTarget(const Container &container, const XcodebuildArguments &arguments);
 QString builtBundleIdentifier(const Container &container, const QString &target);

@@ -21,7 +21,8 @@ std::expected<XcodebuildArguments, QString> XcodebuildArguments::parse(const QSt
             {QStringLiteral("-showBuildSettings"), &parsed.showBuildSettings},
             {QStringLiteral("-version"), &parsed.version},
             {QStringLiteral("-allowProvisioningUpdates"), &parsed.allowProvisioningUpdates},
-            {QStringLiteral("-allowProvisioningDeviceRegistration"), &parsed.allowProvisioningDeviceRegistration},
+            {QStringLiteral("-allowProvisioningDeviceRegistration"),
+             &parsed.allowProvisioningDeviceRegistration},
             {QStringLiteral("-hideShellScriptEnvironment"), &parsed.hideShellScriptEnvironment},
             {QStringLiteral("-quiet"), &parsed.quiet},
     };

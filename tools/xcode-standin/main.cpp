@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// The stand-in developer toolchain: one program that answers as xcodebuild, xcrun, xcode-select
-// and xed (and runs as Xcode and its device viewer), chosen by the name it is called by. A root
-// made with "xcode-standin make-root DIR" holds links to it under those names.
+// The stand-in developer toolchain: one program that answers as xcodebuild, xcrun, xcode-select,
+// xed and osascript (and runs as Xcode and its device viewer), chosen by the name it is called
+// by. A root made with "xcode-standin make-root DIR" holds links to it under those names.
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
             {QStringLiteral("xcodebuild"), runXcodebuild},
             {QStringLiteral("xcrun"), runXcrun},
             {QStringLiteral("xed"), runXed},
+            {QStringLiteral("osascript"), runOsascript},
             {QStringLiteral("Xcode"), runUntilTerminated},
             {QStringLiteral("Simulator"), runUntilTerminated},
     };

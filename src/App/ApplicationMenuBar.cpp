@@ -1,0 +1,134 @@
+#include "ApplicationMenuBar.h"
+
+#include "App/StandardMenuActions.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// Qt reads "&" as a mnemonic marker; our titles are plain text.
+QString plainTitle(const QString &title)
+{
+    QString escaped = title;
+    return escaped.replace(u'&', QStringLiteral("&&"));
+}
+
+void trigger(const MenuItem &item)
+{
+    if (item.validator && !item.validator())
+        return;
+    if (item.handler) {
+        item.handler();
+        return;
+    }
+    if (item.target == MenuItemTarget::application || item.target == MenuItemTarget::firstResponder)
+        StandardMenuActions::perform(item.action);
+}
+
+} // namespace
+
+ApplicationMenuBar::ApplicationMenuBar(QObject *parent)
+    : QObject(parent)
+{ }
+
+ApplicationMenuBar::~ApplicationMenuBar() = default;
+
+bool ApplicationMenuBar::isEffectivelyEnabled(const MenuItem &item, bool autoenables)
+{
+    if (!autoenables || item.isSeparator)
+        return item.isEnabled;
+    if (item.submenu)
+        return true;
+    switch (item.target) {
+    case MenuItemTarget::none:
+        return false;
+    case MenuItemTarget::owner:
+        return item.validator ? item.validator() : static_cast<bool>(item.handler);
+    case MenuItemTarget::application:
+    case MenuItemTarget::firstResponder:
+        return StandardMenuActions::canPerform(item.action);
+    }
+    return false;
+}
+
+QKeySequence ApplicationMenuBar::keySequence(const MenuItem &item)
+{
+    if (item.keyEquivalent.isEmpty())
+        return {};
+    QString text;
+    if (item.modifiers.testFlag(MenuModifier::command))
+        text += QStringLiteral("Ctrl+");
+    if (item.modifiers.testFlag(MenuModifier::control))
+        text += QStringLiteral("Meta+");
+    if (item.modifiers.testFlag(MenuModifier::option))
+        text += QStringLiteral("Alt+");
+    if (item.modifiers.testFlag(MenuModifier::shift))
+        text += QStringLiteral("Shift+");
+    return QKeySequence(text + item.keyEquivalent.toUpper(), QKeySequence::PortableText);
+}
+
+void ApplicationMenuBar::setMainMenu(const Menu &menu)
+{
+    m_mainMenu = menu;
+    m_shortcutActions.clear();
+    m_menuBar = std::make_unique<QMenuBar>();
+    m_menuBar->setObjectName(QStringLiteral("applicationMenuBar"));
+    for (const MenuItem &item : menu.items) {
+        if (item.submenu)
+            m_menuBar->addMenu(realize(*item.submenu, m_menuBar.get()));
+    }
+}
+
+void ApplicationMenuBar::attach(QWidget *window)
+{
+    if (window)
+        window->addActions(m_shortcutActions);
+}
+
+QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
+{
+    auto *qmenu = new QMenu(plainTitle(menu.title), parent);
+    QList<std::pair<QAction *, MenuItem>> validated;
+    for (const MenuItem &item : menu.items) {
+        if (item.isSeparator) {
+            qmenu->addSeparator();
+            continue;
+        }
+        if (item.submenu) {
+            QMenu *submenu = realize(*item.submenu, qmenu);
+            submenu->setTitle(plainTitle(item.title.isEmpty() ? item.submenu->title : item.title));
+            qmenu->addMenu(submenu);
+            continue;
+        }
+        QAction *action = qmenu->addAction(plainTitle(item.title));
+        action->setShortcut(keySequence(item));
+        // Standard commands check their responder when chosen, so that their shortcuts work
+        // between openings of the menu; everything else shows its state at once.
+        const bool standard = item.target == MenuItemTarget::application
+                || item.target == MenuItemTarget::firstResponder;
+        action->setEnabled(standard && menu.autoenablesItems
+                                   ? true
+                                   : isEffectivelyEnabled(item, menu.autoenablesItems));
+        connect(action, &QAction::triggered, this, [item] { trigger(item); });
+        if (!action->shortcut().isEmpty())
+            m_shortcutActions.append(action);
+        validated.append({action, item});
+    }
+    if (menu.autoenablesItems) {
+        connect(qmenu, &QMenu::aboutToShow, this, [validated] {
+            for (const auto &[action, item] : validated)
+                action->setEnabled(isEffectivelyEnabled(item, true));
+        });
+        connect(qmenu, &QMenu::aboutToHide, this, [validated] {
+            for (const auto &[action, item] : validated) {
+                if (item.target == MenuItemTarget::application
+                    || item.target == MenuItemTarget::firstResponder)
+                    action->setEnabled(true);
+            }
+        });
+    }
+    return qmenu;
+}
