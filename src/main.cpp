@@ -1,17 +1,87 @@
+#include "App/AppCoordinator.h"
+#include "App/AppDelegate.h"
+#include "App/AppEnvironment.h"
+#include "App/SymbolImages.h"
 #include "App/TerminationSignals.h"
+#include "Platform/ApplicationPresenceController.h"
+#include "Platform/UserDefaults.h"
+#include "Services/QuillstemPreferences.h"
+#include "Services/RunCoordinator.h"
+#include "Services/RunLogStore.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+// How long quitting waits for a run that was asked to stop to end on its own.
+constexpr std::chrono::seconds runEndGrace{5};
+
+// At termination a run in progress was asked to stop as the user's Stop does. Give it a moment to
+// end, so that its history record and log close as "stopped", then write the log out whatever
+// happened: the operation's log is never lost. A second termination signal cuts the wait short.
+void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
+{
+    if (!coordinator)
+        return;
+    RunCoordinator *run = coordinator->runCoordinator();
+    if (!run->activity().isBusy())
+        return;
+    QEventLoop waiting;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    QObject::connect(
+            &signals, &TerminationSignals::terminationRequested, &waiting, &QEventLoop::quit);
+    QObject::connect(run,
+                     &RunCoordinator::activityChanged,
+                     &waiting,
+                     [&waiting](const RunnerActivity &activity) {
+                         if (!activity.isBusy())
+                             waiting.quit();
+                     });
+    deadline.start(runEndGrace);
+    waiting.exec();
+    coordinator->logStore()->flush();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillstem"));
     QApplication::setApplicationName(QStringLiteral("Quillstem"));
+    // A menu-bar application lives on without windows.
     QApplication::setQuitOnLastWindowClosed(false);
+    SymbolImages::installAsSettingsResolver();
 
-    // SIGINT and SIGTERM end the event loop so that everything is torn down in order.
+    UserDefaults defaults;
+    QuillstemPreferences preferences(&defaults);
+    const ApplicationPresenceController presence = ApplicationPresenceController::standard();
+    AppDelegate delegate(&preferences, presence, AppEnvironment::standard(&defaults));
+    AppDelegate::applyLaunchPresence(preferences, presence);
+
+    // SIGINT and SIGTERM end the event loop so that everything is torn down in order, exactly as
+    // the Quit command does.
     TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &application,
+    QObject::connect(&signals,
+                     &TerminationSignals::terminationRequested,
+                     &application,
                      &QCoreApplication::quit);
-    return application.exec();
+
+    const QStringList arguments = QApplication::arguments();
+    QTimer::singleShot(0, &delegate, [&delegate, arguments] {
+        delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
+                                               arguments.mid(1));
+    });
+    const int status = application.exec();
+
+    delegate.applicationWillTerminate();
+    finishRun(delegate.coordinator(), signals);
+    return status;
 }

@@ -34,6 +34,8 @@ struct MenuItem
     MenuItemTarget target = MenuItemTarget::none;
     bool isSeparator = false;
     bool isEnabled = true;
+    bool isChecked = false; // shows a check mark
+    QString toolTip;
     std::function<void()> handler; // run when chosen, for the owner's items
     std::function<bool()> validator; // asked at every opening of a menu that enables automatically
     std::shared_ptr<Menu> submenu;

@@ -1,6 +1,6 @@
 #include "ExecutionMode.h"
 
-QString toString(ExecutionMode mode)
+QString toWireText(ExecutionMode mode)
 {
     switch (mode) {
     case ExecutionMode::run:
@@ -14,7 +14,7 @@ QString toString(ExecutionMode mode)
 std::optional<ExecutionMode> parseExecutionMode(QStringView text)
 {
     for (const ExecutionMode mode : {ExecutionMode::run, ExecutionMode::debug}) {
-        if (text == toString(mode))
+        if (text == toWireText(mode))
             return mode;
     }
     return std::nullopt;

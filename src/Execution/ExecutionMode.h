@@ -13,5 +13,5 @@ enum class ExecutionMode {
 };
 
 // "run", "debug".
-QString toString(ExecutionMode mode);
+QString toWireText(ExecutionMode mode);
 std::optional<ExecutionMode> parseExecutionMode(QStringView text);

@@ -43,10 +43,10 @@ private Q_SLOTS:
 
 void TestExecutionDriverRegistry::modeTexts()
 {
-    QCOMPARE(toString(ExecutionMode::run), QStringLiteral("run"));
-    QCOMPARE(toString(ExecutionMode::debug), QStringLiteral("debug"));
+    QCOMPARE(toWireText(ExecutionMode::run), QStringLiteral("run"));
+    QCOMPARE(toWireText(ExecutionMode::debug), QStringLiteral("debug"));
     for (const ExecutionMode mode : {ExecutionMode::run, ExecutionMode::debug})
-        QVERIFY(parseExecutionMode(toString(mode)) == mode);
+        QVERIFY(parseExecutionMode(toWireText(mode)) == mode);
     QVERIFY(!parseExecutionMode(u"Run"));
     QVERIFY(!parseExecutionMode(u""));
 }

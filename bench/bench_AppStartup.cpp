@@ -1,0 +1,171 @@
+// The running application as a client meets it: the time from starting the `quillstem` process
+// to its socket answering the first ping, and the resident memory of the application once it
+// sits idle. Each iteration starts a fresh process with its own home folder, offscreen.
+//
+//   cmake --preset dev && cmake --build --preset dev --target quillstem bench_AppStartup
+//   build/dev/bench/bench_AppStartup
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
+#include "Commands/QuillstemSocket.h"
+#include "Models/JsonSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <optional>
+
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QString applicationPath()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("../Quillstem.app/Contents/MacOS/quillstem"));
+}
+
+// One ping; true when the answer came back ok.
+bool ping(const QString &socketPath)
+{
+    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
+    if (!address)
+        return false;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    bool ok = false;
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+        == 0) {
+        const QuillstemCommandRequest request
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+        if (QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+            const auto reply = QuillstemSocket::readMessage(descriptor, 1048576, false);
+            if (reply) {
+                const auto object = Json::parseObject(reply->trimmed());
+                const auto response = object
+                        ? QuillstemCommandResponse::fromJson(*object)
+                        : JsonResult<QuillstemCommandResponse>(std::unexpected(object.error()));
+                ok = response && response->ok;
+            }
+        }
+    }
+    ::close(descriptor);
+    return ok;
+}
+
+std::optional<double> residentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    }
+    return std::nullopt;
+}
+
+struct Launched
+{
+    QTemporaryDir home;
+    QString socketPath;
+    QProcess process;
+};
+
+void start(Launched &launched)
+{
+    const QString home = launched.home.path();
+    launched.socketPath = home + QStringLiteral("/q.sock");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), launched.socketPath);
+    launched.process.setProcessEnvironment(environment);
+    launched.process.setProgram(applicationPath());
+    launched.process.setArguments({QStringLiteral("--quillstem-cli-launch")});
+    launched.process.setStandardOutputFile(QProcess::nullDevice());
+    launched.process.setStandardErrorFile(QProcess::nullDevice());
+    launched.process.start();
+}
+
+void stop(Launched &launched)
+{
+    ::kill(pid_t(launched.process.processId()), SIGTERM);
+    if (!launched.process.waitForFinished(10000)) {
+        launched.process.kill();
+        launched.process.waitForFinished();
+    }
+}
+
+void BM_TimeToFirstPing(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Launched launched;
+        QElapsedTimer timer;
+        timer.start();
+        start(launched);
+        bool answered = false;
+        while (!answered && timer.elapsed() < 20000) {
+            answered = ping(launched.socketPath);
+            if (!answered)
+                QThread::usleep(500);
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        stop(launched);
+        if (!answered) {
+            state.SkipWithError("the socket never answered");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_TimeToFirstPing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_IdleResidentMemory(benchmark::State &state)
+{
+    double megabytes = 0;
+    for (auto _ : state) {
+        Launched launched;
+        start(launched);
+        QElapsedTimer timer;
+        timer.start();
+        while (!ping(launched.socketPath) && timer.elapsed() < 20000)
+            QThread::usleep(500);
+        // Settled: started, served a request and then left alone for a while.
+        QThread::sleep(2);
+        const std::optional<double> resident = residentMegabytes(launched.process.processId());
+        stop(launched);
+        if (!resident) {
+            state.SkipWithError("no resident size");
+            return;
+        }
+        megabytes = *resident;
+    }
+    state.counters["RSS_MiB"] = megabytes;
+}
+BENCHMARK(BM_IdleResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

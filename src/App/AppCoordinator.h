@@ -1,0 +1,215 @@
+#pragma once
+
+#include "App/AppEnvironment.h"
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
+#include "Platform/ApplicationPresenceController.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AgentSkillSettingsModel;
+class ApplicationMenuBar;
+class ApplicationMenuController;
+class CommandLineToolSettingsModel;
+class ConfigurationStore;
+class ConfigurationWindowControlling;
+class FailureNotificationSettingsModel;
+class KeyboardShortcutController;
+class LaunchAtLoginSettingsModel;
+class LogWindowControlling;
+class OnboardingWindowControlling;
+class ProjectTrustStore;
+class QuillstemCommandServer;
+class QuillstemCommandService;
+class QuillstemPreferences;
+class RunCoordinator;
+class RunHistorySettingsModel;
+class RunLogStore;
+class RunProgressPresentationCoordinator;
+class RunProgressPresenting;
+class RunnerActivity;
+class RunnerOperationStore;
+class SettingsWindowControlling;
+class SimulatorService;
+class StatusItemController;
+class UpdateController;
+class UserNotificationServicing;
+struct BuildDiagnostic;
+struct ConfigurationStoreSnapshot;
+struct MenuItem;
+struct RunnerConfiguration;
+
+// The composition root: builds the stores, services and settings models in a fixed order when
+// it is made, every other long-lived object (run coordinator, command channel, shortcuts, main
+// menu, windows, progress router) the first time something asks for it, and keeps each for the
+// life of the process. Every function it hands out holds it weakly: once it is gone, an action
+// does nothing, a test answers false and the presentation preference answers "always".
+// Main thread only.
+class AppCoordinator final : public QObject
+{
+    Q_OBJECT
+
+public:
+    AppCoordinator(QuillstemPreferences *preferences,
+                   ApplicationPresenceController applicationPresenceController,
+                   AppEnvironment environment,
+                   QObject *parent = nullptr);
+    ~AppCoordinator() override;
+
+    // Made by the constructor.
+    ConfigurationStore *configurationStore() const { return m_configurationStore.get(); }
+    RunLogStore *logStore() const { return m_logStore.get(); }
+    ProjectTrustStore *trustStore() const { return m_trustStore.get(); }
+    UpdateController *updateController() const { return m_updateController.get(); }
+    CommandLineToolSettingsModel *commandLineToolSettings() const
+    {
+        return m_commandLineToolSettings.get();
+    }
+    AgentSkillSettingsModel *agentSkillSettings() const { return m_agentSkillSettings.get(); }
+    LaunchAtLoginSettingsModel *launchAtLoginSettings() const
+    {
+        return m_launchAtLoginSettings.get();
+    }
+    QuillstemPreferences *preferences() const { return m_preferences; }
+    const ApplicationPresenceController &applicationPresenceController() const
+    {
+        return m_applicationPresenceController;
+    }
+    FailureNotificationSettingsModel *notificationSettings() const
+    {
+        return m_notificationSettings.get();
+    }
+    SimulatorService *simulatorService() const { return m_simulatorService.get(); }
+
+    // Made on first read, then kept.
+    RunCoordinator *runCoordinator();
+    RunnerOperationStore *operationStore();
+    RunHistorySettingsModel *runHistorySettings();
+    KeyboardShortcutController *keyboardShortcutController();
+    ApplicationMenuController *applicationMenuController();
+    QuillstemCommandService *commandService();
+    QuillstemCommandServer *commandServer();
+    ConfigurationWindowControlling *configurationWindowController();
+    OnboardingWindowControlling *onboardingWindowController();
+    SettingsWindowControlling *settingsWindowController();
+    LogWindowControlling *logWindowController();
+    RunProgressPresenting *runProgressWindowController();
+    RunProgressPresenting *commandLineRunProgressWindowController();
+    RunProgressPresentationCoordinator *runProgressPresentationCoordinator();
+    // Made by start(); null before.
+    StatusItemController *statusItemController() const { return m_statusItemController.get(); }
+    // The menu bar the main menu is installed in.
+    ApplicationMenuBar *applicationMenuBar() const { return m_applicationMenuBar.get(); }
+
+    // The names of the objects made on first use, in the order they were made.
+    QStringList builtObjects() const { return m_builtObjects; }
+
+    // The command-line tool inside the application: "Contents/Helpers/quillstem" of the bundle,
+    // whether or not it exists.
+    QUrl bundledCommandLineToolURL() const;
+
+    // Installs the main menu, opens the socket, shows the status item, starts the shortcuts,
+    // subscribes to the state that drives them and decides about onboarding.
+    void start(bool showOnboardingIfNeeded);
+    // Ends what must not outlive the process: a pending interactive start, the shortcuts, the
+    // socket, and the current run (asked to stop as the user's Stop does).
+    void stop();
+    void applyDockPresence(bool showsDockIcon);
+    void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
+                       const RunnerActivity &activity,
+                       const QString &logText);
+
+    // The command server's handler: the command service's answer, or "app_unavailable" once the
+    // coordinator is gone.
+    static QCoro::Task<QuillstemCommandResponse> handleCommandRequest(
+            QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request);
+
+    // User actions.
+    void toggleRun();
+    void showConfigurationWindow();
+    void startInteractiveRun(const RunnerConfiguration &configuration);
+    void showSettingsWindow();
+    void completeOnboarding();
+    void resetProjectTrust();
+    void replayOnboarding();
+    void revealLog();
+    void showLogWindow();
+    void openInXcode();
+    void configureCheckForUpdatesMenuItem(MenuItem &item);
+    void selectConfiguration(const QUuid &id);
+    void openDiagnostic(const BuildDiagnostic &diagnostic,
+                        const RunnerConfiguration &configuration);
+
+    // An interactive start is waiting for its turn, its trust answer or its admission.
+    bool hasPendingInteractiveRun() const { return m_interactiveRunTask != nullptr; }
+
+private:
+    struct InteractiveRunTask
+    {
+        bool cancelled = false;
+    };
+
+    void built(const QString &name) { m_builtObjects.append(name); }
+    // A function that calls the method while the coordinator exists.
+    std::function<void()> weakly(void (AppCoordinator::*method)());
+
+    void createStatusItem();
+    void subscribe();
+    void deliverShowsDockIcon(bool showsDockIcon);
+    void statusInputChanged();
+    void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
+                             RunnerConfiguration configuration);
+    // Opens the container with that application; only a failure is heard (the beep).
+    QCoro::Task<> openContainer(QUrl applicationURL, QString containerPath);
+    void startCommandServer();
+
+    QuillstemPreferences *m_preferences = nullptr;
+    ApplicationPresenceController m_applicationPresenceController;
+    AppEnvironment m_environment;
+
+    // Made by the constructor, in this order.
+    std::unique_ptr<ConfigurationStore> m_configurationStore;
+    std::unique_ptr<RunLogStore> m_logStore;
+    std::unique_ptr<ProjectTrustStore> m_trustStore;
+    std::unique_ptr<UpdateController> m_updateController;
+    std::unique_ptr<CommandLineToolSettingsModel> m_commandLineToolSettings;
+    std::unique_ptr<AgentSkillSettingsModel> m_agentSkillSettings;
+    std::unique_ptr<LaunchAtLoginSettingsModel> m_launchAtLoginSettings;
+    std::shared_ptr<UserNotificationServicing> m_settingsNotificationService;
+    std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
+    // Shared with the command service, which takes it as its simulator capability.
+    std::shared_ptr<SimulatorService> m_simulatorService;
+
+    // Made on first use.
+    std::unique_ptr<RunnerOperationStore> m_operationStore;
+    std::unique_ptr<RunCoordinator> m_runCoordinator;
+    std::unique_ptr<RunHistorySettingsModel> m_runHistorySettings;
+    std::unique_ptr<KeyboardShortcutController> m_keyboardShortcutController;
+    std::unique_ptr<ApplicationMenuBar> m_applicationMenuBar;
+    std::unique_ptr<ApplicationMenuController> m_applicationMenuController;
+    std::unique_ptr<QuillstemCommandService> m_commandService;
+    std::unique_ptr<ConfigurationWindowControlling> m_configurationWindowController;
+    std::unique_ptr<OnboardingWindowControlling> m_onboardingWindowController;
+    std::unique_ptr<SettingsWindowControlling> m_settingsWindowController;
+    std::unique_ptr<LogWindowControlling> m_logWindowController;
+    std::shared_ptr<RunProgressPresenting> m_runProgressWindowController;
+    std::shared_ptr<RunProgressPresenting> m_commandLineRunProgressWindowController;
+    std::unique_ptr<RunProgressPresentationCoordinator> m_runProgressPresentationCoordinator;
+    std::unique_ptr<StatusItemController> m_statusItemController;
+    // Last: stopped and gone before anything its requests reach.
+    std::unique_ptr<QuillstemCommandServer> m_commandServer;
+
+    bool m_isSubscribed = false;
+    std::optional<bool> m_deliveredShowsDockIcon;
+    std::shared_ptr<InteractiveRunTask> m_interactiveRunTask;
+    QStringList m_builtObjects;
+};

@@ -1,0 +1,45 @@
+#include "AppEnvironment.h"
+
+#include "App/AppWindowFactory.h"
+#include "App/DesktopOpener.h"
+#include "App/InertKeyboardShortcutListener.h"
+#include "App/ModalAlertPresenter.h"
+#include "Platform/LinuxWorkspace.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
+{
+    AppEnvironment environment;
+    environment.defaults = defaults;
+    environment.showsStatusItem = QSystemTrayIcon::isSystemTrayAvailable();
+    environment.windowFactory = std::make_shared<AppWindowFactory>();
+    environment.trustAlertPresenter = &ModalAlertPresenter::present;
+    // This desktop offers no global key grab to an application.
+    environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
+    environment.workspace = std::make_shared<LinuxWorkspace>();
+    environment.beep = [] {
+        QApplication::beep();
+    };
+    // Windows bring themselves forward when shown; there is no application-wide activation here.
+    environment.activateApplication = [] {
+    };
+    environment.revealInFileManager = [](const QString &path) {
+        DesktopOpener::reveal(path);
+    };
+    environment.launchDetached = [](const QString &program,
+                                    const QStringList &arguments,
+                                    const QProcessEnvironment &processEnvironment) {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessEnvironment(processEnvironment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    };
+    return environment;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platform/ModalAlert.h"
+
+// Runs a core alert as a modal message box on the main thread: plain text, its buttons in
+// order (the first is the default, Return answers a "\r" button and Escape a "Cancel" one) and
+// the suppression checkbox under the text when the alert has one.
+namespace ModalAlertPresenter {
+
+ModalAlertResponse present(const ModalAlert &alert);
+
+} // namespace ModalAlertPresenter

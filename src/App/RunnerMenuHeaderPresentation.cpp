@@ -1,0 +1,26 @@
+#include "RunnerMenuHeaderPresentation.h"
+
+#include "Models/RunnerConfiguration.h"
+
+RunnerMenuHeaderPresentation RunnerMenuHeaderPresentation::make(
+        const std::optional<RunnerConfiguration> &activeConfiguration)
+{
+    if (!activeConfiguration) {
+        return {QStringLiteral("No Active Configuration"),
+                QStringLiteral("Choose a configuration to get started"),
+                QStringLiteral("square.dashed")};
+    }
+    if (activeConfiguration->destination.isRunnable()) {
+        return {activeConfiguration->name,
+                QStringLiteral("Active configuration"),
+                activeConfiguration->destination.symbolName()};
+    }
+    return {activeConfiguration->name,
+            QStringLiteral("Destination unavailable"),
+            QStringLiteral("exclamationmark.triangle")};
+}
+
+QString RunnerMenuHeaderPresentation::accessibilityLabel() const
+{
+    return title + QStringLiteral(", ") + subtitle.toLower();
+}

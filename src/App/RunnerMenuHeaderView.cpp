@@ -1,0 +1,134 @@
+#include "RunnerMenuHeaderView.h"
+
+#include "App/SymbolImages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int headerWidth = 280;
+constexpr int headerHeight = 58;
+constexpr int iconSide = 14;
+constexpr int tileSide = 30;
+
+QColor secondaryLabelColor(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.55);
+    return color;
+}
+
+// A template symbol drawn in one colour, scaled down only.
+QPixmap tintedSymbol(const QString &name, const QColor &color, qreal ratio)
+{
+    const QIcon icon = SymbolImages::icon(name);
+    if (icon.isNull())
+        return {};
+    const int side = qRound(iconSide * ratio);
+    QPixmap image = icon.pixmap(QSize(side, side));
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(1.0);
+    {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), color);
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+QLabel *label(const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *text = new QLabel(parent);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    text->setPalette(palette);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(false);
+    return text;
+}
+
+} // namespace
+
+RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &presentation,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_presentation(presentation)
+{
+    setObjectName(QStringLiteral("runnerMenuHeader"));
+    setFixedSize(headerWidth, headerHeight);
+
+    const QColor labelColor = palette().color(QPalette::WindowText);
+    QColor tileColor = labelColor;
+    tileColor.setAlphaF(0.1);
+
+    m_contentView = new QWidget(this);
+    m_iconBackgroundView = new QWidget(m_contentView);
+    m_iconBackgroundView->setObjectName(QStringLiteral("runnerMenuHeaderIconTile"));
+    m_iconBackgroundView->setFixedSize(tileSide, tileSide);
+    m_iconBackgroundView->setStyleSheet(
+            QStringLiteral("#runnerMenuHeaderIconTile { background: rgba(%1, %2, %3, %4); "
+                           "border-radius: 7px; }")
+                    .arg(tileColor.red())
+                    .arg(tileColor.green())
+                    .arg(tileColor.blue())
+                    .arg(tileColor.alpha()));
+    m_iconView = new QLabel(m_iconBackgroundView);
+    m_iconView->setObjectName(QStringLiteral("runnerMenuHeaderIcon"));
+    m_iconView->setGeometry(
+            (tileSide - iconSide) / 2, (tileSide - iconSide) / 2, iconSide, iconSide);
+    m_iconView->setAlignment(Qt::AlignCenter);
+    m_iconView->setPixmap(tintedSymbol(
+            presentation.systemImageName, secondaryLabelColor(palette()), devicePixelRatioF()));
+
+    QFont titleFont = font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::DemiBold);
+    QFont subtitleFont = font();
+    subtitleFont.setPixelSize(11);
+    subtitleFont.setWeight(QFont::Normal);
+    m_titleLabel = label(titleFont, labelColor, m_contentView);
+    m_titleLabel->setObjectName(QStringLiteral("runnerMenuHeaderTitle"));
+    m_subtitleLabel = label(subtitleFont, secondaryLabelColor(palette()), m_contentView);
+    m_subtitleLabel->setObjectName(QStringLiteral("runnerMenuHeaderSubtitle"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 5, 6, 5);
+    outer->addWidget(m_contentView);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    texts->addWidget(m_titleLabel);
+    texts->addWidget(m_subtitleLabel);
+
+    auto *row = new QHBoxLayout(m_contentView);
+    row->setContentsMargins(9, 0, 9, 0);
+    row->setSpacing(9);
+    row->addWidget(m_iconBackgroundView, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+
+    // Both texts keep to one line and end in an ellipsis when they do not fit.
+    const int textWidth = headerWidth - 2 * 6 - 9 - tileSide - 9 - 9;
+    m_titleLabel->setText(
+            m_titleLabel->fontMetrics().elidedText(presentation.title, Qt::ElideRight, textWidth));
+    m_subtitleLabel->setText(m_subtitleLabel->fontMetrics().elidedText(
+            presentation.subtitle, Qt::ElideRight, textWidth));
+
+    // One element for assistive technology; the parts carry nothing of their own.
+    setAccessibleName(presentation.accessibilityLabel());
+    for (QWidget *part : {static_cast<QWidget *>(m_iconView),
+                          static_cast<QWidget *>(m_titleLabel),
+                          static_cast<QWidget *>(m_subtitleLabel)})
+        part->setAccessibleName(QString());
+}
+
+QSize RunnerMenuHeaderView::sizeHint() const
+{
+    return {headerWidth, headerHeight};
+}

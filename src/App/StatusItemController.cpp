@@ -1,0 +1,156 @@
+#include "StatusItemController.h"
+
+#include "App/RunnerMenuController.h"
+#include "App/RunnerMenuRealization.h"
+#include "App/SymbolImages.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The fallback character as a template image, since a tray icon shows no text.
+QIcon characterIcon(const QString &character)
+{
+    QPixmap image(44, 44);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(32);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, character);
+    painter.end();
+    QIcon icon(image);
+    icon.setIsMask(true);
+    return icon;
+}
+
+} // namespace
+
+StatusItemController::StatusItemController(std::function<void()> primaryAction,
+                                           std::unique_ptr<RunnerMenuController> menuController,
+                                           bool showsStatusItem,
+                                           SymbolImage symbolImage,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_primaryAction(std::move(primaryAction))
+    , m_symbolImage(symbolImage ? std::move(symbolImage) : SymbolImage(&SymbolImages::icon))
+    , m_menuController(std::move(menuController))
+{
+    if (!showsStatusItem)
+        return;
+    m_statusItem = new QSystemTrayIcon(this);
+    m_statusItem->setObjectName(autosaveName());
+    // One persistent menu whose contents are built anew each time it is about to open, from
+    // the state pushed last.
+    m_statusMenu = std::make_unique<QMenu>();
+    m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
+    connect(m_statusMenu.get(),
+            &QMenu::aboutToShow,
+            this,
+            &StatusItemController::rebuildStatusMenu);
+    m_statusItem->setContextMenu(m_statusMenu.get());
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, &StatusItemController::activated);
+    refreshButton();
+    m_statusItem->show();
+}
+
+StatusItemController::~StatusItemController()
+{
+    delete m_statusItem;
+    m_statusItem = nullptr;
+}
+
+void StatusItemController::update(const RunnerActivity &activity,
+                                  const QList<RunnerConfiguration> &configurations,
+                                  const std::optional<QUuid> &activeConfigurationID,
+                                  bool hasLog)
+{
+    m_activity = activity;
+    const RunnerConfiguration *active = nullptr;
+    if (activeConfigurationID) {
+        for (const RunnerConfiguration &configuration : configurations) {
+            if (configuration.id == *activeConfigurationID) {
+                active = &configuration;
+                break;
+            }
+        }
+    }
+    m_hasActiveConfiguration = active != nullptr;
+    m_activeConfigurationIsRunnable = active && active->destination.isRunnable();
+    m_menuController->setState(activity, configurations, activeConfigurationID, hasLog);
+    refreshButton();
+}
+
+StatusItemController::ButtonPresentation StatusItemController::buttonPresentation(
+        const RunnerActivity &activity,
+        bool hasActiveConfiguration,
+        bool activeConfigurationIsRunnable)
+{
+    const QString play = QStringLiteral("\u25B6");
+    if (activity.isBusy()) {
+        return {QStringLiteral("stop.fill"),
+                QStringLiteral("Stop current run"),
+                activity.statusMessage(),
+                QStringLiteral("\u25A0")};
+    }
+    if (hasActiveConfiguration && activeConfigurationIsRunnable)
+        return {QStringLiteral("play.fill"),
+                QStringLiteral("Run active configuration"),
+                activity.statusMessage(),
+                play};
+    if (hasActiveConfiguration) {
+        return {QStringLiteral("exclamationmark.triangle.fill"),
+                QStringLiteral("Choose a replacement for the unavailable destination"),
+                QStringLiteral("Quillstem \u2014 Destination Unavailable"),
+                play};
+    }
+    return {QStringLiteral("play.fill"),
+            QStringLiteral("Set up Quillstem"),
+            QStringLiteral("Quillstem \u2014 Set Up a Project"),
+            play};
+}
+
+StatusItemController::ButtonPresentation StatusItemController::buttonPresentation() const
+{
+    return buttonPresentation(
+            m_activity, m_hasActiveConfiguration, m_activeConfigurationIsRunnable);
+}
+
+void StatusItemController::refreshButton()
+{
+    if (!m_statusItem)
+        return;
+    const ButtonPresentation presentation = buttonPresentation();
+    // The state is pushed for every piece of a build's output; the tray is told only of changes.
+    if (m_drawnPresentation == presentation)
+        return;
+    m_drawnPresentation = presentation;
+    const QIcon symbol = m_symbolImage(presentation.symbolName);
+    m_isShowingSymbolImage = !symbol.isNull();
+    m_statusItem->setIcon(m_isShowingSymbolImage ? symbol
+                                                 : characterIcon(presentation.fallbackTitle));
+    // A tray icon has no description of its own besides its tooltip, which stays as the product
+    // words it.
+    m_statusItem->setToolTip(presentation.toolTip);
+}
+
+void StatusItemController::handlePress(Press press)
+{
+    if (press == Press::secondary)
+        return;
+    if (m_primaryAction)
+        m_primaryAction();
+}
+
+void StatusItemController::activated(QSystemTrayIcon::ActivationReason reason)
+{
+    handlePress(reason == QSystemTrayIcon::Context ? Press::secondary : Press::primary);
+}
+
+void StatusItemController::rebuildStatusMenu()
+{
+    RunnerMenuRealization::fill(m_statusMenu.get(), m_menuController->makeMenu(false));
+}

@@ -1,0 +1,287 @@
+#include "SymbolImages.h"
+
+#include "SettingsUI/SettingsSymbolResolver.h"
+
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
+constexpr qreal box = 24.0;
+
+QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal> &dashes = {})
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    if (!dashes.isEmpty())
+        stroker.setDashPattern(dashes);
+    return stroker.createStroke(outline).simplified();
+}
+
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPainterPath warningTriangle()
+{
+    QPainterPath path;
+    path.moveTo(12, 2.5);
+    path.lineTo(22.5, 21);
+    path.lineTo(1.5, 21);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath exclamationMark()
+{
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(10.75, 8, 2.5, 7.5), 1.2, 1.2);
+    mark.addEllipse(QPointF(12, 18), 1.4, 1.4);
+    return mark;
+}
+
+QPainterPath playFill()
+{
+    QPainterPath path;
+    path.moveTo(6, 3.5);
+    path.lineTo(20.5, 12);
+    path.lineTo(6, 20.5);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath triangleFill()
+{
+    // The mark is cut out of the filled triangle.
+    return warningTriangle().subtracted(exclamationMark());
+}
+
+QPainterPath triangleOutline()
+{
+    return stroked(warningTriangle(), 1.8).united(exclamationMark());
+}
+
+QPainterPath handheld(const QRectF &body, qreal radius)
+{
+    QPainterPath path = stroked(roundedRect(body, radius), 1.6);
+    path.addRoundedRect(QRectF(body.center().x() - 2, body.top() + 1.6, 4, 1.2), 0.6, 0.6);
+    return path;
+}
+
+QPainterPath laptop()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(4, 5, 16, 11), 1.5), 1.6);
+    path.addRoundedRect(QRectF(1.5, 17.5, 21, 2), 1, 1);
+    return path.simplified();
+}
+
+QPainterPath desktop()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 3.5, 19, 13), 1.5), 1.6);
+    path.addRect(QRectF(10.5, 16.5, 3, 3));
+    path.addRoundedRect(QRectF(7, 19.5, 10, 1.6), 0.8, 0.8);
+    return path.simplified();
+}
+
+QPainterPath watch()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(6.5, 6, 11, 12), 3), 1.6);
+    path.addRoundedRect(QRectF(8.5, 1.5, 7, 4), 1, 1);
+    path.addRoundedRect(QRectF(8.5, 18.5, 7, 4), 1, 1);
+    return path.simplified();
+}
+
+QPainterPath television()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(2, 4, 20, 13), 1.5), 1.6);
+    path.addRoundedRect(QRectF(7, 19, 10, 1.6), 0.8, 0.8);
+    return path.simplified();
+}
+
+QPainterPath headset()
+{
+    QPainterPath visor;
+    visor.addRoundedRect(QRectF(2, 7, 20, 10), 5, 5);
+    QPainterPath bridge;
+    bridge.addEllipse(QPointF(12, 17.5), 2.6, 2.6);
+    return stroked(visor.subtracted(bridge), 1.6);
+}
+
+QPainterPath gear()
+{
+    QPainterPath teeth;
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        QPainterPath one;
+        one.addRoundedRect(QRectF(10.25, 1.5, 3.5, 5), 1, 1);
+        QTransform turn;
+        turn.translate(12, 12);
+        turn.rotate(tooth * 45.0);
+        turn.translate(-12, -12);
+        teeth = teeth.united(turn.map(one));
+    }
+    QPainterPath body;
+    body.addEllipse(QPointF(12, 12), 7.5, 7.5);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(12, 12), 3, 3);
+    return teeth.united(body).subtracted(hole);
+}
+
+using ShapeMaker = std::function<QPainterPath()>;
+
+const QHash<QString, ShapeMaker> &shapes()
+{
+    static const QHash<QString, ShapeMaker> table{
+            {QStringLiteral("play.fill"), playFill},
+            {QStringLiteral("stop.fill"),
+             [] {
+                 return roundedRect(QRectF(4.5, 4.5, 15, 15), 2.5);
+             }},
+            {QStringLiteral("exclamationmark.triangle.fill"), triangleFill},
+            {QStringLiteral("exclamationmark.triangle"), triangleOutline},
+            {QStringLiteral("square.dashed"),
+             [] {
+                 return stroked(roundedRect(QRectF(3.5, 3.5, 17, 17), 3), 1.6, {2.2, 1.8});
+             }},
+            {QStringLiteral("iphone"),
+             [] {
+                 return handheld(QRectF(6.5, 2, 11, 20), 2.5);
+             }},
+            {QStringLiteral("ipod"),
+             [] {
+                 return handheld(QRectF(7, 2.5, 10, 19), 2.5);
+             }},
+            {QStringLiteral("ipad"),
+             [] {
+                 return handheld(QRectF(3.5, 2, 17, 20), 2);
+             }},
+            {QStringLiteral("laptopcomputer"), laptop},
+            {QStringLiteral("desktopcomputer"), desktop},
+            {QStringLiteral("applewatch"), watch},
+            {QStringLiteral("appletv"), television},
+            {QStringLiteral("vision.pro"), headset},
+            {QStringLiteral("gearshape.fill"), gear},
+    };
+    return table;
+}
+
+// A bundled shape as an icon of any size: black on transparent, half transparent when disabled.
+class SymbolIconEngine final : public QIconEngine
+{
+public:
+    explicit SymbolIconEngine(QPainterPath shape)
+        : m_shape(std::move(shape))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, mode == QIcon::Disabled ? 110 : 255));
+        const qreal scale = std::min(rect.width(), rect.height()) / box;
+        painter->translate(rect.x() + (rect.width() - box * scale) / 2,
+                           rect.y() + (rect.height() - box * scale) / 2);
+        painter->scale(scale, scale);
+        painter->drawPath(m_shape);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return image;
+    }
+
+    QIconEngine *clone() const override { return new SymbolIconEngine(m_shape); }
+    QString key() const override { return QStringLiteral("QuillstemSymbol"); }
+
+private:
+    QPainterPath m_shape;
+};
+
+const QHash<QString, QStringList> &themeNames()
+{
+    static const QHash<QString, QStringList> table{
+            {QStringLiteral("play.fill"), {QStringLiteral("media-playback-start")}},
+            {QStringLiteral("stop.fill"), {QStringLiteral("media-playback-stop")}},
+            {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("dialog-warning")}},
+            {QStringLiteral("exclamationmark.triangle"),
+             {QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning")}},
+            {QStringLiteral("iphone"), {QStringLiteral("phone")}},
+            {QStringLiteral("ipad"), {QStringLiteral("tablet"), QStringLiteral("computer-tablet")}},
+            {QStringLiteral("ipod"), {QStringLiteral("multimedia-player")}},
+            {QStringLiteral("laptopcomputer"),
+             {QStringLiteral("computer-laptop"), QStringLiteral("computer")}},
+            {QStringLiteral("desktopcomputer"), {QStringLiteral("computer")}},
+            {QStringLiteral("applewatch"), {QStringLiteral("smartwatch")}},
+            {QStringLiteral("appletv"), {QStringLiteral("video-display")}},
+            {QStringLiteral("gearshape.fill"), {QStringLiteral("preferences-system")}},
+    };
+    return table;
+}
+
+} // namespace
+
+QIcon SymbolImages::icon(const QString &symbolName)
+{
+    static QHash<QString, QIcon> cache;
+    if (symbolName.isEmpty())
+        return {};
+    const auto cached = cache.constFind(symbolName);
+    if (cached != cache.constEnd())
+        return *cached;
+    QIcon found;
+    for (const QString &name : themeIconNames(symbolName)) {
+        if (QIcon::hasThemeIcon(name)) {
+            found = QIcon::fromTheme(name);
+            break;
+        }
+    }
+    if (found.isNull())
+        found = bundledIcon(symbolName);
+    cache.insert(symbolName, found);
+    return found;
+}
+
+QIcon SymbolImages::bundledIcon(const QString &symbolName)
+{
+    const auto shape = shapes().constFind(symbolName);
+    if (shape == shapes().constEnd())
+        return {};
+    QIcon icon(new SymbolIconEngine((*shape)()));
+    icon.setIsMask(true);
+    return icon;
+}
+
+QStringList SymbolImages::themeIconNames(const QString &symbolName)
+{
+    return themeNames().value(symbolName);
+}
+
+QStringList SymbolImages::bundledSymbolNames()
+{
+    QStringList names = shapes().keys();
+    names.sort();
+    return names;
+}
+
+void SymbolImages::installAsSettingsResolver()
+{
+    SettingsSymbolResolver::setResolver([](const QString &symbolName) { return icon(symbolName); });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+// Every view names its images by the system symbol names the product uses ("play.fill",
+// "stop.fill", "exclamationmark.triangle.fill", "iphone", …). This is the one place that turns
+// such a name into an image: the desktop's icon theme when it has a fitting icon, else a shape
+// bundled with the application, drawn at any size. Names neither knows give a null icon, and
+// the caller shows its text fallback. Main thread only (icons are GUI objects).
+class SymbolImages
+{
+public:
+    SymbolImages() = delete;
+
+    // Theme first, then the bundled shape; a null icon for an unknown name. Bundled shapes are
+    // template images: only their alpha counts, so the desktop may tint them.
+    [[nodiscard]] static QIcon icon(const QString &symbolName);
+    // Only the bundled shape (null when none is bundled).
+    [[nodiscard]] static QIcon bundledIcon(const QString &symbolName);
+    // The freedesktop icon names tried for a symbol, best first; empty when none fits.
+    [[nodiscard]] static QStringList themeIconNames(const QString &symbolName);
+    // The names with a bundled shape.
+    [[nodiscard]] static QStringList bundledSymbolNames();
+
+    // Hands this lookup to the settings kit, so its badges and notices resolve names the same way.
+    static void installAsSettingsResolver();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Commands/QuillstemCommandLogSummary.h"
+#include "Models/JsonSupport.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// A slice of a run log. Offsets count UTF-8 bytes in the log named by "generation".
+struct QuillstemCommandLogChunk
+{
+    QUuid generation;
+    qint64 offset = 0; // 0 whenever filters or a summary were asked
+    qint64 nextOffset = 0; // the log's whole length when it was read
+    QString text; // empty when only a summary was asked
+    std::optional<QUuid> operationID;
+    bool isComplete = false;
+    std::optional<QuillstemCommandLogSummary> summary; // only for a summary-only request
+
+    QJsonObject toJson() const;
+    static JsonResult<QuillstemCommandLogChunk> fromJson(const QJsonObject &object);
+    bool operator==(const QuillstemCommandLogChunk &) const = default;
+};

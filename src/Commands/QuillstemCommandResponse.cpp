@@ -1,0 +1,153 @@
+#include "QuillstemCommandResponse.h"
+
+#include "Commands/CommandJson.h"
+#include "Commands/QuillstemCommandRequest.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<typename Record>
+void insertRecord(QJsonObject &object, const QString &key, const std::optional<Record> &record)
+{
+    if (record)
+        object.insert(key, record->toJson());
+}
+
+template<typename Record>
+void insertRecords(QJsonObject &object,
+                   const QString &key,
+                   const std::optional<QList<Record>> &records)
+{
+    if (records)
+        object.insert(key, CommandJson::array(*records));
+}
+
+std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path);
+
+std::optional<QString> firstNonFiniteNumber(const QJsonObject &object, const QString &path)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString inner = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
+        if (auto found = firstNonFiniteNumber(it.value(), inner))
+            return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path)
+{
+    if (value.isDouble() && !std::isfinite(value.toDouble()))
+        return path;
+    if (value.isObject())
+        return firstNonFiniteNumber(value.toObject(), path);
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            if (auto found
+                = firstNonFiniteNumber(array.at(index), u"%1[%2]"_s.arg(path).arg(index)))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QuillstemCommandResponse QuillstemCommandResponse::success(const QuillstemCommandRequest &request,
+                                                           std::optional<QString> message)
+{
+    QuillstemCommandResponse response;
+    response.protocolVersion = QuillstemCommandRequest::currentProtocolVersion;
+    response.requestID = request.id;
+    response.invocationID = request.invocationID;
+    response.ok = true;
+    response.message = std::move(message);
+    return response;
+}
+
+QuillstemCommandResponse QuillstemCommandResponse::failure(const QUuid &requestID,
+                                                           const QUuid &invocationID,
+                                                           QuillstemCommandFailure failure)
+{
+    QuillstemCommandResponse response;
+    response.protocolVersion = QuillstemCommandRequest::currentProtocolVersion;
+    response.requestID = requestID;
+    response.invocationID = invocationID;
+    response.ok = false;
+    response.error = std::move(failure);
+    return response;
+}
+
+QJsonObject QuillstemCommandResponse::toJson() const
+{
+    QJsonObject object{
+            {u"protocolVersion"_s, protocolVersion},
+            {u"requestID"_s, Json::formatUuid(requestID)},
+            {u"invocationID"_s, Json::formatUuid(invocationID)},
+            {u"ok"_s, ok},
+    };
+    if (event)
+        object.insert(u"event"_s, toWireText(*event));
+    Json::insertOptional(object, u"message"_s, message);
+    insertRecord(object, u"error"_s, error);
+    insertRecord(object, u"app"_s, app);
+    insertRecords(object, u"configurations"_s, configurations);
+    insertRecord(object, u"configuration"_s, configuration);
+    insertRecord(object, u"discovery"_s, discovery);
+    insertRecord(object, u"simulatorCatalog"_s, simulatorCatalog);
+    insertRecord(object, u"simulatorResult"_s, simulatorResult);
+    insertRecord(object, u"status"_s, status);
+    Json::insertOptional(object, u"operationID"_s, operationID);
+    insertRecord(object, u"log"_s, log);
+    insertRecords(object, u"operations"_s, operations);
+    insertRecord(object, u"operationRecord"_s, operationRecord);
+    insertRecord(object, u"doctor"_s, doctor);
+    insertRecord(object, u"diagnosis"_s, diagnosis);
+    Json::insertOptional(object, u"trustConfirmationBypassed"_s, trustConfirmationBypassed);
+    return object;
+}
+
+JsonResult<QuillstemCommandResponse> QuillstemCommandResponse::fromJson(const QJsonObject &object)
+{
+    CommandJsonReader read(object);
+    QuillstemCommandResponse response{
+            .protocolVersion = read.integer(u"protocolVersion"_s),
+            .requestID = read.uuid(u"requestID"_s),
+            .invocationID = read.uuid(u"invocationID"_s),
+            .event = read.optionalEnumeration(u"event"_s, &commandEventFromWireText),
+            .ok = read.boolean(u"ok"_s),
+            .message = read.optionalString(u"message"_s),
+            .error = read.optionalRecord<QuillstemCommandFailure>(u"error"_s),
+            .app = read.optionalRecord<QuillstemCommandAppInfo>(u"app"_s),
+            .configurations
+            = read.optionalRecordList<QuillstemCommandConfiguration>(u"configurations"_s),
+            .configuration = read.optionalRecord<QuillstemCommandConfiguration>(u"configuration"_s),
+            .discovery = read.optionalRecord<QuillstemCommandDiscovery>(u"discovery"_s),
+            .simulatorCatalog
+            = read.optionalRecord<QuillstemCommandSimulatorCatalog>(u"simulatorCatalog"_s),
+            .simulatorResult
+            = read.optionalRecord<QuillstemCommandSimulatorResult>(u"simulatorResult"_s),
+            .status = read.optionalRecord<QuillstemCommandStatus>(u"status"_s),
+            .operationID = read.optionalUuid(u"operationID"_s),
+            .log = read.optionalRecord<QuillstemCommandLogChunk>(u"log"_s),
+            .operations = read.optionalRecordList<QuillstemCommandOperationRecord>(u"operations"_s),
+            .operationRecord
+            = read.optionalRecord<QuillstemCommandOperationRecord>(u"operationRecord"_s),
+            .doctor = read.optionalRecord<QuillstemCommandDoctor>(u"doctor"_s),
+            .diagnosis = read.optionalRecord<QuillstemCommandDiagnosis>(u"diagnosis"_s),
+            .trustConfirmationBypassed = read.optionalBoolean(u"trustConfirmationBypassed"_s),
+    };
+    return read.finish(std::move(response));
+}
+
+std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandResponse::encode() const
+{
+    const QJsonObject object = toJson();
+    if (auto path = firstNonFiniteNumber(object, {}))
+        return std::unexpected(QuillstemCommandEncodingError{
+                QuillstemCommandEncodingError::Kind::nonFiniteNumber, *path});
+    return Json::toCompactJson(object);
+}

@@ -1,0 +1,227 @@
+#include "Commands/SelectionResolvers.h"
+#include "Models/StandardizedPath.h"
+#include "QuillstemCommandService.h"
+#include "Services/ConfigurationStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+std::optional<QString> infoText(const MainBundle &bundle, const QString &key)
+{
+    const QVariant value = bundle.infoValue(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+// A child can be given no such name: the environment block would read it differently.
+bool isPassableEnvironmentName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+QUrl QuillstemCommandService::projectLocation(const QString &projectPath)
+{
+    // Taken as written: no trimming and no tilde, but a relative path counts from here.
+    return QUrl::fromLocalFile(StandardizedPath::of(QDir::current().absoluteFilePath(projectPath)));
+}
+
+QuillstemCommandResponse QuillstemCommandService::ping(const QuillstemCommandRequest &request) const
+{
+    const MainBundle bundle = m_services.mainBundle();
+    QuillstemCommandAppInfo app;
+    app.name = infoText(bundle, QStringLiteral("CFBundleName"))
+                       .value_or(QStringLiteral("Quillstem"));
+    app.version = infoText(bundle, QStringLiteral("CFBundleShortVersionString"))
+                          .value_or(QStringLiteral("unknown"));
+    app.build = infoText(bundle, QStringLiteral("CFBundleVersion"))
+                        .value_or(QStringLiteral("unknown"));
+    app.processIdentifier = qint32(QCoreApplication::applicationPid());
+    app.bundleIdentifier = infoText(bundle, QStringLiteral("CFBundleIdentifier"));
+    app.appPath = bundle.bundlePath();
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.app = std::move(app);
+    return response;
+}
+
+QuillstemCommandResponse QuillstemCommandService::listConfigurations(
+        const QuillstemCommandRequest &request) const
+{
+    const ConfigurationStore::Snapshot &snapshot = m_services.configurationStore->snapshot();
+    const RunnerConfiguration *active = snapshot.activeConfiguration();
+    const std::optional<QUuid> activeID = active ? std::optional(active->id) : std::nullopt;
+    QList<QuillstemCommandConfiguration> configurations;
+    for (const RunnerConfiguration &configuration : snapshot.configurations)
+        configurations.append(QuillstemCommandConfiguration::from(configuration, activeID));
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.configurations = std::move(configurations);
+    return response;
+}
+
+QuillstemCommandService::Result QuillstemCommandService::showConfiguration(
+        const QuillstemCommandRequest &request) const
+{
+    const auto configuration = resolveConfiguration(request.configurationReference);
+    if (!configuration)
+        return std::unexpected(configuration.error());
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.configuration = commandConfiguration(*configuration);
+    return response;
+}
+
+QuillstemCommandService::Result QuillstemCommandService::activateConfiguration(
+        const QuillstemCommandRequest &request)
+{
+    const auto configuration = resolveConfiguration(request.configurationReference);
+    if (!configuration)
+        return std::unexpected(configuration.error());
+    if (!m_services.configurationStore->activateConfiguration(configuration->id))
+        return std::unexpected(
+                ServiceError::destinationUnavailable(configuration->destination.name));
+    if (std::optional<ServiceError> error = pendingWriteError())
+        return std::unexpected(*error);
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(
+            request, QStringLiteral("Activated ") + configuration->name + QLatin1Char('.'));
+    response.configuration = commandConfiguration(*configuration);
+    return response;
+}
+
+QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConfiguration(
+        QuillstemCommandRequest request)
+{
+    if (!request.projectPath)
+        co_return std::unexpected(ServiceError::invalidArguments(
+                QStringLiteral("config create requires a project path.")));
+    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it) {
+        if (!isPassableEnvironmentName(it.key()))
+            co_return std::unexpected(ServiceError::invalidArguments(QStringLiteral(
+                    "config create requires environment names that are not empty and contain no "
+                    "\"=\" or NUL.")));
+    }
+    const QPointer<QuillstemCommandService> self(this);
+    const XcodeDiscoveryService xcodeDiscovery = m_services.xcodeDiscovery;
+    const XcodeProjectService projectService = m_services.projectService;
+
+    const QList<XcodeInstallation> installations = co_await xcodeDiscovery.discoverInstallations();
+    const auto xcode = co_await SelectionResolvers::resolveXcode(
+            request.xcodeReference, installations, xcodeDiscovery);
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (!xcode)
+        co_return std::unexpected(xcode.error());
+
+    const auto containers
+            = m_services.projectDiscovery.discoverContainers(projectLocation(*request.projectPath));
+    if (!containers)
+        co_return std::unexpected(ServiceError::from(containers.error()));
+    if (containers->size() > 1) {
+        QStringList paths;
+        for (const ProjectContainer &container : *containers)
+            paths.append(container.path);
+        co_return std::unexpected(
+                ServiceError{QStringLiteral("ambiguous_selection"),
+                             QStringLiteral("More than one Xcode container was found. Pass a "
+                                            "specific .xcworkspace or .xcodeproj path."),
+                             paths});
+    }
+    const ProjectContainer container = containers->first();
+
+    const auto listing
+            = co_await projectService.listSchemes(*xcode, container.path, container.kind);
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (!listing)
+        co_return std::unexpected(ServiceError::from(listing.error()));
+    const auto scheme
+            = SelectionResolvers::resolveScheme(request.scheme, listing->schemes, container.path);
+    if (!scheme)
+        co_return std::unexpected(scheme.error());
+
+    const auto destinations
+            = co_await projectService.destinations(*xcode, container.path, container.kind, *scheme);
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (!destinations)
+        co_return std::unexpected(ServiceError::from(destinations.error()));
+    const auto destination
+            = SelectionResolvers::resolveDestination(request.destinationReference, *destinations);
+    if (!destination)
+        co_return std::unexpected(destination.error());
+    // Read after the listings: a simulator deleted while they ran is seen here.
+    if (destination->kind() == RunDestinationKind::simulator
+        && m_services.configurationStore->snapshot().simulatorDestinationInvalidations.contains(
+                destination->identifier))
+        co_return std::unexpected(ServiceError::destinationUnavailable(destination->name));
+    const auto buildConfiguration = SelectionResolvers::resolveBuildConfiguration(
+            request.buildConfiguration, listing->buildConfigurations);
+    if (!buildConfiguration)
+        co_return std::unexpected(buildConfiguration.error());
+
+    RunnerConfiguration configuration;
+    configuration.id = QUuid::createUuid();
+    configuration.name
+            = SelectionResolvers::trimmedReference(request.configurationName)
+                      .value_or(*scheme + QStringLiteral(" \u2014 ") + destination->name);
+    configuration.xcode = *xcode;
+    configuration.container = container;
+    configuration.scheme = *scheme;
+    configuration.destination = *destination;
+    configuration.buildConfiguration = *buildConfiguration;
+    configuration.inheritsSchemeLaunchSettings
+            = request.inheritsSchemeLaunchSettings.value_or(true);
+    configuration.additionalLaunchArguments = request.launchArguments;
+    configuration.environmentOverrides = request.environment;
+    configuration.allowProvisioningUpdates = request.allowProvisioningUpdates.value_or(false);
+    configuration.uninstallSimulatorAppBeforeRun = false;
+    configuration.createdAt = QDateTime::currentDateTimeUtc();
+    configuration.updatedAt = configuration.createdAt;
+
+    const RunnerConfiguration stored
+            = m_services.configurationStore->save(configuration, request.makeActive.value_or(true));
+    if (std::optional<ServiceError> error = pendingWriteError())
+        co_return std::unexpected(*error);
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(
+            request, QStringLiteral("Created ") + stored.name + QLatin1Char('.'));
+    response.configuration = commandConfiguration(stored);
+    co_return response;
+}
+
+QuillstemCommandService::Result QuillstemCommandService::deleteConfiguration(
+        const QuillstemCommandRequest &request)
+{
+    if (request.confirmed != true)
+        return std::unexpected(ServiceError::invalidArguments(
+                QStringLiteral("Deleting a configuration requires explicit confirmation.")));
+    const auto configuration = resolveConfiguration(request.configurationReference);
+    if (!configuration)
+        return std::unexpected(configuration.error());
+    m_services.configurationStore->removeConfiguration(configuration->id);
+    if (std::optional<ServiceError> error = pendingWriteError())
+        return std::unexpected(*error);
+    return QuillstemCommandResponse::success(
+            request,
+            QStringLiteral("Deleted ") + configuration->name
+                    + QStringLiteral(". The project was not modified."));
+}
+
+std::optional<ServiceError> QuillstemCommandService::pendingWriteError() const
+{
+    const ConfigurationStore &store = *m_services.configurationStore;
+    if (!store.hasPendingPersistence())
+        return std::nullopt;
+    const QString reason = store.lastWriteError()
+            ? store.lastWriteError()->description()
+            : QStringLiteral("Quillstem could not save its configurations.");
+    // The store keeps the change and writes it with the next one: the client must not repeat it.
+    return ServiceError::commandFailed(
+            reason
+            + QStringLiteral(
+                    " The change is kept in Quillstem and will be saved with the next change."));
+}

@@ -1,0 +1,112 @@
+#include "Commands/RunLogQueries.h"
+#include "QuillstemCommandService.h"
+#include "Services/RunLogStore.h"
+#include "Services/RunnerOperationStore.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 defaultOperationLimit = 20;
+
+QString operationNotFoundMessage(const QUuid &id)
+{
+    return QStringLiteral("No Quillstem operation matches '") + Json::formatUuid(id)
+            + QStringLiteral("'.");
+}
+
+} // namespace
+
+QuillstemCommandResponse QuillstemCommandService::listOperations(
+        const QuillstemCommandRequest &request) const
+{
+    const qint64 limit = std::clamp<qint64>(request.operationLimit.value_or(defaultOperationLimit),
+                                            1,
+                                            RunnerOperationStore::maximumRecordCount);
+    QList<QuillstemCommandOperationRecord> operations;
+    for (const RunnerOperationRecord &record : m_services.operationStore->records().first(
+                 std::min<qsizetype>(limit, m_services.operationStore->records().size())))
+        operations.append(commandOperationRecord(record, false));
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.operations = std::move(operations);
+    return response;
+}
+
+QuillstemCommandService::Result QuillstemCommandService::showOperation(
+        const QuillstemCommandRequest &request) const
+{
+    const auto record = operationRecord(request.operationID);
+    if (!record)
+        return std::unexpected(record.error());
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.operationRecord = commandOperationRecord(*record, true);
+    return response;
+}
+
+QuillstemCommandService::Result QuillstemCommandService::readLog(
+        const QuillstemCommandRequest &request) const
+{
+    RunLogQueries::ChunkRequest chunk;
+    if (request.logStage) {
+        chunk.stage = parseRunnerOperationStage(*request.logStage);
+        if (!chunk.stage) {
+            QStringList words;
+            for (RunnerOperationStage stage : allRunnerOperationStages())
+                words.append(toWireText(stage));
+            return std::unexpected(ServiceError{QStringLiteral("invalid_log_stage"),
+                                                QStringLiteral("Unknown log stage '")
+                                                        + *request.logStage + QStringLiteral("'."),
+                                                words});
+        }
+    }
+    if (request.logOperationID) {
+        const QUuid &id = *request.logOperationID;
+        if (!m_services.operationStore->record(id))
+            return std::unexpected(ServiceError{
+                    QStringLiteral("operation_not_found"), operationNotFoundMessage(id), {}});
+        if (!m_services.logStore->hasRetainedLog(id))
+            return std::unexpected(
+                    ServiceError{QStringLiteral("log_not_found"),
+                                 QStringLiteral("No retained log is available for operation ")
+                                         + Json::formatUuid(id) + QLatin1Char('.'),
+                                 {}});
+    }
+    chunk.offset = request.logOffset.value_or(0);
+    chunk.generation = request.logGeneration;
+    chunk.operationID = request.logOperationID;
+    chunk.tailLineCount = request.logTailLineCount;
+    chunk.errorsOnly = request.logErrorsOnly.value_or(false);
+    chunk.summaryOnly = request.logSummaryOnly.value_or(false);
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.log = RunLogQueries::logChunk(*m_services.logStore, chunk);
+    return response;
+}
+
+std::expected<RunnerOperationRecord, ServiceError> QuillstemCommandService::operationRecord(
+        const std::optional<QUuid> &id) const
+{
+    if (!id)
+        return std::unexpected(
+                ServiceError::invalidArguments(QStringLiteral("An operation UUID is required.")));
+    if (std::optional<RunnerOperationRecord> record = m_services.operationStore->record(*id))
+        return *std::move(record);
+    QStringList newest;
+    for (const RunnerOperationRecord &record : m_services.operationStore->records()) {
+        if (newest.size() == 5)
+            break;
+        newest.append(Json::formatUuid(record.operation.id) + QLatin1Char(' ')
+                      + record.configuration.name + QStringLiteral(" [") + toWireText(record.state)
+                      + QLatin1Char(']'));
+    }
+    return std::unexpected(ServiceError{
+            QStringLiteral("operation_not_found"), operationNotFoundMessage(*id), newest});
+}
+
+QuillstemCommandOperationRecord QuillstemCommandService::commandOperationRecord(
+        const RunnerOperationRecord &record, bool includesLogSummary) const
+{
+    std::optional<QuillstemCommandLogSummary> summary;
+    if (includesLogSummary && record.outcome)
+        summary = RunLogQueries::logSummary(*m_services.logStore, record.operation.id);
+    return QuillstemCommandOperationRecord::from(record, std::move(summary));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Commands/QuillstemSocketError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+// The primitives the command server and the doctor are built on: free functions over POSIX
+// calls that keep no state, close no descriptor they were given, and may run on any thread.
+namespace QuillstemSocket {
+
+// The product's address holds a 104-byte path field; we keep that limit on Linux too (whose
+// field is larger) so that a path works, or fails, the same everywhere: up to 103 UTF-8 bytes
+// plus the terminating zero. The length passed to bind and connect is always 106.
+inline constexpr qsizetype pathFieldSize = 104;
+inline constexpr socklen_t addressLength = 106;
+
+struct SocketAddress
+{
+    sockaddr_un address;
+    socklen_t length = addressLength;
+};
+
+[[nodiscard]] std::expected<SocketAddress, QuillstemSocketError> makeSocketAddress(
+        const QString &path);
+
+// True only when a stream connection to the path can be made right now; writes nothing.
+bool isSocketAcceptingConnections(const QString &path);
+
+// Writes every byte, retrying interrupted sends; a peer that has gone away is an error
+// ("write"), never a broken-pipe signal.
+[[nodiscard]] std::expected<void, QuillstemSocketError> sendAll(const QByteArray &message,
+                                                                int descriptor);
+
+// Reads one message: everything up to the end of the stream or, with stopAtNewline, the bytes
+// before the first line feed. More than maximumSize bytes received, counting any that follow a
+// line feed in the same receive, is requestTooLarge. No time limit.
+[[nodiscard]] std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
+                                                                          qsizetype maximumSize,
+                                                                          bool stopAtNewline);
+
+// Bounds on one read for the server: past the deadline the read fails as "read" with
+// ETIMEDOUT; when cancelDescriptor becomes readable it fails as "read" with ECANCELED.
+struct ReadLimits
+{
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    int cancelDescriptor = -1;
+};
+
+[[nodiscard]] std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
+                                                                          qsizetype maximumSize,
+                                                                          bool stopAtNewline,
+                                                                          const ReadLimits &limits);
+
+} // namespace QuillstemSocket

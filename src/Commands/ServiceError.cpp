@@ -1,0 +1,26 @@
+#include "ServiceError.h"
+
+ServiceError ServiceError::commandFailed(QString description)
+{
+    return {QStringLiteral("command_failed"), std::move(description), {}};
+}
+
+ServiceError ServiceError::invalidArguments(QString message)
+{
+    return {QStringLiteral("invalid_arguments"), std::move(message), {}};
+}
+
+ServiceError ServiceError::destinationUnavailable(const QString &destinationName)
+{
+    return {QStringLiteral("destination_unavailable"),
+            destinationName
+                    + QStringLiteral(
+                            " is not currently available. Choose a replacement before running."),
+            {QStringLiteral(
+                    "Open Quillstem and choose a runnable destination for this configuration.")}};
+}
+
+ServiceError ServiceError::appUnavailable()
+{
+    return {QStringLiteral("app_unavailable"), QStringLiteral("Quillstem is shutting down."), {}};
+}

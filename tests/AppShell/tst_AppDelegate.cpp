@@ -1,0 +1,138 @@
+#include "App/AppDelegate.h"
+#include "App/StatusItemController.h"
+#include "AppShellFixture.h"
+#include "Platform/CrashReportingClient.h"
+#include "support/TestMain.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void launchPresence_data();
+    void launchPresence();
+    void testHostStartsNothing();
+    void commandLineLaunchOffersNoOnboarding();
+    void launchStartsTheCoordinator();
+    void reopen();
+};
+
+void TestAppDelegate::launchPresence_data()
+{
+    QTest::addColumn<bool>("showsDockIcon");
+    QTest::addColumn<ActivationPolicy>("current");
+    QTest::addColumn<bool>("refusesWanted");
+    QTest::addColumn<QList<ActivationPolicy>>("requests");
+
+    using P = ActivationPolicy;
+    QTest::newRow("wants regular, is accessory")
+            << true << P::accessory << false << QList<P>{P::regular};
+    QTest::newRow("wants regular, refused while accessory")
+            << true << P::accessory << true << QList<P>{P::regular};
+    QTest::newRow("wants regular, refused while prohibited")
+            << true << P::prohibited << true << QList<P>{P::regular, P::accessory};
+    QTest::newRow("wants accessory, is accessory") << false << P::accessory << false << QList<P>{};
+    QTest::newRow("wants accessory, is regular")
+            << false << P::regular << false << QList<P>{P::accessory};
+}
+
+void TestAppDelegate::launchPresence()
+{
+    QFETCH(bool, showsDockIcon);
+    QFETCH(ActivationPolicy, current);
+    QFETCH(bool, refusesWanted);
+    QFETCH(QList<ActivationPolicy>, requests);
+
+    AppShellFixture fixture;
+    fixture.preferences.setShowsDockIcon(showsDockIcon);
+    *fixture.presence.policy = current;
+    if (refusesWanted)
+        fixture.presence.refused->append(showsDockIcon ? ActivationPolicy::regular
+                                                       : ActivationPolicy::accessory);
+    AppDelegate::applyLaunchPresence(fixture.preferences, fixture.presence.controller());
+    QCOMPARE(*fixture.presence.requests, requests);
+    // Left for the coordinator to correct; nothing logged here.
+    QCOMPARE(fixture.preferences.showsDockIcon(), showsDockIcon);
+    QVERIFY(fixture.systemLog.isEmpty());
+}
+
+void TestAppDelegate::testHostStartsNothing()
+{
+    AppShellFixture fixture;
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());
+    delegate.applicationDidFinishLaunching(environment, {});
+    QVERIFY(!delegate.coordinator());
+    QVERIFY(!QFileInfo::exists(fixture.socketPath()));
+    QVERIFY(!delegate.applicationDockMenu());
+    QVERIFY(!delegate.applicationShouldHandleReopen(false));
+    delegate.applicationWillTerminate();
+    QVERIFY(fixture.windows->events->isEmpty());
+}
+
+void TestAppDelegate::commandLineLaunchOffersNoOnboarding()
+{
+    AppShellFixture fixture;
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    delegate.applicationDidFinishLaunching(
+            QProcessEnvironment(),
+            {QStringLiteral("-x"), QStringLiteral("--quillstem-cli-launch")});
+    QVERIFY(delegate.coordinator());
+    QVERIFY(delegate.coordinator()->statusItemController());
+    QVERIFY(fixture.windows->events->isEmpty());
+    QVERIFY(!fixture.preferences.hasCompletedOnboarding());
+    delegate.applicationWillTerminate();
+    QVERIFY(!QFileInfo::exists(fixture.socketPath()));
+}
+
+void TestAppDelegate::launchStartsTheCoordinator()
+{
+    AppShellFixture fixture;
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QVERIFY(!delegate.applicationDockMenu());
+    // Only an exact match counts.
+    delegate.applicationDidFinishLaunching(QProcessEnvironment(),
+                                           {QStringLiteral("--quillstem-cli-launch=1")});
+    QVERIFY(CrashReportingClient::isStarted());
+    AppCoordinator *coordinator = delegate.coordinator();
+    QVERIFY(coordinator);
+    QCOMPARE(*fixture.windows->events, QStringList{"onboarding shown"});
+    QVERIFY(QFileInfo::exists(fixture.socketPath()));
+
+    // A second call changes nothing: there is one coordinator for the life of the process.
+    delegate.applicationDidFinishLaunching(QProcessEnvironment(), {});
+    QCOMPARE(delegate.coordinator(), coordinator);
+
+    const std::optional<RunnerMenuController::BuiltMenu> dock = delegate.applicationDockMenu();
+    QVERIFY(dock);
+    QVERIFY(!dock->headerView);
+    QCOMPARE(dock->menu.items.constFirst().title, QStringLiteral("No Active Configuration"));
+    QCOMPARE(dock->menu.items.constLast().title, QStringLiteral("Settings…"));
+
+    delegate.applicationWillTerminate();
+    QVERIFY(!QFileInfo::exists(fixture.socketPath()));
+}
+
+void TestAppDelegate::reopen()
+{
+    AppShellFixture fixture;
+    fixture.preferences.markOnboardingCompleted();
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QVERIFY(!delegate.applicationShouldHandleReopen(false));
+    delegate.applicationDidFinishLaunching(QProcessEnvironment(), {});
+    QVERIFY(!delegate.applicationShouldHandleReopen(true));
+    QVERIFY(fixture.windows->events->isEmpty());
+    QVERIFY(!delegate.applicationShouldHandleReopen(false));
+    QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
+}
+
+QS_REGISTER_TEST(TestAppDelegate);
+#include "tst_AppDelegate.moc"

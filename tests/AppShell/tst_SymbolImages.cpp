@@ -1,0 +1,94 @@
+#include "App/SymbolImages.h"
+#include "SettingsUI/SettingsSymbolResolver.h"
+#include "support/TestMain.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+namespace {
+
+// How many pixels of the image are not transparent.
+int coveredPixels(const QIcon &icon, int side)
+{
+    const QImage image
+            = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            covered += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    return covered;
+}
+
+} // namespace
+
+class TestSymbolImages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { SettingsSymbolResolver::reset(); }
+    void shellSymbolsResolve_data();
+    void shellSymbolsResolve();
+    void bundledShapesDrawAtAnySize();
+    void unknownNamesGiveNothing();
+    void settingsKitUsesTheSameLookup();
+};
+
+void TestSymbolImages::shellSymbolsResolve_data()
+{
+    QTest::addColumn<QString>("name");
+    // The status item, the menu header and every destination symbol.
+    for (const char *name : {"play.fill",
+                             "stop.fill",
+                             "exclamationmark.triangle.fill",
+                             "exclamationmark.triangle",
+                             "square.dashed",
+                             "iphone",
+                             "ipad",
+                             "ipod",
+                             "laptopcomputer",
+                             "applewatch",
+                             "appletv",
+                             "vision.pro",
+                             "gearshape.fill"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestSymbolImages::shellSymbolsResolve()
+{
+    QFETCH(QString, name);
+    QVERIFY(!SymbolImages::icon(name).isNull());
+    QVERIFY(SymbolImages::bundledSymbolNames().contains(name));
+}
+
+void TestSymbolImages::bundledShapesDrawAtAnySize()
+{
+    for (const QString &name : SymbolImages::bundledSymbolNames()) {
+        const QIcon icon = SymbolImages::bundledIcon(name);
+        QVERIFY2(icon.isMask(), qPrintable(name));
+        const int small = coveredPixels(icon, 16);
+        const int large = coveredPixels(icon, 64);
+        // Drawn, not empty, and not a filled square.
+        QVERIFY2(small > 0 && small < 16 * 16, qPrintable(name));
+        QVERIFY2(large > small, qPrintable(name));
+    }
+}
+
+void TestSymbolImages::unknownNamesGiveNothing()
+{
+    QVERIFY(SymbolImages::icon(QStringLiteral("no.such.symbol")).isNull());
+    QVERIFY(SymbolImages::icon(QString()).isNull());
+    QVERIFY(SymbolImages::themeIconNames(QStringLiteral("no.such.symbol")).isEmpty());
+}
+
+void TestSymbolImages::settingsKitUsesTheSameLookup()
+{
+    SymbolImages::installAsSettingsResolver();
+    QVERIFY(!SettingsSymbolResolver::icon(QStringLiteral("gearshape.fill")).isNull());
+    QVERIFY(SettingsSymbolResolver::icon(QStringLiteral("no.such.symbol")).isNull());
+}
+
+QS_REGISTER_TEST(TestSymbolImages);
+#include "tst_SymbolImages.moc"

@@ -1,0 +1,212 @@
+#include "Persistence/ConfigurationFixtures.h"
+#include "ServiceFixture.h"
+#include "support/ProcessGuard.h"
+#include "support/TestMain.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+// The two checks every request passes, the conversion of failures and the identifiers of
+// every answer.
+class TestCommandServiceDispatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_guard.arm(); }
+    void cleanup()
+    {
+        const QString leak = m_guard.verify();
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    }
+
+    void controlDisabledComesBeforeTheVersion_data();
+    void controlDisabledComesBeforeTheVersion();
+    void anotherVersionRunsNoCommand();
+    void aFailureOfAnotherComponentIsCommandFailed();
+    void answersWithoutMessage_data();
+    void answersWithoutMessage();
+    void ping();
+    void pingWithoutVersionInfo();
+    void simulatorCommandsAreNotOfferedYet();
+
+private:
+    ProcessGuard m_guard;
+};
+
+void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion_data()
+{
+    QTest::addColumn<qint64>("version");
+    QTest::addColumn<QuillstemCommandName>("command");
+    QTest::newRow("ping") << qint64(4) << QuillstemCommandName::ping;
+    QTest::newRow("version 3") << qint64(3) << QuillstemCommandName::status;
+    QTest::newRow("delete, confirmed") << qint64(4) << QuillstemCommandName::deleteConfiguration;
+}
+
+void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion()
+{
+    QFETCH(qint64, version);
+    QFETCH(QuillstemCommandName, command);
+    ServiceFixture f;
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
+    f.allowsControl = false;
+    QuillstemCommandRequest request = ServiceFixture::request(command);
+    request.protocolVersion = version;
+    request.confirmed = true;
+
+    const QuillstemCommandResponse response = f.send(request);
+    QCOMPARE(response,
+             QuillstemCommandResponse::failure(
+                     request.id,
+                     request.invocationID,
+                     QuillstemCommandFailure{QStringLiteral("command_line_control_disabled"),
+                                             QStringLiteral("Command-line and agent control is "
+                                                            "disabled in Quillstem Settings."),
+                                             {},
+                                             {}}));
+    QCOMPARE(f.controlChecks, 1);
+    QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
+}
+
+void TestCommandServiceDispatch::anotherVersionRunsNoCommand()
+{
+    ServiceFixture f;
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
+    QuillstemCommandRequest request
+            = ServiceFixture::request(QuillstemCommandName::deleteConfiguration);
+    request.protocolVersion = 5;
+    request.confirmed = true;
+
+    const QuillstemCommandResponse response = f.send(request);
+    QVERIFY(!response.ok);
+    QCOMPARE(response.requestID, request.id);
+    QCOMPARE(response.invocationID, request.invocationID);
+    QCOMPARE(response.error->code, QStringLiteral("unsupported_protocol"));
+    QCOMPARE(response.error->message,
+             QStringLiteral("Quillstem supports command protocol 4, not 5."));
+    QCOMPARE(response.error->suggestions,
+             QStringList{QStringLiteral("Open Quillstem Settings > Agents and update or reinstall "
+                                        "the managed command.")});
+    QCOMPARE(f.configurationStore.snapshot().configurations.size(), 1);
+}
+
+void TestCommandServiceDispatch::aFailureOfAnotherComponentIsCommandFailed()
+{
+    ServiceFixture f;
+    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::discover);
+    request.projectPath = f.folder.filePath(QStringLiteral("Missing"));
+
+    const QuillstemCommandResponse response = f.send(request);
+    QCOMPARE(outcome(response),
+             QStringLiteral("command_failed: ")
+                     + ProjectDiscoveryError::unsupportedSelection().description());
+    QCOMPARE(response.requestID, request.id);
+    QCOMPARE(response.invocationID, request.invocationID);
+    const QJsonObject wire = ServiceFixture::wire(response);
+    QCOMPARE(wire.keys(),
+             QStringList({QStringLiteral("error"),
+                          QStringLiteral("invocationID"),
+                          QStringLiteral("ok"),
+                          QStringLiteral("protocolVersion"),
+                          QStringLiteral("requestID")}));
+    QCOMPARE(wire.value(QLatin1String("error")).toObject().keys(),
+             QStringList({QStringLiteral("code"),
+                          QStringLiteral("message"),
+                          QStringLiteral("suggestions")}));
+    QVERIFY(wire.value(QLatin1String("error"))
+                    .toObject()
+                    .value(QLatin1String("suggestions"))
+                    .toArray()
+                    .isEmpty());
+}
+
+void TestCommandServiceDispatch::answersWithoutMessage_data()
+{
+    QTest::addColumn<QuillstemCommandName>("command");
+    QTest::addColumn<QString>("payload");
+    QTest::newRow("showConfiguration")
+            << QuillstemCommandName::showConfiguration << "configuration";
+    QTest::newRow("status") << QuillstemCommandName::status << "status";
+    QTest::newRow("listConfigurations")
+            << QuillstemCommandName::listConfigurations << "configurations";
+    QTest::newRow("listOperations") << QuillstemCommandName::listOperations << "operations";
+    QTest::newRow("readLog") << QuillstemCommandName::readLog << "log";
+}
+
+void TestCommandServiceDispatch::answersWithoutMessage()
+{
+    QFETCH(QuillstemCommandName, command);
+    QFETCH(QString, payload);
+    ServiceFixture f;
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("App")), true);
+    const QuillstemCommandRequest request = ServiceFixture::request(command);
+    const QuillstemCommandResponse response = f.send(request);
+    QCOMPARE(outcome(response), QStringLiteral("ok"));
+    QCOMPARE(response.requestID, request.id);
+    QCOMPARE(response.invocationID, request.invocationID);
+    QStringList keys{QStringLiteral("invocationID"),
+                     QStringLiteral("ok"),
+                     payload,
+                     QStringLiteral("protocolVersion"),
+                     QStringLiteral("requestID")};
+    keys.sort();
+    QCOMPARE(ServiceFixture::wire(response).keys(), keys);
+}
+
+void TestCommandServiceDispatch::ping()
+{
+    ServiceFixture f;
+    f.bundle = MainBundle(
+            QStringLiteral("/Applications/Quillstem.app"),
+            QStringLiteral("/Applications/Quillstem.app/Contents/Resources"),
+            {{QStringLiteral("CFBundleName"), QStringLiteral("Quillstem")},
+             {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.dovemill.Quillstem")},
+             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
+             {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});
+    const QuillstemCommandResponse response = f.send(QuillstemCommandName::ping);
+    QCOMPARE(outcome(response), QStringLiteral("ok"));
+    QVERIFY(!response.message);
+    QCOMPARE(*response.app,
+             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"),
+                                      QStringLiteral("2.1"),
+                                      QStringLiteral("210"),
+                                      qint32(QCoreApplication::applicationPid()),
+                                      QStringLiteral("com.dovemill.Quillstem"),
+                                      QStringLiteral("/Applications/Quillstem.app")}));
+}
+
+void TestCommandServiceDispatch::pingWithoutVersionInfo()
+{
+    ServiceFixture f;
+    // A version that is not text counts as missing too.
+    f.bundle = MainBundle(QStringLiteral("/opt/Q.app"),
+                          QStringLiteral("/opt/Q.app/Contents/Resources"),
+                          {{QStringLiteral("CFBundleVersion"), 7}});
+    const QuillstemCommandResponse response = f.send(QuillstemCommandName::ping);
+    QCOMPARE(*response.app,
+             (QuillstemCommandAppInfo{QStringLiteral("Quillstem"),
+                                      QStringLiteral("unknown"),
+                                      QStringLiteral("unknown"),
+                                      qint32(QCoreApplication::applicationPid()),
+                                      std::nullopt,
+                                      QStringLiteral("/opt/Q.app")}));
+    QVERIFY(!ServiceFixture::wire(response)
+                     .value(QLatin1String("app"))
+                     .toObject()
+                     .contains(QLatin1String("bundleIdentifier")));
+}
+
+void TestCommandServiceDispatch::simulatorCommandsAreNotOfferedYet()
+{
+    ServiceFixture f;
+    for (QuillstemCommandName command : {QuillstemCommandName::listSimulators,
+                                         QuillstemCommandName::createSimulator,
+                                         QuillstemCommandName::cloneSimulator}) {
+        const QuillstemCommandResponse response = f.send(command);
+        QCOMPARE(response.error->code, QStringLiteral("command_failed"));
+        QVERIFY(response.error->message.contains(toWireText(command)));
+    }
+}
+
+QS_REGISTER_TEST(TestCommandServiceDispatch);
+#include "tst_CommandServiceDispatch.moc"

@@ -1,0 +1,266 @@
+#include "Models/JsonSupport.h"
+#include "OperationHistory.h"
+#include "ServiceFixture.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace OperationHistory;
+
+namespace {
+
+QuillstemCommandRequest aboutOperation(QuillstemCommandName command, const std::optional<QUuid> &id)
+{
+    QuillstemCommandRequest request = ServiceFixture::request(command);
+    request.operationID = id;
+    return request;
+}
+
+QuillstemCommandRequest logOf(const std::optional<QUuid> &id)
+{
+    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::readLog);
+    request.logOperationID = id;
+    return request;
+}
+
+} // namespace
+
+class TestHistoryCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listOperationsLimit_data();
+    void listOperationsLimit();
+    void listOperationsCarriesNoSummary();
+    void showOperation();
+    void showOperationRefusals();
+    void readLogRefusals_data();
+    void readLogRefusals();
+    void readLogFollowsTheLiveLog();
+};
+
+void TestHistoryCommands::listOperationsLimit_data()
+{
+    QTest::addColumn<std::optional<qint64>>("limit");
+    QTest::addColumn<int>("count");
+    QTest::newRow("absent") << std::optional<qint64>() << 20;
+    QTest::newRow("0") << std::optional<qint64>(0) << 1;
+    QTest::newRow("negative") << std::optional<qint64>(-7) << 1;
+    QTest::newRow("3") << std::optional<qint64>(3) << 3;
+    QTest::newRow("500") << std::optional<qint64>(500) << 25;
+}
+
+void TestHistoryCommands::listOperationsLimit()
+{
+    QFETCH(std::optional<qint64>, limit);
+    QFETCH(int, count);
+    ServiceFixture f;
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    QList<QUuid> ids;
+    for (int i = 0; i < 25; ++i)
+        ids.prepend(add(f.operationStore,
+                        configuration,
+                        completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done"))));
+    QuillstemCommandRequest request = ServiceFixture::request(QuillstemCommandName::listOperations);
+    request.operationLimit = limit;
+    const QuillstemCommandResponse response = f.send(request);
+    QCOMPARE(outcome(response), QStringLiteral("ok"));
+    QCOMPARE(response.operations->size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(response.operations->at(i).operation.id, ids.at(i));
+}
+
+void TestHistoryCommands::listOperationsCarriesNoSummary()
+{
+    ServiceFixture f;
+    QCOMPARE(f.send(QuillstemCommandName::listOperations).operations,
+             QList<QuillstemCommandOperationRecord>{});
+    const QUuid id = add(f.operationStore,
+                         ConfigurationFixtures::configuration(QStringLiteral("App")),
+                         completing(RunnerOperationOutcome::failed, QStringLiteral("Nope")));
+    QVERIFY(f.logStore.operationLogFilePath(id).size() > 0);
+    QDir().mkpath(f.logStore.operationLogsDirectory());
+    QFile log(f.logStore.operationLogFilePath(id));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("error: x\n");
+    log.close();
+    const QuillstemCommandResponse response = f.send(QuillstemCommandName::listOperations);
+    QVERIFY(!response.operations->first().logSummary);
+    QVERIFY(f.send(aboutOperation(QuillstemCommandName::showOperation, id))
+                    .operationRecord->logSummary);
+}
+
+void TestHistoryCommands::showOperation()
+{
+    ServiceFixture f;
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const QUuid finished = add(f.operationStore,
+                               configuration,
+                               completing(RunnerOperationOutcome::failed,
+                                          QStringLiteral("Build failed"),
+                                          65,
+                                          RunnerOperationStage::build),
+                               RunnerWorkflowKind::build);
+    const QUuid pruned = add(f.operationStore,
+                             configuration,
+                             completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
+    const QUuid running = add(f.operationStore, configuration);
+    QDir().mkpath(f.logStore.operationLogsDirectory());
+    for (const QUuid &id : {finished, running}) {
+        QFile log(f.logStore.operationLogFilePath(id));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("=== Quillstem stage: build ===\nerror: a\nwarning: b\n");
+    }
+
+    const QuillstemCommandResponse shown
+            = f.send(aboutOperation(QuillstemCommandName::showOperation, finished));
+    QCOMPARE(outcome(shown), QStringLiteral("ok"));
+    QVERIFY(!shown.message);
+    const QuillstemCommandOperationRecord &record = *shown.operationRecord;
+    QCOMPARE(record.operation.id, finished);
+    QCOMPARE(record.operation.kind, QuillstemRequestedOperation::build);
+    QCOMPARE(record.configuration->name, QStringLiteral("App"));
+    QCOMPARE(record.configuration->xcodeName, QStringLiteral("Xcode 16.4"));
+    QCOMPARE(record.state, QStringLiteral("failed"));
+    QCOMPARE(record.outcome, QuillstemCommandOutcome::failed);
+    QCOMPARE(record.message, QStringLiteral("Build failed"));
+    QCOMPARE(record.completedAt, startedAt.addSecs(3));
+    QCOMPARE(record.stages.size(), 5);
+    QCOMPARE(record.stages.at(1).stage, QStringLiteral("build"));
+    QCOMPARE(record.stages.at(1).outcome, QStringLiteral("failed"));
+    QCOMPARE(record.stages.at(1).duration, 2.0);
+    QCOMPARE(record.stages.at(1).terminationStatus, 65);
+    QCOMPARE(record.stages.at(2).outcome, QStringLiteral("skipped"));
+    QVERIFY(!record.stages.at(2).duration);
+    QCOMPARE(record.logSummary,
+             (QuillstemCommandLogSummary{4, 51, 1, 1, {QStringLiteral("build")}}));
+
+    QVERIFY(!f.send(aboutOperation(QuillstemCommandName::showOperation, pruned))
+                     .operationRecord->logSummary);
+    const QuillstemCommandOperationRecord active
+            = *f.send(aboutOperation(QuillstemCommandName::showOperation, running)).operationRecord;
+    QVERIFY(!active.logSummary);
+    QVERIFY(!active.outcome);
+    QCOMPARE(active.state, QStringLiteral("preparing"));
+}
+
+void TestHistoryCommands::showOperationRefusals()
+{
+    ServiceFixture f;
+    for (QuillstemCommandName command : {QuillstemCommandName::showOperation,
+                                         QuillstemCommandName::stopOperation,
+                                         QuillstemCommandName::diagnoseOperation})
+        QCOMPARE(outcome(f.send(command)),
+                 QStringLiteral("invalid_arguments: An operation UUID is required."));
+
+    QStringList newest;
+    for (int i = 0; i < 6; ++i) {
+        const RunnerConfiguration configuration
+                = ConfigurationFixtures::configuration(QStringLiteral("Config %1").arg(i));
+        const QUuid id
+                = add(f.operationStore,
+                      configuration,
+                      i % 2 ? completing(RunnerOperationOutcome::stopped, QStringLiteral("Stopped"))
+                            : nullptr);
+        newest.prepend(Json::formatUuid(id)
+                       + QStringLiteral(" Config %1 [%2]")
+                                 .arg(i)
+                                 .arg(i % 2 ? u"stopped"_qs : u"preparing"_qs));
+    }
+    newest.removeLast();
+    const QUuid unknown = QUuid::createUuid();
+    const QuillstemCommandResponse response
+            = f.send(aboutOperation(QuillstemCommandName::showOperation, unknown));
+    QCOMPARE(outcome(response),
+             QStringLiteral("operation_not_found: No Quillstem operation matches '")
+                     + Json::formatUuid(unknown) + QStringLiteral("'."));
+    QCOMPARE(response.error->suggestions, newest);
+}
+
+void TestHistoryCommands::readLogRefusals_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("stage in other case") << "Launch"
+                                         << ""
+                                         << "invalid_log_stage: Unknown log stage 'Launch'.";
+    QTest::newRow("unknown stage before the operation")
+            << "linking"
+            << "unknown"
+            << "invalid_log_stage: Unknown log stage 'linking'.";
+    QTest::newRow("unknown operation")
+            << ""
+            << "unknown"
+            << "operation_not_found: No Quillstem operation matches '%1'.";
+    QTest::newRow("log pruned") << ""
+                                << "pruned"
+                                << "log_not_found: No retained log is available for operation %1.";
+}
+
+void TestHistoryCommands::readLogRefusals()
+{
+    QFETCH(QString, stage);
+    QFETCH(QString, operation);
+    QFETCH(QString, expected);
+    ServiceFixture f;
+    const QUuid pruned = add(f.operationStore,
+                             ConfigurationFixtures::configuration(QStringLiteral("App")),
+                             completing(RunnerOperationOutcome::succeeded, QStringLiteral("Done")));
+    QuillstemCommandRequest request = logOf(std::nullopt);
+    if (!stage.isEmpty())
+        request.logStage = stage;
+    if (operation == QLatin1String("unknown"))
+        request.logOperationID = QUuid::createUuid();
+    else if (operation == QLatin1String("pruned"))
+        request.logOperationID = pruned;
+    const QuillstemCommandResponse response = f.send(request);
+    if (request.logOperationID)
+        expected.replace(QStringLiteral("%1"), Json::formatUuid(*request.logOperationID));
+    QCOMPARE(outcome(response), expected);
+    QCOMPARE(response.error->suggestions,
+             stage.isEmpty() ? QStringList{}
+                             : QStringList({QStringLiteral("preparing"),
+                                            QStringLiteral("build"),
+                                            QStringLiteral("install"),
+                                            QStringLiteral("launch"),
+                                            QStringLiteral("runtime")}));
+}
+
+void TestHistoryCommands::readLogFollowsTheLiveLog()
+{
+    ServiceFixture f;
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const QUuid id = add(f.operationStore, configuration);
+    f.logStore.begin(id, configuration);
+    f.logStore.beginStage(RunnerOperationStage::build);
+    f.logStore.append(u"compiling\n");
+
+    const QuillstemCommandResponse first = f.send(logOf(id));
+    QCOMPARE(outcome(first), QStringLiteral("ok"));
+    QCOMPARE(first.log->text, f.logStore.text());
+    QCOMPARE(first.log->generation, id);
+    QVERIFY(!first.log->isComplete);
+
+    f.logStore.append(u"linked\n");
+    QuillstemCommandRequest next = logOf(std::nullopt);
+    next.logGeneration = first.log->generation;
+    next.logOffset = first.log->nextOffset;
+    QCOMPARE(f.send(next).log->text, QStringLiteral("linked\n"));
+
+    QuillstemCommandRequest filtered = logOf(id);
+    filtered.logStage = QStringLiteral("build");
+    filtered.logTailLineCount = 1;
+    filtered.logSummaryOnly = true;
+    filtered.logErrorsOnly = false;
+    const QuillstemCommandLogChunk summary = *f.send(filtered).log;
+    QCOMPARE(summary.summary, (QuillstemCommandLogSummary{2, 1, 0, 0, {}}));
+}
+
+QS_REGISTER_TEST(TestHistoryCommands);
+#include "tst_HistoryCommands.moc"

@@ -1,0 +1,246 @@
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
+#include "WireText.h"
+#include "support/CoroutineTest.h"
+#include "support/TestMain.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QuillstemCommandRequest fixedRequest()
+{
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    request.id = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00cf4fc964ff"_s);
+    request.invocationID = QUuid::fromString(u"0e984725-c51c-4bf4-9960-e1c80e27aba0"_s);
+    return request;
+}
+
+} // namespace
+
+class TestCommandResponse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wireForm_data();
+    void wireForm();
+    void encoderSortsEscapesAndKeepsUtf8();
+    void nonFiniteNumberStopsEncoding();
+    void decoding_data();
+    void decoding();
+    void roundTripOfEveryPayloadField();
+};
+
+void TestCommandResponse::wireForm_data()
+{
+    QTest::addColumn<QuillstemCommandResponse>("response");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto request = fixedRequest();
+    const QByteArray ids = wire("'invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0'");
+    const QByteArray requestID = wire("'requestID':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'");
+
+    QTest::newRow("success without message")
+            << QuillstemCommandResponse::success(request)
+            << ("{" + ids + wire(",'ok':true,'protocolVersion':4,") + requestID + "}");
+    QTest::newRow("success with message")
+            << QuillstemCommandResponse::success(request, u"Stop requested."_s)
+            << ("{" + ids + wire(",'message':'Stop requested.','ok':true,'protocolVersion':4,")
+                + requestID + "}");
+
+    QTest::newRow("invalid_request failure")
+            << QuillstemCommandResponse::failure(
+                       request.id,
+                       request.invocationID,
+                       {.code = u"invalid_request"_s, .message = u"Bad."_s})
+            << (wire("{'error':{'code':'invalid_request','message':'Bad.','suggestions':[]},") + ids
+                + wire(",'ok':false,'protocolVersion':4,") + requestID + "}");
+    QTest::newRow("replayed failure")
+            << QuillstemCommandResponse::failure(request.id,
+                                                 request.invocationID,
+                                                 {.code = u"simulator_failed"_s,
+                                                  .message = u"No."_s,
+                                                  .suggestions = {u"Try again."_s},
+                                                  .idempotentReplay = true})
+            << (wire("{'error':{'code':'simulator_failed','idempotentReplay':true,'message':'No.','"
+                     "suggestions':['Try again.']},")
+                + ids + wire(",'ok':false,'protocolVersion':4,") + requestID + "}");
+
+    auto ping = QuillstemCommandResponse::success(request);
+    ping.app = QuillstemCommandAppInfo{.name = u"Quillstem"_s,
+                                       .version = u"1.0.0"_s,
+                                       .build = u"100"_s,
+                                       .processIdentifier = 4242,
+                                       .appPath = u"/Applications/Quillstem.app"_s};
+    QTest::newRow("ping without bundle identifier")
+            << ping
+            << (wire("{'app':{'appPath':'\\/Applications\\/"
+                     "Quillstem.app','build':'100','name':'Quillstem','processIdentifier':4242,'"
+                     "version':'1.0.0'},")
+                + ids + wire(",'ok':true,'protocolVersion':4,") + requestID + "}");
+
+    auto started = QuillstemCommandResponse::success(request, u"Started."_s);
+    started.operationID = QUuid::fromString(u"11111111-2222-3333-4444-555555555555"_s);
+    started.trustConfirmationBypassed = true;
+    started.configurations = QList<QuillstemCommandConfiguration>();
+    QTest::newRow("identifier, flag and an empty list")
+            << started
+            << (wire("{'configurations':[],") + ids
+                + wire(",'message':'Started.','ok':true,'operationID':'11111111-2222-3333-4444-"
+                       "555555555555','protocolVersion':4,")
+                + requestID + wire(",'trustConfirmationBypassed':true}"));
+}
+
+void TestCommandResponse::wireForm()
+{
+    QFETCH(QuillstemCommandResponse, response);
+    QFETCH(QByteArray, expected);
+    const auto encoded = response.encode();
+    QVERIFY_EXPECTED(encoded);
+    QCOMPARE(*encoded, expected);
+    // And a reader gets the same response back.
+    const auto decoded = QuillstemCommandResponse::fromJson(Json::parseObject(*encoded).value());
+    QVERIFY_EXPECTED(decoded);
+    QCOMPARE(*decoded, response);
+}
+
+void TestCommandResponse::encoderSortsEscapesAndKeepsUtf8()
+{
+    auto response = QuillstemCommandResponse::success(fixedRequest(), u"Caf\u00e9 \u2014 a/b"_s);
+    response.discovery = QuillstemCommandDiscovery{
+            .xcodes = {{.name = u"Xcode 16.4"_s,
+                        .appPath = u"/Applications/Xcode.app"_s,
+                        .developerDirectory = u"/Applications/Xcode.app/Contents/Developer"_s,
+                        .version = u"16.4"_s,
+                        .buildVersion = u"16F6"_s,
+                        .isCurrent = true}},
+    };
+    const auto encoded = response.encode();
+    QVERIFY_EXPECTED(encoded);
+    QVERIFY(!encoded->contains('\n'));
+    QVERIFY(!encoded->contains(' ' + QByteArray(":")));
+    // Every "/" is escaped, nested ones included.
+    for (qsizetype at = encoded->indexOf('/'); at >= 0; at = encoded->indexOf('/', at + 1))
+        QCOMPARE(encoded->at(at - 1), '\\');
+    QVERIFY(encoded->contains(wire("'appPath':'\\/Applications\\/Xcode.app'")));
+    QVERIFY(encoded->contains(wire("'message':'Caf") + u"\u00e9 \u2014 a\\/b"_s.toUtf8()));
+    // Nested keys in ascending order.
+    QVERIFY(encoded->contains(wire("{'appPath':'\\/Applications\\/"
+                                   "Xcode.app','buildVersion':'16F6','developerDirectory':")));
+    const qsizetype discovery = encoded->indexOf("\"discovery\"");
+    const qsizetype invocation = encoded->indexOf("\"invocationID\"");
+    QVERIFY(discovery >= 0 && discovery < invocation);
+}
+
+void TestCommandResponse::nonFiniteNumberStopsEncoding()
+{
+    auto response = QuillstemCommandResponse::success(fixedRequest());
+    QuillstemCommandOperationRecord record;
+    record.state = u"failed"_s;
+    record.stages = {{.stage = u"preparing"_s, .outcome = u"succeeded"_s},
+                     {.stage = u"build"_s,
+                      .outcome = u"failed"_s,
+                      .duration = std::numeric_limits<double>::quiet_NaN()}};
+    response.operationRecord = record;
+    const auto encoded = response.encode();
+    QVERIFY(!encoded);
+    QCOMPARE(encoded.error().keyPath, u"operationRecord.stages[1].duration"_s);
+
+    response.operationRecord->stages[1].duration = std::numeric_limits<double>::infinity();
+    QVERIFY(!response.encode());
+    response.operationRecord->stages[1].duration = 0.25;
+    QVERIFY_EXPECTED(response.encode());
+}
+
+void TestCommandResponse::decoding_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("failingKey");
+    const QByteArray head
+            = wire("{'protocolVersion':4,'requestID':'6F9619FF-8B86-D011-B42D-00CF4FC964FF','"
+                   "invocationID':'0E984725-C51C-4BF4-9960-E1C80E27ABA0'");
+
+    QTest::newRow("the four required keys") << head + wire(",'ok':true}") << "";
+    QTest::newRow("without ok") << head + "}"
+                                << "ok";
+    QTest::newRow("key of a later version ignored")
+            << head + wire(",'ok':true,'progressPercent':50}") << "";
+    QTest::newRow("an event is accepted") << head + wire(",'ok':true,'event':'progress'}") << "";
+    QTest::newRow("an unknown event is refused")
+            << head + wire(",'ok':true,'event':'partial'}") << "event";
+    QTest::newRow("null payload is absent") << head + wire(",'ok':true,'status':null}") << "";
+    QTest::newRow("failure without suggestions")
+            << head + wire(",'ok':false,'error':{'code':'invalid_request','message':'Bad.'}}")
+            << "error.suggestions";
+    QTest::newRow("failure with null suggestions")
+            << head + wire(",'ok':false,'error':{'code':'x','message':'y','suggestions':null}}")
+            << "error.suggestions";
+    QTest::newRow("process identifier beyond 32 bits") << head
+                    + wire(",'ok':true,'app':{'name':'Q','version':'1','build':'1','"
+                           "processIdentifier':4294967296}}")
+                                                       << "app.processIdentifier";
+    QTest::newRow("a bad element of a list")
+            << head + wire(",'ok':true,'operations':[{'bad':true}]}") << "operations[0].operation";
+}
+
+void TestCommandResponse::decoding()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, failingKey);
+    const auto object = Json::parseObject(json);
+    QVERIFY_EXPECTED(object);
+    const auto response = QuillstemCommandResponse::fromJson(*object);
+    QCOMPARE(response.has_value(), failingKey.isEmpty());
+    if (!response)
+        QCOMPARE(response.error().key, failingKey);
+}
+
+void TestCommandResponse::roundTripOfEveryPayloadField()
+{
+    auto response = QuillstemCommandResponse::success(fixedRequest(), u"All."_s);
+    response.event = QuillstemCommandEvent::completed;
+    response.app = QuillstemCommandAppInfo{.name = u"Q"_s,
+                                           .version = u"1"_s,
+                                           .build = u"2"_s,
+                                           .processIdentifier = -1,
+                                           .bundleIdentifier = u"com.dovemill.Quillstem"_s};
+    response.configurations = QList<QuillstemCommandConfiguration>{{.name = u"A"_s}};
+    response.configuration
+            = QuillstemCommandConfiguration{.name = u"B"_s, .environment = {{u"K"_s, u"V"_s}}};
+    response.discovery
+            = QuillstemCommandDiscovery{.schemes = {u"App"_s}, .selectedScheme = u"App"_s};
+    response.simulatorCatalog
+            = QuillstemCommandSimulatorCatalog{.devices = {{.udid = u"U"_s, .dataPathSize = 0}}};
+    response.simulatorResult = QuillstemCommandSimulatorResult{
+            .mutation = QuillstemCommandSimulatorMutation::clone, .sourceUDID = u"S"_s};
+    response.status
+            = QuillstemCommandStatus{.activity = u"idle"_s, .message = u"Quillstem is ready"_s};
+    response.operationID = QUuid::createUuid();
+    response.log = QuillstemCommandLogChunk{.generation = QUuid::createUuid(), .text = u"x"_s};
+    response.operations = QList<QuillstemCommandOperationRecord>{
+            {.operation = {.startedAt = Json::wholeSeconds(QDateTime::currentDateTimeUtc())},
+             .state = u"running"_s}};
+    response.operationRecord = response.operations->first();
+    response.doctor = QuillstemCommandDoctor{.protocolVersion = 4, .socketPath = u"/tmp/q.sock"_s};
+    response.diagnosis
+            = QuillstemCommandDiagnosis{.operationID = QUuid::createUuid(), .summary = u"S"_s};
+    response.trustConfirmationBypassed = false;
+
+    const auto encoded = response.encode();
+    QVERIFY_EXPECTED(encoded);
+    const auto decoded = QuillstemCommandResponse::fromJson(Json::parseObject(*encoded).value());
+    QVERIFY_EXPECTED(decoded);
+    QCOMPARE(*decoded, response);
+    // Every field of the envelope but "error", which a success never carries.
+    QCOMPARE(Json::parseObject(*encoded)->keys().size(), 20);
+}
+
+QS_REGISTER_TEST(TestCommandResponse);
+#include "tst_CommandResponse.moc"
