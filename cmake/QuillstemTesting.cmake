@@ -31,6 +31,7 @@ function(quillstem_add_test area)
         --modify QUILLSTEM_SYSTEM_ROOT=unset:
         --modify QUILLSTEM_SOCKET_PATH=unset:
         --modify QT_QPA_PLATFORM=set:offscreen
+        --modify QTEST_DISABLE_STACK_DUMP=set:1
         ${command})
     set(labels ${area})
     if(ARG_WIDGETS)
