@@ -70,7 +70,10 @@ QString TestLinuxWorkspace::makeBundle(const QString &name,
     }
     QFile executable(bundle + "/Contents/MacOS/" + name);
     if (executable.open(QIODevice::WriteOnly)) {
-        const QString trap = ignoresTerminate ? "trap '' TERM; " : "";
+        // The stubborn one notes each SIGTERM it shrugs off, so a test can wait for that.
+        const QString trap = ignoresTerminate
+                ? QStringLiteral("trap \": > '%1.term'\" TERM; ").arg(m_folder->filePath(name))
+                : QString();
         executable.write(
                 QStringLiteral(
                         "#!/bin/sh\n%1printf '%s\\n' \"$@\" > '%2.args'; /usr/bin/env > '%2.env'; "
@@ -195,13 +198,17 @@ void TestLinuxWorkspace::terminateAndForceTerminate()
     QVERIFY(QuillstemTest::waitUntil(
             [&] { return QFileInfo::exists(m_folder->filePath("Stubborn.env")); }));
     QVERIFY((**stubborn)->terminate());
-    QTest::qWait(150);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return QFileInfo::exists(m_folder->filePath("Stubborn.term")); }));
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QVERIFY(!(**stubborn)->isTerminated());
     QCOMPARE(m_workspace->runningApplications("com.example.Stubborn").size(), 1);
     QVERIFY((**stubborn)->forceTerminate());
     QVERIFY(QuillstemTest::waitUntil([&] { return terminated.count() == 2; }));
     QVERIFY((**stubborn)->isTerminated());
-    QTest::qWait(20);
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QCOMPARE(terminated.count(), 2);
 }
 

@@ -103,7 +103,8 @@ void TestMacApplicationSession::pollEndsItWhenNoReportCame()
     QVERIFY(QuillstemTest::waitUntil([&] { return session.hasEnded(); }));
     // Ended at the look after the third quarter second; nothing polls after that.
     QCOMPARE(m_clock.sleeps(), QList<std::chrono::milliseconds>(3, 250ms));
-    QTest::qWait(20);
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QCOMPARE(m_clock.sleepCount(), 3);
 }
 
@@ -207,7 +208,8 @@ void TestMacApplicationSession::everyWaiterGetsTheSameEmptyTermination()
     m_workspace->reportTerminated(4242);
     m_workspace->reportTerminated(4242);
     QVERIFY(QuillstemTest::waitUntil([&] { return received.size() == 3; }));
-    QTest::qWait(10);
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QCOMPARE(received, QList<ExecutionTermination>(3, ExecutionTermination{}));
     QS_AWAIT(later, session.waitForExit());
     QCOMPARE(later.terminationStatus, std::nullopt);

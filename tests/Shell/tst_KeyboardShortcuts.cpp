@@ -182,7 +182,8 @@ void TestKeyboardShortcuts::noActionAfterStopEvenForWaitingEvents()
     m_controller->stop();
     QCOMPARE(m_controller->listenerTaskCount(), 0);
     m_listener->release(KeyboardShortcutName::toggleRun());
-    QTest::qWait(50);
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QVERIFY(m_actions.isEmpty());
 }
 
@@ -203,7 +204,8 @@ void TestKeyboardShortcuts::endedSequenceEndsListening()
     QVERIFY(sequence);
     sequence->finish();
     sequence->push(); // nothing after the end
-    QTest::qWait(50);
+    for (int turn = 0; turn < 3; ++turn) // a late hand-off takes a few turns
+        QCoreApplication::processEvents();
     QVERIFY(m_actions.isEmpty());
     QCOMPARE(sequence->bufferedCount(), 0);
 }
