@@ -25,33 +25,55 @@ void insertRecords(QJsonObject &object,
         object.insert(key, CommandJson::array(*records));
 }
 
-std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path);
+// The walk names nothing on its way down: a path is put together only for the rare number
+// that is found, from the innermost step outwards.
+bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath);
 
-std::optional<QString> firstNonFiniteNumber(const QJsonObject &object, const QString &path)
+bool findNonFiniteNumber(const QJsonObject &object, QStringList &reversedPath)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QString inner = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
-        if (auto found = firstNonFiniteNumber(it.value(), inner))
-            return found;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path)
-{
-    if (value.isDouble() && !std::isfinite(value.toDouble()))
-        return path;
-    if (value.isObject())
-        return firstNonFiniteNumber(value.toObject(), path);
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (qsizetype index = 0; index < array.size(); ++index) {
-            if (auto found
-                = firstNonFiniteNumber(array.at(index), u"%1[%2]"_s.arg(path).arg(index)))
-                return found;
+        if (findNonFiniteNumber(it.value(), reversedPath)) {
+            reversedPath.append(it.key());
+            return true;
         }
     }
-    return std::nullopt;
+    return false;
+}
+
+bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return !std::isfinite(value.toDouble());
+    case QJsonValue::Object:
+        return findNonFiniteNumber(value.toObject(), reversedPath);
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            if (findNonFiniteNumber(array.at(index), reversedPath)) {
+                reversedPath.append(u"[%1]"_s.arg(index));
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<QString> firstNonFiniteNumber(const QJsonObject &object)
+{
+    QStringList reversedPath;
+    if (!findNonFiniteNumber(object, reversedPath))
+        return std::nullopt;
+    QString path;
+    for (auto step = reversedPath.crbegin(); step != reversedPath.crend(); ++step) {
+        if (!path.isEmpty() && !step->startsWith(u'['))
+            path.append(u'.');
+        path.append(*step);
+    }
+    return path;
 }
 
 } // namespace
@@ -146,7 +168,7 @@ JsonResult<QuillstemCommandResponse> QuillstemCommandResponse::fromJson(const QJ
 std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandResponse::encode() const
 {
     const QJsonObject object = toJson();
-    if (auto path = firstNonFiniteNumber(object, {}))
+    if (auto path = firstNonFiniteNumber(object))
         return std::unexpected(QuillstemCommandEncodingError{
                 QuillstemCommandEncodingError::Kind::nonFiniteNumber, *path});
     return Json::toCompactJson(object);

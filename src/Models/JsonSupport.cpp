@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cstring>
+
 QString JsonDecodingError::description() const
 {
     switch (kind) {
@@ -284,12 +287,35 @@ QByteArray toIndentedJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
+QByteArray escapeSlashes(const QByteArray &json)
+{
+    // One pass to count, one to copy: replacing in place would move the rest of a large
+    // response once for every slash in it.
+    const char *from = json.constData();
+    const char *const end = from + json.size();
+    const auto slashes = std::count(from, end, '/');
+    if (slashes == 0)
+        return json;
+    QByteArray escaped(json.size() + slashes, Qt::Uninitialized);
+    char *to = escaped.data();
+    while (from < end) {
+        const auto *slash = static_cast<const char *>(std::memchr(from, '/', size_t(end - from)));
+        const char *stop = slash ? slash : end;
+        std::memcpy(to, from, size_t(stop - from));
+        to += stop - from;
+        if (!slash)
+            break;
+        *to++ = '\\';
+        *to++ = '/';
+        from = slash + 1;
+    }
+    return escaped;
+}
+
 QByteArray toCompactJson(const QJsonObject &object)
 {
     // "/" never appears outside a string in JSON, so escaping every one is safe.
-    QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    data.replace("/", "\\/");
-    return data;
+    return escapeSlashes(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 JsonResult<QJsonObject> parseObject(const QByteArray &data)

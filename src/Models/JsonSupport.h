@@ -83,6 +83,8 @@ inline void insertOptional(QJsonObject &object, const QString &key, const std::o
 QByteArray toIndentedJson(const QJsonObject &object);
 // Socket responses: compact, sorted keys, and "/" written as "\/".
 QByteArray toCompactJson(const QJsonObject &object);
+// Writes every "/" of encoded JSON as "\/"; safe because "/" stands only inside strings.
+QByteArray escapeSlashes(const QByteArray &json);
 // Parses a whole document that must be an object.
 JsonResult<QJsonObject> parseObject(const QByteArray &data);
 

@@ -157,6 +157,13 @@ void TestCommandResponse::nonFiniteNumberStopsEncoding()
     QVERIFY(!response.encode());
     response.operationRecord->stages[1].duration = 0.25;
     QVERIFY_EXPECTED(response.encode());
+
+    // Inside a list, the path names the element.
+    record.stages[1].duration = -std::numeric_limits<double>::infinity();
+    response.operations = QList<QuillstemCommandOperationRecord>{{}, record};
+    const auto listed = response.encode();
+    QVERIFY(!listed);
+    QCOMPARE(listed.error().keyPath, u"operations[1].stages[1].duration"_s);
 }
 
 void TestCommandResponse::decoding_data()

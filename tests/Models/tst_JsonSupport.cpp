@@ -2,6 +2,7 @@
 
 #include "support/TestMain.h"
 
+#include <QJsonDocument>
 #include <QTimeZone>
 
 class TestJsonSupport : public QObject
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void parseUuid();
     void typedReadsNameTheKey();
     void compactJsonEscapesSlashes();
+    void everySlashIsEscapedOnce_data();
+    void everySlashIsEscapedOnce();
 };
 
 void TestJsonSupport::datesRoundTripInWholeSeconds()
@@ -88,6 +91,27 @@ void TestJsonSupport::compactJsonEscapesSlashes()
 {
     const QJsonObject object{{"path", "/tmp/a"}, {"b", 1}, {"a", QJsonObject{{"z", 1}, {"y", 2}}}};
     QCOMPARE(Json::toCompactJson(object), QByteArray(R"({"a":{"y":2,"z":1},"b":1,"path":"\/tmp\/a"})"));
+}
+
+void TestJsonSupport::everySlashIsEscapedOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no slash") << QStringLiteral("plain") << QByteArray(R"({"t":"plain"})");
+    QTest::newRow("only slashes") << QStringLiteral("///") << QByteArray(R"({"t":"\/\/\/"})");
+    QTest::newRow("first and last") << QStringLiteral("/a/") << QByteArray(R"({"t":"\/a\/"})");
+    QTest::newRow("after a backslash") << QStringLiteral("a\\/b") << QByteArray(R"({"t":"a\\\/b"})");
+    QTest::newRow("beside multi-byte text") << QString::fromUtf8("\xC3\xA9/\xE2\x80\x94")
+                                            << QByteArray("{\"t\":\"\xC3\xA9\\/\xE2\x80\x94\"}");
+}
+
+void TestJsonSupport::everySlashIsEscapedOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    const QByteArray encoded = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
+    QCOMPARE(encoded, expected);
+    QCOMPARE(QJsonDocument::fromJson(encoded).object().value(QStringLiteral("t")).toString(), text);
 }
 
 QS_REGISTER_TEST(TestJsonSupport);
