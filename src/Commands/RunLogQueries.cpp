@@ -1,42 +1,13 @@
 #include "RunLogQueries.h"
 
+#include "Services/RunLogLines.h"
 #include "Services/RunLogStore.h"
 
 #include <algorithm>
 
 namespace {
 
-const QLatin1StringView stageHeaderPrefix("=== Quillstem stage: ");
-const QLatin1StringView stageHeaderSuffix(" ===");
-
-// Calls onPiece with every piece of the text, in order.
-template<typename OnPiece>
-void forEachPiece(QStringView text, OnPiece &&onPiece)
-{
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) {
-            onPiece(text.sliced(start));
-            return;
-        }
-        QStringView piece = text.sliced(start, end - start);
-        if (piece.endsWith(u'\r'))
-            piece.chop(1);
-        onPiece(piece);
-        start = end + 1;
-    }
-}
-
-// The stage a header piece names, the name itself when it is no stage word.
-std::optional<QStringView> stageHeaderName(QStringView piece)
-{
-    if (piece.size() < stageHeaderPrefix.size() + stageHeaderSuffix.size()
-        || !piece.startsWith(stageHeaderPrefix) || !piece.endsWith(stageHeaderSuffix))
-        return std::nullopt;
-    return piece.sliced(stageHeaderPrefix.size(),
-                        piece.size() - stageHeaderPrefix.size() - stageHeaderSuffix.size());
-}
+using RunLogLines::forEachPiece;
 
 // The copied pieces joined by line feeds, with one after the last; empty when none was copied.
 class PieceCollector
@@ -52,14 +23,6 @@ public:
 private:
     QString m_text;
 };
-
-bool isFailureLine(QStringView piece)
-{
-    return piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive)
-            || piece.contains(QLatin1StringView(" failed"), Qt::CaseInsensitive)
-            || piece.startsWith(QLatin1StringView("failed"), Qt::CaseInsensitive)
-            || piece.contains(QLatin1StringView("timed out"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -113,21 +76,17 @@ std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
 
 QuillstemCommandLogSummary summary(QStringView text)
 {
+    return fromLines(RunLogLines::summarize(text), utf8ByteCount(text));
+}
+
+QuillstemCommandLogSummary fromLines(const RunLogLines::Summary &lines, qint64 byteCount)
+{
     QuillstemCommandLogSummary result;
-    result.byteCount = utf8ByteCount(text);
-    if (text.isEmpty())
-        return result;
-    forEachPiece(text, [&](QStringView piece) {
-        ++result.lineCount;
-        if (piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive))
-            ++result.errorCount;
-        if (piece.contains(QLatin1StringView("warning:"), Qt::CaseInsensitive))
-            ++result.warningCount;
-        if (const std::optional<QStringView> name = stageHeaderName(piece)) {
-            if (!result.stages.contains(*name))
-                result.stages.append(name->toString());
-        }
-    });
+    result.lineCount = lines.lineCount;
+    result.byteCount = byteCount;
+    result.errorCount = lines.errorCount;
+    result.warningCount = lines.warningCount;
+    result.stages = lines.stages;
     return result;
 }
 
@@ -136,7 +95,7 @@ QString stageText(QStringView text, RunnerOperationStage stage)
     PieceCollector copied;
     std::optional<RunnerOperationStage> current;
     forEachPiece(text, [&](QStringView piece) {
-        if (const std::optional<QStringView> name = stageHeaderName(piece)) {
+        if (const std::optional<QStringView> name = RunLogLines::stageHeaderName(piece)) {
             current = parseRunnerOperationStage(*name);
             return;
         }
@@ -150,7 +109,7 @@ QString failureText(QStringView text)
 {
     PieceCollector copied;
     forEachPiece(text, [&](QStringView piece) {
-        if (isFailureLine(piece))
+        if (RunLogLines::tellsOfFailure(piece))
             copied.add(piece);
     });
     return copied.take();

@@ -3,6 +3,7 @@
 #include "Commands/QuillstemCommandLogChunk.h"
 #include "Commands/QuillstemCommandLogSummary.h"
 #include "Models/RunnerOperationEnumerations.h"
+#include "Services/RunLogLines.h"
 
 #include <QString>
 #include <QStringView>
@@ -44,6 +45,7 @@ QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &
 std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
                                                      const QUuid &operationID);
 QuillstemCommandLogSummary summary(QStringView text);
+QuillstemCommandLogSummary fromLines(const RunLogLines::Summary &lines, qint64 byteCount);
 
 // The lines under the stage's headers ("=== Quillstem stage: <stage> ==="), headers left out.
 QString stageText(QStringView text, RunnerOperationStage stage);
