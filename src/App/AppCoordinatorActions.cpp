@@ -129,6 +129,17 @@ void AppCoordinator::replayOnboarding()
 
 void AppCoordinator::revealLog()
 {
+    // The file is written off the main thread: it is revealed once it is there.
+    const QPointer<AppCoordinator> self(this);
+    connect(
+            m_logStore.get(),
+            &RunLogStore::filesWritten,
+            this,
+            [self] {
+                if (self && self->m_environment.revealInFileManager)
+                    self->m_environment.revealInFileManager(self->m_logStore->filePath());
+            },
+            Qt::SingleShotConnection);
     // While an operation's log is still open it is only written out: marking it complete would
     // tell log readers that a running operation's log has ended.
     if (m_logStore->isComplete()) {
@@ -137,8 +148,6 @@ void AppCoordinator::revealLog()
     } else {
         m_logStore->flush();
     }
-    if (m_environment.revealInFileManager)
-        m_environment.revealInFileManager(m_logStore->filePath());
 }
 
 void AppCoordinator::showLogWindow()

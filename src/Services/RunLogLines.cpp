@@ -86,7 +86,30 @@ Summary summarize(QStringView text)
 {
     Tally tally;
     tally.add(text, 0);
-    return tally.summary(text);
+    return tally.summary(text, utf8ByteCount(text));
+}
+
+qint64 utf8ByteCount(QStringView text)
+{
+    qint64 bytes = 0;
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            ++bytes;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            ++bytes;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
 }
 
 void Tally::add(QStringView text, qsizetype appendedFrom)
@@ -134,11 +157,12 @@ void Tally::finishPiece(QStringView piece)
     }
 }
 
-Summary Tally::summary(QStringView text) const
+Summary Tally::summary(QStringView text, qint64 byteCount) const
 {
     if (text.isEmpty())
         return {};
     Summary result{m_finishedPieces + 1,
+                   byteCount,
                    m_errorCount + (m_pieceMentionsError ? 1 : 0),
                    m_warningCount + (m_pieceMentionsWarning ? 1 : 0),
                    m_stages};

@@ -47,6 +47,8 @@ struct Summary
 {
     // 0 for the empty text, else the number of pieces.
     qint64 lineCount = 0;
+    // The length of the text's UTF-8 form.
+    qint64 byteCount = 0;
     qint64 errorCount = 0;
     qint64 warningCount = 0;
     // The names of the stage headers, in order of first appearance, each once.
@@ -55,6 +57,8 @@ struct Summary
 };
 
 Summary summarize(QStringView text);
+// The text's length in UTF-8, as QString::toUtf8 writes it (an unpaired surrogate is one byte).
+qint64 utf8ByteCount(QStringView text);
 
 // The summary of a text that only ever grows at its end, kept up to date in time proportional
 // to what was added: every match ends with a character that is looked at once, as it arrives.
@@ -64,8 +68,8 @@ public:
     // `text` is the whole text, of which everything from `appendedFrom` on is new.
     void add(QStringView text, qsizetype appendedFrom);
     void reset() { *this = Tally(); }
-    // The summary of `text`, the same text that was last added to.
-    Summary summary(QStringView text) const;
+    // The summary of `text`, the same text that was last added to, given its UTF-8 length.
+    Summary summary(QStringView text, qint64 byteCount) const;
 
 private:
     void finishPiece(QStringView piece);

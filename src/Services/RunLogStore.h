@@ -5,9 +5,12 @@
 #include "Platform/AppPaths.h"
 #include "Platform/PrivateFiles.h"
 #include "Services/RunHistoryError.h"
+#include "Services/RunLogFiles.h"
 #include "Services/RunLogText.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -25,6 +28,10 @@ struct RunnerConfiguration;
 // up to date piece by piece. At every end of an operation the log is written to "last-run.log"
 // and to "Operations/<id>.log", and the operation logs beyond the newest 100 are removed. At
 // start the last run's log is read back.
+//
+// The files are written off the main thread, in order: an operation's log is appended to its
+// file as the text grows, so finishing it only completes the file and copies it to
+// "last-run.log"; filesWritten() tells when a finish is on disk.
 //
 // Observers are told once per appended piece: text first, then the line count and the
 // diagnostics when they changed.
@@ -83,15 +90,30 @@ public:
     void beginStage(RunnerOperationStage stage);
     // Adds a piece under the cap; after the truncation notice everything is dropped.
     void append(QStringView piece);
-    // Writes "last-run.log" and, with a current operation, its own log. Failures are ignored.
+    // Writes "last-run.log" and, with a current operation, its own log, in the background;
+    // filesWritten() follows. Failures are ignored.
     void flush();
-    // Keeps the newest 100 operation logs by modification date.
+    // Keeps the newest 100 operation logs by modification date, in the background.
     void pruneOperationLogs();
+    // Blocks until every file write asked for so far is done: for clearing and for tests.
+    void waitForFiles() { m_files.waitUntilIdle(); }
 
     // The live log for no id or the current operation's; otherwise that operation's retained
     // file (empty when it is gone), with the id as generation, complete.
     LogText logText(const std::optional<QUuid> &operationID) const;
     bool hasRetainedLog(const QUuid &operationID) const;
+    // The same, asked on the file queue after every write queued before: an operation's log
+    // exists from its begin on, whenever the queue gets to create it.
+    QFuture<bool> retainedLogExists(const QUuid &operationID) const;
+    // An operation's retained file as bytes, read on the file queue after every write asked
+    // for before; empty when it is gone.
+    QFuture<QByteArray> readRetainedLog(const QUuid &operationID) const;
+    // What the log readers count in the whole live text, kept as it arrived.
+    RunLogLines::Summary liveSummary() const { return m_log.summary(); }
+    // The summary of an operation's whole log when it is at hand: the live log's, or that of a
+    // log finished since start. A retained log read from its file is remembered too.
+    std::optional<RunLogLines::Summary> knownSummary(const QUuid &operationID) const;
+    void rememberSummary(const QUuid &operationID, const RunLogLines::Summary &summary);
     // The logs folder, created when missing.
     [[nodiscard]] std::expected<QString, PrivateFiles::WriteError> logsDirectory() const;
     // Bytes of the regular files under the logs folder, hidden ones left out; 0 when unreadable.
@@ -107,6 +129,8 @@ Q_SIGNALS:
     void lineCountChanged(qint64 lineCount);
     void diagnosticsChanged(const QList<BuildDiagnostic> &diagnostics);
     void isCompleteChanged(bool isComplete);
+    // A flush's files are written (or could not be).
+    void filesWritten();
 
 private:
     void reset(const RunnerConfiguration *configuration);
@@ -123,4 +147,9 @@ private:
     std::optional<QUuid> m_currentOperationID;
     bool m_isComplete = true;
     RunLogText::LineHandler m_lineHandler;
+    QHash<QUuid, RunLogLines::Summary> m_summaries;
+    QList<QUuid> m_summaryOrder;
+    // Destroyed first of all: it writes what is still queued while the rest lives. Reads go
+    // through it too, in order with the writes.
+    mutable RunLogFiles m_files;
 };

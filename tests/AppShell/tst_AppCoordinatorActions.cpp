@@ -248,7 +248,7 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
     RunLogStore *log = coordinator->logStore();
 
     coordinator->revealLog();
-    QCOMPARE(fixture.revealed, QStringList{log->filePath()});
+    QTRY_COMPARE(fixture.revealed, QStringList{log->filePath()});
     QVERIFY(QFileInfo::exists(log->filePath()));
 
     fixture.build->holds = true;
@@ -261,10 +261,10 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
     coordinator->revealLog();
     // Written out, but still open: readers must not take it for ended.
     QVERIFY(!log->isComplete());
+    QTRY_COMPARE(fixture.revealed.size(), 2);
     QFile written(log->operationLogFilePath(operation));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(written.readAll()).contains(QStringLiteral("Compiling")));
-    QCOMPARE(fixture.revealed.size(), 2);
 
     coordinator->runCoordinator()->forceStop();
     QVERIFY(idle(fixture));

@@ -1,6 +1,7 @@
 #include "Commands/RunLogQueries.h"
 #include "Persistence/ConfigurationFixtures.h"
 #include "Services/RunLogStore.h"
+#include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,16 @@ const QString stagedLog = QStringLiteral("header\n"
                                          "Launch timed out\n"
                                          "\n=== Quillstem stage: build ===\n"
                                          "relinking\n");
+
+QuillstemCommandLogChunk read(RunLogStore &store, const ChunkRequest &request)
+{
+    return QuillstemTest::runTask(logChunk(&store, request)).value();
+}
+
+std::optional<QuillstemCommandLogSummary> summaryOf(RunLogStore &store, const QUuid &operation)
+{
+    return QuillstemTest::runTask(logSummary(&store, operation)).value();
+}
 
 ChunkRequest plainFrom(qint64 offset, std::optional<QUuid> generation = std::nullopt)
 {
@@ -160,7 +171,7 @@ void TestRunLogQueries::plainReadsFollowTheLiveLog()
     store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"caf\u00e9 \U0001F600\n");
 
-    const QuillstemCommandLogChunk whole = logChunk(store, plainFrom(0));
+    const QuillstemCommandLogChunk whole = read(store, plainFrom(0));
     QCOMPARE(whole.text, store.text());
     QCOMPARE(whole.offset, 0);
     QCOMPARE(whole.nextOffset, store.text().toUtf8().size());
@@ -169,21 +180,21 @@ void TestRunLogQueries::plainReadsFollowTheLiveLog()
     QVERIFY(!whole.isComplete);
 
     const QuillstemCommandLogChunk nothingNew
-            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+            = read(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(nothingNew.text, QString());
     QCOMPARE(nothingNew.offset, whole.nextOffset);
     QCOMPARE(nothingNew.nextOffset, whole.nextOffset);
 
     store.append(u"more\n");
     const QuillstemCommandLogChunk added
-            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+            = read(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(added.text, QStringLiteral("more\n"));
     QCOMPARE(added.nextOffset, whole.nextOffset + 5);
 
     // Offsets outside the text are clamped.
-    QCOMPARE(logChunk(store, plainFrom(-5)).offset, 0);
-    QCOMPARE(logChunk(store, plainFrom(1 << 30)).offset, added.nextOffset);
-    QCOMPARE(logChunk(store, plainFrom(1 << 30)).text, QString());
+    QCOMPARE(read(store, plainFrom(-5)).offset, 0);
+    QCOMPARE(read(store, plainFrom(1 << 30)).offset, added.nextOffset);
+    QCOMPARE(read(store, plainFrom(1 << 30)).text, QString());
 }
 
 void TestRunLogQueries::aNewRunStartsTheReaderOver()
@@ -193,14 +204,14 @@ void TestRunLogQueries::aNewRunStartsTheReaderOver()
     const QUuid first = QUuid::createUuid();
     store.begin(first, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"first run\n");
-    const qint64 end = logChunk(store, plainFrom(0)).nextOffset;
+    const qint64 end = read(store, plainFrom(0)).nextOffset;
     store.flush();
     store.setComplete(true);
 
     const QUuid second = QUuid::createUuid();
     store.begin(second, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"second run, a longer log than the first one was\n");
-    const QuillstemCommandLogChunk chunk = logChunk(store, plainFrom(end, first));
+    const QuillstemCommandLogChunk chunk = read(store, plainFrom(end, first));
     QCOMPARE(chunk.offset, 0);
     QCOMPARE(chunk.generation, second);
     QCOMPARE(chunk.text, store.text());
@@ -220,7 +231,7 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
 
     ChunkRequest request = plainFrom(0);
     request.operationID = first;
-    const QuillstemCommandLogChunk whole = logChunk(store, request);
+    const QuillstemCommandLogChunk whole = read(store, request);
     QCOMPARE(whole.text, firstText);
     QCOMPARE(whole.generation, first);
     QCOMPARE(whole.operationID, first);
@@ -229,7 +240,7 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
 
     request.offset = whole.nextOffset - 3;
     request.generation = first;
-    const QuillstemCommandLogChunk rest = logChunk(store, request);
+    const QuillstemCommandLogChunk rest = read(store, request);
     QCOMPARE(rest.offset, whole.nextOffset - 3);
     QCOMPARE(rest.text, QStringLiteral("\u00e9\n"));
 }
@@ -239,7 +250,7 @@ void TestRunLogQueries::anOffsetInsideACharacter()
     QTemporaryDir folder;
     RunLogStore store(AppPaths(folder.path()));
     store.append(u"\U0001F600!");
-    const QuillstemCommandLogChunk live = logChunk(store, plainFrom(1));
+    const QuillstemCommandLogChunk live = read(store, plainFrom(1));
     QCOMPARE(live.text, QString(3, QChar::ReplacementCharacter) + QLatin1Char('!'));
     QCOMPARE(live.nextOffset, 5);
 
@@ -251,7 +262,7 @@ void TestRunLogQueries::anOffsetInsideACharacter()
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
     ChunkRequest retained = plainFrom(size - 1);
     retained.operationID = operation;
-    QCOMPARE(logChunk(store, retained).text, QString(1, QChar::ReplacementCharacter));
+    QCOMPARE(read(store, retained).text, QString(1, QChar::ReplacementCharacter));
 }
 
 void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
@@ -263,7 +274,7 @@ void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
 
     ChunkRequest stage = plainFrom(40);
     stage.stage = RunnerOperationStage::launch;
-    const QuillstemCommandLogChunk launch = logChunk(store, stage);
+    const QuillstemCommandLogChunk launch = read(store, stage);
     QCOMPARE(launch.offset, 0);
     QCOMPARE(launch.nextOffset, size);
     QCOMPARE(launch.text, QStringLiteral("launching\nLaunch timed out\n\n"));
@@ -273,15 +284,15 @@ void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
     all.stage = RunnerOperationStage::build;
     all.errorsOnly = true;
     all.tailLineCount = 1;
-    QCOMPARE(logChunk(store, all).text, QStringLiteral("main.swift:3: error: nope\n"));
+    QCOMPARE(read(store, all).text, QStringLiteral("main.swift:3: error: nope\n"));
 
     ChunkRequest summaryOnly = plainFrom(40);
     summaryOnly.summaryOnly = true;
-    const QuillstemCommandLogChunk summarized = logChunk(store, summaryOnly);
+    const QuillstemCommandLogChunk summarized = read(store, summaryOnly);
     QCOMPARE(summarized.text, QString());
     QCOMPARE(summarized.offset, 0);
     QCOMPARE(summarized.summary, RunLogQueries::summary(stagedLog));
-    QVERIFY(!logChunk(store, plainFrom(0)).summary);
+    QVERIFY(!read(store, plainFrom(0)).summary);
 }
 
 void TestRunLogQueries::logSummaryOfAPrunedLog()
@@ -292,11 +303,12 @@ void TestRunLogQueries::logSummaryOfAPrunedLog()
     store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"error: x\n");
     store.flush();
-    QCOMPARE(logSummary(store, operation)->errorCount, 1);
+    QCOMPARE(summaryOf(store, operation)->errorCount, 1);
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
-    QCOMPARE(logSummary(store, operation)->errorCount, 1);
+    QCOMPARE(summaryOf(store, operation)->errorCount, 1);
+    store.waitForFiles();
     QVERIFY(QFile::remove(store.operationLogFilePath(operation)));
-    QVERIFY(!logSummary(store, operation));
+    QVERIFY(!summaryOf(store, operation));
 }
 
 QS_REGISTER_TEST(TestRunLogQueries);

@@ -12,6 +12,7 @@ RunLogLines::Summary countedWithQString(QStringView text)
     RunLogLines::Summary summary;
     if (text.isEmpty())
         return summary;
+    summary.byteCount = text.toUtf8().size();
     RunLogLines::forEachPiece(text, [&](QStringView piece) {
         ++summary.lineCount;
         summary.errorCount += piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive);
@@ -124,15 +125,15 @@ void TestRunLogLines::tallyAgreesWithAWholeCountAtEverySplit()
     for (qsizetype split = 0; split <= text.size(); ++split) {
         RunLogLines::Tally tally;
         tally.add(QStringView(text).first(split), 0);
-        QCOMPARE(tally.summary(QStringView(text).first(split)),
-                 countedWithQString(QStringView(text).first(split)));
+        const QStringView head = QStringView(text).first(split);
+        QCOMPARE(tally.summary(head, head.toUtf8().size()), countedWithQString(head));
         tally.add(text, split);
-        QCOMPARE(tally.summary(text), expected);
+        QCOMPARE(tally.summary(text, expected.byteCount), expected);
     }
     RunLogLines::Tally byUnits;
     for (qsizetype end = 1; end <= text.size(); ++end)
         byUnits.add(QStringView(text).first(end), end - 1);
-    QCOMPARE(byUnits.summary(text), expected);
+    QCOMPARE(byUnits.summary(text, expected.byteCount), expected);
 }
 
 QS_REGISTER_TEST(TestRunLogLines);
