@@ -9,6 +9,8 @@
 
 #include <limits>
 
+Q_DECLARE_METATYPE(RunLogQueries::ChunkRequest)
+
 using namespace RunLogQueries;
 
 namespace {
@@ -63,6 +65,9 @@ private Q_SLOTS:
     void anOffsetInsideACharacter();
     void filtersAndSummaryReadTheWholeLog();
     void logSummaryOfAPrunedLog();
+    void retainedAndLiveReadsAgree_data();
+    void retainedAndLiveReadsAgree();
+    void aRetainedLogIsCountedOnceAfterARestart();
 };
 
 void TestRunLogQueries::stageText_data()
@@ -309,6 +314,72 @@ void TestRunLogQueries::logSummaryOfAPrunedLog()
     store.waitForFiles();
     QVERIFY(QFile::remove(store.operationLogFilePath(operation)));
     QVERIFY(!summaryOf(store, operation));
+}
+
+void TestRunLogQueries::retainedAndLiveReadsAgree_data()
+{
+    QTest::addColumn<ChunkRequest>("request");
+    ChunkRequest stage;
+    stage.stage = RunnerOperationStage::build;
+    QTest::newRow("stage") << stage;
+    ChunkRequest failures;
+    failures.errorsOnly = true;
+    QTest::newRow("failures") << failures;
+    ChunkRequest tail;
+    tail.tailLineCount = 2;
+    QTest::newRow("tail") << tail;
+    ChunkRequest summaryOnly;
+    summaryOnly.summaryOnly = true;
+    QTest::newRow("summary") << summaryOnly;
+    ChunkRequest everything = stage;
+    everything.errorsOnly = true;
+    everything.tailLineCount = 1;
+    everything.summaryOnly = true;
+    QTest::newRow("stage, failures, tail and summary") << everything;
+    QTest::newRow("plain from an offset") << plainFrom(12);
+}
+
+void TestRunLogQueries::retainedAndLiveReadsAgree()
+{
+    QFETCH(ChunkRequest, request);
+    QTemporaryDir folder;
+    RunLogStore store(AppPaths(folder.path()));
+    const QUuid operation = QUuid::createUuid();
+    store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store.append(stagedLog);
+    store.setComplete(true);
+    request.operationID = operation;
+    request.generation = operation;
+    const QuillstemCommandLogChunk live = read(store, request);
+    store.flush();
+
+    store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+    const QuillstemCommandLogChunk retained = read(store, request);
+    QCOMPARE(retained, live);
+}
+
+void TestRunLogQueries::aRetainedLogIsCountedOnceAfterARestart()
+{
+    QTemporaryDir folder;
+    const QUuid operation = QUuid::createUuid();
+    QuillstemCommandLogSummary expected;
+    {
+        RunLogStore store(AppPaths(folder.path()));
+        store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+        store.append(stagedLog);
+        expected = *summaryOf(store, operation);
+        store.setComplete(true);
+        store.flush();
+    }
+    RunLogStore restarted(AppPaths(folder.path()));
+    QVERIFY(!restarted.knownSummary(operation));
+    QCOMPARE(summaryOf(restarted, operation), expected);
+    QCOMPARE(restarted.knownSummary(operation),
+             std::optional(RunLogLines::summarize(restarted.logText(operation).text)));
+    ChunkRequest summaryOnly;
+    summaryOnly.operationID = operation;
+    summaryOnly.summaryOnly = true;
+    QCOMPARE(read(restarted, summaryOnly).summary, expected);
 }
 
 QS_REGISTER_TEST(TestRunLogQueries);
