@@ -1,7 +1,6 @@
 #include "RunnerOperationStore.h"
 
 #include "Models/RunnerConfiguration.h"
-#include "Platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +39,19 @@ RunnerOperationStore::RunnerOperationStore(const AppPaths &paths, QObject *paren
     : QObject(parent)
     , m_filePath(paths.operationsFile())
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_writer(m_filePath)
 {
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RunnerOperationStore::write);
     load();
     recoverInterruptedOperations();
+}
+
+RunnerOperationStore::~RunnerOperationStore()
+{
+    if (m_saveTimer.isActive())
+        write();
 }
 
 void RunnerOperationStore::load()
@@ -60,6 +69,8 @@ void RunnerOperationStore::load()
         return;
     }
     m_records = std::move(*records);
+    // Encoded at the first write, the recovery's changes included.
+    m_encoded = QList<QByteArray>(m_records.size());
 }
 
 void RunnerOperationStore::recoverInterruptedOperations()
@@ -121,6 +132,7 @@ bool RunnerOperationStore::updateRecord(const QUuid &operationID,
     change(changed);
     if (changed != m_records.at(index)) {
         m_records[index] = std::move(changed);
+        m_encoded[index] = QByteArray();
         Q_EMIT recordsChanged();
     }
     save();
@@ -164,8 +176,11 @@ void RunnerOperationStore::begin(const RunnerOperation &operation, const RunnerC
     }
     record.message = QStringLiteral("Preparing");
     m_records.prepend(std::move(record));
-    if (m_records.size() > maximumRecordCount)
+    m_encoded.prepend(QByteArray());
+    if (m_records.size() > maximumRecordCount) {
         m_records.resize(maximumRecordCount);
+        m_encoded.resize(maximumRecordCount);
+    }
     Q_EMIT recordsChanged();
     save();
 }
@@ -193,26 +208,84 @@ void RunnerOperationStore::markStopping(const QUuid &operationID)
 
 void RunnerOperationStore::save()
 {
-    if (!PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()))
-        return;
+    // The saves of one pass of the event loop (a stage that ends and the next that begins) make
+    // one write.
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+}
+
+void RunnerOperationStore::waitForWrites()
+{
+    if (m_saveTimer.isActive())
+        write();
+    m_writer.waitUntilIdle();
+}
+
+void RunnerOperationStore::write()
+{
+    m_saveTimer.stop();
     if (!m_unreadableFile.keepAside(m_clock()))
         return;
-    QJsonArray array;
-    for (const RunnerOperationRecord &record : std::as_const(m_records))
-        array.append(record.toJson());
+    for (qsizetype index = 0; index < m_records.size(); ++index) {
+        if (m_encoded.at(index).isNull())
+            m_encoded[index] = encodedRecord(m_records.at(index));
+    }
     // Failures leave the previous file in place (the write is atomic); the next save retries.
-    (void)PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    m_writer.write([encoded = m_encoded] { return historyDocument(encoded); });
+}
+
+QByteArray RunnerOperationStore::encodedRecord(const RunnerOperationRecord &record)
+{
+    // One level deeper than a document of its own, as an element of the file's array. No line
+    // break can stand inside a JSON string, so every line is indented.
+    const QByteArray alone = QJsonDocument(record.toJson()).toJson(QJsonDocument::Indented);
+    QByteArray indented;
+    indented.reserve(alone.size() + alone.count('\n') * 4);
+    qsizetype start = 0;
+    while (start < alone.size()) {
+        qsizetype end = alone.indexOf('\n', start);
+        if (end < 0)
+            end = alone.size();
+        if (!indented.isEmpty())
+            indented.append('\n');
+        indented.append("    ");
+        indented.append(QByteArrayView(alone).sliced(start, end - start));
+        start = end + 1;
+    }
+    return indented;
+}
+
+QByteArray RunnerOperationStore::historyDocument(const QList<QByteArray> &encodedRecords)
+{
+    qsizetype size = 4;
+    for (const QByteArray &record : encodedRecords)
+        size += record.size() + 2;
+    QByteArray document;
+    document.reserve(size);
+    document.append("[\n");
+    for (qsizetype index = 0; index < encodedRecords.size(); ++index) {
+        if (index > 0)
+            document.append(",\n");
+        document.append(encodedRecords.at(index));
+    }
+    document.append(encodedRecords.isEmpty() ? "]\n" : "\n]\n");
+    return document;
 }
 
 std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
 {
     if (activeRecord())
         return std::unexpected(RunHistoryError::operationInProgress());
+    // Nothing asked for before may write the file back once it is gone.
+    m_saveTimer.stop();
+    m_writer.discard();
+    m_writer.waitUntilIdle();
     QFile file(m_filePath);
     if (QFileInfo(m_filePath).isSymLink() || file.exists()) {
         if (!file.remove())
             return std::unexpected(RunHistoryError::removalFailed(m_filePath, file.errorString()));
     }
+    m_encoded.clear();
     if (!m_records.isEmpty()) {
         m_records.clear();
         Q_EMIT recordsChanged();

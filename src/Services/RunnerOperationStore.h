@@ -2,12 +2,14 @@
 
 #include "Models/RunnerOperationRecord.h"
 #include "Platform/AppPaths.h"
+#include "Platform/CoalescingFileWriter.h"
 #include "Services/RunHistoryError.h"
 #include "Services/UnreadableFile.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <expected>
@@ -17,9 +19,14 @@
 struct RunnerConfiguration;
 
 // The operation history: one record per build or run, newest first, at most 100 after every
-// begin, kept in "operations.json" beside "last-run.log". Every change is written at once; write
+// begin, kept in "operations.json" beside "last-run.log". Every change is written; write
 // failures are ignored (the history in memory stays right and the next change writes it again).
 // Records that an earlier exit left unfinished are ended as failed when the store is made.
+//
+// The file is written off the main thread: the saves of one pass of the event loop make one
+// write, a write asked for while one is in flight waits for it and takes the latest history,
+// and each record's file form is kept until the record changes, so a write encodes only what
+// changed. Every write replaces the file atomically: a crash loses at most the last one.
 class RunnerOperationStore : public QObject
 {
     Q_OBJECT
@@ -31,6 +38,8 @@ public:
 
     // Reads the history file of the application folder and recovers unfinished records.
     explicit RunnerOperationStore(const AppPaths &paths, QObject *parent = nullptr, Clock clock = {});
+    // Writes what a save asked for and waits for it.
+    ~RunnerOperationStore() override;
 
     QString filePath() const { return m_filePath; }
     const QList<RunnerOperationRecord> &records() const { return m_records; }
@@ -51,10 +60,19 @@ public:
     // saves, also when the change left the record as it was. False, writing nothing, when no
     // record has that id.
     bool updateRecord(const QUuid &operationID, const std::function<void(RunnerOperationRecord &)> &change);
-    // Writes the whole history; failures are not reported.
+    // Writes the whole history once this pass of the event loop is done; failures are not
+    // reported.
     void save();
+    // Blocks until the history of the last save is on disk: for tests and for a child that
+    // must not lose it.
+    void waitForWrites();
     // Removes the file and empties the history; refused while a record is active.
     [[nodiscard]] std::expected<void, RunHistoryError> clearHistory();
+
+    // "operations.json" as it is written for these records, each in the form `encodedRecord`
+    // gives: an indented JSON array.
+    static QByteArray historyDocument(const QList<QByteArray> &encodedRecords);
+    static QByteArray encodedRecord(const RunnerOperationRecord &record);
 
     static RunnerOperationStageOutcome initialStageOutcome(RunnerOperationStage stage,
                                                            const RunnerOperation &operation,
@@ -67,9 +85,15 @@ private:
     void load();
     void recoverInterruptedOperations();
     qsizetype indexOf(const QUuid &operationID) const;
+    // Encodes the records that changed and hands the history to the writer.
+    void write();
 
     QString m_filePath;
     Clock m_clock;
     QList<RunnerOperationRecord> m_records;
+    // Beside m_records: each record's file form, null while it must be encoded again.
+    QList<QByteArray> m_encoded;
     UnreadableFile m_unreadableFile;
+    QTimer m_saveTimer;
+    CoalescingFileWriter m_writer;
 };

@@ -21,6 +21,12 @@ RunHistorySettingsModel::RunHistorySettingsModel(RunLogStore *logStore,
     , m_operationStore(operationStore)
     , m_revealAction(std::move(revealAction))
 {
+    // The log files are written off the main thread, after the run's end is known.
+    if (m_logStore)
+        connect(m_logStore,
+                &RunLogStore::filesWritten,
+                this,
+                &RunHistorySettingsModel::refreshTotals);
     refresh();
 }
 

@@ -178,7 +178,7 @@ void TestRunHistorySettingsModel::clearRemovesLogsAndHistory()
 
     const auto model = makeModel();
     QCOMPARE(model->recordCount(), 1);
-    QVERIFY(model->storageByteCount() > 0);
+    QTRY_VERIFY(model->storageByteCount() > 0);
     QVERIFY(model->canClearHistory());
     model->clearHistory();
     QCOMPARE(model->errorMessage(), std::nullopt);
