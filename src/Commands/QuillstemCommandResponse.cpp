@@ -3,6 +3,7 @@
 #include "Commands/CommandJson.h"
 #include "Commands/QuillstemCommandRequest.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,9 @@ bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath)
         return false;
     }
 }
+
+// Log texts longer than this are encoded in slices of this many code units.
+constexpr qsizetype textSliceSize = 64 * 1024;
 
 std::optional<QString> firstNonFiniteNumber(const QJsonObject &object)
 {
@@ -172,4 +176,47 @@ std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandRespons
         return std::unexpected(QuillstemCommandEncodingError{
                 QuillstemCommandEncodingError::Kind::nonFiniteNumber, *path});
     return Json::toCompactJson(object);
+}
+
+std::expected<void, QuillstemCommandEncodingError> QuillstemCommandResponse::encode(
+        const Sink &sink) const
+{
+    if (!log || log->text.size() <= textSliceSize) {
+        auto whole = encode();
+        if (!whole)
+            return std::unexpected(whole.error());
+        sink(*whole);
+        return {};
+    }
+    // The envelope is encoded with a stand-in for the text (a copy shares the text's data); the
+    // text is then written in slices where the stand-in stands.
+    QuillstemCommandResponse envelope = *this;
+    const QString standIn = QUuid::createUuid().toString(QUuid::Id128);
+    envelope.log->text = standIn;
+    const auto encoded = envelope.encode();
+    if (!encoded)
+        return std::unexpected(encoded.error());
+    const QByteArray quoted = '"' + standIn.toLatin1() + '"';
+    const qsizetype at = encoded->indexOf(quoted);
+    if (at < 0 || encoded->indexOf(quoted, at + 1) >= 0) {
+        auto whole = encode();
+        if (whole)
+            sink(*whole);
+        return {};
+    }
+    if (!sink(encoded->first(at + 1)))
+        return {};
+    const QStringView text = log->text;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(textSliceSize, text.size() - start);
+        // A surrogate pair stays in one slice.
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate()
+            && text.at(start + length).isLowSurrogate())
+            ++length;
+        if (!sink(Json::compactStringContent(text.sliced(start, length))))
+            return {};
+        start += length;
+    }
+    sink(encoded->sliced(at + quoted.size() - 1));
+    return {};
 }

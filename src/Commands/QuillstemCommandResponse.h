@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 struct QuillstemCommandRequest;
@@ -66,6 +67,12 @@ struct QuillstemCommandResponse
     // The wire form: compact UTF-8, keys sorted at every depth, every "/" written as "\/",
     // no line feed (the server appends one).
     [[nodiscard]] std::expected<QByteArray, QuillstemCommandEncodingError> encode() const;
+    // The same bytes in pieces, for the server to send as they are made: a long log text is
+    // encoded a slice at a time, so its first bytes leave long before its last are made and no
+    // second copy of it is ever whole. A sink that answers false stops the writing. A number
+    // that cannot be written fails before the first piece.
+    using Sink = std::function<bool(const QByteArray &piece)>;
+    [[nodiscard]] std::expected<void, QuillstemCommandEncodingError> encode(const Sink &sink) const;
 
     bool operator==(const QuillstemCommandResponse &) const = default;
 };

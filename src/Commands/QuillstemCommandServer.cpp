@@ -333,11 +333,13 @@ void QuillstemCommandServer::sendResponse(QuillstemCommandResponse response,
                                           std::shared_ptr<Connection> connection)
 {
     m_responses.start([response = std::move(response), connection = std::move(connection)] {
-        auto encoded = response.encode();
-        if (!encoded)
-            return; // nothing is written; the connection closes
-        encoded->append('\n');
-        // A peer that went away is no concern of ours; the connection closes either way.
-        (void)QuillstemSocket::sendAll(*encoded, connection->descriptor);
+        // Sent as it is encoded: a long log's first bytes leave before its last are made. A
+        // peer that went away is no concern of ours; the connection closes either way.
+        const auto send = [&connection](const QByteArray &piece) {
+            return QuillstemSocket::sendAll(piece, connection->descriptor).has_value();
+        };
+        if (response.encode(send))
+            (void)send(QByteArrayLiteral("\n"));
+        // Otherwise nothing was written; the connection closes.
     });
 }

@@ -312,6 +312,74 @@ QByteArray escapeSlashes(const QByteArray &json)
     return escaped;
 }
 
+QByteArray compactStringContent(QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    // Six bytes are the most one code unit can take ("\u001f"); a pair takes four.
+    QByteArray content(text.size() * 6, Qt::Uninitialized);
+    char *out = content.data();
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    const auto escapedUnit = [&](char16_t unit) {
+        *out++ = '\\';
+        *out++ = 'u';
+        *out++ = hex[(unit >> 12) & 0xF];
+        *out++ = hex[(unit >> 8) & 0xF];
+        *out++ = hex[(unit >> 4) & 0xF];
+        *out++ = hex[unit & 0xF];
+    };
+    while (in < end) {
+        const char16_t unit = *in++;
+        if (unit >= 0x20 && unit < 0x80) {
+            if (unit == u'"' || unit == u'\\' || unit == u'/')
+                *out++ = '\\';
+            *out++ = char(unit);
+        } else if (unit < 0x20) {
+            switch (unit) {
+            case u'\b':
+                *out++ = '\\';
+                *out++ = 'b';
+                break;
+            case u'\t':
+                *out++ = '\\';
+                *out++ = 't';
+                break;
+            case u'\n':
+                *out++ = '\\';
+                *out++ = 'n';
+                break;
+            case u'\f':
+                *out++ = '\\';
+                *out++ = 'f';
+                break;
+            case u'\r':
+                *out++ = '\\';
+                *out++ = 'r';
+                break;
+            default:
+                escapedUnit(unit);
+            }
+        } else if (unit < 0x800) {
+            *out++ = char(0xC0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t point = QChar::surrogateToUcs4(unit, *in++);
+            *out++ = char(0xF0 | (point >> 18));
+            *out++ = char(0x80 | ((point >> 12) & 0x3F));
+            *out++ = char(0x80 | ((point >> 6) & 0x3F));
+            *out++ = char(0x80 | (point & 0x3F));
+        } else if (QChar::isSurrogate(unit)) {
+            escapedUnit(unit);
+        } else {
+            *out++ = char(0xE0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    content.truncate(out - content.constData());
+    return content;
+}
+
 QByteArray toCompactJson(const QJsonObject &object)
 {
     // "/" never appears outside a string in JSON, so escaping every one is safe.

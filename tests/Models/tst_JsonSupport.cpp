@@ -19,6 +19,8 @@ private Q_SLOTS:
     void compactJsonEscapesSlashes();
     void everySlashIsEscapedOnce_data();
     void everySlashIsEscapedOnce();
+    void stringContentIsWrittenAsTheDocumentWritesIt_data();
+    void stringContentIsWrittenAsTheDocumentWritesIt();
 };
 
 void TestJsonSupport::datesRoundTripInWholeSeconds()
@@ -112,6 +114,32 @@ void TestJsonSupport::everySlashIsEscapedOnce()
     const QByteArray encoded = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
     QCOMPARE(encoded, expected);
     QCOMPARE(QJsonDocument::fromJson(encoded).object().value(QStringLiteral("t")).toString(), text);
+}
+
+void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    QTest::newRow("every control character") << controls + QChar(0x7F);
+    QTest::newRow("quotes, backslashes, slashes") << QStringLiteral("\"a\\b/c\"//");
+    QTest::newRow("two and three bytes") << QString::fromUtf8("\xC3\xA9\xE2\x80\x94\xEF\xBF\xBF\xEF\xBB\xBF\xE2\x80\xA8");
+    QTest::newRow("pairs") << QString::fromUtf8("\xF0\x9F\x98\x80x\xF0\x90\x80\x80");
+    QString unpaired;
+    unpaired += QChar(0xDC00);
+    unpaired += u'x';
+    unpaired += QChar(0xD800);
+    unpaired += QChar(0xD83D);
+    QTest::newRow("unpaired surrogates") << unpaired;
+    QTest::newRow("empty") << QString();
+}
+
+void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt()
+{
+    QFETCH(QString, text);
+    const QByteArray document = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
+    QCOMPARE(QByteArray("{\"t\":\"") + Json::compactStringContent(text) + QByteArray("\"}"), document);
 }
 
 QS_REGISTER_TEST(TestJsonSupport);
