@@ -1,6 +1,7 @@
 #include "RunLogFiles.h"
 
 #include "Platform/PrivateFiles.h"
+#include "Platform/ProcessMemory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -253,6 +254,8 @@ void RunLogFiles::finish(const QString &lastRunPath,
                 }
             }
         }
+        // A finished run's buffers (its output, its pieces) are all freed by now.
+        ProcessMemory::releaseFreePages();
         if (written)
             written();
     });
