@@ -27,6 +27,7 @@ class KeyboardShortcutController;
 class LaunchAtLoginSettingsModel;
 class LogWindowControlling;
 class OnboardingWindowControlling;
+class PendingWriteRetry;
 class ProjectTrustStore;
 class QuillstemCommandServer;
 class QuillstemCommandService;
@@ -123,6 +124,9 @@ public:
     // Ends what must not outlive the process: a pending interactive start, the shortcuts, the
     // socket, and the current run (asked to stop as the user's Stop does).
     void stop();
+    // Last at quit, once the run has ended: writes what the stores kept after a failed write;
+    // what still cannot be written is said in the system log.
+    void writePendingChanges();
     void applyDockPresence(bool showsDockIcon);
     void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
                        const RunnerActivity &activity,
@@ -188,6 +192,8 @@ private:
     std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
     // Shared with the command service, which takes it as its simulator capability.
     std::shared_ptr<SimulatorService> m_simulatorService;
+    // Watches the stores above, and the operation store once it is made.
+    std::unique_ptr<PendingWriteRetry> m_pendingWrites;
 
     // Made on first use.
     std::unique_ptr<RunnerOperationStore> m_operationStore;

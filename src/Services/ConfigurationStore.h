@@ -69,6 +69,8 @@ public:
     bool hasPendingPersistence() const { return m_hasPendingPersistence; }
     // The error of that failed write; none while nothing is pending.
     std::optional<WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the current state again when its last write failed; nothing pending is success.
+    [[nodiscard]] std::expected<void, WriteError> retryPendingWrite();
     // Where an unreadable file found at start was kept before it was first written over.
     QString unreadableFileKeptPath() const { return m_unreadableFile.keptPath(); }
 

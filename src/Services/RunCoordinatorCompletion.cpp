@@ -66,6 +66,17 @@ QString keptTail(const QString &text, qsizetype byteCount)
     return ellipsis + text.mid(start);
 }
 
+// A log that could not be written is said where the run's end is recorded, or nobody would know
+// why it is missing.
+QString withLogWriteFailure(const QString &message, const RunLogStore &logStore, QChar separator)
+{
+    const std::optional<PrivateFiles::WriteError> error = logStore.lastWriteError();
+    if (!error)
+        return message;
+    return message + separator + QStringLiteral("The run log was not saved. ")
+            + error->description();
+}
+
 } // namespace
 
 RunCoordinator::FailureText RunCoordinator::failureText(const QString &description)
@@ -229,8 +240,9 @@ void RunCoordinator::completeSucceeded(const QUuid &token, const QString &messag
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
-    recordCompletion(token, RunnerOperationOutcome::succeeded, message);
-    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, message, std::nullopt);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::succeeded, recorded);
+    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
@@ -240,9 +252,10 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
         return;
     resetForCompletion();
     finishLog(message + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::stopped, message);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::stopped, recorded);
     if (token)
-        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, message, std::nullopt);
+        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
@@ -257,9 +270,16 @@ void RunCoordinator::completeFailed(const QString &description,
     const FailureText text = failureText(description);
     m_fullFailureDescription = text.recordedDescription;
     finishLog(QStringLiteral("FAILED\n") + text.recordedDescription + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::failed, text.summary);
+    recordCompletion(token,
+                     RunnerOperationOutcome::failed,
+                     withLogWriteFailure(text.summary, *m_logStore, QLatin1Char(' ')));
+    // The note goes last, so it stays when the cap on the recorded text cuts the front.
     recordOperationCompletion(
-            token, RunnerOperationOutcome::failed, text.recordedDescription, status);
+            token,
+            RunnerOperationOutcome::failed,
+            keptTail(withLogWriteFailure(text.recordedDescription, *m_logStore, QLatin1Char('\n')),
+                     recordedFailureDescriptionByteCount),
+            status);
     endCompletion(RunnerActivity::failed(text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
         m_notificationService->notifyRunFailure(configuration.name, text.summary);
