@@ -5,7 +5,6 @@
 #include "Views/AgentSkillFolderChooser.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -20,14 +19,6 @@ const QString unverifiedMessage = QStringLiteral("The skill installer finished, 
 QString joinedPath(const QString &folder, const QString &relative)
 {
     return folder + QLatin1Char('/') + relative;
-}
-
-std::optional<QByteArray> fileContents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 QUrl standardizedFolderURL(const AgentSkillInstallation &installation)
@@ -294,9 +285,7 @@ AgentSkillInstallationState AgentSkillSettingsModel::inspectState(const AgentSki
     if (!installedFiles || !bundledFiles || *installedFiles != *bundledFiles)
         return AgentSkillInstallationState::updateAvailable();
     for (const QString &file : *bundledFiles) {
-        const auto installedBytes = fileContents(joinedPath(location, file));
-        const auto bundledBytes = fileContents(joinedPath(bundled, file));
-        if (!installedBytes || !bundledBytes || *installedBytes != *bundledBytes)
+        if (!AgentSkillInstaller::haveSameFile(joinedPath(location, file), joinedPath(bundled, file)))
             return AgentSkillInstallationState::updateAvailable();
     }
     return AgentSkillInstallationState::installed();

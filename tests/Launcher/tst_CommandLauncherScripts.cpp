@@ -1,8 +1,10 @@
 #include "LauncherFiles.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
+#include "support/BytesRead.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
+#include "support/UnwrittenPipe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void recognition_data();
     void recognition();
     void recognitionOfWhatIsNoFile();
+    void onlyASmallRegularFileIsRead_data();
+    void onlyASmallRegularFileIsRead();
     void storedLinkTarget();
     void administratorScriptUsesTheSharedWords();
     void launcherWithoutHelperExits69_data();
@@ -162,6 +166,45 @@ void TestCommandLauncherScripts::recognitionOfWhatIsNoFile()
     QCOMPARE(CommandLauncherScripts::inspect(missing), Match::none);
     QVERIFY(!CommandLauncherScripts::readText(missing));
     QVERIFY(!CommandLauncherScripts::isExecutableFile(missing));
+}
+
+void TestCommandLauncherScripts::onlyASmallRegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("a pipe nobody writes to") << "pipe";
+    QTest::newRow("a device that never ends") << "device";
+    QTest::newRow("a 64 MiB file beginning with the launcher") << "large file";
+    QTest::newRow("a link to the launcher") << "link";
+}
+
+void TestCommandLauncherScripts::onlyASmallRegularFileIsRead()
+{
+    QFETCH(QString, item);
+    const QString launcher = m_folder.filePath(QStringLiteral("launcher"));
+    const QByteArray text = CommandLauncherScripts::launcherScript().toUtf8();
+    QVERIFY(LauncherFiles::writeFile(launcher, text, true));
+    std::optional<UnwrittenPipe> pipe;
+    QString path = m_folder.filePath(QStringLiteral("usr/local/bin/") + item);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (item == QLatin1String("pipe")) {
+        pipe.emplace(path);
+        QVERIFY(pipe->isValid());
+    } else if (item == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (item == QLatin1String("large file")) {
+        QVERIFY(LauncherFiles::writeFile(path, text, true));
+        QVERIFY(QFile::resize(path, 64 * 1024 * 1024));
+    } else {
+        QVERIFY(LauncherFiles::makeLink(launcher, path));
+    }
+
+    const qint64 readBefore = BytesRead::soFar();
+    QVERIFY(readBefore >= 0);
+    QVERIFY(!CommandLauncherScripts::readText(path));
+    QCOMPARE(CommandLauncherScripts::inspect(path), Match::none);
+    QVERIFY2(!pipe || !pipe->rescued(), "the pipe was opened and blocked until rescued");
+    // Nothing of it was read: a few counter reads at most.
+    QCOMPARE_LT(BytesRead::soFar() - readBefore, 64 * 1024);
 }
 
 void TestCommandLauncherScripts::storedLinkTarget()
