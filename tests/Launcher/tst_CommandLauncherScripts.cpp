@@ -239,6 +239,9 @@ void TestCommandLauncherScripts::administratorScriptUsesTheSharedWords()
             QStringLiteral(R"(if destinationPath is not "/usr/local/bin/quillstem" then error )")
             + quoted(Script::invalidDestinationMessage())));
     QVERIFY(text.contains(QStringLiteral("error ") + quoted(Script::invalidActionMessage())));
+    QVERIFY(text.contains(QStringLiteral("if sourcePath contains linefeed or destinationPath "
+                                         "contains linefeed then error ")
+                          + quoted(Script::invalidPathMessage())));
     QVERIFY(text.contains(QStringLiteral("if actionName is ") + quoted(Script::installAction())));
     QVERIFY(text.contains(QStringLiteral("else if actionName is ")
                           + quoted(Script::uninstallAction())));
@@ -258,7 +261,11 @@ void TestCommandLauncherScripts::administratorScriptUsesTheSharedWords()
         const QString bare = name.at(0).toLower() + name.mid(1) + QStringLiteral("Path");
         QVERIFY(text.contains(
                 QStringLiteral("set quoted%1 to quoted form of %2\n").arg(name, bare)));
-        QCOMPARE(text.count(bare), 2 + (bare == QLatin1String("destinationPath") ? 1 : 0));
+        // Beside the quoting, only the guards read a path as it came.
+        const bool guarded
+                = bare == QLatin1String("sourcePath") || bare == QLatin1String("destinationPath");
+        QCOMPARE(text.count(bare),
+                 2 + (guarded ? 1 : 0) + (bare == QLatin1String("destinationPath") ? 1 : 0));
     }
 }
 
