@@ -32,16 +32,17 @@
 #include "Services/SchemeSettingsReader.h"
 #include "Services/SimulatorService.h"
 #include "Services/UserNotificationService.h"
-#include "Views/AgentSkillSettingsModel.h"
-#include "Views/CommandLineToolSettingsModel.h"
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/FailureNotificationSettingsModel.h"
-#include "Views/LaunchAtLoginSettingsModel.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunHistorySettingsModel.h"
-#include "Views/RunProgressPresenting.h"
-#include "Views/SettingsWindowControlling.h"
+#include "ViewModels/Settings/AgentSkillSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/FailureNotificationSettingsModel.h"
+#include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
+#include "Views/Configuration/ConfigurationWindowControlling.h"
+#include "Views/Log/LogWindowControlling.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Settings/AgentSkillFolderChooser.h"
+#include "Views/Settings/SettingsWindowControlling.h"
 
 #include <QDir>
 
@@ -86,7 +87,10 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
             AgentSkillInstallation::bundledSkillURL(bundle),
             std::make_unique<AgentSkillInstallationStore>(
                     QUrl::fromLocalFile(paths.agentSkillInstallationsFile())),
-            QUrl::fromLocalFile(QDir::homePath()));
+            QUrl::fromLocalFile(QDir::homePath()),
+            AgentSkillSettingsModel::defaultInstallAction(),
+            AgentSkillSettingsModel::defaultUninstallAction(),
+            [] { return AgentSkillFolderChooser::choose(); });
     m_agentSkillSettings->refresh();
 
     m_launchAtLoginSettings = std::make_unique<LaunchAtLoginSettingsModel>(
@@ -170,8 +174,10 @@ RunHistorySettingsModel *AppCoordinator::runHistorySettings()
 {
     if (!m_runHistorySettings) {
         RunnerOperationStore *operations = operationStore();
-        m_runHistorySettings
-                = std::make_unique<RunHistorySettingsModel>(m_logStore.get(), operations);
+        m_runHistorySettings = std::make_unique<RunHistorySettingsModel>(
+                m_logStore.get(), operations, [](const QUrl &folder) {
+                    DesktopOpener::open(folder);
+                });
         built(QStringLiteral("runHistorySettings"));
     }
     return m_runHistorySettings.get();

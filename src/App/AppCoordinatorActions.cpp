@@ -12,10 +12,10 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/SettingsWindowControlling.h"
+#include "Views/Configuration/ConfigurationWindowControlling.h"
+#include "Views/Log/LogWindowControlling.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Settings/SettingsWindowControlling.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,9 +12,9 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunHistorySettingsModel.h"
-#include "Views/RunProgressPresenting.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
 
 #include <QCoreApplication>
 

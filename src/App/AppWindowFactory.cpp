@@ -1,10 +1,10 @@
 #include "AppWindowFactory.h"
 
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunProgressPresenting.h"
-#include "Views/SettingsWindowControlling.h"
+#include "Views/Configuration/ConfigurationWindowControlling.h"
+#include "Views/Log/LogWindowControlling.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Settings/SettingsWindowControlling.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-#include "Views/RunHistorySettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
