@@ -1,6 +1,5 @@
 #include "AppEnvironment.h"
 
-#include "App/AppWindowFactory.h"
 #include "App/DesktopOpener.h"
 #include "App/InertKeyboardShortcutListener.h"
 #include "App/ModalAlertPresenter.h"
@@ -15,7 +14,6 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
     AppEnvironment environment;
     environment.defaults = defaults;
     environment.showsStatusItem = QSystemTrayIcon::isSystemTrayAvailable();
-    environment.windowFactory = std::make_shared<AppWindowFactory>();
     environment.trustAlertPresenter = &ModalAlertPresenter::present;
     // This desktop offers no global key grab to an application.
     environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
