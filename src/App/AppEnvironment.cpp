@@ -1,6 +1,5 @@
 #include "AppEnvironment.h"
 
-#include "App/AppWindowFactory.h"
 #include "App/DesktopOpener.h"
 #include "App/InertKeyboardShortcutListener.h"
 #include "App/X11KeyboardShortcutListener.h"
@@ -16,7 +15,6 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
     AppEnvironment environment;
     environment.defaults = defaults;
     environment.showsStatusItem = QSystemTrayIcon::isSystemTrayAvailable();
-    environment.windowFactory = std::make_shared<AppWindowFactory>();
     environment.trustAlertPresenter = &ModalAlertPresenter::present;
     // Only an X server lets an application grab keys for the whole desktop; elsewhere (Wayland,
     // offscreen) the shortcuts stay recorded and do nothing.

@@ -4,9 +4,9 @@
 #include "Services/AgentSkillInstallationStoring.h"
 #include "Services/AgentSkillInstallerError.h"
 #include "Services/AgentSkillReplacementMode.h"
-#include "Views/AgentSkillAddResult.h"
-#include "Views/AgentSkillChangeResult.h"
-#include "Views/AgentSkillInstallationItem.h"
+#include "ViewModels/Settings/AgentSkillAddResult.h"
+#include "ViewModels/Settings/AgentSkillChangeResult.h"
+#include "ViewModels/Settings/AgentSkillInstallationItem.h"
 
 #include <QList>
 #include <QObject>
@@ -21,26 +21,29 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 // The agent skill section of the Agents pane: every tracked skill folder with its live state,
 // and the actions that add, install, update, replace and remove them. Adopts managed folders
 // already sitting in the ChatGPT and Claude locations. At most one item works at a time; while
 // one does, refresh, add, install and remove return at once without effect. Main thread only;
-// needs no display (only the static folder chooser shows a window).
+// needs no display: the folder panel behind "Other…" is handed in.
 class AgentSkillSettingsModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QList<AgentSkillInstallationItem> installations READ installations NOTIFY installationsChanged)
+    Q_PROPERTY(QList<AgentSkillInstallationItem> installations READ installations NOTIFY
+                       installationsChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(std::optional<QString> storageErrorMessage READ storageErrorMessage NOTIFY storageErrorMessageChanged)
+    Q_PROPERTY(std::optional<QString> storageErrorMessage READ storageErrorMessage NOTIFY
+                       storageErrorMessageChanged)
 
 public:
     using InstallResult = std::expected<void, AgentSkillInstallerError>;
     // (application skill folder, destination skill folder, mode)
-    using InstallAction = std::function<QCoro::Task<InstallResult>(QUrl, QUrl, AgentSkillReplacementMode)>;
+    using InstallAction
+            = std::function<QCoro::Task<InstallResult>(QUrl, QUrl, AgentSkillReplacementMode)>;
     // (destination skill folder, whether files a user added may go too)
     using UninstallAction = std::function<QCoro::Task<InstallResult>(QUrl, bool)>;
+    // Asks the user for the folder to create the skill folder in; none when they cancel.
+    using FolderChooser = std::function<QCoro::Task<std::optional<QUrl>>()>;
 
     // Without a home folder the current user's is used. The store decides where the list lives.
     AgentSkillSettingsModel(std::optional<QUrl> bundledSkillURL,
@@ -48,6 +51,7 @@ public:
                             std::optional<QUrl> homeDirectoryURL = std::nullopt,
                             InstallAction installAction = defaultInstallAction(),
                             UninstallAction uninstallAction = defaultUninstallAction(),
+                            FolderChooser folderChooser = {},
                             QObject *parent = nullptr);
     ~AgentSkillSettingsModel() override;
 
@@ -73,7 +77,8 @@ public:
     void refresh();
     // The parent folder counts for the target Other only.
     QCoro::Task<AgentSkillAddResult> addInstallation(AgentSkillInstallationTarget target,
-                                                     std::optional<QUrl> parentDirectoryURL = std::nullopt);
+                                                     std::optional<QUrl> parentDirectoryURL
+                                                     = std::nullopt);
     // Installs, updates or reinstalls one item's folder; replaces a conflicting one, or one holding
     // files a user added, only when confirmed.
     QCoro::Task<AgentSkillChangeResult> install(QUuid id, bool confirmReplacement);
@@ -83,9 +88,9 @@ public:
 
     AgentSkillInstallationState inspectState(const AgentSkillInstallation &installation) const;
 
-    // The folder panel for "Other…": a sheet on the window (else on the active window, else
-    // application-modal), starting in the home folder. None when the user cancels.
-    static QCoro::Task<std::optional<QUrl>> chooseParentDirectory(QWidget *window = nullptr);
+    // The folder for "Other…", through the chooser handed in. None when the user cancels or no
+    // chooser was given.
+    QCoro::Task<std::optional<QUrl>> chooseParentDirectory();
 
 Q_SIGNALS:
     void installationsChanged();
@@ -93,8 +98,10 @@ Q_SIGNALS:
     void storageErrorMessageChanged();
 
 private:
-    QList<AgentSkillInstallation> discoverDefaultInstallations(const QSet<QString> &trackedPaths) const;
-    std::expected<void, AgentSkillInstallationStoreError> saveInstallations(const QList<AgentSkillInstallation> &list);
+    QList<AgentSkillInstallation> discoverDefaultInstallations(
+            const QSet<QString> &trackedPaths) const;
+    std::expected<void, AgentSkillInstallationStoreError> saveInstallations(
+            const QList<AgentSkillInstallation> &list);
     void updateState(const QUuid &id);
     void finishWork(const QUuid &id);
     void setItemErrorMessage(const QUuid &id, const QString &message);
@@ -111,6 +118,7 @@ private:
     QUrl m_homeDirectoryURL;
     InstallAction m_installAction;
     UninstallAction m_uninstallAction;
+    FolderChooser m_folderChooser;
 
     QList<AgentSkillInstallationItem> m_installations;
     std::optional<QString> m_errorMessage;

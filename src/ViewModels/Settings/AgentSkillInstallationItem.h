@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/AgentSkillInstallation.h"
-#include "Views/AgentSkillInstallationState.h"
+#include "ViewModels/Settings/AgentSkillInstallationState.h"
 
 #include <QString>
 #include <QUuid>
@@ -13,8 +13,8 @@ struct AgentSkillInstallationItem
 {
     AgentSkillInstallation installation;
     AgentSkillInstallationState state;
-    std::optional<QString> errorMessage;   // the last failed install or removal of this item
-    bool isWorking = false;                // an install or removal of this item is running
+    std::optional<QString> errorMessage; // the last failed install or removal of this item
+    bool isWorking = false; // an install or removal of this item is running
 
     QUuid id() const { return installation.id; }
     bool operator==(const AgentSkillInstallationItem &) const = default;

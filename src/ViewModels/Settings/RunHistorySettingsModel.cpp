@@ -1,16 +1,8 @@
 #include "RunHistorySettingsModel.h"
 
-#include "App/DesktopOpener.h"
 #include "Services/RunHistoryError.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-
-RunHistorySettingsModel::RevealAction RunHistorySettingsModel::defaultRevealAction()
-{
-    return [](const QUrl &folder) {
-        DesktopOpener::open(folder);
-    };
-}
 
 RunHistorySettingsModel::RunHistorySettingsModel(RunLogStore *logStore,
                                                  RunnerOperationStore *operationStore,

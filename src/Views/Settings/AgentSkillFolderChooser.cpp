@@ -17,7 +17,8 @@ QCoro::Task<std::optional<QUrl>> AgentSkillFolderChooser::choose(QWidget *window
     QWidget *owner = window ? window : QApplication::activeWindow();
     if (owner && !owner->isVisible())
         owner = nullptr;
-    QPointer<QFileDialog> dialog = new QFileDialog(owner, QStringLiteral("Choose Agent Skills Folder"), QDir::homePath());
+    QPointer<QFileDialog> dialog = new QFileDialog(
+            owner, QStringLiteral("Choose Agent Skills Folder"), QDir::homePath());
     dialog->setObjectName(QStringLiteral("agentSkillFolderChooser"));
     // Our own dialog, so that the message can sit in it and hidden folders such as ~/.claude
     // can be shown.
@@ -28,8 +29,9 @@ QCoro::Task<std::optional<QUrl>> AgentSkillFolderChooser::choose(QWidget *window
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
-        auto *message = new QLabel(
-                QStringLiteral("Quillstem will create a quillstem-cli skill folder inside the folder you choose."), dialog);
+        auto *message = new QLabel(QStringLiteral("Quillstem will create a quillstem-cli skill "
+                                                  "folder inside the folder you choose."),
+                                   dialog);
         message->setObjectName(QStringLiteral("agentSkillFolderChooserMessage"));
         message->setWordWrap(true);
         message->setTextFormat(Qt::PlainText);

@@ -2,7 +2,6 @@
 
 #include "Models/StandardizedPath.h"
 #include "Services/AgentSkillInstaller.h"
-#include "Views/AgentSkillFolderChooser.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +11,14 @@
 
 namespace {
 
-const QString unavailableSkillMessage = QStringLiteral("This Quillstem build does not include a valid bundled agent skill.");
-const QString noFolderMessage = QStringLiteral("Choose a folder where Quillstem can create the agent skill.");
-const QString alreadyTrackedMessage = QStringLiteral("Quillstem is already tracking an installation at that location.");
-const QString unverifiedMessage = QStringLiteral("The skill installer finished, but this installation could not be verified.");
+const QString unavailableSkillMessage
+        = QStringLiteral("This Quillstem build does not include a valid bundled agent skill.");
+const QString noFolderMessage
+        = QStringLiteral("Choose a folder where Quillstem can create the agent skill.");
+const QString alreadyTrackedMessage
+        = QStringLiteral("Quillstem is already tracking an installation at that location.");
+const QString unverifiedMessage = QStringLiteral(
+        "The skill installer finished, but this installation could not be verified.");
 
 QString joinedPath(const QString &folder, const QString &relative)
 {
@@ -35,27 +38,38 @@ QUrl standardizedFolderURL(const AgentSkillInstallation &installation)
     return QUrl::fromLocalFile(StandardizedPath::of(installation.destinationPath));
 }
 
+QCoro::Task<std::optional<QUrl>> noFolderChosen()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
-AgentSkillSettingsModel::AgentSkillSettingsModel(std::optional<QUrl> bundledSkillURL,
-                                                 std::unique_ptr<AgentSkillInstallationStoring> installationStore,
-                                                 std::optional<QUrl> homeDirectoryURL,
-                                                 InstallAction installAction,
-                                                 UninstallAction uninstallAction,
-                                                 QObject *parent)
+AgentSkillSettingsModel::AgentSkillSettingsModel(
+        std::optional<QUrl> bundledSkillURL,
+        std::unique_ptr<AgentSkillInstallationStoring> installationStore,
+        std::optional<QUrl> homeDirectoryURL,
+        InstallAction installAction,
+        UninstallAction uninstallAction,
+        FolderChooser folderChooser,
+        QObject *parent)
     : QObject(parent)
     , m_bundledSkillURL(std::move(bundledSkillURL))
     , m_installationStore(std::move(installationStore))
-    , m_homeDirectoryURL(homeDirectoryURL ? *std::move(homeDirectoryURL) : QUrl::fromLocalFile(QDir::homePath()))
+    , m_homeDirectoryURL(homeDirectoryURL ? *std::move(homeDirectoryURL)
+                                          : QUrl::fromLocalFile(QDir::homePath()))
     , m_installAction(std::move(installAction))
     , m_uninstallAction(std::move(uninstallAction))
-{}
+    , m_folderChooser(std::move(folderChooser))
+{ }
 
 AgentSkillSettingsModel::~AgentSkillSettingsModel() = default;
 
 AgentSkillSettingsModel::InstallAction AgentSkillSettingsModel::defaultInstallAction()
 {
-    return [](QUrl source, QUrl destination, AgentSkillReplacementMode mode) -> QCoro::Task<InstallResult> {
+    return [](QUrl source,
+              QUrl destination,
+              AgentSkillReplacementMode mode) -> QCoro::Task<InstallResult> {
         const AgentSkillInstaller installer(StandardizedPath::of(destination));
         co_return installer.install(source, destination, mode);
     };
@@ -72,7 +86,7 @@ AgentSkillSettingsModel::UninstallAction AgentSkillSettingsModel::defaultUninsta
 bool AgentSkillSettingsModel::isSkillAvailable() const
 {
     return m_bundledSkillURL && m_bundledSkillURL->isLocalFile()
-           && AgentSkillInstaller::isCompleteManagedSkill(m_bundledSkillURL->toLocalFile());
+            && AgentSkillInstaller::isCompleteManagedSkill(m_bundledSkillURL->toLocalFile());
 }
 
 std::optional<AgentSkillInstallationItem> AgentSkillSettingsModel::item(const QUuid &id) const
@@ -85,7 +99,8 @@ std::optional<AgentSkillInstallationItem> AgentSkillSettingsModel::item(const QU
 
 bool AgentSkillSettingsModel::isAnyInstallationWorking() const
 {
-    return std::any_of(m_installations.cbegin(), m_installations.cend(),
+    return std::any_of(m_installations.cbegin(),
+                       m_installations.cend(),
                        [](const AgentSkillInstallationItem &item) { return item.isWorking; });
 }
 
@@ -96,8 +111,11 @@ bool AgentSkillSettingsModel::canAddInstallation() const
 
 bool AgentSkillSettingsModel::hasInstallation(AgentSkillInstallationTarget target) const
 {
-    return std::any_of(m_installations.cbegin(), m_installations.cend(),
-                       [target](const AgentSkillInstallationItem &item) { return item.installation.target == target; });
+    return std::any_of(m_installations.cbegin(),
+                       m_installations.cend(),
+                       [target](const AgentSkillInstallationItem &item) {
+                           return item.installation.target == target;
+                       });
 }
 
 void AgentSkillSettingsModel::refresh()
@@ -122,14 +140,15 @@ void AgentSkillSettingsModel::refresh()
     QList<AgentSkillInstallationItem> items;
     items.reserve(list.size());
     for (const AgentSkillInstallation &installation : std::as_const(list))
-        items.append(AgentSkillInstallationItem{installation, inspectState(installation), std::nullopt, false});
+        items.append(AgentSkillInstallationItem{
+                installation, inspectState(installation), std::nullopt, false});
     setInstallations(std::move(items));
     setErrorMessage(std::nullopt);
     setStorageErrorMessage(std::nullopt);
 }
 
-QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(AgentSkillInstallationTarget target,
-                                                                          std::optional<QUrl> parentDirectoryURL)
+QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(
+        AgentSkillInstallationTarget target, std::optional<QUrl> parentDirectoryURL)
 {
     if (!isSkillAvailable()) {
         setErrorMessage(unavailableSkillMessage);
@@ -137,13 +156,14 @@ QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(AgentS
     }
     if (m_storageErrorMessage || isAnyInstallationWorking())
         co_return AgentSkillAddResult::failed();
-    const auto folder = AgentSkillInstallation::destinationURL(m_homeDirectoryURL, parentDirectoryURL, target);
+    const auto folder = AgentSkillInstallation::destinationURL(
+            m_homeDirectoryURL, parentDirectoryURL, target);
     if (!folder) {
         setErrorMessage(noFolderMessage);
         co_return AgentSkillAddResult::failed();
     }
-    const AgentSkillInstallation installation{QUuid::createUuid(), target,
-                                              StandardizedPath::of(folder->toLocalFile())};
+    const AgentSkillInstallation installation{
+            QUuid::createUuid(), target, StandardizedPath::of(folder->toLocalFile())};
     if (!installation.hasValidDestinationPath()) {
         setErrorMessage(AgentSkillInstallerError::invalidDestination().description());
         co_return AgentSkillAddResult::failed();
@@ -164,7 +184,8 @@ QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(AgentS
         co_return AgentSkillAddResult::failed();
     }
     QList<AgentSkillInstallationItem> items = m_installations;
-    items.append(AgentSkillInstallationItem{installation, inspectState(installation), std::nullopt, false});
+    items.append(AgentSkillInstallationItem{
+            installation, inspectState(installation), std::nullopt, false});
     setInstallations(std::move(items));
     setErrorMessage(std::nullopt);
 
@@ -184,7 +205,8 @@ QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(AgentS
     co_return AgentSkillAddResult::failed();
 }
 
-QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::install(QUuid id, bool confirmReplacement)
+QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::install(QUuid id,
+                                                                     bool confirmReplacement)
 {
     if (isAnyInstallationWorking() || !isSkillAvailable())
         co_return AgentSkillChangeResult::finished();
@@ -231,7 +253,8 @@ QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::install(QUuid id, b
     co_return outcome;
 }
 
-QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::removeInstallation(QUuid id, bool confirmRemoval)
+QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::removeInstallation(QUuid id,
+                                                                                bool confirmRemoval)
 {
     if (isAnyInstallationWorking())
         co_return AgentSkillChangeResult::finished();
@@ -278,7 +301,8 @@ QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::removeInstallation(
     co_return AgentSkillChangeResult::finished();
 }
 
-AgentSkillInstallationState AgentSkillSettingsModel::inspectState(const AgentSkillInstallation &installation) const
+AgentSkillInstallationState AgentSkillSettingsModel::inspectState(
+        const AgentSkillInstallation &installation) const
 {
     if (!isSkillAvailable())
         return AgentSkillInstallationState::unavailable();
@@ -302,12 +326,14 @@ AgentSkillInstallationState AgentSkillSettingsModel::inspectState(const AgentSki
     return AgentSkillInstallationState::installed();
 }
 
-QList<AgentSkillInstallation> AgentSkillSettingsModel::discoverDefaultInstallations(const QSet<QString> &trackedPaths) const
+QList<AgentSkillInstallation> AgentSkillSettingsModel::discoverDefaultInstallations(
+        const QSet<QString> &trackedPaths) const
 {
     QList<AgentSkillInstallation> found;
     for (const AgentSkillInstallationTarget target :
          {AgentSkillInstallationTarget::chatGPT, AgentSkillInstallationTarget::claude}) {
-        const auto folder = AgentSkillInstallation::destinationURL(m_homeDirectoryURL, std::nullopt, target);
+        const auto folder
+                = AgentSkillInstallation::destinationURL(m_homeDirectoryURL, std::nullopt, target);
         if (!folder)
             continue;
         const QString path = StandardizedPath::of(folder->toLocalFile());
@@ -317,8 +343,8 @@ QList<AgentSkillInstallation> AgentSkillSettingsModel::discoverDefaultInstallati
     return found;
 }
 
-std::expected<void, AgentSkillInstallationStoreError>
-AgentSkillSettingsModel::saveInstallations(const QList<AgentSkillInstallation> &list)
+std::expected<void, AgentSkillInstallationStoreError> AgentSkillSettingsModel::saveInstallations(
+        const QList<AgentSkillInstallation> &list)
 {
     auto saved = m_installationStore->saveInstallations(list);
     if (!saved) {
@@ -392,7 +418,9 @@ void AgentSkillSettingsModel::setStorageErrorMessage(std::optional<QString> mess
     Q_EMIT storageErrorMessageChanged();
 }
 
-QCoro::Task<std::optional<QUrl>> AgentSkillSettingsModel::chooseParentDirectory(QWidget *window)
+QCoro::Task<std::optional<QUrl>> AgentSkillSettingsModel::chooseParentDirectory()
 {
-    return AgentSkillFolderChooser::choose(window);
+    if (!m_folderChooser)
+        return noFolderChosen();
+    return m_folderChooser();
 }

@@ -22,15 +22,13 @@ class RunHistorySettingsModel : public QObject
     Q_PROPERTY(bool isRunActive READ isRunActive NOTIFY isRunActiveChanged)
 
 public:
-    using RevealAction = std::function<void(const QUrl &folder)>;
-
     // Shows the folder in the file browser.
-    static RevealAction defaultRevealAction();
+    using RevealAction = std::function<void(const QUrl &folder)>;
 
     // Reads the totals at once.
     RunHistorySettingsModel(RunLogStore *logStore,
                             RunnerOperationStore *operationStore,
-                            RevealAction revealAction = defaultRevealAction(),
+                            RevealAction revealAction,
                             QObject *parent = nullptr);
 
     int recordCount() const { return m_recordCount; }

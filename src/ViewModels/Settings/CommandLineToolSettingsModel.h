@@ -3,7 +3,7 @@
 #include "Platform/SystemPaths.h"
 #include "Services/CommandLauncherReplacement.h"
 #include "Services/CommandLineToolInstallerError.h"
-#include "Views/CommandLineToolInstallationState.h"
+#include "ViewModels/Settings/CommandLineToolInstallationState.h"
 
 #include <QObject>
 #include <QUrl>
