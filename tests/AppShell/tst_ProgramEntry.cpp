@@ -92,6 +92,18 @@ private:
     {
         return home.filePath(QStringLiteral("q.sock"));
     }
+    // Asks the application in `home` for a configuration of the root's sample project.
+    static std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
+                                                                       const QTemporaryDir &home,
+                                                                       const QString &name)
+    {
+        QuillstemCommandRequest create
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+        create.projectPath = root.sampleProjectPath();
+        create.destinationReference = QStringLiteral("iPhone 16");
+        create.configurationName = name;
+        return SocketRoundTrip::request(socketPath(home), create);
+    }
 
     ProcessGuard m_guard;
 };
@@ -185,12 +197,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QProcess application;
     QVERIFY(launch(application, home, root.path()));
 
-    QuillstemCommandRequest create
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-    create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
-    create.configurationName = QStringLiteral("Sample");
-    const auto created = SocketRoundTrip::request(socketPath(home), create);
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
     QuillstemCommandRequest start
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
@@ -244,12 +251,7 @@ void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
     QVERIFY(launch(application, home, root.path(), disk.path()));
     QVERIFY2(disk.fill(), qPrintable(disk.error()));
 
-    QuillstemCommandRequest create
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-    create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
-    create.configurationName = QStringLiteral("Kept on a full disk");
-    const auto created = SocketRoundTrip::request(socketPath(home), create);
+    const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
     QVERIFY(created && !created->ok && created->error);
     const QString configurations = disk.filePath(QStringLiteral("Quillstem/configurations.json"));
     QCOMPARE(created->error->message,
