@@ -21,7 +21,7 @@
 // or whose deletion is unconfirmed: the only owner of that state and of "configurations.json".
 // Every change replaces the snapshot as a whole and writes the whole file again, user-only and
 // atomically. A failed write keeps the new state published, leaves hasPendingPersistence set
-// with the error beside it, and is repaired by the next write.
+// with the error beside it, and is repaired by the next write or by retryPendingWrite().
 class ConfigurationStore : public QObject
 {
     Q_OBJECT
