@@ -109,7 +109,14 @@ std::optional<QString> trimmedReference(const std::optional<QString> &reference)
 
 bool namesEqual(QStringView lhs, QStringView rhs)
 {
-    return lhs.compare(rhs, Qt::CaseInsensitive) == 0;
+    if (lhs.compare(rhs, Qt::CaseInsensitive) == 0)
+        return true;
+    // "Cafe\u0301" is "Caf\u00E9" as the user sees it, whichever way a keyboard or a file spelt it.
+    return lhs.toString()
+                   .normalized(QString::NormalizationForm_C)
+                   .compare(rhs.toString().normalized(QString::NormalizationForm_C),
+                            Qt::CaseInsensitive)
+            == 0;
 }
 
 bool identifiersEqual(QStringView lhs, QStringView rhs)
