@@ -1,5 +1,6 @@
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
+#include "Models/ControlCharacters.h"
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
 #include "RunCoordinator.h"
@@ -282,5 +283,6 @@ void RunCoordinator::completeFailed(const QString &description,
             status);
     endCompletion(RunnerActivity::failed(text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
-        m_notificationService->notifyRunFailure(configuration.name, text.summary);
+        m_notificationService->notifyRunFailure(ControlCharacters::escaped(configuration.name),
+                                                text.summary);
 }

@@ -2,6 +2,7 @@
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
 #include "Execution/ExecutionRequest.h"
+#include "Models/ControlCharacters.h"
 #include "Platform/ChildEnvironment.h"
 #include "RunCoordinator.h"
 #include "Services/BuildServicing.h"
@@ -147,7 +148,8 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
         self->m_logStore->flush();
         self->m_logStore->pruneOperationLogs();
         self->completeSucceeded(operationID,
-                                QStringLiteral("Build succeeded for ") + configuration.name
+                                QStringLiteral("Build succeeded for ")
+                                        + ControlCharacters::escaped(configuration.name)
                                         + QLatin1Char('.'));
         co_return;
     }

@@ -19,6 +19,42 @@ bool waitForChange(const ServiceFixture &f)
     return changes.wait(250) || !log.isEmpty();
 }
 
+// A real command server over the fixture's service; every request is one connection.
+class SocketChannel
+{
+public:
+    explicit SocketChannel(ServiceFixture &f)
+        : m_path(f.folder.filePath(QStringLiteral("q.sock")))
+        , m_server(m_path, [service = f.service.get()](QuillstemCommandRequest request) {
+            return service->handle(std::move(request));
+        })
+    { }
+
+    QuillstemCommandServer &server() { return m_server; }
+
+    // The answer, or a failure coded "no_answer" or "wrong_request" when none came back for it.
+    QuillstemCommandResponse ask(const QuillstemCommandRequest &request) const
+    {
+        const std::optional<QuillstemCommandResponse> response
+                = responseOf(exchange(m_path, Json::toCompactJson(request.toJson()) + '\n'));
+        const auto failure = [&](const char *code) {
+            return QuillstemCommandResponse::failure(
+                    request.id,
+                    request.invocationID,
+                    QuillstemCommandFailure{QString::fromLatin1(code), {}, {}, {}});
+        };
+        if (!response)
+            return failure("no_answer");
+        if (response->requestID != request.id)
+            return failure("wrong_request");
+        return *response;
+    }
+
+private:
+    QString m_path;
+    QuillstemCommandServer m_server;
+};
+
 } // namespace
 
 // The whole road with the real build service and run driver over the stand-in toolchain: through
@@ -43,6 +79,7 @@ private Q_SLOTS:
 
     void runOnASimulatorAndStopIt();
     void buildThroughTheSocket();
+    void simulatorsCreatedAndClonedThroughTheSocket();
 
 private:
     ProcessGuard m_guard;
@@ -121,24 +158,10 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
 void TestCommandServiceEndToEnd::buildThroughTheSocket()
 {
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
-    const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
-    QuillstemCommandServer server(socketPath,
-                                  [service = f.service.get()](QuillstemCommandRequest request) {
-                                      return service->handle(std::move(request));
-                                  });
-    QVERIFY_EXPECTED(server.start());
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
     const auto ask = [&](const QuillstemCommandRequest &request) {
-        const std::optional<QuillstemCommandResponse> response
-                = responseOf(exchange(socketPath, Json::toCompactJson(request.toJson()) + '\n'));
-        if (response) {
-            [&] {
-                QCOMPARE(response->requestID, request.id);
-            }();
-        }
-        return response.value_or(QuillstemCommandResponse::failure(
-                request.id,
-                request.invocationID,
-                QuillstemCommandFailure{QStringLiteral("no_answer"), {}, {}, {}}));
+        return channel.ask(request);
     };
 
     QuillstemCommandRequest discover = ServiceFixture::request(QuillstemCommandName::discover);
@@ -215,7 +238,49 @@ void TestCommandServiceEndToEnd::buildThroughTheSocket()
     QCOMPARE(record.stages.at(2).outcome, QStringLiteral("skipped"));
     QCOMPARE(record.logSummary->byteCount, log.toUtf8().size());
     QVERIFY(record.logSummary->stages.contains(QLatin1String("build")));
-    server.stop();
+    channel.server().stop();
+}
+
+// The simulator mutations through the real server and socket, with real simctl children: the
+// road on which each successful create and clone once released freed memory.
+void TestCommandServiceEndToEnd::simulatorsCreatedAndClonedThroughTheSocket()
+{
+    ServiceFixture f(m_root.get());
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
+
+    QuillstemCommandRequest create = ServiceFixture::request(QuillstemCommandName::createSimulator);
+    create.simulatorName = QStringLiteral("Socket iPhone");
+    create.simulatorDeviceTypeReference = iPhone;
+    create.simulatorRuntimeReference = QStringLiteral("iOS 18.4");
+    const QuillstemCommandResponse created = channel.ask(create);
+    QCOMPARE(outcome(created), QStringLiteral("ok"));
+    const QString udid = created.simulatorResult->simulator.udid;
+    QCOMPARE(*created.message,
+             QStringLiteral("Created persistent simulator Socket iPhone (%1).").arg(udid));
+    QVERIFY(created.simulatorResult->catalogRefreshed);
+
+    QuillstemCommandRequest clone = ServiceFixture::request(QuillstemCommandName::cloneSimulator);
+    clone.simulatorName = QStringLiteral("Socket copy");
+    clone.simulatorSourceIdentifier = udid;
+    const QuillstemCommandResponse cloned = channel.ask(clone);
+    QCOMPARE(outcome(cloned), QStringLiteral("ok"));
+    const QuillstemCommandSimulator &copy = cloned.simulatorResult->simulator;
+    QCOMPARE(*cloned.message,
+             QStringLiteral("Cloned persistent simulator Socket copy (%1).").arg(copy.udid));
+    QCOMPARE(cloned.simulatorResult->sourceUDID, std::optional(udid));
+    QCOMPARE(copy.deviceTypeName, std::optional(iPhone));
+
+    const QuillstemCommandResponse listed
+            = channel.ask(ServiceFixture::request(QuillstemCommandName::listSimulators));
+    QCOMPARE(outcome(listed), QStringLiteral("ok"));
+    QStringList names;
+    for (const QuillstemCommandSimulator &simulator : listed.simulatorCatalog->devices)
+        names.append(simulator.name);
+    QVERIFY2(names.contains(QStringLiteral("Socket iPhone"))
+                     && names.contains(QStringLiteral("Socket copy")),
+             qPrintable(names.join(u", ")));
+    channel.server().stop();
 }
 
 QS_REGISTER_TEST(TestCommandServiceEndToEnd);
