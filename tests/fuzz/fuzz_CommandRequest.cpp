@@ -7,10 +7,14 @@
 //
 //   fuzz_CommandRequest [--seconds N] [--runs N] [--seed N] [--crashes DIR] [corpus files or
 //   folders...]
+//
+// With --socket [--clients N] the same inputs go through a running command server instead:
+// several client threads write them over the socket in random pieces (see SocketFuzzing.h).
 
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "ProtocolMutator.h"
+#include "SocketFuzzing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +36,8 @@ struct Options
     std::uint64_t seed = 20260301;
     QString crashFolder;
     QStringList corpusPaths;
+    bool socket = false;
+    int clients = 6;
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -48,6 +54,11 @@ Options parseOptions(const QStringList &arguments)
             ++index;
         } else if (argument == QLatin1String("--seed")) {
             options.seed = value.toULongLong();
+            ++index;
+        } else if (argument == QLatin1String("--socket")) {
+            options.socket = true;
+        } else if (argument == QLatin1String("--clients")) {
+            options.clients = value.toInt();
             ++index;
         } else if (argument == QLatin1String("--crashes")) {
             options.crashFolder = value;
@@ -228,6 +239,10 @@ int main(int argc, char **argv)
 
     QList<QByteArray> corpus = builtInSeeds();
     addCorpusFiles(corpus, options.corpusPaths);
+    if (options.socket)
+        return SocketFuzzing::run(
+                {options.seconds, options.runs, options.seed, options.clients, options.crashFolder},
+                corpus);
     ProtocolMutator mutator(options.seed);
     QSet<QString> behaviours;
 
