@@ -37,6 +37,20 @@ QuillstemCommandResponse askThroughSocket(const QString &socketPath,
             QuillstemCommandFailure{QStringLiteral("no_answer"), {}, {}, {}}));
 }
 
+// The real server over a fixture's service, on a socket in the fixture's folder.
+struct ServedSocket
+{
+    explicit ServedSocket(const ServiceFixture &f)
+        : path(f.folder.filePath(QStringLiteral("q.sock")))
+        , server(path, [service = f.service.get()](QuillstemCommandRequest request) {
+            return service->handle(std::move(request));
+        })
+    { }
+
+    QString path;
+    QuillstemCommandServer server;
+};
+
 QJsonObject diagnostic(const QString &message, int line, int column)
 {
     return QJsonObject{{QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
@@ -148,14 +162,10 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
 void TestCommandServiceEndToEnd::buildThroughTheSocket()
 {
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
-    const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
-    QuillstemCommandServer server(socketPath,
-                                  [service = f.service.get()](QuillstemCommandRequest request) {
-                                      return service->handle(std::move(request));
-                                  });
-    QVERIFY_EXPECTED(server.start());
+    ServedSocket socket(f);
+    QVERIFY_EXPECTED(socket.server.start());
     const auto ask = [&](const QuillstemCommandRequest &request) {
-        return askThroughSocket(socketPath, request);
+        return askThroughSocket(socket.path, request);
     };
 
     QuillstemCommandRequest discover = ServiceFixture::request(QuillstemCommandName::discover);
@@ -232,7 +242,7 @@ void TestCommandServiceEndToEnd::buildThroughTheSocket()
     QCOMPARE(record.stages.at(2).outcome, QStringLiteral("skipped"));
     QCOMPARE(record.logSummary->byteCount, log.toUtf8().size());
     QVERIFY(record.logSummary->stages.contains(QLatin1String("build")));
-    server.stop();
+    socket.server.stop();
 }
 
 void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
@@ -247,14 +257,10 @@ void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
                      QJsonArray{diagnostic(QStringLiteral("cannot find 'Foo' in scope"), 12, 5),
                                 diagnostic(QStringLiteral("missing return"), 20, 1)}}}));
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
-    const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
-    QuillstemCommandServer server(socketPath,
-                                  [service = f.service.get()](QuillstemCommandRequest request) {
-                                      return service->handle(std::move(request));
-                                  });
-    QVERIFY_EXPECTED(server.start());
+    ServedSocket socket(f);
+    QVERIFY_EXPECTED(socket.server.start());
     const auto ask = [&](const QuillstemCommandRequest &request) {
-        return askThroughSocket(socketPath, request);
+        return askThroughSocket(socket.path, request);
     };
 
     QuillstemCommandRequest create
@@ -318,7 +324,7 @@ void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
     QCOMPARE(summary.warningCount, 0);
     errors.logErrorsOnly = false;
     QCOMPARE(ask(errors).log->summary->warningCount, 1);
-    server.stop();
+    socket.server.stop();
 }
 
 QS_REGISTER_TEST(TestCommandServiceEndToEnd);

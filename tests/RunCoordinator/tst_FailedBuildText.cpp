@@ -1,4 +1,5 @@
 #include "Commands/RunLogQueries.h"
+#include "ExecutionFakes.h"
 #include "Models/Graphemes.h"
 #include "Services/BuildFailureText.h"
 #include "StandinCoordinator.h"
@@ -23,22 +24,6 @@ QList<BuildDiagnostic> diagnosticsOf(const QStringList &lines)
             diagnostics.append(*diagnostic);
     }
     return diagnostics;
-}
-
-Command xcodebuild()
-{
-    Command command;
-    command.executableURL = QUrl::fromLocalFile(
-            QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
-    return command;
-}
-
-BuildServiceError buildExit(QString output, bool streamed)
-{
-    BuildServiceError error = BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(
-            CommandResult{xcodebuild(), 65, std::move(output), {}}));
-    error.streamedOutput = streamed;
-    return error;
 }
 
 QStringList linesContaining(const QString &text, QLatin1StringView word)
@@ -145,21 +130,21 @@ void TestFailedBuildText::failureOfABuildStep_data()
     const QStringList log = output.split(QLatin1Char('\n'));
     const QString trimmed = output.trimmed();
     QTest::newRow("streamed, with an error")
-            << buildExit(output, true) << log
+            << buildExit(65, output, true) << log
             << OptionalText(QStringLiteral("C.swift:2:3: first\n\n") + trimmed)
             << OptionalText(QStringLiteral("C.swift:2:3: first\n") + exitSentence);
     QTest::newRow("streamed, no error")
-            << buildExit(QStringLiteral("** BUILD FAILED **\n"), true) << QStringList()
+            << buildExit(65, QStringLiteral("** BUILD FAILED **\n"), true) << QStringList()
             << OptionalText(exitSentence + QStringLiteral("\n\n** BUILD FAILED **"))
             << OptionalText(exitSentence);
     QTest::newRow("streamed, nothing printed")
-            << buildExit(QStringLiteral(" \n"), true) << QStringList() << OptionalText(exitSentence)
-            << OptionalText(exitSentence);
+            << buildExit(65, QStringLiteral(" \n"), true) << QStringList()
+            << OptionalText(exitSentence) << OptionalText(exitSentence);
     // The settings query's output is not in the log: it keeps its own description.
-    QTest::newRow("not streamed") << buildExit(output, false) << log << OptionalText()
+    QTest::newRow("not streamed") << buildExit(65, output) << log << OptionalText()
                                   << OptionalText();
     QTest::newRow("no launch") << BuildServiceError::commandFailed(
-            CommandRunnerError::unableToLaunch(xcodebuild(),
+            CommandRunnerError::unableToLaunch(xcodebuildCommand(),
                                                QStringLiteral("No such file or directory")))
                                << log << OptionalText() << OptionalText();
     QTest::newRow("no application") << BuildServiceError::malformedBuildSettings() << log

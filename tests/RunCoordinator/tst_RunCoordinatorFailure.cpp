@@ -12,20 +12,6 @@ using OptionalStatus = std::optional<qint32>;
 
 namespace {
 
-Command xcodebuild()
-{
-    Command command;
-    command.executableURL = QUrl::fromLocalFile(
-            QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
-    return command;
-}
-
-BuildServiceError buildExit(int status, QString standardError)
-{
-    return BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(
-            CommandResult{xcodebuild(), status, {}, std::move(standardError)}));
-}
-
 // A long build log whose last line is the one that matters.
 QString longOutput(qsizetype lines)
 {
@@ -156,7 +142,7 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors_data()
     QTest::addColumn<ExecutionError>("error");
     QTest::addColumn<OptionalStatus>("status");
 
-    const Command launch = xcodebuild();
+    const Command launch = xcodebuildCommand();
     QTest::newRow("non-zero exit of a step")
             << ExecutionError{CommandRunnerError::nonZeroExit(CommandResult{launch, 149, {}, {}})}
             << OptionalStatus(149);
@@ -271,7 +257,7 @@ void TestRunCoordinatorFailure::aLaunchThatEndsBeforeItsConfirmation()
 {
     CoordinatorFixture f;
     f.driver->failure = ExecutionError{StreamingProcessSessionError::exitedBeforeExpectedOutput(
-            xcodebuild(),
+            xcodebuildCommand(),
             QStringLiteral("com.example.SampleApp:"),
             ExecutionTermination{1, {}, QStringLiteral("launch failed")})};
 
