@@ -108,6 +108,17 @@ QString keptText(const QString &text, qsizetype byteCount)
     return ellipsis + text.sliced(fittingTailStart(text, byteCount - utf8Size(ellipsis)));
 }
 
+// A log that could not be written is said where the run's end is recorded, or nobody would know
+// why it is missing.
+QString withLogWriteFailure(const QString &message, const RunLogStore &logStore, QChar separator)
+{
+    const std::optional<PrivateFiles::WriteError> error = logStore.lastWriteError();
+    if (!error)
+        return message;
+    return message + separator + QStringLiteral("The run log was not saved. ")
+            + error->description();
+}
+
 } // namespace
 
 RunCoordinator::FailureText RunCoordinator::failureText(const QString &description)
@@ -271,8 +282,9 @@ void RunCoordinator::completeSucceeded(const QUuid &token, const QString &messag
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
-    recordCompletion(token, RunnerOperationOutcome::succeeded, message);
-    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, message, std::nullopt);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::succeeded, recorded);
+    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
@@ -282,9 +294,10 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
         return;
     resetForCompletion();
     finishLog(message + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::stopped, message);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::stopped, recorded);
     if (token)
-        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, message, std::nullopt);
+        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
@@ -301,9 +314,16 @@ void RunCoordinator::completeFailed(const QString &description,
     m_fullFailureDescription = text.recordedDescription;
     finishLog(QStringLiteral("FAILED\n") + logText.value_or(text.recordedDescription)
               + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::failed, text.summary);
+    recordCompletion(token,
+                     RunnerOperationOutcome::failed,
+                     withLogWriteFailure(text.summary, *m_logStore, QLatin1Char(' ')));
+    // The note goes last, so it stays when the cap on the recorded text cuts the middle.
     recordOperationCompletion(
-            token, RunnerOperationOutcome::failed, text.recordedDescription, status);
+            token,
+            RunnerOperationOutcome::failed,
+            keptText(withLogWriteFailure(text.recordedDescription, *m_logStore, QLatin1Char('\n')),
+                     recordedFailureDescriptionByteCount),
+            status);
     endCompletion(RunnerActivity::failed(text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
         m_notificationService->notifyRunFailure(configuration.name, text.summary);

@@ -2,6 +2,7 @@
 #include "App/RunnerMenuHeaderView.h"
 #include "App/RunnerMenuRealization.h"
 #include "Persistence/ConfigurationFixtures.h"
+#include "support/Gallery.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -337,8 +338,8 @@ void TestRunnerMenuController::headerTextsEndAfterAWholeWord()
     const RunnerMenuController::BuiltMenu built = controller.makeMenu(false);
     RunnerMenuHeaderView view(*built.headerView);
     const QPixmap drawn = view.grab(); // lays the labels out
-    if (const QByteArray folder = qgetenv("QUILLSTEM_GALLERY"); !folder.isEmpty())
-        drawn.save(QString::fromLocal8Bit(folder) + QStringLiteral("/menu-header-long-name.png"));
+    if (const QString folder = QuillstemTest::galleryFolder(); !folder.isEmpty())
+        drawn.save(folder + QStringLiteral("/menu-header-long-name.png"));
     const auto *label = view.findChild<QLabel *>(QStringLiteral("runnerMenuHeaderTitle"));
     const QString shown = label->text();
     QVERIFY2(shown.endsWith(QStringLiteral("\u2026")), qPrintable(shown));
