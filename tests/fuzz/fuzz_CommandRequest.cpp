@@ -232,15 +232,6 @@ void saveInput(const QString &folder, const QByteArray &input)
 
 } // namespace
 
-// Long runs make millions of short-lived allocations. Recording the stack of each one grows
-// AddressSanitizer's own memory by about a gigabyte every few minutes, so allocation stacks are
-// off and the quarantine is small; to see them for a finding, rerun its saved input with
-// ASAN_OPTIONS=malloc_context_size=30 and --runs 0.
-extern "C" const char *__asan_default_options()
-{
-    return "quarantine_size_mb=16:malloc_context_size=0";
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
