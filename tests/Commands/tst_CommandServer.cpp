@@ -626,26 +626,30 @@ void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing_data()
 {
     QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("sentAfterAnswer");
     QTest::addColumn<QString>("answer"); // "ok", an error code, or empty for no answer
     const QByteArray pastTheBuffer(600 * 1024, 'y');
-    QTest::newRow("a second line") << pingLine() + pingLine() << "ok";
+    QTest::newRow("a second line") << pingLine() + pingLine() << QByteArray() << "ok";
     QTest::newRow("more than the socket holds after the line") << pingLine() + pastTheBuffer + '\n'
-                                                               << "ok";
+                                                               << QByteArray() << "ok";
+    QTest::newRow("more once the answer has arrived") << pingLine() << pingLine() << "ok";
     QTest::newRow("over the size limit")
-            << QByteArray(QuillstemCommandServer::maximumMessageSize * 3 / 2, 'x')
+            << QByteArray(QuillstemCommandServer::maximumMessageSize * 3 / 2, 'x') << QByteArray()
             << "invalid_request";
-    QTest::newRow("line feed first, then more") << '\n' + pastTheBuffer << "";
+    QTest::newRow("line feed first, then more") << '\n' + pastTheBuffer << QByteArray() << "";
 }
 
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing()
 {
     QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, sentAfterAnswer);
     QFETCH(QString, answer);
     auto server = makeServer(m_path);
     QVERIFY_EXPECTED(server->start());
 
-    // A reset would fail the client's read, and could cost it the answer.
-    ThreadedClient client(m_path, sent);
+    // A reset or a closed connection would fail the client's write or read, and could cost it
+    // the answer.
+    ThreadedClient client(m_path, sent, sentAfterAnswer);
     QVERIFY(client.waitForFinished());
     QCOMPARE(client.outcome().error, QString());
     const QByteArray &reply = client.outcome().reply;
