@@ -19,12 +19,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <expected>
 #include <latch>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +109,7 @@ private Q_SLOTS:
     void heldClientsHoldUpNoOne();
     void requestsReachTheHandlerInTheOrderTheyComplete();
     void connectionsPastTheBoundAreRefusedAtOnce();
+    void clientsComingBackAtOnceAreNotRefused();
     void restOfTheRequestIsReadBeforeClosing_data();
     void restOfTheRequestIsReadBeforeClosing();
     void copiesStartingTogetherOverAStaleSocket();
@@ -621,6 +626,50 @@ void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
     QVERIFY(QuillstemTest::waitUntil([&] { return openDescriptors() == descriptorsBefore; }));
     QVERIFY(responseOf(exchange(m_path, pingLine())));
     QCOMPARE(m_handlerCalls, 1);
+}
+
+void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
+{
+    // As many clients as the bound allows, each asking again the moment it has its answer: a
+    // connection whose client has gone must not count against the bound.
+    QuillstemCommandServer::Options options;
+    options.maximumConnections = 4;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+
+    const QByteArray line = pingLine();
+    const auto address = QuillstemSocket::makeSocketAddress(m_path);
+    QVERIFY(address);
+    std::atomic<int> answered = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < options.maximumConnections; ++client) {
+        clients.emplace_back([&] {
+            for (int request = 0; request < 100; ++request) {
+                const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const timeval limit{30, 0};
+                ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+                bool ok = ::connect(descriptor,
+                                    reinterpret_cast<const sockaddr *>(&address->address),
+                                    address->length)
+                        == 0;
+                ok = ok && QuillstemSocket::sendAll(line, descriptor).has_value();
+                const auto reply = ok ? QuillstemSocket::readMessage(descriptor, 1 << 20, false)
+                                      : std::expected<QByteArray, QuillstemSocketError>();
+                ::close(descriptor);
+                (ok && reply && reply->endsWith('\n') ? answered : failed) += 1;
+            }
+            ++finished;
+        });
+    }
+    const bool allFinished
+            = QuillstemTest::waitUntil([&] { return finished == options.maximumConnections; });
+    for (std::thread &client : clients)
+        client.join();
+    QVERIFY(allFinished);
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(answered.load(), 400);
 }
 
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing_data()
