@@ -23,7 +23,7 @@
 #include "Services/ConfigurationStore.h"
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/LaunchAtLoginService.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"

@@ -2,7 +2,7 @@
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
 #include "Services/CommandLineToolInstaller.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "Views/CommandLineToolSettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
