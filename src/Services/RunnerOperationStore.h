@@ -19,7 +19,8 @@ struct RunnerConfiguration;
 // The operation history: one record per build or run, newest first, at most 100 after every
 // begin, kept in "operations.json" beside "last-run.log". Every change is written at once; write
 // failures are ignored (the history in memory stays right and the next change writes it again).
-// Records that an earlier exit left unfinished are ended as failed when the store is made.
+// Records that an earlier exit left unfinished are ended as failed when the store is made; the
+// message says so when the launched app of such a record still runs.
 class RunnerOperationStore : public QObject
 {
     Q_OBJECT
