@@ -2,10 +2,10 @@
 
 #include "ExecutionClock.h"
 #include "ExecutionEndLatch.h"
-#include "KeptOutput.h"
 #include "LaunchConfirmingExecutionSession.h"
 #include "Platform/SharedHandle.h"
 #include "Process/Command.h"
+#include "Process/KeptOutput.h"
 #include "Process/ProcessRunning.h"
 
 #include <QPointer>

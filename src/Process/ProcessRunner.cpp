@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "KeptOutput.h"
+
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -24,6 +26,8 @@ public:
         : m_onOutput(std::move(onOutput))
         , m_onLaunch(std::move(onLaunch))
         , m_limits(limits)
+        , m_standardOutput{{}, 0, KeptOutput(limits.streamedHead, limits.streamedTail)}
+        , m_standardError{{}, 0, KeptOutput(limits.streamedHead, limits.streamedTail)}
         , m_engine(std::move(command),
                    ProcessEngine::Handlers{
                            [this] {
@@ -68,9 +72,11 @@ public:
 private:
     struct Kept
     {
+        // A collected run's whole output.
         QByteArray data;
         qint64 totalBytes = 0;
-        bool keptTailOnly = false;
+        // What a streamed run keeps.
+        KeptOutput kept;
     };
 
     void append(CommandOutputStream stream, const QByteArray &chunk, const QString &text)
@@ -82,12 +88,7 @@ private:
         kept.totalBytes += chunk.size();
 
         if (m_onOutput) {
-            kept.data.append(chunk);
-            // Trimmed in batches: moving the whole tail for every chunk of a long build adds up.
-            if (kept.data.size() > 2 * m_limits.streamedTail) {
-                kept.data.remove(0, kept.data.size() - m_limits.streamedTail);
-                kept.keptTailOnly = true;
-            }
+            kept.kept.append(chunk);
             if (!text.isEmpty())
                 m_onOutput(stream, text);
             return;
@@ -115,21 +116,7 @@ private:
 
     QString decodedResultText(const Kept &kept) const
     {
-        bool keptTailOnly = kept.keptTailOnly;
-        QByteArrayView bytes(kept.data);
-        if (m_onOutput && bytes.size() > m_limits.streamedTail) {
-            bytes = bytes.last(m_limits.streamedTail);
-            keptTailOnly = true;
-        }
-        if (keptTailOnly) {
-            // The tail may begin inside a character: drop its continuation bytes.
-            qsizetype skip = 0;
-            while (skip < 3 && skip < bytes.size()
-                   && (static_cast<uchar>(bytes[skip]) & 0xC0) == 0x80)
-                ++skip;
-            bytes = bytes.sliced(skip);
-        }
-        return QString::fromUtf8(bytes);
+        return m_onOutput ? kept.kept.text() : QString::fromUtf8(kept.data);
     }
 
     ProcessRunning::OutputHandler m_onOutput;

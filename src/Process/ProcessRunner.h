@@ -9,11 +9,12 @@
 struct ProcessOutputLimits
 {
     // Output that is also streamed to a callback (a build) is kept in the result only as its
-    // newest bytes, per stream.
+    // first and its newest bytes, per stream, in whole lines (KeptOutput).
     qint64 streamedTail = qint64(1) << 20;
     // A query keeps its whole output for parsing, up to this many bytes per stream; past it the
     // child is stopped and the run fails with outputTooLarge.
     qint64 collected = qint64(64) << 20;
+    qint64 streamedHead = qint64(64) << 10;
 };
 
 // ProcessRunning on the process engine: collects the output of each run for its result. Runs of
