@@ -104,10 +104,14 @@ QString answerRuleBroken(const QuillstemCommandRequest &request,
         return QStringLiteral("the answer cannot be encoded: ") + encoded.error().description();
     if (encoded->contains('\n'))
         return QStringLiteral("the encoded answer holds a line feed");
+    // Compared on the wire: the record in memory keeps the milliseconds of its dates, which the
+    // wire form leaves out.
     const auto object = Json::parseObject(*encoded);
     const auto decoded = object ? QuillstemCommandResponse::fromJson(*object)
                                 : JsonResult<QuillstemCommandResponse>();
-    if (!object || !decoded || *decoded != response)
+    const auto again = decoded ? decoded->encode()
+                               : std::expected<QByteArray, QuillstemCommandEncodingError>();
+    if (!object || !decoded || !again || *again != *encoded)
         return QStringLiteral("the encoded answer does not read back as itself");
     return {};
 }
