@@ -1,9 +1,9 @@
-# quillstem_add_test(<Area> SOURCES ... [LIBRARIES ...] [WIDGETS] [DBUS] [TIMEOUT s] [DATA dir])
+# quillstem_add_test(<Area> SOURCES ... [LIBRARIES ...] [WIDGETS] [DBUS] [X11] [TIMEOUT s] [DATA dir])
 #
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
 # the build tree so that nothing a test does can reach the developer's real ones.
 function(quillstem_add_test area)
-    cmake_parse_arguments(ARG "WIDGETS;DBUS" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -20,10 +20,16 @@ function(quillstem_add_test area)
     add_dependencies(${target} xcode-standin)
 
     set(command $<TARGET_FILE:${target}>)
+    set(platform offscreen)
     if(ARG_DBUS)
         set(command dbus-run-session -- ${command})
     endif()
-    quillstem_add_isolated_test(${area} ${command})
+    if(ARG_X11)
+        # A private X server of its own, so tests that grab keys never touch a real desktop.
+        set(command xvfb-run --auto-servernum --server-args=-nolisten\ tcp ${command})
+        set(platform xcb)
+    endif()
+    quillstem_add_isolated_test(${area} PLATFORM ${platform} ${command})
     set(labels ${area})
     if(ARG_WIDGETS)
         list(APPEND labels widgets)
@@ -31,10 +37,14 @@ function(quillstem_add_test area)
     set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
 endfunction()
 
-# quillstem_add_isolated_test(<name> <command> [args...])
+# quillstem_add_isolated_test(<name> [PLATFORM <qpa>] <command> [args...])
 #
 # A test whose command runs with a HOME and XDG folders of its own under the build tree.
 function(quillstem_add_isolated_test name)
+    cmake_parse_arguments(ISOLATED "" "PLATFORM" "" ${ARGN})
+    if(NOT ISOLATED_PLATFORM)
+        set(ISOLATED_PLATFORM offscreen)
+    endif()
     set(home "${CMAKE_BINARY_DIR}/test-homes/${name}")
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
@@ -46,9 +56,9 @@ function(quillstem_add_isolated_test name)
         --modify QUILLSTEM_TEST_HOME=set:${home}
         --modify QUILLSTEM_SYSTEM_ROOT=unset:
         --modify QUILLSTEM_SOCKET_PATH=unset:
-        --modify QT_QPA_PLATFORM=set:offscreen
+        --modify QT_QPA_PLATFORM=set:${ISOLATED_PLATFORM}
         --modify QTEST_DISABLE_STACK_DUMP=set:1
-        ${ARGN})
+        ${ISOLATED_UNPARSED_ARGUMENTS})
     if(QUILLSTEM_SANITIZERS)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED SanitizerReports)
     endif()

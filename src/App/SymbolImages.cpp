@@ -139,6 +139,115 @@ QPainterPath gear()
     return teeth.united(body).subtracted(hole);
 }
 
+QPainterPath disc(QPointF center, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(center, radius, radius);
+    return path;
+}
+
+QPainterPath segment(QPointF from, QPointF to)
+{
+    QPainterPath path(from);
+    path.lineTo(to);
+    return path;
+}
+
+QPainterPath sliders()
+{
+    // Three tracks, each with its knob at a different place.
+    QPainterPath path;
+    const QList<QPointF> knobs{{15.5, 6}, {8.5, 12}, {13.5, 18}};
+    for (const QPointF &knob : knobs) {
+        path = path.united(stroked(segment(QPointF(3, knob.y()), QPointF(21, knob.y())), 1.6));
+        path = path.united(disc(knob, 2.7));
+    }
+    return path;
+}
+
+QPainterPath terminal()
+{
+    QPainterPath prompt(QPointF(6.5, 9));
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15);
+    QPainterPath cut = stroked(prompt, 1.8);
+    cut.addRoundedRect(QRectF(11.5, 14.2, 6, 1.8), 0.9, 0.9);
+    return roundedRect(QRectF(2, 3.5, 20, 17), 3.5).subtracted(cut);
+}
+
+QPainterPath infoCircle()
+{
+    QPainterPath letter = disc(QPointF(12, 7.3), 1.5);
+    letter.addRoundedRect(QRectF(10.9, 10, 2.2, 7.8), 1.1, 1.1);
+    return disc(QPointF(12, 12), 10).subtracted(letter);
+}
+
+QPainterPath dock()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.6);
+    path.addRoundedRect(QRectF(5.5, 15, 13, 2.5), 1.25, 1.25);
+    return path.simplified();
+}
+
+QPainterPath bellWithBadge()
+{
+    QPainterPath bell(QPointF(3.5, 18));
+    bell.lineTo(5.8, 15.2);
+    bell.lineTo(5.8, 10.5);
+    bell.cubicTo(5.8, 6.6, 8.4, 3.8, 12, 3.8);
+    bell.cubicTo(15.6, 3.8, 18.2, 6.6, 18.2, 10.5);
+    bell.lineTo(18.2, 15.2);
+    bell.lineTo(20.5, 18);
+    bell.closeSubpath();
+    bell = bell.united(disc(QPointF(12, 19.5), 2.4));
+    // The badge sits apart from the bell, with a gap around it.
+    const QPointF badge(18.8, 5.2);
+    return bell.subtracted(disc(badge, 4.6)).united(disc(badge, 3.3));
+}
+
+QPainterPath power()
+{
+    QPainterPath ring;
+    ring.arcMoveTo(QRectF(4.5, 5, 15, 15), 125);
+    ring.arcTo(QRectF(4.5, 5, 15, 15), 125, 290);
+    return stroked(ring, 2).united(stroked(segment(QPointF(12, 2.8), QPointF(12, 11)), 2));
+}
+
+QPainterPath playPause()
+{
+    QPainterPath path(QPointF(2.5, 5.5));
+    path.lineTo(11.5, 12);
+    path.lineTo(2.5, 18.5);
+    path.closeSubpath();
+    path.addRoundedRect(QRectF(14, 5.5, 2.8, 13), 1, 1);
+    path.addRoundedRect(QRectF(18.6, 5.5, 2.8, 13), 1, 1);
+    return path.simplified();
+}
+
+QPainterPath checkmarkShield()
+{
+    QPainterPath shield(QPointF(12, 1.8));
+    shield.cubicTo(14.8, 3.6, 17.4, 4.6, 20.2, 4.9);
+    shield.lineTo(20.2, 11);
+    shield.cubicTo(20.2, 16.2, 16.8, 19.8, 12, 22.2);
+    shield.cubicTo(7.2, 19.8, 3.8, 16.2, 3.8, 11);
+    shield.lineTo(3.8, 4.9);
+    shield.cubicTo(6.6, 4.6, 9.2, 3.6, 12, 1.8);
+    shield.closeSubpath();
+    QPainterPath check(QPointF(8, 12));
+    check.lineTo(11, 15);
+    check.lineTo(16.2, 8.6);
+    return shield.subtracted(stroked(check, 2.2));
+}
+
+QPainterPath xmarkCircle()
+{
+    const QPainterPath cross
+            = stroked(segment(QPointF(8.3, 8.3), QPointF(15.7, 15.7)), 2.2)
+                      .united(stroked(segment(QPointF(15.7, 8.3), QPointF(8.3, 15.7)), 2.2));
+    return disc(QPointF(12, 12), 10).subtracted(cross);
+}
+
 using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
@@ -173,6 +282,15 @@ const QHash<QString, ShapeMaker> &shapes()
             {QStringLiteral("appletv"), television},
             {QStringLiteral("vision.pro"), headset},
             {QStringLiteral("gearshape.fill"), gear},
+            {QStringLiteral("slider.horizontal.3"), sliders},
+            {QStringLiteral("terminal.fill"), terminal},
+            {QStringLiteral("info.circle.fill"), infoCircle},
+            {QStringLiteral("dock.rectangle"), dock},
+            {QStringLiteral("bell.badge.fill"), bellWithBadge},
+            {QStringLiteral("power"), power},
+            {QStringLiteral("playpause.fill"), playPause},
+            {QStringLiteral("checkmark.shield.fill"), checkmarkShield},
+            {QStringLiteral("xmark.circle.fill"), xmarkCircle},
     };
     return table;
 }

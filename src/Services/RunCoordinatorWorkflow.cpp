@@ -5,6 +5,7 @@
 #include "Models/ControlCharacters.h"
 #include "Platform/ChildEnvironment.h"
 #include "RunCoordinator.h"
+#include "Services/BuildFailureText.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -119,13 +120,17 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
     if (!self)
         co_return;
     if (!built) {
-        if (built.error().isCancellation())
+        if (built.error().isCancellation()) {
             self->completeStopped(operationID, stoppedByUser);
-        else
-            self->completeFailed(built.error().description(),
-                                 terminationStatus(built.error()),
-                                 operationID,
-                                 configuration);
+            co_return;
+        }
+        const std::optional<BuildFailureText> failure
+                = BuildFailureText::make(built.error(), self->m_logStore->diagnostics());
+        self->completeFailed(failure ? failure->description : built.error().description(),
+                             terminationStatus(built.error()),
+                             operationID,
+                             configuration,
+                             failure ? std::optional(failure->logText) : std::nullopt);
         co_return;
     }
     if (stopToken.stop_requested()) {

@@ -76,6 +76,8 @@ void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &con
     m_generation = operationID;
     m_currentOperationID = operationID;
     setComplete(false);
+    // The text a failed write kept is replaced now: there is nothing left to write again.
+    setWriteError(std::nullopt);
     reset(&configuration);
 }
 
@@ -130,11 +132,27 @@ void RunLogStore::ingestLine(QStringView line)
 void RunLogStore::flush()
 {
     const QByteArray data = m_log.text().toUtf8();
-    if (!PrivateFiles::writeFile(filePath(), data))
+    auto written = PrivateFiles::writeFile(filePath(), data);
+    if (written && m_currentOperationID)
+        written = PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+    setWriteError(written ? std::nullopt : std::optional(written.error()));
+}
+
+std::expected<void, PrivateFiles::WriteError> RunLogStore::retryPendingWrite()
+{
+    if (m_lastWriteError)
+        flush();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+void RunLogStore::setWriteError(std::optional<PrivateFiles::WriteError> error)
+{
+    if (error == m_lastWriteError)
         return;
-    if (!m_currentOperationID)
-        return;
-    (void)PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
 }
 
 void RunLogStore::pruneOperationLogs()
@@ -208,6 +226,7 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
     m_generation = QUuid::createUuid();
     m_currentOperationID.reset();
     setComplete(true);
+    setWriteError(std::nullopt);
     reset(nullptr);
     return {};
 }

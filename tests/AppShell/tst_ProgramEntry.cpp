@@ -1,6 +1,7 @@
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/SmallDisk.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -14,6 +15,52 @@
 #include <QTest>
 
 #include <csignal>
+#include <vector>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Connected sockets of clients that the test drives by hand, closed when it ends.
+struct RawConnections
+{
+    RawConnections() = default;
+    RawConnections(const RawConnections &) = delete;
+    RawConnections &operator=(const RawConnections &) = delete;
+    ~RawConnections()
+    {
+        for (const int descriptor : descriptors)
+            ::close(descriptor);
+    }
+
+    bool connectTo(const QString &path)
+    {
+        const auto address = QuillstemSocket::makeSocketAddress(path);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0)
+            return false;
+        descriptors.push_back(descriptor);
+        return address
+                && ::connect(descriptor,
+                             reinterpret_cast<const sockaddr *>(&address->address),
+                             address->length)
+                == 0;
+    }
+
+    std::vector<int> descriptors;
+};
+
+// Waits for the event on the descriptor; the application is another process.
+bool waitFor(int descriptor, short events)
+{
+    pollfd watched{descriptor, events, 0};
+    return ::poll(&watched, 1, 10000) == 1 && (watched.revents & events) != 0;
+}
+
+} // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
 class TestProgramEntry : public QObject
@@ -31,15 +78,31 @@ private Q_SLOTS:
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
+    void changesKeptOnAFullDiskAreSavedAtQuit_data();
+    void changesKeptOnAFullDiskAreSavedAtQuit();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
+    // Its data folder is in the home unless one is given.
     static bool launch(QProcess &application,
                        const QTemporaryDir &home,
-                       const QString &systemRoot = {});
+                       const QString &systemRoot = {},
+                       const QString &dataFolder = {});
     static QString socketPath(const QTemporaryDir &home)
     {
         return home.filePath(QStringLiteral("q.sock"));
+    }
+    // Asks the application in `home` for a configuration of the root's sample project.
+    static std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
+                                                                       const QTemporaryDir &home,
+                                                                       const QString &name)
+    {
+        QuillstemCommandRequest create
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+        create.projectPath = root.sampleProjectPath();
+        create.destinationReference = QStringLiteral("iPhone 16");
+        create.configurationName = name;
+        return SocketRoundTrip::request(socketPath(home), create);
     }
 
     ProcessGuard m_guard;
@@ -47,13 +110,15 @@ private:
 
 bool TestProgramEntry::launch(QProcess &application,
                               const QTemporaryDir &home,
-                              const QString &systemRoot)
+                              const QString &systemRoot,
+                              const QString &dataFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.filePath(QStringLiteral(".local/share")));
+                       dataFolder.isEmpty() ? home.filePath(QStringLiteral(".local/share"))
+                                            : dataFolder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath(home));
     if (!systemRoot.isEmpty())
@@ -75,26 +140,51 @@ bool TestProgramEntry::launch(QProcess &application,
 void TestProgramEntry::terminationSignalsQuitInOrder_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<int>("clientsNotReading");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGTERM, eight clients not reading large answers") << int(SIGTERM) << 8;
 }
 
 void TestProgramEntry::terminationSignalsQuitInOrder()
 {
     QFETCH(int, signal);
+    QFETCH(int, clientsNotReading);
     QTemporaryDir home;
     QProcess application;
     QVERIFY(launch(application, home));
+
+    // Clients that asked for an answer larger than the socket holds and stopped reading it, as a
+    // command-line tool suspended with Ctrl-Z does: they hold up neither requests nor quitting.
+    QuillstemCommandRequest show
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::showConfiguration);
+    show.configurationReference = QString(900'000, u'x');
+    const QByteArray largeAnswerLine = Json::toCompactJson(show.toJson()) + '\n';
+    RawConnections notReading;
+    for (int index = 0; index < clientsNotReading; ++index) {
+        QVERIFY(notReading.connectTo(socketPath(home)));
+        QVERIFY(QuillstemSocket::sendAll(largeAnswerLine, notReading.descriptors.back()));
+        QVERIFY(waitFor(notReading.descriptors.back(), POLLIN)); // the answer has begun
+    }
     const auto response = SocketRoundTrip::request(
             socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     QVERIFY(response && response->ok);
     QCOMPARE(response->app->processIdentifier, qint32(application.processId()));
+    // Each of them holds a large part of its answer unread, and the rest is still to come.
+    for (const int descriptor : notReading.descriptors) {
+        int queued = 0;
+        QCOMPARE(::ioctl(descriptor, FIONREAD, &queued), 0);
+        QVERIFY2(queued > 100'000 && queued < largeAnswerLine.size(),
+                 qPrintable(QString::number(queued)));
+    }
 
     ::kill(pid_t(application.processId()), signal);
     QVERIFY(application.waitForFinished(10000));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socketPath(home)));
+    for (const int descriptor : notReading.descriptors)
+        QVERIFY(waitFor(descriptor, POLLRDHUP));
     // Quitting idle writes nothing.
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillstem/Logs"))));
 }
@@ -107,12 +197,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QProcess application;
     QVERIFY(launch(application, home, root.path()));
 
-    QuillstemCommandRequest create
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-    create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
-    create.configurationName = QStringLiteral("Sample");
-    const auto created = SocketRoundTrip::request(socketPath(home), create);
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
     QuillstemCommandRequest start
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
@@ -144,6 +229,53 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
                        + QStringLiteral(".log"));
     QVERIFY(operationLog.open(QIODevice::ReadOnly));
     QVERIFY(operationLog.readAll().contains("=== Quillstem stage: runtime ==="));
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit_data()
+{
+    QTest::addColumn<bool>("spaceReturns");
+    QTest::newRow("space returns before the quit") << true;
+    QTest::newRow("the disk is still full at the quit") << false;
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
+{
+    QFETCH(bool, spaceReturns);
+    SmallDisk disk;
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path(), disk.path()));
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+
+    const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
+    QVERIFY(created && !created->ok && created->error);
+    const QString configurations = disk.filePath(QStringLiteral("Quillstem/configurations.json"));
+    QCOMPARE(created->error->message,
+             QStringLiteral("Could not write %1: No space left on device. The change is kept in "
+                            "Quillstem and will be saved with the next change.")
+                     .arg(configurations));
+
+    if (spaceReturns)
+        disk.release();
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(15000));
+    QCOMPARE(application.exitCode(), 0);
+    QFile saved(configurations);
+    if (spaceReturns) {
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("Kept on a full disk"));
+    } else {
+        QVERIFY(!saved.exists());
+        const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+        QVERIFY2(systemLog.contains(QStringLiteral("Quillstem quit with changes it could not save. "
+                                                   "Could not write %1: No space left on device.")
+                                            .arg(configurations)),
+                 qPrintable(systemLog));
+    }
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

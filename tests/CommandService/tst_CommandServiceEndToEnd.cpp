@@ -1,5 +1,6 @@
 #include "Commands/CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
+#include "Execution/StandinFixture.h"
 #include "Models/JsonSupport.h"
 #include "ServiceFixture.h"
 #include "support/ProcessGuard.h"
@@ -55,6 +56,14 @@ private:
     QuillstemCommandServer m_server;
 };
 
+QJsonObject diagnostic(const QString &message, int line, int column)
+{
+    return QJsonObject{{QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
+                       {QStringLiteral("line"), line},
+                       {QStringLiteral("column"), column},
+                       {QStringLiteral("message"), message}};
+}
+
 } // namespace
 
 // The whole road with the real build service and run driver over the stand-in toolchain: through
@@ -80,6 +89,7 @@ private Q_SLOTS:
     void runOnASimulatorAndStopIt();
     void buildThroughTheSocket();
     void simulatorsCreatedAndClonedThroughTheSocket();
+    void aFailingBuildThroughTheSocket();
 
 private:
     ProcessGuard m_guard;
@@ -280,6 +290,88 @@ void TestCommandServiceEndToEnd::simulatorsCreatedAndClonedThroughTheSocket()
     QVERIFY2(names.contains(QStringLiteral("Socket iPhone"))
                      && names.contains(QStringLiteral("Socket copy")),
              qPrintable(names.join(u", ")));
+    channel.server().stop();
+}
+
+void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
+{
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            QStringLiteral("build"),
+            QJsonObject{
+                    {QStringLiteral("warnings"),
+                     QJsonArray{diagnostic(QStringLiteral("variable 'x' was never used"), 8, 9)}},
+                    {QStringLiteral("errors"),
+                     QJsonArray{diagnostic(QStringLiteral("cannot find 'Foo' in scope"), 12, 5),
+                                diagnostic(QStringLiteral("missing return"), 20, 1)}}}));
+    ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
+    const auto ask = [&](const QuillstemCommandRequest &request) {
+        return channel.ask(request);
+    };
+
+    QuillstemCommandRequest create
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    create.projectPath = m_root->sampleProjectPath();
+    create.destinationReference = iPhone;
+    QCOMPARE(outcome(ask(create)), QStringLiteral("ok"));
+    QuillstemCommandRequest start = ServiceFixture::request(QuillstemCommandName::start);
+    start.operation = QuillstemRequestedOperation::build;
+    const QuillstemCommandResponse started = ask(start);
+    QCOMPARE(outcome(started), QStringLiteral("ok"));
+    const QUuid id = *started.operationID;
+    QSignalSpy ended(f.runCoordinator.get(), &RunCoordinator::lastCompletionChanged);
+    QVERIFY(f.runCoordinator->lastCompletion()
+            || ended.wait(QuillstemTest::defaultTaskTimeout.count()));
+
+    const QString headline = QStringLiteral("ContentView.swift:12:5: cannot find 'Foo' in scope");
+    const QuillstemCommandStatus status
+            = *ask(ServiceFixture::request(QuillstemCommandName::status)).status;
+    QCOMPARE(status.activity, QStringLiteral("failed"));
+    QVERIFY2(status.message.startsWith(QStringLiteral("Last run failed: ") + headline
+                                       + QStringLiteral("\n\n")),
+             qPrintable(status.message));
+    QCOMPARE(status.lastCompletion->operation.id, id);
+    QCOMPARE(status.lastCompletion->message, headline);
+
+    QuillstemCommandRequest show = ServiceFixture::request(QuillstemCommandName::showOperation);
+    show.operationID = id;
+    const QuillstemCommandOperationRecord record = *ask(show).operationRecord;
+    QCOMPARE(record.state, QStringLiteral("failed"));
+    QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n")),
+             qPrintable(record.message));
+    QCOMPARE(record.stages.at(1).outcome, QStringLiteral("failed"));
+    QCOMPARE(record.stages.at(1).message, record.message);
+    // Each line the compiler printed counts once.
+    QCOMPARE(record.logSummary->errorCount, 2);
+    QCOMPARE(record.logSummary->warningCount, 1);
+
+    QuillstemCommandRequest diagnose
+            = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
+    diagnose.operationID = id;
+    const QuillstemCommandDiagnosis diagnosis = *ask(diagnose).diagnosis;
+    QVERIFY2(diagnosis.summary.startsWith(
+                     QStringLiteral("SampleApp \u2014 iPhone 16: failed \u2014 ") + headline),
+             qPrintable(diagnosis.summary));
+    QCOMPARE(diagnosis.failedStage, QStringLiteral("build"));
+    QCOMPARE(diagnosis.terminationStatus, 65);
+
+    QuillstemCommandRequest errors = ServiceFixture::request(QuillstemCommandName::readLog);
+    errors.operationID = id;
+    errors.logErrorsOnly = true;
+    const QStringList errorLines
+            = ask(errors).log->text.split(QLatin1Char('\n')).filter(QLatin1StringView("error:"));
+    QCOMPARE(errorLines.size(), 2);
+    QVERIFY2(errorLines.constFirst().endsWith(QStringLiteral(
+                     "/SampleApp/ContentView.swift:12:5: error: cannot find 'Foo' in scope")),
+             qPrintable(errorLines.constFirst()));
+    errors.logSummaryOnly = true;
+    const QuillstemCommandLogSummary summary = *ask(errors).log->summary;
+    QCOMPARE(summary.errorCount, 2);
+    QCOMPARE(summary.warningCount, 0);
+    errors.logErrorsOnly = false;
+    QCOMPARE(ask(errors).log->summary->warningCount, 1);
     channel.server().stop();
 }
 

@@ -8,11 +8,15 @@
 //
 //   fuzz_CommandRequest [--commands] [--seconds N] [--runs N] [--seed N] [--crashes DIR]
 //   [corpus files or folders...]
+//
+// With --socket [--clients N] the same inputs go through a running command server instead:
+// several client threads write them over the socket in random pieces (see SocketFuzzing.h).
 
 #include "CommandRounds.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "ProtocolMutator.h"
+#include "SocketFuzzing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +40,8 @@ struct Options
     QString crashFolder;
     QStringList corpusPaths;
     bool commands = false;
+    bool socket = false;
+    int clients = 6;
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -55,6 +61,11 @@ Options parseOptions(const QStringList &arguments)
             ++index;
         } else if (argument == QLatin1String("--commands")) {
             options.commands = true;
+        } else if (argument == QLatin1String("--socket")) {
+            options.socket = true;
+        } else if (argument == QLatin1String("--clients")) {
+            options.clients = value.toInt();
+            ++index;
         } else if (argument == QLatin1String("--crashes")) {
             options.crashFolder = value;
             ++index;
@@ -233,6 +244,12 @@ int main(int argc, char **argv)
     const Options options = parseOptions(application.arguments());
 
     QList<QByteArray> corpus = builtInSeeds();
+    if (options.socket) {
+        addCorpusFiles(corpus, options.corpusPaths);
+        return SocketFuzzing::run(
+                {options.seconds, options.runs, options.seed, options.clients, options.crashFolder},
+                corpus);
+    }
     ProtocolMutator mutator(options.seed);
     std::function<QString(const QByteArray &, QString *)> checked = check;
     std::unique_ptr<CommandRounds> rounds;
