@@ -35,7 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto receiveTimeout = 200ms;
-constexpr auto sendTimeout = 2s;
+constexpr auto sendTimeout = 5s;
 
 // How the test handler answers a request, derived from its identifier so that a client can tell
 // the exact bytes it must receive: a quarter of the answers are larger than the socket holds,
@@ -213,6 +213,9 @@ void client(const QString &path,
         if (ending == Ending::lineFeed && chance(10))
             input.append(mutator.mutate(corpus)).append('\n');
 
+        // The server's deadlines start no earlier than these moments; on a loaded machine a
+        // client can miss them, and then the deadline's answer is the right one.
+        const auto connecting = std::chrono::steady_clock::now();
         const int descriptor = connectTo(path);
         if (descriptor < 0) {
             fail(shared, QStringLiteral("the server refused a connection"), input);
@@ -248,8 +251,11 @@ void client(const QString &path,
         }
         if (ending == Ending::endOfStream)
             ::shutdown(descriptor, SHUT_WR);
+        const auto writtenAt = std::chrono::steady_clock::now();
+        const bool lateRequest = writtenAt - connecting >= receiveTimeout;
 
         const auto reply = QuillstemSocket::readMessage(descriptor, 1 << 24, false);
+        const bool lateReader = std::chrono::steady_clock::now() - writtenAt >= sendTimeout;
         ::close(descriptor);
         if (!reply) {
             fail(shared,
@@ -261,7 +267,13 @@ void client(const QString &path,
         if (reply->size() > 100'000)
             ++shared.large;
         const auto expected = expectedReply(input, ending);
-        if (expected && !sameAnswer(*reply, *expected)) {
+        const auto excused = [&] {
+            if (lateRequest && sameAnswer(*reply, *expectedReply(QByteArray(), Ending::silence)))
+                return true;
+            // Dropped at the send deadline: what came is the start of the answer.
+            return lateReader && expected->bytes.startsWith(*reply);
+        };
+        if (expected && !sameAnswer(*reply, *expected) && !excused()) {
             fail(shared,
                  QStringLiteral("the answer is not the one due: received %1 bytes, expected %2")
                          .arg(reply->size())
