@@ -3,7 +3,7 @@
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
 # the build tree so that nothing a test does can reach the developer's real ones.
 function(quillstem_add_test area)
-    cmake_parse_arguments(ARG "WIDGETS;DBUS" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -17,8 +17,14 @@ function(quillstem_add_test area)
 
     set(home "${CMAKE_BINARY_DIR}/test-homes/${area}")
     set(command $<TARGET_FILE:${target}>)
+    set(platform offscreen)
     if(ARG_DBUS)
         set(command dbus-run-session -- ${command})
+    endif()
+    if(ARG_X11)
+        # A private X server of its own, so tests that grab keys never touch a real desktop.
+        set(command xvfb-run --auto-servernum --server-args=-nolisten\ tcp ${command})
+        set(platform xcb)
     endif()
     add_test(NAME ${area} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
@@ -30,7 +36,7 @@ function(quillstem_add_test area)
         --modify QUILLSTEM_TEST_HOME=set:${home}
         --modify QUILLSTEM_SYSTEM_ROOT=unset:
         --modify QUILLSTEM_SOCKET_PATH=unset:
-        --modify QT_QPA_PLATFORM=set:offscreen
+        --modify QT_QPA_PLATFORM=set:${platform}
         --modify QTEST_DISABLE_STACK_DUMP=set:1
         ${command})
     set(labels ${area})

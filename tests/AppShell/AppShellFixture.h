@@ -80,7 +80,7 @@ struct AppShellFixture
     UserDefaults defaults{folder.filePath(QStringLiteral("Quillstem.conf"))};
     QuillstemPreferences preferences{&defaults};
     FakePresence presence;
-    std::shared_ptr<RecordingWindowFactory> windows = std::make_shared<RecordingWindowFactory>();
+    std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
     std::shared_ptr<FakeBuildService> build = std::make_shared<FakeBuildService>();
     std::shared_ptr<FakeExecutionDriver> driver = std::make_shared<FakeExecutionDriver>();
     std::shared_ptr<FakeUserNotifications> notifications
@@ -133,7 +133,7 @@ struct AppShellFixture
                                               socketPath());
         environment.defaults = &defaults;
         environment.showsStatusItem = false;
-        environment.windowFactory = windows;
+        environment.windows = windows->table();
         environment.trustAlertPresenter = [this](const ModalAlert &) {
             ++trustQuestions;
             return trustAnswer;

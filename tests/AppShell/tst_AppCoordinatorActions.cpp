@@ -1,4 +1,5 @@
 #include "App/MenuItem.h"
+#include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
 #include "AppShellFixture.h"
 #include "Models/BuildDiagnostic.h"
@@ -6,6 +7,7 @@
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void stopBeforeTheStartRanStartsNothing();
     void startRefusedForAnUnavailableDestinationOpensTheWindow();
     void windowsAndSettingsActions();
+    void windowContextReachesTheApplication();
     void revealLogKeepsARunningLogOpen();
     void selectingAnUnrunnableConfigurationChangesNothing();
     void openInXcode();
@@ -225,19 +228,44 @@ void TestAppCoordinatorActions::windowsAndSettingsActions()
     QCOMPARE(fixture.activations, 2);
     QVERIFY(!fixture.defaults.contains(QStringLiteral("trustedProjectContainerPaths")));
 
-    // The settings window gets the coordinator's models; the configuration window its actions.
-    QCOMPARE(fixture.windows->settings->preferences, &fixture.preferences);
-    QCOMPARE(fixture.windows->settings->runHistorySettings, coordinator->runHistorySettings());
-    QCOMPARE(fixture.windows->log->logStore, coordinator->logStore());
-    QCOMPARE(fixture.windows->configuration->runCoordinator, coordinator->runCoordinator());
-    fixture.windows->configuration->settingsAction();
-    QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("settings shown"));
-
     // A Check for Updates item is disabled in a build without an update feed.
     MenuItem item;
     item.isEnabled = true;
     coordinator->configureCheckForUpdatesMenuItem(item);
     QVERIFY(!item.isEnabled);
+}
+
+void TestAppCoordinatorActions::windowContextReachesTheApplication()
+{
+    AppShellFixture fixture;
+    AppCoordinator *coordinator = fixture.started(false);
+    const WindowContext context = coordinator->windowContext();
+    StatusItemController *status = coordinator->statusItemController();
+
+    // What a window changes through its stores, the rest of the application sees at once.
+    const RunnerConfiguration app = context.configurationStore->save(configuration("App"), true);
+    QVERIFY(status->hasActiveConfiguration());
+    context.logStore->append(u"a line\n");
+    QVERIFY(status->menuController()->hasLog());
+
+    // What it asks for, the application does: a run starts after the trust question, and a
+    // stop for another operation leaves it running.
+    fixture.build->holds = true;
+    context.actions.call(&AppActions::startInteractiveRun, app);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return context.runCoordinator->activity() == RunnerActivity::building(); }));
+    QCOMPARE(fixture.trustQuestions, 1);
+    QVERIFY(context.runHistorySettings->isRunActive());
+    context.actions.call(&AppActions::stopOperation, QUuid::createUuid());
+    QCOMPARE(context.runCoordinator->activity(), RunnerActivity::building());
+    const QUuid operationID = context.runCoordinator->activeOperationContext()->operation.id;
+    context.actions.call(&AppActions::stopOperation, operationID);
+    QVERIFY(idle(fixture));
+    QCOMPARE(context.runCoordinator->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
+    QVERIFY(!context.runHistorySettings->isRunActive());
+
+    context.actions.call(&AppActions::showSettingsWindow);
+    QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("settings shown"));
 }
 
 void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()

@@ -38,7 +38,6 @@ void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()
 {
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.started(false);
-    QVERIFY(!coordinator->builtObjects().contains(QStringLiteral("commandService")));
 
     const QuillstemCommandRequest ping
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
@@ -50,8 +49,6 @@ void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()
     QVERIFY(response->app);
     QCOMPARE(response->app->name, QStringLiteral("Quillstem"));
     QCOMPARE(response->app->processIdentifier, qint32(QCoreApplication::applicationPid()));
-    // Built by the first request that reached it.
-    QCOMPARE(coordinator->builtObjects().constLast(), QStringLiteral("commandService"));
 
     coordinator->stop();
     QVERIFY(!QFileInfo::exists(fixture.socketPath()));

@@ -14,6 +14,52 @@
 #include <QTest>
 
 #include <csignal>
+#include <vector>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Connected sockets of clients that the test drives by hand, closed when it ends.
+struct RawConnections
+{
+    RawConnections() = default;
+    RawConnections(const RawConnections &) = delete;
+    RawConnections &operator=(const RawConnections &) = delete;
+    ~RawConnections()
+    {
+        for (const int descriptor : descriptors)
+            ::close(descriptor);
+    }
+
+    bool connectTo(const QString &path)
+    {
+        const auto address = QuillstemSocket::makeSocketAddress(path);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0)
+            return false;
+        descriptors.push_back(descriptor);
+        return address
+                && ::connect(descriptor,
+                             reinterpret_cast<const sockaddr *>(&address->address),
+                             address->length)
+                == 0;
+    }
+
+    std::vector<int> descriptors;
+};
+
+// Waits for the event on the descriptor; the application is another process.
+bool waitFor(int descriptor, short events)
+{
+    pollfd watched{descriptor, events, 0};
+    return ::poll(&watched, 1, 10000) == 1 && (watched.revents & events) != 0;
+}
+
+} // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
 class TestProgramEntry : public QObject
@@ -75,26 +121,51 @@ bool TestProgramEntry::launch(QProcess &application,
 void TestProgramEntry::terminationSignalsQuitInOrder_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<int>("clientsNotReading");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGTERM, eight clients not reading large answers") << int(SIGTERM) << 8;
 }
 
 void TestProgramEntry::terminationSignalsQuitInOrder()
 {
     QFETCH(int, signal);
+    QFETCH(int, clientsNotReading);
     QTemporaryDir home;
     QProcess application;
     QVERIFY(launch(application, home));
+
+    // Clients that asked for an answer larger than the socket holds and stopped reading it, as a
+    // command-line tool suspended with Ctrl-Z does: they hold up neither requests nor quitting.
+    QuillstemCommandRequest show
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::showConfiguration);
+    show.configurationReference = QString(900'000, u'x');
+    const QByteArray largeAnswerLine = Json::toCompactJson(show.toJson()) + '\n';
+    RawConnections notReading;
+    for (int index = 0; index < clientsNotReading; ++index) {
+        QVERIFY(notReading.connectTo(socketPath(home)));
+        QVERIFY(QuillstemSocket::sendAll(largeAnswerLine, notReading.descriptors.back()));
+        QVERIFY(waitFor(notReading.descriptors.back(), POLLIN)); // the answer has begun
+    }
     const auto response = SocketRoundTrip::request(
             socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     QVERIFY(response && response->ok);
     QCOMPARE(response->app->processIdentifier, qint32(application.processId()));
+    // Each of them holds a large part of its answer unread, and the rest is still to come.
+    for (const int descriptor : notReading.descriptors) {
+        int queued = 0;
+        QCOMPARE(::ioctl(descriptor, FIONREAD, &queued), 0);
+        QVERIFY2(queued > 100'000 && queued < largeAnswerLine.size(),
+                 qPrintable(QString::number(queued)));
+    }
 
     ::kill(pid_t(application.processId()), signal);
     QVERIFY(application.waitForFinished(10000));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socketPath(home)));
+    for (const int descriptor : notReading.descriptors)
+        QVERIFY(waitFor(descriptor, POLLRDHUP));
     // Quitting idle writes nothing.
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillstem/Logs"))));
 }

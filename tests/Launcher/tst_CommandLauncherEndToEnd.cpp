@@ -3,7 +3,7 @@
 #include "Services/CommandLauncherScripts.h"
 #include "Services/CommandLineToolInstaller.h"
 #include "Services/ProcessRunner.h"
-#include "Views/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"

@@ -3,7 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-#include "Views/RunHistorySettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,0 +1,58 @@
+// The application's window table: one builder per window, each given the window context.
+
+#include "App/AppWindows.h"
+
+#include "App/AppWindowTable.h"
+#include "App/WindowContext.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/WindowControlling.h"
+
+namespace {
+
+// Stand-ins for the windows this build does not have yet: showing one does nothing.
+class AbsentWindow final : public WindowControlling
+{
+public:
+    void showWindow() override { }
+};
+
+class AbsentOnboardingWindow final : public OnboardingWindowControlling
+{
+public:
+    void showWindow() override { }
+    void replay() override { }
+};
+
+class AbsentProgressPanel final : public RunProgressPresenting
+{
+public:
+    void present(const RunnerOperationContext &) override { }
+    void update(const QUuid &,
+                const RunnerActivity &,
+                std::optional<qint32>,
+                const std::optional<QString> &) override
+    { }
+    void dismiss() override { }
+};
+
+template<typename Window, typename StandIn>
+std::shared_ptr<Window> absent(const WindowContext &)
+{
+    return std::make_shared<StandIn>();
+}
+
+} // namespace
+
+AppWindowTable AppWindowTable::standard()
+{
+    AppWindowTable table;
+    table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
+    table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
+    table.set(AppWindows::settings, absent<WindowControlling, AbsentWindow>);
+    table.set(AppWindows::log, absent<WindowControlling, AbsentWindow>);
+    table.set(AppWindows::runProgress, absent<RunProgressPresenting, AbsentProgressPanel>);
+    table.set(AppWindows::commandLineRunProgress,
+              absent<RunProgressPresenting, AbsentProgressPanel>);
+    return table;
+}
