@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -31,6 +32,19 @@ QByteArray RunningApplication::pingLine()
             {QStringLiteral("environment"), QJsonObject()},
     };
     return QJsonDocument(ping).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QString RunningApplication::missingTools(const QStringList &tools)
+{
+    QStringList missing;
+    for (const QString &tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing.append(tool);
+    }
+    if (missing.isEmpty())
+        return {};
+    return missing.join(QStringLiteral(", "))
+            + QStringLiteral(" missing: scripts/install-packages installs them");
 }
 
 std::expected<void, QString> RunningApplication::start()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <expected>
@@ -37,6 +38,8 @@ public:
                                                               = {}) const;
 
     static QByteArray pingLine();
+    // Which of the tools the examples need are not installed, as a sentence; empty when none.
+    static QString missingTools(const QStringList &tools);
 
 private:
     StandinRoot m_root;

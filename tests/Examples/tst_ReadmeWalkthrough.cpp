@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,10 +30,9 @@ private:
 void TestReadmeWalkthrough::initTestCase()
 {
     m_guard.arm();
-    for (const char *tool : {"bash", "jq", "socat"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing: scripts/install-packages installs it")
-                                    .arg(QString::fromLatin1(tool))));
+    const QString missing = RunningApplication::missingTools(
+            {QStringLiteral("bash"), QStringLiteral("jq"), QStringLiteral("socat")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QFile readme(QStringLiteral(QUILLSTEM_REPOSITORY_DIR "/README.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     // Every shell block that talks to the socket, in the README's order.

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -74,10 +73,9 @@ QString text(const QJsonValue &value)
 void TestSkillExamples::initTestCase()
 {
     m_guard.arm();
-    for (const char *tool : {"bash", "python3", "socat"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing: scripts/install-packages installs it")
-                                    .arg(QString::fromLatin1(tool))));
+    const QString missing = RunningApplication::missingTools(
+            {QStringLiteral("bash"), QStringLiteral("python3"), QStringLiteral("socat")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
     const QDir skill(QStringLiteral(QUILLSTEM_REPOSITORY_DIR "/resources/quillstem-cli"));
     for (const QString &name :
