@@ -1,7 +1,6 @@
 #include "RunnerOperationStore.h"
 
 #include "Models/RunnerConfiguration.h"
-#include "Platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -193,15 +192,36 @@ void RunnerOperationStore::markStopping(const QUuid &operationID)
 
 void RunnerOperationStore::save()
 {
-    if (!PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()))
+    const auto written = write();
+    std::optional<PrivateFiles::WriteError> error;
+    if (!written)
+        error = written.error();
+    if (error == m_lastWriteError)
         return;
-    if (!m_unreadableFile.keepAside(m_clock()))
-        return;
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
+}
+
+std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::retryPendingWrite()
+{
+    if (m_lastWriteError)
+        save();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::write()
+{
+    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+        return folder;
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
+        return kept;
     QJsonArray array;
     for (const RunnerOperationRecord &record : std::as_const(m_records))
         array.append(record.toJson());
-    // Failures leave the previous file in place (the write is atomic); the next save retries.
-    (void)PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    // A failure leaves the previous file in place (the write is atomic).
+    return PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
@@ -216,6 +236,11 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
     if (!m_records.isEmpty()) {
         m_records.clear();
         Q_EMIT recordsChanged();
+    }
+    // The history that could not be written is gone with the rest.
+    if (m_lastWriteError) {
+        m_lastWriteError.reset();
+        Q_EMIT persistenceStateChanged();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/SmallDisk.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -77,15 +78,31 @@ private Q_SLOTS:
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
+    void changesKeptOnAFullDiskAreSavedAtQuit_data();
+    void changesKeptOnAFullDiskAreSavedAtQuit();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
+    // Its data folder is in the home unless one is given.
     static bool launch(QProcess &application,
                        const QTemporaryDir &home,
-                       const QString &systemRoot = {});
+                       const QString &systemRoot = {},
+                       const QString &dataFolder = {});
     static QString socketPath(const QTemporaryDir &home)
     {
         return home.filePath(QStringLiteral("q.sock"));
+    }
+    // Asks the application in `home` for a configuration of the root's sample project.
+    static std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
+                                                                       const QTemporaryDir &home,
+                                                                       const QString &name)
+    {
+        QuillstemCommandRequest create
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+        create.projectPath = root.sampleProjectPath();
+        create.destinationReference = QStringLiteral("iPhone 16");
+        create.configurationName = name;
+        return SocketRoundTrip::request(socketPath(home), create);
     }
 
     ProcessGuard m_guard;
@@ -93,13 +110,15 @@ private:
 
 bool TestProgramEntry::launch(QProcess &application,
                               const QTemporaryDir &home,
-                              const QString &systemRoot)
+                              const QString &systemRoot,
+                              const QString &dataFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.filePath(QStringLiteral(".local/share")));
+                       dataFolder.isEmpty() ? home.filePath(QStringLiteral(".local/share"))
+                                            : dataFolder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath(home));
     if (!systemRoot.isEmpty())
@@ -178,12 +197,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QProcess application;
     QVERIFY(launch(application, home, root.path()));
 
-    QuillstemCommandRequest create
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-    create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
-    create.configurationName = QStringLiteral("Sample");
-    const auto created = SocketRoundTrip::request(socketPath(home), create);
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
     QuillstemCommandRequest start
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
@@ -215,6 +229,53 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
                        + QStringLiteral(".log"));
     QVERIFY(operationLog.open(QIODevice::ReadOnly));
     QVERIFY(operationLog.readAll().contains("=== Quillstem stage: runtime ==="));
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit_data()
+{
+    QTest::addColumn<bool>("spaceReturns");
+    QTest::newRow("space returns before the quit") << true;
+    QTest::newRow("the disk is still full at the quit") << false;
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
+{
+    QFETCH(bool, spaceReturns);
+    SmallDisk disk;
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path(), disk.path()));
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+
+    const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
+    QVERIFY(created && !created->ok && created->error);
+    const QString configurations = disk.filePath(QStringLiteral("Quillstem/configurations.json"));
+    QCOMPARE(created->error->message,
+             QStringLiteral("Could not write %1: No space left on device. The change is kept in "
+                            "Quillstem and will be saved with the next change.")
+                     .arg(configurations));
+
+    if (spaceReturns)
+        disk.release();
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(15000));
+    QCOMPARE(application.exitCode(), 0);
+    QFile saved(configurations);
+    if (spaceReturns) {
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("Kept on a full disk"));
+    } else {
+        QVERIFY(!saved.exists());
+        const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+        QVERIFY2(systemLog.contains(QStringLiteral("Quillstem quit with changes it could not save. "
+                                                   "Could not write %1: No space left on device.")
+                                            .arg(configurations)),
+                 qPrintable(systemLog));
+    }
 }
 
 QS_REGISTER_TEST(TestProgramEntry);
