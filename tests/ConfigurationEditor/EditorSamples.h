@@ -9,12 +9,15 @@
 // configurations made of them.
 namespace EditorSamples {
 
+// "Xcode <version>", in a folder of its own under /Applications unless `folder` is empty.
 inline XcodeInstallation xcode(const QString &version = QStringLiteral("16.4"),
-                               const QString &appName = QStringLiteral("Xcode"),
+                               const QString &folder = QString(),
                                bool isCurrent = true)
 {
     XcodeInstallation installation;
-    installation.appPath = QStringLiteral("/Applications/%1.app").arg(appName);
+    installation.appPath = QStringLiteral("/Applications")
+            + (folder.isEmpty() ? QString() : QStringLiteral("/") + folder)
+            + QStringLiteral("/Xcode.app");
     installation.developerDirectory = installation.appPath + QStringLiteral("/Contents/Developer");
     installation.version = version;
     installation.buildVersion = QStringLiteral("16F6");

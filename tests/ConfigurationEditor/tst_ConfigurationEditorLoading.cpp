@@ -124,11 +124,11 @@ void TestConfigurationEditorLoading::loadedInstallationIsAppended()
 {
     EditorFixture f;
     RunnerConfiguration older = configuration();
-    older.xcode = xcode(QStringLiteral("15.4"), QStringLiteral("Xcode-15"), false);
+    older.xcode = xcode(QStringLiteral("15.4"), QStringLiteral("15"), false);
     f.saved(older, true);
     const auto editor = f.startedEditor();
     QCOMPARE(ids(editor->xcodes()),
-             (QStringList{QStringLiteral("Xcode 16.4"), QStringLiteral("Xcode-15 15.4")}));
+             (QStringList{QStringLiteral("Xcode 16.4"), QStringLiteral("Xcode 15.4")}));
     QCOMPARE(editor->selectedXcodeID(), older.xcode.id());
 }
 
@@ -263,8 +263,7 @@ void TestConfigurationEditorLoading::xcodeChangeKeepsDestination()
     QFETCH(bool, unavailable);
 
     EditorFixture f;
-    const XcodeInstallation newer
-            = xcode(QStringLiteral("26.0"), QStringLiteral("Xcode-26"), false);
+    const XcodeInstallation newer = xcode(QStringLiteral("26.0"), QStringLiteral("26"), false);
     f.scripted->discovery.script = [newer](const QStringList &) {
         return QList<XcodeInstallation>{xcode(), newer};
     };
