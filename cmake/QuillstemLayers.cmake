@@ -1,9 +1,11 @@
 # The layer rules of src/ (see src/README.md), checked by the build rather than by review.
 #
-# quillstem_check_includes(<target> FOLDERS <folder>... ALLOWED <folder>...)
+# quillstem_check_includes(<name> TARGET <target> FOLDERS <folder>... ALLOWED <folder>...
+#                          [TOLERATED <header>...])
 #   Before <target> compiles, every source under the FOLDERS (below src/) may include project
 #   headers only from the ALLOWED folders; a header next to the including file (no folder in the
-#   include) is always fine. A violation fails the build and names the file and line.
+#   include) is always fine, and so are the TOLERATED headers (e.g. "Services/Command.h"), known
+#   exceptions on their way out. A violation fails the build and names the file and the include.
 #
 # quillstem_forbid_links(<target> FORBIDDEN <library>...)
 #   At the end of configuring, fails when <target> links any of the FORBIDDEN libraries,
@@ -11,27 +13,28 @@
 
 set(QUILLSTEM_INCLUDE_CHECK_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake")
 
-function(quillstem_check_includes target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;ALLOWED" ${ARGN})
+function(quillstem_check_includes name)
+    cmake_parse_arguments(ARG "" "TARGET" "FOLDERS;ALLOWED;TOLERATED" ${ARGN})
     set(sources "")
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             "${PROJECT_SOURCE_DIR}/src/${folder}/*.h" "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
         list(APPEND sources ${found})
     endforeach()
-    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/layer-checks/${target}.stamp")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/layer-checks/${name}.stamp")
     string(REPLACE ";" "," folders "${ARG_FOLDERS}")
     string(REPLACE ";" "," allowed "${ARG_ALLOWED}")
+    string(REPLACE ";" "," tolerated "${ARG_TOLERATED}")
     add_custom_command(OUTPUT "${stamp}"
         COMMAND ${CMAKE_COMMAND}
             "-DROOT=${PROJECT_SOURCE_DIR}/src" "-DFOLDERS=${folders}" "-DALLOWED=${allowed}"
-            "-DLAYER=${target}" -P "${QUILLSTEM_INCLUDE_CHECK_SCRIPT}"
+            "-DTOLERATED=${tolerated}" "-DLAYER=${name}" -P "${QUILLSTEM_INCLUDE_CHECK_SCRIPT}"
         COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
         DEPENDS ${sources} "${QUILLSTEM_INCLUDE_CHECK_SCRIPT}"
-        COMMENT "Checking what ${target} includes"
+        COMMENT "Checking what ${name} includes"
         VERBATIM)
-    add_custom_target(${target}_layer_check DEPENDS "${stamp}")
-    add_dependencies(${target} ${target}_layer_check)
+    add_custom_target(${name}_layer_check DEPENDS "${stamp}")
+    add_dependencies(${ARG_TARGET} ${name}_layer_check)
 endfunction()
 
 # Every library a target links, however deep; generator expressions other than LINK_ONLY are

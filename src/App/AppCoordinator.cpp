@@ -82,7 +82,7 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     m_commandLineToolSettings->refresh();
 
     m_agentSkillSettings = std::make_unique<AgentSkillSettingsModel>(
-            AgentSkillInstallation::bundledSkillURL(bundle),
+            AgentSkillInstallation::bundledSkillURL(bundle.resourcePath()),
             std::make_unique<AgentSkillInstallationStore>(
                     QUrl::fromLocalFile(paths.agentSkillInstallationsFile())),
             QUrl::fromLocalFile(QDir::homePath()),

@@ -207,7 +207,10 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
 
 void QuillstemCommandServer::acceptConnections()
 {
-    for (int accepted = 0; accepted < acceptBatch && m_listener >= 0; ++accepted) {
+    // A handler that answers at once runs inside this loop; should it stop or even destroy the
+    // server, the loop must notice before it touches anything again.
+    const QPointer<QuillstemCommandServer> alive(this);
+    for (int accepted = 0; accepted < acceptBatch && alive && m_listener >= 0; ++accepted) {
         const int descriptor
                 = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {

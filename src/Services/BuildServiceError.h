@@ -34,6 +34,9 @@ struct BuildServiceError
     QUrl applicationURL;
     QString reason;
     std::optional<CommandRunnerError> commandError;
+    // The failed command's output went to the build's output handler as it came: the run log
+    // holds it already.
+    bool streamedOutput = false;
 
     static BuildServiceError noRunnableProduct(QString scheme, QString platform);
     static BuildServiceError missingBuiltApplication(QUrl applicationURL);

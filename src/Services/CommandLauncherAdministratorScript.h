@@ -5,9 +5,8 @@
 // The script "/usr/bin/osascript" runs with administrator rights to install or remove the
 // managed command launcher, given as one "-e" text followed by "--" and seven arguments: action,
 // source path, version 3 file, version 2 file, version 1 file, destination path, replace flag.
-// The stand-in toolchain accepts exactly this text and carries out the same steps, so both read
-// it, and the words it understands, from here. QtCore only, header only: the stand-in includes
-// it without linking the core library.
+// The stand-in toolchain keeps its own copy of this text and accepts exactly that, so a change
+// here shows up as a failing launcher test until the stand-in is changed to match.
 //
 // Every path reaches the shell only through "quoted form of" (single quotes, an embedded quote
 // written as quote, backslash, quote, quote). A launcher Quillstem believes is its own is

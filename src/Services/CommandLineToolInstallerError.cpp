@@ -1,5 +1,17 @@
 #include "CommandLineToolInstallerError.h"
 
+namespace {
+
+// The file system's reason ends the sentence and brings no full stop of its own.
+QString asSentence(QString text)
+{
+    if (!text.endsWith(QLatin1Char('.')))
+        text.append(QLatin1Char('.'));
+    return text;
+}
+
+} // namespace
+
 QString CommandLineToolInstallerError::description() const
 {
     switch (kind) {
@@ -11,7 +23,7 @@ QString CommandLineToolInstallerError::description() const
                        "Quillstem cannot change its command while a path holds a line break: %1.")
                 .arg(QString(detail).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     case Kind::temporaryFile:
-        return detail;
+        return asSentence(detail);
     case Kind::command:
         return commandError.description();
     }

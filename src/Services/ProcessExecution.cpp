@@ -113,12 +113,7 @@ void ProcessExecution::appendOutput(Stream &stream, const QByteArray &chunk)
     stream.totalBytes += chunk.size();
 
     if (m_onOutput) {
-        stream.data.append(chunk);
-        // Trimmed in batches: moving the whole tail for every chunk of a long build adds up.
-        if (stream.data.size() > 2 * m_limits.streamedTail) {
-            stream.data.remove(0, stream.data.size() - m_limits.streamedTail);
-            stream.keptTailOnly = true;
-        }
+        stream.kept.append(chunk);
         const QString text = stream.decoder.decode(chunk);
         if (!text.isEmpty())
             m_onOutput(stream.name, text);
@@ -208,18 +203,5 @@ QCoro::Task<> ProcessExecution::terminateIfStillRunning(QPointer<ProcessExecutio
 
 QString ProcessExecution::decodedResultText(const Stream &stream) const
 {
-    bool keptTailOnly = stream.keptTailOnly;
-    QByteArrayView bytes(stream.data);
-    if (m_onOutput && bytes.size() > m_limits.streamedTail) {
-        bytes = bytes.last(m_limits.streamedTail);
-        keptTailOnly = true;
-    }
-    if (keptTailOnly) {
-        // The tail may begin inside a character: drop its continuation bytes.
-        qsizetype skip = 0;
-        while (skip < 3 && skip < bytes.size() && (static_cast<uchar>(bytes[skip]) & 0xC0) == 0x80)
-            ++skip;
-        bytes = bytes.sliced(skip);
-    }
-    return QString::fromUtf8(bytes);
+    return m_onOutput ? stream.kept.text() : QString::fromUtf8(stream.data);
 }

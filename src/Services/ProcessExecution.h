@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Execution/KeptOutput.h"
 #include "ProcessRunner.h"
 
 #include <QObject>
@@ -58,10 +59,12 @@ private:
     struct Stream
     {
         CommandOutputStream name;
+        // A collected run's whole output.
         QByteArray data;
+        // What a streamed run keeps.
+        KeptOutput kept;
         StreamDecoder decoder;
         qint64 totalBytes = 0;
-        bool keptTailOnly = false;
     };
 
     void launch();
@@ -84,8 +87,12 @@ private:
     ProcessRunner::Sleep m_sleep;
     ProcessRunner::OutputLimits m_limits;
     QProcess *m_process = nullptr;
-    Stream m_standardOutput{CommandOutputStream::standardOutput};
-    Stream m_standardError{CommandOutputStream::standardError};
+    Stream m_standardOutput{CommandOutputStream::standardOutput,
+                            {},
+                            KeptOutput(m_limits.streamedHead, m_limits.streamedTail)};
+    Stream m_standardError{CommandOutputStream::standardError,
+                           {},
+                           KeptOutput(m_limits.streamedHead, m_limits.streamedTail)};
     std::optional<Result> m_result;
     std::coroutine_handle<> m_waiter;
     bool m_isFinished = false;

@@ -14,11 +14,12 @@ class ProcessExecution;
 struct ProcessOutputLimits
 {
     // Output that is also streamed to a callback (a build) is kept in the result only as its
-    // newest bytes, per stream.
+    // first and its newest bytes, per stream, in whole lines (KeptOutput).
     qint64 streamedTail = qint64(1) << 20;
     // A query keeps its whole output for parsing, up to this many bytes per stream; past it the
     // child is stopped and the run fails with outputTooLarge.
     qint64 collected = qint64(64) << 20;
+    qint64 streamedHead = qint64(64) << 10;
 };
 
 // ProcessRunning on QProcess. A runner is shared by everything that holds its owning service;

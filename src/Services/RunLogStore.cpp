@@ -1,5 +1,6 @@
 #include "RunLogStore.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
 #include "Models/RunnerConfiguration.h"
 
@@ -56,13 +57,18 @@ void RunLogStore::setComplete(bool complete)
 QString RunLogStore::header(const RunnerConfiguration &configuration, const QDateTime &startedAt)
 {
     const RunDestination &destination = configuration.destination;
+    // One line per value whatever the value holds: a stored name must not add stage lines.
+    const auto line = [](QStringView value) {
+        return ControlCharacters::escaped(value);
+    };
     return QStringLiteral("Quillstem\n")
-           + QStringLiteral("Configuration: %1\n").arg(configuration.name)
-           + QStringLiteral("Project: %1\n").arg(configuration.container.path)
-           + QStringLiteral("Scheme: %1\n").arg(configuration.scheme)
-           + QStringLiteral("Destination: %1 (%2)\n").arg(destination.name, destination.platform)
-           + QStringLiteral("Xcode: %1\n").arg(configuration.xcode.displayName())
-           + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
+            + QStringLiteral("Configuration: %1\n").arg(line(configuration.name))
+            + QStringLiteral("Project: %1\n").arg(line(configuration.container.path))
+            + QStringLiteral("Scheme: %1\n").arg(line(configuration.scheme))
+            + QStringLiteral("Destination: %1 (%2)\n")
+                      .arg(line(destination.name), line(destination.platform))
+            + QStringLiteral("Xcode: %1\n").arg(line(configuration.xcode.displayName()))
+            + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
 }
 
 void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &configuration)

@@ -334,6 +334,7 @@ void TestCommandLineToolInstaller::temporaryFolderThatCannotBeMade()
     QVERIFY2(result.error().description().startsWith(
                      QStringLiteral("Could not create a temporary folder in ") + blocked),
              qPrintable(result.error().description()));
+    QVERIFY2(result.error().description().endsWith(u'.'), qPrintable(result.error().description()));
     QCOMPARE(m_log->runnersMade, 0);
     QVERIFY(QFile::remove(blocked));
 }
@@ -362,6 +363,7 @@ void TestCommandLineToolInstaller::failedWriteLeavesNothing()
             qPrintable(error.description()));
     QVERIFY2(error.description().contains(QStringLiteral("/quillstem-launcher-")),
              qPrintable(error.description()));
+    QVERIFY2(error.description().endsWith(u'.'), qPrintable(error.description()));
     QCOMPARE(m_log->runnersMade, 0);
 }
 

@@ -60,6 +60,24 @@ inline BuiltProduct sampleProduct()
     return product;
 }
 
+// An xcodebuild at its usual place, for results and errors made by hand.
+inline Command xcodebuildCommand()
+{
+    Command command;
+    command.executableURL = QUrl::fromLocalFile(
+            QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
+    return command;
+}
+
+// A build that ended with `status` after printing `output`; `streamed` when the log got it too.
+inline BuildServiceError buildExit(int status, QString output, bool streamed = false)
+{
+    BuildServiceError error = BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(
+            CommandResult{xcodebuildCommand(), status, std::move(output), {}}));
+    error.streamedOutput = streamed;
+    return error;
+}
+
 // Builds nothing: writes the chunks it was given and answers with `result`, at once or, with
 // `holds`, once the test releases it or it is cancelled (then with the cancellation, later, as a
 // real build ends after its interrupt).

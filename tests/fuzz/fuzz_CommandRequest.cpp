@@ -7,10 +7,14 @@
 //
 //   fuzz_CommandRequest [--seconds N] [--runs N] [--seed N] [--crashes DIR] [corpus files or
 //   folders...]
+//
+// With --socket [--clients N] the same inputs go through a running command server instead:
+// several client threads write them over the socket in random pieces (see SocketFuzzing.h).
 
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "ProtocolMutator.h"
+#include "SocketFuzzing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +36,8 @@ struct Options
     std::uint64_t seed = 20260301;
     QString crashFolder;
     QStringList corpusPaths;
+    bool socket = false;
+    int clients = 6;
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -48,6 +54,11 @@ Options parseOptions(const QStringList &arguments)
             ++index;
         } else if (argument == QLatin1String("--seed")) {
             options.seed = value.toULongLong();
+            ++index;
+        } else if (argument == QLatin1String("--socket")) {
+            options.socket = true;
+        } else if (argument == QLatin1String("--clients")) {
+            options.clients = value.toInt();
             ++index;
         } else if (argument == QLatin1String("--crashes")) {
             options.crashFolder = value;
@@ -221,15 +232,6 @@ void saveInput(const QString &folder, const QByteArray &input)
 
 } // namespace
 
-// Long runs make millions of short-lived allocations. Recording the stack of each one grows
-// AddressSanitizer's own memory by about a gigabyte every few minutes, so allocation stacks are
-// off and the quarantine is small; to see them for a finding, rerun its saved input with
-// ASAN_OPTIONS=malloc_context_size=30 and --runs 0.
-extern "C" const char *__asan_default_options()
-{
-    return "quarantine_size_mb=16:malloc_context_size=0";
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
@@ -237,6 +239,10 @@ int main(int argc, char **argv)
 
     QList<QByteArray> corpus = builtInSeeds();
     addCorpusFiles(corpus, options.corpusPaths);
+    if (options.socket)
+        return SocketFuzzing::run(
+                {options.seconds, options.runs, options.seed, options.clients, options.crashFolder},
+                corpus);
     ProtocolMutator mutator(options.seed);
     QSet<QString> behaviours;
 

@@ -1,7 +1,7 @@
+#include "AdministratorScript.h"
 #include "Answer.h"
 #include "Invocation.h"
 #include "RootState.h"
-#include "Services/CommandLauncherAdministratorScript.h"
 #include "Tools.h"
 
 #include <QProcess>
@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace Script = CommandLauncherAdministratorScript;
+namespace Script = AdministratorScript;
 
 // AppleScript's "quoted form of": single quotes, an embedded quote as quote, backslash, quote,
 // quote.
