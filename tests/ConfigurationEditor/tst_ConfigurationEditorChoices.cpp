@@ -245,6 +245,12 @@ void TestConfigurationEditorChoices::rename_data()
             << false << QStringLiteral("  Nightly ") << QStringLiteral("Nightly") << true;
     QTest::newRow("saved to its own name")
             << false << QStringLiteral(" Alpha  ") << QStringLiteral("Alpha") << false;
+    QTest::newRow("saved, line break inside refused")
+            << false << QStringLiteral("Al\npha") << QStringLiteral("Alpha") << false;
+    QTest::newRow("saved, too long refused")
+            << false << QString(257, u'x') << QStringLiteral("Alpha") << false;
+    QTest::newRow("draft, control character refused")
+            << true << QStringLiteral("A\u0007") << QString() << false;
 }
 
 void TestConfigurationEditorChoices::rename()
@@ -264,6 +270,12 @@ void TestConfigurationEditorChoices::rename()
     QCOMPARE(editor->name(), shown);
     QCOMPARE(f.writes, writes + (stores ? 1 : 0));
     QCOMPARE(f.stored(alpha.id)->name, stores ? shown : QStringLiteral("Alpha"));
+    const QString trimmed = typed.trimmed();
+    const bool refused = trimmed.size() > 256 || trimmed.contains(QLatin1Char('\n'))
+            || trimmed.contains(QChar(0x07));
+    QCOMPARE(editor->errorMessage().has_value(), refused);
+    if (refused)
+        QVERIFY(editor->errorMessage()->startsWith(QLatin1String("A configuration name cannot")));
     if (!draft)
         QCOMPARE(editor->saveState(), ConfigurationSaveState::active);
 }

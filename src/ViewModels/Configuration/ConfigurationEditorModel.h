@@ -158,7 +158,8 @@ public:
     void select(const ConfigurationSidebarItem &item);
     void selectSavedConfiguration(const QUuid &id);
     // A draft takes the trimmed text as it is; a saved configuration stores the new name alone
-    // ("Untitled Configuration" for a blank one) and keeps the other edits unsaved.
+    // ("Untitled Configuration" for a blank one) and keeps the other edits unsaved. A name with
+    // control characters or over 256 characters is refused with errorMessage.
     void rename(const QString &newName);
     // Stores the editor's values under a new id and a copy name, and edits the copy.
     void duplicate();

@@ -1,6 +1,7 @@
 // The user's choices and the actions on a configuration as a whole.
 
 #include "ConfigurationEditorModel.h"
+#include "Models/NameRules.h"
 #include "Models/StandardOrder.h"
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
@@ -149,6 +150,12 @@ void ConfigurationEditorModel::rename(const QString &newName)
 {
     ++m_userChangeCount;
     QString trimmed = newName.trimmed();
+    // A refused name changes nothing: the header keeps showing the name that stands.
+    if (const auto checked = NameRules::checkNewName(trimmed, NameRules::Subject::configuration);
+        !checked) {
+        setErrorMessage(checked.error().description());
+        return;
+    }
     if (isDraft()) {
         assignName(trimmed);
         return;
