@@ -52,6 +52,20 @@ struct EditorFixture
         return editor;
     }
 
+    // The open panel answers the sample project's folder, where discovery finds App.xcodeproj.
+    void offerProject()
+    {
+        scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
+        scripted->containers.insert(*scripted->projectChoice,
+                                    QList<ProjectContainer>{EditorSamples::project()});
+    }
+    // Chooses the offered project and waits for its schemes and destinations.
+    static bool chooseProject(ConfigurationEditorModel &editor)
+    {
+        editor.chooseProject();
+        return settle(editor);
+    }
+
     RunnerConfiguration saved(const RunnerConfiguration &configuration, bool activate = false)
     {
         return store.save(configuration, activate);

@@ -117,14 +117,12 @@ void TestConfigurationEditorSaving::effectiveName()
     QFETCH(QString, effective);
 
     EditorFixture f;
-    f.scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
-    f.scripted->containers.insert(*f.scripted->projectChoice, QList<ProjectContainer>{project()});
+    f.offerProject();
     if (!draft)
         f.saved(configuration(), true);
     const auto editor = f.startedEditor();
     if (draft) {
-        editor->chooseProject();
-        QVERIFY(EditorFixture::settle(*editor));
+        QVERIFY(EditorFixture::chooseProject(*editor));
         editor->selectDestination(simulator().id());
     }
     editor->setName(typed);
@@ -135,11 +133,9 @@ void TestConfigurationEditorSaving::effectiveName()
 void TestConfigurationEditorSaving::draftSavedUnderSuggestedName()
 {
     EditorFixture f;
-    f.scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
-    f.scripted->containers.insert(*f.scripted->projectChoice, QList<ProjectContainer>{project()});
+    f.offerProject();
     const auto editor = f.startedEditor();
-    editor->chooseProject();
-    QVERIFY(EditorFixture::settle(*editor));
+    QVERIFY(EditorFixture::chooseProject(*editor));
     editor->selectDestination(simulator().id());
     editor->setName(QStringLiteral("  "));
     QCOMPARE(editor->saveState(), ConfigurationSaveState::draft);
@@ -252,14 +248,12 @@ void TestConfigurationEditorSaving::autosaveNeverStores()
     QFETCH(QString, environment);
 
     EditorFixture f;
-    f.scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
-    f.scripted->containers.insert(*f.scripted->projectChoice, QList<ProjectContainer>{project()});
+    f.offerProject();
     if (!draft)
         f.saved(configuration(), true);
     const auto editor = f.startedEditor();
     if (draft) {
-        editor->chooseProject();
-        QVERIFY(EditorFixture::settle(*editor));
+        QVERIFY(EditorFixture::chooseProject(*editor));
     }
     const int writes = f.writes;
     editor->setEnvironmentOverridesText(environment);

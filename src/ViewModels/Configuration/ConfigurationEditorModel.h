@@ -284,6 +284,12 @@ private:
     // Ends a load task that failed: a cancellation changes nothing, anything else is shown.
     void finishLoad(const ConfigurationEditorError &error);
 
+    // makeConfiguration(), with the check of the store's simulator invalidations optional.
+    std::expected<RunnerConfiguration, ConfigurationEditorError> buildConfiguration(
+            const QUuid &id,
+            const QString &name,
+            const QDateTime &createdAt,
+            bool refuseInvalidatedSimulator) const;
     // The stored configuration under edit; none for a draft or one that left the store.
     std::optional<RunnerConfiguration> storedConfiguration() const;
     void storeChanged();

@@ -62,12 +62,21 @@ ConfigurationEditorModel::makeConfiguration(const QUuid &id,
                                             const QString &name,
                                             const QDateTime &createdAt) const
 {
+    return buildConfiguration(id, name, createdAt, true);
+}
+
+std::expected<RunnerConfiguration, ConfigurationEditorError>
+ConfigurationEditorModel::buildConfiguration(const QUuid &id,
+                                             const QString &name,
+                                             const QDateTime &createdAt,
+                                             bool refuseInvalidatedSimulator) const
+{
     const std::optional<XcodeInstallation> xcode = selectedXcode();
     const std::optional<ProjectContainer> container = selectedContainer();
     const std::optional<RunDestination> destination = selectedDestination();
     if (!xcode || !container || !destination || m_selectedScheme.isEmpty())
         return std::unexpected(ConfigurationEditorError::incompleteSelection());
-    if (destination->kind() == RunDestinationKind::simulator) {
+    if (refuseInvalidatedSimulator && destination->kind() == RunDestinationKind::simulator) {
         if (const std::optional<QString> invalidation
             = m_store->simulatorDestinationInvalidationMessage(destination->identifier))
             return std::unexpected(ConfigurationEditorError::invalidatedSimulator(*invalidation));
@@ -108,28 +117,11 @@ ConfigurationEditorModel::environmentOverrides(const QString &text)
 
 std::optional<ConfigurationEditorSnapshot> ConfigurationEditorModel::editorSnapshot() const
 {
-    const std::optional<XcodeInstallation> xcode = selectedXcode();
-    const std::optional<ProjectContainer> container = selectedContainer();
-    const std::optional<RunDestination> destination = selectedDestination();
-    if (!xcode || !container || !destination || m_selectedScheme.isEmpty())
+    // An invalidated simulator can still be compared: it shows as unavailable, not as changed.
+    const auto configuration = buildConfiguration(m_draftID, effectiveName(), m_createdAt, false);
+    if (!configuration)
         return std::nullopt;
-    const auto environment = environmentOverrides(m_environmentOverridesText);
-    if (!environment)
-        return std::nullopt;
-    ConfigurationEditorSnapshot snapshot;
-    snapshot.name = effectiveName();
-    snapshot.xcodeID = xcode->id();
-    snapshot.containerID = container->id();
-    snapshot.scheme = m_selectedScheme;
-    snapshot.destinationID = destination->id();
-    snapshot.buildConfiguration = m_selectedBuildConfiguration;
-    snapshot.inheritsSchemeLaunchSettings = m_inheritsSchemeLaunchSettings;
-    snapshot.additionalLaunchArguments = additionalLaunchArguments();
-    snapshot.environmentOverrides = *environment;
-    snapshot.allowProvisioningUpdates = m_allowProvisioningUpdates;
-    snapshot.uninstallSimulatorAppBeforeRun
-            = isSimulator(destination) && m_uninstallSimulatorAppBeforeRun;
-    return snapshot;
+    return ConfigurationEditorSnapshot::of(*configuration);
 }
 
 ConfigurationSaveState ConfigurationEditorModel::saveState() const
