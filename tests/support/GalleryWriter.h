@@ -76,7 +76,8 @@ public:
         const QImage image = render(widget);
         if (image.isNull() || !showsSomething(image))
             return false;
-        const QString file = m_prefix + QLatin1Char('-') + name + QStringLiteral(".png");
+        const QString file = (m_prefix.isEmpty() ? name : m_prefix + QLatin1Char('-') + name)
+                + QStringLiteral(".png");
         if (!image.save(QDir(m_folder).filePath(file)))
             return false;
         m_saved.append(file);

@@ -41,6 +41,7 @@ void RunProgressViewModel::assign(T &field, T value, void (RunProgressViewModel:
 {
     field = std::move(value);
     Q_EMIT(this->*notify)();
+    Q_EMIT changed();
 }
 
 void RunProgressViewModel::setLogExpanded(bool expanded)

@@ -113,6 +113,8 @@ Q_SIGNALS:
     void isLogExpandedChanged();
     void logFilterChanged();
     void isFullErrorExpandedChanged();
+    // After each of the notices above: the one signal a view that shows everything observes.
+    void changed();
 
 private:
     template<typename T>
