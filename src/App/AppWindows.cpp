@@ -4,6 +4,7 @@
 
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
+#include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/RunProgressPresenting.h"
 #include "Views/WindowControlling.h"
@@ -50,7 +51,9 @@ AppWindowTable AppWindowTable::standard()
     table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
     table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
     table.set(AppWindows::settings, absent<WindowControlling, AbsentWindow>);
-    table.set(AppWindows::log, absent<WindowControlling, AbsentWindow>);
+    table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
+        return std::make_shared<LogWindowController>(context.logStore);
+    });
     table.set(AppWindows::runProgress, absent<RunProgressPresenting, AbsentProgressPanel>);
     table.set(AppWindows::commandLineRunProgress,
               absent<RunProgressPresenting, AbsentProgressPanel>);
