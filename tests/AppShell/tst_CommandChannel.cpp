@@ -6,7 +6,7 @@
 #include "Services/RunCoordinator.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -14,24 +14,14 @@
 #include <QFileInfo>
 #include <QTest>
 
-class TestCommandChannel : public QObject
+class TestCommandChannel : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void pingRoundTripAndSocketGoneAfterStop();
     void controlSwitchIsReadAtEveryRequest();
     void configurationCreatedOverTheSocketRunsFromBothRoads();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()

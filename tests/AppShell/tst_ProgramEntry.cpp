@@ -1,6 +1,6 @@
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -62,18 +62,11 @@ bool waitFor(int descriptor, short events)
 } // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
-class TestProgramEntry : public QObject
+class TestProgramEntry : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
@@ -87,8 +80,6 @@ private:
     {
         return home.filePath(QStringLiteral("q.sock"));
     }
-
-    ProcessGuard m_guard;
 };
 
 bool TestProgramEntry::launch(QProcess &application,

@@ -1,5 +1,5 @@
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 

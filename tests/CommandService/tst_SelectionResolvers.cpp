@@ -1,7 +1,7 @@
 #include "Commands/SelectionResolvers.h"
 #include "Models/JsonSupport.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/ConfigurationStoreSnapshot.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
