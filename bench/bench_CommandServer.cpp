@@ -7,8 +7,8 @@
 // only the handler is trivial.
 //
 // Run it from a release build:
-//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-//       -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target bench_CommandServer
 //   build/release/bench/bench_CommandServer
 // It prints the round-trip rate of one client (the ratio to the echo server's: goal at least

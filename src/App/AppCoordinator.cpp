@@ -18,12 +18,13 @@
 #include "Platform/CrashReporterHangTrackingController.h"
 #include "Platform/LoginItemRegistration.h"
 #include "Platform/Workspace.h"
+#include "Process/ProcessRunner.h"
 #include "Services/AgentSkillInstallationStore.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/LaunchAtLoginService.h"
-#include "Services/ProcessRunner.h"
+#include "Services/PendingWriteRetry.h"
 #include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -56,6 +57,9 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
 
     m_configurationStore = std::make_unique<ConfigurationStore>(paths);
     m_logStore = std::make_unique<RunLogStore>(paths);
+    m_pendingWrites = std::make_unique<PendingWriteRetry>();
+    m_pendingWrites->watch(m_configurationStore.get());
+    m_pendingWrites->watch(m_logStore.get());
     m_trustStore = std::make_unique<ProjectTrustStore>(
             *m_environment.defaults,
             std::make_unique<CrashReporterHangTrackingController>(),
@@ -122,6 +126,7 @@ RunCoordinator *AppCoordinator::runCoordinator()
 
     // The history is read, and an operation an earlier exit left unfinished is ended, now.
     m_operationStore = std::make_unique<RunnerOperationStore>(m_environment.paths);
+    m_pendingWrites->watch(m_operationStore.get());
 
     RunCoordinator::Services services;
     services.logStore = m_logStore.get();

@@ -28,6 +28,7 @@ class ConfigurationStore;
 class FailureNotificationSettingsModel;
 class KeyboardShortcutController;
 class LaunchAtLoginSettingsModel;
+class PendingWriteRetry;
 class ProjectTrustStore;
 class QuillstemCommandServer;
 class QuillstemCommandService;
@@ -121,6 +122,9 @@ public:
     // Ends what must not outlive the process: a pending interactive start, the shortcuts, the
     // socket, and the current run (asked to stop as the user's Stop does).
     void stop();
+    // Last at quit, once the run has ended: writes what the stores kept after a failed write;
+    // what still cannot be written is said in the system log.
+    void writePendingChanges();
     void applyDockPresence(bool showsDockIcon);
     void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
                        const RunnerActivity &activity,
@@ -185,6 +189,8 @@ private:
     std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
     // Shared with the command service, which takes it as its simulator capability.
     std::shared_ptr<SimulatorService> m_simulatorService;
+    // Watches the stores above, and the operation store once it is made.
+    std::unique_ptr<PendingWriteRetry> m_pendingWrites;
 
     // Made on first use.
     std::unique_ptr<RunnerOperationStore> m_operationStore;

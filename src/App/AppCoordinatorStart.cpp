@@ -10,6 +10,7 @@
 #include "Commands/QuillstemCommandServer.h"
 #include "Platform/SystemLog.h"
 #include "Services/ConfigurationStore.h"
+#include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
@@ -174,4 +175,9 @@ void AppCoordinator::stop()
     keyboardShortcutController()->stop();
     commandServer()->stop();
     runCoordinator()->stop();
+}
+
+void AppCoordinator::writePendingChanges()
+{
+    (void)m_pendingWrites->finish();
 }

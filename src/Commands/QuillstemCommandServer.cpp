@@ -207,7 +207,10 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
 
 void QuillstemCommandServer::acceptConnections()
 {
-    for (int accepted = 0; accepted < acceptBatch && m_listener >= 0; ++accepted) {
+    // A handler that answers at once runs inside this loop; should it stop or even destroy the
+    // server, the loop must notice before it touches anything again.
+    const QPointer<QuillstemCommandServer> alive(this);
+    for (int accepted = 0; accepted < acceptBatch && alive && m_listener >= 0; ++accepted) {
         const int descriptor
                 = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {
@@ -419,17 +422,27 @@ void QuillstemCommandServer::expireDeadlines()
         if (connection->deadline && *connection->deadline <= now)
             expired.push_back(serial);
     }
+    const QPointer<QuillstemCommandServer> alive(this); // a handler may run in here
     for (const quint64 serial : expired) {
+        if (!alive)
+            return;
         const Connection *connection = find(serial);
         if (!connection)
             continue;
-        if (connection->phase() == Connection::Phase::receiving)
+        if (connection->phase() != Connection::Phase::receiving) {
+            close(serial); // the peer did not take its answer in time; its buffer goes with it
+            continue;
+        }
+        // Bytes that arrived in time count, even when the timer is served before them.
+        readRequest(serial);
+        if (!alive)
+            return;
+        connection = find(serial);
+        if (connection && connection->phase() == Connection::Phase::receiving)
             answer(serial,
                    invalidRequestResponse(
                            {},
                            QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description()));
-        else
-            close(serial); // the peer did not take its answer in time; its buffer goes with it
     }
     // The next deadline of those still waiting; connections served just now armed their own.
     for (const auto &entry : m_connections)

@@ -50,6 +50,11 @@ inline QString invalidActionMessage()
 {
     return QStringLiteral("Invalid Quillstem command action");
 }
+// A source or destination holding a line feed: the link check reads its target line by line.
+inline QString invalidPathMessage()
+{
+    return QStringLiteral("Invalid Quillstem command path");
+}
 
 inline QString text()
 {
@@ -62,6 +67,7 @@ inline QString text()
 	set destinationPath to item 6 of argv
 	set replaceFlag to item 7 of argv
 	considering case
+		if sourcePath contains linefeed or destinationPath contains linefeed then error "Invalid Quillstem command path"
 		if destinationPath is not "/usr/local/bin/quillstem" then error "Invalid Quillstem command destination"
 		set quotedSource to quoted form of sourcePath
 		set quotedCurrent to quoted form of currentPath

@@ -1,5 +1,6 @@
 #include "RunLogStore.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
 #include "Models/RunnerConfiguration.h"
 
@@ -56,13 +57,18 @@ void RunLogStore::setComplete(bool complete)
 QString RunLogStore::header(const RunnerConfiguration &configuration, const QDateTime &startedAt)
 {
     const RunDestination &destination = configuration.destination;
+    // One line per value whatever the value holds: a stored name must not add stage lines.
+    const auto line = [](QStringView value) {
+        return ControlCharacters::escaped(value);
+    };
     return QStringLiteral("Quillstem\n")
-           + QStringLiteral("Configuration: %1\n").arg(configuration.name)
-           + QStringLiteral("Project: %1\n").arg(configuration.container.path)
-           + QStringLiteral("Scheme: %1\n").arg(configuration.scheme)
-           + QStringLiteral("Destination: %1 (%2)\n").arg(destination.name, destination.platform)
-           + QStringLiteral("Xcode: %1\n").arg(configuration.xcode.displayName())
-           + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
+            + QStringLiteral("Configuration: %1\n").arg(line(configuration.name))
+            + QStringLiteral("Project: %1\n").arg(line(configuration.container.path))
+            + QStringLiteral("Scheme: %1\n").arg(line(configuration.scheme))
+            + QStringLiteral("Destination: %1 (%2)\n")
+                      .arg(line(destination.name), line(destination.platform))
+            + QStringLiteral("Xcode: %1\n").arg(line(configuration.xcode.displayName()))
+            + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
 }
 
 void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &configuration)
@@ -70,6 +76,8 @@ void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &con
     m_generation = operationID;
     m_currentOperationID = operationID;
     setComplete(false);
+    // The text a failed write kept is replaced now: there is nothing left to write again.
+    setWriteError(std::nullopt);
     reset(&configuration);
 }
 
@@ -124,11 +132,27 @@ void RunLogStore::ingestLine(QStringView line)
 void RunLogStore::flush()
 {
     const QByteArray data = m_log.text().toUtf8();
-    if (!PrivateFiles::writeFile(filePath(), data))
+    auto written = PrivateFiles::writeFile(filePath(), data);
+    if (written && m_currentOperationID)
+        written = PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+    setWriteError(written ? std::nullopt : std::optional(written.error()));
+}
+
+std::expected<void, PrivateFiles::WriteError> RunLogStore::retryPendingWrite()
+{
+    if (m_lastWriteError)
+        flush();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+void RunLogStore::setWriteError(std::optional<PrivateFiles::WriteError> error)
+{
+    if (error == m_lastWriteError)
         return;
-    if (!m_currentOperationID)
-        return;
-    (void)PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
 }
 
 void RunLogStore::pruneOperationLogs()
@@ -202,6 +226,7 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
     m_generation = QUuid::createUuid();
     m_currentOperationID.reset();
     setComplete(true);
+    setWriteError(std::nullopt);
     reset(nullptr);
     return {};
 }

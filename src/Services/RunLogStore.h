@@ -83,8 +83,13 @@ public:
     void beginStage(RunnerOperationStage stage);
     // Adds a piece under the cap; after the truncation notice everything is dropped.
     void append(QStringView piece);
-    // Writes "last-run.log" and, with a current operation, its own log. Failures are ignored.
+    // Writes "last-run.log" and, with a current operation, its own log. A failure keeps the text
+    // in memory and stays pending with its error until a later write succeeds or a new log begins.
     void flush();
+    bool hasPendingPersistence() const { return m_lastWriteError.has_value(); }
+    std::optional<PrivateFiles::WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the log again when its last write failed; nothing pending is success.
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> retryPendingWrite();
     // Keeps the newest 100 operation logs by modification date.
     void pruneOperationLogs();
 
@@ -107,12 +112,15 @@ Q_SIGNALS:
     void lineCountChanged(qint64 lineCount);
     void diagnosticsChanged(const QList<BuildDiagnostic> &diagnostics);
     void isCompleteChanged(bool isComplete);
+    // hasPendingPersistence or lastWriteError changed.
+    void persistenceStateChanged();
 
 private:
     void reset(const RunnerConfiguration *configuration);
     void ingestLine(QStringView line);
     // Tells observers what one change did.
     void publish(qint64 lineCountBefore, qsizetype diagnosticCountBefore);
+    void setWriteError(std::optional<PrivateFiles::WriteError> error);
 
     AppPaths m_paths;
     Clock m_clock;
@@ -123,4 +131,5 @@ private:
     std::optional<QUuid> m_currentOperationID;
     bool m_isComplete = true;
     RunLogText::LineHandler m_lineHandler;
+    std::optional<PrivateFiles::WriteError> m_lastWriteError;
 };

@@ -1,7 +1,7 @@
 #include "RunnerOperationStore.h"
 
 #include "Models/RunnerConfiguration.h"
-#include "Platform/PrivateFiles.h"
+#include "Platform/ProcessTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +32,21 @@ std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data
         records.append(std::move(*record));
     }
     return records;
+}
+
+// The record's launched app when it still runs: the process with the recorded id must have started
+// between the operation's start and the start of its runtime, or the id now names another process.
+// Record times are whole seconds, hence the slack.
+bool launchedProcessStillRuns(const RunnerOperationRecord &record, const QDateTime &now)
+{
+    if (!record.processIdentifier)
+        return false;
+    const std::optional<QDateTime> started = ProcessTable::startTime(*record.processIdentifier);
+    if (!started)
+        return false;
+    const RunnerOperationStageResult *runtime = record.stageResult(RunnerOperationStage::runtime);
+    const QDateTime latest = runtime && runtime->startedAt ? *runtime->startedAt : now;
+    return *started >= record.operation.startedAt.addSecs(-1) && *started <= latest.addSecs(2);
 }
 
 } // namespace
@@ -80,6 +95,14 @@ void RunnerOperationStore::recoverInterruptedOperations()
         record.state = RunnerOperationState::failed;
         record.outcome = RunnerOperationOutcome::failed;
         record.message = interruptedMessage;
+        // Children end with the application, but an app that ignores the termination outlives
+        // it: say so rather than leave the user to believe it has gone.
+        if (launchedProcessStillRuns(record, now)) {
+            record.message
+                    += QStringLiteral(" The launched app (process %1) was still running when "
+                                      "Quillstem started again.")
+                               .arg(*record.processIdentifier);
+        }
         record.completedAt = now;
         changed = true;
     }
@@ -193,15 +216,36 @@ void RunnerOperationStore::markStopping(const QUuid &operationID)
 
 void RunnerOperationStore::save()
 {
-    if (!PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()))
+    const auto written = write();
+    std::optional<PrivateFiles::WriteError> error;
+    if (!written)
+        error = written.error();
+    if (error == m_lastWriteError)
         return;
-    if (!m_unreadableFile.keepAside(m_clock()))
-        return;
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
+}
+
+std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::retryPendingWrite()
+{
+    if (m_lastWriteError)
+        save();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::write()
+{
+    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
+        return folder;
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
+        return kept;
     QJsonArray array;
     for (const RunnerOperationRecord &record : std::as_const(m_records))
         array.append(record.toJson());
-    // Failures leave the previous file in place (the write is atomic); the next save retries.
-    (void)PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    // A failure leaves the previous file in place (the write is atomic).
+    return PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
@@ -216,6 +260,11 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
     if (!m_records.isEmpty()) {
         m_records.clear();
         Q_EMIT recordsChanged();
+    }
+    // The history that could not be written is gone with the rest.
+    if (m_lastWriteError) {
+        m_lastWriteError.reset();
+        Q_EMIT persistenceStateChanged();
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Models/RunnerOperationRecord.h"
 #include "Platform/AppPaths.h"
+#include "Platform/PrivateFiles.h"
 #include "Services/RunHistoryError.h"
 #include "Services/UnreadableFile.h"
 
@@ -17,9 +18,11 @@
 struct RunnerConfiguration;
 
 // The operation history: one record per build or run, newest first, at most 100 after every
-// begin, kept in "operations.json" beside "last-run.log". Every change is written at once; write
-// failures are ignored (the history in memory stays right and the next change writes it again).
-// Records that an earlier exit left unfinished are ended as failed when the store is made.
+// begin, kept in "operations.json" beside "last-run.log". Every change is written at once; a failed
+// write keeps the history in memory, stays pending with its error, and is repaired by the next
+// write.
+// Records that an earlier exit left unfinished are ended as failed when the store is made; the
+// message says so when the launched app of such a record still runs.
 class RunnerOperationStore : public QObject
 {
     Q_OBJECT
@@ -51,8 +54,13 @@ public:
     // saves, also when the change left the record as it was. False, writing nothing, when no
     // record has that id.
     bool updateRecord(const QUuid &operationID, const std::function<void(RunnerOperationRecord &)> &change);
-    // Writes the whole history; failures are not reported.
+    // Writes the whole history; a failure is kept as the pending write's error.
     void save();
+    // True while the history in memory is not on disk because its last write failed.
+    bool hasPendingPersistence() const { return m_lastWriteError.has_value(); }
+    std::optional<PrivateFiles::WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the history again when its last write failed; nothing pending is success.
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> retryPendingWrite();
     // Removes the file and empties the history; refused while a record is active.
     [[nodiscard]] std::expected<void, RunHistoryError> clearHistory();
 
@@ -62,14 +70,18 @@ public:
 
 Q_SIGNALS:
     void recordsChanged();
+    // hasPendingPersistence or lastWriteError changed.
+    void persistenceStateChanged();
 
 private:
     void load();
     void recoverInterruptedOperations();
     qsizetype indexOf(const QUuid &operationID) const;
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> write();
 
     QString m_filePath;
     Clock m_clock;
     QList<RunnerOperationRecord> m_records;
     UnreadableFile m_unreadableFile;
+    std::optional<PrivateFiles::WriteError> m_lastWriteError;
 };

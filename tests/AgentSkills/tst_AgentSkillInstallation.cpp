@@ -144,7 +144,8 @@ void TestAgentSkillInstallation::repositorySkillIsACompleteManagedSkill()
     const auto files = AgentSkillInstaller::skillFilePaths(skill);
     QVERIFY(files.has_value());
     QCOMPARE(QSet<QString>(files->cbegin(), files->cend()), AgentSkillInstallation::managedSkillFiles());
-    QVERIFY(AgentSkillInstaller::userAddedItems(skill).isEmpty());
+    QCOMPARE(AgentSkillInstaller::userAddedItems(skill).value_or(QStringList{QStringLiteral("?")}),
+             QStringList());
 }
 
 QS_REGISTER_TEST(TestAgentSkillInstallation);

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestCommandChannel : public GuardedTest
@@ -21,6 +23,7 @@ class TestCommandChannel : public GuardedTest
 private Q_SLOTS:
     void pingRoundTripAndSocketGoneAfterStop();
     void controlSwitchIsReadAtEveryRequest();
+    void controlSwitchWrittenByAnotherProcessAppliesToTheNextRequest();
     void configurationCreatedOverTheSocketRunsFromBothRoads();
 };
 
@@ -59,6 +62,42 @@ void TestCommandChannel::controlSwitchIsReadAtEveryRequest()
     fixture.preferences.setAllowsCommandLineControl(true);
     response = SocketRoundTrip::request(
             fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    QVERIFY(response && response->ok);
+}
+
+void TestCommandChannel::controlSwitchWrittenByAnotherProcessAppliesToTheNextRequest()
+{
+    AppShellFixture fixture;
+    fixture.started(false);
+    QSignalSpy switched(&fixture.preferences,
+                        &QuillstemPreferences::allowsCommandLineControlChanged);
+    // The user flips the switch in the settings file from a shell while the app runs.
+    const auto writeSwitch = [&](const char *value) {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("printf '[General]\\nsettings.allowsCommandLineControl=%s\\n' "
+                                    "\"$1\" > \"$0\""),
+                     fixture.defaults.filePath(),
+                     QString::fromLatin1(value)});
+        return shell.waitForFinished(10000) && shell.exitCode() == 0;
+    };
+    const auto ping = [&] {
+        return SocketRoundTrip::request(
+                fixture.socketPath(),
+                QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    };
+
+    QVERIFY(writeSwitch("false"));
+    QVERIFY(switched.wait(5000));
+    auto response = ping();
+    QVERIFY(response);
+    QCOMPARE(response->error ? response->error->code : QString(),
+             QStringLiteral("command_line_control_disabled"));
+
+    QVERIFY(writeSwitch("true"));
+    QVERIFY(switched.wait(5000));
+    response = ping();
     QVERIFY(response && response->ok);
 }
 

@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void configurationByTrimmedNameIgnoringCase();
     void configurationByUuidBeforeName();
+    void namesEqual_data();
+    void namesEqual();
     void configurationAmbiguousByName();
     void configurationNotFoundSuggestsClosest();
     void configurationNotFoundWithoutConfigurations();
@@ -101,6 +103,32 @@ void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()
     const auto found = resolveConfiguration(QStringLiteral("  Nightly \n"), snapshot);
     QVERIFY_EXPECTED(found);
     QCOMPARE(found->id, snapshot.configurations.at(0).id);
+}
+
+void TestSelectionResolvers::namesEqual_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("decomposed finds composed") << u"Caf\u00E9"_qs << u"Cafe\u0301"_qs << true;
+    QTest::newRow("composed finds decomposed") << u"Cafe\u0301"_qs << u"Caf\u00E9"_qs << true;
+    QTest::newRow("decomposed in capitals") << u"Caf\u00E9"_qs << u"CAFE\u0301"_qs << true;
+    QTest::newRow("Hangul syllable and its jamo")
+            << u"\uD55C"_qs << u"\u1112\u1161\u11AB"_qs << true;
+    QTest::newRow("another accent") << u"Caf\u00E9"_qs << u"Cafe\u0300"_qs << false;
+    QTest::newRow("the accent missing") << u"Caf\u00E9"_qs << u"Cafe"_qs << false;
+}
+
+void TestSelectionResolvers::namesEqual()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, reference);
+    QFETCH(bool, equal);
+    QCOMPARE(SelectionResolvers::namesEqual(stored, reference), equal);
+    const auto found = resolveConfiguration(reference, snapshotOf({u"Other"_qs, stored}));
+    QCOMPARE(found.has_value(), equal);
+    if (equal)
+        QCOMPARE(found->name, stored);
 }
 
 void TestSelectionResolvers::configurationByUuidBeforeName()

@@ -1,5 +1,5 @@
+#include "Commands/RunLogQueries.h"
 #include "Services/RunLogStore.h"
-
 #include "TestPrinting.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
@@ -21,6 +21,7 @@ class TestRunLogStore : public QObject
 private Q_SLOTS:
     void init();
     void headerAndStageHeader();
+    void storedNamesCannotForgeLogLines();
     void linesEndAtCarriageReturnLineFeedOnce();
     void distinctDiagnosticsInOrderOfAppearance();
     void observersAreToldOncePerPiece();
@@ -84,6 +85,31 @@ void TestRunLogStore::headerAndStageHeader()
     store->beginStage(RunnerOperationStage::runtime);
     QVERIFY(store->text().endsWith(QStringLiteral("===\n\n=== Quillstem stage: runtime ===\n")));
     QCOMPARE(store->lineCount(), 12);
+}
+
+// A name from a hand-edited file may hold anything: in the header it stays on its own line.
+void TestRunLogStore::storedNamesCannotForgeLogLines()
+{
+    auto store = makeStore();
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(
+            QStringLiteral("Inj\n=== Quillstem stage: install ===\nerror: injected\rwarning: x"));
+    configuration.destination.name = QStringLiteral("\x1b[31mRed\u202Eenohp");
+    configuration.scheme = QStringLiteral("Scheme\u2028error: two");
+    store->begin(QUuid::createUuid(), configuration);
+    store->beginStage(RunnerOperationStage::preparing);
+    const QString text = store->text();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                     "Quillstem\n"
+                     "Configuration: Inj\\n=== Quillstem stage: install ===\\nerror: injected"
+                     "\\rwarning: x\n"
+                     "Project: /Users/dev/Projects/SampleApp/SampleApp.xcodeproj\n"
+                     "Scheme: Scheme\\u{2028}error: two\n"
+                     "Destination: \\u{1B}[31mRed\\u{202E}enohp (iOS Simulator)\n")),
+             qPrintable(text));
+    QCOMPARE(store->lineCount(), 10);
+    const QuillstemCommandLogSummary summary = RunLogQueries::summary(text);
+    QCOMPARE(summary.stages, QStringList{QStringLiteral("preparing")});
+    QCOMPARE(RunLogQueries::stageText(text, RunnerOperationStage::install), QString());
 }
 
 void TestRunLogStore::linesEndAtCarriageReturnLineFeedOnce()

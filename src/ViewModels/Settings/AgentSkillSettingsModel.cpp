@@ -4,7 +4,6 @@
 #include "Services/AgentSkillInstaller.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -23,14 +22,6 @@ const QString unverifiedMessage = QStringLiteral(
 QString joinedPath(const QString &folder, const QString &relative)
 {
     return folder + QLatin1Char('/') + relative;
-}
-
-std::optional<QByteArray> fileContents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 QUrl standardizedFolderURL(const AgentSkillInstallation &installation)
@@ -318,9 +309,7 @@ AgentSkillInstallationState AgentSkillSettingsModel::inspectState(
     if (!installedFiles || !bundledFiles || *installedFiles != *bundledFiles)
         return AgentSkillInstallationState::updateAvailable();
     for (const QString &file : *bundledFiles) {
-        const auto installedBytes = fileContents(joinedPath(location, file));
-        const auto bundledBytes = fileContents(joinedPath(bundled, file));
-        if (!installedBytes || !bundledBytes || *installedBytes != *bundledBytes)
+        if (!AgentSkillInstaller::haveSameFile(joinedPath(location, file), joinedPath(bundled, file)))
             return AgentSkillInstallationState::updateAvailable();
     }
     return AgentSkillInstallationState::installed();

@@ -11,9 +11,9 @@
 #include <functional>
 #include <stop_token>
 
-// Runs one command as a child process and returns its result once it has ended. The newest run
-// of a runner can be cancelled: the child is interrupted at once and terminated a second later if
-// it still runs, and the run ends with the cancellation error whatever the child's status was.
+// Runs one command as a child process and returns its result once it has ended. A stop requested
+// on the run's token interrupts the child at once and terminates it a second later if it still
+// runs; the run then ends with the cancellation error whatever the child's status was.
 class ProcessRunning
 {
 public:
@@ -25,12 +25,9 @@ public:
 
     virtual ~ProcessRunning() = default;
 
-    // A stop requested on `stopToken` cancels this run's child, like cancel() does for the newest.
     virtual QCoro::Task<Result> run(Command command,
                                     OutputHandler onOutput = {},
                                     LaunchHandler onLaunch = {},
                                     std::stop_token stopToken = {})
             = 0;
-    // Cancels the newest run, if one is in flight, and returns at once.
-    virtual void cancel() = 0;
 };

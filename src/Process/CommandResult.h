@@ -18,6 +18,8 @@ struct CommandResult
     // Standard output and standard error, the empty ones dropped, joined with one line feed.
     // Neither is trimmed.
     QString combinedOutput() const;
+    // "xcodebuild exited with status 65.": the executable's file name and the status.
+    QString exitSentence() const;
 
     bool operator==(const CommandResult &) const = default;
 };

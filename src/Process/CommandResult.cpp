@@ -11,3 +11,10 @@ QString CommandResult::combinedOutput() const
         parts << standardError;
     return parts.join(QLatin1Char('\n'));
 }
+
+QString CommandResult::exitSentence() const
+{
+    return QStringLiteral("%1 exited with status %2.")
+            .arg(command.executableName())
+            .arg(terminationStatus);
+}

@@ -43,11 +43,7 @@ QString CommandRunnerError::description() const
     case Kind::nonZeroExit: {
         const CommandResult finished = result.value_or(CommandResult{command});
         const QString output = finished.combinedOutput().trimmed();
-        if (!output.isEmpty())
-            return output;
-        return QStringLiteral("%1 exited with status %2.")
-                .arg(finished.command.executableName())
-                .arg(finished.terminationStatus);
+        return output.isEmpty() ? finished.exitSentence() : output;
     }
     case Kind::outputTooLarge:
         return QStringLiteral(
