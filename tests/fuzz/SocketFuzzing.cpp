@@ -79,6 +79,7 @@ struct Shared
     std::atomic<qint64> connections = 0;
     std::atomic<qint64> answered = 0;
     std::atomic<qint64> large = 0;
+    std::atomic<qint64> dropped = 0; // late readers let go at the send deadline
     QMutex mutex; // guards failure and failedInput
     QString failure;
     QByteArray failedInput;
@@ -257,6 +258,11 @@ void client(const QString &path,
         const auto reply = QuillstemSocket::readMessage(descriptor, 1 << 24, false);
         const bool lateReader = std::chrono::steady_clock::now() - writtenAt >= sendTimeout;
         ::close(descriptor);
+        // A client dropped at the send deadline may find the connection reset.
+        if (!reply && lateReader) {
+            ++shared.dropped;
+            continue;
+        }
         if (!reply) {
             fail(shared,
                  QStringLiteral("reading the answer failed: ") + reply.error().description(),
@@ -271,7 +277,11 @@ void client(const QString &path,
             if (lateRequest && sameAnswer(*reply, *expectedReply(QByteArray(), Ending::silence)))
                 return true;
             // Dropped at the send deadline: what came is the start of the answer.
-            return lateReader && expected->bytes.startsWith(*reply);
+            if (lateReader && expected->bytes.startsWith(*reply)) {
+                ++shared.dropped;
+                return true;
+            }
+            return false;
         };
         if (expected && !sameAnswer(*reply, *expected) && !excused()) {
             fail(shared,
@@ -355,10 +365,12 @@ int run(const Options &options, const QList<QByteArray> &corpus)
     poll.start(20ms);
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, &loop, [&] {
-        std::printf("%lld connections, %lld answered, %lld large answers\n",
+        std::printf("%lld connections, %lld answered, %lld large answers, %lld late readers "
+                    "dropped\n",
                     shared.connections.load(),
                     shared.answered.load(),
-                    shared.large.load());
+                    shared.large.load(),
+                    shared.dropped.load());
         std::fflush(stdout);
     });
     report.start(30s);
@@ -404,13 +416,15 @@ int run(const Options &options, const QList<QByteArray> &corpus)
         }
         return 1;
     }
-    std::printf("done: %lld connections from %d clients in %.0f s, %lld answered (%lld large), no "
+    std::printf("done: %lld connections from %d clients in %.0f s, %lld answered (%lld large, "
+                "%lld late readers dropped), no "
                 "rule broken\n",
                 shared.connections.load(),
                 options.clients,
                 elapsed.count(),
                 shared.answered.load(),
-                shared.large.load());
+                shared.large.load(),
+                shared.dropped.load());
     return 0;
 }
 
