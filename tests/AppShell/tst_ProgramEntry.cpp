@@ -1,7 +1,7 @@
 #include "RunningProcesses.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/SmallDisk.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
@@ -65,18 +65,11 @@ bool waitFor(int descriptor, short events)
 } // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
-class TestProgramEntry : public QObject
+class TestProgramEntry : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
@@ -110,8 +103,6 @@ private:
         create.configurationName = name;
         return SocketRoundTrip::request(socketPath(home), create);
     }
-
-    ProcessGuard m_guard;
 };
 
 bool TestProgramEntry::launch(QProcess &application,
