@@ -3,6 +3,7 @@
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
 #include "support/SmallDisk.h"
+#include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -40,16 +41,10 @@ struct RawConnections
 
     bool connectTo(const QString &path)
     {
-        const auto address = QuillstemSocket::makeSocketAddress(path);
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0)
-            return false;
-        descriptors.push_back(descriptor);
-        return address
-                && ::connect(descriptor,
-                             reinterpret_cast<const sockaddr *>(&address->address),
-                             address->length)
-                == 0;
+        const int descriptor = SocketClient::connectTo(path);
+        if (descriptor >= 0)
+            descriptors.push_back(descriptor);
+        return descriptor >= 0;
     }
 
     std::vector<int> descriptors;
