@@ -248,6 +248,33 @@ QPainterPath xmarkCircle()
     return disc(QPointF(12, 12), 10).subtracted(cross);
 }
 
+QPainterPath checkmarkCircle()
+{
+    QPainterPath check(QPointF(7.4, 12.4));
+    check.lineTo(10.7, 15.6);
+    check.lineTo(16.6, 8.6);
+    return disc(QPointF(12, 12), 10).subtracted(stroked(check, 2.2));
+}
+
+QPainterPath chevronRight()
+{
+    QPainterPath chevron(QPointF(8.5, 4));
+    chevron.lineTo(16, 12);
+    chevron.lineTo(8.5, 20);
+    return stroked(chevron, 2.6);
+}
+
+QPainterPath terminalOutline()
+{
+    QPainterPath prompt(QPointF(6.5, 9));
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15);
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 4, 19, 16), 3), 1.6);
+    path = path.united(stroked(prompt, 1.7));
+    path.addRoundedRect(QRectF(11.5, 14.2, 6, 1.7), 0.85, 0.85);
+    return path.simplified();
+}
+
 using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
@@ -291,6 +318,13 @@ const QHash<QString, ShapeMaker> &shapes()
             {QStringLiteral("playpause.fill"), playPause},
             {QStringLiteral("checkmark.shield.fill"), checkmarkShield},
             {QStringLiteral("xmark.circle.fill"), xmarkCircle},
+            {QStringLiteral("checkmark.circle.fill"), checkmarkCircle},
+            {QStringLiteral("circle.fill"),
+             [] {
+                 return disc(QPointF(12, 12), 10);
+             }},
+            {QStringLiteral("chevron.right"), chevronRight},
+            {QStringLiteral("terminal"), terminalOutline},
     };
     return table;
 }
@@ -375,6 +409,14 @@ QIcon SymbolImages::icon(const QString &symbolName)
         found = bundledIcon(symbolName);
     cache.insert(symbolName, found);
     return found;
+}
+
+void SymbolImages::paint(QPainter &painter,
+                         const QRectF &rect,
+                         const QString &symbolName,
+                         const QColor &color)
+{
+    SettingsSymbolResolver::paintTemplate(painter, rect, icon(symbolName), color);
 }
 
 QIcon SymbolImages::bundledIcon(const QString &symbolName)
