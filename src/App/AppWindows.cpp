@@ -7,6 +7,7 @@
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Settings/SettingsWindowController.h"
 #include "Views/WindowControlling.h"
 
 namespace {
@@ -43,6 +44,23 @@ std::shared_ptr<Window> absent(const WindowContext &)
     return std::make_shared<StandIn>();
 }
 
+SettingsWindowModels settingsWindowModels(const WindowContext &context)
+{
+    SettingsWindowModels models;
+    models.updateSettings = context.updateSettings;
+    models.commandLineToolSettings = context.commandLineToolSettings;
+    models.agentSkillSettings = context.agentSkillSettings;
+    models.launchAtLoginSettings = context.launchAtLoginSettings;
+    models.preferences = context.preferences;
+    models.notificationSettings = context.notificationSettings;
+    models.runHistorySettings = context.runHistorySettings;
+    models.shortcuts = context.shortcutSettings;
+    models.resetProjectTrustAction = context.actions.bind(&AppActions::resetProjectTrust);
+    models.replayOnboardingAction = context.actions.bind(&AppActions::replayOnboarding);
+    models.infoDictionary = context.infoDictionary;
+    return models;
+}
+
 } // namespace
 
 AppWindowTable AppWindowTable::standard()
@@ -50,7 +68,12 @@ AppWindowTable AppWindowTable::standard()
     AppWindowTable table;
     table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
     table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
-    table.set(AppWindows::settings, absent<WindowControlling, AbsentWindow>);
+    table.set<WindowControlling>(
+            AppWindows::settings,
+            [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {
+                return std::make_shared<SettingsWindowController>(
+                        settingsWindowModels(context), SettingsWindowController::emptyAgentsPane);
+            });
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
         return std::make_shared<LogWindowController>(context.logStore);
     });

@@ -3,12 +3,15 @@
 #include "Services/RunProgressPresentation.h"
 #include "ViewModels/WeakAppActions.h"
 
+#include <QVariantMap>
+
 #include <functional>
 
 class AgentSkillSettingsModel;
 class CommandLineToolSettingsModel;
 class ConfigurationStore;
 class FailureNotificationSettingsModel;
+class KeyboardShortcutSettings;
 class LaunchAtLoginSettingsModel;
 class QuillstemPreferences;
 class RunCoordinator;
@@ -37,6 +40,10 @@ struct WindowContext
     LaunchAtLoginSettingsModel *launchAtLoginSettings = nullptr;
     FailureNotificationSettingsModel *notificationSettings = nullptr;
     RunHistorySettingsModel *runHistorySettings = nullptr;
+    // Where the settings window records the global shortcuts the listener grabs.
+    KeyboardShortcutSettings *shortcutSettings = nullptr;
+    // The bundle's Info values (the About pane and the support e-mail).
+    QVariantMap infoDictionary;
 
     // The preference "runProgressPresentation", read at each decision; "always" once the
     // application is gone.

@@ -16,6 +16,11 @@
 // Time under the test's control: every sleep is recorded and moves `now` forward by its length at
 // once. A sleep still lets the event loop run once, so children, pipes and queued calls make
 // progress; a test can also hold sleeps until something has happened (a child has ended).
+//
+// A sleep can outlive the test that began it (the second of grace after an interrupt goes on after
+// the child has ended), while `holdUntil` and `onSleep` usually refer to that test's locals: both
+// are dropped when the clock goes or is replaced, so a late sleep never calls into a finished test.
+// A clock kept as a member is replaced in cleanup(), before anything there runs the event loop.
 class FakeClock
 {
 public:
@@ -53,6 +58,17 @@ public:
         };
     }
 
+    FakeClock() = default;
+    FakeClock(const FakeClock &) = delete;
+    FakeClock &operator=(const FakeClock &) = delete;
+    FakeClock &operator=(FakeClock &&other) noexcept
+    {
+        forgetTest();
+        m_state = std::exchange(other.m_state, std::make_shared<State>());
+        return *this;
+    }
+    ~FakeClock() { forgetTest(); }
+
     State &state() const { return *m_state; }
     QList<std::chrono::milliseconds> sleeps() const { return m_state->sleeps; }
     qsizetype sleepCount() const { return m_state->sleeps.size(); }
@@ -74,5 +90,11 @@ public:
     }
 
 private:
+    void forgetTest()
+    {
+        m_state->holdUntil = nullptr;
+        m_state->onSleep = nullptr;
+    }
+
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void stopTokenCancelsAsWell();
-    void cancelWithNothingInFlight();
+    void stopOfAnEndedBuildReachesNothing();
 
 private:
     std::unique_ptr<StandinRoot> m_root;
@@ -268,13 +268,15 @@ void TestBuildService::cancelStopsTheBuild()
     };
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
     bool started = false;
+    std::stop_source stop;
     auto task = service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
                               [&](CommandOutputStream, const QString &text) {
                                   if (text.contains("Command line invocation"))
                                       started = true;
-                              });
+                              },
+                              stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return started; }));
-    service.cancel();
+    stop.request_stop();
     QS_AWAIT(product, std::move(task));
     QVERIFY(!product);
     QVERIFY(product.error().isCancellation());
@@ -300,13 +302,17 @@ void TestBuildService::stopTokenCancelsAsWell()
     QVERIFY(product.error().isCancellation());
 }
 
-void TestBuildService::cancelWithNothingInFlight()
+void TestBuildService::stopOfAnEndedBuildReachesNothing()
 {
     BuildService service(AppPaths(m_applicationFolder->path()));
-    service.cancel();
-    QS_AWAIT(product,
-             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator())));
-    QVERIFY_EXPECTED(product);
+    const RunnerConfiguration configuration
+            = StandinFixture::configuration(*m_root, StandinFixture::simulator());
+    std::stop_source stop;
+    QS_AWAIT(first, service.build(configuration, {}, stop.get_token()));
+    QVERIFY_EXPECTED(first);
+    stop.request_stop();
+    QS_AWAIT(second, service.build(configuration));
+    QVERIFY_EXPECTED(second);
 }
 
 QS_REGISTER_TEST(TestBuildService);
