@@ -1,42 +1,43 @@
-// What the command server costs per request, against the least any Unix-socket server can do.
-// Both serve the same client, on the main thread, one connection per request as the command-line
-// tool makes them: connect, send a ping-sized line, wait for the answer line, read to the end.
-// The bare echo server accepts, reads the line, writes it back and closes, on one thread of its
-// own. The command server does what it does for real: peer check, read, decode, the queued hop
-// to the main thread, a trivial handler, encoding and writing from its thread pool.
+// What the command server costs per request, against the least any Unix-socket server can do: a
+// bare C echo server (echo_server.c) that accepts, reads the line, writes it back and closes.
+// Each runs in a process of its own; the clients are threads of this one and do what the
+// command-line tool does, one connection per request: connect, send a ping line, read the answer
+// to the end of the stream. The command server does everything it does for real (peer check,
+// non-blocking reads, decoding, a handler on its main thread, encoding, non-blocking writes);
+// only the handler is trivial.
 //
 // Run it from a release build:
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLSTEM_BUILD_BENCHMARKS=ON
-//   -DQUILLSTEM_BUILD_TESTS=OFF && cmake --build build/bench --target bench_CommandServer &&
-//   build/bench/bench/bench_CommandServer
-// The last two lines print the ratio of the round-trip rates, taken from alternating stretches;
-// the goal is at most 2. A third server, with the command server's thread hand-offs but none of
-// its work, shows what those hand-offs cost by themselves. On a shared machine the figures swing
-// with the load; pinning the run to a few processors (taskset -c 4-7) steadies them.
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
+//   cmake --build build/release --target bench_CommandServer
+//   build/release/bench/bench_CommandServer
+// It prints the round-trip rate of one client (the ratio to the echo server's: goal at least
+// 0.3, aim 0.5) and the requests per second with 1, 8 and 32 clients at once. The two servers
+// take turns in short stretches, so that a change in the machine's load meets both alike; the
+// figures are medians over the rounds. `--benchmark_filter=none` skips the micro benchmarks.
 
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QSocketNotifier>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 QByteArray pingLine()
 {
@@ -44,178 +45,136 @@ QByteArray pingLine()
     return Json::toCompactJson(request.toJson()) + '\n';
 }
 
-// Accepts, reads one line, writes it back, closes: nothing else.
-class EchoServer
+// One request on one connection; false when any step failed.
+bool roundTrip(const QuillstemSocket::SocketAddress &address, const QByteArray &line)
 {
-public:
-    explicit EchoServer(const QString &path)
-    {
-        const auto address = QuillstemSocket::makeSocketAddress(path);
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address->address), address->length);
-        ::listen(m_listener, 8);
-        m_thread = std::thread([this] { serve(); });
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool answered = false;
+    if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address.address), address.length)
+                == 0
+        && QuillstemSocket::sendAll(line, descriptor)) {
+        const auto answer = QuillstemSocket::readMessage(descriptor, 1048576, false);
+        answered = answer && answer->endsWith('\n');
     }
-    ~EchoServer()
-    {
-        m_stopping = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listener);
-    }
+    ::close(descriptor);
+    return answered;
+}
 
-private:
-    void serve()
-    {
-        while (!m_stopping) {
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            const auto line = QuillstemSocket::readMessage(connection, 1048576, true);
-            if (line)
-                (void)QuillstemSocket::sendAll(*line + '\n', connection);
-            ::close(connection);
-        }
-    }
-
-    int m_listener = -1;
-    std::atomic<bool> m_stopping = false;
-    std::thread m_thread;
+struct Stretch
+{
+    double rate = 0; // answered requests per second
+    qint64 failures = 0;
 };
 
-// The same hand-offs as the command server, with none of its work: the reading thread passes the
-// line to the main thread, which passes it to a thread pool that writes it back. It shows how
-// much of the command server's cost is the thread hand-offs themselves.
-class HoppingEchoServer : public QObject
-{
-public:
-    explicit HoppingEchoServer(const QString &path)
-    {
-        const auto address = QuillstemSocket::makeSocketAddress(path);
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address->address), address->length);
-        ::listen(m_listener, 8);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~HoppingEchoServer() override
-    {
-        ::shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_listener);
-        m_pool.waitForDone();
-    }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            auto line = QuillstemSocket::readMessage(connection, 1048576, true);
-            QMetaObject::invokeMethod(
-                    this,
-                    [this, connection, line = line.value_or(QByteArray())] {
-                        m_pool.start([connection, line] {
-                            (void)QuillstemSocket::sendAll(line + '\n', connection);
-                            ::close(connection);
-                        });
-                    },
-                    Qt::QueuedConnection);
-        }
-    }
-
-    int m_listener = -1;
-    std::thread m_thread;
-    QThreadPool m_pool;
-};
-
-// One request on one connection. The main thread's event loop runs meanwhile, as it does in the
-// application, so that a handler queued to it can answer.
-qsizetype roundTrip(const QString &path, const QByteArray &line)
+// Clients at once, each making requests one after the other for the whole stretch.
+Stretch load(const QString &path, int clients, std::chrono::milliseconds length)
 {
     const auto address = QuillstemSocket::makeSocketAddress(path);
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(
-                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
-        != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    (void)QuillstemSocket::sendAll(line, descriptor);
-
-    QSocketNotifier readable(descriptor, QSocketNotifier::Read);
-    bool ready = false;
-    QObject::connect(&readable, &QSocketNotifier::activated, [&ready, &readable] {
-        ready = true;
-        readable.setEnabled(false);
-    });
-    while (!ready)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-    const auto answer = QuillstemSocket::readMessage(descriptor, 1048576, false);
-    ::close(descriptor);
-    return answer ? answer->size() : -1;
-}
-
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString echoPath()
-{
-    return folder().filePath(QStringLiteral("echo.sock"));
-}
-
-QString hoppingEchoPath()
-{
-    return folder().filePath(QStringLiteral("hopping-echo.sock"));
-}
-
-QString serverPath()
-{
-    return folder().filePath(QStringLiteral("quillstem.sock"));
-}
-
-void BM_BareEchoServer(benchmark::State &state)
-{
     const QByteArray line = pingLine();
-    for (auto _ : state) {
-        if (roundTrip(echoPath(), line) <= 0)
-            state.SkipWithError("the echo server did not answer");
+    std::atomic<qint64> answered = 0;
+    std::atomic<qint64> failures = 0;
+    const auto start = Clock::now();
+    const auto end = start + length;
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&] {
+            qint64 mine = 0;
+            qint64 failed = 0;
+            while (Clock::now() < end)
+                roundTrip(*address, line) ? ++mine : ++failed;
+            answered += mine;
+            failures += failed;
+        });
     }
-    state.SetItemsProcessed(state.iterations());
+    for (std::thread &thread : threads)
+        thread.join();
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    return {double(answered) / elapsed.count(), failures.load()};
 }
 
-void BM_HoppingEchoServer(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    const QByteArray line = pingLine();
-    for (auto _ : state) {
-        if (roundTrip(hoppingEchoPath(), line) <= 0)
-            state.SkipWithError("the hopping echo server did not answer");
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void BM_CommandServer(benchmark::State &state)
+// A server in a child process that prints "ready" once it listens.
+class ServerProcess
 {
-    const QByteArray line = pingLine();
-    for (auto _ : state) {
-        if (roundTrip(serverPath(), line) <= 0)
-            state.SkipWithError("the command server did not answer");
+public:
+    ServerProcess(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        m_ready = m_process.waitForReadyRead(10000)
+                && m_process.readLine().trimmed() == QByteArrayLiteral("ready");
     }
-    state.SetItemsProcessed(state.iterations());
+    ~ServerProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool isReady() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+struct Comparison
+{
+    double echo = 0;
+    double server = 0;
+    double worstRatio = 0;
+    qint64 echoFailures = 0;
+    qint64 serverFailures = 0;
+};
+
+Comparison compare(const QString &echoPath,
+                   const QString &serverPath,
+                   int clients,
+                   int rounds,
+                   std::chrono::milliseconds stretch)
+{
+    std::vector<double> echoRates;
+    std::vector<double> serverRates;
+    std::vector<double> ratios;
+    qint64 echoFailures = 0;
+    qint64 serverFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate which goes first, so that neither always follows the other.
+        Stretch echo;
+        Stretch server;
+        if (round % 2 == 0) {
+            echo = load(echoPath, clients, stretch);
+            server = load(serverPath, clients, stretch);
+        } else {
+            server = load(serverPath, clients, stretch);
+            echo = load(echoPath, clients, stretch);
+        }
+        echoRates.push_back(echo.rate);
+        serverRates.push_back(server.rate);
+        ratios.push_back(server.rate / echo.rate);
+        echoFailures += echo.failures;
+        serverFailures += server.failures;
+    }
+    return {median(echoRates),
+            median(serverRates),
+            *std::min_element(ratios.begin(), ratios.end()),
+            echoFailures,
+            serverFailures};
 }
 
-// The two pieces of work the command server adds to every request besides its hand-offs.
+void printFailures(const Comparison &comparison)
+{
+    if (comparison.echoFailures + comparison.serverFailures > 0)
+        std::printf("   failed requests: %lld to the echo server, %lld to the command server\n",
+                    comparison.echoFailures,
+                    comparison.serverFailures);
+}
+
 void BM_DecodeRequest(benchmark::State &state)
 {
     const QByteArray line = pingLine().chopped(1);
@@ -233,63 +192,21 @@ void BM_EncodeResponse(benchmark::State &state)
 
 BENCHMARK(BM_DecodeRequest);
 BENCHMARK(BM_EncodeResponse);
-BENCHMARK(BM_BareEchoServer)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_HoppingEchoServer)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CommandServer)->UseRealTime()->MinTime(2.0);
 
-// Round trips per second over a short stretch.
-double rate(const QString &path, std::chrono::milliseconds stretch)
+// The command server's side: serves until killed.
+int serve(const QString &path)
 {
-    const QByteArray line = pingLine();
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + stretch;
-    qint64 count = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        roundTrip(path, line);
-        ++count;
+    QuillstemCommandServer server(
+            path, [](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
+                co_return QuillstemCommandResponse::success(request);
+            });
+    if (const auto started = server.start(); !started) {
+        std::fprintf(stderr, "%s\n", qPrintable(started.error().description()));
+        return 1;
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<double>(count) / elapsed.count();
-}
-
-// The two benchmarks above run one after the other, and on a shared machine the load can change
-// in between. The ratio is therefore taken from short alternating stretches, as the median of
-// the rounds' ratios.
-void printInterleavedRatio()
-{
-    constexpr int rounds = 15;
-    std::vector<double> ratios;
-    std::vector<double> hopRatios;
-    std::vector<double> echoRates;
-    std::vector<double> hoppingRates;
-    std::vector<double> serverRates;
-    for (int round = 0; round < rounds; ++round) {
-        const double echo = rate(echoPath(), std::chrono::milliseconds(300));
-        const double hopping = rate(hoppingEchoPath(), std::chrono::milliseconds(300));
-        const double server = rate(serverPath(), std::chrono::milliseconds(300));
-        echoRates.push_back(echo);
-        hoppingRates.push_back(hopping);
-        serverRates.push_back(server);
-        ratios.push_back(echo / server);
-        hopRatios.push_back(hopping / server);
-    }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    std::printf("interleaved over %d rounds: bare echo %.0f round trips/s, command server %.0f "
-                "round trips/s "
-                "(medians); median ratio %.2f, best %.2f (goal: at most 2)\n",
-                rounds,
-                median(echoRates),
-                median(serverRates),
-                median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()));
-    std::printf("the same hand-offs without the work: %.0f round trips/s (median); median ratio to "
-                "the command "
-                "server %.2f\n",
-                median(hoppingRates),
-                median(hopRatios));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -297,22 +214,42 @@ void printInterleavedRatio()
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--serve"))
+        return serve(arguments.at(2));
 
-    EchoServer echo(echoPath());
-    HoppingEchoServer hoppingEcho(hoppingEchoPath());
-    QuillstemCommandServer server(
-            serverPath(),
-            [](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
-                co_return QuillstemCommandResponse::success(request);
-            });
-    if (const auto started = server.start(); !started) {
-        std::fprintf(stderr, "%s\n", qPrintable(started.error().description()));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    QTemporaryDir folder;
+    const QString echoPath = folder.filePath(QStringLiteral("echo.sock"));
+    const QString serverPath = folder.filePath(QStringLiteral("quillstem.sock"));
+    ServerProcess echo(QStringLiteral(QUILLSTEM_ECHO_SERVER_PATH), {echoPath});
+    ServerProcess server(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--serve"), serverPath});
+    if (!echo.isReady() || !server.isReady()) {
+        std::fprintf(stderr, "a server did not start\n");
         return 1;
     }
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printInterleavedRatio();
+    const Comparison single = compare(echoPath, serverPath, 1, 15, 300ms);
+    std::printf("ping round trips, one connection each, one client: bare C echo %.0f/s, command "
+                "server %.0f/s; ratio %.2f (worst round %.2f; goal at least 0.3, aim 0.5)\n",
+                single.echo,
+                single.server,
+                single.server / single.echo,
+                single.worstRatio);
+    printFailures(single);
+    for (const int clients : {1, 8, 32}) {
+        const Comparison concurrent = compare(echoPath, serverPath, clients, 5, 500ms);
+        std::printf("%2d clients at once: bare C echo %.0f requests/s, command server %.0f "
+                    "requests/s; ratio %.2f\n",
+                    clients,
+                    concurrent.echo,
+                    concurrent.server,
+                    concurrent.server / concurrent.echo);
+        printFailures(concurrent);
+    }
     return 0;
 }

@@ -1,11 +1,16 @@
-# quillstem_add_test(<Area> SOURCES ... [LIBRARIES ...] [WIDGETS] [DBUS] [TIMEOUT s] [DATA dir])
+# quillstem_add_test(<Area> SOURCES ... [LIBRARIES ...] [WIDGETS] [DBUS] [X11] [TIMEOUT s] [DATA dir])
 #
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
-# the build tree so that nothing a test does can reach the developer's real ones.
+# the build tree so that nothing a test does can reach the developer's real ones, and a broken
+# soft invariant ends it (QUILLSTEM_FATAL_SOFT_ASSERTS; the application only logs one).
 function(quillstem_add_test area)
-    cmake_parse_arguments(ARG "WIDGETS;DBUS" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
+    endif()
+    if(QUILLSTEM_SANITIZERS)
+        # Instrumented code runs a few times slower; the limits catch hangs, not slowness.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
     set(target tst_${area})
     add_executable(${target} ${ARG_SOURCES})
@@ -15,12 +20,34 @@ function(quillstem_add_test area)
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
     add_dependencies(${target} xcode-standin)
 
-    set(home "${CMAKE_BINARY_DIR}/test-homes/${area}")
     set(command $<TARGET_FILE:${target}>)
+    set(platform offscreen)
     if(ARG_DBUS)
         set(command dbus-run-session -- ${command})
     endif()
-    add_test(NAME ${area} COMMAND ${CMAKE_COMMAND} -E env
+    if(ARG_X11)
+        # A private X server of its own, so tests that grab keys never touch a real desktop.
+        set(command xvfb-run --auto-servernum --server-args=-nolisten\ tcp ${command})
+        set(platform xcb)
+    endif()
+    quillstem_add_isolated_test(${area} PLATFORM ${platform} ${command})
+    set(labels ${area})
+    if(ARG_WIDGETS)
+        list(APPEND labels widgets)
+    endif()
+    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+endfunction()
+
+# quillstem_add_isolated_test(<name> [PLATFORM <qpa>] <command> [args...])
+#
+# A test whose command runs with a HOME and XDG folders of its own under the build tree.
+function(quillstem_add_isolated_test name)
+    cmake_parse_arguments(ISOLATED "" "PLATFORM" "" ${ARGN})
+    if(NOT ISOLATED_PLATFORM)
+        set(ISOLATED_PLATFORM offscreen)
+    endif()
+    set(home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
         --modify XDG_CONFIG_HOME=set:${home}/.config
         --modify XDG_DATA_HOME=set:${home}/.local/share
@@ -30,15 +57,28 @@ function(quillstem_add_test area)
         --modify QUILLSTEM_TEST_HOME=set:${home}
         --modify QUILLSTEM_SYSTEM_ROOT=unset:
         --modify QUILLSTEM_SOCKET_PATH=unset:
-        --modify QT_QPA_PLATFORM=set:offscreen
+        --modify QT_QPA_PLATFORM=set:${ISOLATED_PLATFORM}
         --modify QTEST_DISABLE_STACK_DUMP=set:1
-        ${command})
-    set(labels ${area})
-    if(ARG_WIDGETS)
-        list(APPEND labels widgets)
+        --modify QUILLSTEM_FATAL_SOFT_ASSERTS=set:1
+        ${ISOLATED_UNPARSED_ARGUMENTS})
+    if(QUILLSTEM_SANITIZERS)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED SanitizerReports)
     endif()
-    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
     # The folders must exist before the test starts; a fixture test would be overkill.
     file(MAKE_DIRECTORY ${home}/.config ${home}/.local/share ${home}/.cache ${home}/.local/state ${home}/.runtime)
     file(CHMOD ${home}/.runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# In a sanitizer build every test run starts with no reports and fails at its end when any
+# process, a child included, left one (see tools/sanitizers).
+function(quillstem_add_sanitizer_report_check)
+    set(reports "${CMAKE_BINARY_DIR}/sanitizer-reports")
+    set(check ${PROJECT_SOURCE_DIR}/tools/sanitizers/CheckReports.cmake)
+    # A test binary run by hand also needs the folder: a process cannot report into a missing one.
+    file(MAKE_DIRECTORY ${reports})
+    add_test(NAME SanitizerReportsCleared
+             COMMAND ${CMAKE_COMMAND} -DREPORTS=${reports} -DCLEAR=ON -P ${check})
+    add_test(NAME SanitizerReports COMMAND ${CMAKE_COMMAND} -DREPORTS=${reports} -P ${check})
+    set_tests_properties(SanitizerReportsCleared PROPERTIES FIXTURES_SETUP SanitizerReports)
+    set_tests_properties(SanitizerReports PROPERTIES FIXTURES_CLEANUP SanitizerReports)
 endfunction()

@@ -85,5 +85,7 @@ int main(int argc, char *argv[])
 
     delegate.applicationWillTerminate();
     finishRun(delegate.coordinator(), signals);
+    if (AppCoordinator *coordinator = delegate.coordinator())
+        coordinator->writePendingChanges();
     return status;
 }

@@ -1,6 +1,6 @@
 #include "AppCoordinator.h"
 
-#include "App/AppWindowFactory.h"
+#include "App/AppWindows.h"
 #include "App/ApplicationMenuBar.h"
 #include "App/ApplicationMenuController.h"
 #include "App/DesktopOpener.h"
@@ -16,14 +16,16 @@
 #include "Models/AgentSkillInstallation.h"
 #include "Models/UpdateConfiguration.h"
 #include "Platform/CrashReporterHangTrackingController.h"
+#include "Platform/KeyboardShortcutSettings.h"
 #include "Platform/LoginItemRegistration.h"
 #include "Platform/Workspace.h"
+#include "Process/ProcessRunner.h"
 #include "Services/AgentSkillInstallationStore.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/LaunchAtLoginService.h"
-#include "Services/ProcessRunner.h"
+#include "Services/PendingWriteRetry.h"
 #include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -32,16 +34,13 @@
 #include "Services/SchemeSettingsReader.h"
 #include "Services/SimulatorService.h"
 #include "Services/UserNotificationService.h"
-#include "Views/AgentSkillSettingsModel.h"
-#include "Views/CommandLineToolSettingsModel.h"
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/FailureNotificationSettingsModel.h"
-#include "Views/LaunchAtLoginSettingsModel.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunHistorySettingsModel.h"
-#include "Views/RunProgressPresenting.h"
-#include "Views/SettingsWindowControlling.h"
+#include "ViewModels/Settings/AgentSkillSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/FailureNotificationSettingsModel.h"
+#include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Settings/AgentSkillFolderChooser.h"
 
 #include <QDir>
 
@@ -54,13 +53,14 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     , m_applicationPresenceController(std::move(applicationPresenceController))
     , m_environment(std::move(environment))
 {
-    if (!m_environment.windowFactory)
-        m_environment.windowFactory = std::make_shared<AppWindowFactory>();
     const AppPaths &paths = m_environment.paths;
     const MainBundle &bundle = m_environment.bundle;
 
     m_configurationStore = std::make_unique<ConfigurationStore>(paths);
     m_logStore = std::make_unique<RunLogStore>(paths);
+    m_pendingWrites = std::make_unique<PendingWriteRetry>();
+    m_pendingWrites->watch(m_configurationStore.get());
+    m_pendingWrites->watch(m_logStore.get());
     m_trustStore = std::make_unique<ProjectTrustStore>(
             *m_environment.defaults,
             std::make_unique<CrashReporterHangTrackingController>(),
@@ -83,10 +83,13 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     m_commandLineToolSettings->refresh();
 
     m_agentSkillSettings = std::make_unique<AgentSkillSettingsModel>(
-            AgentSkillInstallation::bundledSkillURL(bundle),
+            AgentSkillInstallation::bundledSkillURL(bundle.resourcePath()),
             std::make_unique<AgentSkillInstallationStore>(
                     QUrl::fromLocalFile(paths.agentSkillInstallationsFile())),
-            QUrl::fromLocalFile(QDir::homePath()));
+            QUrl::fromLocalFile(QDir::homePath()),
+            AgentSkillSettingsModel::defaultInstallAction(),
+            AgentSkillSettingsModel::defaultUninstallAction(),
+            [] { return AgentSkillFolderChooser::choose(); });
     m_agentSkillSettings->refresh();
 
     m_launchAtLoginSettings = std::make_unique<LaunchAtLoginSettingsModel>(
@@ -99,19 +102,13 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     m_notificationSettings = std::make_unique<FailureNotificationSettingsModel>(
             FailureNotificationAuthorizationService::standard(m_settingsNotificationService.get()));
 
+    m_shortcutSettings = std::make_unique<KeyboardShortcutSettings>(m_environment.defaults);
+
     m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths,
                                                             std::make_shared<ProcessRunner>());
 }
 
 AppCoordinator::~AppCoordinator() = default;
-
-std::function<void()> AppCoordinator::weakly(void (AppCoordinator::*method)())
-{
-    return [self = QPointer<AppCoordinator>(this), method] {
-        if (self)
-            (self.data()->*method)();
-    };
-}
 
 QUrl AppCoordinator::bundledCommandLineToolURL() const
 {
@@ -132,6 +129,7 @@ RunCoordinator *AppCoordinator::runCoordinator()
 
     // The history is read, and an operation an earlier exit left unfinished is ended, now.
     m_operationStore = std::make_unique<RunnerOperationStore>(m_environment.paths);
+    m_pendingWrites->watch(m_operationStore.get());
 
     RunCoordinator::Services services;
     services.logStore = m_logStore.get();
@@ -162,7 +160,6 @@ RunCoordinator *AppCoordinator::runCoordinator()
     services.failureNotificationsEnabled
             = RunCoordinator::failureNotificationTest(this, m_preferences);
     m_runCoordinator = std::make_unique<RunCoordinator>(std::move(services));
-    built(QStringLiteral("runCoordinator"));
     return m_runCoordinator.get();
 }
 
@@ -170,9 +167,10 @@ RunHistorySettingsModel *AppCoordinator::runHistorySettings()
 {
     if (!m_runHistorySettings) {
         RunnerOperationStore *operations = operationStore();
-        m_runHistorySettings
-                = std::make_unique<RunHistorySettingsModel>(m_logStore.get(), operations);
-        built(QStringLiteral("runHistorySettings"));
+        m_runHistorySettings = std::make_unique<RunHistorySettingsModel>(
+                m_logStore.get(), operations, [](const QUrl &folder) {
+                    DesktopOpener::open(folder);
+                });
     }
     return m_runHistorySettings.get();
 }
@@ -182,9 +180,8 @@ KeyboardShortcutController *AppCoordinator::keyboardShortcutController()
     if (!m_keyboardShortcutController) {
         m_keyboardShortcutController = std::make_unique<KeyboardShortcutController>(
                 m_environment.shortcutListener,
-                weakly(&AppCoordinator::toggleRun),
-                weakly(&AppCoordinator::showConfigurationWindow));
-        built(QStringLiteral("keyboardShortcutController"));
+                actions().bind(&AppActions::toggleRun),
+                actions().bind(&AppActions::showConfigurationWindow));
     }
     return m_keyboardShortcutController.get();
 }
@@ -195,13 +192,12 @@ ApplicationMenuController *AppCoordinator::applicationMenuController()
         m_applicationMenuBar = std::make_unique<ApplicationMenuBar>();
         m_applicationMenuController = std::make_unique<ApplicationMenuController>(
                 m_applicationMenuBar.get(),
-                weakly(&AppCoordinator::showConfigurationWindow),
-                weakly(&AppCoordinator::showSettingsWindow),
+                actions().bind(&AppActions::showConfigurationWindow),
+                actions().bind(&AppActions::showSettingsWindow),
                 [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
                     if (self)
                         self->configureCheckForUpdatesMenuItem(item);
                 });
-        built(QStringLiteral("applicationMenuController"));
     }
     return m_applicationMenuController.get();
 }
@@ -216,137 +212,44 @@ QuillstemCommandServer *AppCoordinator::commandServer()
                 [self = QPointer<AppCoordinator>(this)](QuillstemCommandRequest request) {
                     return handleCommandRequest(self, std::move(request));
                 });
-        built(QStringLiteral("commandServer"));
     }
     return m_commandServer.get();
 }
 
-ConfigurationWindowControlling *AppCoordinator::configurationWindowController()
+WindowContext AppCoordinator::windowContext()
 {
-    if (!m_configurationWindowController) {
-        AppWindowFactory::ConfigurationWindowParameters parameters;
-        parameters.store = m_configurationStore.get();
-        parameters.runCoordinator = runCoordinator();
-        parameters.simulatorService = m_simulatorService.get();
-        parameters.runAction =
-                [self = QPointer<AppCoordinator>(this)](const RunnerConfiguration &configuration) {
-                    if (self)
-                        self->startInteractiveRun(configuration);
-                };
-        parameters.stopAction = [self = QPointer<AppCoordinator>(this)](const QUuid &operationID) {
-            if (self)
-                self->runCoordinator()->stop(operationID);
-        };
-        parameters.settingsAction = weakly(&AppCoordinator::showSettingsWindow);
-        m_configurationWindowController
-                = m_environment.windowFactory->makeConfigurationWindow(std::move(parameters));
-        built(QStringLiteral("configurationWindowController"));
-    }
-    return m_configurationWindowController.get();
-}
-
-OnboardingWindowControlling *AppCoordinator::onboardingWindowController()
-{
-    if (!m_onboardingWindowController) {
-        m_onboardingWindowController = m_environment.windowFactory->makeOnboardingWindow(
-                {m_configurationStore.get(), weakly(&AppCoordinator::completeOnboarding)});
-        built(QStringLiteral("onboardingWindowController"));
-    }
-    return m_onboardingWindowController.get();
-}
-
-SettingsWindowControlling *AppCoordinator::settingsWindowController()
-{
-    if (!m_settingsWindowController) {
-        AppWindowFactory::SettingsWindowParameters parameters;
-        parameters.updateSettings = m_updateController->settingsModel();
-        parameters.commandLineToolSettings = m_commandLineToolSettings.get();
-        parameters.agentSkillSettings = m_agentSkillSettings.get();
-        parameters.launchAtLoginSettings = m_launchAtLoginSettings.get();
-        parameters.preferences = m_preferences;
-        parameters.notificationSettings = m_notificationSettings.get();
-        parameters.runHistorySettings = runHistorySettings();
-        parameters.resetProjectTrustAction = weakly(&AppCoordinator::resetProjectTrust);
-        parameters.replayOnboardingAction = weakly(&AppCoordinator::replayOnboarding);
-        m_settingsWindowController
-                = m_environment.windowFactory->makeSettingsWindow(std::move(parameters));
-        built(QStringLiteral("settingsWindowController"));
-    }
-    return m_settingsWindowController.get();
-}
-
-LogWindowControlling *AppCoordinator::logWindowController()
-{
-    if (!m_logWindowController) {
-        m_logWindowController = m_environment.windowFactory->makeLogWindow({m_logStore.get()});
-        built(QStringLiteral("logWindowController"));
-    }
-    return m_logWindowController.get();
-}
-
-namespace {
-
-std::function<RunProgressPresentation()> presentationPreference(
-        QPointer<AppCoordinator> coordinator)
-{
-    return [coordinator] {
-        return coordinator ? coordinator->preferences()->runProgressPresentation()
-                           : RunProgressPresentation::always;
+    WindowContext context;
+    context.configurationStore = m_configurationStore.get();
+    context.logStore = m_logStore.get();
+    context.operationStore = operationStore();
+    context.runCoordinator = runCoordinator();
+    context.simulatorService = m_simulatorService.get();
+    context.preferences = m_preferences;
+    context.updateSettings = m_updateController->settingsModel();
+    context.commandLineToolSettings = m_commandLineToolSettings.get();
+    context.agentSkillSettings = m_agentSkillSettings.get();
+    context.launchAtLoginSettings = m_launchAtLoginSettings.get();
+    context.notificationSettings = m_notificationSettings.get();
+    context.runHistorySettings = runHistorySettings();
+    context.shortcutSettings = m_shortcutSettings.get();
+    context.infoDictionary = m_environment.bundle.infoDictionary();
+    context.presentationPreference = [self = QPointer<AppCoordinator>(this)] {
+        return self ? self->preferences()->runProgressPresentation()
+                    : RunProgressPresentation::always;
     };
-}
-
-} // namespace
-
-RunProgressPresenting *AppCoordinator::runProgressWindowController()
-{
-    if (!m_runProgressWindowController) {
-        const QPointer<AppCoordinator> self(this);
-        AppWindowFactory::RunProgressWindowParameters parameters;
-        parameters.logStore = m_logStore.get();
-        parameters.preferences = m_preferences;
-        parameters.stopAction = [self] {
-            if (self)
-                self->runCoordinator()->stop();
-        };
-        parameters.retryAction = [self](const RunnerConfiguration &configuration) {
-            if (self)
-                self->startInteractiveRun(configuration);
-        };
-        parameters.revealLogAction = weakly(&AppCoordinator::revealLog);
-        parameters.openDiagnosticAction = [self](const BuildDiagnostic &diagnostic,
-                                                 const RunnerConfiguration &configuration) {
-            if (self)
-                self->openDiagnostic(diagnostic, configuration);
-        };
-        parameters.presentationPreference = presentationPreference(self);
-        m_runProgressWindowController
-                = m_environment.windowFactory->makeRunProgressWindow(std::move(parameters));
-        built(QStringLiteral("runProgressWindowController"));
-    }
-    return m_runProgressWindowController.get();
-}
-
-RunProgressPresenting *AppCoordinator::commandLineRunProgressWindowController()
-{
-    if (!m_commandLineRunProgressWindowController) {
-        m_commandLineRunProgressWindowController
-                = m_environment.windowFactory->makeCommandLineRunProgressWindow(
-                        {m_logStore.get(),
-                         m_preferences,
-                         presentationPreference(QPointer<AppCoordinator>(this))});
-        built(QStringLiteral("commandLineRunProgressWindowController"));
-    }
-    return m_commandLineRunProgressWindowController.get();
+    context.actions = actions();
+    return context;
 }
 
 RunProgressPresentationCoordinator *AppCoordinator::runProgressPresentationCoordinator()
 {
     if (!m_runProgressPresentationCoordinator) {
-        runProgressWindowController();
-        commandLineRunProgressWindowController();
+        // The interactive panel first, then the command-line one.
+        std::shared_ptr<RunProgressPresenting> interactive = window(AppWindows::runProgress);
+        std::shared_ptr<RunProgressPresenting> commandLine
+                = window(AppWindows::commandLineRunProgress);
         m_runProgressPresentationCoordinator = std::make_unique<RunProgressPresentationCoordinator>(
-                m_runProgressWindowController, m_commandLineRunProgressWindowController);
-        built(QStringLiteral("runProgressPresentationCoordinator"));
+                std::move(interactive), std::move(commandLine));
     }
     return m_runProgressPresentationCoordinator.get();
 }

@@ -1,32 +1,35 @@
 #pragma once
 
 #include "App/AppEnvironment.h"
+#include "App/AppWindowKey.h"
+#include "App/WindowContext.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Platform/ApplicationPresenceController.h"
+#include "ViewModels/AppActions.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class AgentSkillSettingsModel;
 class ApplicationMenuBar;
 class ApplicationMenuController;
 class CommandLineToolSettingsModel;
 class ConfigurationStore;
-class ConfigurationWindowControlling;
 class FailureNotificationSettingsModel;
 class KeyboardShortcutController;
+class KeyboardShortcutSettings;
 class LaunchAtLoginSettingsModel;
-class LogWindowControlling;
-class OnboardingWindowControlling;
+class PendingWriteRetry;
 class ProjectTrustStore;
 class QuillstemCommandServer;
 class QuillstemCommandService;
@@ -35,10 +38,8 @@ class RunCoordinator;
 class RunHistorySettingsModel;
 class RunLogStore;
 class RunProgressPresentationCoordinator;
-class RunProgressPresenting;
 class RunnerActivity;
 class RunnerOperationStore;
-class SettingsWindowControlling;
 class SimulatorService;
 class StatusItemController;
 class UpdateController;
@@ -51,10 +52,10 @@ struct RunnerConfiguration;
 // The composition root: builds the stores, services and settings models in a fixed order when
 // it is made, every other long-lived object (run coordinator, command channel, shortcuts, main
 // menu, windows, progress router) the first time something asks for it, and keeps each for the
-// life of the process. Every function it hands out holds it weakly: once it is gone, an action
-// does nothing, a test answers false and the presentation preference answers "always".
-// Main thread only.
-class AppCoordinator final : public QObject
+// life of the process. It is the application's one AppActions. Every function it hands out
+// holds it weakly: once it is gone, an action does nothing, a test answers false and the
+// presentation preference answers "always". Main thread only.
+class AppCoordinator final : public QObject, public AppActions
 {
     Q_OBJECT
 
@@ -98,20 +99,19 @@ public:
     ApplicationMenuController *applicationMenuController();
     QuillstemCommandService *commandService();
     QuillstemCommandServer *commandServer();
-    ConfigurationWindowControlling *configurationWindowController();
-    OnboardingWindowControlling *onboardingWindowController();
-    SettingsWindowControlling *settingsWindowController();
-    LogWindowControlling *logWindowController();
-    RunProgressPresenting *runProgressWindowController();
-    RunProgressPresenting *commandLineRunProgressWindowController();
     RunProgressPresentationCoordinator *runProgressPresentationCoordinator();
+    // The window of the key (AppWindows.h), built from the window table with the window context
+    // the first time it is asked for; null when the table has no builder for it.
+    template<typename Window>
+    std::shared_ptr<Window> window(AppWindowKey<Window> key);
+    // What every window is built with.
+    WindowContext windowContext();
+    // The coordinator's actions, held weakly.
+    WeakAppActions actions() { return WeakAppActions(this, this); }
     // Made by start(); null before.
     StatusItemController *statusItemController() const { return m_statusItemController.get(); }
     // The menu bar the main menu is installed in.
     ApplicationMenuBar *applicationMenuBar() const { return m_applicationMenuBar.get(); }
-
-    // The names of the objects made on first use, in the order they were made.
-    QStringList builtObjects() const { return m_builtObjects; }
 
     // The command-line tool inside the application: "Contents/Helpers/quillstem" of the bundle,
     // whether or not it exists.
@@ -123,6 +123,9 @@ public:
     // Ends what must not outlive the process: a pending interactive start, the shortcuts, the
     // socket, and the current run (asked to stop as the user's Stop does).
     void stop();
+    // Last at quit, once the run has ended: writes what the stores kept after a failed write;
+    // what still cannot be written is said in the system log.
+    void writePendingChanges();
     void applyDockPresence(bool showsDockIcon);
     void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
                        const RunnerActivity &activity,
@@ -134,20 +137,23 @@ public:
             QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request);
 
     // User actions.
-    void toggleRun();
-    void showConfigurationWindow();
-    void startInteractiveRun(const RunnerConfiguration &configuration);
-    void showSettingsWindow();
-    void completeOnboarding();
-    void resetProjectTrust();
-    void replayOnboarding();
-    void revealLog();
-    void showLogWindow();
-    void openInXcode();
-    void configureCheckForUpdatesMenuItem(MenuItem &item);
-    void selectConfiguration(const QUuid &id);
+    void toggleRun() override;
+    void startInteractiveRun(const RunnerConfiguration &configuration) override;
+    void stopRun() override;
+    void stopOperation(const QUuid &operationID) override;
+    void forceStopRun() override;
+    void selectConfiguration(const QUuid &id) override;
+    void showConfigurationWindow() override;
+    void showSettingsWindow() override;
+    void showLogWindow() override;
+    void replayOnboarding() override;
+    void completeOnboarding() override;
+    void revealLog() override;
+    void openInXcode() override;
     void openDiagnostic(const BuildDiagnostic &diagnostic,
-                        const RunnerConfiguration &configuration);
+                        const RunnerConfiguration &configuration) override;
+    void resetProjectTrust() override;
+    void configureCheckForUpdatesMenuItem(MenuItem &item);
 
     // An interactive start is waiting for its turn, its trust answer or its admission.
     bool hasPendingInteractiveRun() const { return m_interactiveRunTask != nullptr; }
@@ -157,10 +163,6 @@ private:
     {
         bool cancelled = false;
     };
-
-    void built(const QString &name) { m_builtObjects.append(name); }
-    // A function that calls the method while the coordinator exists.
-    std::function<void()> weakly(void (AppCoordinator::*method)());
 
     void createStatusItem();
     void subscribe();
@@ -186,8 +188,11 @@ private:
     std::unique_ptr<LaunchAtLoginSettingsModel> m_launchAtLoginSettings;
     std::shared_ptr<UserNotificationServicing> m_settingsNotificationService;
     std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
+    std::unique_ptr<KeyboardShortcutSettings> m_shortcutSettings;
     // Shared with the command service, which takes it as its simulator capability.
     std::shared_ptr<SimulatorService> m_simulatorService;
+    // Watches the stores above, and the operation store once it is made.
+    std::unique_ptr<PendingWriteRetry> m_pendingWrites;
 
     // Made on first use.
     std::unique_ptr<RunnerOperationStore> m_operationStore;
@@ -197,12 +202,8 @@ private:
     std::unique_ptr<ApplicationMenuBar> m_applicationMenuBar;
     std::unique_ptr<ApplicationMenuController> m_applicationMenuController;
     std::unique_ptr<QuillstemCommandService> m_commandService;
-    std::unique_ptr<ConfigurationWindowControlling> m_configurationWindowController;
-    std::unique_ptr<OnboardingWindowControlling> m_onboardingWindowController;
-    std::unique_ptr<SettingsWindowControlling> m_settingsWindowController;
-    std::unique_ptr<LogWindowControlling> m_logWindowController;
-    std::shared_ptr<RunProgressPresenting> m_runProgressWindowController;
-    std::shared_ptr<RunProgressPresenting> m_commandLineRunProgressWindowController;
+    // By key name; each holds the window the key names.
+    std::map<std::string, std::shared_ptr<void>, std::less<>> m_windows;
     std::unique_ptr<RunProgressPresentationCoordinator> m_runProgressPresentationCoordinator;
     std::unique_ptr<StatusItemController> m_statusItemController;
     // Last: stopped and gone before anything its requests reach.
@@ -211,5 +212,15 @@ private:
     bool m_isSubscribed = false;
     std::optional<bool> m_deliveredShowsDockIcon;
     std::shared_ptr<InteractiveRunTask> m_interactiveRunTask;
-    QStringList m_builtObjects;
 };
+
+template<typename Window>
+std::shared_ptr<Window> AppCoordinator::window(AppWindowKey<Window> key)
+{
+    auto found = m_windows.find(key.name);
+    if (found == m_windows.end() || !found->second) {
+        std::shared_ptr<Window> built = m_environment.windows.build(key, windowContext());
+        found = m_windows.insert_or_assign(std::string(key.name), std::move(built)).first;
+    }
+    return std::static_pointer_cast<Window>(found->second);
+}

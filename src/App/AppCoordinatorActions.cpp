@@ -1,6 +1,7 @@
 // What the user's actions do: the run toggle, the windows, the interactive start, the settings
 // actions, the log and Xcode.
 
+#include "App/AppWindows.h"
 #include "App/MenuItem.h"
 #include "App/UpdateController.h"
 #include "AppCoordinator.h"
@@ -12,10 +13,8 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/SettingsWindowControlling.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/WindowControlling.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +26,14 @@ void call(const std::function<void()> &effect)
 {
     if (effect)
         effect();
+}
+
+// Shows the window when this build has one.
+template<typename Window>
+void show(const std::shared_ptr<Window> &window)
+{
+    if (window)
+        window->showWindow();
 }
 
 } // namespace
@@ -43,7 +50,7 @@ void AppCoordinator::toggleRun()
         if (m_preferences->hasCompletedOnboarding())
             showConfigurationWindow();
         else
-            onboardingWindowController()->showWindow();
+            show(window(AppWindows::onboarding));
         return;
     }
     if (active->destination.isRunnable())
@@ -57,11 +64,26 @@ void AppCoordinator::showConfigurationWindow()
     if (!m_preferences->hasCompletedOnboarding()
         && m_configurationStore->snapshot().configurations.isEmpty()) {
         // The onboarding window brings the application forward itself.
-        onboardingWindowController()->showWindow();
+        show(window(AppWindows::onboarding));
         return;
     }
-    configurationWindowController()->showWindow();
+    show(window(AppWindows::configuration));
     call(m_environment.activateApplication);
+}
+
+void AppCoordinator::stopRun()
+{
+    runCoordinator()->stop();
+}
+
+void AppCoordinator::stopOperation(const QUuid &operationID)
+{
+    runCoordinator()->stop(operationID);
+}
+
+void AppCoordinator::forceStopRun()
+{
+    runCoordinator()->forceStop();
 }
 
 void AppCoordinator::startInteractiveRun(const RunnerConfiguration &configuration)
@@ -108,7 +130,7 @@ void AppCoordinator::runInteractiveStart(std::shared_ptr<InteractiveRunTask> tas
 
 void AppCoordinator::showSettingsWindow()
 {
-    settingsWindowController()->showWindow();
+    show(window(AppWindows::settings));
 }
 
 void AppCoordinator::completeOnboarding()
@@ -124,22 +146,12 @@ void AppCoordinator::resetProjectTrust()
 
 void AppCoordinator::replayOnboarding()
 {
-    onboardingWindowController()->replay();
+    if (const auto onboarding = window(AppWindows::onboarding))
+        onboarding->replay();
 }
 
 void AppCoordinator::revealLog()
 {
-    // The file is written off the main thread: it is revealed once it is there.
-    const QPointer<AppCoordinator> self(this);
-    connect(
-            m_logStore.get(),
-            &RunLogStore::filesWritten,
-            this,
-            [self] {
-                if (self && self->m_environment.revealInFileManager)
-                    self->m_environment.revealInFileManager(self->m_logStore->filePath());
-            },
-            Qt::SingleShotConnection);
     // While an operation's log is still open it is only written out: marking it complete would
     // tell log readers that a running operation's log has ended.
     if (m_logStore->isComplete()) {
@@ -148,11 +160,13 @@ void AppCoordinator::revealLog()
     } else {
         m_logStore->flush();
     }
+    if (m_environment.revealInFileManager)
+        m_environment.revealInFileManager(m_logStore->filePath());
 }
 
 void AppCoordinator::showLogWindow()
 {
-    logWindowController()->showWindow();
+    show(window(AppWindows::log));
     call(m_environment.activateApplication);
 }
 

@@ -28,7 +28,6 @@ QuillstemCommandService *AppCoordinator::commandService()
         };
         services.systemPaths = m_environment.systemPaths;
         m_commandService = std::make_unique<QuillstemCommandService>(std::move(services));
-        built(QStringLiteral("commandService"));
     }
     return m_commandService.get();
 }

@@ -1,5 +1,6 @@
 // Starting the coordinator, the three state subscriptions, and stopping.
 
+#include "App/AppWindows.h"
 #include "App/ApplicationMenuController.h"
 #include "App/KeyboardShortcutController.h"
 #include "App/RunProgressPresentationCoordinator.h"
@@ -9,12 +10,13 @@
 #include "Commands/QuillstemCommandServer.h"
 #include "Platform/SystemLog.h"
 #include "Services/ConfigurationStore.h"
+#include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunHistorySettingsModel.h"
-#include "Views/RunProgressPresenting.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +35,8 @@ void AppCoordinator::start(bool showOnboardingIfNeeded)
         m_preferences->markOnboardingCompleted();
         return;
     }
-    onboardingWindowController()->showWindow();
+    if (const auto onboarding = window(AppWindows::onboarding))
+        onboarding->showWindow();
 }
 
 void AppCoordinator::startCommandServer()
@@ -48,34 +51,27 @@ void AppCoordinator::createStatusItem()
 {
     if (m_statusItemController)
         return;
-    RunnerMenuController::Actions actions;
-    actions.run = weakly(&AppCoordinator::toggleRun);
-    actions.forceStop = [self = QPointer<AppCoordinator>(this)] {
-        if (self)
-            self->runCoordinator()->forceStop();
-    };
-    actions.configure = weakly(&AppCoordinator::showConfigurationWindow);
-    actions.showLog = weakly(&AppCoordinator::showLogWindow);
-    actions.openInXcode = weakly(&AppCoordinator::openInXcode);
-    actions.settings = weakly(&AppCoordinator::showSettingsWindow);
-    actions.configureCheckForUpdatesMenuItem
+    RunnerMenuController::Actions menuActions;
+    menuActions.run = actions().bind(&AppActions::toggleRun);
+    menuActions.forceStop = actions().bind(&AppActions::forceStopRun);
+    menuActions.configure = actions().bind(&AppActions::showConfigurationWindow);
+    menuActions.showLog = actions().bind(&AppActions::showLogWindow);
+    menuActions.openInXcode = actions().bind(&AppActions::openInXcode);
+    menuActions.settings = actions().bind(&AppActions::showSettingsWindow);
+    menuActions.configureCheckForUpdatesMenuItem
             = [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
                   if (self)
                       self->configureCheckForUpdatesMenuItem(item);
               };
-    actions.selectConfiguration = [self = QPointer<AppCoordinator>(this)](const QUuid &id) {
-        if (self)
-            self->selectConfiguration(id);
-    };
+    menuActions.selectConfiguration = actions().bind(&AppActions::selectConfiguration);
     // Quitting needs no coordinator.
-    actions.quit = [] {
+    menuActions.quit = [] {
         QCoreApplication::quit();
     };
     m_statusItemController = std::make_unique<StatusItemController>(
-            weakly(&AppCoordinator::toggleRun),
-            std::make_unique<RunnerMenuController>(std::move(actions)),
+            actions().bind(&AppActions::toggleRun),
+            std::make_unique<RunnerMenuController>(std::move(menuActions)),
             m_environment.showsStatusItem);
-    built(QStringLiteral("statusItemController"));
 }
 
 void AppCoordinator::subscribe()
@@ -179,4 +175,9 @@ void AppCoordinator::stop()
     keyboardShortcutController()->stop();
     commandServer()->stop();
     runCoordinator()->stop();
+}
+
+void AppCoordinator::writePendingChanges()
+{
+    (void)m_pendingWrites->finish();
 }

@@ -1,8 +1,8 @@
 #include "AppEnvironment.h"
 
-#include "App/AppWindowFactory.h"
 #include "App/DesktopOpener.h"
 #include "App/InertKeyboardShortcutListener.h"
+#include "App/X11KeyboardShortcutListener.h"
 #include "App/ModalAlertPresenter.h"
 #include "Platform/LinuxWorkspace.h"
 
@@ -15,10 +15,13 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
     AppEnvironment environment;
     environment.defaults = defaults;
     environment.showsStatusItem = QSystemTrayIcon::isSystemTrayAvailable();
-    environment.windowFactory = std::make_shared<AppWindowFactory>();
     environment.trustAlertPresenter = &ModalAlertPresenter::present;
-    // This desktop offers no global key grab to an application.
-    environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
+    // Only an X server lets an application grab keys for the whole desktop; elsewhere (Wayland,
+    // offscreen) the shortcuts stay recorded and do nothing.
+    if (auto listener = X11KeyboardShortcutListener::create(defaults))
+        environment.shortcutListener = std::move(listener);
+    else
+        environment.shortcutListener = std::make_shared<InertKeyboardShortcutListener>();
     environment.workspace = std::make_shared<LinuxWorkspace>();
     environment.beep = [] {
         QApplication::beep();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AppWindowTable.h"
 #include "Platform/AppPaths.h"
 #include "Platform/MainBundle.h"
 #include "Platform/SystemPaths.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class AppWindowFactory;
 class BuildServicing;
 class ExecutionDriverRegistry;
 class KeyboardShortcutListening;
@@ -21,7 +21,7 @@ class UserNotificationServicing;
 class Workspace;
 
 // What the application coordinator takes from the process and the desktop. standard() is the
-// running application's; tests replace what they need (folders, the window factory, the trust
+// running application's; tests replace what they need (folders, windows of the table, the trust
 // alert, the run engine's services, the desktop's effects) and keep the rest.
 struct AppEnvironment
 {
@@ -39,7 +39,7 @@ struct AppEnvironment
     // The desktop has a system tray to show the status item in.
     bool showsStatusItem = false;
 
-    std::shared_ptr<AppWindowFactory> windowFactory;
+    AppWindowTable windows = AppWindowTable::standard();
     ProjectTrustStore::ModalPresenter trustAlertPresenter;
     std::shared_ptr<KeyboardShortcutListening> shortcutListener;
     // Opens applications for "Open in Xcode" and for runs on this Mac.

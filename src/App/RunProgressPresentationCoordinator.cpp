@@ -1,6 +1,6 @@
 #include "RunProgressPresentationCoordinator.h"
 
-#include "Views/RunProgressPresenting.h"
+#include "Views/Progress/RunProgressPresenting.h"
 
 RunProgressPresentationCoordinator::RunProgressPresentationCoordinator(
         std::shared_ptr<RunProgressPresenting> interactivePresenter,

@@ -1,5 +1,7 @@
 #include "RunnerMenuController.h"
 
+#include "Models/ControlCharacters.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -147,7 +149,7 @@ MenuItem RunnerMenuController::makeConfigurationsMenuItem() const
     }
     for (const RunnerConfiguration &configuration : m_configurations) {
         MenuItem item;
-        item.title = configuration.name;
+        item.title = ControlCharacters::escaped(configuration.name);
         item.modifiers = {};
         item.target = MenuItemTarget::owner;
         item.isChecked = m_activeConfigurationID && configuration.id == *m_activeConfigurationID;

@@ -1,5 +1,6 @@
 #include "RunnerMenuHeaderPresentation.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/RunnerConfiguration.h"
 
 RunnerMenuHeaderPresentation RunnerMenuHeaderPresentation::make(
@@ -10,12 +11,13 @@ RunnerMenuHeaderPresentation RunnerMenuHeaderPresentation::make(
                 QStringLiteral("Choose a configuration to get started"),
                 QStringLiteral("square.dashed")};
     }
+    const QString name = ControlCharacters::escaped(activeConfiguration->name);
     if (activeConfiguration->destination.isRunnable()) {
-        return {activeConfiguration->name,
+        return {name,
                 QStringLiteral("Active configuration"),
                 activeConfiguration->destination.symbolName()};
     }
-    return {activeConfiguration->name,
+    return {name,
             QStringLiteral("Destination unavailable"),
             QStringLiteral("exclamationmark.triangle")};
 }

@@ -1,6 +1,7 @@
 #include "RunnerMenuHeaderView.h"
 
 #include "App/SymbolImages.h"
+#include "Models/ShortenedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,13 @@ QLabel *label(const QFont &font, const QColor &color, QWidget *parent)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(false);
     return text;
+}
+
+QString fitted(const QString &text, const QFontMetrics &metrics, int width)
+{
+    return ShortenedText::shortened(text, [&metrics, width](QStringView candidate) {
+        return metrics.horizontalAdvance(candidate.toString()) <= width;
+    });
 }
 
 } // namespace
@@ -113,12 +121,12 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     row->addWidget(m_iconBackgroundView, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
 
-    // Both texts keep to one line and end in an ellipsis when they do not fit.
+    // Both texts keep to one line and end in an ellipsis after a whole word when they do not
+    // fit.
     const int textWidth = headerWidth - 2 * 6 - 9 - tileSide - 9 - 9;
-    m_titleLabel->setText(
-            m_titleLabel->fontMetrics().elidedText(presentation.title, Qt::ElideRight, textWidth));
-    m_subtitleLabel->setText(m_subtitleLabel->fontMetrics().elidedText(
-            presentation.subtitle, Qt::ElideRight, textWidth));
+    m_titleLabel->setText(fitted(presentation.title, m_titleLabel->fontMetrics(), textWidth));
+    m_subtitleLabel->setText(
+            fitted(presentation.subtitle, m_subtitleLabel->fontMetrics(), textWidth));
 
     // One element for assistive technology; the parts carry nothing of their own.
     setAccessibleName(presentation.accessibilityLabel());

@@ -3,6 +3,8 @@
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuRealization.h"
 #include "App/SymbolImages.h"
+#include "Models/LineBreaks.h"
+#include "Models/ShortenedText.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -84,6 +86,13 @@ void StatusItemController::update(const RunnerActivity &activity,
     refreshButton();
 }
 
+QString StatusItemController::toolTip(const QString &statusMessage)
+{
+    const QStringList lines = LineBreaks::nonEmptyLines(statusMessage);
+    return ShortenedText::shortened(lines.isEmpty() ? statusMessage : lines.constFirst(),
+                                    toolTipCharacterCount);
+}
+
 StatusItemController::ButtonPresentation StatusItemController::buttonPresentation(
         const RunnerActivity &activity,
         bool hasActiveConfiguration,
@@ -93,13 +102,13 @@ StatusItemController::ButtonPresentation StatusItemController::buttonPresentatio
     if (activity.isBusy()) {
         return {QStringLiteral("stop.fill"),
                 QStringLiteral("Stop current run"),
-                activity.statusMessage(),
+                toolTip(activity.statusMessage()),
                 QStringLiteral("\u25A0")};
     }
     if (hasActiveConfiguration && activeConfigurationIsRunnable)
         return {QStringLiteral("play.fill"),
                 QStringLiteral("Run active configuration"),
-                activity.statusMessage(),
+                toolTip(activity.statusMessage()),
                 play};
     if (hasActiveConfiguration) {
         return {QStringLiteral("exclamationmark.triangle.fill"),

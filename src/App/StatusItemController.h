@@ -73,6 +73,10 @@ public:
     bool hasActiveConfiguration() const { return m_hasActiveConfiguration; }
     bool activeConfigurationIsRunnable() const { return m_activeConfigurationIsRunnable; }
     ButtonPresentation buttonPresentation() const;
+    // A status message as a tooltip: its first line, shortened after a whole word when longer
+    // than a tooltip is read at a glance. After a failure that line is the failure's headline.
+    static constexpr qsizetype toolTipCharacterCount = 160;
+    static QString toolTip(const QString &statusMessage);
     // The four states' presentation; pure.
     static ButtonPresentation buttonPresentation(const RunnerActivity &activity,
                                                  bool hasActiveConfiguration,

@@ -1,5 +1,7 @@
 #include "SymbolImages.h"
 
+#include "App/SymbolPaths.h"
+#include "App/WindowSymbolShapes.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
 
 #include <QHash>
@@ -14,26 +16,12 @@
 
 namespace {
 
+using namespace SymbolPaths;
+
 // Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
 constexpr qreal box = 24.0;
 
-QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal> &dashes = {})
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    if (!dashes.isEmpty())
-        stroker.setDashPattern(dashes);
-    return stroker.createStroke(outline).simplified();
-}
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 QPainterPath warningTriangle()
 {
@@ -139,11 +127,135 @@ QPainterPath gear()
     return teeth.united(body).subtracted(hole);
 }
 
+
+
+QPainterPath sliders()
+{
+    // Three tracks, each with its knob at a different place.
+    QPainterPath path;
+    const QList<QPointF> knobs{{15.5, 6}, {8.5, 12}, {13.5, 18}};
+    for (const QPointF &knob : knobs) {
+        path = path.united(stroked(segment(QPointF(3, knob.y()), QPointF(21, knob.y())), 1.6));
+        path = path.united(disc(knob, 2.7));
+    }
+    return path;
+}
+
+QPainterPath terminal()
+{
+    QPainterPath prompt(QPointF(6.5, 9));
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15);
+    QPainterPath cut = stroked(prompt, 1.8);
+    cut.addRoundedRect(QRectF(11.5, 14.2, 6, 1.8), 0.9, 0.9);
+    return roundedRect(QRectF(2, 3.5, 20, 17), 3.5).subtracted(cut);
+}
+
+QPainterPath infoCircle()
+{
+    QPainterPath letter = disc(QPointF(12, 7.3), 1.5);
+    letter.addRoundedRect(QRectF(10.9, 10, 2.2, 7.8), 1.1, 1.1);
+    return disc(QPointF(12, 12), 10).subtracted(letter);
+}
+
+QPainterPath dock()
+{
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 4, 19, 16), 2.5), 1.6);
+    path.addRoundedRect(QRectF(5.5, 15, 13, 2.5), 1.25, 1.25);
+    return path.simplified();
+}
+
+QPainterPath bellWithBadge()
+{
+    QPainterPath bell(QPointF(3.5, 18));
+    bell.lineTo(5.8, 15.2);
+    bell.lineTo(5.8, 10.5);
+    bell.cubicTo(5.8, 6.6, 8.4, 3.8, 12, 3.8);
+    bell.cubicTo(15.6, 3.8, 18.2, 6.6, 18.2, 10.5);
+    bell.lineTo(18.2, 15.2);
+    bell.lineTo(20.5, 18);
+    bell.closeSubpath();
+    bell = bell.united(disc(QPointF(12, 19.5), 2.4));
+    // The badge sits apart from the bell, with a gap around it.
+    const QPointF badge(18.8, 5.2);
+    return bell.subtracted(disc(badge, 4.6)).united(disc(badge, 3.3));
+}
+
+QPainterPath power()
+{
+    QPainterPath ring;
+    ring.arcMoveTo(QRectF(4.5, 5, 15, 15), 125);
+    ring.arcTo(QRectF(4.5, 5, 15, 15), 125, 290);
+    return stroked(ring, 2).united(stroked(segment(QPointF(12, 2.8), QPointF(12, 11)), 2));
+}
+
+QPainterPath playPause()
+{
+    QPainterPath path(QPointF(2.5, 5.5));
+    path.lineTo(11.5, 12);
+    path.lineTo(2.5, 18.5);
+    path.closeSubpath();
+    path.addRoundedRect(QRectF(14, 5.5, 2.8, 13), 1, 1);
+    path.addRoundedRect(QRectF(18.6, 5.5, 2.8, 13), 1, 1);
+    return path.simplified();
+}
+
+QPainterPath checkmarkShield()
+{
+    QPainterPath shield(QPointF(12, 1.8));
+    shield.cubicTo(14.8, 3.6, 17.4, 4.6, 20.2, 4.9);
+    shield.lineTo(20.2, 11);
+    shield.cubicTo(20.2, 16.2, 16.8, 19.8, 12, 22.2);
+    shield.cubicTo(7.2, 19.8, 3.8, 16.2, 3.8, 11);
+    shield.lineTo(3.8, 4.9);
+    shield.cubicTo(6.6, 4.6, 9.2, 3.6, 12, 1.8);
+    shield.closeSubpath();
+    QPainterPath check(QPointF(8, 12));
+    check.lineTo(11, 15);
+    check.lineTo(16.2, 8.6);
+    return shield.subtracted(stroked(check, 2.2));
+}
+
+QPainterPath xmarkCircle()
+{
+    const QPainterPath cross
+            = stroked(segment(QPointF(8.3, 8.3), QPointF(15.7, 15.7)), 2.2)
+                      .united(stroked(segment(QPointF(15.7, 8.3), QPointF(8.3, 15.7)), 2.2));
+    return disc(QPointF(12, 12), 10).subtracted(cross);
+}
+
+QPainterPath checkmarkCircle()
+{
+    QPainterPath check(QPointF(7.4, 12.4));
+    check.lineTo(10.7, 15.6);
+    check.lineTo(16.6, 8.6);
+    return disc(QPointF(12, 12), 10).subtracted(stroked(check, 2.2));
+}
+
+QPainterPath chevronRight()
+{
+    QPainterPath chevron(QPointF(8.5, 4));
+    chevron.lineTo(16, 12);
+    chevron.lineTo(8.5, 20);
+    return stroked(chevron, 2.6);
+}
+
+QPainterPath terminalOutline()
+{
+    QPainterPath prompt(QPointF(6.5, 9));
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15);
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 4, 19, 16), 3), 1.6);
+    path = path.united(stroked(prompt, 1.7));
+    path.addRoundedRect(QRectF(11.5, 14.2, 6, 1.7), 0.85, 0.85);
+    return path.simplified();
+}
+
 using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
 {
-    static const QHash<QString, ShapeMaker> table{
+    static QHash<QString, ShapeMaker> table{
             {QStringLiteral("play.fill"), playFill},
             {QStringLiteral("stop.fill"),
              [] {
@@ -173,7 +285,28 @@ const QHash<QString, ShapeMaker> &shapes()
             {QStringLiteral("appletv"), television},
             {QStringLiteral("vision.pro"), headset},
             {QStringLiteral("gearshape.fill"), gear},
+            {QStringLiteral("slider.horizontal.3"), sliders},
+            {QStringLiteral("terminal.fill"), terminal},
+            {QStringLiteral("info.circle.fill"), infoCircle},
+            {QStringLiteral("dock.rectangle"), dock},
+            {QStringLiteral("bell.badge.fill"), bellWithBadge},
+            {QStringLiteral("power"), power},
+            {QStringLiteral("playpause.fill"), playPause},
+            {QStringLiteral("checkmark.shield.fill"), checkmarkShield},
+            {QStringLiteral("xmark.circle.fill"), xmarkCircle},
+            {QStringLiteral("checkmark.circle.fill"), checkmarkCircle},
+            {QStringLiteral("circle.fill"),
+             [] {
+                 return disc(QPointF(12, 12), 10);
+             }},
+            {QStringLiteral("chevron.right"), chevronRight},
+            {QStringLiteral("terminal"), terminalOutline},
     };
+    static const bool merged = [] {
+        table.insert(windowSymbolShapes());
+        return true;
+    }();
+    Q_UNUSED(merged);
     return table;
 }
 
@@ -257,6 +390,14 @@ QIcon SymbolImages::icon(const QString &symbolName)
         found = bundledIcon(symbolName);
     cache.insert(symbolName, found);
     return found;
+}
+
+void SymbolImages::paint(QPainter &painter,
+                         const QRectF &rect,
+                         const QString &symbolName,
+                         const QColor &color)
+{
+    SettingsSymbolResolver::paintTemplate(painter, rect, icon(symbolName), color);
 }
 
 QIcon SymbolImages::bundledIcon(const QString &symbolName)

@@ -2,7 +2,7 @@
 
 #include "App/MenuItem.h"
 #include "App/UpdateCheckAlert.h"
-#include "Views/UpdateSettingsModel.h"
+#include "ViewModels/Settings/UpdateSettingsModel.h"
 
 #include <QMetaObject>
 #include <QPointer>

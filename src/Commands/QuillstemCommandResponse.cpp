@@ -178,18 +178,28 @@ std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandRespons
     return Json::toCompactJson(object);
 }
 
-std::expected<void, QuillstemCommandEncodingError> QuillstemCommandResponse::encode(
-        const Sink &sink) const
+std::expected<QuillstemCommandResponse::Pieces, QuillstemCommandEncodingError>
+QuillstemCommandResponse::encodedPieces() const
 {
-    if (!log || log->text.size() <= textSliceSize) {
-        auto whole = encode();
-        if (!whole)
-            return std::unexpected(whole.error());
-        sink(*whole);
-        return {};
-    }
-    // The envelope is encoded with a stand-in for the text (a copy shares the text's data); the
-    // text is then written in slices where the stand-in stands.
+    struct Slices
+    {
+        QByteArray head;
+        QString text; // shares the response's text
+        QByteArray tail;
+        qsizetype next = -1; // -1: the head is next; text.size(): the tail; beyond: done
+    };
+    const auto whole = [this]() -> std::expected<Pieces, QuillstemCommandEncodingError> {
+        auto encoded = encode();
+        if (!encoded)
+            return std::unexpected(encoded.error());
+        return Pieces([encoded = *std::move(encoded), given = false]() mutable {
+            return std::exchange(given, true) ? QByteArray() : std::move(encoded);
+        });
+    };
+    if (!log || log->text.size() <= textSliceSize)
+        return whole();
+    // The envelope is encoded with a stand-in for the text; the text is then written in slices
+    // where the stand-in stands.
     QuillstemCommandResponse envelope = *this;
     const QString standIn = QUuid::createUuid().toString(QUuid::Id128);
     envelope.log->text = standIn;
@@ -198,25 +208,31 @@ std::expected<void, QuillstemCommandEncodingError> QuillstemCommandResponse::enc
         return std::unexpected(encoded.error());
     const QByteArray quoted = '"' + standIn.toLatin1() + '"';
     const qsizetype at = encoded->indexOf(quoted);
-    if (at < 0 || encoded->indexOf(quoted, at + 1) >= 0) {
-        auto whole = encode();
-        if (whole)
-            sink(*whole);
-        return {};
-    }
-    if (!sink(encoded->first(at + 1)))
-        return {};
-    const QStringView text = log->text;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype length = std::min(textSliceSize, text.size() - start);
-        // A surrogate pair stays in one slice.
-        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate()
-            && text.at(start + length).isLowSurrogate())
-            ++length;
-        if (!sink(Json::compactStringContent(text.sliced(start, length))))
+    if (at < 0 || encoded->indexOf(quoted, at + 1) >= 0)
+        return whole();
+    auto slices = std::make_shared<Slices>(
+            Slices{encoded->first(at + 1), log->text, encoded->sliced(at + quoted.size() - 1)});
+    return Pieces([slices]() -> QByteArray {
+        Slices &s = *slices;
+        const qsizetype size = s.text.size();
+        if (s.next < 0) {
+            s.next = 0;
+            return std::exchange(s.head, QByteArray());
+        }
+        if (s.next > size)
             return {};
-        start += length;
-    }
-    sink(encoded->sliced(at + quoted.size() - 1));
-    return {};
+        if (s.next == size) {
+            s.next = size + 1;
+            s.text = QString();
+            return std::exchange(s.tail, QByteArray());
+        }
+        qsizetype length = std::min(textSliceSize, size - s.next);
+        // A surrogate pair stays in one slice.
+        if (s.next + length < size && s.text.at(s.next + length - 1).isHighSurrogate()
+            && s.text.at(s.next + length).isLowSurrogate())
+            ++length;
+        const QByteArray piece = Json::compactStringContent(QStringView(s.text).sliced(s.next, length));
+        s.next += length;
+        return piece;
+    });
 }

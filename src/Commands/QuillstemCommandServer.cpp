@@ -1,44 +1,35 @@
 #include "QuillstemCommandServer.h"
 
+#include "Commands/QuillstemCommandConnection.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "Commands/QuillstemSocket.h"
+#include "Commands/QuillstemSocketLock.h"
 #include "Platform/PrivateFiles.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-// An accepted connection; closed when its last owner (the reading worker, the queued hand-off,
-// the handler's task or the writing thread) lets go of it, whichever path the request took.
-struct QuillstemCommandServer::Connection
-{
-    explicit Connection(int descriptor)
-        : descriptor(descriptor)
-    { }
-    ~Connection()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    const int descriptor;
-};
+using namespace std::chrono_literals;
 
 namespace {
 
 using FileStatus = struct stat;
+
+// Connections taken from the queue in one go before the event loop gets its turn again, and
+// with it the ends of the connections answered meanwhile.
+constexpr int acceptBatch = 16;
+// How long accepting rests after the process ran out of descriptors or memory.
+constexpr auto exhaustionPause = 100ms;
 
 QString systemMessage(int errorNumber)
 {
@@ -51,17 +42,15 @@ bool isTransientAcceptError(int error)
     return error == EINTR || error == ECONNABORTED || error == EPROTO;
 }
 
-// Running out of descriptors or memory passes; pausing keeps the loop from spinning meanwhile.
+// Running out of descriptors or memory passes; resting keeps the loop from spinning meanwhile.
 bool isExhaustionAcceptError(int error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-// True when the cancel descriptor became readable within the wait.
-bool waitForCancel(int cancelDescriptor, int milliseconds)
+QuillstemCommandResponse invalidRequestResponse(const QByteArray &message, const QString &reason)
 {
-    pollfd descriptor{cancelDescriptor, POLLIN, 0};
-    return ::poll(&descriptor, 1, milliseconds) > 0;
+    return QuillstemCommandRequestMetadata::failureResponse(message, reason);
 }
 
 } // namespace
@@ -74,7 +63,18 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath,
     , m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
     , m_options(std::move(options))
-{ }
+{
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &QuillstemCommandServer::expireDeadlines);
+    m_acceptPause.setSingleShot(true);
+    connect(&m_acceptPause, &QTimer::timeout, this, [this] {
+        if (m_listenerNotifier) {
+            m_listenerNotifier->setEnabled(true);
+            acceptConnections();
+        }
+    });
+}
 
 QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent)
     : QuillstemCommandServer(std::move(socketPath), std::move(handler), Options{}, parent)
@@ -82,16 +82,8 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handl
 
 QuillstemCommandServer::~QuillstemCommandServer()
 {
-    // The worker refers to this object, so it cannot outlive it; stopping is the only way to end
-    // it. Responses in the pool own their connections and are written before the pool goes.
     stop();
-    m_responses.waitForDone();
-}
-
-bool QuillstemCommandServer::isListening() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_listener >= 0;
+    m_connections.clear();
 }
 
 std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
@@ -103,6 +95,16 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     if (auto created = PrivateFiles::ensureFolder(folder); !created)
         return std::unexpected(
                 QuillstemCommandServerError::fileSystem(folder, created.error().description()));
+    // A path the address cannot hold is refused before anything is made beside it.
+    const auto address = QuillstemSocket::makeSocketAddress(m_socketPath);
+    if (!address)
+        return std::unexpected(QuillstemCommandServerError::socket(address.error()));
+
+    // Held until the new socket listens: the probe, the removal of a stale socket and the bind
+    // are one step for every copy starting over this path.
+    const auto lock = QuillstemSocketLock::acquire(m_socketPath);
+    if (!lock)
+        return std::unexpected(lock.error());
 
     const QByteArray nativePath = QFile::encodeName(m_socketPath);
     FileStatus existing{};
@@ -122,36 +124,20 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
         }
     }
 
-    int cancelPipe[2] = {-1, -1};
-    if (::pipe2(cancelPipe, O_CLOEXEC) != 0)
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
         return std::unexpected(QuillstemCommandServerError::socket(
                 QuillstemSocketError::systemCall(u"creation"_s, errno)));
-    const auto closeCancelPipe = [&cancelPipe] {
-        ::close(cancelPipe[0]);
-        ::close(cancelPipe[1]);
-    };
-
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listener < 0) {
-        const int error = errno;
-        closeCancelPipe();
-        return std::unexpected(QuillstemCommandServerError::socket(
-                QuillstemSocketError::systemCall(u"creation"_s, error)));
-    }
 
     // From here a failure closes the socket and removes only a file that this start bound.
     bool bound = false;
     const auto fail = [&](const QuillstemSocketError &error) {
         ::close(listener);
-        closeCancelPipe();
         if (bound)
             ::unlink(nativePath.constData());
         return std::unexpected(QuillstemCommandServerError::socket(error));
     };
 
-    const auto address = QuillstemSocket::makeSocketAddress(m_socketPath);
-    if (!address)
-        return fail(address.error());
     if (::bind(listener, reinterpret_cast<const sockaddr *>(&address->address), address->length)
         != 0)
         return fail(QuillstemSocketError::systemCall(u"bind"_s, errno));
@@ -163,63 +149,48 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 
     FileStatus created{};
     const bool identified = ::lstat(nativePath.constData(), &created) == 0;
-
-    std::thread worker(
-            [this, listener, cancel = cancelPipe[0]] { acceptConnections(listener, cancel); });
-    QMutexLocker locker(&m_mutex);
-    m_listener = listener;
-    m_ownsSocketPath = true;
     m_socketDevice = identified ? created.st_dev : 0;
     m_socketInode = identified ? created.st_ino : 0;
-    m_cancelPipe[0] = cancelPipe[0];
-    m_cancelPipe[1] = cancelPipe[1];
-    m_worker = std::move(worker);
+    m_listener = listener;
+    m_listenerNotifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    connect(m_listenerNotifier,
+            &QSocketNotifier::activated,
+            this,
+            &QuillstemCommandServer::acceptConnections);
     return {};
 }
 
 void QuillstemCommandServer::stop()
 {
-    int listener;
-    bool ownsSocketPath;
-    int cancelPipe[2];
-    dev_t device;
-    ino_t inode;
-    std::thread worker;
-    {
-        QMutexLocker locker(&m_mutex);
-        listener = std::exchange(m_listener, -1);
-        ownsSocketPath = std::exchange(m_ownsSocketPath, false);
-        cancelPipe[0] = std::exchange(m_cancelPipe[0], -1);
-        cancelPipe[1] = std::exchange(m_cancelPipe[1], -1);
-        device = m_socketDevice;
-        inode = m_socketInode;
-        worker = std::move(m_worker);
-    }
+    if (m_listener < 0)
+        return;
+    m_acceptPause.stop();
+    // Off before its descriptor is closed; deleted later, as a handler may stop the server from
+    // within the notifier's own signal.
+    m_listenerNotifier->setEnabled(false);
+    m_listenerNotifier->deleteLater();
+    m_listenerNotifier = nullptr;
+    ::shutdown(m_listener, SHUT_RDWR);
+    ::close(m_listener);
+    m_listener = -1;
 
-    if (listener >= 0) {
-        // Wake the worker wherever it waits (accepting, or reading a connection that has not
-        // delivered its line), then close the listener once nothing can use its number.
-        if (cancelPipe[1] >= 0) {
-            const char wake = 0;
-            while (::write(cancelPipe[1], &wake, 1) < 0 && errno == EINTR) { }
-        }
-        ::shutdown(listener, SHUT_RDWR);
+    // Requests not yet delivered are not waited for; those with the handler are answered.
+    std::vector<quint64> unanswered;
+    for (const auto &[serial, connection] : m_connections) {
+        if (connection->phase() == Connection::Phase::receiving)
+            unanswered.push_back(serial);
     }
-    if (worker.joinable())
-        worker.join();
-    if (listener >= 0)
-        ::close(listener);
-    for (const int descriptor : cancelPipe) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    for (const quint64 serial : unanswered)
+        close(serial);
 
-    if (ownsSocketPath) {
-        // Remove our file only: another instance may have taken the path over meanwhile.
+    // Remove our file only: another copy may have taken the path over meanwhile. A copy holding
+    // the lock is starting over this path and replaces the file as stale; waiting for it here
+    // could hold up quitting, so the file is then left to it.
+    if (const auto lock = QuillstemSocketLock::tryAcquire(m_socketPath)) {
         const QByteArray nativePath = QFile::encodeName(m_socketPath);
         FileStatus current{};
         if (::lstat(nativePath.constData(), &current) == 0 && S_ISSOCK(current.st_mode)
-            && current.st_dev == device && current.st_ino == inode) {
+            && current.st_dev == m_socketDevice && current.st_ino == m_socketInode) {
             ::unlink(nativePath.constData());
         }
     }
@@ -235,111 +206,271 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
              .message = u"Quillstem only accepts commands from the signed-in macOS user."_s});
 }
 
-void QuillstemCommandServer::acceptConnections(int listener, int cancelDescriptor)
+void QuillstemCommandServer::acceptConnections()
 {
-    for (;;) {
-        // Sleep until a connection waits or stop() wakes us. The listener does not block, so a
-        // connection that went away between the two calls cannot hang the accept.
-        pollfd descriptors[2] = {{listener, POLLIN, 0}, {cancelDescriptor, POLLIN, 0}};
-        if (::poll(descriptors, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (descriptors[1].revents != 0 || (descriptors[0].revents & POLLNVAL) != 0)
-            return;
-
-        const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (accepted < 0) {
+    // A handler that answers at once runs inside this loop; should it stop or even destroy the
+    // server, the loop must notice before it touches anything again.
+    const QPointer<QuillstemCommandServer> alive(this);
+    for (int accepted = 0; accepted < acceptBatch && alive && m_listener >= 0; ++accepted) {
+        const int descriptor
+                = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
             const int error = errno;
-            if (error == EAGAIN || error == EWOULDBLOCK)
-                continue;
             if (isTransientAcceptError(error))
                 continue;
-            if (isExhaustionAcceptError(error)) {
-                if (waitForCancel(cancelDescriptor, 100))
-                    return;
+            if (isExhaustionAcceptError(error) && m_listenerNotifier) {
+                m_listenerNotifier->setEnabled(false);
+                m_acceptPause.start(exhaustionPause);
+            }
+            return; // EAGAIN: the queue is empty
+        }
+        // Refused at once, rather than left in the queue where the client would wait unseen.
+        if (!admitsMoreConnections()) {
+            closeFinishedConnections();
+            if (!admitsMoreConnections()) {
+                ::close(descriptor);
                 continue;
             }
-            return; // the listener is gone: stop() has shut it down
         }
-        handleConnection(std::make_shared<Connection>(accepted), cancelDescriptor);
+        beginConnection(descriptor);
     }
 }
 
-void QuillstemCommandServer::handleConnection(std::shared_ptr<Connection> connection,
-                                              int cancelDescriptor)
+bool QuillstemCommandServer::admitsMoreConnections() const
 {
+    if (std::ssize(m_connections) >= m_options.maximumConnections)
+        return false;
+    qsizetype buffered = 0;
+    for (const auto &entry : m_connections)
+        buffered += entry.second->bufferedBytes();
+    return buffered < m_options.maximumBufferedBytes;
+}
+
+void QuillstemCommandServer::closeFinishedConnections()
+{
+    // Clients that read their answer close at once, but within one pass of the accept loop the
+    // same clients can come back many times before their ends are seen: look now rather than
+    // count them against the bound.
+    std::vector<quint64> lingering;
+    for (const auto &[serial, connection] : m_connections) {
+        if (connection->phase() == Connection::Phase::lingering)
+            lingering.push_back(serial);
+    }
+    for (const quint64 serial : lingering)
+        linger(serial);
+}
+
+void QuillstemCommandServer::beginConnection(int descriptor)
+{
+    const quint64 serial = m_nextSerial++;
+    m_connections.emplace(serial, std::make_unique<Connection>(descriptor, serial));
+
     // The peer check comes before reading: a foreign peer's bytes are never looked at.
     ucred credentials{};
     socklen_t length = sizeof credentials;
     const uid_t expectedUser = m_options.effectiveUser ? m_options.effectiveUser() : ::geteuid();
-    if (::getsockopt(connection->descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
         || length != sizeof credentials || credentials.uid != expectedUser) {
-        sendResponse(unauthorizedPeerResponse(), std::move(connection));
+        answer(serial, unauthorizedPeerResponse());
         return;
     }
+    find(serial)->deadline = std::chrono::steady_clock::now() + m_options.receiveTimeout;
+    readRequest(serial);
+}
 
-    QuillstemSocket::ReadLimits limits;
-    limits.deadline = std::chrono::steady_clock::now() + m_options.receiveTimeout;
-    limits.cancelDescriptor = cancelDescriptor;
-    const auto message = QuillstemSocket::readMessage(
-            connection->descriptor, maximumMessageSize, true, limits);
-    if (!message) {
-        const QuillstemSocketError &error = message.error();
-        if (error.kind == QuillstemSocketError::Kind::systemCall && error.errorNumber == ECANCELED)
-            return; // stopping: the connection closes unanswered
-        sendResponse(QuillstemCommandRequestMetadata::failureResponse({}, error.description()),
-                     std::move(connection));
+void QuillstemCommandServer::readRequest(quint64 serial)
+{
+    Connection *connection = find(serial);
+    if (!connection)
+        return;
+    switch (connection->receive(maximumMessageSize)) {
+    case Connection::ReceiveStatus::waiting:
+        connection->watchReadable(this, [this, serial] { readable(serial); });
+        armDeadlineTimer(*connection);
+        return;
+    case Connection::ReceiveStatus::complete:
+        dispatch(serial, connection->takeMessage());
+        return;
+    case Connection::ReceiveStatus::closedEmpty:
+        close(serial);
+        return;
+    case Connection::ReceiveStatus::failed:
+        answer(serial, invalidRequestResponse({}, connection->failure().description()));
         return;
     }
-    // The peer closed without a line, or its first byte ended the line: nothing to answer.
-    if (message->isEmpty())
-        return;
+}
 
-    auto request = QuillstemCommandRequest::decode(*message);
+void QuillstemCommandServer::dispatch(quint64 serial, QByteArray message)
+{
+    // The peer's first byte ended the line: nothing to answer.
+    if (message.isEmpty()) {
+        linger(serial);
+        return;
+    }
+    auto request = QuillstemCommandRequest::decode(message);
     if (!request) {
-        sendResponse(
-                QuillstemCommandRequestMetadata::failureResponse(
-                        *message, QuillstemCommandRequest::decodingFailureMessage(request.error())),
-                std::move(connection));
+        answer(serial,
+               invalidRequestResponse(
+                       message, QuillstemCommandRequest::decodingFailureMessage(request.error())));
         return;
     }
-
-    // The server cannot be destroyed while this thread runs (its destructor joins it), and Qt
-    // drops the call, and with it the connection, if the server is gone before the call runs.
-    QMetaObject::invokeMethod(
-            this,
-            [this, request = std::move(*request), connection = std::move(connection)]() mutable {
-                auto task = answerRequest(
-                        m_handler, std::move(request), std::move(connection), QPointer(this));
-                Q_UNUSED(task) // runs on by itself; the connection travels with it
-            },
-            Qt::QueuedConnection);
+    Connection *connection = find(serial);
+    connection->setPhase(Connection::Phase::handling);
+    connection->deadline.reset();
+    connection->unwatch();
+    // A handler that does not wait answers before this returns; the connection may be gone then.
+    auto task = answerRequest(m_handler, std::move(*request), serial, QPointer(this));
+    Q_UNUSED(task) // runs on by itself
 }
 
 QCoro::Task<> QuillstemCommandServer::answerRequest(Handler handler,
                                                     QuillstemCommandRequest request,
-                                                    std::shared_ptr<Connection> connection,
+                                                    quint64 serial,
                                                     QPointer<QuillstemCommandServer> server)
 {
-    QuillstemCommandResponse response = co_await handler(std::move(request));
+    auto handling = handler(std::move(request));
+    QuillstemCommandResponse response = co_await std::move(handling);
     if (!server)
-        co_return; // the connection closes without a reply as the task ends
-    server->sendResponse(std::move(response), std::move(connection));
+        co_return; // the connection was closed with the server
+    server->answer(serial, response);
 }
 
-void QuillstemCommandServer::sendResponse(QuillstemCommandResponse response,
-                                          std::shared_ptr<Connection> connection)
+void QuillstemCommandServer::answer(quint64 serial, const QuillstemCommandResponse &response)
 {
-    m_responses.start([response = std::move(response), connection = std::move(connection)] {
-        // Sent as it is encoded: a long log's first bytes leave before its last are made. A
-        // peer that went away is no concern of ours; the connection closes either way.
-        const auto send = [&connection](const QByteArray &piece) {
-            return QuillstemSocket::sendAll(piece, connection->descriptor).has_value();
-        };
-        if (response.encode(send))
-            (void)send(QByteArrayLiteral("\n"));
-        // Otherwise nothing was written; the connection closes.
+    Connection *connection = find(serial);
+    if (!connection)
+        return;
+    // The send deadline runs from here, whatever the request phase left.
+    connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
+    // Made piece by piece as the peer takes it: a long log is never encoded whole in one go.
+    auto pieces = response.encodedPieces();
+    if (!pieces) {
+        linger(serial); // nothing is written; the connection closes
+        return;
+    }
+    connection->setAnswer([pieces = *std::move(pieces), ended = false]() mutable {
+        if (ended)
+            return QByteArray();
+        QByteArray piece = pieces();
+        if (!piece.isEmpty())
+            return piece;
+        ended = true;
+        return QByteArrayLiteral("\n");
     });
+    connection->setPhase(Connection::Phase::sending);
+    writeAnswer(serial);
+}
+
+void QuillstemCommandServer::writeAnswer(quint64 serial)
+{
+    Connection *connection = find(serial);
+    if (!connection)
+        return;
+    switch (connection->send()) {
+    case Connection::SendStatus::waiting:
+        connection->watchWritable(this, [this, serial] { writeAnswer(serial); });
+        armDeadlineTimer(*connection);
+        return;
+    case Connection::SendStatus::failed:
+        close(serial);
+        return;
+    case Connection::SendStatus::sent:
+        linger(serial);
+        return;
+    }
+}
+
+void QuillstemCommandServer::linger(quint64 serial)
+{
+    Connection *connection = find(serial);
+    if (!connection)
+        return;
+    // Whatever the peer sent past its request is read away before closing, so that the close
+    // does not reset a connection whose answer the peer has still to read.
+    switch (connection->drain(maximumMessageSize)) {
+    case Connection::DrainStatus::finished:
+    case Connection::DrainStatus::overBudget:
+        close(serial);
+        return;
+    case Connection::DrainStatus::waiting:
+        break;
+    }
+    if (connection->phase() != Connection::Phase::lingering) {
+        connection->setPhase(Connection::Phase::lingering);
+        connection->shutdownWriting();
+        if (!connection->deadline)
+            connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
+    }
+    connection->watchReadable(this, [this, serial] { readable(serial); });
+    armDeadlineTimer(*connection);
+}
+
+void QuillstemCommandServer::readable(quint64 serial)
+{
+    const Connection *connection = find(serial);
+    if (!connection)
+        return;
+    if (connection->phase() == Connection::Phase::receiving)
+        readRequest(serial);
+    else if (connection->phase() == Connection::Phase::lingering)
+        linger(serial);
+}
+
+void QuillstemCommandServer::close(quint64 serial)
+{
+    m_connections.erase(serial);
+}
+
+QuillstemCommandConnection *QuillstemCommandServer::find(quint64 serial) const
+{
+    const auto found = m_connections.find(serial);
+    return found == m_connections.end() ? nullptr : found->second.get();
+}
+
+void QuillstemCommandServer::armDeadlineTimer(const Connection &connection)
+{
+    // Only connections that wait arm the timer; one served in a single pass never touches it.
+    if (!connection.deadline)
+        return;
+    if (m_deadlineTimer.isActive() && m_deadlineTimerDue <= *connection.deadline)
+        return;
+    m_deadlineTimerDue = *connection.deadline;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            m_deadlineTimerDue - std::chrono::steady_clock::now());
+    m_deadlineTimer.start(std::max(left, 0ms));
+}
+
+void QuillstemCommandServer::expireDeadlines()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<quint64> expired;
+    for (const auto &[serial, connection] : m_connections) {
+        if (connection->deadline && *connection->deadline <= now)
+            expired.push_back(serial);
+    }
+    const QPointer<QuillstemCommandServer> alive(this); // a handler may run in here
+    for (const quint64 serial : expired) {
+        if (!alive)
+            return;
+        const Connection *connection = find(serial);
+        if (!connection)
+            continue;
+        if (connection->phase() != Connection::Phase::receiving) {
+            close(serial); // the peer did not take its answer in time; its buffer goes with it
+            continue;
+        }
+        // Bytes that arrived in time count, even when the timer is served before them.
+        readRequest(serial);
+        if (!alive)
+            return;
+        connection = find(serial);
+        if (connection && connection->phase() == Connection::Phase::receiving)
+            answer(serial,
+                   invalidRequestResponse(
+                           {},
+                           QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description()));
+    }
+    // The next deadline of those still waiting; connections served just now armed their own.
+    for (const auto &entry : m_connections)
+        armDeadlineTimer(*entry.second);
 }

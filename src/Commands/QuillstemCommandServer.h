@@ -4,11 +4,10 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandServerError.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -16,17 +15,22 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <unordered_map>
 
 #include <sys/types.h>
 
+class QSocketNotifier;
+class QuillstemCommandConnection;
+
 // The endpoint of the command channel: a Unix-domain socket that admits only peers of our own
-// user, reads one request line per connection, hands it to the handler on the main thread and
-// writes the handler's response back as one line before closing the connection.
+// user, reads one request line per connection, hands it to the handler and writes the handler's
+// response back as one line before closing the connection.
 //
-// One worker thread accepts, checks the peer, reads and decodes, one connection at a time; a
-// thread pool encodes and writes responses. Failures it can see itself (a foreign peer, a
-// message it cannot read or decode) it answers without the handler.
+// Everything runs on the thread that owns the server (the main thread), driven by its event
+// loop: accepting, checking the peer, reading and decoding without blocking, the handler, and
+// writing without blocking. Requests reach the handler in the order they were completed, and no
+// client can hold up another: each connection waits out its own deadlines. Failures it can see
+// itself (a foreign peer, a message it cannot read or decode) it answers without the handler.
 class QuillstemCommandServer : public QObject
 {
     Q_OBJECT
@@ -37,11 +41,20 @@ public:
 
     struct Options
     {
-        // How long one connection may take to deliver its line. Connections are read one at a
-        // time, so without a bound one silent client would hold up every later one.
+        // How long a connection may take to deliver its line; then it is answered with a read
+        // failure.
         std::chrono::milliseconds receiveTimeout{10000};
+        // How long a peer may take to read its answer to the end; then it is dropped and the
+        // rest of the answer freed.
+        std::chrono::milliseconds sendTimeout{10000};
+        // Connections held at once, in any phase. Past it, and past the memory bound, new
+        // connections are closed at once instead of waiting in a queue: a flood of clients
+        // costs a refusal each, never descriptors or memory.
+        int maximumConnections = 64;
+        // Bytes of requests and unsent answers held at once before new connections are refused.
+        qsizetype maximumBufferedBytes = 32 * 1024 * 1024;
         // The user every peer must run as; the process's effective user unless a test says
-        // otherwise. Called on the server's worker thread.
+        // otherwise.
         std::function<uid_t()> effectiveUser;
     };
 
@@ -54,46 +67,63 @@ public:
                            Options options,
                            QObject *parent = nullptr);
     QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent = nullptr);
-    // Stops listening; responses already queued are still written.
+    // Stops listening and closes every connection at once, answered or not: quitting never waits
+    // for a peer. Handlers still running find the server gone and answer no one.
     ~QuillstemCommandServer() override;
 
     QString socketPath() const { return m_socketPath; }
-    bool isListening() const;
+    bool isListening() const { return m_listener >= 0; }
 
     // Opens the socket and starts accepting. A live server at the path is alreadyRunning and
     // left alone; a stale socket file is replaced; anything else at the path is left alone and
-    // refused. A failed start leaves the state as it was.
+    // refused. Copies starting at once over the same path take turns on a lock file beside it,
+    // so exactly one of them serves. A failed start leaves the state as it was.
     [[nodiscard]] std::expected<void, QuillstemCommandServerError> start();
-    // Ends listening and removes the socket file when this server made it. Connections already
-    // handed to the handler are still answered. Harmless when not listening.
+    // Ends listening and removes the socket file when this server made it. Connections still
+    // delivering their request are closed unanswered; those already handed to the handler are
+    // still answered. Harmless when not listening.
     void stop();
 
     // The refusal of a peer of another user, with two fresh identifiers.
     static QuillstemCommandResponse unauthorizedPeerResponse();
 
 private:
-    struct Connection;
+    using Connection = QuillstemCommandConnection;
 
-    void acceptConnections(int listener, int cancelDescriptor);
-    void handleConnection(std::shared_ptr<Connection> connection, int cancelDescriptor);
-    void sendResponse(QuillstemCommandResponse response, std::shared_ptr<Connection> connection);
+    void acceptConnections();
+    bool admitsMoreConnections() const;
+    void closeFinishedConnections();
+    void beginConnection(int descriptor);
+    void readRequest(quint64 serial);
+    void dispatch(quint64 serial, QByteArray message);
+    void answer(quint64 serial, const QuillstemCommandResponse &response);
+    void writeAnswer(quint64 serial);
+    void linger(quint64 serial);
+    void readable(quint64 serial);
+    void close(quint64 serial);
+    Connection *find(quint64 serial) const;
+    void armDeadlineTimer(const Connection &connection);
+    void expireDeadlines();
     static QCoro::Task<> answerRequest(Handler handler,
                                        QuillstemCommandRequest request,
-                                       std::shared_ptr<Connection> connection,
+                                       quint64 serial,
                                        QPointer<QuillstemCommandServer> server);
 
     const QString m_socketPath;
     const Handler m_handler;
     const Options m_options;
 
-    mutable QMutex m_mutex; // guards the four fields below
     int m_listener = -1;
-    bool m_ownsSocketPath = false;
-    int m_cancelPipe[2] = {-1, -1}; // written by stop() to end the worker's waits
-    std::thread m_worker;
+    QSocketNotifier *m_listenerNotifier = nullptr;
     // The socket file this server made, so that stop() removes that file and no other.
     dev_t m_socketDevice = 0;
     ino_t m_socketInode = 0;
 
-    QThreadPool m_responses;
+    std::unordered_map<quint64, std::unique_ptr<Connection>> m_connections;
+    quint64 m_nextSerial = 1;
+    // One timer for every connection's deadline, due at the earliest of them.
+    QTimer m_deadlineTimer;
+    std::chrono::steady_clock::time_point m_deadlineTimerDue;
+    // Resumes accepting after the process ran out of descriptors.
+    QTimer m_acceptPause;
 };

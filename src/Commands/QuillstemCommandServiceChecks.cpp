@@ -1,4 +1,5 @@
 #include "Commands/QuillstemSocketPaths.h"
+#include "Models/ControlCharacters.h"
 #include "QuillstemCommandService.h"
 #include "Services/CommandLauncherScripts.h"
 #include "Services/ConfigurationStore.h"
@@ -69,10 +70,11 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::doctor(
                                                || listed.id() == configured.id();
                                    })) {
                 destination.status = Status::passed;
-                destination.message = configured.name + QStringLiteral(" is available.");
+                destination.message = ControlCharacters::escaped(configured.name)
+                        + QStringLiteral(" is available.");
             } else {
-                destination.message
-                        = configured.name + QStringLiteral(" is not currently available.");
+                destination.message = ControlCharacters::escaped(configured.name)
+                        + QStringLiteral(" is not currently available.");
             }
             checks.append(destination);
         }
@@ -132,8 +134,9 @@ QuillstemCommandService::Result QuillstemCommandService::diagnoseOperation(
     const QString id = Json::formatUuid(record->operation.id);
     QuillstemCommandDiagnosis diagnosis;
     diagnosis.operationID = record->operation.id;
-    diagnosis.summary = record->configuration.name + QStringLiteral(": ")
-            + toWireText(record->state) + QStringLiteral(" \u2014 ") + record->message;
+    diagnosis.summary = ControlCharacters::escaped(record->configuration.name)
+            + QStringLiteral(": ") + toWireText(record->state) + QStringLiteral(" \u2014 ")
+            + record->message;
     std::optional<RunnerOperationStage> failedStage;
     for (const RunnerOperationStageResult &stage : record->stages) {
         if (stage.outcome == RunnerOperationStageOutcome::failed) {

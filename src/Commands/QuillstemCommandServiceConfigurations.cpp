@@ -1,5 +1,8 @@
 #include "Commands/SelectionResolvers.h"
+#include "Models/ControlCharacters.h"
+#include "Models/NameRules.h"
 #include "Models/StandardizedPath.h"
+#include "Platform/ChildEnvironment.h"
 #include "QuillstemCommandService.h"
 #include "Services/ConfigurationStore.h"
 
@@ -19,10 +22,31 @@ std::optional<QString> infoText(const MainBundle &bundle, const QString &key)
     return value.toString();
 }
 
-// A child can be given no such name: the environment block would read it differently.
-bool isPassableEnvironmentName(const QString &name)
+// Everything the new configuration takes from the request as it is, checked before any listing
+// runs: a name that could break a line of the log, or a value a child would receive cut short.
+std::optional<ServiceError> refusedConfigurationInput(const QuillstemCommandRequest &request)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.contains(QChar(u'\0'));
+    if (const std::optional<QString> name
+        = SelectionResolvers::trimmedReference(request.configurationName)) {
+        if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::configuration);
+            !checked)
+            return ServiceError::invalidArguments(checked.error().description());
+    }
+    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it) {
+        if (!ChildEnvironment::isPassableName(it.key()))
+            return ServiceError::invalidArguments(QStringLiteral(
+                    "config create requires environment names that are not empty and contain no "
+                    "\"=\" or NUL."));
+        if (!ChildEnvironment::isPassableValue(it.value()))
+            return ServiceError::invalidArguments(
+                    QStringLiteral("config create requires environment values without NUL."));
+    }
+    for (const QString &argument : request.launchArguments) {
+        if (!ChildEnvironment::isPassableValue(argument))
+            return ServiceError::invalidArguments(
+                    QStringLiteral("config create requires launch arguments without NUL."));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -88,7 +112,9 @@ QuillstemCommandService::Result QuillstemCommandService::activateConfiguration(
     if (std::optional<ServiceError> error = pendingWriteError())
         return std::unexpected(*error);
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
-            request, QStringLiteral("Activated ") + configuration->name + QLatin1Char('.'));
+            request,
+            QStringLiteral("Activated ") + ControlCharacters::escaped(configuration->name)
+                    + QLatin1Char('.'));
     response.configuration = commandConfiguration(*configuration);
     return response;
 }
@@ -99,12 +125,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
     if (!request.projectPath)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("config create requires a project path.")));
-    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it) {
-        if (!isPassableEnvironmentName(it.key()))
-            co_return std::unexpected(ServiceError::invalidArguments(QStringLiteral(
-                    "config create requires environment names that are not empty and contain no "
-                    "\"=\" or NUL.")));
-    }
+    if (std::optional<ServiceError> refused = refusedConfigurationInput(request))
+        co_return std::unexpected(*refused);
     const QPointer<QuillstemCommandService> self(this);
     const XcodeDiscoveryService xcodeDiscovery = m_services.xcodeDiscovery;
     const XcodeProjectService projectService = m_services.projectService;
@@ -188,7 +210,9 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
     if (std::optional<ServiceError> error = pendingWriteError())
         co_return std::unexpected(*error);
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
-            request, QStringLiteral("Created ") + stored.name + QLatin1Char('.'));
+            request,
+            QStringLiteral("Created ") + ControlCharacters::escaped(stored.name)
+                    + QLatin1Char('.'));
     response.configuration = commandConfiguration(stored);
     co_return response;
 }
@@ -207,7 +231,7 @@ QuillstemCommandService::Result QuillstemCommandService::deleteConfiguration(
         return std::unexpected(*error);
     return QuillstemCommandResponse::success(
             request,
-            QStringLiteral("Deleted ") + configuration->name
+            QStringLiteral("Deleted ") + ControlCharacters::escaped(configuration->name)
                     + QStringLiteral(". The project was not modified."));
 }
 

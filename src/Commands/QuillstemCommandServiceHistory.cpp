@@ -1,4 +1,5 @@
 #include "Commands/RunLogQueries.h"
+#include "Models/ControlCharacters.h"
 #include "QuillstemCommandService.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -115,8 +116,8 @@ std::expected<RunnerOperationRecord, ServiceError> QuillstemCommandService::oper
         if (newest.size() == 5)
             break;
         newest.append(Json::formatUuid(record.operation.id) + QLatin1Char(' ')
-                      + record.configuration.name + QStringLiteral(" [") + toWireText(record.state)
-                      + QLatin1Char(']'));
+                      + ControlCharacters::escaped(record.configuration.name) + QStringLiteral(" [")
+                      + toWireText(record.state) + QLatin1Char(']'));
     }
     return std::unexpected(ServiceError{
             QStringLiteral("operation_not_found"), operationNotFoundMessage(*id), newest});

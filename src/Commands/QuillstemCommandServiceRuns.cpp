@@ -1,3 +1,4 @@
+#include "Models/ControlCharacters.h"
 #include "Models/LineBreaks.h"
 #include "QuillstemCommandService.h"
 #include "Services/ConfigurationStore.h"
@@ -46,7 +47,7 @@ QuillstemCommandService::Result QuillstemCommandService::start(
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
             request,
             QStringLiteral("Started ") + toWireText(*request.operation) + QStringLiteral(" for ")
-                    + configuration->name + QLatin1Char('.'));
+                    + ControlCharacters::escaped(configuration->name) + QLatin1Char('.'));
     response.operationID = *operationID;
     response.configuration = commandConfiguration(*configuration);
     response.trustConfirmationBypassed = true;
@@ -81,7 +82,8 @@ QuillstemCommandService::Result QuillstemCommandService::stopOperation(
     m_services.runCoordinator->stop();
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
             request,
-            QStringLiteral("Stop requested for ") + record->operation.configurationName
+            QStringLiteral("Stop requested for ")
+                    + ControlCharacters::escaped(record->operation.configurationName)
                     + QLatin1Char('.'));
     if (const std::optional<RunnerOperationRecord> after
         = m_services.operationStore->record(record->operation.id))

@@ -12,8 +12,6 @@ namespace QuillstemSocket {
 
 namespace {
 
-constexpr qsizetype receiveBufferSize = 16384;
-
 static_assert(offsetof(sockaddr_un, sun_path) + pathFieldSize == addressLength);
 static_assert(sizeof(sockaddr_un::sun_path) >= pathFieldSize);
 
@@ -64,7 +62,9 @@ std::expected<SocketAddress, QuillstemSocketError> makeSocketAddress(const QStri
 
 bool isSocketAcceptingConnections(const QString &path)
 {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without blocking: a live server whose backlog is full would otherwise hold the caller
+    // until it accepts, and a full backlog already says that someone listens.
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
         return false;
     const auto address = makeSocketAddress(path);
@@ -76,7 +76,7 @@ bool isSocketAcceptingConnections(const QString &path)
                                reinterpret_cast<const sockaddr *>(&address->address),
                                address->length);
         } while (result < 0 && errno == EINTR);
-        accepting = result == 0;
+        accepting = result == 0 || errno == EAGAIN;
     }
     ::close(descriptor);
     return accepting;
@@ -137,18 +137,34 @@ std::expected<QByteArray, QuillstemSocketError> readMessage(int descriptor,
         }
         if (received == 0)
             return message;
-        const qsizetype searchFrom = message.size();
-        message.append(buffer.constData(), received);
-        if (message.size() > maximumSize)
-            return std::unexpected(QuillstemSocketError::requestTooLarge());
-        if (stopAtNewline) {
-            const qsizetype newline = message.indexOf('\n', searchFrom);
-            if (newline >= 0) {
-                message.truncate(newline);
-                return message;
-            }
+        const auto progress = appendReceived(
+                message, QByteArrayView(buffer.constData(), received), maximumSize, stopAtNewline);
+        if (!progress)
+            return std::unexpected(progress.error());
+        if (progress->complete)
+            return message;
+    }
+}
+
+std::expected<MessageProgress, QuillstemSocketError> appendReceived(QByteArray &message,
+                                                                    QByteArrayView received,
+                                                                    qsizetype maximumSize,
+                                                                    bool stopAtNewline)
+{
+    const qsizetype searchFrom = message.size();
+    message.append(received);
+    if (message.size() > maximumSize)
+        return std::unexpected(QuillstemSocketError::requestTooLarge());
+    MessageProgress progress;
+    if (stopAtNewline) {
+        const qsizetype newline = message.indexOf('\n', searchFrom);
+        if (newline >= 0) {
+            progress.complete = true;
+            progress.bytesAfterMessage = message.size() - newline - 1;
+            message.truncate(newline);
         }
     }
+    return progress;
 }
 
 } // namespace QuillstemSocket

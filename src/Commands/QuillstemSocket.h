@@ -3,6 +3,7 @@
 #include "Commands/QuillstemSocketError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -31,7 +32,8 @@ struct SocketAddress
 [[nodiscard]] std::expected<SocketAddress, QuillstemSocketError> makeSocketAddress(
         const QString &path);
 
-// True only when a stream connection to the path can be made right now; writes nothing.
+// True only when a stream connection to the path can be made right now, or when a listener is
+// there whose queue of waiting connections is full; writes nothing and never waits.
 bool isSocketAcceptingConnections(const QString &path);
 
 // Writes every byte, retrying interrupted sends; a peer that has gone away is an error
@@ -46,7 +48,24 @@ bool isSocketAcceptingConnections(const QString &path);
                                                                           qsizetype maximumSize,
                                                                           bool stopAtNewline);
 
-// Bounds on one read for the server: past the deadline the read fails as "read" with
+// What one receive added to a message being read.
+struct MessageProgress
+{
+    bool complete = false;
+    // Bytes of that receive past the line feed that ended the message; they are not part of it.
+    qsizetype bytesAfterMessage = 0;
+};
+
+// Adds one receive's bytes to a message being read, with the size rule of readMessage: the
+// limit counts every byte received, those after a line feed in the same receive included. A
+// completed message is cut at its line feed. The end of the stream is the caller's to notice.
+[[nodiscard]] std::expected<MessageProgress, QuillstemSocketError> appendReceived(
+        QByteArray &message, QByteArrayView received, qsizetype maximumSize, bool stopAtNewline);
+
+// The size of one receive.
+inline constexpr qsizetype receiveBufferSize = 16384;
+
+// Bounds on one blocking read: past the deadline the read fails as "read" with
 // ETIMEDOUT; when cancelDescriptor becomes readable it fails as "read" with ECANCELED.
 struct ReadLimits
 {

@@ -1,5 +1,6 @@
 #include "SelectionResolvers.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
 #include "Models/PathText.h"
 #include "Models/StandardizedPath.h"
@@ -14,9 +15,10 @@
 
 namespace {
 
+// A reference is echoed as the client sent it, but always on one line.
 QString quoted(const QString &text)
 {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return QLatin1Char('\'') + ControlCharacters::escaped(text) + QLatin1Char('\'');
 }
 
 // Extended grapheme clusters, each in its composed form so that canonically equivalent
@@ -107,7 +109,14 @@ std::optional<QString> trimmedReference(const std::optional<QString> &reference)
 
 bool namesEqual(QStringView lhs, QStringView rhs)
 {
-    return lhs.compare(rhs, Qt::CaseInsensitive) == 0;
+    if (lhs.compare(rhs, Qt::CaseInsensitive) == 0)
+        return true;
+    // "Cafe\u0301" is "Caf\u00E9" as the user sees it, whichever way a keyboard or a file spelt it.
+    return lhs.toString()
+                   .normalized(QString::NormalizationForm_C)
+                   .compare(rhs.toString().normalized(QString::NormalizationForm_C),
+                            Qt::CaseInsensitive)
+            == 0;
 }
 
 bool identifiersEqual(QStringView lhs, QStringView rhs)
@@ -185,7 +194,7 @@ QStringList closestConfigurationNames(const QString &reference,
         if (suggestions.size() == 3)
             break;
         suggestions.append(Json::formatUuid(candidate.configuration->id) + QLatin1Char(' ')
-                           + candidate.configuration->name);
+                           + ControlCharacters::escaped(candidate.configuration->name));
     }
     return suggestions;
 }
@@ -384,8 +393,9 @@ QString xcodeSuggestion(const XcodeInstallation &installation)
 
 QString destinationSuggestion(const RunDestination &destination)
 {
-    return destination.name + QStringLiteral(": ") + destination.identifier + QStringLiteral(" [")
-            + destination.platform + QLatin1Char(']');
+    return ControlCharacters::escaped(destination.name) + QStringLiteral(": ")
+            + destination.identifier + QStringLiteral(" [") + destination.platform
+            + QLatin1Char(']');
 }
 
 } // namespace SelectionResolvers

@@ -28,7 +28,7 @@ namespace SelectionResolvers {
 
 // The reference trimmed of white space and line breaks; none when absent or blank.
 std::optional<QString> trimmedReference(const std::optional<QString> &reference);
-// Equal ignoring letter case.
+// Equal ignoring letter case, canonically equivalent spellings included.
 bool namesEqual(QStringView lhs, QStringView rhs);
 // Equal texts, canonically equivalent spellings included.
 bool identifiersEqual(QStringView lhs, QStringView rhs);

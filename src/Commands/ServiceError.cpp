@@ -1,5 +1,7 @@
 #include "ServiceError.h"
 
+#include "Models/ControlCharacters.h"
+
 ServiceError ServiceError::commandFailed(QString description)
 {
     return {QStringLiteral("command_failed"), std::move(description), {}};
@@ -13,7 +15,7 @@ ServiceError ServiceError::invalidArguments(QString message)
 ServiceError ServiceError::destinationUnavailable(const QString &destinationName)
 {
     return {QStringLiteral("destination_unavailable"),
-            destinationName
+            ControlCharacters::escaped(destinationName)
                     + QStringLiteral(
                             " is not currently available. Choose a replacement before running."),
             {QStringLiteral(

@@ -1,6 +1,7 @@
 #include "SimulatorCatalogSelection.h"
 
 #include "Commands/SelectionResolvers.h"
+#include "Models/ControlCharacters.h"
 #include "Models/RunDestinationKind.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ using SelectionResolvers::namesEqual;
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return QLatin1Char('\'') + ControlCharacters::escaped(text) + QLatin1Char('\'');
 }
 
 template<typename Item>
@@ -22,7 +23,8 @@ QStringList suggestions(const QList<Item> &items)
     QStringList result;
     result.reserve(items.size());
     for (const Item &item : items)
-        result.append(item.name + QStringLiteral(": ") + item.identifier);
+        result.append(ControlCharacters::escaped(item.name) + QStringLiteral(": ")
+                      + item.identifier);
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "Commands/SelectionResolvers.h"
 #include "Commands/SimulatorCatalogSelection.h"
+#include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
+#include "Models/NameRules.h"
 #include "Models/RunDestinationKind.h"
 #include "Services/SimulatorManaging.h"
 #include "SimulatorCommandHandler.h"
@@ -23,7 +25,8 @@ QStringList availableSimulatorSuggestions(const QList<SimulatorDevice> &devices)
     QStringList suggestions;
     for (const SimulatorDevice &device : devices) {
         if (device.isAvailable)
-            suggestions.append(device.name + QStringLiteral(": ") + device.udid);
+            suggestions.append(ControlCharacters::escaped(device.name) + QStringLiteral(": ")
+                               + device.udid);
     }
     return suggestions;
 }
@@ -100,6 +103,9 @@ SimulatorCommandHandler::prepareSimulatorCreate(QuillstemCommandRequest request)
     if (!name)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("simulator create requires a nonempty name.")));
+    if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::simulator);
+        !checked)
+        co_return std::unexpected(ServiceError::invalidArguments(checked.error().description()));
 
     const auto listed = co_await listedSimulators(request);
     if (!listed)
@@ -157,6 +163,9 @@ SimulatorCommandHandler::prepareSimulatorClone(QuillstemCommandRequest request)
     if (!name)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("simulator clone requires a nonempty name.")));
+    if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::simulator);
+        !checked)
+        co_return std::unexpected(ServiceError::invalidArguments(checked.error().description()));
 
     const auto listed = co_await listedSimulators(request);
     if (!listed)
@@ -182,11 +191,11 @@ SimulatorCommandHandler::prepareSimulatorClone(QuillstemCommandRequest request)
         if (!SelectionResolvers::namesEqual(device.udid, *udid))
             continue;
         if (!device.isAvailable)
-            co_return std::unexpected(
-                    ServiceError{QStringLiteral("simulator_unavailable"),
-                                 device.name + QStringLiteral(" (") + device.udid
-                                         + QStringLiteral(") is not available for cloning."),
-                                 {}});
+            co_return std::unexpected(ServiceError{
+                    QStringLiteral("simulator_unavailable"),
+                    ControlCharacters::escaped(device.name) + QStringLiteral(" (") + device.udid
+                            + QStringLiteral(") is not available for cloning."),
+                    {}});
         co_return PreparedSimulatorClone{context, *name, device};
     }
     co_return std::unexpected(

@@ -1,7 +1,6 @@
 #include "AgentSkillInstallation.h"
 
 #include "Models/StandardizedPath.h"
-#include "Platform/MainBundle.h"
 
 #include <QFileInfo>
 
@@ -88,11 +87,11 @@ const QSet<QString> &AgentSkillInstallation::managedSkillFiles()
     return files;
 }
 
-std::optional<QUrl> AgentSkillInstallation::bundledSkillURL(const MainBundle &bundle)
+std::optional<QUrl> AgentSkillInstallation::bundledSkillURL(const QString &resourcePath)
 {
-    if (bundle.resourcePath().isEmpty())
+    if (resourcePath.isEmpty())
         return std::nullopt;
-    const QString path = appendingComponent(bundle.resourcePath(), skillFolderName());
+    const QString path = appendingComponent(resourcePath, skillFolderName());
     // isSymLink looks at the item itself, so isDir below never answers for a link's target.
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir())

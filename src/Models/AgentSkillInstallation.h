@@ -11,8 +11,6 @@
 
 #include <optional>
 
-class MainBundle;
-
 // One tracked place where the agent skill lives. destinationPath is the skill folder itself
 // ("…/quillstem-cli"), absolute and standardized, never its parent.
 struct AgentSkillInstallation
@@ -38,9 +36,9 @@ struct AgentSkillInstallation
     // The relative paths every managed skill folder holds at least.
     static const QSet<QString> &managedSkillFiles();
 
-    // The application's own copy in its resources, when a real folder is there (a symbolic
-    // link is not one).
-    static std::optional<QUrl> bundledSkillURL(const MainBundle &bundle);
+    // The application's own copy in its resources folder, when a real folder is there (a
+    // symbolic link is not one). None for a bundle without resources (an empty path).
+    static std::optional<QUrl> bundledSkillURL(const QString &resourcePath);
 
     static QString skillFolderName() { return QStringLiteral("quillstem-cli"); }
     static QString markerFileName() { return QStringLiteral(".quillstem-managed-skill"); }

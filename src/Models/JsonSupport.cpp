@@ -43,13 +43,18 @@ bool isAbsent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-// JSON numbers are doubles; an integer field must hold a whole number in range.
+// The parser keeps a number written without fraction or exponent that fits 64 bits as that exact
+// integer; any other number is a double, exact as an integer only up to 2^53. An integer field
+// takes the first kind whole and the second when it is whole and exact, so no value is rounded.
 std::optional<qint64> wholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
+    if (value.toVariant().typeId() == QMetaType::LongLong)
+        return value.toInteger();
     const double d = value.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)) || d > 9007199254740992.0 || d < -9007199254740992.0)
+    constexpr double exactLimit = 9007199254740992.0;
+    if (!(d > -exactLimit && d < exactLimit) || d != static_cast<double>(static_cast<qint64>(d)))
         return std::nullopt;
     return static_cast<qint64>(d);
 }

@@ -1,7 +1,5 @@
 #include "SupportEmailDraft.h"
 
-#include "Platform/MainBundle.h"
-
 #include <QStringList>
 #include <QSysInfo>
 
@@ -32,22 +30,23 @@ QString percentEncoded(const QString &text)
 
 } // namespace
 
-SupportEmailDraft::Diagnostics SupportEmailDraft::Diagnostics::current(const MainBundle &bundle)
+SupportEmailDraft::Diagnostics SupportEmailDraft::Diagnostics::current(
+        const QVariantMap &infoDictionary)
 {
     return Diagnostics{
-            bundleString(QStringLiteral("CFBundleName"), bundle)
+            bundleString(QStringLiteral("CFBundleName"), infoDictionary)
                     .value_or(QStringLiteral("Quillstem")),
-            bundleString(QStringLiteral("CFBundleShortVersionString"), bundle),
-            bundleString(QStringLiteral("CFBundleVersion"), bundle),
+            bundleString(QStringLiteral("CFBundleShortVersionString"), infoDictionary),
+            bundleString(QStringLiteral("CFBundleVersion"), infoDictionary),
             QSysInfo::prettyProductName(),
             QSysInfo::buildCpuArchitecture(),
     };
 }
 
-std::optional<QString> SupportEmailDraft::Diagnostics::bundleString(const QString &key,
-                                                                    const MainBundle &bundle)
+std::optional<QString> SupportEmailDraft::Diagnostics::bundleString(
+        const QString &key, const QVariantMap &infoDictionary)
 {
-    const QVariant value = bundle.infoValue(key);
+    const QVariant value = infoDictionary.value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     const QString trimmed = value.toString().trimmed();

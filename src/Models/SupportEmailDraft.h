@@ -2,10 +2,9 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <optional>
-
-class MainBundle;
 
 // The support e-mail the About pane offers: a prompt and a few facts about this copy, as a
 // mailto URL that opens the user's mail program with subject and body filled in. Nothing is sent
@@ -20,11 +19,12 @@ struct SupportEmailDraft
         QString operatingSystemVersion;
         QString architecture;
 
-        // The running application: names and versions from the bundle, the system's pretty name,
-        // and the processor architecture this build was compiled for.
-        static Diagnostics current(const MainBundle &bundle);
+        // The running application: names and versions from the bundle's Info values, the
+        // system's pretty name, and the processor architecture this build was compiled for.
+        static Diagnostics current(const QVariantMap &infoDictionary);
         // The Info value as text, trimmed; none when absent, not text or blank.
-        static std::optional<QString> bundleString(const QString &key, const MainBundle &bundle);
+        static std::optional<QString> bundleString(const QString &key,
+                                                   const QVariantMap &infoDictionary);
 
         QString applicationDescription() const;
 

@@ -1,35 +1,53 @@
 #include "CoalescingFileWriter.h"
 
-#include "Platform/PrivateFiles.h"
-
-CoalescingFileWriter::CoalescingFileWriter(QString path)
+CoalescingFileWriter::CoalescingFileWriter(QString path, Written written)
     : m_path(std::move(path))
+    , m_written(std::move(written))
 { }
 
-void CoalescingFileWriter::write(Content content)
+quint64 CoalescingFileWriter::write(Content content)
 {
     bool wasWaiting = false;
+    quint64 request = 0;
     {
-        const std::lock_guard lock(m_next->mutex);
-        wasWaiting = bool(m_next->content);
-        m_next->content = std::move(content);
+        const std::lock_guard lock(m_state->mutex);
+        wasWaiting = bool(m_state->next);
+        m_state->next = std::move(content);
+        request = ++m_state->requests;
+        m_state->nextRequest = request;
     }
     // A write that has not started yet takes the new content instead.
     if (wasWaiting)
-        return;
-    m_queue.post([next = m_next, path = m_path] {
+        return request;
+    m_queue.post([state = m_state, path = m_path, written = m_written] {
         Content content;
+        quint64 request = 0;
         {
-            const std::lock_guard lock(next->mutex);
-            content = std::exchange(next->content, nullptr);
+            const std::lock_guard lock(state->mutex);
+            content = std::exchange(state->next, nullptr);
+            request = state->nextRequest;
         }
-        if (content)
-            (void)PrivateFiles::writeFile(path, content());
+        if (!content)
+            return;
+        Ended ended{request, PrivateFiles::writeFile(path, content())};
+        {
+            const std::lock_guard lock(state->mutex);
+            state->lastEnded = ended;
+        }
+        if (written)
+            written(ended);
     });
+    return request;
 }
 
 void CoalescingFileWriter::discard()
 {
-    const std::lock_guard lock(m_next->mutex);
-    m_next->content = nullptr;
+    const std::lock_guard lock(m_state->mutex);
+    m_state->next = nullptr;
+}
+
+CoalescingFileWriter::Ended CoalescingFileWriter::lastEnded() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->lastEnded;
 }

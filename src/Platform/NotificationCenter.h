@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/UserNotificationServicing.h"
+#include "Platform/UserNotificationAuthorizationStatus.h"
 
 #include <QString>
 

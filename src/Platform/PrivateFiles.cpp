@@ -49,11 +49,26 @@ std::expected<void, WriteError> writeFile(const QString &path, const QByteArray 
         return std::unexpected(WriteError{path, file.errorString()});
     // Set before the first byte lands; the rename keeps the temporary file's mode.
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(data) != data.size()) {
+    const auto failed = [&file, &path] {
         const QString reason = file.errorString();
         file.cancelWriting();
         return std::unexpected(WriteError{path, reason});
+    };
+    // A full disk first takes part of a write without an error; only the next call carries the
+    // system's reason, so write until all is taken or a call fails.
+    const char *next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const qint64 written = file.write(next, left);
+        if (written <= 0)
+            return failed();
+        next += written;
+        left -= written;
     }
+    // What still sits in the buffer is written here; commit() would drop this error and put the
+    // short temporary file in place of the good one.
+    if (!file.flush())
+        return failed();
     if (!file.commit())
         return std::unexpected(WriteError{path, file.errorString()});
     return {};

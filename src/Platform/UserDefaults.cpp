@@ -1,6 +1,9 @@
 #include "UserDefaults.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,14 @@ UserDefaults::UserDefaults(QObject *parent)
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_settings(filePath, QSettings::IniFormat)
-{}
+{
+    m_announced = storedValues();
+    // The folder as well as the file: a writer that replaces the file by renaming a new one over
+    // it ends the watch on the old file, and the folder reports the new one.
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &UserDefaults::reloadFromFile);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::reloadFromFile);
+    watchFile();
+}
 
 UserDefaults::~UserDefaults() = default;
 
@@ -74,6 +84,8 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
         return;
     m_settings.setValue(key, value);
     m_settings.sync();
+    m_announced.insert(key, m_settings.value(key));
+    watchFile();
     Q_EMIT valueChanged(key);
 }
 
@@ -83,7 +95,49 @@ void UserDefaults::remove(const QString &key)
         return;
     m_settings.remove(key);
     m_settings.sync();
+    m_announced.remove(key);
+    watchFile();
     Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::reloadFromFile()
+{
+    // Reads the file again only when its size or time changed; our own writes come back equal.
+    m_settings.sync();
+    const QHash<QString, QVariant> current = storedValues();
+    QStringList changed;
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        const auto announced = m_announced.constFind(it.key());
+        if (announced == m_announced.cend() || !sameStoredValue(*announced, it.value()))
+            changed.append(it.key());
+    }
+    for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it) {
+        if (!current.contains(it.key()))
+            changed.append(it.key());
+    }
+    m_announced = current;
+    watchFile();
+    std::sort(changed.begin(), changed.end());
+    for (const QString &key : std::as_const(changed))
+        Q_EMIT valueChanged(key);
+}
+
+void UserDefaults::watchFile()
+{
+    const QString file = m_settings.fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
+        m_watcher.addPath(folder);
+    if (!m_watcher.files().contains(file) && QFileInfo::exists(file))
+        m_watcher.addPath(file);
+}
+
+QHash<QString, QVariant> UserDefaults::storedValues() const
+{
+    QHash<QString, QVariant> values;
+    for (const QString &key : m_settings.allKeys())
+        values.insert(key, m_settings.value(key));
+    return values;
 }
 
 QMetaObject::Connection UserDefaults::observe(const QString &key, const QObject *context,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -9,7 +11,9 @@
 
 // The user's settings: one INI file ("~/.config/Quillstem/Quillstem.conf") that every reader and
 // writer in the process goes through, so that a write by one part (a settings row, a command)
-// reaches every other part at once through valueChanged.
+// reaches every other part at once through valueChanged. A change another process makes to the
+// file (the user's "defaults write", a second copy of the app) is read back when the file system
+// reports it and announced the same way, key by key.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -48,9 +52,16 @@ public:
     static bool booleanReading(const QVariant &value);
 
 Q_SIGNALS:
-    // After the new value is in the file; carries the key that changed.
+    // After the new value is in the file, or read from it; carries the key that changed.
     void valueChanged(const QString &key);
 
 private:
+    void reloadFromFile();
+    void watchFile();
+    QHash<QString, QVariant> storedValues() const;
+
     QSettings m_settings;
+    // What valueChanged last announced, to tell another process's changes from our own.
+    QHash<QString, QVariant> m_announced;
+    QFileSystemWatcher m_watcher;
 };

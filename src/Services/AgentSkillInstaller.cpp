@@ -5,7 +5,6 @@
 #include "Models/StandardizedPath.h"
 #include "Services/FileTree.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -33,15 +32,19 @@ AgentSkillInstallerError fileSystemError(const FileTree::Failure &failure)
     return AgentSkillInstallerError::fileSystem(failure.description());
 }
 
+// Nothing at the path goes unless all of it can go: a tree deleted in part loses the user's files
+// and leaves a folder that is neither the old skill nor anything else.
+std::expected<void, AgentSkillInstallerError> checkRemovable(const QString &path)
+{
+    if (auto removable = FileTree::checkRemovable(path); !removable)
+        return std::unexpected(AgentSkillInstallerError::inaccessibleContents(removable.error().description()));
+    return {};
+}
+
 std::optional<QByteArray> readMarker(const QString &path)
 {
     // A real, small file only: a pipe or a device under the marker's name must not stall us.
-    if (!FileTree::isRegularFile(path))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(AgentSkillInstallation::markerContents().size() + 1);
+    return FileTree::regularFileContents(path, AgentSkillInstallation::markerContents().size());
 }
 
 } // namespace
@@ -97,6 +100,11 @@ bool AgentSkillInstaller::isCompleteManagedSkill(const QString &path)
                        [&](const QString &file) { return files->contains(file); });
 }
 
+bool AgentSkillInstaller::haveSameFile(const QString &first, const QString &second)
+{
+    return FileTree::haveSameContents(first, second, maximumSkillFileByteCount);
+}
+
 bool AgentSkillInstaller::itemExists(const QString &path)
 {
     return FileTree::itemExists(path);
@@ -107,12 +115,12 @@ bool AgentSkillInstaller::isSymbolicLink(const QString &path)
     return FileTree::isSymbolicLink(path);
 }
 
-QStringList AgentSkillInstaller::userAddedItems(const QString &path)
+std::expected<QStringList, AgentSkillInstallerError> AgentSkillInstaller::userAddedItems(const QString &path)
 {
     QStringList added;
-    const auto entries = FileTree::entries(path);
+    auto entries = FileTree::entries(path);
     if (!entries)
-        return added;
+        return std::unexpected(AgentSkillInstallerError::inaccessibleContents(entries.error().description()));
     const QSet<QString> &managed = AgentSkillInstallation::managedSkillFiles();
     for (const FileTree::Entry &entry : *entries) {
         if (entry.kind != FileTree::EntryKind::folder && !managed.contains(entry.relativePath))
@@ -159,12 +167,17 @@ AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentS
 
         if (mode == AgentSkillReplacementMode::none)
             return std::unexpected(AgentSkillInstallerError::destinationExists());
+        if (mode == AgentSkillReplacementMode::managedOnly && !isManagedSkill(target))
+            return std::unexpected(AgentSkillInstallerError::destinationExists());
+        if (auto removable = checkRemovable(target); !removable)
+            return removable;
         if (mode == AgentSkillReplacementMode::managedOnly) {
-            if (!isManagedSkill(target))
-                return std::unexpected(AgentSkillInstallerError::destinationExists());
             // Replacing moves the whole folder away: what a user added would go with it.
-            if (QStringList added = userAddedItems(target); !added.isEmpty())
-                return std::unexpected(AgentSkillInstallerError::userFilesPresent(std::move(added)));
+            auto added = userAddedItems(target);
+            if (!added)
+                return std::unexpected(added.error());
+            if (!added->isEmpty())
+                return std::unexpected(AgentSkillInstallerError::userFilesPresent(*std::move(added)));
         }
 
         const QString backup = childPath(parent, besideName(QStringLiteral(".quillstem-cli-backup-")));
@@ -195,11 +208,21 @@ AgentSkillInstaller::uninstall(const QUrl &destination, bool removesUserFiles) c
         return {};
     if (!isManagedSkill(target))
         return std::unexpected(AgentSkillInstallerError::unmanagedDestination());
+    if (auto removable = checkRemovable(target); !removable)
+        return removable;
     if (!removesUserFiles) {
-        if (QStringList added = userAddedItems(target); !added.isEmpty())
-            return std::unexpected(AgentSkillInstallerError::userFilesPresent(std::move(added)));
+        auto added = userAddedItems(target);
+        if (!added)
+            return std::unexpected(added.error());
+        if (!added->isEmpty())
+            return std::unexpected(AgentSkillInstallerError::userFilesPresent(*std::move(added)));
     }
-    if (auto removed = FileTree::removeItem(target); !removed)
+    // One rename first: a parent that refuses it fails here with the folder whole, and whatever
+    // happens later, no half folder is left at the skill's place.
+    const QString removing = childPath(parentPath(target), besideName(QStringLiteral(".quillstem-cli-removing-")));
+    if (auto moved = FileTree::moveItem(target, removing); !moved)
+        return std::unexpected(fileSystemError(moved.error()));
+    if (auto removed = FileTree::removeItem(removing); !removed)
         return std::unexpected(fileSystemError(removed.error()));
     return {};
 }

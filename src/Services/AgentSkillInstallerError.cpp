@@ -33,6 +33,10 @@ QString AgentSkillInstallerError::description() const
                 .arg(fileList(userFiles));
     case Kind::fileSystem:
         return detail;
+    case Kind::inaccessibleContents:
+        return QStringLiteral("Quillstem changed nothing because part of the agent skill folder "
+                              "cannot be read or changed. ")
+               + detail;
     }
     return detail;
 }

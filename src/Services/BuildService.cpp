@@ -61,11 +61,6 @@ QStringList BuildService::settingsActionArguments()
     return {QStringLiteral("-showBuildSettings"), QStringLiteral("-json")};
 }
 
-void BuildService::cancel()
-{
-    m_processRunner.cancel();
-}
-
 QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration configuration,
                                                         OutputHandler onOutput,
                                                         std::stop_token stopToken)
@@ -82,15 +77,19 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
                  QStringLiteral("$ %1\n\n").arg(build.displayString()));
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(build));
+    const bool streamed = static_cast<bool>(onOutput);
     auto built = co_await m_processRunner.run(build, std::move(onOutput), {}, stopToken);
     if (!built)
         co_return std::unexpected(BuildServiceError::commandFailed(std::move(built.error())));
     // A stop that came as the build ended wins over whatever the build said.
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(build));
-    if (built->terminationStatus != 0)
-        co_return std::unexpected(BuildServiceError::commandFailed(
-                CommandRunnerError::nonZeroExit(std::move(*built))));
+    if (built->terminationStatus != 0) {
+        BuildServiceError failed = BuildServiceError::commandFailed(
+                CommandRunnerError::nonZeroExit(std::move(*built)));
+        failed.streamedOutput = streamed;
+        co_return std::unexpected(std::move(failed));
+    }
 
     const Command query = xcodebuildCommand(configuration, derivedData, settingsActionArguments());
     if (stopToken.stop_requested())

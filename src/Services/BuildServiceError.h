@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 
 #include <QString>
 #include <QUrl>
@@ -34,6 +34,9 @@ struct BuildServiceError
     QUrl applicationURL;
     QString reason;
     std::optional<CommandRunnerError> commandError;
+    // The failed command's output went to the build's output handler as it came: the run log
+    // holds it already.
+    bool streamedOutput = false;
 
     static BuildServiceError noRunnableProduct(QString scheme, QString platform);
     static BuildServiceError missingBuiltApplication(QUrl applicationURL);

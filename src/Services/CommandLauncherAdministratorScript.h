@@ -5,9 +5,8 @@
 // The script "/usr/bin/osascript" runs with administrator rights to install or remove the
 // managed command launcher, given as one "-e" text followed by "--" and seven arguments: action,
 // source path, version 3 file, version 2 file, version 1 file, destination path, replace flag.
-// The stand-in toolchain accepts exactly this text and carries out the same steps, so both read
-// it, and the words it understands, from here. QtCore only, header only: the stand-in includes
-// it without linking the core library.
+// The stand-in toolchain keeps its own copy of this text and accepts exactly that, so a change
+// here shows up as a failing launcher test until the stand-in is changed to match.
 //
 // Every path reaches the shell only through "quoted form of" (single quotes, an embedded quote
 // written as quote, backslash, quote, quote). A launcher Quillstem believes is its own is
@@ -51,6 +50,11 @@ inline QString invalidActionMessage()
 {
     return QStringLiteral("Invalid Quillstem command action");
 }
+// A source or destination holding a line feed: the link check reads its target line by line.
+inline QString invalidPathMessage()
+{
+    return QStringLiteral("Invalid Quillstem command path");
+}
 
 inline QString text()
 {
@@ -63,6 +67,7 @@ inline QString text()
 	set destinationPath to item 6 of argv
 	set replaceFlag to item 7 of argv
 	considering case
+		if sourcePath contains linefeed or destinationPath contains linefeed then error "Invalid Quillstem command path"
 		if destinationPath is not "/usr/local/bin/quillstem" then error "Invalid Quillstem command destination"
 		set quotedSource to quoted form of sourcePath
 		set quotedCurrent to quoted form of currentPath

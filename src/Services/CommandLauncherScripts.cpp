@@ -1,5 +1,7 @@
 #include "CommandLauncherScripts.h"
 
+#include "Services/FileTree.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -98,16 +100,14 @@ CommandLauncherScripts::Match CommandLauncherScripts::inspect(const QString &pat
 
 std::optional<QString> CommandLauncherScripts::readText(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // The size says "not a launcher" before a byte is read: a huge file or a device is never
+    // read, a pipe never opened.
+    const std::optional<QByteArray> bytes
+            = FileTree::regularFileContents(path, maximumLauncherByteCount);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

@@ -31,12 +31,16 @@ public:
 
     // The recognition rule on a file's whole text and its run permission.
     static Match match(const QString &text, bool isExecutable);
-    // The rule applied to the item at a path, following a symbolic link as reading does.
-    // Anything that cannot be read as UTF-8 text (a folder, nothing, bad bytes) is none.
+    // Every launcher text is shorter: a larger file is none without being read.
+    static constexpr qint64 maximumLauncherByteCount = 1024;
+
+    // The rule applied to the item at a path. Anything readText() does not read (a link, a
+    // folder, a pipe, a device, a large file, nothing, bad bytes) is none.
     static Match inspect(const QString &path);
 
-    // The whole file as UTF-8 text; none for a folder, a missing or unreadable file, or bytes
-    // that are not UTF-8.
+    // The whole text of a regular file (a link is not followed) of at most
+    // maximumLauncherByteCount bytes; none for anything else, an unreadable file, or bytes that
+    // are not UTF-8.
     static std::optional<QString> readText(const QString &path);
     // A file (after links) the current user may execute.
     static bool isExecutableFile(const QString &path);

@@ -3,7 +3,7 @@
 #include "Models/StandardizedPath.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +172,12 @@ QCoro::Task<CommandLineToolInstaller::Result> CommandLineToolInstaller::runPrivi
         CommandLauncherReplacement replacement,
         std::stop_token stopToken)
 {
+    // The privileged step matches a link's target line by line: a line feed would let a link to
+    // a part of the path pass for ours.
+    for (const QString &path : {sourcePath, destinationPath}) {
+        if (path.contains(QLatin1Char('\n')))
+            co_return std::unexpected(CommandLineToolInstallerError::lineFeedInPath(path));
+    }
     // A folder of our own (0700, fresh name) holds the three files, so nobody else can place or
     // swap an item under their names between the write and the privileged copy.
     const QString base = setup.temporaryFolder.isEmpty() ? QDir::tempPath() : setup.temporaryFolder;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 
 #include <QString>
 
@@ -10,6 +10,9 @@ struct CommandLineToolInstallerError
     enum class Kind {
         // The destination is not the launcher path; nothing was written or run.
         invalidDestination,
+        // The source or the destination holds a line feed, which the privileged step's checks
+        // would read as two paths; nothing was written or run.
+        lineFeedInPath,
         // A launcher text could not be written to its temporary file; nothing ran.
         temporaryFile,
         // The privileged step failed to start, ended with a non-zero status (a refusal, the
@@ -18,12 +21,16 @@ struct CommandLineToolInstallerError
     };
 
     Kind kind = Kind::invalidDestination;
-    QString detail; // temporaryFile: the system's description
+    QString detail; // temporaryFile: the system's description; lineFeedInPath: the path
     CommandRunnerError commandError; // command: as the runner reported it, or nonZeroExit
 
     static CommandLineToolInstallerError invalidDestination()
     {
         return {Kind::invalidDestination, {}, {}};
+    }
+    static CommandLineToolInstallerError lineFeedInPath(QString path)
+    {
+        return {Kind::lineFeedInPath, std::move(path), {}};
     }
     static CommandLineToolInstallerError temporaryFile(QString description)
     {

@@ -231,6 +231,13 @@ std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persistC
     return written;
 }
 
+std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::retryPendingWrite()
+{
+    if (!m_hasPendingPersistence)
+        return {};
+    return persistCurrent();
+}
+
 void ConfigurationStore::setPersistenceState(std::optional<WriteError> error)
 {
     const bool pending = error.has_value();

@@ -21,7 +21,7 @@
 // or whose deletion is unconfirmed: the only owner of that state and of "configurations.json".
 // Every change replaces the snapshot as a whole and writes the whole file again, user-only and
 // atomically. A failed write keeps the new state published, leaves hasPendingPersistence set
-// with the error beside it, and is repaired by the next write.
+// with the error beside it, and is repaired by the next write or by retryPendingWrite().
 class ConfigurationStore : public QObject
 {
     Q_OBJECT
@@ -69,6 +69,8 @@ public:
     bool hasPendingPersistence() const { return m_hasPendingPersistence; }
     // The error of that failed write; none while nothing is pending.
     std::optional<WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the current state again when its last write failed; nothing pending is success.
+    [[nodiscard]] std::expected<void, WriteError> retryPendingWrite();
     // Where an unreadable file found at start was kept before it was first written over.
     QString unreadableFileKeptPath() const { return m_unreadableFile.keptPath(); }
 

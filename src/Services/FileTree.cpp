@@ -171,6 +171,48 @@ std::expected<void, Failure> copyLink(const QString &source, const QString &dest
     return {};
 }
 
+// Opens a regular file for reading, never a link, a pipe or a device: the type is checked on
+// the open descriptor, so an item swapped in after the test is refused too. Non-blocking, so
+// even a pipe swapped in cannot hold the open.
+std::optional<int> openRegularFile(const QString &path, qint64 maximumByteCount)
+{
+    const auto status = itemStatus(path);
+    if (!status || !S_ISREG(status->st_mode) || status->st_size > maximumByteCount)
+        return std::nullopt;
+    const int descriptor
+            = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || opened.st_size > maximumByteCount) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return descriptor;
+}
+
+// Reads up to the bound and one byte more, so a file that grew since its size was taken shows.
+std::optional<QByteArray> readBounded(int descriptor, qint64 maximumByteCount)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 wanted = qMin<qint64>(qint64(sizeof buffer), maximumByteCount + 1 - bytes.size());
+        if (wanted <= 0)
+            return std::nullopt;
+        const ssize_t count = ::read(descriptor, buffer, size_t(wanted));
+        if (count == 0)
+            return bytes;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        bytes.append(buffer, count);
+    }
+}
+
 } // namespace
 
 QString Failure::description() const
@@ -201,12 +243,9 @@ bool isRegularFile(const QString &path)
     return status && S_ISREG(status->st_mode);
 }
 
-std::optional<QList<Entry>> entries(const QString &root)
+std::expected<QList<Entry>, Failure> entries(const QString &root)
 {
-    auto result = allEntries(root);
-    if (!result)
-        return std::nullopt;
-    return *std::move(result);
+    return allEntries(root);
 }
 
 std::expected<void, Failure> createFolders(const QString &path)
@@ -304,6 +343,49 @@ std::expected<void, Failure> removeItem(const QString &path)
     if (::unlink(native(path).constData()) != 0)
         return std::unexpected(failure(QStringLiteral("remove"), path, errno));
     return {};
+}
+
+std::expected<void, Failure> checkRemovable(const QString &path)
+{
+    if (!isFolder(path))
+        return {};
+    auto listed = allEntries(path);
+    if (!listed)
+        return std::unexpected(listed.error());
+    QStringList folders{path};
+    for (const Entry &entry : std::as_const(*listed)) {
+        if (entry.kind == EntryKind::folder)
+            folders.append(joined(path, entry.relativePath));
+    }
+    // As the effective user, so the answer is the one the removal will get.
+    for (const QString &folder : std::as_const(folders)) {
+        if (::faccessat(AT_FDCWD, native(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            return std::unexpected(failure(QStringLiteral("change the folder"), folder, errno));
+    }
+    return {};
+}
+
+std::optional<QByteArray> regularFileContents(const QString &path, qint64 maximumByteCount)
+{
+    const std::optional<int> descriptor = openRegularFile(path, maximumByteCount);
+    if (!descriptor)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readBounded(*descriptor, maximumByteCount);
+    ::close(*descriptor);
+    return bytes;
+}
+
+bool haveSameContents(const QString &first, const QString &second, qint64 maximumByteCount)
+{
+    const auto firstStatus = itemStatus(first);
+    const auto secondStatus = itemStatus(second);
+    if (!firstStatus || !secondStatus || firstStatus->st_size != secondStatus->st_size)
+        return false;
+    const auto firstBytes = regularFileContents(first, maximumByteCount);
+    if (!firstBytes)
+        return false;
+    const auto secondBytes = regularFileContents(second, maximumByteCount);
+    return secondBytes && *firstBytes == *secondBytes;
 }
 
 } // namespace FileTree

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -37,8 +38,9 @@ struct Entry
 };
 
 // Everything below a real folder, depth first, hidden items included, links not entered.
-// None when the root is not a real folder or any folder below it cannot be read.
-std::optional<QList<Entry>> entries(const QString &root);
+// Fails, naming the item, when the root is not a real folder or any folder below it cannot be
+// read.
+[[nodiscard]] std::expected<QList<Entry>, Failure> entries(const QString &root);
 
 // Creates the folder and any missing parents. The path's leading components are resolved as
 // the system resolves any path; an existing folder is fine.
@@ -53,5 +55,18 @@ std::optional<QList<Entry>> entries(const QString &root);
 
 // Removes a file, a link (not its target) or a whole folder tree.
 [[nodiscard]] std::expected<void, Failure> removeItem(const QString &path);
+
+// Whether removeItem() could take the whole item: a folder tree must be listed whole, and every
+// folder in it must let us change its entries. The failure names the first item in the way. A
+// file or a link needs nothing of its own (its parent decides).
+[[nodiscard]] std::expected<void, Failure> checkRemovable(const QString &path);
+
+// The bytes of a regular file (a link is not followed), read only when it holds at most
+// maximumByteCount bytes; none otherwise. A pipe or a device is never opened, so nothing blocks
+// and nothing endless is read.
+std::optional<QByteArray> regularFileContents(const QString &path, qint64 maximumByteCount);
+// True when both are regular files of the same size, at most maximumByteCount, with the same
+// bytes; sizes are compared before anything is read.
+bool haveSameContents(const QString &first, const QString &second, qint64 maximumByteCount);
 
 } // namespace FileTree

@@ -9,7 +9,7 @@
 #include "Models/RunnerConfiguration.h"
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationContext.h"
-#include "Services/ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 #include "Services/RunCoordinatorStartError.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
 
@@ -89,7 +89,8 @@ public:
         // Trimmed at both ends, "Unknown error" when nothing is left.
         QString fullDescription;
         // What the history, the log and fullFailureDescription keep of it: a build's whole
-        // output can be the description, so at most its last 64 KiB, starting with "…".
+        // output can be the description, so at most 64 KiB: its first line, a line "…" and its
+        // end (only "…" and its end when the first line alone is too long).
         QString recordedDescription;
 
         bool operator==(const FailureText &) const = default;
@@ -206,10 +207,13 @@ private:
     // The three ends of an operation. Each first compares its token with the current one.
     void completeSucceeded(const QUuid &token, const QString &message);
     void completeStopped(const std::optional<QUuid> &token, const QString &message);
+    // `logText` is what the log's FAILED block holds instead of the description, when the log
+    // already holds most of it.
     void completeFailed(const QString &description,
                         std::optional<qint32> status,
                         const QUuid &token,
-                        const RunnerConfiguration &configuration);
+                        const RunnerConfiguration &configuration,
+                        const std::optional<QString> &logText = std::nullopt);
     void resetForCompletion();
     void recordCompletion(const std::optional<QUuid> &token,
                           RunnerOperationOutcome outcome,

@@ -1,5 +1,6 @@
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
+#include "Models/ControlCharacters.h"
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
 #include "RunCoordinator.h"
@@ -36,14 +37,18 @@ qsizetype utf8Length(char32_t codePoint)
     return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
 }
 
-// The end of the text that fits into `byteCount` bytes of UTF-8 with a leading "…", cut where a
-// character begins.
-QString keptTail(const QString &text, qsizetype byteCount)
+const QString ellipsis = QStringLiteral("\u2026");
+
+qsizetype utf8Size(QStringView text)
 {
-    if (text.toUtf8().size() <= byteCount)
-        return text;
-    const QString ellipsis = QStringLiteral("\u2026");
-    qsizetype budget = byteCount - ellipsis.toUtf8().size();
+    return text.toUtf8().size();
+}
+
+// Where the end of the text that fits into `byteCount` bytes of UTF-8 begins, at the start of a
+// user-perceived character.
+qsizetype fittingTailStart(QStringView text, qsizetype byteCount)
+{
+    qsizetype budget = byteCount;
     qsizetype start = text.size();
     while (start > 0) {
         qsizetype previous = start - 1;
@@ -59,11 +64,60 @@ QString keptTail(const QString &text, qsizetype byteCount)
         budget -= length;
         start = previous;
     }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.toString());
     characters.setPosition(start);
     if (!characters.isAtBoundary())
         start = characters.toNextBoundary();
-    return ellipsis + text.mid(start);
+    return start;
+}
+
+// `start`, or the next line start after it when `start` is inside a line that begins earlier;
+// `start` itself when no line begins after it.
+qsizetype nextLineStart(QStringView text, qsizetype start)
+{
+    if (start == 0 || start == text.size())
+        return start;
+    const QChar before = text.at(start - 1);
+    if (LineBreaks::isLineBreak(before.unicode()) && !(before == u'\r' && text.at(start) == u'\n'))
+        return start;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (!LineBreaks::isLineBreak(text.at(i).unicode()))
+            continue;
+        return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? i + 2
+                                                                                     : i + 1;
+    }
+    return start;
+}
+
+// At most `byteCount` bytes of UTF-8 of the text: all of it when it fits; else its first line, a
+// line "…" and its end from a line start, so the record still begins with what the first line
+// says; else, when the first line alone would take half of it, "…" and the end.
+QString keptText(const QString &text, qsizetype byteCount)
+{
+    if (utf8Size(text) <= byteCount)
+        return text;
+    qsizetype firstLineEnd = 0;
+    while (firstLineEnd < text.size() && !LineBreaks::isLineBreak(text.at(firstLineEnd).unicode()))
+        ++firstLineEnd;
+    const QString joint
+            = text.first(firstLineEnd) + QLatin1Char('\n') + ellipsis + QLatin1Char('\n');
+    if (firstLineEnd < text.size() && utf8Size(joint) <= byteCount / 2) {
+        const QStringView rest = QStringView(text).sliced(firstLineEnd);
+        const qsizetype start = fittingTailStart(rest, byteCount - utf8Size(joint));
+        return joint + rest.sliced(nextLineStart(rest, start)).toString();
+    }
+    return ellipsis + text.sliced(fittingTailStart(text, byteCount - utf8Size(ellipsis)));
+}
+
+// A log that could not be written is said where the run's end is recorded, or nobody would know
+// why it is missing.
+QString withLogWriteFailure(const QString &message, const RunLogStore &logStore, QChar separator)
+{
+    const std::optional<PrivateFiles::WriteError> error = logStore.lastWriteError();
+    if (!error)
+        return message;
+    return message + separator + QStringLiteral("The run log was not saved. ")
+            + error->description();
 }
 
 } // namespace
@@ -77,7 +131,7 @@ RunCoordinator::FailureText RunCoordinator::failureText(const QString &descripti
     const QStringList lines = LineBreaks::nonEmptyLines(text.fullDescription);
     text.summary = lines.isEmpty() ? QStringLiteral("Unknown error") : lines.constFirst();
     text.message = Graphemes::truncated(text.fullDescription, failureMessageCharacterCount);
-    text.recordedDescription = keptTail(text.fullDescription, recordedFailureDescriptionByteCount);
+    text.recordedDescription = keptText(text.fullDescription, recordedFailureDescriptionByteCount);
     return text;
 }
 
@@ -108,10 +162,9 @@ std::optional<qint32> RunCoordinator::terminationStatus(const ExecutionError &er
 
 void RunCoordinator::cancelPendingWork()
 {
+    // The workflow's token reaches the build and the driver's step in flight.
     if (m_workflowTask)
         m_workflowTask->request_stop();
-    m_buildService->cancel();
-    m_driverRegistry->cancelPendingCommand(ExecutionMode::run);
 }
 
 void RunCoordinator::stop()
@@ -229,8 +282,9 @@ void RunCoordinator::completeSucceeded(const QUuid &token, const QString &messag
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
-    recordCompletion(token, RunnerOperationOutcome::succeeded, message);
-    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, message, std::nullopt);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::succeeded, recorded);
+    recordOperationCompletion(token, RunnerOperationOutcome::succeeded, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
@@ -240,27 +294,38 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
         return;
     resetForCompletion();
     finishLog(message + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::stopped, message);
+    const QString recorded = withLogWriteFailure(message, *m_logStore, QLatin1Char(' '));
+    recordCompletion(token, RunnerOperationOutcome::stopped, recorded);
     if (token)
-        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, message, std::nullopt);
+        recordOperationCompletion(*token, RunnerOperationOutcome::stopped, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
 }
 
 void RunCoordinator::completeFailed(const QString &description,
                                     std::optional<qint32> status,
                                     const QUuid &token,
-                                    const RunnerConfiguration &configuration)
+                                    const RunnerConfiguration &configuration,
+                                    const std::optional<QString> &logText)
 {
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
     const FailureText text = failureText(description);
     m_fullFailureDescription = text.recordedDescription;
-    finishLog(QStringLiteral("FAILED\n") + text.recordedDescription + QLatin1Char('\n'));
-    recordCompletion(token, RunnerOperationOutcome::failed, text.summary);
+    finishLog(QStringLiteral("FAILED\n") + logText.value_or(text.recordedDescription)
+              + QLatin1Char('\n'));
+    recordCompletion(token,
+                     RunnerOperationOutcome::failed,
+                     withLogWriteFailure(text.summary, *m_logStore, QLatin1Char(' ')));
+    // The note goes last, so it stays when the cap on the recorded text cuts the middle.
     recordOperationCompletion(
-            token, RunnerOperationOutcome::failed, text.recordedDescription, status);
+            token,
+            RunnerOperationOutcome::failed,
+            keptText(withLogWriteFailure(text.recordedDescription, *m_logStore, QLatin1Char('\n')),
+                     recordedFailureDescriptionByteCount),
+            status);
     endCompletion(RunnerActivity::failed(text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
-        m_notificationService->notifyRunFailure(configuration.name, text.summary);
+        m_notificationService->notifyRunFailure(ControlCharacters::escaped(configuration.name),
+                                                text.summary);
 }

@@ -1,10 +1,12 @@
 #include "RunCoordinatorStartError.h"
 
+#include "Models/ControlCharacters.h"
+
 QString RunCoordinatorStartError::description() const
 {
     switch (kind) {
     case Kind::destinationUnavailable:
-        return destinationName
+        return ControlCharacters::escaped(destinationName)
                 + QStringLiteral(
                         " is not currently available. Choose a replacement before running.");
     case Kind::busy:

@@ -2,8 +2,10 @@
 #include "Execution/ExecutionDriverRegistry.h"
 #include "Execution/ExecutionError.h"
 #include "Execution/ExecutionRequest.h"
+#include "Models/ControlCharacters.h"
 #include "Platform/ChildEnvironment.h"
 #include "RunCoordinator.h"
+#include "Services/BuildFailureText.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -118,13 +120,17 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
     if (!self)
         co_return;
     if (!built) {
-        if (built.error().isCancellation())
+        if (built.error().isCancellation()) {
             self->completeStopped(operationID, stoppedByUser);
-        else
-            self->completeFailed(built.error().description(),
-                                 terminationStatus(built.error()),
-                                 operationID,
-                                 configuration);
+            co_return;
+        }
+        const std::optional<BuildFailureText> failure
+                = BuildFailureText::make(built.error(), self->m_logStore->diagnostics());
+        self->completeFailed(failure ? failure->description : built.error().description(),
+                             terminationStatus(built.error()),
+                             operationID,
+                             configuration,
+                             failure ? std::optional(failure->logText) : std::nullopt);
         co_return;
     }
     if (stopToken.stop_requested()) {
@@ -147,7 +153,8 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
         self->m_logStore->flush();
         self->m_logStore->pruneOperationLogs();
         self->completeSucceeded(operationID,
-                                QStringLiteral("Build succeeded for ") + configuration.name
+                                QStringLiteral("Build succeeded for ")
+                                        + ControlCharacters::escaped(configuration.name)
                                         + QLatin1Char('.'));
         co_return;
     }

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,23 +72,29 @@ bool copyContent(int source, int destination)
     }
 }
 
+PrivateFiles::WriteError systemError(const QString &path, int error)
+{
+    return PrivateFiles::WriteError{path, QString::fromLocal8Bit(std::strerror(error))};
+}
+
 // Replaces `path` by a new file that `fill` writes, user-only; a reader sees the old file or the
 // whole new one. No flush to the disk: the file is a copy that can be made again.
 template<typename Fill>
-bool replaceWithoutSync(const QString &path, Fill &&fill)
+std::expected<void, PrivateFiles::WriteError> replaceWithoutSync(const QString &path, Fill &&fill)
 {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     file.setAutoRemove(true);
     if (!file.open())
-        return false;
-    if (!fill(int(file.handle()))
-        || ::rename(native(file.fileName()).constData(), native(path).constData()) != 0)
-        return false;
+        return std::unexpected(PrivateFiles::WriteError{path, file.errorString()});
+    if (!fill(int(file.handle())))
+        return std::unexpected(systemError(path, errno));
+    if (::rename(native(file.fileName()).constData(), native(path).constData()) != 0)
+        return std::unexpected(systemError(path, errno));
     file.setAutoRemove(false);
-    return true;
+    return {};
 }
 
-bool replaceWithText(const QString &path, const QString &text)
+std::expected<void, PrivateFiles::WriteError> replaceWithText(const QString &path, const QString &text)
 {
     return replaceWithoutSync(path, [&](int descriptor) {
         const QByteArray bytes = text.toUtf8();
@@ -94,15 +102,34 @@ bool replaceWithText(const QString &path, const QString &text)
     });
 }
 
-bool replaceWithCopy(const QString &path, const QString &source)
+std::expected<void, PrivateFiles::WriteError> replaceWithCopy(const QString &path, const QString &source)
 {
     const int input = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
-        return false;
-    const bool copied = replaceWithoutSync(
-            path, [&](int descriptor) { return copyContent(input, descriptor); });
+        return std::unexpected(systemError(path, errno));
+    auto copied = replaceWithoutSync(path, [&](int descriptor) { return copyContent(input, descriptor); });
     ::close(input);
     return copied;
+}
+
+// Gives `source` the second name `path`, replacing what had that name: nothing is copied.
+std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &path, const QString &source)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString link = path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (::link(native(source).constData(), native(link).constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::unexpected(systemError(path, errno));
+        }
+        if (::rename(native(link).constData(), native(path).constData()) != 0) {
+            const int error = errno;
+            ::unlink(native(link).constData());
+            return std::unexpected(systemError(path, error));
+        }
+        return {};
+    }
+    return std::unexpected(systemError(path, EEXIST));
 }
 
 } // namespace
@@ -218,47 +245,50 @@ void RunLogFiles::closeDescriptor()
     m_isWhole = false;
 }
 
-void RunLogFiles::finish(const QString &lastRunPath,
-                         const std::optional<QString> &operationLogPath,
-                         const QString &text,
-                         std::function<void()> written)
+std::expected<void, PrivateFiles::WriteError> RunLogFiles::finish(
+        const QString &lastRunPath,
+        const std::optional<QString> &operationLogPath,
+        const QString &text)
 {
-    m_queue.post([this,
-                  pending = m_pending,
-                  lastRunPath,
-                  operationLogPath,
-                  text,
-                  written = std::move(written)] {
-        writePending(*pending);
-        // The text ends here for now: a high surrogate at its end is written as it stands.
-        if (!m_heldBack.isEmpty() && m_descriptor >= 0 && m_isWhole) {
-            const QByteArray bytes = std::exchange(m_heldBack, QString()).toUtf8();
-            m_isWhole = writeAll(m_descriptor, bytes.constData(), bytes.size());
+    // Once the queue is idle no job runs until the next is posted, and this thread posts them:
+    // what the queue's jobs own is this thread's to touch until then.
+    m_queue.waitUntilIdle();
+    // A finished run's buffers (its output, its pieces) are freed by now: the pages go back to
+    // the system off this thread (the job touches nothing of ours).
+    m_queue.post([] { ProcessMemory::releaseFreePages(); });
+    writePending(*m_pending);
+    // The text ends here for now: a high surrogate at its end is written as it stands.
+    if (!m_heldBack.isEmpty() && m_descriptor >= 0 && m_isWhole) {
+        const QByteArray bytes = std::exchange(m_heldBack, QString()).toUtf8();
+        m_isWhole = writeAll(m_descriptor, bytes.constData(), bytes.size());
+    }
+    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(lastRunPath).absolutePath()); !folder)
+        return folder;
+    const bool followed = operationLogPath && m_descriptor >= 0 && m_isWhole
+            && *operationLogPath == m_operationLogPath && isStillAtItsPath();
+    if (followed) {
+        auto named = replaceWithLink(lastRunPath, m_operationLogPath);
+        // A file system without second names gets a copy, made by the kernel.
+        if (!named)
+            named = replaceWithCopy(lastRunPath, m_operationLogPath);
+        if (named) {
+            // The finished log outlives a power cut; off this thread.
+            m_queue.post([this] {
+                if (m_descriptor >= 0)
+                    ::fdatasync(m_descriptor);
+            });
         }
-        const bool followed = operationLogPath && m_descriptor >= 0 && m_isWhole
-                && *operationLogPath == m_operationLogPath && isStillAtItsPath();
-        if (PrivateFiles::ensureFolder(QFileInfo(lastRunPath).absolutePath())) {
-            if (followed) {
-                // The finished log outlives a power cut; its copy can be made again.
-                ::fdatasync(m_descriptor);
-                if (!replaceWithCopy(lastRunPath, m_operationLogPath))
-                    (void)replaceWithText(lastRunPath, text);
-            } else {
-                (void)replaceWithText(lastRunPath, text);
-                if (operationLogPath) {
-                    // Later text would go to the file this one replaces: it is written whole
-                    // again at the next finish instead.
-                    if (*operationLogPath == m_operationLogPath)
-                        closeDescriptor();
-                    (void)PrivateFiles::writeFile(*operationLogPath, text.toUtf8());
-                }
-            }
-        }
-        // A finished run's buffers (its output, its pieces) are all freed by now.
-        ProcessMemory::releaseFreePages();
-        if (written)
-            written();
-    });
+        return named;
+    }
+    if (auto written = replaceWithText(lastRunPath, text); !written)
+        return written;
+    if (!operationLogPath)
+        return {};
+    // Later text would go to the file this one replaces: it is written whole again at the
+    // next finish instead.
+    if (*operationLogPath == m_operationLogPath)
+        closeDescriptor();
+    return PrivateFiles::writeFile(*operationLogPath, text.toUtf8());
 }
 
 void RunLogFiles::prune(const QString &folder, int kept)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PrivateFiles.h"
 #include "Platform/SerialWorkQueue.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,14 +36,14 @@ public:
     bool hasOpenOperationLog() const { return m_isOpen; }
     void append(QStringView text);
 
-    // Makes "last-run.log", and the operation's log when there is one, hold `text`: the text
-    // appended so far, given whole for the files that could not follow it. "last-run.log" is a
-    // copy for the user to open and gets no flush to the disk of its own. `written` is called
-    // on the queue's thread once both are done, whether or not they could be written.
-    void finish(const QString &lastRunPath,
-                const std::optional<QString> &operationLogPath,
-                const QString &text,
-                std::function<void()> written);
+    // Makes "last-run.log", and the operation's log when there is one, hold `text`, before it
+    // returns. The operation's log already holds what was appended: once the queue has written
+    // the rest, "last-run.log" becomes a second name of that file, so no large file is written
+    // here. A file that could not follow the text is written whole from it instead.
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> finish(
+            const QString &lastRunPath,
+            const std::optional<QString> &operationLogPath,
+            const QString &text);
     // Keeps the newest `kept` entries of the folder by modification date.
     void prune(const QString &folder, int kept);
     // The file's bytes, empty when it cannot be read.

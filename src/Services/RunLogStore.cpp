@@ -1,5 +1,6 @@
 #include "RunLogStore.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
 #include "Models/RunnerConfiguration.h"
 
@@ -30,6 +31,7 @@ RunLogStore::RunLogStore(const AppPaths &paths, qint64 maximumCharacterCount, QO
     , m_lineHandler([this](QStringView line) { ingestLine(line); })
 {
     m_log.setText(readUtf8(filePath()), m_lineHandler);
+    m_isTextOnDisk = QFileInfo(filePath()).isFile();
 }
 
 QString RunLogStore::operationLogFilePath(const QUuid &operationID) const
@@ -48,13 +50,18 @@ void RunLogStore::setComplete(bool complete)
 QString RunLogStore::header(const RunnerConfiguration &configuration, const QDateTime &startedAt)
 {
     const RunDestination &destination = configuration.destination;
+    // One line per value whatever the value holds: a stored name must not add stage lines.
+    const auto line = [](QStringView value) {
+        return ControlCharacters::escaped(value);
+    };
     return QStringLiteral("Quillstem\n")
-           + QStringLiteral("Configuration: %1\n").arg(configuration.name)
-           + QStringLiteral("Project: %1\n").arg(configuration.container.path)
-           + QStringLiteral("Scheme: %1\n").arg(configuration.scheme)
-           + QStringLiteral("Destination: %1 (%2)\n").arg(destination.name, destination.platform)
-           + QStringLiteral("Xcode: %1\n").arg(configuration.xcode.displayName())
-           + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
+            + QStringLiteral("Configuration: %1\n").arg(line(configuration.name))
+            + QStringLiteral("Project: %1\n").arg(line(configuration.container.path))
+            + QStringLiteral("Scheme: %1\n").arg(line(configuration.scheme))
+            + QStringLiteral("Destination: %1 (%2)\n")
+                      .arg(line(destination.name), line(destination.platform))
+            + QStringLiteral("Xcode: %1\n").arg(line(configuration.xcode.displayName()))
+            + QStringLiteral("Started: %1\n").arg(Json::formatDate(startedAt)) + QLatin1Char('\n');
 }
 
 void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &configuration)
@@ -63,6 +70,8 @@ void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &con
     m_currentOperationID = operationID;
     m_files.openOperationLog(operationLogFilePath(operationID));
     setComplete(false);
+    // The text a failed write kept is replaced now: there is nothing left to write again.
+    setWriteError(std::nullopt);
     reset(&configuration);
 }
 
@@ -74,6 +83,7 @@ void RunLogStore::reset(const RunnerConfiguration *configuration)
     m_diagnostics.clear();
     m_seenDiagnostics.clear();
     m_log.setText(configuration ? header(*configuration, m_clock()) : QString(), m_lineHandler);
+    m_isTextOnDisk = false;
     m_files.append(m_log.text());
     Q_EMIT textChanged(m_log.text());
     if (m_log.lineCount() != lineCountBefore)
@@ -95,6 +105,7 @@ void RunLogStore::append(QStringView piece)
     const QString kept = m_log.append(piece, m_lineHandler);
     if (kept.isEmpty())
         return;
+    m_isTextOnDisk = false;
     m_files.append(kept);
     publish(lineCountBefore, diagnosticCountBefore);
 }
@@ -123,17 +134,31 @@ void RunLogStore::flush()
     if (m_currentOperationID) {
         operationLog = operationLogFilePath(*m_currentOperationID);
         rememberSummary(*m_currentOperationID, m_log.summary());
+    } else if (m_isTextOnDisk) {
+        // "last-run.log" holds this text already (it was read from there): nothing to write.
+        setWriteError(std::nullopt);
+        return;
     }
-    const QPointer<RunLogStore> self(this);
-    m_files.finish(filePath(), operationLog, m_log.text(), [self] {
-        QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        Q_EMIT self->filesWritten();
-                },
-                Qt::QueuedConnection);
-    });
+    const auto written = m_files.finish(filePath(), operationLog, m_log.text());
+    m_isTextOnDisk = written && !m_currentOperationID;
+    setWriteError(written ? std::nullopt : std::optional(written.error()));
+}
+
+std::expected<void, PrivateFiles::WriteError> RunLogStore::retryPendingWrite()
+{
+    if (m_lastWriteError)
+        flush();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+void RunLogStore::setWriteError(std::optional<PrivateFiles::WriteError> error)
+{
+    if (error == m_lastWriteError)
+        return;
+    m_lastWriteError = std::move(error);
+    Q_EMIT persistenceStateChanged();
 }
 
 void RunLogStore::pruneOperationLogs()
@@ -229,6 +254,7 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
     m_summaries.clear();
     m_summaryOrder.clear();
     setComplete(true);
+    setWriteError(std::nullopt);
     reset(nullptr);
     return {};
 }

@@ -30,8 +30,9 @@ struct RunnerConfiguration;
 // start the last run's log is read back.
 //
 // The files are written off the main thread, in order: an operation's log is appended to its
-// file as the text grows, so finishing it only completes the file and copies it to
-// "last-run.log"; filesWritten() tells when a finish is on disk.
+// file as the text grows (a crash loses at most what was still queued), so finishing it only
+// completes the file and gives it the second name "last-run.log". Pruning runs in the
+// background; reads of retained logs are ordered after every write asked for before them.
 //
 // Observers are told once per appended piece: text first, then the line count and the
 // diagnostics when they changed.
@@ -90,9 +91,15 @@ public:
     void beginStage(RunnerOperationStage stage);
     // Adds a piece under the cap; after the truncation notice everything is dropped.
     void append(QStringView piece);
-    // Writes "last-run.log" and, with a current operation, its own log, in the background;
-    // filesWritten() follows. Failures are ignored.
+    // Writes "last-run.log" and, with a current operation, its own log. Its file was written
+    // as the text grew, so this only completes it and gives it the second name "last-run.log".
+    // A failure keeps the text in memory and stays pending with its error until a later write
+    // succeeds or a new log begins.
     void flush();
+    bool hasPendingPersistence() const { return m_lastWriteError.has_value(); }
+    std::optional<PrivateFiles::WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the log again when its last write failed; nothing pending is success.
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> retryPendingWrite();
     // Keeps the newest 100 operation logs by modification date, in the background.
     void pruneOperationLogs();
     // Blocks until every file write asked for so far is done: for clearing and for tests.
@@ -129,14 +136,15 @@ Q_SIGNALS:
     void lineCountChanged(qint64 lineCount);
     void diagnosticsChanged(const QList<BuildDiagnostic> &diagnostics);
     void isCompleteChanged(bool isComplete);
-    // A flush's files are written (or could not be).
-    void filesWritten();
+    // hasPendingPersistence or lastWriteError changed.
+    void persistenceStateChanged();
 
 private:
     void reset(const RunnerConfiguration *configuration);
     void ingestLine(QStringView line);
     // Tells observers what one change did.
     void publish(qint64 lineCountBefore, qsizetype diagnosticCountBefore);
+    void setWriteError(std::optional<PrivateFiles::WriteError> error);
 
     AppPaths m_paths;
     Clock m_clock;
@@ -149,6 +157,9 @@ private:
     RunLogText::LineHandler m_lineHandler;
     QHash<QUuid, RunLogLines::Summary> m_summaries;
     QList<QUuid> m_summaryOrder;
+    std::optional<PrivateFiles::WriteError> m_lastWriteError;
+    // "last-run.log" holds the text as it is (read from there, or written without an operation).
+    bool m_isTextOnDisk = false;
     // Destroyed first of all: it writes what is still queued while the rest lives. Reads go
     // through it too, in order with the writes.
     mutable RunLogFiles m_files;

@@ -1,11 +1,13 @@
 #include "RunnerOperationStore.h"
 
 #include "Models/RunnerConfiguration.h"
+#include "Platform/ProcessTable.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -33,13 +35,36 @@ std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data
     return records;
 }
 
+// The record's launched app when it still runs: the process with the recorded id must have started
+// between the operation's start and the start of its runtime, or the id now names another process.
+// Record times are whole seconds, hence the slack.
+bool launchedProcessStillRuns(const RunnerOperationRecord &record, const QDateTime &now)
+{
+    if (!record.processIdentifier)
+        return false;
+    const std::optional<QDateTime> started = ProcessTable::startTime(*record.processIdentifier);
+    if (!started)
+        return false;
+    const RunnerOperationStageResult *runtime = record.stageResult(RunnerOperationStage::runtime);
+    const QDateTime latest = runtime && runtime->startedAt ? *runtime->startedAt : now;
+    return *started >= record.operation.startedAt.addSecs(-1) && *started <= latest.addSecs(2);
+}
+
 } // namespace
 
 RunnerOperationStore::RunnerOperationStore(const AppPaths &paths, QObject *parent, Clock clock)
     : QObject(parent)
     , m_filePath(paths.operationsFile())
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_writer(m_filePath)
+    , m_writer(m_filePath, [self = QPointer(this)](const CoalescingFileWriter::Ended &ended) {
+        QMetaObject::invokeMethod(
+                self,
+                [self, ended] {
+                    if (self)
+                        self->writeEnded(ended);
+                },
+                Qt::QueuedConnection);
+    })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(0);
@@ -91,6 +116,14 @@ void RunnerOperationStore::recoverInterruptedOperations()
         record.state = RunnerOperationState::failed;
         record.outcome = RunnerOperationOutcome::failed;
         record.message = interruptedMessage;
+        // Children end with the application, but an app that ignores the termination outlives
+        // it: say so rather than leave the user to believe it has gone.
+        if (launchedProcessStillRuns(record, now)) {
+            record.message
+                    += QStringLiteral(" The launched app (process %1) was still running when "
+                                      "Quillstem started again.")
+                               .arg(*record.processIdentifier);
+        }
         record.completedAt = now;
         changed = true;
     }
@@ -212,6 +245,7 @@ void RunnerOperationStore::save()
     // one write.
     if (!m_saveTimer.isActive())
         m_saveTimer.start();
+    setPersistenceState(m_lastWriteError);
 }
 
 void RunnerOperationStore::waitForWrites()
@@ -219,19 +253,56 @@ void RunnerOperationStore::waitForWrites()
     if (m_saveTimer.isActive())
         write();
     m_writer.waitUntilIdle();
+    // Taken in now: the call that would bring it to the main thread has not come yet.
+    writeEnded(m_writer.lastEnded());
+}
+
+std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::retryPendingWrite()
+{
+    if (m_lastWriteError && m_endedWrite == m_requestedWrite)
+        save();
+    waitForWrites();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
 }
 
 void RunnerOperationStore::write()
 {
     m_saveTimer.stop();
-    if (!m_unreadableFile.keepAside(m_clock()))
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept) {
+        // The unreadable file stays where it is, and so does the history in memory.
+        setPersistenceState(kept.error());
         return;
+    }
     for (qsizetype index = 0; index < m_records.size(); ++index) {
         if (m_encoded.at(index).isNull())
             m_encoded[index] = encodedRecord(m_records.at(index));
     }
-    // Failures leave the previous file in place (the write is atomic); the next save retries.
-    m_writer.write([encoded = m_encoded] { return historyDocument(encoded); });
+    // A failure leaves the previous file in place (the write is atomic).
+    m_requestedWrite = m_writer.write([encoded = m_encoded] { return historyDocument(encoded); });
+    setPersistenceState(m_lastWriteError);
+}
+
+void RunnerOperationStore::writeEnded(const CoalescingFileWriter::Ended &ended)
+{
+    // Told twice at most (here after a wait, and by the call from the writer's thread), and an
+    // older end never undoes a newer one.
+    if (ended.request == 0 || ended.request < m_endedWrite)
+        return;
+    m_endedWrite = ended.request;
+    setPersistenceState(ended.result ? std::nullopt : std::optional(ended.result.error()));
+}
+
+void RunnerOperationStore::setPersistenceState(std::optional<PrivateFiles::WriteError> error)
+{
+    const bool errorChanged = error != m_lastWriteError;
+    m_lastWriteError = std::move(error);
+    const bool pending = hasPendingPersistence();
+    if (!errorChanged && pending == m_wasPending)
+        return;
+    m_wasPending = pending;
+    Q_EMIT persistenceStateChanged();
 }
 
 QByteArray RunnerOperationStore::encodedRecord(const RunnerOperationRecord &record)
@@ -280,6 +351,8 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
     m_saveTimer.stop();
     m_writer.discard();
     m_writer.waitUntilIdle();
+    m_endedWrite = m_requestedWrite;
+    setPersistenceState(m_lastWriteError);
     QFile file(m_filePath);
     if (QFileInfo(m_filePath).isSymLink() || file.exists()) {
         if (!file.remove())
@@ -290,5 +363,7 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
         m_records.clear();
         Q_EMIT recordsChanged();
     }
+    // The history that could not be written is gone with the rest.
+    setPersistenceState(std::nullopt);
     return {};
 }

@@ -3,6 +3,7 @@
 #include "Models/RunnerOperationRecord.h"
 #include "Platform/AppPaths.h"
 #include "Platform/CoalescingFileWriter.h"
+#include "Platform/PrivateFiles.h"
 #include "Services/RunHistoryError.h"
 #include "Services/UnreadableFile.h"
 
@@ -19,9 +20,10 @@
 struct RunnerConfiguration;
 
 // The operation history: one record per build or run, newest first, at most 100 after every
-// begin, kept in "operations.json" beside "last-run.log". Every change is written; write
-// failures are ignored (the history in memory stays right and the next change writes it again).
-// Records that an earlier exit left unfinished are ended as failed when the store is made.
+// begin, kept in "operations.json" beside "last-run.log". Every change is written; a failed
+// write keeps the history in memory, stays pending with its error, and is repaired by the next
+// write. Records that an earlier exit left unfinished are ended as failed when the store is
+// made; the message says so when the launched app of such a record still runs.
 //
 // The file is written off the main thread: the saves of one pass of the event loop make one
 // write, a write asked for while one is in flight waits for it and takes the latest history,
@@ -60,11 +62,21 @@ public:
     // saves, also when the change left the record as it was. False, writing nothing, when no
     // record has that id.
     bool updateRecord(const QUuid &operationID, const std::function<void(RunnerOperationRecord &)> &change);
-    // Writes the whole history once this pass of the event loop is done; failures are not
-    // reported.
+    // Writes the whole history once this pass of the event loop is done; a failure is kept as
+    // the pending write's error.
     void save();
-    // Blocks until the history of the last save is on disk: for tests and for a child that
-    // must not lose it.
+    // True while the history in memory is not on disk yet: its write is still to come, or it
+    // failed.
+    bool hasPendingPersistence() const
+    {
+        return m_endedWrite < m_requestedWrite || m_saveTimer.isActive() || m_lastWriteError;
+    }
+    std::optional<PrivateFiles::WriteError> lastWriteError() const { return m_lastWriteError; }
+    // Writes the history again when its last write failed, waits for what is still to come, and
+    // answers how the last write ended; nothing pending is success.
+    [[nodiscard]] std::expected<void, PrivateFiles::WriteError> retryPendingWrite();
+    // Blocks until the history of the last save is on disk (or could not be written): for
+    // retries, tests and a child that must not lose it.
     void waitForWrites();
     // Removes the file and empties the history; refused while a record is active.
     [[nodiscard]] std::expected<void, RunHistoryError> clearHistory();
@@ -80,6 +92,8 @@ public:
 
 Q_SIGNALS:
     void recordsChanged();
+    // hasPendingPersistence or lastWriteError changed.
+    void persistenceStateChanged();
 
 private:
     void load();
@@ -87,6 +101,9 @@ private:
     qsizetype indexOf(const QUuid &operationID) const;
     // Encodes the records that changed and hands the history to the writer.
     void write();
+    // Takes in how a write ended; on the main thread.
+    void writeEnded(const CoalescingFileWriter::Ended &ended);
+    void setPersistenceState(std::optional<PrivateFiles::WriteError> error);
 
     QString m_filePath;
     Clock m_clock;
@@ -95,5 +112,10 @@ private:
     QList<QByteArray> m_encoded;
     UnreadableFile m_unreadableFile;
     QTimer m_saveTimer;
+    quint64 m_requestedWrite = 0;
+    quint64 m_endedWrite = 0;
+    std::optional<PrivateFiles::WriteError> m_lastWriteError;
+    bool m_wasPending = false;
+    // Last: destroyed first, it writes what is still queued while the rest lives.
     CoalescingFileWriter m_writer;
 };

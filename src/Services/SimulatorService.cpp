@@ -3,7 +3,7 @@
 #include "Models/LineBreaks.h"
 #include "Models/SimulatorDevice.h"
 #include "Services/ConfigurationStore.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "Services/SimulatorCatalogBuilder.h"
 #include "Services/SimulatorCatalogEnvelope.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
@@ -105,8 +105,14 @@ QCoro::Task<SimulatorManaging::MutationResult> SimulatorService::runMutation(
                                 : SimulatorMutationExecutionError::notStarted(std::move(error));
     };
 
-    const ProcessRunning::Result result = co_await runner->run(
-            command, {}, [launched] { launched->store(true); }, stopToken);
+    // The handler and the task are named first: g++ 12 destroys a closure written inside the
+    // co_await expression twice, which released the flag's control block a second time.
+    ProcessRunning::LaunchHandler onLaunch = [launched] {
+        launched->store(true);
+    };
+    QCoro::Task<ProcessRunning::Result> running
+            = runner->run(std::move(command), {}, std::move(onLaunch), std::move(stopToken));
+    const ProcessRunning::Result result = co_await std::move(running);
     if (!result)
         co_return std::unexpected(wrapped(result.error()));
     if (result->terminationStatus != 0)

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "Platform/UserNotificationAuthorizationStatus.h"
+
 #include <QString>
 
 #include <QCoro/QCoroTask>
-
-// What the desktop's notification service says about our permission to post.
-enum class UserNotificationAuthorizationStatus {
-    notDetermined, // the user has not been asked
-    denied,
-    authorized,
-    provisional, // delivered quietly without asking
-    ephemeral, // for the time being
-};
 
 // The notification service of the run coordinator: it posts a notification when a run fails and
 // answers the settings window's questions about permission. The run coordinator holds it only

@@ -3,7 +3,7 @@
 #include "Models/StandardizedPath.h"
 #include "Services/AgentSkillInstallationStore.h"
 #include "Services/AgentSkillInstaller.h"
-#include "Views/AgentSkillSettingsModel.h"
+#include "ViewModels/Settings/AgentSkillSettingsModel.h"
 
 #include "SkillFolders.h"
 

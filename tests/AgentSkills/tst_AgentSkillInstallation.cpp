@@ -1,6 +1,5 @@
 #include "Models/AgentSkillInstallation.h"
 #include "Models/StandardizedPath.h"
-#include "Platform/MainBundle.h"
 #include "Services/AgentSkillInstaller.h"
 
 #include "SkillFolders.h"
@@ -114,24 +113,23 @@ void TestAgentSkillInstallation::bundledSkillLookupWantsARealFolder()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString resources = root.filePath(QStringLiteral("Resources"));
-    const MainBundle bundle(root.path(), resources, {});
-    QCOMPARE(AgentSkillInstallation::bundledSkillURL(bundle), std::nullopt);
+    QCOMPARE(AgentSkillInstallation::bundledSkillURL(resources), std::nullopt);
 
     QVERIFY(SkillFolders::makeManagedSkill(root.filePath(QStringLiteral("elsewhere/quillstem-cli"))));
     QVERIFY(QDir().mkpath(resources));
     QVERIFY(SkillFolders::makeLink(root.filePath(QStringLiteral("elsewhere/quillstem-cli")),
                                    resources + QStringLiteral("/quillstem-cli")));
-    QCOMPARE(AgentSkillInstallation::bundledSkillURL(bundle), std::nullopt);
+    QCOMPARE(AgentSkillInstallation::bundledSkillURL(resources), std::nullopt);
 
     QVERIFY(QFile::remove(resources + QStringLiteral("/quillstem-cli")));
     QVERIFY(SkillFolders::writeFile(resources + QStringLiteral("/quillstem-cli"), "not a folder"));
-    QCOMPARE(AgentSkillInstallation::bundledSkillURL(bundle), std::nullopt);
+    QCOMPARE(AgentSkillInstallation::bundledSkillURL(resources), std::nullopt);
 
     QVERIFY(QFile::remove(resources + QStringLiteral("/quillstem-cli")));
     QVERIFY(QDir().mkpath(resources + QStringLiteral("/quillstem-cli")));
-    QCOMPARE(AgentSkillInstallation::bundledSkillURL(bundle),
+    QCOMPARE(AgentSkillInstallation::bundledSkillURL(resources),
              QUrl::fromLocalFile(resources + QStringLiteral("/quillstem-cli")));
-    QCOMPARE(AgentSkillInstallation::bundledSkillURL(MainBundle(root.path(), QString(), {})), std::nullopt);
+    QCOMPARE(AgentSkillInstallation::bundledSkillURL(QString()), std::nullopt);
 }
 
 void TestAgentSkillInstallation::repositorySkillIsACompleteManagedSkill()
@@ -146,7 +144,8 @@ void TestAgentSkillInstallation::repositorySkillIsACompleteManagedSkill()
     const auto files = AgentSkillInstaller::skillFilePaths(skill);
     QVERIFY(files.has_value());
     QCOMPARE(QSet<QString>(files->cbegin(), files->cend()), AgentSkillInstallation::managedSkillFiles());
-    QVERIFY(AgentSkillInstaller::userAddedItems(skill).isEmpty());
+    QCOMPARE(AgentSkillInstaller::userAddedItems(skill).value_or(QStringList{QStringLiteral("?")}),
+             QStringList());
 }
 
 QS_REGISTER_TEST(TestAgentSkillInstallation);

@@ -155,7 +155,8 @@ void TestAgentSkillInstaller::fileListing()
              (QStringList{QStringLiteral(".quillstem-managed-skill"), QStringLiteral("SKILL.md"),
                           QStringLiteral("agents/openai.yaml"), QStringLiteral("references/.notes"),
                           QStringLiteral("references/commands.md")}));
-    QCOMPARE(AgentSkillInstaller::userAddedItems(folder), QStringList{QStringLiteral("references/.notes")});
+    QCOMPARE(AgentSkillInstaller::userAddedItems(folder).value_or(QStringList()),
+             QStringList{QStringLiteral("references/.notes")});
     QCOMPARE(AgentSkillInstaller::skillFilePaths(path(QStringLiteral("missing"))), std::nullopt);
 }
 

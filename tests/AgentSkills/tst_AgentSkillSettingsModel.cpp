@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "support/BytesRead.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -171,6 +172,9 @@ void TestAgentSkillSettingsModel::inspectedStates_data()
     QTest::newRow("a dangling link") << "dangling" << "conflict";
     QTest::newRow("a link to an identical copy") << "link" << "conflict";
     QTest::newRow("a plain file") << "file" << "conflict";
+    QTest::newRow("a 64 MiB file in place of a skill file") << "large file" << "updateAvailable";
+    QTest::newRow("a pipe in place of a skill file") << "pipe" << "updateAvailable";
+    QTest::newRow("a 64 MiB marker") << "large marker" << "conflict";
 }
 
 void TestAgentSkillSettingsModel::inspectedStates()
@@ -202,9 +206,23 @@ void TestAgentSkillSettingsModel::inspectedStates()
         QVERIFY(makeLink(m_world->path(QStringLiteral("real/quillstem-cli")), folder));
     } else if (layout == QLatin1String("file")) {
         QVERIFY(writeFile(folder, "a file"));
+    } else if (layout == QLatin1String("large file")) {
+        QVERIFY(makeManagedSkill(folder, "2"));
+        QVERIFY(QFile::resize(folder + QStringLiteral("/SKILL.md"), 64 * 1024 * 1024));
+    } else if (layout == QLatin1String("pipe")) {
+        QVERIFY(makeManagedSkill(folder, "2"));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/SKILL.md")));
+        QVERIFY(SkillFolders::makePipe(folder + QStringLiteral("/SKILL.md")));
+    } else if (layout == QLatin1String("large marker")) {
+        QVERIFY(makeManagedSkill(folder, "2"));
+        QVERIFY(QFile::resize(folder + QStringLiteral("/.quillstem-managed-skill"), 64 * 1024 * 1024));
     }
     const auto model = m_world->makeModel();
+    const qint64 readBefore = BytesRead::soFar();
+    QVERIFY(readBefore >= 0);
     const State state = model->inspectState({QUuid::createUuid(), AgentSkillInstallationTarget::other, folder});
+    // Small files only: whatever is large is different without being read.
+    QCOMPARE_LT(BytesRead::soFar() - readBefore, 64 * 1024);
     const QHash<QString, State> states{
             {QStringLiteral("notInstalled"), State::notInstalled()},
             {QStringLiteral("installed"), State::installed()},

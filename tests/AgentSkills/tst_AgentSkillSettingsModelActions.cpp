@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "Views/Settings/AgentSkillFolderChooser.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void oneItemWorkingBlocksEveryAction();
     void publishesOnlyChanges();
     void folderChooser();
+    void otherFolderComesFromTheHandedInChooser();
 
 private:
     // Tracks the Claude location holding a copy of the given version.
@@ -306,7 +308,7 @@ void TestAgentSkillSettingsModelActions::folderChooser()
         return static_cast<QFileDialog *>(nullptr);
     };
 
-    auto choosing = AgentSkillSettingsModel::chooseParentDirectory();
+    auto choosing = AgentSkillFolderChooser::choose();
     QVERIFY(QuillstemTest::waitUntil([&] { return findChooser() != nullptr; }));
     QFileDialog *dialog = findChooser();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose Agent Skills Folder"));
@@ -325,7 +327,7 @@ void TestAgentSkillSettingsModelActions::folderChooser()
     QCOMPARE(chosen, QUrl::fromLocalFile(folder));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    auto cancelling = AgentSkillSettingsModel::chooseParentDirectory();
+    auto cancelling = AgentSkillFolderChooser::choose();
     QVERIFY(QuillstemTest::waitUntil([&] { return findChooser() != nullptr; }));
     findChooser()->reject();
     QS_AWAIT(cancelled, std::move(cancelling));
@@ -334,13 +336,35 @@ void TestAgentSkillSettingsModelActions::folderChooser()
     // A chooser whose window goes away ends the wait with no folder.
     auto owner = std::make_unique<QWidget>();
     owner->show();
-    auto orphaned = AgentSkillSettingsModel::chooseParentDirectory(owner.get());
+    auto orphaned = AgentSkillFolderChooser::choose(owner.get());
     QVERIFY(QuillstemTest::waitUntil([&] { return findChooser() != nullptr; }));
     QCOMPARE(findChooser()->parentWidget(), owner.get());
     QCOMPARE(findChooser()->windowModality(), Qt::WindowModal);
     owner.reset();
     QS_AWAIT(none, std::move(orphaned));
     QCOMPARE(none, std::nullopt);
+}
+
+void TestAgentSkillSettingsModelActions::otherFolderComesFromTheHandedInChooser()
+{
+    QS_AWAIT(withoutChooser, m_world->makeModel()->chooseParentDirectory());
+    QCOMPARE(withoutChooser, std::nullopt);
+
+    const QUrl chosen = QUrl::fromLocalFile(m_world->path(QStringLiteral("chosen")));
+    auto asked = std::make_shared<int>(0);
+    const auto model = std::make_unique<AgentSkillSettingsModel>(
+            QUrl::fromLocalFile(m_world->bundled()),
+            std::make_unique<AgentSkillInstallationStore>(QUrl::fromLocalFile(m_world->listFile())),
+            QUrl::fromLocalFile(m_world->home()),
+            AgentSkillSettingsModel::defaultInstallAction(),
+            AgentSkillSettingsModel::defaultUninstallAction(),
+            [asked, chosen]() -> QCoro::Task<std::optional<QUrl>> {
+                ++*asked;
+                co_return chosen;
+            });
+    QS_AWAIT(answer, model->chooseParentDirectory());
+    QCOMPARE(answer, chosen);
+    QCOMPARE(*asked, 1);
 }
 
 QS_REGISTER_TEST(TestAgentSkillSettingsModelActions);

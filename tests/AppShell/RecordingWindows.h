@@ -1,11 +1,11 @@
 #pragma once
 
-#include "App/AppWindowFactory.h"
-#include "Views/ConfigurationWindowControlling.h"
-#include "Views/LogWindowControlling.h"
-#include "Views/OnboardingWindowControlling.h"
-#include "Views/RunProgressPresenting.h"
-#include "Views/SettingsWindowControlling.h"
+#include "App/AppWindowTable.h"
+#include "App/AppWindows.h"
+#include "App/WindowContext.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/WindowControlling.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,7 +30,7 @@ public:
         m_events->append(m_name + QStringLiteral(" present ")
                          + context.operation.id.toString(QUuid::WithoutBraces));
     }
-    void update(const QUuid &operationID,
+    void update(const QUuid &,
                 const RunnerActivity &activity,
                 std::optional<qint32> processIdentifier,
                 const std::optional<QString> &failureMessage) override
@@ -40,63 +40,50 @@ public:
             text += QStringLiteral(" pid %1").arg(*processIdentifier);
         if (failureMessage)
             text += QStringLiteral(" failure ") + *failureMessage;
-        lastOperationID = operationID;
         m_events->append(text);
     }
     void dismiss() override { m_events->append(m_name + QStringLiteral(" dismiss")); }
-
-    std::optional<QUuid> lastOperationID;
 
 private:
     QString m_name;
     WindowEvents m_events;
 };
 
-class RecordingWindowFactory final : public AppWindowFactory
+class RecordingWindow final : public OnboardingWindowControlling
 {
 public:
-    WindowEvents events = std::make_shared<QStringList>();
-    std::optional<ConfigurationWindowParameters> configuration;
-    std::optional<OnboardingWindowParameters> onboarding;
-    std::optional<SettingsWindowParameters> settings;
-    std::optional<LogWindowParameters> log;
-    std::optional<RunProgressWindowParameters> runProgress;
-    std::optional<CommandLineRunProgressWindowParameters> commandLineRunProgress;
+    RecordingWindow(QString name, WindowEvents events)
+        : m_name(std::move(name))
+        , m_events(std::move(events))
+    { }
+    void showWindow() override { m_events->append(m_name + QStringLiteral(" shown")); }
+    void replay() override { m_events->append(m_name + QStringLiteral(" replayed")); }
 
-    std::unique_ptr<ConfigurationWindowControlling> makeConfigurationWindow(
-            ConfigurationWindowParameters parameters) override
+private:
+    QString m_name;
+    WindowEvents m_events;
+};
+
+// The application's window table with every window replaced by one that records what it is
+// asked and which windows were built, with what context.
+struct RecordingWindows
+{
+    WindowEvents events = std::make_shared<QStringList>();
+    // Window names in the order they were built.
+    QStringList built;
+    // The context the last window was built with.
+    std::optional<WindowContext> context;
+
+    AppWindowTable table()
     {
-        configuration = parameters;
-        return std::make_unique<Window>(QStringLiteral("configuration"), events);
-    }
-    std::unique_ptr<OnboardingWindowControlling> makeOnboardingWindow(
-            OnboardingWindowParameters parameters) override
-    {
-        onboarding = parameters;
-        return std::make_unique<Onboarding>(events);
-    }
-    std::unique_ptr<SettingsWindowControlling> makeSettingsWindow(
-            SettingsWindowParameters parameters) override
-    {
-        settings = parameters;
-        return std::make_unique<Window>(QStringLiteral("settings"), events);
-    }
-    std::unique_ptr<LogWindowControlling> makeLogWindow(LogWindowParameters parameters) override
-    {
-        log = parameters;
-        return std::make_unique<Window>(QStringLiteral("log"), events);
-    }
-    std::unique_ptr<RunProgressPresenting> makeRunProgressWindow(
-            RunProgressWindowParameters parameters) override
-    {
-        runProgress = parameters;
-        return std::make_unique<RecordingPresenter>(QStringLiteral("interactive"), events);
-    }
-    std::unique_ptr<RunProgressPresenting> makeCommandLineRunProgressWindow(
-            CommandLineRunProgressWindowParameters parameters) override
-    {
-        commandLineRunProgress = parameters;
-        return std::make_unique<RecordingPresenter>(QStringLiteral("commandLine"), events);
+        AppWindowTable table = AppWindowTable::standard();
+        table.set(AppWindows::configuration, recorder<WindowControlling>("configuration"));
+        table.set(AppWindows::onboarding, recorder<OnboardingWindowControlling>("onboarding"));
+        table.set(AppWindows::settings, recorder<WindowControlling>("settings"));
+        table.set(AppWindows::log, recorder<WindowControlling>("log"));
+        table.set(AppWindows::runProgress, presenter("interactive"));
+        table.set(AppWindows::commandLineRunProgress, presenter("commandLine"));
+        return table;
     }
 
     // The events that start with the prefix.
@@ -106,33 +93,24 @@ public:
     }
 
 private:
-    class Window final :
-        public ConfigurationWindowControlling,
-        public SettingsWindowControlling,
-        public LogWindowControlling
+    template<typename Window>
+    AppWindowTable::Builder<Window> recorder(const char *name)
     {
-    public:
-        Window(QString name, WindowEvents events)
-            : m_name(std::move(name))
-            , m_events(std::move(events))
-        { }
-        void showWindow() override { m_events->append(m_name + QStringLiteral(" shown")); }
-
-    private:
-        QString m_name;
-        WindowEvents m_events;
-    };
-
-    class Onboarding final : public OnboardingWindowControlling
+        return [this, name](const WindowContext &windowContext) {
+            record(QString::fromLatin1(name), windowContext);
+            return std::make_shared<RecordingWindow>(QString::fromLatin1(name), events);
+        };
+    }
+    AppWindowTable::Builder<RunProgressPresenting> presenter(const char *name)
     {
-    public:
-        explicit Onboarding(WindowEvents events)
-            : m_events(std::move(events))
-        { }
-        void showWindow() override { m_events->append(QStringLiteral("onboarding shown")); }
-        void replay() override { m_events->append(QStringLiteral("onboarding replayed")); }
-
-    private:
-        WindowEvents m_events;
-    };
+        return [this, name](const WindowContext &windowContext) {
+            record(QString::fromLatin1(name), windowContext);
+            return std::make_shared<RecordingPresenter>(QString::fromLatin1(name), events);
+        };
+    }
+    void record(const QString &name, const WindowContext &windowContext)
+    {
+        built.append(name);
+        context = windowContext;
+    }
 };

@@ -1,4 +1,5 @@
 #include "App/MenuItem.h"
+#include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
 #include "AppShellFixture.h"
 #include "Models/BuildDiagnostic.h"
@@ -6,6 +7,7 @@
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void stopBeforeTheStartRanStartsNothing();
     void startRefusedForAnUnavailableDestinationOpensTheWindow();
     void windowsAndSettingsActions();
+    void windowContextReachesTheApplication();
     void revealLogKeepsARunningLogOpen();
     void selectingAnUnrunnableConfigurationChangesNothing();
     void openInXcode();
@@ -225,19 +228,44 @@ void TestAppCoordinatorActions::windowsAndSettingsActions()
     QCOMPARE(fixture.activations, 2);
     QVERIFY(!fixture.defaults.contains(QStringLiteral("trustedProjectContainerPaths")));
 
-    // The settings window gets the coordinator's models; the configuration window its actions.
-    QCOMPARE(fixture.windows->settings->preferences, &fixture.preferences);
-    QCOMPARE(fixture.windows->settings->runHistorySettings, coordinator->runHistorySettings());
-    QCOMPARE(fixture.windows->log->logStore, coordinator->logStore());
-    QCOMPARE(fixture.windows->configuration->runCoordinator, coordinator->runCoordinator());
-    fixture.windows->configuration->settingsAction();
-    QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("settings shown"));
-
     // A Check for Updates item is disabled in a build without an update feed.
     MenuItem item;
     item.isEnabled = true;
     coordinator->configureCheckForUpdatesMenuItem(item);
     QVERIFY(!item.isEnabled);
+}
+
+void TestAppCoordinatorActions::windowContextReachesTheApplication()
+{
+    AppShellFixture fixture;
+    AppCoordinator *coordinator = fixture.started(false);
+    const WindowContext context = coordinator->windowContext();
+    StatusItemController *status = coordinator->statusItemController();
+
+    // What a window changes through its stores, the rest of the application sees at once.
+    const RunnerConfiguration app = context.configurationStore->save(configuration("App"), true);
+    QVERIFY(status->hasActiveConfiguration());
+    context.logStore->append(u"a line\n");
+    QVERIFY(status->menuController()->hasLog());
+
+    // What it asks for, the application does: a run starts after the trust question, and a
+    // stop for another operation leaves it running.
+    fixture.build->holds = true;
+    context.actions.call(&AppActions::startInteractiveRun, app);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return context.runCoordinator->activity() == RunnerActivity::building(); }));
+    QCOMPARE(fixture.trustQuestions, 1);
+    QVERIFY(context.runHistorySettings->isRunActive());
+    context.actions.call(&AppActions::stopOperation, QUuid::createUuid());
+    QCOMPARE(context.runCoordinator->activity(), RunnerActivity::building());
+    const QUuid operationID = context.runCoordinator->activeOperationContext()->operation.id;
+    context.actions.call(&AppActions::stopOperation, operationID);
+    QVERIFY(idle(fixture));
+    QCOMPARE(context.runCoordinator->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
+    QVERIFY(!context.runHistorySettings->isRunActive());
+
+    context.actions.call(&AppActions::showSettingsWindow);
+    QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("settings shown"));
 }
 
 void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
@@ -248,7 +276,7 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
     RunLogStore *log = coordinator->logStore();
 
     coordinator->revealLog();
-    QTRY_COMPARE(fixture.revealed, QStringList{log->filePath()});
+    QCOMPARE(fixture.revealed, QStringList{log->filePath()});
     QVERIFY(QFileInfo::exists(log->filePath()));
 
     fixture.build->holds = true;
@@ -261,10 +289,10 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
     coordinator->revealLog();
     // Written out, but still open: readers must not take it for ended.
     QVERIFY(!log->isComplete());
-    QTRY_COMPARE(fixture.revealed.size(), 2);
     QFile written(log->operationLogFilePath(operation));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(written.readAll()).contains(QStringLiteral("Compiling")));
+    QCOMPARE(fixture.revealed.size(), 2);
 
     coordinator->runCoordinator()->forceStop();
     QVERIFY(idle(fixture));
@@ -297,18 +325,18 @@ void TestAppCoordinatorActions::openInXcode()
     fixture.started(false);
     AppCoordinator *coordinator = fixture.coordinator.get();
     coordinator->openInXcode();
-    QVERIFY(fixture.workspace->opens.isEmpty());
+    QVERIFY(fixture.workspace->opened.isEmpty());
 
     const RunnerConfiguration app
             = coordinator->configurationStore()->save(configuration("App"), true);
     coordinator->openInXcode();
-    QCOMPARE(fixture.workspace->opens.size(), 1);
-    QCOMPARE(fixture.workspace->opens[0].applicationURL, QUrl::fromLocalFile(app.xcode.appPath));
-    QCOMPARE(fixture.workspace->opens[0].configuration.arguments, QStringList{app.container.path});
-    QVERIFY(fixture.workspace->opens[0].configuration.activates);
+    QCOMPARE(fixture.workspace->opened.size(), 1);
+    QCOMPARE(fixture.workspace->opened[0].url, QUrl::fromLocalFile(app.xcode.appPath));
+    QCOMPARE(fixture.workspace->opened[0].configuration.arguments, QStringList{app.container.path});
+    QVERIFY(fixture.workspace->opened[0].configuration.activates);
     QCOMPARE(fixture.beeps, 0);
 
-    fixture.workspace->failure = WorkspaceError::applicationNotFound(app.xcode.appPath);
+    fixture.workspace->openError = WorkspaceError::applicationNotFound(app.xcode.appPath);
     coordinator->openInXcode();
     QVERIFY(QuillstemTest::waitUntil([&] { return fixture.beeps == 1; }));
 }

@@ -9,7 +9,7 @@
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-#include "Views/RunHistorySettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -46,7 +46,9 @@ class TestAppCoordinatorStart : public QObject
 
 private Q_SLOTS:
     void constructionBuildsNothingOnDemand();
-    void startBuildsInOrder();
+    void startOpensTheChannelsAndOffersOnboarding();
+    void windowsWithoutABuilderStayInert();
+    void replacingOneWindowKeepsTheOthers();
     void subscriptionsDeliverTheCurrentStateAtOnce();
     void logTextAloneRefreshesEverything();
     void stateOfTheRouterPresentedOperationOnly();
@@ -65,8 +67,9 @@ void TestAppCoordinatorStart::constructionBuildsNothingOnDemand()
 {
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.make();
-    QVERIFY(coordinator->builtObjects().isEmpty());
+    QVERIFY(fixture.windows->built.isEmpty());
     QVERIFY(!coordinator->statusItemController());
+    QVERIFY(!coordinator->applicationMenuBar());
     QVERIFY(!QFileInfo::exists(fixture.socketPath()));
     QVERIFY(fixture.windows->events->isEmpty());
     QCOMPARE(coordinator->bundledCommandLineToolURL(),
@@ -75,36 +78,78 @@ void TestAppCoordinatorStart::constructionBuildsNothingOnDemand()
 
     // Reading the router builds both panels, the interactive one first; neither is shown.
     coordinator->runProgressPresentationCoordinator();
-    QCOMPARE(coordinator->builtObjects(),
-             (QStringList{"runProgressWindowController",
-                          "commandLineRunProgressWindowController",
-                          "runProgressPresentationCoordinator"}));
+    QCOMPARE(fixture.windows->built, (QStringList{"interactive", "commandLine"}));
     QVERIFY(fixture.windows->events->isEmpty());
 }
 
-void TestAppCoordinatorStart::startBuildsInOrder()
+void TestAppCoordinatorStart::startOpensTheChannelsAndOffersOnboarding()
 {
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.started();
-    QCOMPARE(coordinator->builtObjects(),
-             (QStringList{"applicationMenuController",
-                          "commandServer",
-                          "statusItemController",
-                          "keyboardShortcutController",
-                          "runCoordinator",
-                          "runProgressWindowController",
-                          "commandLineRunProgressWindowController",
-                          "runProgressPresentationCoordinator",
-                          "runHistorySettings",
-                          "onboardingWindowController"}));
     QVERIFY(coordinator->commandServer()->isListening());
     QVERIFY(QFileInfo(fixture.socketPath()).exists());
     QCOMPARE(coordinator->keyboardShortcutController()->listenerTaskCount(), 2);
     QVERIFY(coordinator->applicationMenuBar()->menuBar());
+    QVERIFY(coordinator->statusItemController());
     QCOMPARE(*fixture.windows->events, QStringList{"onboarding shown"});
-    // Opening the same window again gives the same one.
-    ConfigurationWindowControlling *window = coordinator->configurationWindowController();
-    QCOMPARE(coordinator->configurationWindowController(), window);
+    // Of the windows, only the two panels and onboarding exist yet.
+    QCOMPARE(fixture.windows->built, (QStringList{"interactive", "commandLine", "onboarding"}));
+
+    // A window is built once and kept: showing it again shows the same one.
+    coordinator->showSettingsWindow();
+    coordinator->showSettingsWindow();
+    QCOMPARE(fixture.windows->built.count(QStringLiteral("settings")), 1);
+    QCOMPARE(fixture.windows->eventsStartingWith("settings shown").size(), 2);
+}
+
+void TestAppCoordinatorStart::windowsWithoutABuilderStayInert()
+{
+    // A table with no windows at all: every action that would show one does nothing.
+    AppShellFixture fixture;
+    AppEnvironment environment = fixture.environment();
+    environment.windows = AppWindowTable();
+    fixture.coordinator = std::make_unique<AppCoordinator>(
+            &fixture.preferences, fixture.presence.controller(), environment);
+    AppCoordinator *coordinator = fixture.coordinator.get();
+    coordinator->start(true);
+    QVERIFY(!coordinator->window(AppWindows::onboarding));
+    coordinator->showConfigurationWindow();
+    coordinator->showSettingsWindow();
+    coordinator->showLogWindow();
+    coordinator->replayOnboarding();
+    QVERIFY(fixture.windows->built.isEmpty());
+
+    // Runs still go on without progress panels.
+    const RunnerConfiguration app = configuration("App");
+    coordinator->configurationStore()->save(app, true);
+    RunCoordinator *run = coordinator->runCoordinator();
+    QVERIFY(run->start(app,
+                       RunnerWorkflowKind::build,
+                       ExecutionMode::run,
+                       RunnerOperationOrigin::interactive,
+                       false));
+    QVERIFY(QuillstemTest::waitUntil([&] { return !run->activity().isBusy(); }));
+    QCOMPARE(run->lastCompletion()->outcome, RunnerOperationOutcome::succeeded);
+}
+
+void TestAppCoordinatorStart::replacingOneWindowKeepsTheOthers()
+{
+    AppShellFixture fixture;
+    AppEnvironment environment = fixture.environment();
+    int builds = 0;
+    environment.windows.set(
+            AppWindows::log, [&builds, events = fixture.windows->events](const WindowContext &) {
+                ++builds;
+                return std::make_shared<RecordingWindow>(QStringLiteral("replaced log"), events);
+            });
+    fixture.coordinator = std::make_unique<AppCoordinator>(
+            &fixture.preferences, fixture.presence.controller(), environment);
+    fixture.coordinator->showLogWindow();
+    fixture.coordinator->showLogWindow();
+    fixture.coordinator->showSettingsWindow();
+    QCOMPARE(*fixture.windows->events,
+             (QStringList{"replaced log shown", "replaced log shown", "settings shown"}));
+    QCOMPARE(builds, 1);
 }
 
 void TestAppCoordinatorStart::subscriptionsDeliverTheCurrentStateAtOnce()
@@ -303,7 +348,7 @@ void TestAppCoordinatorStart::secondCopyRunsWithoutTheSocket()
             > QStringLiteral("Quillstem command server unavailable: ").size());
     QVERIFY(second.coordinator->statusItemController());
     QCOMPARE(second.coordinator->keyboardShortcutController()->listenerTaskCount(), 2);
-    QVERIFY(second.coordinator->builtObjects().contains(QStringLiteral("runHistorySettings")));
+    QCOMPARE(*second.windows->events, QStringList{"onboarding shown"});
 
     // Stopping the second copy leaves the first one's socket alone.
     second.coordinator->stop();
@@ -315,23 +360,22 @@ void TestAppCoordinatorStart::functionsHandedOutOutliveTheCoordinatorHarmlessly(
     AppShellFixture fixture;
     fixture.preferences.setRunProgressPresentation(RunProgressPresentation::never);
     AppCoordinator *coordinator = fixture.started();
-    coordinator->settingsWindowController();
-    coordinator->configurationWindowController();
-    const auto preference = fixture.windows->runProgress->presentationPreference;
-    const auto commandLinePreference
-            = fixture.windows->commandLineRunProgress->presentationPreference;
-    QCOMPARE(preference(), RunProgressPresentation::never);
+    coordinator->showSettingsWindow();
+    QVERIFY(fixture.windows->context);
+    const WindowContext context = *fixture.windows->context;
+    QCOMPARE(context.presentationPreference(), RunProgressPresentation::never);
+    QVERIFY(context.actions);
 
     fixture.coordinator.reset();
-    QCOMPARE(preference(), RunProgressPresentation::always);
-    QCOMPARE(commandLinePreference(), RunProgressPresentation::always);
+    QCOMPARE(context.presentationPreference(), RunProgressPresentation::always);
+    QVERIFY(!context.actions);
     // Actions do nothing.
     fixture.windows->events->clear();
-    fixture.windows->runProgress->stopAction();
-    fixture.windows->runProgress->revealLogAction();
-    fixture.windows->settings->replayOnboardingAction();
-    fixture.windows->configuration->settingsAction();
-    fixture.windows->configuration->runAction(configuration("App"));
+    context.actions.call(&AppActions::stopRun);
+    context.actions.call(&AppActions::revealLog);
+    context.actions.call(&AppActions::replayOnboarding);
+    context.actions.call(&AppActions::showSettingsWindow);
+    context.actions.call(&AppActions::startInteractiveRun, configuration("App"));
     QVERIFY(fixture.windows->events->isEmpty());
     QVERIFY(fixture.revealed.isEmpty());
 
@@ -365,7 +409,6 @@ void TestAppCoordinatorStart::interruptedHistoryIsRecoveredWhenTheRunCoordinator
     }
     AppCoordinator *coordinator = fixture.make();
     RunHistorySettingsModel *settings = coordinator->runHistorySettings();
-    QCOMPARE(coordinator->builtObjects(), (QStringList{"runCoordinator", "runHistorySettings"}));
     QCOMPARE(settings->recordCount(), 1);
     const RunnerOperationRecord record = coordinator->operationStore()->records().constFirst();
     QCOMPARE(record.outcome, std::optional<RunnerOperationOutcome>(RunnerOperationOutcome::failed));

@@ -6,39 +6,31 @@
 #include "Services/RunCoordinator.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
-class TestCommandChannel : public QObject
+class TestCommandChannel : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void pingRoundTripAndSocketGoneAfterStop();
     void controlSwitchIsReadAtEveryRequest();
+    void controlSwitchWrittenByAnotherProcessAppliesToTheNextRequest();
     void configurationCreatedOverTheSocketRunsFromBothRoads();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()
 {
     AppShellFixture fixture;
     AppCoordinator *coordinator = fixture.started(false);
-    QVERIFY(!coordinator->builtObjects().contains(QStringLiteral("commandService")));
 
     const QuillstemCommandRequest ping
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
@@ -50,8 +42,6 @@ void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()
     QVERIFY(response->app);
     QCOMPARE(response->app->name, QStringLiteral("Quillstem"));
     QCOMPARE(response->app->processIdentifier, qint32(QCoreApplication::applicationPid()));
-    // Built by the first request that reached it.
-    QCOMPARE(coordinator->builtObjects().constLast(), QStringLiteral("commandService"));
 
     coordinator->stop();
     QVERIFY(!QFileInfo::exists(fixture.socketPath()));
@@ -72,6 +62,42 @@ void TestCommandChannel::controlSwitchIsReadAtEveryRequest()
     fixture.preferences.setAllowsCommandLineControl(true);
     response = SocketRoundTrip::request(
             fixture.socketPath(), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    QVERIFY(response && response->ok);
+}
+
+void TestCommandChannel::controlSwitchWrittenByAnotherProcessAppliesToTheNextRequest()
+{
+    AppShellFixture fixture;
+    fixture.started(false);
+    QSignalSpy switched(&fixture.preferences,
+                        &QuillstemPreferences::allowsCommandLineControlChanged);
+    // The user flips the switch in the settings file from a shell while the app runs.
+    const auto writeSwitch = [&](const char *value) {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("printf '[General]\\nsettings.allowsCommandLineControl=%s\\n' "
+                                    "\"$1\" > \"$0\""),
+                     fixture.defaults.filePath(),
+                     QString::fromLatin1(value)});
+        return shell.waitForFinished(10000) && shell.exitCode() == 0;
+    };
+    const auto ping = [&] {
+        return SocketRoundTrip::request(
+                fixture.socketPath(),
+                QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    };
+
+    QVERIFY(writeSwitch("false"));
+    QVERIFY(switched.wait(5000));
+    auto response = ping();
+    QVERIFY(response);
+    QCOMPARE(response->error ? response->error->code : QString(),
+             QStringLiteral("command_line_control_disabled"));
+
+    QVERIFY(writeSwitch("true"));
+    QVERIFY(switched.wait(5000));
+    response = ping();
     QVERIFY(response && response->ok);
 }
 

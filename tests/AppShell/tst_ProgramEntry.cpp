@@ -1,6 +1,9 @@
+#include "RunningProcesses.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
+#include "support/SmallDisk.h"
+#include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -14,46 +17,100 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
+#include <vector>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Connected sockets of clients that the test drives by hand, closed when it ends.
+struct RawConnections
+{
+    RawConnections() = default;
+    RawConnections(const RawConnections &) = delete;
+    RawConnections &operator=(const RawConnections &) = delete;
+    ~RawConnections()
+    {
+        for (const int descriptor : descriptors)
+            ::close(descriptor);
+    }
+
+    bool connectTo(const QString &path)
+    {
+        const int descriptor = SocketClient::connectTo(path);
+        if (descriptor >= 0)
+            descriptors.push_back(descriptor);
+        return descriptor >= 0;
+    }
+
+    std::vector<int> descriptors;
+};
+
+// Waits for the event on the descriptor; the application is another process.
+bool waitFor(int descriptor, short events)
+{
+    pollfd watched{descriptor, events, 0};
+    return ::poll(&watched, 1, 10000) == 1 && (watched.revents & events) != 0;
+}
+
+} // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
-class TestProgramEntry : public QObject
+class TestProgramEntry : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
+    void killedDuringARunLeavesNoProcessBehind();
+    void changesKeptOnAFullDiskAreSavedAtQuit_data();
+    void changesKeptOnAFullDiskAreSavedAtQuit();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
+    // Its data folder is in the home unless one is given.
     static bool launch(QProcess &application,
                        const QTemporaryDir &home,
-                       const QString &systemRoot = {});
+                       const QString &systemRoot = {},
+                       const QString &dataFolder = {});
     static QString socketPath(const QTemporaryDir &home)
     {
         return home.filePath(QStringLiteral("q.sock"));
     }
-
-    ProcessGuard m_guard;
+    // Creates a configuration of the stand-in's sample for an iPhone simulator, runs it and
+    // returns its operation once the app runs; nothing when any step failed.
+    static std::optional<QUuid> runSample(const QTemporaryDir &home, const StandinRoot &root);
+    // Asks the application in `home` for a configuration of the root's sample project.
+    static std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
+                                                                       const QTemporaryDir &home,
+                                                                       const QString &name)
+    {
+        QuillstemCommandRequest create
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+        create.projectPath = root.sampleProjectPath();
+        create.destinationReference = QStringLiteral("iPhone 16");
+        create.configurationName = name;
+        return SocketRoundTrip::request(socketPath(home), create);
+    }
 };
 
 bool TestProgramEntry::launch(QProcess &application,
                               const QTemporaryDir &home,
-                              const QString &systemRoot)
+                              const QString &systemRoot,
+                              const QString &dataFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       home.filePath(QStringLiteral(".local/share")));
+                       dataFolder.isEmpty() ? home.filePath(QStringLiteral(".local/share"))
+                                            : dataFolder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath(home));
     if (!systemRoot.isEmpty())
@@ -75,28 +132,77 @@ bool TestProgramEntry::launch(QProcess &application,
 void TestProgramEntry::terminationSignalsQuitInOrder_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<int>("clientsNotReading");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGTERM, eight clients not reading large answers") << int(SIGTERM) << 8;
 }
 
 void TestProgramEntry::terminationSignalsQuitInOrder()
 {
     QFETCH(int, signal);
+    QFETCH(int, clientsNotReading);
     QTemporaryDir home;
     QProcess application;
     QVERIFY(launch(application, home));
+
+    // Clients that asked for an answer larger than the socket holds and stopped reading it, as a
+    // command-line tool suspended with Ctrl-Z does: they hold up neither requests nor quitting.
+    QuillstemCommandRequest show
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::showConfiguration);
+    show.configurationReference = QString(900'000, u'x');
+    const QByteArray largeAnswerLine = Json::toCompactJson(show.toJson()) + '\n';
+    RawConnections notReading;
+    for (int index = 0; index < clientsNotReading; ++index) {
+        QVERIFY(notReading.connectTo(socketPath(home)));
+        QVERIFY(QuillstemSocket::sendAll(largeAnswerLine, notReading.descriptors.back()));
+        QVERIFY(waitFor(notReading.descriptors.back(), POLLIN)); // the answer has begun
+    }
     const auto response = SocketRoundTrip::request(
             socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
     QVERIFY(response && response->ok);
     QCOMPARE(response->app->processIdentifier, qint32(application.processId()));
+    // Each of them holds a large part of its answer unread, and the rest is still to come.
+    for (const int descriptor : notReading.descriptors) {
+        int queued = 0;
+        QCOMPARE(::ioctl(descriptor, FIONREAD, &queued), 0);
+        QVERIFY2(queued > 100'000 && queued < largeAnswerLine.size(),
+                 qPrintable(QString::number(queued)));
+    }
 
     ::kill(pid_t(application.processId()), signal);
     QVERIFY(application.waitForFinished(10000));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socketPath(home)));
+    for (const int descriptor : notReading.descriptors)
+        QVERIFY(waitFor(descriptor, POLLRDHUP));
     // Quitting idle writes nothing.
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillstem/Logs"))));
+}
+
+std::optional<QUuid> TestProgramEntry::runSample(const QTemporaryDir &home, const StandinRoot &root)
+{
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
+    if (!created || !created->ok)
+        return std::nullopt;
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    start.operation = QuillstemRequestedOperation::run;
+    const auto started = SocketRoundTrip::request(socketPath(home), start);
+    if (!started || !started->ok || !started->operationID) {
+        qWarning("start failed: %s",
+                 started && started->error ? qPrintable(started->error->message) : "no answer");
+        return std::nullopt;
+    }
+    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
+    const bool running = QuillstemTest::waitUntil([&] {
+        const auto status = SocketRoundTrip::request(
+                socketPath(home),
+                QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+        return status && status->status && status->status->activity == QStringLiteral("running");
+    });
+    return running ? started->operationID : std::nullopt;
 }
 
 void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
@@ -106,27 +212,8 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QTemporaryDir home;
     QProcess application;
     QVERIFY(launch(application, home, root.path()));
-
-    QuillstemCommandRequest create
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-    create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
-    create.configurationName = QStringLiteral("Sample");
-    const auto created = SocketRoundTrip::request(socketPath(home), create);
-    QVERIFY(created && created->ok);
-    QuillstemCommandRequest start
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
-    start.operation = QuillstemRequestedOperation::run;
-    const auto started = SocketRoundTrip::request(socketPath(home), start);
-    QVERIFY2(started && started->ok && started->operationID,
-             started && started->error ? qPrintable(started->error->message) : "no answer");
-    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        const auto status = SocketRoundTrip::request(
-                socketPath(home),
-                QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
-        return status && status->status && status->status->activity == QStringLiteral("running");
-    }));
+    const std::optional<QUuid> operationID = runSample(home, root);
+    QVERIFY(operationID);
 
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(15000));
@@ -140,10 +227,92 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
             = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
     QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
     QFile operationLog(logs + QStringLiteral("/Operations/")
-                       + started->operationID->toString(QUuid::WithoutBraces).toUpper()
+                       + operationID->toString(QUuid::WithoutBraces).toUpper()
                        + QStringLiteral(".log"));
     QVERIFY(operationLog.open(QIODevice::ReadOnly));
     QVERIFY(operationLog.readAll().contains("=== Quillstem stage: runtime ==="));
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit_data()
+{
+    QTest::addColumn<bool>("spaceReturns");
+    QTest::newRow("space returns before the quit") << true;
+    QTest::newRow("the disk is still full at the quit") << false;
+}
+
+void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
+{
+    QFETCH(bool, spaceReturns);
+    SmallDisk disk;
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.error()));
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path(), disk.path()));
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+
+    const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
+    QVERIFY(created && !created->ok && created->error);
+    const QString configurations = disk.filePath(QStringLiteral("Quillstem/configurations.json"));
+    QCOMPARE(created->error->message,
+             QStringLiteral("Could not write %1: No space left on device. The change is kept in "
+                            "Quillstem and will be saved with the next change.")
+                     .arg(configurations));
+
+    if (spaceReturns)
+        disk.release();
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(15000));
+    QCOMPARE(application.exitCode(), 0);
+    QFile saved(configurations);
+    if (spaceReturns) {
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("Kept on a full disk"));
+    } else {
+        QVERIFY(!saved.exists());
+        const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+        QVERIFY2(systemLog.contains(QStringLiteral("Quillstem quit with changes it could not save. "
+                                                   "Could not write %1: No space left on device.")
+                                            .arg(configurations)),
+                 qPrintable(systemLog));
+    }
+}
+
+void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path()));
+    QVERIFY(runSample(home, root));
+
+    // The launch tool, the app it launched and the device viewer the run opened.
+    const QList<qint64> left = RunningProcesses::descendants(application.processId());
+    QVERIFY2(left.size() >= 3, qPrintable(RunningProcesses::describe(left)));
+    ::kill(pid_t(application.processId()), SIGKILL);
+    QVERIFY(application.waitForFinished(10000));
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(left).isEmpty(); }),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(left))));
+
+    // Started again, the application ends the interrupted record; its app is gone, so no more is
+    // said.
+    QVERIFY(launch(application, home, root.path()));
+    const auto status = SocketRoundTrip::request(
+            socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+    QVERIFY(status && status->status);
+    QCOMPARE(status->status->activity, QStringLiteral("idle"));
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Quillstem exited before the operation completed."));
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(10000));
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

@@ -1,7 +1,8 @@
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuHeaderView.h"
 #include "App/RunnerMenuRealization.h"
-#include "Persistence/ConfigurationFixtures.h"
+#include "support/ConfigurationFixtures.h"
+#include "support/Gallery.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void itemsCallTheirOneFunction();
     void choosingAConfigurationUsesTheIdOfItsMenu();
     void statusMenuShowsTheHeaderView();
+    void headerTextsEndAfterAWholeWord();
 };
 
 void TestRunnerMenuController::init()
@@ -323,6 +325,30 @@ void TestRunnerMenuController::statusMenuShowsTheHeaderView()
     QVERIFY(!qobject_cast<QWidgetAction *>(dock.actions().constFirst()));
     QCOMPARE(dock.actions().constFirst()->text(), QStringLiteral("App"));
     QVERIFY(!dock.actions().constFirst()->isEnabled());
+}
+
+void TestRunnerMenuController::headerTextsEndAfterAWholeWord()
+{
+    const QString title = QStringLiteral(
+            "Nightly build of the sample application for the newest iPhone simulator");
+    RunnerMenuController controller(actions());
+    RunnerConfiguration app = configuration(title);
+    controller.setState(RunnerActivity::idle(), {app}, app.id, false);
+
+    const RunnerMenuController::BuiltMenu built = controller.makeMenu(false);
+    RunnerMenuHeaderView view(*built.headerView);
+    const QPixmap drawn = view.grab(); // lays the labels out
+    if (const QString folder = QuillstemTest::galleryFolder(); !folder.isEmpty())
+        drawn.save(folder + QStringLiteral("/menu-header-long-name.png"));
+    const auto *label = view.findChild<QLabel *>(QStringLiteral("runnerMenuHeaderTitle"));
+    const QString shown = label->text();
+    QVERIFY2(shown.endsWith(QStringLiteral("\u2026")), qPrintable(shown));
+    const QString kept = shown.chopped(1);
+    QVERIFY(!kept.isEmpty());
+    QVERIFY(title.startsWith(kept));
+    QCOMPARE(title.at(kept.size()), QLatin1Char(' '));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
+    QCOMPARE(view.accessibleName(), title + QStringLiteral(", active configuration"));
 }
 
 QS_REGISTER_TEST(TestRunnerMenuController);

@@ -1,6 +1,6 @@
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
-#include "Persistence/ConfigurationFixtures.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QMenu>
@@ -60,6 +60,24 @@ void TestStatusItemController::fourStates_data()
             << RunnerActivity::failed("Build failed") << true << true << "play.fill"
             << "Run active configuration"
             << "Last run failed: Build failed";
+    QTest::newRow("failed with a headline and the output after it")
+            << RunnerActivity::failed(
+                       "ContentView.swift:14:17: cannot find 'ItemRow' in scope\n\nCommand line "
+                       "invocation:\n    /Applications/Xcode.app/Contents/Developer/usr/bin/"
+                       "xcodebuild -project App.xcodeproj")
+            << true << true << "play.fill"
+            << "Run active configuration"
+            << "Last run failed: ContentView.swift:14:17: cannot find 'ItemRow' in scope";
+    const QString longMessage = QStringLiteral(
+            "Models.swift:120:34: cannot convert value of type 'Binding<[Item]>' to expected "
+            "argument type 'Binding<Set<Item.ID>>' in the call to 'List(_:selection:rowContent:)' "
+            "of the sidebar");
+    QTest::newRow("failed with a long headline")
+            << RunnerActivity::failed(longMessage) << true << true << "play.fill"
+            << "Run active configuration"
+            << "Last run failed: Models.swift:120:34: cannot convert value of type "
+               "'Binding<[Item]>' to expected argument type 'Binding<Set<Item.ID>>' in the call "
+               "to\u2026";
     QTest::newRow("idle, not runnable")
             << RunnerActivity::idle() << true << false << "exclamationmark.triangle.fill"
             << "Choose a replacement for the unavailable destination"

@@ -39,7 +39,8 @@ private Q_SLOTS:
 void TestSymbolImages::shellSymbolsResolve_data()
 {
     QTest::addColumn<QString>("name");
-    // The status item, the menu header and every destination symbol.
+    // The status item, the menu header, every destination symbol, the settings window's sidebar
+    // and rows, and the progress panels and form components.
     for (const char *name : {"play.fill",
                              "stop.fill",
                              "exclamationmark.triangle.fill",
@@ -52,7 +53,20 @@ void TestSymbolImages::shellSymbolsResolve_data()
                              "applewatch",
                              "appletv",
                              "vision.pro",
-                             "gearshape.fill"})
+                             "gearshape.fill",
+                             "slider.horizontal.3",
+                             "terminal.fill",
+                             "info.circle.fill",
+                             "dock.rectangle",
+                             "bell.badge.fill",
+                             "power",
+                             "playpause.fill",
+                             "checkmark.shield.fill",
+                             "xmark.circle.fill",
+                             "checkmark.circle.fill",
+                             "circle.fill",
+                             "chevron.right",
+                             "terminal"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -1,5 +1,6 @@
 #include "Commands/CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
+#include "Execution/StandinFixture.h"
 #include "Models/JsonSupport.h"
 #include "ServiceFixture.h"
 #include "support/ProcessGuard.h"
@@ -17,6 +18,50 @@ bool waitForChange(const ServiceFixture &f)
     QSignalSpy changes(f.runCoordinator.get(), &RunCoordinator::activityChanged);
     QSignalSpy log(&f.logStore, &RunLogStore::textChanged);
     return changes.wait(250) || !log.isEmpty();
+}
+
+// A real command server over the fixture's service; every request is one connection.
+class SocketChannel
+{
+public:
+    explicit SocketChannel(ServiceFixture &f)
+        : m_path(f.folder.filePath(QStringLiteral("q.sock")))
+        , m_server(m_path, [service = f.service.get()](QuillstemCommandRequest request) {
+            return service->handle(std::move(request));
+        })
+    { }
+
+    QuillstemCommandServer &server() { return m_server; }
+
+    // The answer, or a failure coded "no_answer" or "wrong_request" when none came back for it.
+    QuillstemCommandResponse ask(const QuillstemCommandRequest &request) const
+    {
+        const std::optional<QuillstemCommandResponse> response
+                = responseOf(exchange(m_path, Json::toCompactJson(request.toJson()) + '\n'));
+        const auto failure = [&](const char *code) {
+            return QuillstemCommandResponse::failure(
+                    request.id,
+                    request.invocationID,
+                    QuillstemCommandFailure{QString::fromLatin1(code), {}, {}, {}});
+        };
+        if (!response)
+            return failure("no_answer");
+        if (response->requestID != request.id)
+            return failure("wrong_request");
+        return *response;
+    }
+
+private:
+    QString m_path;
+    QuillstemCommandServer m_server;
+};
+
+QJsonObject diagnostic(const QString &message, int line, int column)
+{
+    return QJsonObject{{QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
+                       {QStringLiteral("line"), line},
+                       {QStringLiteral("column"), column},
+                       {QStringLiteral("message"), message}};
 }
 
 } // namespace
@@ -43,6 +88,8 @@ private Q_SLOTS:
 
     void runOnASimulatorAndStopIt();
     void buildThroughTheSocket();
+    void simulatorsCreatedAndClonedThroughTheSocket();
+    void aFailingBuildThroughTheSocket();
 
 private:
     ProcessGuard m_guard;
@@ -121,24 +168,10 @@ void TestCommandServiceEndToEnd::runOnASimulatorAndStopIt()
 void TestCommandServiceEndToEnd::buildThroughTheSocket()
 {
     ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
-    const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
-    QuillstemCommandServer server(socketPath,
-                                  [service = f.service.get()](QuillstemCommandRequest request) {
-                                      return service->handle(std::move(request));
-                                  });
-    QVERIFY_EXPECTED(server.start());
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
     const auto ask = [&](const QuillstemCommandRequest &request) {
-        const std::optional<QuillstemCommandResponse> response
-                = responseOf(exchange(socketPath, Json::toCompactJson(request.toJson()) + '\n'));
-        if (response) {
-            [&] {
-                QCOMPARE(response->requestID, request.id);
-            }();
-        }
-        return response.value_or(QuillstemCommandResponse::failure(
-                request.id,
-                request.invocationID,
-                QuillstemCommandFailure{QStringLiteral("no_answer"), {}, {}, {}}));
+        return channel.ask(request);
     };
 
     QuillstemCommandRequest discover = ServiceFixture::request(QuillstemCommandName::discover);
@@ -215,7 +248,131 @@ void TestCommandServiceEndToEnd::buildThroughTheSocket()
     QCOMPARE(record.stages.at(2).outcome, QStringLiteral("skipped"));
     QCOMPARE(record.logSummary->byteCount, log.toUtf8().size());
     QVERIFY(record.logSummary->stages.contains(QLatin1String("build")));
-    server.stop();
+    channel.server().stop();
+}
+
+// The simulator mutations through the real server and socket, with real simctl children: the
+// road on which each successful create and clone once released freed memory.
+void TestCommandServiceEndToEnd::simulatorsCreatedAndClonedThroughTheSocket()
+{
+    ServiceFixture f(m_root.get());
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
+
+    QuillstemCommandRequest create = ServiceFixture::request(QuillstemCommandName::createSimulator);
+    create.simulatorName = QStringLiteral("Socket iPhone");
+    create.simulatorDeviceTypeReference = iPhone;
+    create.simulatorRuntimeReference = QStringLiteral("iOS 18.4");
+    const QuillstemCommandResponse created = channel.ask(create);
+    QCOMPARE(outcome(created), QStringLiteral("ok"));
+    const QString udid = created.simulatorResult->simulator.udid;
+    QCOMPARE(*created.message,
+             QStringLiteral("Created persistent simulator Socket iPhone (%1).").arg(udid));
+    QVERIFY(created.simulatorResult->catalogRefreshed);
+
+    QuillstemCommandRequest clone = ServiceFixture::request(QuillstemCommandName::cloneSimulator);
+    clone.simulatorName = QStringLiteral("Socket copy");
+    clone.simulatorSourceIdentifier = udid;
+    const QuillstemCommandResponse cloned = channel.ask(clone);
+    QCOMPARE(outcome(cloned), QStringLiteral("ok"));
+    const QuillstemCommandSimulator &copy = cloned.simulatorResult->simulator;
+    QCOMPARE(*cloned.message,
+             QStringLiteral("Cloned persistent simulator Socket copy (%1).").arg(copy.udid));
+    QCOMPARE(cloned.simulatorResult->sourceUDID, std::optional(udid));
+    QCOMPARE(copy.deviceTypeName, std::optional(iPhone));
+
+    const QuillstemCommandResponse listed
+            = channel.ask(ServiceFixture::request(QuillstemCommandName::listSimulators));
+    QCOMPARE(outcome(listed), QStringLiteral("ok"));
+    QStringList names;
+    for (const QuillstemCommandSimulator &simulator : listed.simulatorCatalog->devices)
+        names.append(simulator.name);
+    QVERIFY2(names.contains(QStringLiteral("Socket iPhone"))
+                     && names.contains(QStringLiteral("Socket copy")),
+             qPrintable(names.join(u", ")));
+    channel.server().stop();
+}
+
+void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
+{
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            QStringLiteral("build"),
+            QJsonObject{
+                    {QStringLiteral("warnings"),
+                     QJsonArray{diagnostic(QStringLiteral("variable 'x' was never used"), 8, 9)}},
+                    {QStringLiteral("errors"),
+                     QJsonArray{diagnostic(QStringLiteral("cannot find 'Foo' in scope"), 12, 5),
+                                diagnostic(QStringLiteral("missing return"), 20, 1)}}}));
+    ServiceFixture f(m_root.get(), ServiceFixture::Engine::standin);
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
+    const auto ask = [&](const QuillstemCommandRequest &request) {
+        return channel.ask(request);
+    };
+
+    QuillstemCommandRequest create
+            = ServiceFixture::request(QuillstemCommandName::createConfiguration);
+    create.projectPath = m_root->sampleProjectPath();
+    create.destinationReference = iPhone;
+    QCOMPARE(outcome(ask(create)), QStringLiteral("ok"));
+    QuillstemCommandRequest start = ServiceFixture::request(QuillstemCommandName::start);
+    start.operation = QuillstemRequestedOperation::build;
+    const QuillstemCommandResponse started = ask(start);
+    QCOMPARE(outcome(started), QStringLiteral("ok"));
+    const QUuid id = *started.operationID;
+    QSignalSpy ended(f.runCoordinator.get(), &RunCoordinator::lastCompletionChanged);
+    QVERIFY(f.runCoordinator->lastCompletion()
+            || ended.wait(QuillstemTest::defaultTaskTimeout.count()));
+
+    const QString headline = QStringLiteral("ContentView.swift:12:5: cannot find 'Foo' in scope");
+    const QuillstemCommandStatus status
+            = *ask(ServiceFixture::request(QuillstemCommandName::status)).status;
+    QCOMPARE(status.activity, QStringLiteral("failed"));
+    QVERIFY2(status.message.startsWith(QStringLiteral("Last run failed: ") + headline
+                                       + QStringLiteral("\n\n")),
+             qPrintable(status.message));
+    QCOMPARE(status.lastCompletion->operation.id, id);
+    QCOMPARE(status.lastCompletion->message, headline);
+
+    QuillstemCommandRequest show = ServiceFixture::request(QuillstemCommandName::showOperation);
+    show.operationID = id;
+    const QuillstemCommandOperationRecord record = *ask(show).operationRecord;
+    QCOMPARE(record.state, QStringLiteral("failed"));
+    QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n")),
+             qPrintable(record.message));
+    QCOMPARE(record.stages.at(1).outcome, QStringLiteral("failed"));
+    QCOMPARE(record.stages.at(1).message, record.message);
+    // Each line the compiler printed counts once.
+    QCOMPARE(record.logSummary->errorCount, 2);
+    QCOMPARE(record.logSummary->warningCount, 1);
+
+    QuillstemCommandRequest diagnose
+            = ServiceFixture::request(QuillstemCommandName::diagnoseOperation);
+    diagnose.operationID = id;
+    const QuillstemCommandDiagnosis diagnosis = *ask(diagnose).diagnosis;
+    QVERIFY2(diagnosis.summary.startsWith(
+                     QStringLiteral("SampleApp \u2014 iPhone 16: failed \u2014 ") + headline),
+             qPrintable(diagnosis.summary));
+    QCOMPARE(diagnosis.failedStage, QStringLiteral("build"));
+    QCOMPARE(diagnosis.terminationStatus, 65);
+
+    QuillstemCommandRequest errors = ServiceFixture::request(QuillstemCommandName::readLog);
+    errors.operationID = id;
+    errors.logErrorsOnly = true;
+    const QStringList errorLines
+            = ask(errors).log->text.split(QLatin1Char('\n')).filter(QLatin1StringView("error:"));
+    QCOMPARE(errorLines.size(), 2);
+    QVERIFY2(errorLines.constFirst().endsWith(QStringLiteral(
+                     "/SampleApp/ContentView.swift:12:5: error: cannot find 'Foo' in scope")),
+             qPrintable(errorLines.constFirst()));
+    errors.logSummaryOnly = true;
+    const QuillstemCommandLogSummary summary = *ask(errors).log->summary;
+    QCOMPARE(summary.errorCount, 2);
+    QCOMPARE(summary.warningCount, 0);
+    errors.logErrorsOnly = false;
+    QCOMPARE(ask(errors).log->summary->warningCount, 1);
+    channel.server().stop();
 }
 
 QS_REGISTER_TEST(TestCommandServiceEndToEnd);

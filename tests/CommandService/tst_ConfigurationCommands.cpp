@@ -1,7 +1,7 @@
 #include "Models/JsonSupport.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
 #include "StandinProjects.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -62,9 +62,12 @@ private Q_SLOTS:
     void createWithoutMakingActive();
     void createRefusals_data();
     void createRefusals();
+    void createRefusesNamesAndValuesThatCannotTravel_data();
+    void createRefusesNamesAndValuesThatCannotTravel();
     void createOnADeletedSimulator_data();
     void createOnADeletedSimulator();
     void createTwiceWithOneName();
+    void storedNamesAreShownOnOneLine();
     void show();
     void activate();
     void activateAnUnrunnableDestination();
@@ -295,6 +298,67 @@ void TestConfigurationCommands::createRefusals()
     QVERIFY(f.configurationStore.snapshot().configurations.isEmpty());
 }
 
+void TestConfigurationCommands::createRefusesNamesAndValuesThatCannotTravel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("environmentValue");
+    QTest::addColumn<QString>("expected");
+    const QString controls = QStringLiteral(
+            "invalid_arguments: A configuration name cannot contain line breaks or other control "
+            "characters.");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("a name that forges a stage line")
+            << "Inj\n=== Quillstem stage: install ===\nerror: injected"
+            << ""
+            << "" << controls;
+    QTest::newRow("a terminal escape") << "\x1b[31mRed"
+                                       << ""
+                                       << "" << controls;
+    QTest::newRow("a direction override") << "abc\u202Egpj"
+                                          << ""
+                                          << "" << controls;
+    QTest::newRow("NUL in the name") << nul << ""
+                                     << "" << controls;
+    QTest::newRow("257 characters")
+            << QString(257, u'n') << ""
+            << ""
+            << "invalid_arguments: A configuration name cannot be longer than 256 characters.";
+    QTest::newRow("NUL in a launch argument")
+            << "" << nul << ""
+            << "invalid_arguments: config create requires launch arguments without NUL.";
+    QTest::newRow("NUL in an environment value")
+            << ""
+            << "" << nul
+            << "invalid_arguments: config create requires environment values without NUL.";
+    QTest::newRow("256 characters, line breaks around them") << "\n" + QString(256, u'n') + "\r\n"
+                                                             << "-arg"
+                                                             << "value"
+                                                             << "ok";
+}
+
+void TestConfigurationCommands::createRefusesNamesAndValuesThatCannotTravel()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, argument);
+    QFETCH(QString, environmentValue);
+    QFETCH(QString, expected);
+    ServiceFixture f(m_root.get());
+    QuillstemCommandRequest request = createRequest(m_app);
+    if (!name.isEmpty())
+        request.configurationName = name;
+    if (!argument.isEmpty())
+        request.launchArguments = {QStringLiteral("-first"), argument};
+    if (!environmentValue.isEmpty())
+        request.environment.insert(QStringLiteral("TOKEN"), environmentValue);
+
+    const QuillstemCommandResponse response = f.send(request);
+    QCOMPARE(outcome(response), expected);
+    QCOMPARE(f.configurationStore.snapshot().configurations.size(), response.ok ? 1 : 0);
+    if (response.ok)
+        QCOMPARE(response.configuration->name, name.trimmed());
+}
+
 void TestConfigurationCommands::createOnADeletedSimulator_data()
 {
     QTest::addColumn<SimulatorDestinationInvalidationKind>("kind");
@@ -337,6 +401,35 @@ void TestConfigurationCommands::createTwiceWithOneName()
     QCOMPARE(outcome(shown),
              QStringLiteral("ambiguous_selection: More than one configuration is named 'same'. Use "
                             "its UUID."));
+}
+
+// A name from a hand-edited file is kept as it is, and every sentence shows it on one line.
+void TestConfigurationCommands::storedNamesAreShownOnOneLine()
+{
+    ServiceFixture f(m_root.get());
+    const QString stored = QStringLiteral("Inj\n=== Quillstem stage: install ===\x1b[31m");
+    const QString shown = QStringLiteral("Inj\\n=== Quillstem stage: install ===\\u{1B}[31m");
+    const RunnerConfiguration configuration = f.save(ConfigurationFixtures::configuration(stored));
+    const QString id = Json::formatUuid(configuration.id);
+
+    const QuillstemCommandResponse activated
+            = f.send(referring(QuillstemCommandName::activateConfiguration, id));
+    QCOMPARE(outcome(activated), QStringLiteral("ok"));
+    QCOMPARE(*activated.message, QStringLiteral("Activated ") + shown + QLatin1Char('.'));
+    QCOMPARE(activated.configuration->name, stored);
+
+    const QuillstemCommandResponse missing = f.send(
+            referring(QuillstemCommandName::showConfiguration, QStringLiteral("Nope\nerror: x")));
+    QCOMPARE(outcome(missing),
+             QStringLiteral("configuration_not_found: No Quillstem configuration matches "
+                            "'Nope\\nerror: x'."));
+    QCOMPARE(missing.error->suggestions, QStringList{id + QLatin1Char(' ') + shown});
+
+    QuillstemCommandRequest remove = referring(QuillstemCommandName::deleteConfiguration, id);
+    remove.confirmed = true;
+    QCOMPARE(*f.send(remove).message,
+             QStringLiteral("Deleted ") + shown
+                     + QStringLiteral(". The project was not modified."));
 }
 
 void TestConfigurationCommands::show()

@@ -1,9 +1,9 @@
 #include "Commands/SelectionResolvers.h"
 #include "Models/JsonSupport.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/ConfigurationStoreSnapshot.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -55,20 +55,15 @@ XcodeDiscoveryService nowhere()
 
 } // namespace
 
-class TestSelectionResolvers : public QObject
+class TestSelectionResolvers : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void configurationByTrimmedNameIgnoringCase();
     void configurationByUuidBeforeName();
+    void namesEqual_data();
+    void namesEqual();
     void configurationAmbiguousByName();
     void configurationNotFoundSuggestsClosest();
     void configurationNotFoundWithoutConfigurations();
@@ -89,9 +84,6 @@ private Q_SLOTS:
     void destination();
     void buildConfiguration_data();
     void buildConfiguration();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()
@@ -101,6 +93,32 @@ void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()
     const auto found = resolveConfiguration(QStringLiteral("  Nightly \n"), snapshot);
     QVERIFY_EXPECTED(found);
     QCOMPARE(found->id, snapshot.configurations.at(0).id);
+}
+
+void TestSelectionResolvers::namesEqual_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("decomposed finds composed") << u"Caf\u00E9"_qs << u"Cafe\u0301"_qs << true;
+    QTest::newRow("composed finds decomposed") << u"Cafe\u0301"_qs << u"Caf\u00E9"_qs << true;
+    QTest::newRow("decomposed in capitals") << u"Caf\u00E9"_qs << u"CAFE\u0301"_qs << true;
+    QTest::newRow("Hangul syllable and its jamo")
+            << u"\uD55C"_qs << u"\u1112\u1161\u11AB"_qs << true;
+    QTest::newRow("another accent") << u"Caf\u00E9"_qs << u"Cafe\u0300"_qs << false;
+    QTest::newRow("the accent missing") << u"Caf\u00E9"_qs << u"Cafe"_qs << false;
+}
+
+void TestSelectionResolvers::namesEqual()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, reference);
+    QFETCH(bool, equal);
+    QCOMPARE(SelectionResolvers::namesEqual(stored, reference), equal);
+    const auto found = resolveConfiguration(reference, snapshotOf({u"Other"_qs, stored}));
+    QCOMPARE(found.has_value(), equal);
+    if (equal)
+        QCOMPARE(found->name, stored);
 }
 
 void TestSelectionResolvers::configurationByUuidBeforeName()

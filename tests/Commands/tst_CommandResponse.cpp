@@ -197,18 +197,15 @@ void TestCommandResponse::piecesAddUpToTheWholeEncoding()
                                             .operationID = QUuid::createUuid()};
     const auto whole = response.encode();
     QVERIFY_EXPECTED(whole);
-    QList<QByteArray> pieces;
-    QVERIFY_EXPECTED(response.encode([&](const QByteArray &piece) {
-        pieces.append(piece);
-        return true;
-    }));
-    QVERIFY(pieces.size() >= leastPieces);
-    QCOMPARE(pieces.join(), *whole);
-
-    // A sink that gives up stops the writing.
-    int asked = 0;
-    QVERIFY_EXPECTED(response.encode([&](const QByteArray &) { return ++asked < 2; }));
-    QCOMPARE(asked, std::min<int>(2, pieces.size()));
+    const auto pieces = response.encodedPieces();
+    QVERIFY_EXPECTED(pieces);
+    QList<QByteArray> given;
+    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+        given.append(piece);
+    QVERIFY(given.size() >= leastPieces);
+    QCOMPARE(given.join(), *whole);
+    // And nothing more once the last was given.
+    QCOMPARE((*pieces)(), QByteArray());
 }
 
 void TestCommandResponse::decoding_data()

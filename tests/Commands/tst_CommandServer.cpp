@@ -1,10 +1,13 @@
 #include "CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
+#include "Commands/QuillstemSocketLock.h"
+#include "RawClient.h"
 #include "SocketTestSupport.h"
 #include "WireText.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/SocketClient.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -14,8 +17,15 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <expected>
+#include <latch>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +46,20 @@ QByteArray pingLine(qint64 version = 4)
     request.id = QUuid::fromString(requestID);
     request.invocationID = QUuid::fromString(invocationID);
     return Json::toCompactJson(request.toJson()) + '\n';
+}
+
+// A ping the test handler answers with a message of the given size.
+QByteArray pingLineAnsweredWith(qsizetype messageSize)
+{
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    request.configurationReference = QString::number(messageSize);
+    return Json::toCompactJson(request.toJson()) + '\n';
+}
+
+qsizetype openDescriptors()
+{
+    return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
 }
 
 mode_t modeOf(const QString &path)
@@ -79,7 +103,16 @@ private Q_SLOTS:
     void oversizedMessage();
     void twoLinesAreAnsweredOnce();
     void emptyLineIsClosedWithoutReply();
-    void silentClientHoldsUpOthersOnlyUntilTheDeadline();
+    void silentClientGetsTheDeadlineAnswer();
+    void heldClientsHoldUpNoOne_data();
+    void heldClientsHoldUpNoOne();
+    void requestsReachTheHandlerInTheOrderTheyComplete();
+    void connectionsPastTheBoundAreRefusedAtOnce();
+    void clientsComingBackAtOnceAreNotRefused();
+    void restOfTheRequestIsReadBeforeClosing_data();
+    void restOfTheRequestIsReadBeforeClosing();
+    void copiesStartingTogetherOverAStaleSocket();
+    void destroyingClosesEveryConnectionAtOnce();
     void foreignPeerIsRefused_data();
     void foreignPeerIsRefused();
     void stopStillAnswersHandedOffRequests();
@@ -128,6 +161,9 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
         m_requests.append(request);
         if (QPointer<HandlerGate> gate = m_gate)
             co_await qCoro(gate.data(), &HandlerGate::opened);
+        if (request.configurationReference)
+            co_return QuillstemCommandResponse::success(
+                    request, QString(request.configurationReference->toLongLong(), u'x'));
         co_return QuillstemCommandResponse::success(request, u"pong/ok"_s);
     };
     return std::make_unique<QuillstemCommandServer>(path, handler, std::move(options));
@@ -370,7 +406,7 @@ void TestCommandServer::emptyLineIsClosedWithoutReply()
     QCOMPARE(m_handlerCalls, 0);
 }
 
-void TestCommandServer::silentClientHoldsUpOthersOnlyUntilTheDeadline()
+void TestCommandServer::silentClientGetsTheDeadlineAnswer()
 {
     QuillstemCommandServer::Options options;
     options.receiveTimeout = 300ms;
@@ -383,7 +419,6 @@ void TestCommandServer::silentClientHoldsUpOthersOnlyUntilTheDeadline()
     QVERIFY(next.isConnected());
     next.send(pingLine());
 
-    // Without a deadline the second client would wait for as long as the first stays silent.
     QVERIFY(responseOf(next.waitForClose(5s)));
     const auto refused = responseOf(silent.waitForClose(5s));
     QVERIFY(refused);
@@ -458,6 +493,290 @@ void TestCommandServer::destroyedServerClosesWithoutReply()
     const auto received = client.waitForClose();
     QVERIFY(received);
     QCOMPARE(*received, QByteArray());
+}
+
+void TestCommandServer::heldClientsHoldUpNoOne_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    // Dropped at the send deadline with its answer cut short, rather than answered with the
+    // receive deadline's failure.
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("silent") << QByteArray() << false;
+    QTest::newRow("half a line") << pingLine().left(20) << false;
+    QTest::newRow("never reads a large answer") << pingLineAnsweredWith(2'000'000) << true;
+}
+
+void TestCommandServer::heldClientsHoldUpNoOne()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, dropped);
+    QuillstemCommandServer::Options options;
+    options.receiveTimeout = 1500ms;
+    options.sendTimeout = 1500ms;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+
+    constexpr int heldCount = 8;
+    std::array<RawClient, heldCount> held;
+    for (RawClient &client : held) {
+        QVERIFY(client.connectTo(m_path));
+        if (!sent.isEmpty())
+            QVERIFY(client.send(sent));
+    }
+    // Every large answer has begun, and stopped where the peer's buffer is full.
+    if (dropped)
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return std::ranges::all_of(held, &RawClient::hasBytes); }));
+
+    // Answered at once, while every held client still waits for its deadline.
+    QVERIFY(responseOf(exchange(m_path, pingLine())));
+    for (const RawClient &client : held)
+        QVERIFY(!client.serverHasClosed());
+
+    // Each one is let go after its own deadline.
+    std::array<std::optional<std::chrono::steady_clock::time_point>, heldCount> closedAt;
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] {
+                for (int index = 0; index < heldCount; ++index) {
+                    if (!closedAt[index] && held[index].serverHasClosed())
+                        closedAt[index] = std::chrono::steady_clock::now();
+                }
+                return std::ranges::all_of(closedAt, [](const auto &at) { return bool(at); });
+            },
+            10s));
+    const auto deadline = dropped ? options.sendTimeout : options.receiveTimeout;
+    for (int index = 0; index < heldCount; ++index) {
+        QVERIFY(*closedAt[index] - held[index].connectedAt >= deadline);
+        const QByteArray received = held[index].readAvailable();
+        QCOMPARE(held[index].errorNumber, 0);
+        if (dropped) {
+            QVERIFY(received.startsWith("{"));
+            QVERIFY(received.size() < 2'000'000);
+            continue;
+        }
+        const auto refused = responseOf(received);
+        QVERIFY(refused);
+        QCOMPARE(refused->error->code, u"invalid_request"_s);
+        QCOMPARE(refused->error->message,
+                 QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description());
+    }
+    QCOMPARE(m_handlerCalls, dropped ? heldCount + 1 : 1);
+}
+
+void TestCommandServer::requestsReachTheHandlerInTheOrderTheyComplete()
+{
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+
+    const QByteArray slowLine = pingLineAnsweredWith(3);
+    RawClient slow;
+    QVERIFY(slow.connectTo(m_path));
+    QVERIFY(slow.send(slowLine.left(30)));
+    RawClient quick;
+    QVERIFY(quick.connectTo(m_path));
+    QVERIFY(quick.send(pingLine()));
+    QVERIFY(QuillstemTest::waitUntil([&] { return quick.serverHasClosed(); }));
+    QCOMPARE(m_handlerCalls, 1);
+    QVERIFY(responseOf(quick.readAvailable()));
+
+    QVERIFY(slow.send(slowLine.mid(30)));
+    QVERIFY(QuillstemTest::waitUntil([&] { return slow.serverHasClosed(); }));
+    const auto response = responseOf(slow.readAvailable());
+    QVERIFY(response);
+    QCOMPARE(response->message, u"xxx"_s);
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.at(0).configurationReference, std::nullopt);
+    QCOMPARE(m_requests.at(1).configurationReference, u"3"_s);
+}
+
+void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
+{
+    QuillstemCommandServer::Options options;
+    options.maximumConnections = 8;
+    options.receiveTimeout = 60s; // nothing here is let go by a deadline
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+    const qsizetype descriptorsBefore = openDescriptors();
+
+    constexpr int flood = 200;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int index = 0; index < options.maximumConnections + flood; ++index) {
+        clients.push_back(std::make_unique<RawClient>());
+        QVERIFY(clients.back()->connectTo(m_path));
+    }
+    const auto refused = [&] {
+        return std::ranges::count_if(clients,
+                                     [](const auto &client) { return client->serverHasClosed(); });
+    };
+    QVERIFY(QuillstemTest::waitUntil([&] { return refused() >= flood; }));
+    QCOMPARE(refused(), flood);
+    // The server holds its bound, no more: one descriptor per held connection.
+    QCOMPARE(openDescriptors(),
+             descriptorsBefore + qsizetype(clients.size()) + options.maximumConnections);
+    for (const auto &client : clients) {
+        if (client->serverHasClosed()) {
+            QCOMPARE(client->readAvailable(), QByteArray()); // refused unanswered
+            QCOMPARE(client->errorNumber, 0);
+        }
+    }
+
+    // Once the held clients go, their places are free again.
+    clients.clear();
+    QVERIFY(QuillstemTest::waitUntil([&] { return openDescriptors() == descriptorsBefore; }));
+    QVERIFY(responseOf(exchange(m_path, pingLine())));
+    QCOMPARE(m_handlerCalls, 1);
+}
+
+void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
+{
+    // As many clients as the bound allows, each asking again the moment it has its answer: a
+    // connection whose client has gone must not count against the bound.
+    QuillstemCommandServer::Options options;
+    options.maximumConnections = 4;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+
+    const QByteArray line = pingLine();
+    std::atomic<int> answered = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < options.maximumConnections; ++client) {
+        clients.emplace_back([&] {
+            for (int request = 0; request < 100; ++request) {
+                const int descriptor = SocketClient::connectTo(m_path);
+                bool ok = descriptor >= 0;
+                ok = ok && QuillstemSocket::sendAll(line, descriptor).has_value();
+                const auto reply = ok ? QuillstemSocket::readMessage(descriptor, 1 << 20, false)
+                                      : std::expected<QByteArray, QuillstemSocketError>();
+                if (descriptor >= 0)
+                    ::close(descriptor);
+                (ok && reply && reply->endsWith('\n') ? answered : failed) += 1;
+            }
+            ++finished;
+        });
+    }
+    const bool allFinished
+            = QuillstemTest::waitUntil([&] { return finished == options.maximumConnections; });
+    for (std::thread &client : clients)
+        client.join();
+    QVERIFY(allFinished);
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(answered.load(), 400);
+}
+
+void TestCommandServer::restOfTheRequestIsReadBeforeClosing_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("sentAfterAnswer");
+    QTest::addColumn<QString>("answer"); // "ok", an error code, or empty for no answer
+    const QByteArray pastTheBuffer(600 * 1024, 'y');
+    QTest::newRow("a second line") << pingLine() + pingLine() << QByteArray() << "ok";
+    QTest::newRow("more than the socket holds after the line") << pingLine() + pastTheBuffer + '\n'
+                                                               << QByteArray() << "ok";
+    QTest::newRow("more once the answer has arrived") << pingLine() << pingLine() << "ok";
+    QTest::newRow("over the size limit")
+            << QByteArray(QuillstemCommandServer::maximumMessageSize * 3 / 2, 'x') << QByteArray()
+            << "invalid_request";
+    QTest::newRow("line feed first, then more") << '\n' + pastTheBuffer << QByteArray() << "";
+}
+
+void TestCommandServer::restOfTheRequestIsReadBeforeClosing()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, sentAfterAnswer);
+    QFETCH(QString, answer);
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+
+    // A reset or a closed connection would fail the client's write or read, and could cost it
+    // the answer.
+    ThreadedClient client(m_path, sent, sentAfterAnswer);
+    QVERIFY(client.waitForFinished());
+    QCOMPARE(client.outcome().error, QString());
+    const QByteArray &reply = client.outcome().reply;
+    if (answer.isEmpty()) {
+        QCOMPARE(reply, QByteArray());
+        QCOMPARE(m_handlerCalls, 0);
+        return;
+    }
+    const auto response = responseOf(reply);
+    QVERIFY(response);
+    if (answer == u"ok"_s) {
+        QVERIFY(response->ok);
+        QCOMPARE(m_handlerCalls, 1);
+    } else {
+        QCOMPARE(response->error->code, answer);
+        QCOMPARE(m_handlerCalls, 0);
+    }
+}
+
+void TestCommandServer::copiesStartingTogetherOverAStaleSocket()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    constexpr int copies = 4;
+    // The race is narrow; several rounds give a copy that slips past the lock its chance.
+    for (int round = 0; round < 10; ++round) {
+        QVERIFY(SocketTestSupport::makeStaleSocket(m_path));
+        std::latch ready(copies);
+        std::latch tried(copies);
+        std::array<std::optional<QuillstemCommandServerError::Kind>, copies> refusals;
+        std::array<bool, copies> served{};
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int index = 0; index < copies; ++index) {
+            threads.emplace_back(QThread::create([&, index] {
+                auto server = makeServer(m_path);
+                ready.arrive_and_wait();
+                const auto started = server->start();
+                if (!started)
+                    refusals[index] = started.error().kind;
+                tried.arrive_and_wait();
+                // Reachable at the path: not a socket file that another copy unlinked.
+                served[index] = started && QuillstemSocket::isSocketAcceptingConnections(m_path);
+            }));
+            threads.back()->start();
+        }
+        for (const auto &thread : threads)
+            QVERIFY(thread->wait(QDeadlineTimer(20s)));
+        QCOMPARE(std::ranges::count(served, true), 1);
+        QCOMPARE(std::ranges::count(refusals, QuillstemCommandServerError::Kind::alreadyRunning),
+                 copies - 1);
+        QVERIFY(!QFile::exists(m_path));
+    }
+    QCOMPARE(modeOf(QuillstemSocketLock::lockPath(m_path)) & 0777, mode_t(0600));
+}
+
+void TestCommandServer::destroyingClosesEveryConnectionAtOnce()
+{
+    HandlerGate gate;
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+
+    std::array<RawClient, 4> notReading;
+    for (RawClient &client : notReading) {
+        QVERIFY(client.connectTo(m_path));
+        QVERIFY(client.send(pingLineAnsweredWith(2'000'000)));
+    }
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return std::ranges::all_of(notReading, &RawClient::hasBytes); }));
+    RawClient silent;
+    QVERIFY(silent.connectTo(m_path));
+    m_gate = &gate;
+    RawClient waiting;
+    QVERIFY(waiting.connectTo(m_path));
+    QVERIFY(waiting.send(pingLine()));
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 5; }));
+
+    // Long before any deadline (ten seconds here), every peer sees the end.
+    server.reset();
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] {
+                return silent.serverHasClosed() && waiting.serverHasClosed()
+                        && std::ranges::all_of(notReading, &RawClient::serverHasClosed);
+            },
+            5s));
+    Q_EMIT gate.opened();
+    QCOMPARE(waiting.readAvailable(), QByteArray());
 }
 
 QS_REGISTER_TEST(TestCommandServer);

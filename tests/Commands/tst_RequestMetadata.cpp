@@ -53,6 +53,15 @@ void TestRequestMetadata::failureResponse_data()
     QTest::newRow("fractional version voids the identifiers")
             << wire("{'protocolVersion':3.5,'id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}")
             << "invalid_request" << false << false;
+    // Read as written, not through a double that rounds beyond 2^53.
+    QTest::newRow("version 2^53 + 1") << wire("{'protocolVersion':9007199254740993}")
+                                      << "unsupported_protocol" << false << false;
+    QTest::newRow("largest 64-bit version") << wire("{'protocolVersion':9223372036854775807}")
+                                            << "unsupported_protocol" << false << false;
+    QTest::newRow("version beyond 64 bits")
+            << wire("{'protocolVersion':9223372036854775808,'id':'6F9619FF-8B86-D011-B42D-"
+                    "00CF4FC964FF'}")
+            << "invalid_request" << false << false;
     QTest::newRow("unknown keys are ignored") << wire(
             "{'protocolVersion':9,'extra':{'id':1},'id':'6F9619FF-8B86-D011-B42D-00CF4FC964FF'}")
                                               << "unsupported_protocol" << true << false;

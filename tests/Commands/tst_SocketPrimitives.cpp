@@ -168,6 +168,30 @@ void TestSocketPrimitives::probe()
 
     QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(
             SocketTestSupport::pathOfLength(folder.path(), 200)));
+
+    // A listener whose queue is full is live, and the probe says so without waiting for it.
+    const QString busy = folder.filePath(u"busy.sock"_s);
+    const auto busyAddress = QuillstemSocket::makeSocketAddress(busy);
+    QVERIFY(busyAddress);
+    const int busyListener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QCOMPARE(::bind(busyListener,
+                    reinterpret_cast<const sockaddr *>(&busyAddress->address),
+                    busyAddress->length),
+             0);
+    QCOMPARE(::listen(busyListener, 0), 0);
+    QList<int> waiting;
+    for (bool queued = true; queued && waiting.size() < 64;) {
+        waiting.append(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        queued = ::connect(waiting.last(),
+                           reinterpret_cast<const sockaddr *>(&busyAddress->address),
+                           busyAddress->length)
+                == 0;
+    }
+    QCOMPARE(errno, EAGAIN);
+    QVERIFY(QuillstemSocket::isSocketAcceptingConnections(busy));
+    for (const int descriptor : std::as_const(waiting))
+        ::close(descriptor);
+    ::close(busyListener);
 }
 
 void TestSocketPrimitives::readStopsAtFirstLineFeed()

@@ -1,7 +1,7 @@
-#include "FakeClock.h"
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -20,14 +20,16 @@ private Q_SLOTS:
 
     void buildsTheSampleForEachKindOfDestination_data();
     void buildsTheSampleForEachKindOfDestination();
+    void failedBuildFailsWithItsStatus_data();
     void failedBuildFailsWithItsStatus();
+    void aLongFailedBuildKeepsWholeLines();
     void settingsWithoutAnApplication();
     void recordedLogReplayed_data();
     void recordedLogReplayed();
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void stopTokenCancelsAsWell();
-    void cancelWithNothingInFlight();
+    void stopOfAnEndedBuildReachesNothing();
 
 private:
     std::unique_ptr<StandinRoot> m_root;
@@ -106,28 +108,91 @@ void TestBuildService::buildsTheSampleForEachKindOfDestination()
     QVERIFY(QFileInfo(derivedData).isDir());
 }
 
+void TestBuildService::failedBuildFailsWithItsStatus_data()
+{
+    QTest::addColumn<bool>("streams");
+    QTest::addColumn<bool>("queryFails");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("streamedOutput");
+    QTest::newRow("build fails, output streamed") << true << false << 65 << true;
+    QTest::newRow("build fails, nothing streamed") << false << false << 65 << false;
+    // The settings query is never streamed: the log does not hold what it printed.
+    QTest::newRow("settings query fails after a streamed build") << true << true << 74 << false;
+}
+
 void TestBuildService::failedBuildFailsWithItsStatus()
 {
-    QVERIFY(StandinFixture::setSection(
-            *m_root,
-            "build",
-            QJsonObject{{"errors",
-                         QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
-                                                {"line", 3},
-                                                {"column", 1},
-                                                {"message", "cannot find 'Foo' in scope"}}}}}));
+    QFETCH(bool, streams);
+    QFETCH(bool, queryFails);
+    QFETCH(int, status);
+    QFETCH(bool, streamedOutput);
+    if (queryFails) {
+        QVERIFY(m_root->setContainerAnswer(
+                m_root->sampleProjectPath(),
+                "xcodebuild -showBuildSettings",
+                QJsonObject{{"standardError", "xcodebuild: error: no settings\n"},
+                            {"exitStatus", status}}));
+    } else {
+        QVERIFY(StandinFixture::setSection(
+                *m_root,
+                "build",
+                QJsonObject{{"errors",
+                             QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
+                                                    {"line", 3},
+                                                    {"column", 1},
+                                                    {"message", "cannot find 'Foo' in scope"}}}}}));
+    }
     BuildService service(AppPaths(m_applicationFolder->path()));
     QString output;
+    BuildServicing::OutputHandler onOutput;
+    if (streams)
+        onOutput = [&](CommandOutputStream, const QString &text) {
+            output += text;
+        };
     QS_AWAIT(product,
              service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
-                           [&](CommandOutputStream, const QString &text) { output += text; }));
+                           onOutput));
     QVERIFY(!product);
     QCOMPARE(product.error().kind, BuildServiceError::Kind::commandFailed);
     QCOMPARE(product.error().commandError->kind, CommandRunnerError::Kind::nonZeroExit);
-    QCOMPARE(product.error().commandError->result->terminationStatus, 65);
+    QCOMPARE(product.error().commandError->result->terminationStatus, status);
+    QCOMPARE(product.error().streamedOutput, streamedOutput);
     QVERIFY(!product.error().isCancellation());
-    QVERIFY(output.contains("error: cannot find 'Foo' in scope"));
-    QVERIFY(output.contains("** BUILD FAILED **"));
+    if (streams && !queryFails) {
+        QVERIFY(output.contains("error: cannot find 'Foo' in scope"));
+        QVERIFY(output.contains("** BUILD FAILED **"));
+    }
+}
+
+void TestBuildService::aLongFailedBuildKeepsWholeLines()
+{
+    // Some 1.7 MB of compile steps before the error.
+    QVERIFY(StandinFixture::setSection(
+            *m_root,
+            "build",
+            QJsonObject{{"extraLines", 8000},
+                        {"errors",
+                         QJsonArray{QJsonObject{{"file", "SampleApp/ContentView.swift"},
+                                                {"message", "cannot find 'Foo' in scope"}}}}}));
+    BuildService service(AppPaths(m_applicationFolder->path()));
+    QString streamed;
+    QS_AWAIT(product,
+             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+                           [&](CommandOutputStream, const QString &text) { streamed += text; }));
+    QVERIFY(!product);
+    const QString kept = product.error().commandError->result->standardOutput;
+    const QString printed = streamed.sliced(streamed.indexOf("\n\n") + 2);
+    QVERIFY(printed.size() > 1024 * 1024 + 64 * 1024);
+
+    const qsizetype gap = kept.indexOf("\n\u2026\n");
+    QVERIFY(gap > 60 * 1024);
+    const QString head = kept.first(gap + 1);
+    const QString tail = kept.sliced(gap + 3);
+    QVERIFY(printed.startsWith(head));
+    QVERIFY(printed.endsWith(tail));
+    QCOMPARE(printed.at(printed.size() - tail.size() - 1), QLatin1Char('\n'));
+    QVERIFY(tail.toUtf8().size() > 1024 * 1024 - 300);
+    QVERIFY(tail.contains("error: cannot find 'Foo' in scope"));
 }
 
 void TestBuildService::settingsWithoutAnApplication()
@@ -195,21 +260,25 @@ void TestBuildService::cancelStopsTheBuild()
             *m_root, "build", QJsonObject{{"durationMilliseconds", 60000}, {"extraLines", 10}}));
 
     FakeClock clock;
-    // The second before the termination passes once the interrupt was noted.
+    // The second before the termination passes once a build that ignores the interrupt has noted
+    // it, or once the build has gone: one that ends on the interrupt notes it before it exits, and
+    // must not be terminated in between.
     clock.state().holdUntil = [&] {
         QFile log(signalLog);
-        return (log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
+        return (ignoresInterrupt && log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
                 || FakeClock::hasNoChildProcesses();
     };
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
     bool started = false;
+    std::stop_source stop;
     auto task = service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
                               [&](CommandOutputStream, const QString &text) {
                                   if (text.contains("Command line invocation"))
                                       started = true;
-                              });
+                              },
+                              stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return started; }));
-    service.cancel();
+    stop.request_stop();
     QS_AWAIT(product, std::move(task));
     QVERIFY(!product);
     QVERIFY(product.error().isCancellation());
@@ -235,13 +304,17 @@ void TestBuildService::stopTokenCancelsAsWell()
     QVERIFY(product.error().isCancellation());
 }
 
-void TestBuildService::cancelWithNothingInFlight()
+void TestBuildService::stopOfAnEndedBuildReachesNothing()
 {
     BuildService service(AppPaths(m_applicationFolder->path()));
-    service.cancel();
-    QS_AWAIT(product,
-             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator())));
-    QVERIFY_EXPECTED(product);
+    const RunnerConfiguration configuration
+            = StandinFixture::configuration(*m_root, StandinFixture::simulator());
+    std::stop_source stop;
+    QS_AWAIT(first, service.build(configuration, {}, stop.get_token()));
+    QVERIFY_EXPECTED(first);
+    stop.request_stop();
+    QS_AWAIT(second, service.build(configuration));
+    QVERIFY_EXPECTED(second);
 }
 
 QS_REGISTER_TEST(TestBuildService);

@@ -1,7 +1,7 @@
 #include "Execution/StreamingProcessSession.h"
-#include "FakeClock.h"
 #include "ShellCommands.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -89,6 +89,8 @@ void TestStreamingProcessSession::init()
 
 void TestStreamingProcessSession::cleanup()
 {
+    // First: the guard runs the event loop, and a late sleep must not call into the test's locals.
+    m_clock = FakeClock();
     const QString leak = m_guard.verify();
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
@@ -425,10 +427,8 @@ void TestStreamingProcessSession::keepsABoundedTailButStreamsEverything()
     const auto session = *started;
     QS_AWAIT(termination, session->waitForExit());
     QCOMPARE(streamedBytes, qint64(20 + 3000000 + 1 + 5));
-    QVERIFY(termination.standardOutput.size()
-            <= KeptOutput::defaultHeadLimit + KeptOutput::defaultTailLimit);
-    QVERIFY(termination.standardOutput.startsWith("com.example.App: 77\n"));
-    QVERIFY(termination.standardOutput.endsWith("x\nlast\n"));
+    // The three-megabyte line is in neither the head nor the tail as a whole line.
+    QCOMPARE(termination.standardOutput, QStringLiteral("com.example.App: 77\n\u2026\nlast\n"));
     session->recordLaunchedProcessIdentifier("com.example.App");
     QCOMPARE(session->processIdentifier(), std::optional<qint32>(77));
 }

@@ -3,7 +3,7 @@
 #include "LauncherFiles.h"
 #include "Platform/SystemPaths.h"
 #include "Services/CommandLauncherScripts.h"
-#include "Views/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

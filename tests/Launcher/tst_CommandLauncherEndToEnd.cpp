@@ -1,9 +1,9 @@
 #include "LauncherFiles.h"
+#include "Process/ProcessRunner.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
 #include "Services/CommandLineToolInstaller.h"
-#include "Services/ProcessRunner.h"
-#include "Views/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -36,6 +36,8 @@ private Q_SLOTS:
     void pathsNeedingQuotesStayPaths();
     void scriptRefusesWhatTheInstallerWouldNeverSend_data();
     void scriptRefusesWhatTheInstallerWouldNeverSend();
+    void aLineFeedInAPathIsRefusedBeforeAnythingRuns_data();
+    void aLineFeedInAPathIsRefusedBeforeAnythingRuns();
     void standinRunsOnlyTheAdministratorScript_data();
     void standinRunsOnlyTheAdministratorScript();
     void cancelledPromptChangesNothing();
@@ -342,6 +344,70 @@ void TestCommandLauncherEndToEnd::scriptRefusesWhatTheInstallerWouldNeverSend()
     QCOMPARE(result->terminationStatus, 1);
     QVERIFY2(result->standardError.trimmed().endsWith(error), qPrintable(result->standardError));
     QCOMPARE(launcherItem(), QStringLiteral("nothing"));
+}
+
+void TestCommandLauncherEndToEnd::aLineFeedInAPathIsRefusedBeforeAnythingRuns_data()
+{
+    QTest::addColumn<bool>("throughTheInstaller");
+    QTest::addColumn<QString>("action");
+    for (const bool installer : {true, false}) {
+        for (const QString &action : {CommandLauncherAdministratorScript::uninstallAction(),
+                                      CommandLauncherAdministratorScript::installAction()}) {
+            QTest::addRow("%s, %s", installer ? "installer" : "script alone", qPrintable(action))
+                    << installer << action;
+        }
+    }
+}
+
+// The link check reads the link's target against the source line by line: with a line feed in
+// the application's path, a link to the part before it would pass for ours and go.
+void TestCommandLauncherEndToEnd::aLineFeedInAPathIsRefusedBeforeAnythingRuns()
+{
+    QFETCH(bool, throughTheInstaller);
+    QFETCH(QString, action);
+    const QString prefix = m_outside.filePath(QStringLiteral("Apps"));
+    const QString splitTool
+            = prefix + QStringLiteral("\n/Quillstem.app/Contents/Helpers/quillstem");
+    QVERIFY(LauncherFiles::writeFile(splitTool, "#!/bin/sh\n", true));
+    QVERIFY(LauncherFiles::writeFile(prefix, "#!/bin/sh\necho mine\n", true));
+    QVERIFY(LauncherFiles::makeLink(prefix, launcher()));
+    const QString before = launcherItem();
+
+    if (throughTheInstaller) {
+        const bool installs = action == CommandLauncherAdministratorScript::installAction();
+        QS_AWAIT(result,
+                 installs ? installer().install(QUrl::fromLocalFile(splitTool),
+                                                QUrl::fromLocalFile(launcher()),
+                                                Replacement::managedOnly)
+                          : installer().uninstall(QUrl::fromLocalFile(splitTool),
+                                                  QUrl::fromLocalFile(launcher())));
+        QVERIFY(!result);
+        QCOMPARE(result.error(), CommandLineToolInstallerError::lineFeedInPath(splitTool));
+        QCOMPARE(result.error().description(),
+                 QStringLiteral("Quillstem cannot change its command while a path holds a line "
+                                "break: %1\\n/Quillstem.app/Contents/Helpers/quillstem.")
+                         .arg(prefix));
+    } else {
+        const CommandLineToolInstaller::TemporaryFiles files{
+                temporaryFolder() + QStringLiteral("/a"),
+                temporaryFolder() + QStringLiteral("/b"),
+                temporaryFolder() + QStringLiteral("/c")};
+        const Command command
+                = CommandLineToolInstaller::privilegedCommand(m_root->systemPaths(),
+                                                              action,
+                                                              splitTool,
+                                                              files,
+                                                              launcher(),
+                                                              Replacement::managedOnly);
+        ProcessRunner runner;
+        QS_AWAIT(result, runner.run(command));
+        QVERIFY_EXPECTED(result);
+        QCOMPARE(result->terminationStatus, 1);
+        QVERIFY2(result->standardError.trimmed().endsWith(
+                         QStringLiteral("execution error: Invalid Quillstem command path (-2700)")),
+                 qPrintable(result->standardError));
+    }
+    QCOMPARE(launcherItem(), before);
 }
 
 void TestCommandLauncherEndToEnd::standinRunsOnlyTheAdministratorScript_data()

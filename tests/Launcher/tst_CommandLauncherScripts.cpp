@@ -1,8 +1,10 @@
 #include "LauncherFiles.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
+#include "support/BytesRead.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
+#include "support/UnwrittenPipe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void recognition_data();
     void recognition();
     void recognitionOfWhatIsNoFile();
+    void onlyASmallRegularFileIsRead_data();
+    void onlyASmallRegularFileIsRead();
     void storedLinkTarget();
     void administratorScriptUsesTheSharedWords();
     void launcherWithoutHelperExits69_data();
@@ -164,6 +168,45 @@ void TestCommandLauncherScripts::recognitionOfWhatIsNoFile()
     QVERIFY(!CommandLauncherScripts::isExecutableFile(missing));
 }
 
+void TestCommandLauncherScripts::onlyASmallRegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("a pipe nobody writes to") << "pipe";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a 64 MiB file beginning with the launcher") << "large file";
+    QTest::newRow("a link to the launcher") << "link";
+}
+
+void TestCommandLauncherScripts::onlyASmallRegularFileIsRead()
+{
+    QFETCH(QString, item);
+    const QString launcher = m_folder.filePath(QStringLiteral("launcher"));
+    const QByteArray text = CommandLauncherScripts::launcherScript().toUtf8();
+    QVERIFY(LauncherFiles::writeFile(launcher, text, true));
+    std::optional<UnwrittenPipe> pipe;
+    QString path = m_folder.filePath(QStringLiteral("usr/local/bin/") + item);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (item == QLatin1String("pipe")) {
+        pipe.emplace(path);
+        QVERIFY(pipe->isValid());
+    } else if (item == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    } else if (item == QLatin1String("large file")) {
+        QVERIFY(LauncherFiles::writeFile(path, text, true));
+        QVERIFY(QFile::resize(path, 64 * 1024 * 1024));
+    } else {
+        QVERIFY(LauncherFiles::makeLink(launcher, path));
+    }
+
+    const qint64 readBefore = BytesRead::soFar();
+    QVERIFY(readBefore >= 0);
+    QVERIFY(!CommandLauncherScripts::readText(path));
+    QCOMPARE(CommandLauncherScripts::inspect(path), Match::none);
+    QVERIFY2(!pipe || !pipe->rescued(), "the pipe was opened and blocked until rescued");
+    // Nothing of it was read: a few counter reads at most.
+    QCOMPARE_LT(BytesRead::soFar() - readBefore, 64 * 1024);
+}
+
 void TestCommandLauncherScripts::storedLinkTarget()
 {
     const QString file = m_folder.filePath(QStringLiteral("tool"));
@@ -196,6 +239,9 @@ void TestCommandLauncherScripts::administratorScriptUsesTheSharedWords()
             QStringLiteral(R"(if destinationPath is not "/usr/local/bin/quillstem" then error )")
             + quoted(Script::invalidDestinationMessage())));
     QVERIFY(text.contains(QStringLiteral("error ") + quoted(Script::invalidActionMessage())));
+    QVERIFY(text.contains(QStringLiteral("if sourcePath contains linefeed or destinationPath "
+                                         "contains linefeed then error ")
+                          + quoted(Script::invalidPathMessage())));
     QVERIFY(text.contains(QStringLiteral("if actionName is ") + quoted(Script::installAction())));
     QVERIFY(text.contains(QStringLiteral("else if actionName is ")
                           + quoted(Script::uninstallAction())));
@@ -215,7 +261,11 @@ void TestCommandLauncherScripts::administratorScriptUsesTheSharedWords()
         const QString bare = name.at(0).toLower() + name.mid(1) + QStringLiteral("Path");
         QVERIFY(text.contains(
                 QStringLiteral("set quoted%1 to quoted form of %2\n").arg(name, bare)));
-        QCOMPARE(text.count(bare), 2 + (bare == QLatin1String("destinationPath") ? 1 : 0));
+        // Beside the quoting, only the guards read a path as it came.
+        const bool guarded
+                = bare == QLatin1String("sourcePath") || bare == QLatin1String("destinationPath");
+        QCOMPARE(text.count(bare),
+                 2 + (guarded ? 1 : 0) + (bare == QLatin1String("destinationPath") ? 1 : 0));
     }
 }
 

@@ -1,8 +1,9 @@
-#include "FakeProcessRunner.h"
+#include "LauncherRunLog.h"
 #include "LauncherWorld.h"
 #include "Platform/MainBundle.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
+#include "support/UnwrittenPipe.h"
 
 #include <QSignalSpy>
 
@@ -110,10 +111,12 @@ private:
     bool setUp(const QString &item) const;
 
     std::unique_ptr<LauncherWorld> m_world;
+    mutable std::optional<UnwrittenPipe> m_pipe;
 };
 
 void TestCommandLineToolSettingsModel::init()
 {
+    m_pipe.reset();
     m_world = std::make_unique<LauncherWorld>();
     QVERIFY(m_world->isReady());
 }
@@ -138,6 +141,15 @@ bool TestCommandLineToolSettingsModel::setUp(const QString &item) const
         return LauncherFiles::writeFile(m_world->launcherPath(), "\xff\xfe\xfd", true);
     if (item == QLatin1String("folder"))
         return QDir().mkpath(m_world->launcherPath());
+    if (item == QLatin1String("pipe nobody writes to")) {
+        if (!QDir().mkpath(QFileInfo(m_world->launcherPath()).absolutePath()))
+            return false;
+        m_pipe.emplace(m_world->launcherPath());
+        return m_pipe->isValid();
+    }
+    if (item == QLatin1String("64 MiB file beginning with the current launcher"))
+        return m_world->putLauncher(CommandLauncherScripts::launcherScript())
+                && QFile::resize(m_world->launcherPath(), 64 * 1024 * 1024);
     if (item == QLatin1String("link to the bundled tool"))
         return m_world->putLink(m_world->bundledTool());
     if (item == QLatin1String("link to the bundled tool, spelled differently"))
@@ -171,6 +183,8 @@ void TestCommandLineToolSettingsModel::states_data()
     row("another file", State::conflict(launcherPath));
     row("bytes that are not UTF-8", State::conflict(launcherPath));
     row("folder", State::conflict(launcherPath));
+    row("pipe nobody writes to", State::conflict(launcherPath));
+    row("64 MiB file beginning with the current launcher", State::conflict(launcherPath));
     row("link to the bundled tool, spelled differently",
         State::conflict(
                 QStringLiteral("{world}/Applications/./Quillstem.app/Contents/Helpers/quillstem")));
@@ -190,6 +204,7 @@ void TestCommandLineToolSettingsModel::states()
     const auto model = m_world->makeModel(FakeActions().install(), FakeActions().uninstall());
     QCOMPARE(model->state(), State::notInstalled());
     model->refresh();
+    QVERIFY2(!m_pipe || !m_pipe->rescued(), "refresh opened the pipe and blocked");
     QCOMPARE(model->state(), expected);
     QCOMPARE(model->installationURL(),
              QUrl::fromLocalFile(QStringLiteral("/usr/local/bin/quillstem")));

@@ -1,9 +1,10 @@
 #include "Models/JsonSupport.h"
-
 #include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
+
+#include <limits>
 
 class TestJsonSupport : public QObject
 {
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void parseUuid_data();
     void parseUuid();
     void typedReadsNameTheKey();
+    void integersReadExactly_data();
+    void integersReadExactly();
     void compactJsonEscapesSlashes();
     void everySlashIsEscapedOnce_data();
     void everySlashIsEscapedOnce();
@@ -87,6 +90,37 @@ void TestJsonSupport::typedReadsNameTheKey()
     const auto gone = Json::optionalString(object, QStringLiteral("gone"));
     QVERIFY(gone && !gone->has_value());
     QVERIFY(!Json::requiredInteger(QJsonObject{{"n", 1.5}}, QStringLiteral("n")));
+}
+
+void TestJsonSupport::integersReadExactly_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<std::optional<qint64>>("read");
+
+    QTest::newRow("2^53 + 1") << QByteArray("9007199254740993")
+                              << std::optional<qint64>(9007199254740993);
+    QTest::newRow("-(2^53 + 1)") << QByteArray("-9007199254740993")
+                                 << std::optional<qint64>(-9007199254740993);
+    QTest::newRow("largest 64-bit")
+            << QByteArray("9223372036854775807") << std::optional<qint64>(9223372036854775807);
+    QTest::newRow("smallest 64-bit") << QByteArray("-9223372036854775808")
+                                     << std::optional(std::numeric_limits<qint64>::min());
+    QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << std::optional<qint64>();
+    QTest::newRow("far beyond") << QByteArray("1e300") << std::optional<qint64>();
+    QTest::newRow("fraction") << QByteArray("4.5") << std::optional<qint64>();
+    QTest::newRow("whole with a point") << QByteArray("4.0") << std::optional<qint64>(4);
+    QTest::newRow("exponent") << QByteArray("1e3") << std::optional<qint64>(1000);
+}
+
+void TestJsonSupport::integersReadExactly()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(std::optional<qint64>, read);
+    const auto object = Json::parseObject("{\"n\": " + number + "}");
+    QVERIFY(object);
+    const auto value = Json::optionalInteger(*object, QStringLiteral("n"));
+    QCOMPARE(value ? *value : std::optional<qint64>(), read);
+    QCOMPARE(bool(value), read.has_value());
 }
 
 void TestJsonSupport::compactJsonEscapesSlashes()

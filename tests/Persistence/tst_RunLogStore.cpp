@@ -1,9 +1,9 @@
+#include "Commands/RunLogQueries.h"
 #include "Services/RunLogStore.h"
-
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
 #include "TestPrinting.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -21,6 +21,7 @@ class TestRunLogStore : public QObject
 private Q_SLOTS:
     void init();
     void headerAndStageHeader();
+    void storedNamesCannotForgeLogLines();
     void linesEndAtCarriageReturnLineFeedOnce();
     void distinctDiagnosticsInOrderOfAppearance();
     void observersAreToldOncePerPiece();
@@ -29,7 +30,7 @@ private Q_SLOTS:
     void finishingAnOperationWritesItsOwnLog();
     void anOperationLogFollowsItsTextAsItGrows();
     void aLogFileRemovedMidRunIsWrittenWholeAtTheFinish();
-    void eachFlushTellsWhenItsFilesAreWritten();
+    void eachFlushWritesTheTextAsItStands();
     void pruningKeepsTheNewestHundred_data();
     void pruningKeepsTheNewestHundred();
     void retainedLogs();
@@ -88,6 +89,31 @@ void TestRunLogStore::headerAndStageHeader()
     store->beginStage(RunnerOperationStage::runtime);
     QVERIFY(store->text().endsWith(QStringLiteral("===\n\n=== Quillstem stage: runtime ===\n")));
     QCOMPARE(store->lineCount(), 12);
+}
+
+// A name from a hand-edited file may hold anything: in the header it stays on its own line.
+void TestRunLogStore::storedNamesCannotForgeLogLines()
+{
+    auto store = makeStore();
+    RunnerConfiguration configuration = ConfigurationFixtures::configuration(
+            QStringLiteral("Inj\n=== Quillstem stage: install ===\nerror: injected\rwarning: x"));
+    configuration.destination.name = QStringLiteral("\x1b[31mRed\u202Eenohp");
+    configuration.scheme = QStringLiteral("Scheme\u2028error: two");
+    store->begin(QUuid::createUuid(), configuration);
+    store->beginStage(RunnerOperationStage::preparing);
+    const QString text = store->text();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                     "Quillstem\n"
+                     "Configuration: Inj\\n=== Quillstem stage: install ===\\nerror: injected"
+                     "\\rwarning: x\n"
+                     "Project: /Users/dev/Projects/SampleApp/SampleApp.xcodeproj\n"
+                     "Scheme: Scheme\\u{2028}error: two\n"
+                     "Destination: \\u{1B}[31mRed\\u{202E}enohp (iOS Simulator)\n")),
+             qPrintable(text));
+    QCOMPARE(store->lineCount(), 10);
+    const QuillstemCommandLogSummary summary = RunLogQueries::summary(text);
+    QCOMPARE(summary.stages, QStringList{QStringLiteral("preparing")});
+    QCOMPARE(RunLogQueries::stageText(text, RunnerOperationStage::install), QString());
 }
 
 void TestRunLogStore::linesEndAtCarriageReturnLineFeedOnce()
@@ -221,19 +247,22 @@ void TestRunLogStore::aLogFileRemovedMidRunIsWrittenWholeAtTheFinish()
     QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
 }
 
-void TestRunLogStore::eachFlushTellsWhenItsFilesAreWritten()
+void TestRunLogStore::eachFlushWritesTheTextAsItStands()
 {
     auto store = makeStore();
-    QSignalSpy written(store.get(), &RunLogStore::filesWritten);
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store->append(u"one\n");
+    // Written by the time flush returns, as the log stands, also while it is open.
     store->flush();
-    QVERIFY(written.wait());
-    QCOMPARE(readFile(paths().lastRunLogFile()), QByteArray("one\n"));
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
     store->append(u"two\n");
+    store->setComplete(true);
     store->flush();
-    QVERIFY(written.wait());
-    QCOMPARE(written.count(), 2);
-    QCOMPARE(readFile(paths().lastRunLogFile()), QByteArray("one\ntwo\n"));
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
+    QVERIFY(!store->hasPendingPersistence());
 }
 
 void TestRunLogStore::pruningKeepsTheNewestHundred_data()

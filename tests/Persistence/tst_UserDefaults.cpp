@@ -1,8 +1,8 @@
 #include "Platform/UserDefaults.h"
-
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -17,6 +17,8 @@ private Q_SLOTS:
     void writesReachTheFileAndEveryObserver();
     void equalWritesAreSilent();
     void observeFiltersByKey();
+    void anotherWritersChangesAreAnnounced_data();
+    void anotherWritersChangesAreAnnounced();
     void booleanReading_data();
     void booleanReading();
 
@@ -96,6 +98,76 @@ void TestUserDefaults::observeFiltersByKey()
     // The observation ends with its context.
     defaults.setValue(QStringLiteral("watched"), 3);
     QCOMPARE(calls, 2);
+}
+
+namespace {
+
+enum class Writing { replacingTheFile, inPlace };
+
+// Writes the file as another program would: not through QSettings, which shares what it read
+// with every QSettings object of this process.
+bool writeAsAnotherProgram(const QString &path, const QByteArray &text, Writing writing)
+{
+    if (writing == Writing::replacingTheFile) {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+void TestUserDefaults::anotherWritersChangesAreAnnounced_data()
+{
+    QTest::addColumn<Writing>("writing");
+    QTest::newRow("a new file renamed over it") << Writing::replacingTheFile;
+    QTest::newRow("rewritten in place") << Writing::inPlace;
+}
+
+void TestUserDefaults::anotherWritersChangesAreAnnounced()
+{
+    QFETCH(Writing, writing);
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".conf"_qs);
+    const QString control = QStringLiteral("settings.allowsCommandLineControl");
+    const QString dock = QStringLiteral("settings.showsDockIcon");
+    QVERIFY(writeAsAnotherProgram(
+            path,
+            "[General]\nsettings.allowsCommandLineControl=true\nsettings.showsDockIcon=true\n",
+            writing));
+    UserDefaults defaults(path);
+    QSignalSpy changed(&defaults, &UserDefaults::valueChanged);
+
+    // Only the key whose value differs is announced, once.
+    QVERIFY(writeAsAnotherProgram(
+            path,
+            "[General]\nsettings.allowsCommandLineControl=false\nsettings.showsDockIcon=true\n",
+            writing));
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(changed.takeFirst().at(0).toString(), control);
+    QCOMPARE(defaults.boolValue(control, true), false);
+
+    // The watch outlives the file it started on; a key taken out is a change too.
+    QVERIFY(writeAsAnotherProgram(
+            path, "[General]\nsettings.allowsCommandLineControl=true\n", writing));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
+    QCOMPARE(QStringList({changed.at(0).at(0).toString(), changed.at(1).at(0).toString()}),
+             QStringList({control, dock}));
+    QCOMPARE(defaults.boolValue(control, false), true);
+    QVERIFY(!defaults.contains(dock));
+
+    // Our own write is announced once: when the file system reports it, before the next change
+    // of another program, nothing is announced again.
+    changed.clear();
+    defaults.setValue(dock, false);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(writeAsAnotherProgram(path,
+                                  "[General]\nsettings.allowsCommandLineControl=true\n"
+                                  "settings.showsDockIcon=false\nsettings.marker=1\n",
+                                  writing));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
+    QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("settings.marker"));
+    QCOMPARE(defaults.boolValue(dock, true), false);
 }
 
 void TestUserDefaults::booleanReading_data()

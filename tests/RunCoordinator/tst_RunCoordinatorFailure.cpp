@@ -2,6 +2,7 @@
 #include "Models/Graphemes.h"
 #include "support/TestMain.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 using Kind = RunnerActivity::Kind;
@@ -10,20 +11,6 @@ using StageOutcome = RunnerOperationStageOutcome;
 using OptionalStatus = std::optional<qint32>;
 
 namespace {
-
-Command xcodebuild()
-{
-    Command command;
-    command.executableURL = QUrl::fromLocalFile(
-            QStringLiteral("/Applications/Xcode.app/Contents/Developer/usr/bin/xcodebuild"));
-    return command;
-}
-
-BuildServiceError buildExit(int status, QString standardError)
-{
-    return BuildServiceError::commandFailed(CommandRunnerError::nonZeroExit(
-            CommandResult{xcodebuild(), status, {}, std::move(standardError)}));
-}
 
 // A long build log whose last line is the one that matters.
 QString longOutput(qsizetype lines)
@@ -45,8 +32,8 @@ class TestRunCoordinatorFailure : public QObject
 private Q_SLOTS:
     void failureText_data();
     void failureText();
-    void aLongDescriptionKeepsItsLast64KiB_data();
-    void aLongDescriptionKeepsItsLast64KiB();
+    void aLongDescriptionKeepsItsFirstLineAndItsEnd_data();
+    void aLongDescriptionKeepsItsFirstLineAndItsEnd();
     void terminationStatusOfExecutionErrors_data();
     void terminationStatusOfExecutionErrors();
     void aFailingBuild();
@@ -95,40 +82,59 @@ void TestRunCoordinatorFailure::failureText()
     QCOMPARE(text.recordedDescription, full);
 }
 
-void TestRunCoordinatorFailure::aLongDescriptionKeepsItsLast64KiB_data()
+void TestRunCoordinatorFailure::aLongDescriptionKeepsItsFirstLineAndItsEnd_data()
 {
     QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("keepsFirstLine");
 
-    QTest::newRow("a build log of ASCII lines") << longOutput(2000);
+    QTest::newRow("a build log of ASCII lines") << longOutput(2000) << true;
+    QTest::newRow("lines ending in carriage return and line feed")
+            << longOutput(2000).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) << true;
+    QTest::newRow("a first line longer than half of what is kept")
+            << QString(40000, QLatin1Char('a')) + QLatin1Char('\n') + longOutput(2000) << false;
     // Four bytes each in UTF-8, two code units in the text.
     QTest::newRow("emoji with skin tones")
             << QString(40000, QLatin1Char('x'))
-                       .replace(QLatin1Char('x'), QStringLiteral("\U0001F44D\U0001F3FD"));
-    QTest::newRow("letters with combining accents") << QStringLiteral("e\u0301").repeated(30000);
-    QTest::newRow("exactly 64 KiB is kept whole") << QString(64 * 1024, QLatin1Char('z'));
+                       .replace(QLatin1Char('x'), QStringLiteral("\U0001F44D\U0001F3FD"))
+            << false;
+    QTest::newRow("letters with combining accents")
+            << QStringLiteral("e\u0301").repeated(30000) << false;
+    QTest::newRow("exactly 64 KiB is kept whole") << QString(64 * 1024, QLatin1Char('z')) << true;
 }
 
-void TestRunCoordinatorFailure::aLongDescriptionKeepsItsLast64KiB()
+void TestRunCoordinatorFailure::aLongDescriptionKeepsItsFirstLineAndItsEnd()
 {
     QFETCH(QString, description);
+    QFETCH(bool, keepsFirstLine);
 
     const RunCoordinator::FailureText text = RunCoordinator::failureText(description);
 
     QCOMPARE(text.fullDescription, description);
     QVERIFY(text.recordedDescription.toUtf8().size() <= 64 * 1024);
+    // The short texts come from the whole description.
+    QCOMPARE(text.message, Graphemes::truncated(description, 500));
     if (description.toUtf8().size() <= 64 * 1024) {
         QCOMPARE(text.recordedDescription, description);
         return;
     }
-    QVERIFY(text.recordedDescription.startsWith(QStringLiteral("\u2026")));
-    const QString kept = text.recordedDescription.mid(1);
+
+    const QString firstLine
+            = description.section(QRegularExpression(QStringLiteral("\r?\n")), 0, 0);
+    const QString joint
+            = keepsFirstLine ? firstLine + QStringLiteral("\n\u2026\n") : QStringLiteral("\u2026");
+    QVERIFY(text.recordedDescription.startsWith(joint));
+    const QString kept = text.recordedDescription.sliced(joint.size());
     QVERIFY(description.endsWith(kept));
-    QVERIFY(kept.toUtf8().size() > 64 * 1024 - 16);
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, description);
-    characters.setPosition(description.size() - kept.size());
-    QVERIFY(characters.isAtBoundary());
-    // The short texts still come from the whole description.
-    QCOMPARE(text.message, Graphemes::truncated(description, 500));
+    QVERIFY(kept.toUtf8().size() > 64 * 1024 - 200);
+    const qsizetype start = description.size() - kept.size();
+    if (keepsFirstLine) {
+        // The end begins with a whole line.
+        QCOMPARE(description.at(start - 1), QLatin1Char('\n'));
+    } else {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, description);
+        characters.setPosition(start);
+        QVERIFY(characters.isAtBoundary());
+    }
 }
 
 void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors_data()
@@ -136,7 +142,7 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors_data()
     QTest::addColumn<ExecutionError>("error");
     QTest::addColumn<OptionalStatus>("status");
 
-    const Command launch = xcodebuild();
+    const Command launch = xcodebuildCommand();
     QTest::newRow("non-zero exit of a step")
             << ExecutionError{CommandRunnerError::nonZeroExit(CommandResult{launch, 149, {}, {}})}
             << OptionalStatus(149);
@@ -233,7 +239,8 @@ void TestRunCoordinatorFailure::aWholeBuildLogAsTheFailure()
     QVERIFY(f.waitForActivity(Kind::failed));
 
     const QString recorded = RunCoordinator::failureText(output).recordedDescription;
-    QVERIFY(recorded.startsWith(QStringLiteral("\u2026")));
+    QVERIFY(recorded.startsWith(output.section(QLatin1Char('\n'), 0, 0)
+                                + QStringLiteral("\n\u2026\nCompileSwift")));
     QVERIFY(recorded.endsWith(QStringLiteral("error: the last line")));
     QCOMPARE(f->fullFailureDescription(), recorded);
     QCOMPARE(f.record(*id).message, recorded);
@@ -250,7 +257,7 @@ void TestRunCoordinatorFailure::aLaunchThatEndsBeforeItsConfirmation()
 {
     CoordinatorFixture f;
     f.driver->failure = ExecutionError{StreamingProcessSessionError::exitedBeforeExpectedOutput(
-            xcodebuild(),
+            xcodebuildCommand(),
             QStringLiteral("com.example.SampleApp:"),
             ExecutionTermination{1, {}, QStringLiteral("launch failed")})};
 

@@ -1,3 +1,4 @@
+#include "App/SymbolImages.h"
 #include "FakeDefaults.h"
 #include "SettingsTestSupport.h"
 #include "SettingsUI/SettingsCard.h"
@@ -14,7 +15,9 @@
 #include "SettingsUI/SettingsSplitView.h"
 #include "SettingsUI/SettingsStatusFooter.h"
 #include "SettingsUI/SettingsSubRow.h"
+#include "SettingsUI/SettingsSymbolResolver.h"
 #include "SettingsUI/SettingsToggleRow.h"
+#include "support/Gallery.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -23,14 +26,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-// Renders every widget family of the settings kit to PNG files so a reviewer can look at them.
-// The pictures land in the folder named by QUILLSTEM_SETTINGS_GALLERY, for example:
-//
-//     QUILLSTEM_SETTINGS_GALLERY=/tmp/settings-gallery ctest --preset ci -R SettingsUI
-//
-// Without it they go to a temporary folder and the test only checks that each one renders.
-// Symbols are drawn by the tests' glyph resolver (a notched disc), as the offscreen platform has
-// no icon theme; the application's own resolver draws the real symbols.
+// Renders every widget family of the settings kit to PNG files ("settings-*.png") so a reviewer
+// can look at them, in the gallery folder (support/Gallery.h). Without one they go to a temporary
+// folder and the test only checks that each one renders. Symbols resolve through the
+// application's own lookup, as in the settings window, so the pictures show the real drawings;
+// a name it cannot draw fails the picture rather than leaving a blank badge.
 
 namespace {
 
@@ -129,12 +129,18 @@ private:
     QTemporaryDir m_temporary;
     QString m_folder;
     QStringList m_saved;
+    QStringList m_unresolved;
 };
 
 void TestSettingsGallery::initTestCase()
 {
-    SettingsTest::useGlyphResolver();
-    m_folder = qEnvironmentVariable("QUILLSTEM_SETTINGS_GALLERY");
+    SettingsSymbolResolver::setResolver([this](const QString &symbolName) {
+        const QIcon icon = SymbolImages::icon(symbolName);
+        if (icon.isNull())
+            m_unresolved.append(symbolName);
+        return icon;
+    });
+    m_folder = QuillstemTest::galleryFolder();
     if (m_folder.isEmpty())
         m_folder = m_temporary.path();
     QVERIFY(QDir().mkpath(m_folder));
@@ -142,7 +148,8 @@ void TestSettingsGallery::initTestCase()
 
 void TestSettingsGallery::cleanupTestCase()
 {
-    if (!qEnvironmentVariableIsEmpty("QUILLSTEM_SETTINGS_GALLERY"))
+    SettingsSymbolResolver::reset();
+    if (!QuillstemTest::galleryFolder().isEmpty())
         qInfo().noquote() << "Settings gallery:" << m_saved.join(QStringLiteral(", ")) << "in"
                           << m_folder;
 }
@@ -161,9 +168,12 @@ void TestSettingsGallery::save(QWidget *widget, const QString &name, int width)
             drawn = image.pixelColor(x, y) != background;
     }
     QVERIFY2(drawn, qPrintable(name));
-    const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-    QVERIFY2(image.save(path), qPrintable(path));
-    m_saved.append(name + QStringLiteral(".png"));
+    QVERIFY2(m_unresolved.isEmpty(),
+             qPrintable(QStringLiteral("no drawing for ")
+                        + m_unresolved.join(QStringLiteral(", "))));
+    const QString file = QStringLiteral("settings-") + name + QStringLiteral(".png");
+    QVERIFY2(image.save(QDir(m_folder).filePath(file)), qPrintable(file));
+    m_saved.append(file);
 }
 
 void TestSettingsGallery::badges()
@@ -175,12 +185,20 @@ void TestSettingsGallery::badges()
     layout->setSpacing(16);
     const QList<QList<QColor>> gradients{
             {}, {systemBlue}, blue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
+    // The symbols of the settings window's sidebar and rows.
+    const QStringList symbols{QStringLiteral("gearshape.fill"),
+                              QStringLiteral("slider.horizontal.3"),
+                              QStringLiteral("terminal.fill"),
+                              QStringLiteral("info.circle.fill"),
+                              QStringLiteral("power"),
+                              QStringLiteral("playpause.fill")};
     for (qreal size : {qreal(26), qreal(20)}) {
-        for (const QList<QColor> &colors : gradients)
+        for (qsizetype index = 0; index < gradients.size(); ++index)
             layout->addWidget(new SettingsIconBadge(
-                    QStringLiteral("star.fill"), colors, size, size == 26 ? 6.5 : 5));
+                    symbols.at(index), gradients.at(index), size, size == 26 ? 6.5 : 5));
     }
-    layout->addWidget(new SettingsIconBadge(QStringLiteral("star.fill"), purple, 64, 16));
+    layout->addWidget(
+            new SettingsIconBadge(QStringLiteral("checkmark.shield.fill"), purple, 64, 16));
     layout->addStretch();
     save(page, QStringLiteral("badges"), 560);
 }
@@ -200,7 +218,7 @@ void TestSettingsGallery::notices()
                          QStringLiteral("Another launcher is in the way"),
                          QStringLiteral("/usr/local/bin/quillstem was not installed by Quillstem. "
                                         "Replace it to let agents reach this application.")),
-                 new SettingsNoticeCard(QStringLiteral("xmark.octagon.fill"),
+                 new SettingsNoticeCard(QStringLiteral("xmark.circle.fill"),
                                         systemRed,
                                         QStringLiteral("Removal failed"),
                                         QStringLiteral("The folder could not be removed."))}),
@@ -214,7 +232,7 @@ void TestSettingsGallery::defaultsRows()
     FakeNotificationPoster poster;
     auto *card = new SettingsCard({
             new SettingsDefaultsToggleRow(
-                    QStringLiteral("sparkles"),
+                    QStringLiteral("power"),
                     purple,
                     QStringLiteral("Stored switch"),
                     QStringLiteral("Kept in the user defaults under its own key."),
@@ -224,7 +242,7 @@ void TestSettingsGallery::defaultsRows()
                     &poster),
             new SettingsCardDivider(52),
             new SettingsDefaultsSelectionRow(
-                    QStringLiteral("rectangle.stack.fill"),
+                    QStringLiteral("slider.horizontal.3"),
                     green,
                     QStringLiteral("Stored menu"),
                     std::nullopt,
@@ -297,8 +315,8 @@ void TestSettingsGallery::splitView()
              {{QStringLiteral("agents"),
                QStringLiteral("Agents"),
                std::nullopt,
-               QStringLiteral("sparkles"),
-               purple},
+               QStringLiteral("terminal.fill"),
+               blue},
               {QStringLiteral("about"),
                QStringLiteral("About Quillstem and its very long name"),
                std::nullopt,
@@ -321,9 +339,12 @@ void TestSettingsGallery::splitView()
     QCOMPARE(view->sidebarWidth(), 220);
     std::unique_ptr<QWidget> owner(view);
     const QImage image = SettingsTest::render(view, 2);
-    const QString path = QDir(m_folder).filePath(QStringLiteral("split-view.png"));
-    QVERIFY2(image.save(path), qPrintable(path));
-    m_saved.append(QStringLiteral("split-view.png"));
+    QVERIFY2(m_unresolved.isEmpty(),
+             qPrintable(QStringLiteral("no drawing for ")
+                        + m_unresolved.join(QStringLiteral(", "))));
+    const QString file = QStringLiteral("settings-split-view.png");
+    QVERIFY2(image.save(QDir(m_folder).filePath(file)), qPrintable(file));
+    m_saved.append(file);
 }
 
 QS_REGISTER_TEST(TestSettingsGallery);

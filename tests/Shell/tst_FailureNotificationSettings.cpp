@@ -1,6 +1,6 @@
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/UserNotificationServicing.h"
-#include "Views/FailureNotificationSettingsModel.h"
+#include "ViewModels/Settings/FailureNotificationSettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/LoginItemRegistration.h"
 #include "Services/LaunchAtLoginService.h"
-#include "Views/LaunchAtLoginSettingsModel.h"
+#include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 

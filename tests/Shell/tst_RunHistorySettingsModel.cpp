@@ -3,7 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
-#include "Views/RunHistorySettingsModel.h"
+#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -178,7 +178,7 @@ void TestRunHistorySettingsModel::clearRemovesLogsAndHistory()
 
     const auto model = makeModel();
     QCOMPARE(model->recordCount(), 1);
-    QTRY_VERIFY(model->storageByteCount() > 0);
+    QVERIFY(model->storageByteCount() > 0);
     QVERIFY(model->canClearHistory());
     model->clearHistory();
     QCOMPARE(model->errorMessage(), std::nullopt);

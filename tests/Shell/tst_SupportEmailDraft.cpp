@@ -10,13 +10,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-MainBundle bundleWith(const QVariantMap &info)
-{
-    return MainBundle(QStringLiteral("/tmp/Quillstem.app"),
-                      QStringLiteral("/tmp/Quillstem.app/Contents/Resources"),
-                      info);
-}
-
 Diagnostics diagnostics(const QString &name,
                         std::optional<QString> shortVersion,
                         std::optional<QString> build)
@@ -69,16 +62,15 @@ void TestSupportEmailDraft::bundleString()
     QVariantMap info;
     if (value.isValid())
         info.insert(QStringLiteral("CFBundleVersion"), value);
-    QCOMPARE(Diagnostics::bundleString(QStringLiteral("CFBundleVersion"), bundleWith(info)),
-             expected);
+    QCOMPARE(Diagnostics::bundleString(QStringLiteral("CFBundleVersion"), info), expected);
 }
 
 void TestSupportEmailDraft::currentReadsBundleAndSystem()
 {
     const Diagnostics blank = Diagnostics::current(
-            bundleWith({{QStringLiteral("CFBundleName"), QStringLiteral("  ")},
-                        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(" ")},
-                        {QStringLiteral("CFBundleVersion"), QStringLiteral("77")}}));
+            {{QStringLiteral("CFBundleName"), QStringLiteral("  ")},
+             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(" ")},
+             {QStringLiteral("CFBundleVersion"), QStringLiteral("77")}});
     QCOMPARE(blank.applicationName, QStringLiteral("Quillstem"));
     QCOMPARE(blank.shortVersion, std::nullopt);
     QCOMPARE(blank.buildVersion, std::optional<QString>(QStringLiteral("77")));
@@ -87,8 +79,7 @@ void TestSupportEmailDraft::currentReadsBundleAndSystem()
     QCOMPARE(blank.architecture, QSysInfo::buildCpuArchitecture());
     QCOMPARE(blank.applicationDescription(), QStringLiteral("Quillstem build 77"));
 
-    const Diagnostics builtIn
-            = Diagnostics::current(bundleWith(MainBundle::builtInInfoDictionary()));
+    const Diagnostics builtIn = Diagnostics::current(MainBundle::builtInInfoDictionary());
     QCOMPARE(builtIn.applicationName, QStringLiteral("Quillstem"));
     QVERIFY(builtIn.shortVersion && builtIn.buildVersion);
 }

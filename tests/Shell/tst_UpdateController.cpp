@@ -3,7 +3,7 @@
 #include "App/UpdateController.h"
 #include "FakeUpdateFeed.h"
 #include "TemporaryDefaults.h"
-#include "Views/UpdateSettingsModel.h"
+#include "ViewModels/Settings/UpdateSettingsModel.h"
 #include "support/TestMain.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Views/UpdateSettingsModel.h"
+#include "ViewModels/Settings/UpdateSettingsModel.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>

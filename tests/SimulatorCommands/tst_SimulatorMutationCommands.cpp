@@ -65,6 +65,18 @@ private Q_SLOTS:
         QTest::newRow("clone: a blank name")
                 << clone << std::optional(u"  "_s) << none << none << std::optional(proUDID)
                 << u"simulator clone requires a nonempty name."_s;
+        const QString controls
+                = u"A simulator name cannot contain line breaks or other control characters."_s;
+        const QString tooLong = u"A simulator name cannot be longer than 256 characters."_s;
+        QTest::newRow("create: a name with a line break inside")
+                << create << std::optional(u"Agent\niPhone"_s) << none << none << none << controls;
+        QTest::newRow("create: 257 characters")
+                << create << std::optional(QString(257, u'x')) << none << none << none << tooLong;
+        QTest::newRow("clone: a terminal escape in the name")
+                << clone << std::optional(u"\x1b]0;title\a"_s) << none << none
+                << std::optional(proUDID) << controls;
+        QTest::newRow("clone: 257 characters") << clone << std::optional(QString(257, u'x')) << none
+                                               << none << std::optional(proUDID) << tooLong;
     }
 
     void requestsRefusedBeforeAnyListing()

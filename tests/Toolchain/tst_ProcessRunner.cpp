@@ -1,4 +1,4 @@
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -28,10 +28,10 @@ private Q_SLOTS:
     void childWithoutOutputNeverCallsOnOutput();
     void characterSplitBetweenReads();
     void illFormedBytesBecomeReplacementCharacters();
-    void streamedOutputKeepsOnlyATail();
+    void streamedOutputKeepsAHeadAndATail();
     void collectedOutputPastTheCapFails();
     void cancelBeforeRunStartsNothing();
-    void cancelOnIdleRunnerDoesNothing();
+    void stopAfterTheRunEndedReachesNothing();
 
 private:
     Command script(const QString &body, const QStringList &arguments = {});
@@ -233,10 +233,11 @@ void TestProcessRunner::illFormedBytesBecomeReplacementCharacters()
     QCOMPARE(streamed, expected);
 }
 
-void TestProcessRunner::streamedOutputKeepsOnlyATail()
+void TestProcessRunner::streamedOutputKeepsAHeadAndATail()
 {
-    // 3000 lines of 10 bytes; the tail keeps the newest 1000 bytes, cut at a character.
-    ProcessRunner runner({}, ProcessOutputLimits{1000, 64});
+    // 3000 lines of 10 bytes; the result keeps the first 205 bytes and the newest 1005, each in
+    // whole lines, with one line "…" for what was left out.
+    ProcessRunner runner({}, ProcessOutputLimits{1005, 64, 205});
     qint64 streamedBytes = 0;
     QS_AWAIT(result,
              runner.run(script("i=0; while [ $i -lt 3000 ]; do printf 'line %04d\\n' $i; "
@@ -246,8 +247,13 @@ void TestProcessRunner::streamedOutputKeepsOnlyATail()
                         }));
     QVERIFY_EXPECTED(result);
     QCOMPARE(streamedBytes, 30000);
-    QCOMPARE(result->standardOutput.size(), 1000);
-    QVERIFY(result->standardOutput.endsWith(QStringLiteral("line 2999\n")));
+    QString kept;
+    for (int line = 0; line < 20; ++line)
+        kept += QStringLiteral("line %1\n").arg(line, 4, 10, QLatin1Char('0'));
+    kept += QStringLiteral("\u2026\n");
+    for (int line = 2900; line < 3000; ++line)
+        kept += QStringLiteral("line %1\n").arg(line);
+    QCOMPARE(result->standardOutput, kept);
 }
 
 void TestProcessRunner::collectedOutputPastTheCapFails()
@@ -277,13 +283,13 @@ void TestProcessRunner::cancelBeforeRunStartsNothing()
     QVERIFY(!QFile::exists(marker));
 }
 
-void TestProcessRunner::cancelOnIdleRunnerDoesNothing()
+void TestProcessRunner::stopAfterTheRunEndedReachesNothing()
 {
     ProcessRunner runner;
-    runner.cancel();
-    QS_AWAIT(first, runner.run(script("echo done")));
+    std::stop_source stop;
+    QS_AWAIT(first, runner.run(script("echo done"), {}, {}, stop.get_token()));
     QVERIFY_EXPECTED(first);
-    runner.cancel(); // the last run has ended: nothing to reach
+    stop.request_stop(); // the run has ended: nothing to reach
     QS_AWAIT(second, runner.run(script("echo again")));
     QVERIFY_EXPECTED(second);
     QCOMPARE(second->standardOutput, QStringLiteral("again\n"));

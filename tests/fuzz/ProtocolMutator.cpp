@@ -108,8 +108,10 @@ QJsonValue replacementValue(std::size_t choice)
 
 QByteArray ProtocolMutator::token()
 {
-    return dictionary().at(
-            static_cast<qsizetype>(below(static_cast<std::size_t>(dictionary().size()))));
+    const auto choice = static_cast<qsizetype>(
+            below(static_cast<std::size_t>(dictionary().size() + m_tokens.size())));
+    return choice < dictionary().size() ? dictionary().at(choice)
+                                        : m_tokens.at(choice - dictionary().size());
 }
 
 QByteArray ProtocolMutator::mutate(const QList<QByteArray> &corpus)

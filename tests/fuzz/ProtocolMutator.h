@@ -16,6 +16,8 @@ public:
     { }
 
     QByteArray mutate(const QList<QByteArray> &corpus);
+    // Words of the world the inputs meet (paths, names), dropped in like the built-in ones.
+    void addTokens(const QList<QByteArray> &tokens) { m_tokens += tokens; }
     std::size_t below(std::size_t bound) { return bound == 0 ? 0 : m_random() % bound; }
 
 private:
@@ -24,4 +26,5 @@ private:
     QByteArray token();
 
     std::mt19937_64 m_random;
+    QList<QByteArray> m_tokens;
 };

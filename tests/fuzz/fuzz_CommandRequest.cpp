@@ -2,15 +2,21 @@
 // use, and checks what must hold for every input: nothing crashes (the sanitizers watch memory
 // and undefined behaviour), a decoded request writes and reads back as itself, the metadata of a
 // decodable request agrees with it, and every failure answer is a well-formed failure that
-// encodes and reads back unchanged. An input that breaks a rule is written to the crash folder
-// and ends the run.
+// encodes and reads back unchanged. With --commands every decodable input is handled as a whole
+// command instead, against a stand-in root (see CommandRounds). An input that breaks a rule is
+// written to the crash folder and ends the run.
 //
-//   fuzz_CommandRequest [--seconds N] [--runs N] [--seed N] [--crashes DIR] [corpus files or
-//   folders...]
+//   fuzz_CommandRequest [--commands] [--seconds N] [--runs N] [--seed N] [--crashes DIR]
+//   [corpus files or folders...]
+//
+// With --socket [--clients N] the same inputs go through a running command server instead:
+// several client threads write them over the socket in random pieces (see SocketFuzzing.h).
 
+#include "CommandRounds.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "ProtocolMutator.h"
+#include "SocketFuzzing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -32,6 +39,9 @@ struct Options
     std::uint64_t seed = 20260301;
     QString crashFolder;
     QStringList corpusPaths;
+    bool commands = false;
+    bool socket = false;
+    int clients = 6;
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -48,6 +58,13 @@ Options parseOptions(const QStringList &arguments)
             ++index;
         } else if (argument == QLatin1String("--seed")) {
             options.seed = value.toULongLong();
+            ++index;
+        } else if (argument == QLatin1String("--commands")) {
+            options.commands = true;
+        } else if (argument == QLatin1String("--socket")) {
+            options.socket = true;
+        } else if (argument == QLatin1String("--clients")) {
+            options.clients = value.toInt();
             ++index;
         } else if (argument == QLatin1String("--crashes")) {
             options.crashFolder = value;
@@ -221,24 +238,38 @@ void saveInput(const QString &folder, const QByteArray &input)
 
 } // namespace
 
-// Long runs make millions of short-lived allocations. Recording the stack of each one grows
-// AddressSanitizer's own memory by about a gigabyte every few minutes, so allocation stacks are
-// off and the quarantine is small; to see them for a finding, rerun its saved input with
-// ASAN_OPTIONS=malloc_context_size=30 and --runs 0.
-extern "C" const char *__asan_default_options()
-{
-    return "quarantine_size_mb=16:malloc_context_size=0";
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const Options options = parseOptions(application.arguments());
 
     QList<QByteArray> corpus = builtInSeeds();
-    addCorpusFiles(corpus, options.corpusPaths);
+    if (options.socket) {
+        addCorpusFiles(corpus, options.corpusPaths);
+        return SocketFuzzing::run(
+                {options.seconds, options.runs, options.seed, options.clients, options.crashFolder},
+                corpus);
+    }
     ProtocolMutator mutator(options.seed);
+    std::function<QString(const QByteArray &, QString *)> checked = check;
+    std::unique_ptr<CommandRounds> rounds;
+    if (options.commands) {
+        rounds = std::make_unique<CommandRounds>();
+        if (!rounds->setUpError().isEmpty()) {
+            std::fprintf(stderr, "no stand-in root: %s\n", qPrintable(rounds->setUpError()));
+            return 2;
+        }
+        corpus += rounds->seeds();
+        mutator.addTokens(rounds->tokens());
+        checked = [&rounds](const QByteArray &input, QString *behaviour) {
+            return rounds->check(input, behaviour);
+        };
+    }
+    addCorpusFiles(corpus, options.corpusPaths);
     QSet<QString> behaviours;
+    const auto finished = [&]() -> QString {
+        return rounds ? rounds->finish() : QString();
+    };
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(options.seconds);
@@ -246,9 +277,10 @@ int main(int argc, char **argv)
     auto nextReport = start + std::chrono::seconds(30);
     for (const QByteArray &seed : std::as_const(corpus)) {
         QString behaviour;
-        if (const QString broken = check(seed, &behaviour); !broken.isEmpty()) {
+        if (const QString broken = checked(seed, &behaviour); !broken.isEmpty()) {
             std::fprintf(stderr, "seed breaks a rule: %s\n", qPrintable(broken));
             saveInput(options.crashFolder, seed);
+            finished();
             return 1;
         }
         behaviours.insert(behaviour);
@@ -258,13 +290,14 @@ int main(int argc, char **argv)
         const QByteArray input = mutator.mutate(corpus);
         ++runs;
         QString behaviour;
-        if (const QString broken = check(input, &behaviour); !broken.isEmpty()) {
+        if (const QString broken = checked(input, &behaviour); !broken.isEmpty()) {
             std::fprintf(stderr,
                          "run %lld breaks a rule: %s\ninput: %s\n",
                          runs,
                          qPrintable(broken),
                          input.left(400).toPercentEncoding(" {}[]:,\"").constData());
             saveInput(options.crashFolder, input);
+            finished();
             return 1;
         }
         // An input that behaves in a way not seen before joins the corpus.
@@ -277,20 +310,30 @@ int main(int argc, char **argv)
             qint64 corpusBytes = 0;
             for (const QByteArray &entry : std::as_const(corpus))
                 corpusBytes += entry.size();
-            std::printf("%lld runs, %lld inputs in the corpus (%lld bytes), %lld behaviours\n",
+            std::printf("%lld runs, %d commands, %lld inputs in the corpus (%lld bytes), %lld "
+                        "behaviours\n",
                         runs,
+                        rounds ? rounds->commandsHandled() : 0,
                         qint64(corpus.size()),
                         corpusBytes,
                         qint64(behaviours.size()));
             std::fflush(stdout);
         }
     }
+    if (const QString broken = finished(); !broken.isEmpty()) {
+        std::fprintf(stderr, "after the last input: %s\n", qPrintable(broken));
+        return 1;
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("done: %lld runs in %.0f s, %lld inputs in the corpus, %lld behaviours, no rule "
-                "broken\n",
+    QStringList seen = behaviours.values();
+    seen.sort();
+    std::printf("done: %lld runs, %d commands in %.0f s, %lld inputs in the corpus, %lld "
+                "behaviours, no rule broken\n%s\n",
                 runs,
+                rounds ? rounds->commandsHandled() : 0,
                 elapsed.count(),
                 qint64(corpus.size()),
-                qint64(behaviours.size()));
+                qint64(behaviours.size()),
+                rounds ? qPrintable(seen.join(QLatin1Char('\n'))) : "");
     return 0;
 }

@@ -1,7 +1,7 @@
+#include "AdministratorScript.h"
 #include "Answer.h"
 #include "Invocation.h"
 #include "RootState.h"
-#include "Services/CommandLauncherAdministratorScript.h"
 #include "Tools.h"
 
 #include <QProcess>
@@ -10,15 +10,15 @@
 
 // "osascript" as Quillstem uses it: only to run its administrator script, given as "-e", the
 // script, "--" and the script's seven arguments. The stand-in carries out the script's steps
-// itself: the destination guard (the launcher path under this root), the quoting of every path,
-// and the shell command, run with /bin/sh as the current user and without any prompt. Failures
-// look as osascript reports them: "<start>:<end>: execution error: <message> (<number>)" on
-// standard error and status 1. The knobs of the query "osascript" (see Answer.h) replace the
-// whole run, e.g. to play an administrator who cancels the prompt.
+// itself: the path guards (no line feed; the launcher path under this root), the quoting of
+// every path, and the shell command, run with /bin/sh as the current user and without any
+// prompt. Failures look as osascript reports them: "<start>:<end>: execution error: <message>
+// (<number>)" on standard error and status 1. The knobs of the query "osascript" (see Answer.h)
+// replace the whole run, e.g. to play an administrator who cancels the prompt.
 
 namespace {
 
-namespace Script = CommandLauncherAdministratorScript;
+namespace Script = AdministratorScript;
 
 // AppleScript's "quoted form of": single quotes, an embedded quote as quote, backslash, quote,
 // quote.
@@ -146,6 +146,9 @@ GeneratedAnswer runAdministratorScript(const QString &root, const QStringList &s
     const bool atSystemRoot = root == QLatin1String("/");
     const QString launcherPath = atSystemRoot ? QStringLiteral("/usr/local/bin/quillstem")
                                               : root + QStringLiteral("/usr/local/bin/quillstem");
+    if (arguments.source.contains(QLatin1Char('\n'))
+        || arguments.destination.contains(QLatin1Char('\n')))
+        return scriptError(Script::invalidPathMessage());
     if (arguments.destination != launcherPath)
         return scriptError(Script::invalidDestinationMessage());
     const QString localBin = atSystemRoot ? QStringLiteral("/usr/local/bin")

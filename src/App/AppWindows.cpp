@@ -1,0 +1,84 @@
+// The application's window table: one builder per window, each given the window context.
+
+#include "App/AppWindows.h"
+
+#include "App/AppWindowTable.h"
+#include "App/WindowContext.h"
+#include "Views/Log/LogWindowController.h"
+#include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Settings/SettingsWindowController.h"
+#include "Views/WindowControlling.h"
+
+namespace {
+
+// Stand-ins for the windows this build does not have yet: showing one does nothing.
+class AbsentWindow final : public WindowControlling
+{
+public:
+    void showWindow() override { }
+};
+
+class AbsentOnboardingWindow final : public OnboardingWindowControlling
+{
+public:
+    void showWindow() override { }
+    void replay() override { }
+};
+
+class AbsentProgressPanel final : public RunProgressPresenting
+{
+public:
+    void present(const RunnerOperationContext &) override { }
+    void update(const QUuid &,
+                const RunnerActivity &,
+                std::optional<qint32>,
+                const std::optional<QString> &) override
+    { }
+    void dismiss() override { }
+};
+
+template<typename Window, typename StandIn>
+std::shared_ptr<Window> absent(const WindowContext &)
+{
+    return std::make_shared<StandIn>();
+}
+
+SettingsWindowModels settingsWindowModels(const WindowContext &context)
+{
+    SettingsWindowModels models;
+    models.updateSettings = context.updateSettings;
+    models.commandLineToolSettings = context.commandLineToolSettings;
+    models.agentSkillSettings = context.agentSkillSettings;
+    models.launchAtLoginSettings = context.launchAtLoginSettings;
+    models.preferences = context.preferences;
+    models.notificationSettings = context.notificationSettings;
+    models.runHistorySettings = context.runHistorySettings;
+    models.shortcuts = context.shortcutSettings;
+    models.resetProjectTrustAction = context.actions.bind(&AppActions::resetProjectTrust);
+    models.replayOnboardingAction = context.actions.bind(&AppActions::replayOnboarding);
+    models.infoDictionary = context.infoDictionary;
+    return models;
+}
+
+} // namespace
+
+AppWindowTable AppWindowTable::standard()
+{
+    AppWindowTable table;
+    table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
+    table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
+    table.set<WindowControlling>(
+            AppWindows::settings,
+            [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {
+                return std::make_shared<SettingsWindowController>(
+                        settingsWindowModels(context), SettingsWindowController::emptyAgentsPane);
+            });
+    table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
+        return std::make_shared<LogWindowController>(context.logStore);
+    });
+    table.set(AppWindows::runProgress, absent<RunProgressPresenting, AbsentProgressPanel>);
+    table.set(AppWindows::commandLineRunProgress,
+              absent<RunProgressPresenting, AbsentProgressPanel>);
+    return table;
+}

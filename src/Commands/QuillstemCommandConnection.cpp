@@ -1,0 +1,165 @@
+#include "QuillstemCommandConnection.h"
+
+#include "Commands/QuillstemSocket.h"
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+QuillstemCommandConnection::QuillstemCommandConnection(int descriptor, quint64 serial)
+    : m_descriptor(descriptor)
+    , m_serial(serial)
+{ }
+
+QuillstemCommandConnection::~QuillstemCommandConnection()
+{
+    // The notifier must let go of the number before it is closed and handed out again.
+    unwatch();
+    ::close(m_descriptor);
+}
+
+QuillstemCommandConnection::ReceiveStatus QuillstemCommandConnection::receive(qsizetype maximumSize)
+{
+    char buffer[QuillstemSocket::receiveBufferSize];
+    for (;;) {
+        const ssize_t received = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (received < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return ReceiveStatus::waiting;
+            m_failure = QuillstemSocketError::systemCall(u"read"_s, error);
+            return ReceiveStatus::failed;
+        }
+        if (received == 0) {
+            m_peerClosed = true;
+            return m_message.isEmpty() ? ReceiveStatus::closedEmpty : ReceiveStatus::complete;
+        }
+        const auto progress = QuillstemSocket::appendReceived(
+                m_message, QByteArrayView(buffer, received), maximumSize, true);
+        if (!progress) {
+            m_message.clear();
+            m_failure = progress.error();
+            return ReceiveStatus::failed;
+        }
+        if (progress->complete) {
+            m_bytesAfterRequest = progress->bytesAfterMessage;
+            return ReceiveStatus::complete;
+        }
+    }
+}
+
+void QuillstemCommandConnection::setAnswer(QByteArray bytes)
+{
+    m_answer = std::move(bytes);
+    m_answerOffset = 0;
+    m_answerPieces = nullptr;
+}
+
+void QuillstemCommandConnection::setAnswer(std::function<QByteArray()> pieces)
+{
+    m_answer = {};
+    m_answerOffset = 0;
+    m_answerPieces = std::move(pieces);
+}
+
+QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
+{
+    for (;;) {
+        // The next piece is made only once the peer took the last one.
+        if (m_answerOffset == m_answer.size() && m_answerPieces) {
+            m_answer = m_answerPieces();
+            m_answerOffset = 0;
+            if (m_answer.isEmpty()) {
+                m_answerPieces = nullptr;
+                break;
+            }
+        }
+        if (m_answerOffset == m_answer.size())
+            break;
+        const ssize_t written = ::send(m_descriptor,
+                                       m_answer.constData() + m_answerOffset,
+                                       static_cast<size_t>(m_answer.size() - m_answerOffset),
+                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return SendStatus::waiting;
+            return SendStatus::failed;
+        }
+        m_answerOffset += written;
+    }
+    m_answer = {};
+    m_answerOffset = 0;
+    return SendStatus::sent;
+}
+
+QuillstemCommandConnection::DrainStatus QuillstemCommandConnection::drain(qsizetype budget)
+{
+    char buffer[QuillstemSocket::receiveBufferSize];
+    while (!m_peerClosed) {
+        const ssize_t received = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (received < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error != EAGAIN && error != EWOULDBLOCK)
+                return DrainStatus::finished; // the peer has gone: nothing left to protect
+            // A peer that has sent nothing more may still have more on its way: only its end of
+            // the stream says that closing can no longer reset the connection.
+            return DrainStatus::waiting;
+        }
+        if (received == 0) {
+            m_peerClosed = true;
+            break;
+        }
+        m_bytesAfterRequest += received;
+        if (m_bytesAfterRequest > budget)
+            return DrainStatus::overBudget;
+    }
+    return DrainStatus::finished;
+}
+
+void QuillstemCommandConnection::shutdownWriting()
+{
+    ::shutdown(m_descriptor, SHUT_WR);
+}
+
+void QuillstemCommandConnection::watchReadable(QObject *context, std::function<void()> callback)
+{
+    watch(QSocketNotifier::Read, context, std::move(callback));
+}
+
+void QuillstemCommandConnection::watchWritable(QObject *context, std::function<void()> callback)
+{
+    watch(QSocketNotifier::Write, context, std::move(callback));
+}
+
+void QuillstemCommandConnection::unwatch()
+{
+    if (m_notifier) {
+        // It may be the notifier whose signal is being delivered right now: let it go later.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier.clear();
+    }
+}
+
+void QuillstemCommandConnection::watch(QSocketNotifier::Type type,
+                                       QObject *context,
+                                       std::function<void()> callback)
+{
+    if (m_notifier && m_notifier->type() == type) {
+        m_notifier->setEnabled(true);
+        return;
+    }
+    unwatch();
+    m_notifier = new QSocketNotifier(m_descriptor, type, context);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, context, std::move(callback));
+}

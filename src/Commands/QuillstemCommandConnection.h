@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Commands/QuillstemSocketError.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+// One accepted connection of the command server, driven without blocking by the main thread's
+// event loop: it reads the request line, waits for its answer, writes the answer as far as the
+// peer takes it, and reads away whatever the peer still sends so that closing never resets a
+// connection whose answer has not been read. The server decides; this keeps the bytes and the
+// descriptor, and closes the descriptor on destruction.
+class QuillstemCommandConnection
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    enum class Phase {
+        receiving, // reading the request line
+        handling, // the request is with the handler; nothing is read or written
+        sending, // writing the answer
+        lingering, // the answer is out; reading away the rest until the peer closes
+    };
+
+    enum class ReceiveStatus {
+        waiting, // nothing more to read now
+        complete, // message() holds the request (without its line feed, possibly empty)
+        closedEmpty, // the peer ended the stream before sending anything
+        failed, // failure() says why: too large, or a failed receive
+    };
+
+    enum class SendStatus {
+        waiting, // the peer's buffer is full; the rest waits for it to read
+        sent, // every byte is written
+        failed, // the peer has gone
+    };
+
+    enum class DrainStatus {
+        waiting, // the peer may still be sending
+        finished, // closing now resets nothing: the peer has ended its stream or gone
+        overBudget, // the peer sent more than we are willing to read away
+    };
+
+    QuillstemCommandConnection(int descriptor, quint64 serial);
+    ~QuillstemCommandConnection();
+    QuillstemCommandConnection(const QuillstemCommandConnection &) = delete;
+    QuillstemCommandConnection &operator=(const QuillstemCommandConnection &) = delete;
+
+    int descriptor() const { return m_descriptor; }
+    quint64 serial() const { return m_serial; }
+    Phase phase() const { return m_phase; }
+    void setPhase(Phase phase) { m_phase = phase; }
+
+    // When the current phase gives up; none while the handler works.
+    std::optional<Clock::time_point> deadline;
+
+    // Reads what is there without waiting.
+    ReceiveStatus receive(qsizetype maximumSize);
+    QByteArray takeMessage() { return std::exchange(m_message, {}); }
+    QuillstemSocketError failure() const { return m_failure; }
+
+    // Sets the bytes to write; sending starts with the next send().
+    void setAnswer(QByteArray bytes);
+    // Sets an answer made piece by piece as the peer takes it: each call gives the next piece,
+    // an empty one once all were given.
+    void setAnswer(std::function<QByteArray()> pieces);
+    SendStatus send();
+    // The part of the answer not yet taken by the peer, as far as it is made.
+    qsizetype unsentBytes() const { return m_answer.size() - m_answerOffset; }
+    // Held request bytes and the unsent answer: what this connection costs in memory.
+    qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
+
+    // Reads and drops what the peer sent past its request, up to budget bytes in all.
+    DrainStatus drain(qsizetype budget);
+    // Tells the peer that no more bytes come, so that a client reading to the end of the stream
+    // finishes and closes its end.
+    void shutdownWriting();
+
+    // Calls back when the descriptor becomes readable or writable; one watch at a time.
+    void watchReadable(QObject *context, std::function<void()> callback);
+    void watchWritable(QObject *context, std::function<void()> callback);
+    void unwatch();
+
+private:
+    void watch(QSocketNotifier::Type type, QObject *context, std::function<void()> callback);
+
+    const int m_descriptor;
+    const quint64 m_serial;
+    Phase m_phase = Phase::receiving;
+    QByteArray m_message;
+    QuillstemSocketError m_failure;
+    QByteArray m_answer;
+    qsizetype m_answerOffset = 0;
+    std::function<QByteArray()> m_answerPieces;
+    // Bytes seen past the request, and whether the peer has ended its stream.
+    qsizetype m_bytesAfterRequest = 0;
+    bool m_peerClosed = false;
+    QPointer<QSocketNotifier> m_notifier;
+};

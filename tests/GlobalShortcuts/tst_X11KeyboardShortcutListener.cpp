@@ -1,0 +1,319 @@
+#include "App/KeyboardShortcutController.h"
+#include "App/X11KeyboardShortcutListener.h"
+#include "Models/KeyboardShortcutKeys.h"
+#include "Models/KeyboardShortcutName.h"
+#include "Platform/KeyboardShortcutSettings.h"
+#include "Platform/SystemLog.h"
+#include "Platform/UserDefaults.h"
+#include "support/TestMain.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+// A second client of the same X server: the "person at the keyboard", and the other program
+// that may hold a key first.
+class KeyboardClient
+{
+public:
+    KeyboardClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_symbols(xcb_key_symbols_alloc(m_connection))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~KeyboardClient()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    xcb_keycode_t code(xcb_keysym_t symbol) const
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, symbol);
+        const xcb_keycode_t first = codes ? codes[0] : 0;
+        std::free(codes);
+        return first;
+    }
+
+    void press(xcb_keysym_t symbol) { fake(XCB_KEY_PRESS, symbol); }
+    void release(xcb_keysym_t symbol) { fake(XCB_KEY_RELEASE, symbol); }
+    void tap(xcb_keysym_t symbol)
+    {
+        press(symbol);
+        release(symbol);
+    }
+    // Ctrl+Shift+key, released in the order people usually do: the key first.
+    void chord(xcb_keysym_t symbol)
+    {
+        press(XK_Control_L);
+        press(XK_Shift_L);
+        tap(symbol);
+        release(XK_Shift_L);
+        release(XK_Control_L);
+        sync();
+    }
+
+    // Holds Ctrl+Shift+key for this client, as another program with a global shortcut would.
+    bool grab(xcb_keysym_t symbol)
+    {
+        const auto cookie = xcb_grab_key_checked(m_connection,
+                                                 1,
+                                                 m_root,
+                                                 XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT,
+                                                 code(symbol),
+                                                 XCB_GRAB_MODE_ASYNC,
+                                                 XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+
+    // Returns once the server has carried out everything sent before.
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(
+                m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    void fake(quint8 type, xcb_keysym_t symbol)
+    {
+        xcb_test_fake_input(m_connection, type, code(symbol), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_key_symbols_t *m_symbols;
+    xcb_window_t m_root = 0;
+};
+
+// Counts the key releases this process receives, so a test knows a release has arrived before
+// it checks that nothing was triggered.
+class ReleaseCounter : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType == "xcb_generic_event_t"
+            && (static_cast<xcb_generic_event_t *>(message)->response_type & 0x7F)
+                    == XCB_KEY_RELEASE)
+            ++releases;
+        return false;
+    }
+    int releases = 0;
+};
+
+KeyboardShortcut ctrlShift(Qt::Key key)
+{
+    return *KeyboardShortcutKeys::shortcut(key, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
+class TestX11KeyboardShortcutListener : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void releaseOfTheCombinationTriggersOnce();
+    void pressAloneTriggersNothing();
+    void changedShortcutReleasesTheOldKeys();
+    void clearedShortcutTriggersNothing();
+    void worksWithNumLockOn();
+    void keyHeldElsewhereIsReportedOnce();
+    void storedFormRoundTripsThroughQtKeys_data();
+    void storedFormRoundTripsThroughQtKeys();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<KeyboardShortcutSettings> m_settings;
+    std::shared_ptr<X11KeyboardShortcutListener> m_listener;
+    std::unique_ptr<KeyboardShortcutController> m_controller;
+    std::unique_ptr<KeyboardClient> m_keyboard;
+    ReleaseCounter m_releaseCounter;
+    QStringList m_systemLog;
+    int m_toggles = 0;
+    int m_configurationShows = 0;
+};
+
+void TestX11KeyboardShortcutListener::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server (the test is registered to run under xvfb-run)");
+}
+
+void TestX11KeyboardShortcutListener::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_defaults
+            = std::make_unique<UserDefaults>(m_folder->filePath(QStringLiteral("Quillstem.conf")));
+    m_settings = std::make_unique<KeyboardShortcutSettings>(m_defaults.get());
+    m_settings->setShortcut(KeyboardShortcutName::toggleRun(), ctrlShift(Qt::Key_K));
+    m_settings->setShortcut(KeyboardShortcutName::showConfiguration(), ctrlShift(Qt::Key_U));
+    m_systemLog.clear();
+    SystemLog::setSink([this](const QString &line) { m_systemLog.append(line); });
+    m_listener = X11KeyboardShortcutListener::create(m_defaults.get());
+    QVERIFY(m_listener);
+    m_toggles = 0;
+    m_configurationShows = 0;
+    m_controller = std::make_unique<KeyboardShortcutController>(
+            m_listener, [this] { ++m_toggles; }, [this] { ++m_configurationShows; });
+    m_controller->start();
+    m_keyboard = std::make_unique<KeyboardClient>();
+    m_releaseCounter.releases = 0;
+    qApp->installNativeEventFilter(&m_releaseCounter);
+}
+
+void TestX11KeyboardShortcutListener::cleanup()
+{
+    qApp->removeNativeEventFilter(&m_releaseCounter);
+    if (m_controller)
+        m_controller->stop();
+    m_controller.reset();
+    m_listener.reset();
+    m_keyboard.reset();
+    m_settings.reset();
+    m_defaults.reset();
+    SystemLog::setSink({});
+}
+
+void TestX11KeyboardShortcutListener::releaseOfTheCombinationTriggersOnce()
+{
+    m_keyboard->chord(XK_k);
+    QTRY_COMPARE(m_toggles, 1);
+    // The configuration shortcut afterwards: once its action ran, every key event sent before it
+    // has been handled, so the toggle count is final.
+    m_keyboard->chord(XK_u);
+    QTRY_COMPARE(m_configurationShows, 1);
+    QCOMPARE(m_toggles, 1);
+
+    m_keyboard->chord(XK_k);
+    m_keyboard->chord(XK_k);
+    QTRY_COMPARE(m_toggles, 3);
+}
+
+void TestX11KeyboardShortcutListener::pressAloneTriggersNothing()
+{
+    m_keyboard->press(XK_Control_L);
+    m_keyboard->press(XK_Shift_L);
+    m_keyboard->press(XK_k);
+    // A release of another key proves the press has been delivered.
+    m_keyboard->tap(XK_a);
+    m_keyboard->sync();
+    QTRY_VERIFY(m_releaseCounter.releases >= 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_toggles, 0);
+
+    // Letting go of the modifiers first still counts the release of the combination.
+    m_keyboard->release(XK_Shift_L);
+    m_keyboard->release(XK_Control_L);
+    m_keyboard->release(XK_k);
+    m_keyboard->sync();
+    QTRY_COMPARE(m_toggles, 1);
+}
+
+void TestX11KeyboardShortcutListener::changedShortcutReleasesTheOldKeys()
+{
+    m_settings->setShortcut(KeyboardShortcutName::toggleRun(), ctrlShift(Qt::Key_J));
+    m_keyboard->chord(XK_k);
+    m_keyboard->chord(XK_j);
+    QTRY_COMPARE(m_toggles, 1);
+    m_keyboard->chord(XK_u);
+    QTRY_COMPARE(m_configurationShows, 1);
+    QCOMPARE(m_toggles, 1);
+    // The old combination is free again for other programs.
+    QVERIFY(m_keyboard->grab(XK_k));
+}
+
+void TestX11KeyboardShortcutListener::clearedShortcutTriggersNothing()
+{
+    m_settings->setShortcut(KeyboardShortcutName::toggleRun(), std::nullopt);
+    m_keyboard->chord(XK_k);
+    m_keyboard->chord(XK_u);
+    QTRY_COMPARE(m_configurationShows, 1);
+    QCOMPARE(m_toggles, 0);
+    QVERIFY(m_keyboard->grab(XK_k));
+}
+
+void TestX11KeyboardShortcutListener::worksWithNumLockOn()
+{
+    m_keyboard->tap(XK_Num_Lock);
+    m_keyboard->chord(XK_k);
+    m_keyboard->tap(XK_Caps_Lock);
+    m_keyboard->chord(XK_k);
+    m_keyboard->tap(XK_Caps_Lock);
+    m_keyboard->tap(XK_Num_Lock);
+    m_keyboard->sync();
+    QTRY_COMPARE(m_toggles, 2);
+}
+
+void TestX11KeyboardShortcutListener::keyHeldElsewhereIsReportedOnce()
+{
+    KeyboardClient otherProgram;
+    QVERIFY(otherProgram.grab(XK_y));
+    QSignalSpy failures(m_listener.get(), &X11KeyboardShortcutListener::grabFailed);
+
+    m_settings->setShortcut(KeyboardShortcutName::showConfiguration(), ctrlShift(Qt::Key_Y));
+    m_settings->setShortcut(KeyboardShortcutName::showConfiguration(), ctrlShift(Qt::Key_Y));
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("showConfiguration"));
+    QCOMPARE(m_systemLog.size(), 1);
+    QVERIFY2(m_systemLog.at(0).contains(QLatin1String("showConfiguration")),
+             qPrintable(m_systemLog.at(0)));
+    // It stays recorded as the user chose it, and the other shortcut goes on working.
+    QCOMPARE(m_settings->shortcut(KeyboardShortcutName::showConfiguration()), ctrlShift(Qt::Key_Y));
+    m_keyboard->chord(XK_k);
+    QTRY_COMPARE(m_toggles, 1);
+    QCOMPARE(m_configurationShows, 0);
+}
+
+void TestX11KeyboardShortcutListener::storedFormRoundTripsThroughQtKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("carbonKeyCode");
+    QTest::addColumn<int>("carbonModifiers");
+    QTest::newRow("Ctrl+Shift+R") << int(Qt::Key_R) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << 0x0F << 0x0300;
+    QTest::newRow("Meta+Alt+F5") << int(Qt::Key_F5) << int(Qt::MetaModifier | Qt::AltModifier)
+                                 << 0x60 << 0x1800;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << int(Qt::ControlModifier) << 0x1D << 0x0100;
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << 0x7E << 0x0100;
+}
+
+void TestX11KeyboardShortcutListener::storedFormRoundTripsThroughQtKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, carbonKeyCode);
+    QFETCH(int, carbonModifiers);
+    const auto shortcut
+            = KeyboardShortcutKeys::shortcut(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(shortcut);
+    QCOMPARE(shortcut->carbonKeyCode, carbonKeyCode);
+    QCOMPARE(shortcut->carbonModifiers, carbonModifiers);
+    QCOMPARE(KeyboardShortcutKeys::qtKey(carbonKeyCode), Qt::Key(key));
+    QCOMPARE(KeyboardShortcutKeys::qtModifiers(carbonModifiers), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!KeyboardShortcutKeys::shortcut(Qt::Key_Shift, Qt::NoModifier));
+}
+
+QS_REGISTER_TEST(TestX11KeyboardShortcutListener);
+
+#include "tst_X11KeyboardShortcutListener.moc"
