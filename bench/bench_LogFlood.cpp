@@ -6,8 +6,9 @@
 // the main thread as a user or an agent would meet it.
 //
 // Figures, each with its goal:
-//   - worst stall while the build floods the log, and around its end (from shortly before the
-//     status turns idle until a second after): <= 50 ms each;
+//   - worst stall while the build floods the log (from its start until the status turns idle),
+//     and around its end (from shortly before the status turns idle until a second after):
+//     <= 50 ms each;
 //   - "showOperation", "readLog" with logSummaryOnly, "readLog" with logErrorsOnly on an
 //     operation with a 19 MB log, both the live one and a retained one: <= 50 ms of stall;
 //   - resident memory, idle, after six such builds and after an agent read a whole 19 MB log:
@@ -432,9 +433,9 @@ void BM_FloodedBuildOverTheSocket(benchmark::State &state)
         s_figures.floodSeconds = std::max(s_figures.floodSeconds, seconds);
         s_figures.worstWhileFlooding
                 = std::max(s_figures.worstWhileFlooding,
-                           box.pinger->worstBetween(started.answered, idle - 300ms));
+                           box.pinger->worstBetween(started.answered, idle));
         s_figures.worstAroundTheEnd = std::max(s_figures.worstAroundTheEnd,
-                                               box.pinger->worstBetween(idle - 300ms, idle + 1s));
+                                               box.pinger->worstBetween(idle - 100ms, idle + 1s));
         if (!status->lastCompletion
             || status->lastCompletion->outcome != QuillstemCommandOutcome::succeeded) {
             state.SkipWithError("the flooded build did not succeed");
