@@ -27,6 +27,7 @@
 #include "Commands/QuillstemSocket.h"
 #include "Models/JsonSupport.h"
 #include "Platform/AppPaths.h"
+#include "SandboxedApplication.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStoreSnapshot.h"
 
@@ -42,7 +43,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -199,18 +199,6 @@ private:
     std::vector<Sample> m_samples;
 };
 
-std::optional<double> residentMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return std::nullopt;
-}
-
 // The application with its own home folder, a stand-in system root whose sample project floods
 // its build log, and a configuration for that project.
 struct Sandbox
@@ -256,21 +244,14 @@ struct Sandbox
         const QString home = folder.filePath(QStringLiteral("home"));
         QDir().mkpath(home);
         socketPath = folder.filePath(QStringLiteral("q.sock"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath);
-        environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
-        application.setProcessEnvironment(environment);
-        application.setProgram(
-                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")));
-        application.setArguments({QStringLiteral("--quillstem-cli-launch")});
-        application.setStandardOutputFile(QProcess::nullDevice());
-        application.setStandardErrorFile(QProcess::nullDevice());
-        application.start();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
+        SandboxedApplication::start(
+                application,
+                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
+                home,
+                socketPath,
+                extra);
         if (!application.waitForStarted(10000)) {
             error = QStringLiteral("the application did not start");
             return;
@@ -305,13 +286,7 @@ struct Sandbox
     ~Sandbox()
     {
         pinger.reset();
-        if (application.state() == QProcess::Running) {
-            ::kill(pid_t(application.processId()), SIGTERM);
-            if (!application.waitForFinished(10000)) {
-                application.kill();
-                application.waitForFinished();
-            }
-        }
+        SandboxedApplication::stop(application);
     }
 
     bool answers(QuillstemCommandName command) const
@@ -320,7 +295,10 @@ struct Sandbox
         return answer.response && answer.response->ok;
     }
 
-    std::optional<double> resident() const { return residentMegabytes(application.processId()); }
+    std::optional<double> resident() const
+    {
+        return SandboxedApplication::residentMegabytes(application.processId());
+    }
     AppPaths paths() const
     {
         return AppPaths(folder.filePath(QStringLiteral("home/.local/share/Quillstem")));
@@ -357,9 +335,10 @@ void BM_BarePrint(benchmark::State &state)
     // The build command of the configuration the application made, as its build service runs it.
     QFile stored(box.paths().configurationsFile());
     const auto object = stored.open(QIODevice::ReadOnly) ? Json::parseObject(stored.readAll())
-                                                          : JsonResult<QJsonObject>();
-    const auto snapshot = object ? ConfigurationStoreSnapshot::fromJson(*object)
-                                 : JsonResult<ConfigurationStoreSnapshot>(std::unexpected(object.error()));
+                                                         : JsonResult<QJsonObject>();
+    const auto snapshot = object
+            ? ConfigurationStoreSnapshot::fromJson(*object)
+            : JsonResult<ConfigurationStoreSnapshot>(std::unexpected(object.error()));
     if (!snapshot || !snapshot->activeConfiguration()) {
         state.SkipWithError("no configuration");
         return;
@@ -431,9 +410,8 @@ void BM_FloodedBuildOverTheSocket(benchmark::State &state)
         const double seconds = milliseconds(idle - started.sent) / 1e3;
         state.SetIterationTime(seconds);
         s_figures.floodSeconds = std::max(s_figures.floodSeconds, seconds);
-        s_figures.worstWhileFlooding
-                = std::max(s_figures.worstWhileFlooding,
-                           box.pinger->worstBetween(started.answered, idle));
+        s_figures.worstWhileFlooding = std::max(s_figures.worstWhileFlooding,
+                                                box.pinger->worstBetween(started.answered, idle));
         s_figures.worstAroundTheEnd = std::max(s_figures.worstAroundTheEnd,
                                                box.pinger->worstBetween(idle - 100ms, idle + 1s));
         if (!status->lastCompletion

@@ -245,6 +245,21 @@ int historyIndex(const benchmark::State &state)
     return state.range(0) == 0 ? 0 : 1;
 }
 
+// Starts an operation as an agent would and waits until `done` holds; false when it did not
+// start or never got there.
+bool startAndWait(RunCoordinator &coordinator,
+                  const Root &stand,
+                  RunnerWorkflowKind kind,
+                  const std::function<bool()> &done)
+{
+    const auto id = coordinator.start(stand.configuration,
+                                      kind,
+                                      ExecutionMode::run,
+                                      RunnerOperationOrigin::commandLine,
+                                      true);
+    return id && waitFor(coordinator, done);
+}
+
 void BM_CoordinatorStartToLaunch(benchmark::State &state)
 {
     Root &stand = root();
@@ -260,16 +275,10 @@ void BM_CoordinatorStartToLaunch(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         *road.slept = {};
-        const auto id = coordinator.start(stand.configuration,
-                                          RunnerWorkflowKind::run,
-                                          ExecutionMode::run,
-                                          RunnerOperationOrigin::commandLine,
-                                          true);
-        const bool launched
-                = id && waitFor(coordinator, [&] {
-                      return !coordinator.activity().isBusy()
-                              || coordinator.activity().kind() == RunnerActivity::Kind::running;
-                  });
+        const bool launched = startAndWait(coordinator, stand, RunnerWorkflowKind::run, [&] {
+            return !coordinator.activity().isBusy()
+                    || coordinator.activity().kind() == RunnerActivity::Kind::running;
+        });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!launched || coordinator.activity().kind() != RunnerActivity::Kind::running) {
             state.SkipWithError(qPrintable(QStringLiteral("the run did not launch: %1")
@@ -310,13 +319,9 @@ void BM_CoordinatorBuildOnlyStartToIdle(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const auto id = coordinator.start(stand.configuration,
-                                          RunnerWorkflowKind::build,
-                                          ExecutionMode::run,
-                                          RunnerOperationOrigin::commandLine,
-                                          true);
-        const bool ended
-                = id && waitFor(coordinator, [&] { return !coordinator.activity().isBusy(); });
+        const bool ended = startAndWait(coordinator, stand, RunnerWorkflowKind::build, [&] {
+            return !coordinator.activity().isBusy();
+        });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!ended || !coordinator.lastCompletion()
             || coordinator.lastCompletion()->outcome != RunnerOperationOutcome::succeeded) {

@@ -27,6 +27,17 @@ bool wordBeforeColon(const char16_t *text, qsizetype start, qsizetype colon, QLa
 const QLatin1StringView errorWord("error");
 const QLatin1StringView warningWord("warning");
 
+bool hasWordBeforeAColon(QStringView piece, QLatin1StringView word)
+{
+    const char16_t *text = piece.utf16();
+    for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
+         colon = piece.indexOf(u':', colon + 1)) {
+        if (wordBeforeColon(text, 0, colon, word))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace RunLogLines {
@@ -42,24 +53,12 @@ std::optional<QStringView> stageHeaderName(QStringView piece)
 
 bool mentionsError(QStringView piece)
 {
-    const char16_t *text = piece.utf16();
-    for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
-         colon = piece.indexOf(u':', colon + 1)) {
-        if (wordBeforeColon(text, 0, colon, errorWord))
-            return true;
-    }
-    return false;
+    return hasWordBeforeAColon(piece, errorWord);
 }
 
 bool mentionsWarning(QStringView piece)
 {
-    const char16_t *text = piece.utf16();
-    for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
-         colon = piece.indexOf(u':', colon + 1)) {
-        if (wordBeforeColon(text, 0, colon, warningWord))
-            return true;
-    }
-    return false;
+    return hasWordBeforeAColon(piece, warningWord);
 }
 
 bool tellsOfFailure(QStringView piece)

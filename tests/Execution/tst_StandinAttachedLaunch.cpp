@@ -3,7 +3,7 @@
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -13,13 +13,12 @@
 
 // The stand-in's launch with the console attached, interrupted the moment it announces the app:
 // the interrupt must reach the app, however early it comes, and end the launch.
-class TestStandinAttachedLaunch : public QObject
+class TestStandinAttachedLaunch : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init();
-    void cleanup();
     void anInterruptRightAfterTheAnnouncementEndsTheLaunch_data();
     void anInterruptRightAfterTheAnnouncementEndsTheLaunch();
 
@@ -29,15 +28,14 @@ private:
     std::unique_ptr<StandinRoot> m_root;
     std::unique_ptr<QTemporaryDir> m_folder;
     ExecutionRequest m_request;
-    ProcessGuard m_guard;
 };
 
 void TestStandinAttachedLaunch::init()
 {
+    GuardedTest::init();
     m_root = std::make_unique<StandinRoot>();
     QVERIFY2(m_root->isValid(), qPrintable(m_root->error()));
     m_folder = std::make_unique<QTemporaryDir>();
-    m_guard.arm();
     m_request.configuration = StandinFixture::configuration(*m_root, StandinFixture::simulator());
     BuildService service(AppPaths(m_folder->path()));
     const auto product = QuillstemTest::runTask(service.build(m_request.configuration));
@@ -55,12 +53,6 @@ void TestStandinAttachedLaunch::init()
         QVERIFY(tool->waitForFinished(20000));
         QCOMPARE(tool->exitCode(), 0);
     }
-}
-
-void TestStandinAttachedLaunch::cleanup()
-{
-    const QString leak = m_guard.verify();
-    QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
 
 QProcess *TestStandinAttachedLaunch::start(const Command &command)

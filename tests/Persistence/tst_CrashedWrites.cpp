@@ -1,4 +1,4 @@
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -61,24 +61,15 @@ std::optional<qint64> killWriterAfter(const QStringList &arguments, qint64 write
 
 } // namespace
 
-class TestCrashedWrites : public QObject
+class TestCrashedWrites : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
     void theHistoryIsThePreviousOrTheNewOne_data();
     void theHistoryIsThePreviousOrTheNewOne();
     void anOperationLogKeepsEveryLineWritten_data();
     void anOperationLogKeepsEveryLineWritten();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestCrashedWrites::theHistoryIsThePreviousOrTheNewOne_data()
