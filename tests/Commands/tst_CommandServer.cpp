@@ -157,7 +157,7 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
     auto handler
             = [this](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
         ++m_handlerCalls;
-        m_handlerOnMainThread = m_handlerOnMainThread && QThread::currentThread() == qApp->thread();
+        m_handlerOnMainThread = m_handlerOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         m_requests.append(request);
         if (QPointer<HandlerGate> gate = m_gate)
             co_await qCoro(gate.data(), &HandlerGate::opened);
