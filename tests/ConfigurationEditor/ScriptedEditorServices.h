@@ -2,7 +2,7 @@
 
 #include "EditorSamples.h"
 #include "ScriptedService.h"
-#include "Services/CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 #include "ViewModels/Configuration/ConfigurationEditorServices.h"
 
 #include <QMap>
