@@ -8,10 +8,10 @@ QStringList ConfigurationWindowFixture::sidebarRows() const
     QListWidget *list = window()->sidebar()->list();
     QStringList rows;
     for (int index = 0; index < list->count(); ++index) {
-        QListWidgetItem *item = list->item(index);
-        QWidget *row = list->itemWidget(item);
-        if (!row) {
-            rows.append(QStringLiteral("[") + item->text() + QStringLiteral("]"));
+        QWidget *row = list->itemWidget(list->item(index));
+        if (auto *header
+            = row->findChild<ElidedText *>(QStringLiteral("configurationSectionHeader"))) {
+            rows.append(QStringLiteral("[") + header->text() + QStringLiteral("]"));
             continue;
         }
         rows.append(row->findChild<ElidedText *>(QStringLiteral("configurationRowName"))->text());

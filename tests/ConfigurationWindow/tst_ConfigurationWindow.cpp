@@ -1,3 +1,4 @@
+#include "App/SymbolImages.h"
 #include "ConfigurationWindowFixture.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
@@ -64,6 +65,7 @@ class TestConfigurationWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SymbolImages::installAsSettingsResolver(); }
     void draftSavesAndBecomesActive();
     void savedButtons_data();
     void savedButtons();

@@ -84,8 +84,9 @@ ConfigurationDetailHeader::ConfigurationDetailHeader(ConfigurationEditorModel *m
     auto *display = new QHBoxLayout(m_nameDisplay);
     display->setContentsMargins(0, 0, 0, 0);
     display->setSpacing(5);
-    display->addWidget(m_name, 1);
+    display->addWidget(m_name);
     display->addWidget(m_rename);
+    display->addStretch(1);
     m_nameDisplay->setMaximumWidth(nameMaximumWidth);
 
     m_nameEditor->setFont(headlineFont());

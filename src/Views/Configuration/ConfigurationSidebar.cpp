@@ -34,7 +34,7 @@ QWidget *row(const QString &symbolName,
 {
     auto *widget = new QWidget;
     auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(9);
     layout->addWidget(
             new ConfigurationIconTile(symbolName, ConfigurationSidebar::rowTileSize, false));
@@ -66,10 +66,19 @@ QWidget *row(const QString &symbolName,
 
 QListWidgetItem *sectionHeader(QListWidget *list, const QString &title)
 {
-    auto *item = new QListWidgetItem(title, list);
+    auto *item = new QListWidgetItem(list);
     item->setFlags(Qt::NoItemFlags);
-    item->setFont(SettingsStyle::systemFont(11, QFont::DemiBold));
-    item->setForeground(SettingsStyle::secondaryColor(list->palette()));
+    auto *label = new ElidedText(title,
+                                 SettingsStyle::systemFont(11, QFont::DemiBold),
+                                 ElidedText::Tone::secondary,
+                                 Qt::ElideRight);
+    label->setObjectName(QStringLiteral("configurationSectionHeader"));
+    auto *header = new QWidget;
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(8, 10, 8, 4);
+    layout->addWidget(label);
+    item->setSizeHint(header->sizeHint());
+    list->setItemWidget(item, header);
     return item;
 }
 

@@ -68,5 +68,5 @@ private:
     quint64 m_selectionGeneration = 0;
     bool m_isRebuilding = false;
     // The model's item at the last rebuild, to tell when the editor moved on.
-    ConfigurationSidebarItem m_lastFollowed;
+    std::optional<ConfigurationSidebarItem> m_lastFollowed;
 };
