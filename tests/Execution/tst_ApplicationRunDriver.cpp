@@ -1,10 +1,10 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "ExecutionTestSupport.h"
-#include "FakeClock.h"
 #include "FakeRunDriverParts.h"
-#include "FakeWorkspace.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
+#include "support/FakeWorkspace.h"
 #include "support/TestMain.h"
 
 #include <QTimer>
@@ -323,11 +323,12 @@ void TestApplicationRunDriver::destinationViewer()
     viewer->active = initiallyActive;
     viewer->acceptsActivate = acceptsActivation;
     if (activeAfterLooks == 0)
-        viewer->onActivate = [viewer] {
+        // The viewer owns this function: a raw pointer, or the two would keep each other alive.
+        viewer->onActivate = [viewer = viewer.get()] {
             viewer->active = true;
         };
     else if (activeAfterLooks > 0)
-        m_clock.state().onSleep = [viewer, activeAfterLooks](qsizetype index) {
+        m_clock.state().onSleep = [viewer = viewer.get(), activeAfterLooks](qsizetype index) {
             if (index + 1 == activeAfterLooks)
                 viewer->active = true;
         };

@@ -1,7 +1,7 @@
-#include "FakeClock.h"
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -260,10 +260,12 @@ void TestBuildService::cancelStopsTheBuild()
             *m_root, "build", QJsonObject{{"durationMilliseconds", 60000}, {"extraLines", 10}}));
 
     FakeClock clock;
-    // The second before the termination passes once the interrupt was noted.
+    // The second before the termination passes once a build that ignores the interrupt has noted
+    // it, or once the build has gone: one that ends on the interrupt notes it before it exits, and
+    // must not be terminated in between.
     clock.state().holdUntil = [&] {
         QFile log(signalLog);
-        return (log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
+        return (ignoresInterrupt && log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
                 || FakeClock::hasNoChildProcesses();
     };
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
