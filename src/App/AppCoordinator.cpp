@@ -239,6 +239,9 @@ WindowContext AppCoordinator::windowContext()
         return self ? self->preferences()->runProgressPresentation()
                     : RunProgressPresentation::always;
     };
+    context.activateApplication = m_environment.activateApplication;
+    context.beep = m_environment.beep;
+    context.progressPanelSleep = m_environment.progressPanelSleep;
     context.actions = actions();
     return context;
 }

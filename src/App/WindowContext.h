@@ -6,6 +6,9 @@
 
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
 
 class AgentSkillSettingsModel;
@@ -54,6 +57,12 @@ struct WindowContext
     // The preference "runProgressPresentation", read at each decision; "always" once the
     // application is gone.
     std::function<RunProgressPresentation()> presentationPreference;
+
+    // The desktop's effects, for the progress panels.
+    std::function<void()> activateApplication;
+    std::function<void()> beep;
+    // The progress panels' wait before hiding themselves; a real one when empty.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> progressPanelSleep;
 
     WeakAppActions actions;
 };
