@@ -322,10 +322,10 @@ void TestApplicationRunDriver::destinationViewer()
     const auto viewer = m_workspace->nextOpened;
     viewer->active = initiallyActive;
     viewer->acceptsActivate = acceptsActivation;
+    // Not the shared pointer: the viewer would hold itself and never be freed.
     if (activeAfterLooks == 0)
-        // The viewer owns this function: a raw pointer, or the two would keep each other alive.
-        viewer->onActivate = [viewer = viewer.get()] {
-            viewer->active = true;
+        viewer->onActivate = [raw = viewer.get()] {
+            raw->active = true;
         };
     else if (activeAfterLooks > 0)
         m_clock.state().onSleep = [viewer = viewer.get(), activeAfterLooks](qsizetype index) {
