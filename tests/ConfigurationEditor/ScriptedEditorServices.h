@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EditorSamples.h"
+#include "Process/CommandRunnerError.h"
 #include "ScriptedService.h"
-#include "Services/CommandRunnerError.h"
 #include "ViewModels/Configuration/ConfigurationEditorServices.h"
 
 #include <QMap>
