@@ -1,5 +1,7 @@
 #include "SymbolImages.h"
 
+#include "App/SymbolPaths.h"
+#include "App/WindowSymbolShapes.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
 
 #include <QHash>
@@ -14,26 +16,12 @@
 
 namespace {
 
+using namespace SymbolPaths;
+
 // Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
 constexpr qreal box = 24.0;
 
-QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal> &dashes = {})
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    if (!dashes.isEmpty())
-        stroker.setDashPattern(dashes);
-    return stroker.createStroke(outline).simplified();
-}
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 QPainterPath warningTriangle()
 {
@@ -139,19 +127,7 @@ QPainterPath gear()
     return teeth.united(body).subtracted(hole);
 }
 
-QPainterPath disc(QPointF center, qreal radius)
-{
-    QPainterPath path;
-    path.addEllipse(center, radius, radius);
-    return path;
-}
 
-QPainterPath segment(QPointF from, QPointF to)
-{
-    QPainterPath path(from);
-    path.lineTo(to);
-    return path;
-}
 
 QPainterPath sliders()
 {
@@ -279,7 +255,7 @@ using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
 {
-    static const QHash<QString, ShapeMaker> table{
+    static QHash<QString, ShapeMaker> table{
             {QStringLiteral("play.fill"), playFill},
             {QStringLiteral("stop.fill"),
              [] {
@@ -326,6 +302,11 @@ const QHash<QString, ShapeMaker> &shapes()
             {QStringLiteral("chevron.right"), chevronRight},
             {QStringLiteral("terminal"), terminalOutline},
     };
+    static const bool merged = [] {
+        table.insert(windowSymbolShapes());
+        return true;
+    }();
+    Q_UNUSED(merged);
     return table;
 }
 

@@ -1,8 +1,9 @@
 #include "RunningProcesses.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/SmallDisk.h"
+#include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -40,16 +41,10 @@ struct RawConnections
 
     bool connectTo(const QString &path)
     {
-        const auto address = QuillstemSocket::makeSocketAddress(path);
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0)
-            return false;
-        descriptors.push_back(descriptor);
-        return address
-                && ::connect(descriptor,
-                             reinterpret_cast<const sockaddr *>(&address->address),
-                             address->length)
-                == 0;
+        const int descriptor = SocketClient::connectTo(path);
+        if (descriptor >= 0)
+            descriptors.push_back(descriptor);
+        return descriptor >= 0;
     }
 
     std::vector<int> descriptors;
@@ -65,18 +60,11 @@ bool waitFor(int descriptor, short events)
 } // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
-class TestProgramEntry : public QObject
+class TestProgramEntry : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
@@ -110,8 +98,6 @@ private:
         create.configurationName = name;
         return SocketRoundTrip::request(socketPath(home), create);
     }
-
-    ProcessGuard m_guard;
 };
 
 bool TestProgramEntry::launch(QProcess &application,

@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemSocket.h"
 #include "support/CoroutineTest.h"
+#include "support/SocketClient.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 // A client of the command socket at the level of system calls, for what a well-behaved client
@@ -116,17 +116,8 @@ public:
                                 bytes = std::move(bytes),
                                 afterAnswer = std::move(afterAnswer),
                                 outcome = m_outcome] {
-            const auto address = QuillstemSocket::makeSocketAddress(path);
-            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            // Never wait longer than the test does.
-            const timeval limit{30, 0};
-            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            if (!address || descriptor < 0
-                || ::connect(descriptor,
-                             reinterpret_cast<const sockaddr *>(&address->address),
-                             address->length)
-                        != 0) {
+            const int descriptor = SocketClient::connectTo(path);
+            if (descriptor < 0) {
                 outcome->error = QStringLiteral("connect failed");
             } else if (const auto sent = QuillstemSocket::sendAll(bytes, descriptor); !sent) {
                 outcome->error = sent.error().description();

@@ -7,6 +7,7 @@
 #include "WireText.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/SocketClient.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -26,9 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -638,8 +637,6 @@ void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
     QVERIFY_EXPECTED(server->start());
 
     const QByteArray line = pingLine();
-    const auto address = QuillstemSocket::makeSocketAddress(m_path);
-    QVERIFY(address);
     std::atomic<int> answered = 0;
     std::atomic<int> failed = 0;
     std::atomic<int> finished = 0;
@@ -647,17 +644,13 @@ void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
     for (int client = 0; client < options.maximumConnections; ++client) {
         clients.emplace_back([&] {
             for (int request = 0; request < 100; ++request) {
-                const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                const timeval limit{30, 0};
-                ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-                bool ok = ::connect(descriptor,
-                                    reinterpret_cast<const sockaddr *>(&address->address),
-                                    address->length)
-                        == 0;
+                const int descriptor = SocketClient::connectTo(m_path);
+                bool ok = descriptor >= 0;
                 ok = ok && QuillstemSocket::sendAll(line, descriptor).has_value();
                 const auto reply = ok ? QuillstemSocket::readMessage(descriptor, 1 << 20, false)
                                       : std::expected<QByteArray, QuillstemSocketError>();
-                ::close(descriptor);
+                if (descriptor >= 0)
+                    ::close(descriptor);
                 (ok && reply && reply->endsWith('\n') ? answered : failed) += 1;
             }
             ++finished;

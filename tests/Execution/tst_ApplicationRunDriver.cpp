@@ -1,10 +1,10 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "ExecutionTestSupport.h"
-#include "FakeClock.h"
 #include "FakeRunDriverParts.h"
-#include "FakeWorkspace.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
+#include "support/FakeWorkspace.h"
 #include "support/TestMain.h"
 
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "Execution/StreamingProcessSession.h"
-#include "FakeClock.h"
 #include "Platform/LinuxWorkspace.h"
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 

@@ -1,7 +1,7 @@
 #include "Execution/StreamingProcessSession.h"
-#include "FakeClock.h"
 #include "ShellCommands.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 

@@ -1,9 +1,9 @@
 #include "Services/RunnerOperationStore.h"
 
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
 #include "TestPrinting.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>

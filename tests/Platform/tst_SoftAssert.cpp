@@ -1,28 +1,18 @@
 #include "Platform/SoftAssert.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 
-class TestSoftAssert : public QObject
+class TestSoftAssert : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void testProcessesAreFatal();
     void switchDecidesWhetherABrokenInvariantEndsTheProcess_data();
     void switchDecidesWhetherABrokenInvariantEndsTheProcess();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestSoftAssert::testProcessesAreFatal()

@@ -5,6 +5,7 @@
 #include "Platform/AppPaths.h"
 #include "RunProgressModel/ProgressModelFixtures.h"
 #include "Services/RunLogStore.h"
+#include "Views/Log/LogTextView.h"
 #include "Views/Log/LogView.h"
 #include "Views/Log/LogWindowController.h"
 #include "support/TestMain.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -33,9 +34,9 @@ struct LogWindowUnderTest
     {
         return controller.window()->findChild<QPushButton *>(u"copyButton"_qs);
     }
-    QPlainTextEdit *text() const
+    LogTextView *text() const
     {
-        return controller.window()->findChild<QPlainTextEdit *>(u"logText"_qs);
+        return controller.window()->findChild<LogTextView *>(u"logText"_qs);
     }
 };
 
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void aHiddenWindowCatchesUpWhenShown();
     void textIsShownAsItIs();
     void longLinesScrollSideways();
+    void textCanBeSelectedAndCopied();
     void neverSmallerThanItsContent();
     void reopeningShowsTheSameWindow();
     void showingBringsItToTheFront();
@@ -70,7 +72,7 @@ void TestLogWindow::emptyLogHasNothingToCopy()
     LogWindowUnderTest test;
     test.controller.showWindow();
     QVERIFY(test.view()->isShowingPlaceholder());
-    QCOMPARE(test.text()->toPlainText(), QStringLiteral("No build log is available."));
+    QCOMPARE(test.view()->shownText(), QStringLiteral("No build log is available."));
     QVERIFY(!test.copy()->isEnabled());
     QCOMPARE(test.controller.window()->windowTitle(), QStringLiteral("Quillstem Build Log"));
 }
@@ -138,9 +140,36 @@ void TestLogWindow::longLinesScrollSideways()
     LogWindowUnderTest test;
     test.logStore.append(QString(5000, u'x') + u"\nshort\n"_qs);
     test.controller.showWindow();
-    QCOMPARE(test.text()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QTRY_VERIFY(test.text()->horizontalScrollBar()->maximum() > 0);
-    QCOMPARE(test.text()->document()->blockCount(), 3);
+    QVERIFY(test.text()->horizontalScrollBar()->maximum() > 4000 * 7);
+    QCOMPARE(test.text()->lineCount(), 3);
+}
+
+void TestLogWindow::textCanBeSelectedAndCopied()
+{
+    LogWindowUnderTest test;
+    test.logStore.append(u"Compiling View.swift\nLinking App\n"_qs);
+    test.controller.showWindow();
+    LogTextView *text = test.text();
+    const QFontMetricsF metrics(text->font());
+    const int column = qRound(metrics.horizontalAdvance(QLatin1Char('M')));
+    const int firstLine = LogTextView::padding + metrics.lineSpacing() / 2;
+    // Pressed at the start of the first line, dragged to the seventh column of the second.
+    const QPoint start(LogTextView::padding, firstLine);
+    const QPointF end(LogTextView::padding + 7 * column, firstLine + metrics.lineSpacing());
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent drag(QEvent::MouseMove,
+                     end,
+                     text->viewport()->mapToGlobal(end),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(text->viewport(), &drag);
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, end.toPoint());
+    QCOMPARE(text->selectedText(), QStringLiteral("Compiling View.swift\nLinking"));
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Compiling View.swift\nLinking"));
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(text->selectedText(), test.logStore.text());
 }
 
 void TestLogWindow::neverSmallerThanItsContent()

@@ -1,6 +1,6 @@
 #include "Process/ProcessEngine.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QStringList>
@@ -46,24 +46,14 @@ struct Heard
 } // namespace
 
 // The engine under both front ends: how a child's end is told, and a child let go.
-class TestProcessEngine : public QObject
+class TestProcessEngine : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void oneEndSaysHowTheChildEnded_data();
     void oneEndSaysHowTheChildEnded();
     void releasedChildRunsOnUnheard();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestProcessEngine::oneEndSaysHowTheChildEnded_data()

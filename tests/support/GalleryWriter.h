@@ -73,6 +73,10 @@ public:
     // Renders the widget as it is now; false when nothing was drawn or the file was not written.
     bool save(QWidget *widget, const QString &name)
     {
+        // Text views lay their documents out while they paint and scroll afterwards: the first
+        // drawing settles them.
+        render(widget, 1);
+        QApplication::processEvents();
         const QImage image = render(widget);
         if (image.isNull() || !showsSomething(image))
             return false;

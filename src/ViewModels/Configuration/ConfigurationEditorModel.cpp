@@ -304,7 +304,7 @@ QCoro::Task<> ConfigurationEditorModel::runStart(Self self, std::stop_token stop
             discovered << known;
     }
     self->setXcodes(discovered);
-    self->setLoading(self->m_isQuerying);
+    self->settleLoading();
 
     if (self->m_userChangeCount == changesBefore) {
         if (const std::optional<RunnerConfiguration> active = self->m_store->activeConfiguration())
@@ -330,10 +330,9 @@ std::stop_token ConfigurationEditorModel::replaceLoad()
     return m_loadStop.get_token();
 }
 
-void ConfigurationEditorModel::settleLoadingAfterCancel()
+void ConfigurationEditorModel::settleLoading()
 {
-    if (m_inspections == 0)
-        setLoading(false);
+    setLoading(m_isQuerying || m_inspections > 0);
 }
 
 void ConfigurationEditorModel::newDraft()
@@ -342,7 +341,7 @@ void ConfigurationEditorModel::newDraft()
     const bool wasQuerying = m_isQuerying;
     replaceLoad();
     if (wasQuerying)
-        settleLoadingAfterCancel();
+        settleLoading();
 
     setSelectedSavedConfigurationID(std::nullopt);
     m_draftID = QUuid::createUuid();
@@ -434,7 +433,7 @@ void ConfigurationEditorModel::reloadDestinations()
     const std::optional<ProjectContainer> container = selectedContainer();
     if (!xcode || !container || m_selectedScheme.isEmpty()) {
         if (wasQuerying)
-            settleLoadingAfterCancel();
+            settleLoading();
         return;
     }
     m_isQuerying = true;

@@ -257,9 +257,9 @@ private:
     // Stops the running load (not the start task's discovery) and hands out the token of the
     // next one.
     std::stop_token replaceLoad();
-    // After a load was stopped with nothing to replace it: the spinner stays only for work that
-    // is still going on.
-    void settleLoadingAfterCancel();
+    // When work ended or was stopped with nothing to replace it: the spinner stays only for
+    // work that is still going on.
+    void settleLoading();
 
     static QCoro::Task<> runStart(Self self, std::stop_token stopToken);
     static QCoro::Task<> runSchemes(Self self,

@@ -41,7 +41,7 @@ QCoro::Task<> ConfigurationEditorModel::runChooseXcode(Self self,
     // Once the inspection has answered its result applies, even when a newer load started
     // meanwhile: the user chose this installation after everything that was running then.
     if (!installation) {
-        self->setLoading(self->m_isQuerying);
+        self->settleLoading();
         self->setErrorMessage(
                 QStringLiteral("That application does not contain a complete Xcode developer "
                                "directory."));

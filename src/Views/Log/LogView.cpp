@@ -3,19 +3,16 @@
 #include "Services/RunLogStore.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "Views/Form/FormStyle.h"
+#include "Views/Log/LogTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int textPadding = 16;
 constexpr int footerPadding = 12;
 
 const QString placeholder = QStringLiteral("No build log is available.");
@@ -25,19 +22,16 @@ const QString placeholder = QStringLiteral("No build log is available.");
 LogView::LogView(RunLogStore *logStore, QWidget *parent)
     : QWidget(parent)
     , m_logStore(logStore)
-    , m_text(new QPlainTextEdit)
+    , m_text(new LogTextView([this]() -> const QString & {
+        static const QString nothing;
+        return m_logStore ? m_logStore->text() : nothing;
+    }))
     , m_copy(new QPushButton(QStringLiteral("Copy")))
 {
     m_text->setObjectName(QStringLiteral("logText"));
-    m_text->setReadOnly(true);
-    m_text->setUndoRedoEnabled(false);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(FormStyle::monospacedFont(13));
-    m_text->document()->setDocumentMargin(textPadding);
+    m_text->setEmptyText(placeholder);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     m_copy->setObjectName(QStringLiteral("copyButton"));
     m_copy->setAutoDefault(false);
@@ -85,40 +79,30 @@ void LogView::showEvent(QShowEvent *event)
 void LogView::synchronize()
 {
     m_storeChanged.stop();
-    const QString text = m_logStore ? m_logStore->text() : QString();
+    static const QString nothing;
+    const QString &text = m_logStore ? m_logStore->text() : nothing;
+    const QUuid generation = m_logStore ? m_logStore->generation() : QUuid();
     m_copy->setEnabled(!text.isEmpty());
-    if (text.isEmpty()) {
-        if (!m_showsPlaceholder) {
-            m_text->setPlainText(placeholder);
-            m_showsPlaceholder = true;
-        }
-        m_shownLength = 0;
-        return;
-    }
-    const QUuid generation = m_logStore->generation();
-    // The same log, grown: only the new part is added. The last character shown is checked too,
-    // in case a log was replaced without a new generation.
-    const bool grown = !m_showsPlaceholder && generation == m_shownGeneration && m_shownLength > 0
-            && text.size() >= m_shownLength && text.at(m_shownLength - 1) == m_shownLast;
-    if (!grown) {
-        showWhole(text);
-    } else if (text.size() > m_shownLength) {
-        QTextCursor end(m_text->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QStringView(text).mid(m_shownLength).toString());
-    }
+    // The same log, grown: only the new part is looked at. The last character taken in is
+    // checked too, in case a log was replaced without a new generation.
+    const bool grown = generation == m_shownGeneration && m_shownLength >= 0
+            && text.size() >= m_shownLength
+            && (m_shownLength == 0 || text.at(m_shownLength - 1) == m_shownLast);
+    if (!grown)
+        m_text->reset();
+    else if (text.size() > m_shownLength)
+        m_text->textAppended();
     m_shownGeneration = generation;
     m_shownLength = text.size();
-    m_shownLast = text.back();
+    m_shownLast = text.isEmpty() ? QChar() : text.back();
 }
 
-void LogView::showWhole(const QString &text)
+bool LogView::isShowingPlaceholder() const
 {
-    m_showsPlaceholder = false;
-    m_text->setPlainText(text);
+    return m_text->shownText().isEmpty();
 }
 
 QString LogView::shownText() const
 {
-    return m_text->toPlainText();
+    return isShowingPlaceholder() ? placeholder : m_text->shownText();
 }

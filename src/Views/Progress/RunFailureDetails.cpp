@@ -47,5 +47,5 @@ void RunFailureDetails::refresh()
     m_field->setVisible(expanded);
     const QString message = m_model->fullFailureMessage().value_or(QString());
     if (m_text->toPlainText() != message)
-        m_text->setShownText(message);
+        m_text->setPlainText(message);
 }

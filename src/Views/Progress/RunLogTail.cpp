@@ -32,7 +32,7 @@ void RunLogTail::setLogText(QStringView text)
     }
     m_hasText = true;
     m_tail = std::move(tail);
-    m_text->setShownText(m_tail.isEmpty() ? QStringLiteral("Waiting for output…") : m_tail);
+    m_text->setPlainText(m_tail.isEmpty() ? QStringLiteral("Waiting for output…") : m_tail);
     scrollToEnd();
 }
 

@@ -3,19 +3,17 @@
 #include "SettingsUI/SettingsStyle.h"
 #include "Views/Form/FormStyle.h"
 
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 
 RunTextField::RunTextField(QWidget *parent)
-    : QTextEdit(parent)
+    : QPlainTextEdit(parent)
 {
     setReadOnly(true);
-    setAcceptRichText(false);
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setFont(FormStyle::monospacedFont(10.5));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
@@ -25,14 +23,4 @@ RunTextField::RunTextField(QWidget *parent)
     setPalette(colours);
     document()->setDocumentMargin(0);
     setViewportMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-}
-
-void RunTextField::setShownText(const QString &text)
-{
-    setPlainText(text);
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat spaced;
-    spaced.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    all.mergeBlockFormat(spaced);
 }

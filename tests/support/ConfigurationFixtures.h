@@ -7,7 +7,8 @@
 
 namespace ConfigurationFixtures {
 
-inline RunDestination simulator(const QString &udid, const QString &name = QStringLiteral("iPhone 16"))
+inline RunDestination simulator(const QString &udid,
+                                const QString &name = QStringLiteral("iPhone 16"))
 {
     RunDestination destination;
     destination.identifier = udid;
@@ -43,14 +44,17 @@ inline RunDestination device()
 inline RunDestination placeholder()
 {
     RunDestination destination;
-    destination.identifier = QStringLiteral("dvtdevice-DVTiOSDevicePlaceholder-iphoneos:placeholder");
+    destination.identifier
+            = QStringLiteral("dvtdevice-DVTiOSDevicePlaceholder-iphoneos:placeholder");
     destination.name = QStringLiteral("Any iOS Device");
     destination.platform = QStringLiteral("iOS");
     destination.isEligible = true;
     return destination;
 }
 
-inline RunnerConfiguration configuration(const QString &name, const RunDestination &destination = simulator(QStringLiteral("SIM-1")))
+inline RunnerConfiguration configuration(const QString &name,
+                                         const RunDestination &destination
+                                         = simulator(QStringLiteral("SIM-1")))
 {
     RunnerConfiguration c;
     c.id = QUuid::createUuid();

@@ -19,14 +19,19 @@ inline QDateTime moment(int second)
 inline RunnerOperationRecord freshRecord(int startSecond = 0)
 {
     RunnerOperationRecord record;
-    record.operation = RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::run, QUuid::createUuid(),
-                                       QStringLiteral("App"), moment(startSecond), false};
+    record.operation = RunnerOperation{QUuid::createUuid(),
+                                       RunnerWorkflowKind::run,
+                                       QUuid::createUuid(),
+                                       QStringLiteral("App"),
+                                       moment(startSecond),
+                                       false};
     record.configuration.id = record.operation.configurationID;
     record.configuration.name = QStringLiteral("App");
     record.configuration.containerKind = QStringLiteral("project");
     record.state = RunnerOperationState::preparing;
     for (const RunnerOperationStage stage : allRunnerOperationStages()) {
-        RunnerOperationStageResult result{stage, RunnerOperationStageOutcome::pending, {}, {}, {}, {}};
+        RunnerOperationStageResult result{
+                stage, RunnerOperationStageOutcome::pending, {}, {}, {}, {}};
         if (stage == RunnerOperationStage::preparing) {
             result.outcome = RunnerOperationStageOutcome::running;
             result.startedAt = moment(startSecond);
@@ -40,7 +45,9 @@ inline RunnerOperationRecord freshRecord(int startSecond = 0)
 inline RunnerOperationRecord endedRecord(int startSecond = 0)
 {
     RunnerOperationRecord record = freshRecord(startSecond);
-    record.complete(RunnerOperationOutcome::succeeded, moment(startSecond + 1), QStringLiteral("Succeeded"));
+    record.complete(RunnerOperationOutcome::succeeded,
+                    moment(startSecond + 1),
+                    QStringLiteral("Succeeded"));
     return record;
 }
 

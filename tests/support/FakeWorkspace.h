@@ -66,7 +66,9 @@ private:
     QString m_bundleIdentifier;
 };
 
-// A workspace whose applications and answers the test sets up.
+// A workspace whose applications and answers the test sets up, and which remembers what it was
+// asked. Opening answers with openError when set, else with nextOpened (none by default, which
+// callers that only open need not look at).
 class FakeWorkspace final : public Workspace
 {
 public:
@@ -81,7 +83,7 @@ public:
     QList<std::shared_ptr<RunningApplication>> runningApplications(
             const QString &bundleIdentifier) const override
     {
-        ++const_cast<FakeWorkspace *>(this)->listings;
+        ++listings;
         QList<std::shared_ptr<RunningApplication>> matches;
         for (const auto &application : running) {
             if (application->bundleIdentifier() == bundleIdentifier && !application->terminated)
@@ -102,6 +104,6 @@ public:
     std::optional<WorkspaceError> openError;
     std::shared_ptr<FakeApplication> nextOpened;
     QList<std::shared_ptr<FakeApplication>> running;
-    int listings = 0;
+    mutable int listings = 0;
     int yields = 0;
 };
