@@ -7,8 +7,8 @@
 // only the handler is trivial.
 //
 // Run it from a release build:
-//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-//       -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target bench_CommandServer
 //   build/release/bench/bench_CommandServer
 // It prints the round-trip rate of one client (the ratio to the echo server's: goal at least
@@ -128,7 +128,8 @@ struct Comparison
     double echo = 0;
     double server = 0;
     double worstRatio = 0;
-    qint64 failures = 0;
+    qint64 echoFailures = 0;
+    qint64 serverFailures = 0;
 };
 
 Comparison compare(const QString &echoPath,
@@ -140,7 +141,8 @@ Comparison compare(const QString &echoPath,
     std::vector<double> echoRates;
     std::vector<double> serverRates;
     std::vector<double> ratios;
-    qint64 failures = 0;
+    qint64 echoFailures = 0;
+    qint64 serverFailures = 0;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so that neither always follows the other.
         Stretch echo;
@@ -155,12 +157,22 @@ Comparison compare(const QString &echoPath,
         echoRates.push_back(echo.rate);
         serverRates.push_back(server.rate);
         ratios.push_back(server.rate / echo.rate);
-        failures += echo.failures + server.failures;
+        echoFailures += echo.failures;
+        serverFailures += server.failures;
     }
     return {median(echoRates),
             median(serverRates),
             *std::min_element(ratios.begin(), ratios.end()),
-            failures};
+            echoFailures,
+            serverFailures};
+}
+
+void printFailures(const Comparison &comparison)
+{
+    if (comparison.echoFailures + comparison.serverFailures > 0)
+        std::printf("   failed requests: %lld to the echo server, %lld to the command server\n",
+                    comparison.echoFailures,
+                    comparison.serverFailures);
 }
 
 void BM_DecodeRequest(benchmark::State &state)
@@ -228,15 +240,16 @@ int main(int argc, char **argv)
                 single.server,
                 single.server / single.echo,
                 single.worstRatio);
+    printFailures(single);
     for (const int clients : {1, 8, 32}) {
         const Comparison concurrent = compare(echoPath, serverPath, clients, 5, 500ms);
         std::printf("%2d clients at once: bare C echo %.0f requests/s, command server %.0f "
-                    "requests/s; ratio %.2f%s\n",
+                    "requests/s; ratio %.2f\n",
                     clients,
                     concurrent.echo,
                     concurrent.server,
-                    concurrent.server / concurrent.echo,
-                    concurrent.failures ? " (some requests failed)" : "");
+                    concurrent.server / concurrent.echo);
+        printFailures(concurrent);
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 # quillstem_add_test(<Area> SOURCES ... [LIBRARIES ...] [WIDGETS] [DBUS] [X11] [TIMEOUT s] [DATA dir])
 #
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
-# the build tree so that nothing a test does can reach the developer's real ones.
+# the build tree so that nothing a test does can reach the developer's real ones, and a broken
+# soft invariant ends it (QUILLSTEM_FATAL_SOFT_ASSERTS; the application only logs one).
 function(quillstem_add_test area)
     cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -58,6 +59,7 @@ function(quillstem_add_isolated_test name)
         --modify QUILLSTEM_SOCKET_PATH=unset:
         --modify QT_QPA_PLATFORM=set:${ISOLATED_PLATFORM}
         --modify QTEST_DISABLE_STACK_DUMP=set:1
+        --modify QUILLSTEM_FATAL_SOFT_ASSERTS=set:1
         ${ISOLATED_UNPARSED_ARGUMENTS})
     if(QUILLSTEM_SANITIZERS)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED SanitizerReports)

@@ -16,15 +16,16 @@
 #include "Models/AgentSkillInstallation.h"
 #include "Models/UpdateConfiguration.h"
 #include "Platform/CrashReporterHangTrackingController.h"
+#include "Platform/KeyboardShortcutSettings.h"
 #include "Platform/LoginItemRegistration.h"
 #include "Platform/Workspace.h"
+#include "Process/ProcessRunner.h"
 #include "Services/AgentSkillInstallationStore.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/FailureNotificationAuthorizationService.h"
 #include "Services/LaunchAtLoginService.h"
 #include "Services/PendingWriteRetry.h"
-#include "Services/ProcessRunner.h"
 #include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -100,6 +101,8 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
             : std::make_shared<UserNotificationService>();
     m_notificationSettings = std::make_unique<FailureNotificationSettingsModel>(
             FailureNotificationAuthorizationService::standard(m_settingsNotificationService.get()));
+
+    m_shortcutSettings = std::make_unique<KeyboardShortcutSettings>(m_environment.defaults);
 
     m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths,
                                                             std::make_shared<ProcessRunner>());
@@ -222,16 +225,23 @@ WindowContext AppCoordinator::windowContext()
     context.runCoordinator = runCoordinator();
     context.simulatorService = m_simulatorService.get();
     context.preferences = m_preferences;
+    context.defaults = m_environment.defaults;
+    context.systemPaths = m_environment.systemPaths;
     context.updateSettings = m_updateController->settingsModel();
     context.commandLineToolSettings = m_commandLineToolSettings.get();
     context.agentSkillSettings = m_agentSkillSettings.get();
     context.launchAtLoginSettings = m_launchAtLoginSettings.get();
     context.notificationSettings = m_notificationSettings.get();
     context.runHistorySettings = runHistorySettings();
+    context.shortcutSettings = m_shortcutSettings.get();
+    context.infoDictionary = m_environment.bundle.infoDictionary();
     context.presentationPreference = [self = QPointer<AppCoordinator>(this)] {
         return self ? self->preferences()->runProgressPresentation()
                     : RunProgressPresentation::always;
     };
+    context.activateApplication = m_environment.activateApplication;
+    context.beep = m_environment.beep;
+    context.progressPanelSleep = m_environment.progressPanelSleep;
     context.actions = actions();
     return context;
 }

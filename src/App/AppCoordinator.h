@@ -27,6 +27,7 @@ class CommandLineToolSettingsModel;
 class ConfigurationStore;
 class FailureNotificationSettingsModel;
 class KeyboardShortcutController;
+class KeyboardShortcutSettings;
 class LaunchAtLoginSettingsModel;
 class PendingWriteRetry;
 class ProjectTrustStore;
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<LaunchAtLoginSettingsModel> m_launchAtLoginSettings;
     std::shared_ptr<UserNotificationServicing> m_settingsNotificationService;
     std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
+    std::unique_ptr<KeyboardShortcutSettings> m_shortcutSettings;
     // Shared with the command service, which takes it as its simulator capability.
     std::shared_ptr<SimulatorService> m_simulatorService;
     // Watches the stores above, and the operation store once it is made.

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 
 struct WindowContext;
@@ -23,9 +24,10 @@ public:
     // Every window of the application (AppWindows.cpp).
     static AppWindowTable standard();
 
-    // Registers the key's builder, replacing an earlier one.
+    // Registers the key's builder, replacing an earlier one. The key alone says the window's
+    // interface, so that a lambda can be handed in as it is.
     template<typename Window>
-    void set(AppWindowKey<Window> key, Builder<Window> builder)
+    void set(AppWindowKey<Window> key, std::type_identity_t<Builder<Window>> builder)
     {
         m_builders.insert_or_assign(
                 std::string(key.name),

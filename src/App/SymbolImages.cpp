@@ -1,5 +1,7 @@
 #include "SymbolImages.h"
 
+#include "App/SymbolPaths.h"
+#include "App/WindowSymbolShapes.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
 
 #include <QHash>
@@ -14,26 +16,12 @@
 
 namespace {
 
+using namespace SymbolPaths;
+
 // Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
 constexpr qreal box = 24.0;
 
-QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal> &dashes = {})
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    if (!dashes.isEmpty())
-        stroker.setDashPattern(dashes);
-    return stroker.createStroke(outline).simplified();
-}
 
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 QPainterPath warningTriangle()
 {
@@ -139,19 +127,7 @@ QPainterPath gear()
     return teeth.united(body).subtracted(hole);
 }
 
-QPainterPath disc(QPointF center, qreal radius)
-{
-    QPainterPath path;
-    path.addEllipse(center, radius, radius);
-    return path;
-}
 
-QPainterPath segment(QPointF from, QPointF to)
-{
-    QPainterPath path(from);
-    path.lineTo(to);
-    return path;
-}
 
 QPainterPath sliders()
 {
@@ -248,11 +224,95 @@ QPainterPath xmarkCircle()
     return disc(QPointF(12, 12), 10).subtracted(cross);
 }
 
+QPainterPath checkmarkCircle()
+{
+    QPainterPath check(QPointF(7.4, 12.4));
+    check.lineTo(10.7, 15.6);
+    check.lineTo(16.6, 8.6);
+    return disc(QPointF(12, 12), 10).subtracted(stroked(check, 2.2));
+}
+
+QPainterPath chevronRight()
+{
+    QPainterPath chevron(QPointF(8.5, 4));
+    chevron.lineTo(16, 12);
+    chevron.lineTo(8.5, 20);
+    return stroked(chevron, 2.6);
+}
+
+QPainterPath terminalOutline()
+{
+    QPainterPath prompt(QPointF(6.5, 9));
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15);
+    QPainterPath path = stroked(roundedRect(QRectF(2.5, 4, 19, 16), 3), 1.6);
+    path = path.united(stroked(prompt, 1.7));
+    path.addRoundedRect(QRectF(11.5, 14.2, 6, 1.7), 0.85, 0.85);
+    return path.simplified();
+}
+
+// The configuration window's shapes.
+QPainterPath folderOutline()
+{
+    QPainterPath folder(QPointF(2.5, 6));
+    folder.lineTo(2.5, 18.5);
+    folder.lineTo(21.5, 18.5);
+    folder.lineTo(21.5, 8);
+    folder.lineTo(11.5, 8);
+    folder.lineTo(9.5, 5);
+    folder.lineTo(3.5, 5);
+    folder.closeSubpath();
+    return stroked(folder, 1.6);
+}
+
+QPainterPath folderWithQuestion()
+{
+    QPainterPath mark(QPointF(9.8, 11));
+    mark.cubicTo(9.8, 8.8, 14.2, 8.8, 14.2, 11);
+    mark.cubicTo(14.2, 12.4, 12, 12.4, 12, 14);
+    QPainterPath path = folderOutline().united(stroked(mark, 1.5));
+    path.addEllipse(QPointF(12, 16.3), 0.9, 0.9);
+    return path.simplified();
+}
+
+QPainterPath stackedLayers()
+{
+    QPainterPath path;
+    for (const qreal top : {12.0, 8.0, 4.0}) {
+        QPainterPath layer(QPointF(12, top));
+        layer.lineTo(21, top + 4);
+        layer.lineTo(12, top + 8);
+        layer.lineTo(3, top + 4);
+        layer.closeSubpath();
+        path = path.united(stroked(layer, 1.5));
+    }
+    return path;
+}
+
+QPainterPath pencil()
+{
+    QPainterPath body(QPointF(16, 3.5));
+    body.lineTo(20.5, 8);
+    body.lineTo(8.5, 20);
+    body.lineTo(3, 21);
+    body.lineTo(4, 15.5);
+    body.closeSubpath();
+    return stroked(body, 1.7).united(stroked(segment({13.5, 6}, {18, 10.5}), 1.5));
+}
+
+QPainterPath checkmark()
+{
+    QPainterPath check(QPointF(4, 12.5));
+    check.lineTo(9.5, 18);
+    check.lineTo(20, 6);
+    return stroked(check, 2.6);
+}
+
 using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
 {
-    static const QHash<QString, ShapeMaker> table{
+    static QHash<QString, ShapeMaker> table{
             {QStringLiteral("play.fill"), playFill},
             {QStringLiteral("stop.fill"),
              [] {
@@ -291,7 +351,34 @@ const QHash<QString, ShapeMaker> &shapes()
             {QStringLiteral("playpause.fill"), playPause},
             {QStringLiteral("checkmark.shield.fill"), checkmarkShield},
             {QStringLiteral("xmark.circle.fill"), xmarkCircle},
+            {QStringLiteral("checkmark.circle.fill"), checkmarkCircle},
+            {QStringLiteral("circle.fill"),
+             [] {
+                 return disc(QPointF(12, 12), 10);
+             }},
+            {QStringLiteral("chevron.right"), chevronRight},
+            {QStringLiteral("terminal"), terminalOutline},
+            {QStringLiteral("plus"),
+             [] {
+                 return stroked(segment({12, 4}, {12, 20}), 2.2)
+                         .united(stroked(segment({4, 12}, {20, 12}), 2.2));
+             }},
+            {QStringLiteral("minus"),
+             [] {
+                 return stroked(segment({4, 12}, {20, 12}), 2.2);
+             }},
+            {QStringLiteral("gearshape"), gear},
+            {QStringLiteral("pencil"), pencil},
+            {QStringLiteral("checkmark"), checkmark},
+            {QStringLiteral("folder"), folderOutline},
+            {QStringLiteral("folder.badge.questionmark"), folderWithQuestion},
+            {QStringLiteral("square.stack.3d.up"), stackedLayers},
     };
+    static const bool merged = [] {
+        table.insert(windowSymbolShapes());
+        return true;
+    }();
+    Q_UNUSED(merged);
     return table;
 }
 
@@ -375,6 +462,14 @@ QIcon SymbolImages::icon(const QString &symbolName)
         found = bundledIcon(symbolName);
     cache.insert(symbolName, found);
     return found;
+}
+
+void SymbolImages::paint(QPainter &painter,
+                         const QRectF &rect,
+                         const QString &symbolName,
+                         const QColor &color)
+{
+    SettingsSymbolResolver::paintTemplate(painter, rect, icon(symbolName), color);
 }
 
 QIcon SymbolImages::bundledIcon(const QString &symbolName)

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
+class QPainter;
+class QRectF;
+
 // Every view names its images by the system symbol names the product uses ("play.fill",
 // "stop.fill", "exclamationmark.triangle.fill", "iphone", …). This is the one place that turns
 // such a name into an image: the desktop's icon theme when it has a fitting icon, else a shape
@@ -17,6 +21,12 @@ public:
     // Theme first, then the bundled shape; a null icon for an unknown name. Bundled shapes are
     // template images: only their alpha counts, so the desktop may tint them.
     [[nodiscard]] static QIcon icon(const QString &symbolName);
+    // Draws the symbol in one colour, centred in `rect` at the largest size that fits; an unknown
+    // name draws nothing.
+    static void paint(QPainter &painter,
+                      const QRectF &rect,
+                      const QString &symbolName,
+                      const QColor &color);
     // Only the bundled shape (null when none is bundled).
     [[nodiscard]] static QIcon bundledIcon(const QString &symbolName);
     // The freedesktop icon names tried for a symbol, best first; empty when none fits.

@@ -43,7 +43,6 @@ QuillstemCommandConnection::ReceiveStatus QuillstemCommandConnection::receive(qs
                 m_message, QByteArrayView(buffer, received), maximumSize, true);
         if (!progress) {
             m_message.clear();
-            m_requestCutShort = true;
             m_failure = progress.error();
             return ReceiveStatus::failed;
         }
@@ -93,10 +92,8 @@ QuillstemCommandConnection::DrainStatus QuillstemCommandConnection::drain(qsizet
                 continue;
             if (error != EAGAIN && error != EWOULDBLOCK)
                 return DrainStatus::finished; // the peer has gone: nothing left to protect
-            // Nothing in flight that we know of: a request read to its line feed with nothing
-            // after it. Otherwise the peer may still be writing, and we wait for its end.
-            if (m_bytesAfterRequest == 0 && !m_requestCutShort)
-                return DrainStatus::finished;
+            // A peer that has sent nothing more may still have more on its way: only its end of
+            // the stream says that closing can no longer reset the connection.
             return DrainStatus::waiting;
         }
         if (received == 0) {

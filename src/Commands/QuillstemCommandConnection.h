@@ -43,7 +43,7 @@ public:
 
     enum class DrainStatus {
         waiting, // the peer may still be sending
-        finished, // closing now resets nothing: the peer ended its stream or sent nothing more
+        finished, // closing now resets nothing: the peer has ended its stream or gone
         overBudget, // the peer sent more than we are willing to read away
     };
 
@@ -97,7 +97,5 @@ private:
     // Bytes seen past the request, and whether the peer has ended its stream.
     qsizetype m_bytesAfterRequest = 0;
     bool m_peerClosed = false;
-    // True when reading stopped at the size limit: the peer is likely still sending its request.
-    bool m_requestCutShort = false;
     QPointer<QSocketNotifier> m_notifier;
 };

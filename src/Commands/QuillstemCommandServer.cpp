@@ -25,8 +25,9 @@ namespace {
 
 using FileStatus = struct stat;
 
-// Connections taken from the queue in one go before the event loop gets its turn again.
-constexpr int acceptBatch = 64;
+// Connections taken from the queue in one go before the event loop gets its turn again, and
+// with it the ends of the connections answered meanwhile.
+constexpr int acceptBatch = 16;
 // How long accepting rests after the process ran out of descriptors or memory.
 constexpr auto exhaustionPause = 100ms;
 
@@ -225,8 +226,11 @@ void QuillstemCommandServer::acceptConnections()
         }
         // Refused at once, rather than left in the queue where the client would wait unseen.
         if (!admitsMoreConnections()) {
-            ::close(descriptor);
-            continue;
+            closeFinishedConnections();
+            if (!admitsMoreConnections()) {
+                ::close(descriptor);
+                continue;
+            }
         }
         beginConnection(descriptor);
     }
@@ -240,6 +244,20 @@ bool QuillstemCommandServer::admitsMoreConnections() const
     for (const auto &entry : m_connections)
         buffered += entry.second->bufferedBytes();
     return buffered < m_options.maximumBufferedBytes;
+}
+
+void QuillstemCommandServer::closeFinishedConnections()
+{
+    // Clients that read their answer close at once, but within one pass of the accept loop the
+    // same clients can come back many times before their ends are seen: look now rather than
+    // count them against the bound.
+    std::vector<quint64> lingering;
+    for (const auto &[serial, connection] : m_connections) {
+        if (connection->phase() == Connection::Phase::lingering)
+            lingering.push_back(serial);
+    }
+    for (const quint64 serial : lingering)
+        linger(serial);
 }
 
 void QuillstemCommandServer::beginConnection(int descriptor)
@@ -422,17 +440,27 @@ void QuillstemCommandServer::expireDeadlines()
         if (connection->deadline && *connection->deadline <= now)
             expired.push_back(serial);
     }
+    const QPointer<QuillstemCommandServer> alive(this); // a handler may run in here
     for (const quint64 serial : expired) {
+        if (!alive)
+            return;
         const Connection *connection = find(serial);
         if (!connection)
             continue;
-        if (connection->phase() == Connection::Phase::receiving)
+        if (connection->phase() != Connection::Phase::receiving) {
+            close(serial); // the peer did not take its answer in time; its buffer goes with it
+            continue;
+        }
+        // Bytes that arrived in time count, even when the timer is served before them.
+        readRequest(serial);
+        if (!alive)
+            return;
+        connection = find(serial);
+        if (connection && connection->phase() == Connection::Phase::receiving)
             answer(serial,
                    invalidRequestResponse(
                            {},
                            QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description()));
-        else
-            close(serial); // the peer did not take its answer in time; its buffer goes with it
     }
     // The next deadline of those still waiting; connections served just now armed their own.
     for (const auto &entry : m_connections)

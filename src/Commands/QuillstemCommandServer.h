@@ -92,6 +92,7 @@ private:
 
     void acceptConnections();
     bool admitsMoreConnections() const;
+    void closeFinishedConnections();
     void beginConnection(int descriptor);
     void readRequest(quint64 serial);
     void dispatch(quint64 serial, QByteArray message);

@@ -2,7 +2,7 @@
 
 #include "InstalledSimulatorApplications.h"
 #include "Platform/Workspace.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "StreamingProcessSession.h"
 
 #include <QFileInfo>
@@ -59,11 +59,6 @@ QCoro::Task<ExecutionDriver::StartResult> ApplicationRunDriver::start(ExecutionR
         co_return co_await startMacApplication(std::move(request), stopToken);
     }
     co_return std::unexpected(ExecutionError{ExecutionDriverRegistryError::unavailable(m_mode)});
-}
-
-void ApplicationRunDriver::cancelPendingCommand()
-{
-    m_pendingRunner->cancel();
 }
 
 QCoro::Task<ApplicationRunDriver::CommandOutcome> ApplicationRunDriver::runPendingCommand(

@@ -5,7 +5,7 @@
 #include "ExecutionDriver.h"
 #include "LaunchConfirmingExecutionSession.h"
 #include "Models/XcodeInstallation.h"
-#include "Services/ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 
 #include <QPointer>
 
@@ -33,9 +33,8 @@ public:
 
     struct Collaborators
     {
-        // Runs the step commands (boot, bootstatus, listapps, uninstall, install) one at a time;
-        // its command in flight is what cancelPendingCommand() cancels. Default: a runner of the
-        // driver's own.
+        // Runs the step commands (boot, bootstatus, listapps, uninstall, install) one at a time.
+        // Default: a runner of the driver's own.
         std::shared_ptr<ProcessRunning> pendingRunner;
         // Opens Mac applications and the device viewer, and reports terminations. Must outlive
         // the driver's runs and sessions.
@@ -58,7 +57,6 @@ public:
                                    OutputHandler onOutput,
                                    PhaseHandler onPhase,
                                    std::stop_token stopToken = {}) override;
-    void cancelPendingCommand() override;
 
 private:
     using CommandOutcome = std::expected<CommandResult, ExecutionError>;

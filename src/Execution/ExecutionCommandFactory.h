@@ -2,7 +2,7 @@
 
 #include "ExecutionRequest.h"
 #include "Platform/SystemPaths.h"
-#include "Services/Command.h"
+#include "Process/Command.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include "ExecutionRequest.h"
 #include "ExecutionSession.h"
 #include "Platform/SharedHandle.h"
-#include "Services/ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 
 #include <QCoro/QCoroTask>
 
@@ -35,6 +35,4 @@ public:
                                            PhaseHandler onPhase,
                                            std::stop_token stopToken = {})
             = 0;
-    // Cancels the install or boot command in flight, if any; never touches a launched application.
-    virtual void cancelPendingCommand() = 0;
 };

@@ -17,9 +17,3 @@ ExecutionDriverRegistry::driver(ExecutionMode mode) const
         return std::unexpected(ExecutionDriverRegistryError::unavailable(mode));
     return found;
 }
-
-void ExecutionDriverRegistry::cancelPendingCommand(ExecutionMode mode) const
-{
-    if (const std::shared_ptr<ExecutionDriver> found = m_drivers.value(mode))
-        found->cancelPendingCommand();
-}

@@ -19,8 +19,6 @@ public:
 
     [[nodiscard]] std::expected<std::shared_ptr<ExecutionDriver>, ExecutionDriverRegistryError>
     driver(ExecutionMode mode) const;
-    // Does nothing for a mode without a driver.
-    void cancelPendingCommand(ExecutionMode mode) const;
 
 private:
     QHash<ExecutionMode, std::shared_ptr<ExecutionDriver>> m_drivers;

@@ -3,7 +3,7 @@
 #include "ApplicationRunDriverError.h"
 #include "ExecutionDriverRegistryError.h"
 #include "Platform/WorkspaceError.h"
-#include "Services/CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 #include "SimulatorApplicationListError.h"
 #include "StreamingProcessSessionError.h"
 

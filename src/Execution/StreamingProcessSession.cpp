@@ -1,13 +1,7 @@
 #include "StreamingProcessSession.h"
 
-#include "Platform/ChildEnvironment.h"
-#include "Platform/ProcessStartup.h"
 #include "Platform/SoftAssert.h"
-
-#include <QCoreApplication>
-#include <QProcess>
-
-#include <signal.h>
+#include "Process/ProcessEngine.h"
 
 namespace {
 
@@ -15,7 +9,6 @@ using namespace std::chrono_literals;
 
 constexpr auto earlyFailureWindow = 350ms;
 constexpr auto confirmationPollInterval = 50ms;
-constexpr auto interruptGracePeriod = 1s;
 
 bool isLineBreak(QChar c)
 {
@@ -45,23 +38,6 @@ QStringView trimmedOfSpacesAndTabs(QStringView text)
     return text;
 }
 
-// A child that is dropped while it still runs keeps running on its own: its output is read and
-// thrown away until it ends, then the process object goes.
-void releaseRunningChild(QProcess *process)
-{
-    QObject::disconnect(process, nullptr, nullptr, nullptr);
-    process->setParent(QCoreApplication::instance());
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
-        process->readAllStandardOutput();
-    });
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
-        process->readAllStandardError();
-    });
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->readAllStandardOutput();
-    process->readAllStandardError();
-}
-
 } // namespace
 
 StreamingProcessSession::StreamingProcessSession(Command command,
@@ -74,10 +50,8 @@ StreamingProcessSession::StreamingProcessSession(Command command,
 
 StreamingProcessSession::~StreamingProcessSession()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        releaseRunningChild(m_process);
-    else
-        delete m_process;
+    if (m_engine)
+        m_engine->release();
 }
 
 QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start(
@@ -110,39 +84,27 @@ QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start
 
 QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::launch()
 {
-    if (!QS_CHECK(m_process == nullptr))
+    if (!QS_CHECK(m_engine.isNull()))
         co_return std::unexpected(ExecutionError{
                 CommandRunnerError::unableToLaunch(m_command, QStringLiteral("already launched"))});
 
-    m_process = new QProcess;
-    m_process->setProgram(m_command.executableURL.toLocalFile());
-    m_process->setArguments(m_command.arguments);
-    m_process->setProcessEnvironment(ChildEnvironment::exactly(m_command.environment));
-    if (m_command.currentDirectoryURL)
-        m_process->setWorkingDirectory(m_command.currentDirectoryURL->toLocalFile());
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-
-    QObject::connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
-        appendChunk(m_standardOutput, m_process->readAllStandardOutput(), false);
-    });
-    QObject::connect(m_process, &QProcess::readyReadStandardError, this, [this] {
-        appendChunk(m_standardError, m_process->readAllStandardError(), false);
-    });
-    // The end is handled as a task of its own, dropped when the session is gone.
-    QObject::connect(m_process, &QProcess::finished, this, [this](int status) {
-        QMetaObject::invokeMethod(
-                this, [this, status] { end(status); }, Qt::QueuedConnection);
-    });
-
     const QPointer<StreamingProcessSession> self(this);
     const Command command = m_command;
-    QPointer<QProcess> process = m_process;
-    process->start(QIODevice::ReadOnly);
-    const auto started = co_await ProcessStartup::waitUntilStarted(process);
+    const QPointer<ProcessEngine> engine
+            = new ProcessEngine(m_command,
+                                ProcessEngine::Handlers{
+                                        {},
+                                        [this](CommandOutputStream stream,
+                                               const QByteArray &bytes,
+                                               const QString &text) { keep(stream, bytes, text); },
+                                        [this](const ProcessEnd &ended) { end(ended); },
+                                },
+                                m_clock.sleep);
+    engine->setParent(this);
+    m_engine = engine;
+    engine->start();
+    const auto started = co_await engine->waitUntilStarted();
     if (!started) {
-        if (self && process)
-            QObject::disconnect(process, nullptr, this, nullptr);
         co_return std::unexpected(
                 ExecutionError{CommandRunnerError::unableToLaunch(command, started.error())});
     }
@@ -151,62 +113,32 @@ QCoro::Task<std::expected<void, ExecutionError>> StreamingProcessSession::launch
 
 QString StreamingProcessSession::currentOutput() const
 {
-    return QString::fromUtf8(m_standardOutput.kept.bytes() + m_standardError.kept.bytes());
+    return QString::fromUtf8(m_standardOutput.bytes() + m_standardError.bytes());
 }
 
-bool StreamingProcessSession::isChildRunning() const
+void StreamingProcessSession::keep(CommandOutputStream stream,
+                                   const QByteArray &bytes,
+                                   const QString &text)
 {
-    return m_process && m_process->state() == QProcess::Running;
+    (stream == CommandOutputStream::standardOutput ? m_standardOutput : m_standardError)
+            .append(bytes);
+    if (m_onOutput && !text.isEmpty())
+        m_onOutput(stream, text);
 }
 
-void StreamingProcessSession::signalChild(int signal) const
+void StreamingProcessSession::end(const ProcessEnd &ended)
 {
-    // While QProcess reports Running it has not reaped the child, so the id is still the child's.
-    if (isChildRunning())
-        ::kill(static_cast<pid_t>(m_process->processId()), signal);
-}
-
-void StreamingProcessSession::appendChunk(Stream &stream, const QByteArray &bytes, bool isLast)
-{
-    if (bytes.isEmpty() && !isLast)
+    // A child that never started has no end of its own: launch() reports it.
+    if (!ended.hasStarted())
         return;
-    stream.kept.append(bytes);
-    if (!m_onOutput)
-        return;
-    QString text = stream.decoder.decode(bytes);
-    if (isLast && stream.decoder.hasPendingBytes())
-        text += QChar(QChar::ReplacementCharacter);
-    m_onOutput(stream.name, text);
-}
-
-void StreamingProcessSession::end(int terminationStatus)
-{
-    if (m_end.hasEnded())
-        return;
-    QObject::disconnect(m_process, &QProcess::readyReadStandardOutput, this, nullptr);
-    QObject::disconnect(m_process, &QProcess::readyReadStandardError, this, nullptr);
-    // The child is gone; take what its pipes hold now and never wait for a pipe that a process it
-    // left behind still keeps open.
-    appendChunk(m_standardOutput, m_process->readAllStandardOutput(), true);
-    appendChunk(m_standardError, m_process->readAllStandardError(), true);
     m_end.end(ExecutionTermination{
-            terminationStatus, m_standardOutput.kept.text(), m_standardError.kept.text()});
+            ended.terminationStatus(), m_standardOutput.text(), m_standardError.text()});
 }
 
 void StreamingProcessSession::requestStop()
 {
-    if (m_end.hasEnded() || !isChildRunning())
-        return;
-    signalChild(SIGINT);
-    terminateAfterInterrupt(QPointer<StreamingProcessSession>(this), m_clock);
-}
-
-QCoro::Task<> StreamingProcessSession::terminateAfterInterrupt(
-        QPointer<StreamingProcessSession> session, ExecutionClock clock)
-{
-    co_await clock.sleep(interruptGracePeriod);
-    if (session && !session->m_end.hasEnded())
-        session->signalChild(SIGTERM);
+    if (!m_end.hasEnded() && m_engine && m_engine->isRunning())
+        m_engine->interrupt();
 }
 
 QCoro::Task<> StreamingProcessSession::stop()
@@ -219,8 +151,8 @@ QCoro::Task<> StreamingProcessSession::stop()
 
 QCoro::Task<> StreamingProcessSession::forceStop()
 {
-    if (!m_end.hasEnded())
-        signalChild(SIGTERM);
+    if (!m_end.hasEnded() && m_engine)
+        m_engine->terminate();
     co_return;
 }
 

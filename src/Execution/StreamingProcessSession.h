@@ -2,21 +2,21 @@
 
 #include "ExecutionClock.h"
 #include "ExecutionEndLatch.h"
-#include "KeptOutput.h"
 #include "LaunchConfirmingExecutionSession.h"
 #include "Platform/SharedHandle.h"
-#include "Services/Command.h"
-#include "Services/ProcessRunning.h"
+#include "Process/Command.h"
+#include "Process/KeptOutput.h"
+#include "Process/ProcessRunning.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 
 #include <expected>
 #include <memory>
 #include <optional>
 #include <stop_token>
 
-class QProcess;
+class ProcessEnd;
+class ProcessEngine;
 
 // The session of a launch command that stays attached to the launched application ("simctl
 // launch --console", "devicectl device process launch --console"): the command runs as a child
@@ -72,38 +72,16 @@ public:
                                                            const QString &bundleIdentifier);
 
 private:
-    // Keeps a character split between two chunks for the next one, and tells whether the
-    // stream ended inside one.
-    class ChunkDecoder : public QStringDecoder
-    {
-    public:
-        ChunkDecoder()
-            : QStringDecoder(QStringDecoder::Utf8)
-        { }
-        bool hasPendingBytes() const { return state.remainingChars > 0; }
-    };
-
-    struct Stream
-    {
-        CommandOutputStream name;
-        KeptOutput kept;
-        ChunkDecoder decoder;
-    };
-
-    bool isChildRunning() const;
-    void signalChild(int signal) const;
-    void appendChunk(Stream &stream, const QByteArray &bytes, bool isLast);
-    void end(int terminationStatus);
-
-    static QCoro::Task<> terminateAfterInterrupt(QPointer<StreamingProcessSession> session,
-                                                 ExecutionClock clock);
+    void keep(CommandOutputStream stream, const QByteArray &bytes, const QString &text);
+    void end(const ProcessEnd &end);
 
     Command m_command;
     OutputHandler m_onOutput;
     ExecutionClock m_clock;
     std::optional<qint32> m_processIdentifier;
-    QProcess *m_process = nullptr;
-    Stream m_standardOutput{CommandOutputStream::standardOutput, KeptOutput()};
-    Stream m_standardError{CommandOutputStream::standardError, KeptOutput()};
+    // A child of this object: released in the destructor when its child still runs.
+    QPointer<ProcessEngine> m_engine;
+    KeptOutput m_standardOutput;
+    KeptOutput m_standardError;
     ExecutionEndLatch m_end;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExecutionTermination.h"
-#include "Services/Command.h"
+#include "Process/Command.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "LinuxWorkspace.h"
 
 #include "ChildEnvironment.h"
+#include "ChildLifetime.h"
 #include "ProcessStartup.h"
 #include "PropertyList.h"
 
@@ -96,6 +97,7 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    ChildLifetime::endWithApplication(*process);
     process->start();
 
     const QPointer<LinuxWorkspace> self(this);

@@ -11,7 +11,7 @@
 // ("CFBundleExecutable", "CFBundleIdentifier") and starting "Contents/MacOS/<executable>" as a
 // child process with exactly the given environment and arguments. Its output goes nowhere, as an
 // application's does that the desktop opens. Only applications this workspace started are known
-// to it; they end with it.
+// to it; they end with it, and with the application however it ends.
 class LinuxWorkspace final : public Workspace
 {
 public:

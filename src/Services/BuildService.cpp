@@ -61,11 +61,6 @@ QStringList BuildService::settingsActionArguments()
     return {QStringLiteral("-showBuildSettings"), QStringLiteral("-json")};
 }
 
-void BuildService::cancel()
-{
-    m_processRunner.cancel();
-}
-
 QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration configuration,
                                                         OutputHandler onOutput,
                                                         std::stop_token stopToken)

@@ -3,7 +3,7 @@
 #include "BuildServicing.h"
 #include "Models/RunDestination.h"
 #include "Platform/AppPaths.h"
-#include "ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QList>
 #include <QMap>
@@ -33,7 +33,6 @@ public:
     QCoro::Task<Result> build(RunnerConfiguration configuration,
                               OutputHandler onOutput = {},
                               std::stop_token stopToken = {}) override;
-    void cancel() override;
 
     QString derivedDataPath(const RunnerConfiguration &configuration) const;
 

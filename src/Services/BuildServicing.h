@@ -3,7 +3,7 @@
 #include "BuildServiceError.h"
 #include "Models/BuiltProduct.h"
 #include "Models/RunnerConfiguration.h"
-#include "ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,11 +20,10 @@ public:
     virtual ~BuildServicing() = default;
 
     // `onOutput` gets the command line and every chunk of the build's output; the settings query
-    // is never streamed. A stop requested on `stopToken` cancels the build like cancel() does.
+    // is never streamed. A stop requested on `stopToken` cancels the command in flight: interrupt
+    // now, terminate a second later.
     virtual QCoro::Task<Result> build(RunnerConfiguration configuration,
                                       OutputHandler onOutput = {},
                                       std::stop_token stopToken = {})
             = 0;
-    // Cancels the command in flight, if any: interrupt now, terminate a second later.
-    virtual void cancel() = 0;
 };

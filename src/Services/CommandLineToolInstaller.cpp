@@ -3,7 +3,7 @@
 #include "Models/StandardizedPath.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/SystemPaths.h"
-#include "Services/Command.h"
+#include "Process/Command.h"
 #include "Services/CommandLauncherReplacement.h"
 #include "Services/CommandLineToolInstallerError.h"
-#include "Services/ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,7 @@
 #include "RunCoordinator.h"
 
 #include "Execution/ExecutionDriverRegistry.h"
+#include "Platform/SoftAssert.h"
 #include "Services/BuildServicing.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
@@ -29,7 +30,7 @@ RunCoordinator::RunCoordinator(Services services, QObject *parent)
     , m_clock(services.clock ? std::move(services.clock)
                              : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
-    Q_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
+    QS_SOFT_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
 }
 
 // The workflow and its continuations hold the coordinator weakly: they end quietly once it is gone.

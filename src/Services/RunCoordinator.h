@@ -9,7 +9,7 @@
 #include "Models/RunnerConfiguration.h"
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationContext.h"
-#include "Services/ProcessRunning.h"
+#include "Process/ProcessRunning.h"
 #include "Services/RunCoordinatorStartError.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
 

@@ -162,10 +162,9 @@ std::optional<qint32> RunCoordinator::terminationStatus(const ExecutionError &er
 
 void RunCoordinator::cancelPendingWork()
 {
+    // The workflow's token reaches the build and the driver's step in flight.
     if (m_workflowTask)
         m_workflowTask->request_stop();
-    m_buildService->cancel();
-    m_driverRegistry->cancelPendingCommand(ExecutionMode::run);
 }
 
 void RunCoordinator::stop()

@@ -1,6 +1,7 @@
 #include "RunnerOperationStore.h"
 
 #include "Models/RunnerConfiguration.h"
+#include "Platform/ProcessTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,21 @@ std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data
         records.append(std::move(*record));
     }
     return records;
+}
+
+// The record's launched app when it still runs: the process with the recorded id must have started
+// between the operation's start and the start of its runtime, or the id now names another process.
+// Record times are whole seconds, hence the slack.
+bool launchedProcessStillRuns(const RunnerOperationRecord &record, const QDateTime &now)
+{
+    if (!record.processIdentifier)
+        return false;
+    const std::optional<QDateTime> started = ProcessTable::startTime(*record.processIdentifier);
+    if (!started)
+        return false;
+    const RunnerOperationStageResult *runtime = record.stageResult(RunnerOperationStage::runtime);
+    const QDateTime latest = runtime && runtime->startedAt ? *runtime->startedAt : now;
+    return *started >= record.operation.startedAt.addSecs(-1) && *started <= latest.addSecs(2);
 }
 
 } // namespace
@@ -79,6 +95,14 @@ void RunnerOperationStore::recoverInterruptedOperations()
         record.state = RunnerOperationState::failed;
         record.outcome = RunnerOperationOutcome::failed;
         record.message = interruptedMessage;
+        // Children end with the application, but an app that ignores the termination outlives
+        // it: say so rather than leave the user to believe it has gone.
+        if (launchedProcessStillRuns(record, now)) {
+            record.message
+                    += QStringLiteral(" The launched app (process %1) was still running when "
+                                      "Quillstem started again.")
+                               .arg(*record.processIdentifier);
+        }
         record.completedAt = now;
         changed = true;
     }

@@ -21,7 +21,8 @@ struct RunnerConfiguration;
 // begin, kept in "operations.json" beside "last-run.log". Every change is written at once; a failed
 // write keeps the history in memory, stays pending with its error, and is repaired by the next
 // write.
-// Records that an earlier exit left unfinished are ended as failed when the store is made.
+// Records that an earlier exit left unfinished are ended as failed when the store is made; the
+// message says so when the launched app of such a record still runs.
 class RunnerOperationStore : public QObject
 {
     Q_OBJECT

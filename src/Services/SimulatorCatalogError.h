@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/JsonSupport.h"
-#include "Services/CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 
 #include <QString>
 

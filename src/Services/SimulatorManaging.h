@@ -2,7 +2,7 @@
 
 #include "Models/SimulatorCatalog.h"
 #include "Models/XcodeInstallation.h"
-#include "Services/CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 #include "Services/SimulatorCatalogError.h"
 #include "Services/SimulatorMutationExecutionError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 #include "Services/SimulatorServiceError.h"
 
 #include <QString>

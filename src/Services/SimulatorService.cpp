@@ -3,7 +3,7 @@
 #include "Models/LineBreaks.h"
 #include "Models/SimulatorDevice.h"
 #include "Services/ConfigurationStore.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "Services/SimulatorCatalogBuilder.h"
 #include "Services/SimulatorCatalogEnvelope.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"

@@ -3,7 +3,7 @@
 #include "Models/JsonSupport.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SystemPaths.h"
-#include "Services/Command.h"
+#include "Process/Command.h"
 #include "Services/SimulatorManaging.h"
 
 #include <QList>

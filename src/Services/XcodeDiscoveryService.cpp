@@ -1,10 +1,10 @@
 #include "XcodeDiscoveryService.h"
 
-#include "Command.h"
+#include "Process/Command.h"
 #include "Models/LineBreaks.h"
 #include "Models/PathText.h"
 #include "Models/StandardOrder.h"
-#include "ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandRunnerError.h"
+#include "Process/CommandRunnerError.h"
 
 #include <QString>
 

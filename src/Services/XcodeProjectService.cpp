@@ -2,7 +2,7 @@
 
 #include "DestinationListParser.h"
 #include "Models/PathText.h"
-#include "ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "Process/Command.h"
 #include "Models/ProjectContainerKind.h"
 #include "Models/RunDestination.h"
 #include "Models/XcodeInstallation.h"

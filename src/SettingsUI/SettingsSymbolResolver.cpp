@@ -40,7 +40,14 @@ void SettingsSymbolResolver::paint(QPainter &painter,
                                    const QString &symbolName,
                                    const QColor &color)
 {
-    const QIcon symbol = icon(symbolName);
+    paintTemplate(painter, rect, icon(symbolName), color);
+}
+
+void SettingsSymbolResolver::paintTemplate(QPainter &painter,
+                                           const QRectF &rect,
+                                           const QIcon &symbol,
+                                           const QColor &color)
+{
     if (symbol.isNull() || rect.isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -27,4 +27,9 @@ public:
                       const QRectF &rect,
                       const QString &symbolName,
                       const QColor &color);
+    // The same for an image already at hand.
+    static void paintTemplate(QPainter &painter,
+                              const QRectF &rect,
+                              const QIcon &symbol,
+                              const QColor &color);
 };

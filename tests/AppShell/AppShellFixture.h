@@ -4,7 +4,6 @@
 #include "App/AppEnvironment.h"
 #include "App/InertKeyboardShortcutListener.h"
 #include "Execution/ExecutionDriverRegistry.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
@@ -12,6 +11,8 @@
 #include "RecordingWindows.h"
 #include "RunCoordinator/ExecutionFakes.h"
 #include "Services/QuillstemPreferences.h"
+#include "support/ConfigurationFixtures.h"
+#include "support/FakeWorkspace.h"
 
 #include <QList>
 #include <QProcessEnvironment>
@@ -19,34 +20,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// Opens nothing: answers each open with `failure` when set, else with no application (which the
-// coordinator treats like a success it need not look at), and remembers what was asked.
-class FakeWorkspace final : public Workspace
-{
-public:
-    struct Open
-    {
-        QUrl applicationURL;
-        WorkspaceOpenConfiguration configuration;
-    };
-    QList<Open> opens;
-    std::optional<WorkspaceError> failure;
-
-    QCoro::Task<OpenResult> openApplication(QUrl applicationURL,
-                                            WorkspaceOpenConfiguration configuration) override
-    {
-        opens.append({applicationURL, configuration});
-        if (failure)
-            co_return std::unexpected(*failure);
-        co_return SharedHandle<RunningApplication>();
-    }
-    QList<std::shared_ptr<RunningApplication>> runningApplications(const QString &) const override
-    {
-        return {};
-    }
-    void yieldActivation(const RunningApplication &) override { }
-};
 
 // A Dock presence that refuses what the test says, and counts the setter's calls.
 struct FakePresence

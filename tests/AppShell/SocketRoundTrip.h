@@ -5,6 +5,7 @@
 #include "Commands/QuillstemSocket.h"
 #include "Models/JsonSupport.h"
 #include "support/CoroutineTest.h"
+#include "support/SocketClient.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <thread>
 
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 // A client as the command-line tool is one: it connects, writes one line and reads the reply
@@ -33,17 +33,8 @@ inline std::optional<QByteArray> send(const QString &socketPath, const QByteArra
 {
     auto outcome = std::make_shared<Outcome>();
     std::thread client([socketPath, line, outcome] {
-        const auto address = QuillstemSocket::makeSocketAddress(socketPath);
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        // Never wait longer than the test does.
-        const timeval limit{30, 0};
-        if (descriptor >= 0)
-            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        if (!address || descriptor < 0
-            || ::connect(descriptor,
-                         reinterpret_cast<const sockaddr *>(&address->address),
-                         address->length)
-                    != 0) {
+        const int descriptor = SocketClient::connectTo(socketPath);
+        if (descriptor < 0) {
             outcome->error = QStringLiteral("connect failed");
         } else if (const auto sent = QuillstemSocket::sendAll(line, descriptor); !sent) {
             outcome->error = sent.error().description();

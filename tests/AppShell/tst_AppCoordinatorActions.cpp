@@ -325,18 +325,18 @@ void TestAppCoordinatorActions::openInXcode()
     fixture.started(false);
     AppCoordinator *coordinator = fixture.coordinator.get();
     coordinator->openInXcode();
-    QVERIFY(fixture.workspace->opens.isEmpty());
+    QVERIFY(fixture.workspace->opened.isEmpty());
 
     const RunnerConfiguration app
             = coordinator->configurationStore()->save(configuration("App"), true);
     coordinator->openInXcode();
-    QCOMPARE(fixture.workspace->opens.size(), 1);
-    QCOMPARE(fixture.workspace->opens[0].applicationURL, QUrl::fromLocalFile(app.xcode.appPath));
-    QCOMPARE(fixture.workspace->opens[0].configuration.arguments, QStringList{app.container.path});
-    QVERIFY(fixture.workspace->opens[0].configuration.activates);
+    QCOMPARE(fixture.workspace->opened.size(), 1);
+    QCOMPARE(fixture.workspace->opened[0].url, QUrl::fromLocalFile(app.xcode.appPath));
+    QCOMPARE(fixture.workspace->opened[0].configuration.arguments, QStringList{app.container.path});
+    QVERIFY(fixture.workspace->opened[0].configuration.activates);
     QCOMPARE(fixture.beeps, 0);
 
-    fixture.workspace->failure = WorkspaceError::applicationNotFound(app.xcode.appPath);
+    fixture.workspace->openError = WorkspaceError::applicationNotFound(app.xcode.appPath);
     coordinator->openInXcode();
     QVERIFY(QuillstemTest::waitUntil([&] { return fixture.beeps == 1; }));
 }

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void constructionBuildsNothingOnDemand();
     void startOpensTheChannelsAndOffersOnboarding();
     void windowsWithoutABuilderStayInert();
+    void replacingOneWindowKeepsTheOthers();
     void subscriptionsDeliverTheCurrentStateAtOnce();
     void logTextAloneRefreshesEverything();
     void stateOfTheRouterPresentedOperationOnly();
@@ -129,6 +130,26 @@ void TestAppCoordinatorStart::windowsWithoutABuilderStayInert()
                        false));
     QVERIFY(QuillstemTest::waitUntil([&] { return !run->activity().isBusy(); }));
     QCOMPARE(run->lastCompletion()->outcome, RunnerOperationOutcome::succeeded);
+}
+
+void TestAppCoordinatorStart::replacingOneWindowKeepsTheOthers()
+{
+    AppShellFixture fixture;
+    AppEnvironment environment = fixture.environment();
+    int builds = 0;
+    environment.windows.set(
+            AppWindows::log, [&builds, events = fixture.windows->events](const WindowContext &) {
+                ++builds;
+                return std::make_shared<RecordingWindow>(QStringLiteral("replaced log"), events);
+            });
+    fixture.coordinator = std::make_unique<AppCoordinator>(
+            &fixture.preferences, fixture.presence.controller(), environment);
+    fixture.coordinator->showLogWindow();
+    fixture.coordinator->showLogWindow();
+    fixture.coordinator->showSettingsWindow();
+    QCOMPARE(*fixture.windows->events,
+             (QStringList{"replaced log shown", "replaced log shown", "settings shown"}));
+    QCOMPARE(builds, 1);
 }
 
 void TestAppCoordinatorStart::subscriptionsDeliverTheCurrentStateAtOnce()

@@ -6,7 +6,7 @@
 #include "Services/RunCoordinator.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -16,25 +16,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestCommandChannel : public QObject
+class TestCommandChannel : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void pingRoundTripAndSocketGoneAfterStop();
     void controlSwitchIsReadAtEveryRequest();
     void controlSwitchWrittenByAnotherProcessAppliesToTheNextRequest();
     void configurationCreatedOverTheSocketRunsFromBothRoads();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestCommandChannel::pingRoundTripAndSocketGoneAfterStop()

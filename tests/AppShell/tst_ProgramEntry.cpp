@@ -1,7 +1,9 @@
+#include "RunningProcesses.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/SmallDisk.h"
+#include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -15,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include <poll.h>
@@ -38,16 +41,10 @@ struct RawConnections
 
     bool connectTo(const QString &path)
     {
-        const auto address = QuillstemSocket::makeSocketAddress(path);
-        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (descriptor < 0)
-            return false;
-        descriptors.push_back(descriptor);
-        return address
-                && ::connect(descriptor,
-                             reinterpret_cast<const sockaddr *>(&address->address),
-                             address->length)
-                == 0;
+        const int descriptor = SocketClient::connectTo(path);
+        if (descriptor >= 0)
+            descriptors.push_back(descriptor);
+        return descriptor >= 0;
     }
 
     std::vector<int> descriptors;
@@ -63,21 +60,15 @@ bool waitFor(int descriptor, short events)
 } // namespace
 
 // The `quillstem` executable itself, started offscreen with a home folder of its own.
-class TestProgramEntry : public QObject
+class TestProgramEntry : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void terminationSignalsQuitInOrder_data();
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
+    void killedDuringARunLeavesNoProcessBehind();
     void changesKeptOnAFullDiskAreSavedAtQuit_data();
     void changesKeptOnAFullDiskAreSavedAtQuit();
 
@@ -92,6 +83,9 @@ private:
     {
         return home.filePath(QStringLiteral("q.sock"));
     }
+    // Creates a configuration of the stand-in's sample for an iPhone simulator, runs it and
+    // returns its operation once the app runs; nothing when any step failed.
+    static std::optional<QUuid> runSample(const QTemporaryDir &home, const StandinRoot &root);
     // Asks the application in `home` for a configuration of the root's sample project.
     static std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
                                                                        const QTemporaryDir &home,
@@ -104,8 +98,6 @@ private:
         create.configurationName = name;
         return SocketRoundTrip::request(socketPath(home), create);
     }
-
-    ProcessGuard m_guard;
 };
 
 bool TestProgramEntry::launch(QProcess &application,
@@ -189,6 +181,30 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillstem/Logs"))));
 }
 
+std::optional<QUuid> TestProgramEntry::runSample(const QTemporaryDir &home, const StandinRoot &root)
+{
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
+    if (!created || !created->ok)
+        return std::nullopt;
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    start.operation = QuillstemRequestedOperation::run;
+    const auto started = SocketRoundTrip::request(socketPath(home), start);
+    if (!started || !started->ok || !started->operationID) {
+        qWarning("start failed: %s",
+                 started && started->error ? qPrintable(started->error->message) : "no answer");
+        return std::nullopt;
+    }
+    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
+    const bool running = QuillstemTest::waitUntil([&] {
+        const auto status = SocketRoundTrip::request(
+                socketPath(home),
+                QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+        return status && status->status && status->status->activity == QStringLiteral("running");
+    });
+    return running ? started->operationID : std::nullopt;
+}
+
 void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
 {
     StandinRoot root;
@@ -196,22 +212,8 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QTemporaryDir home;
     QProcess application;
     QVERIFY(launch(application, home, root.path()));
-
-    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
-    QVERIFY(created && created->ok);
-    QuillstemCommandRequest start
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
-    start.operation = QuillstemRequestedOperation::run;
-    const auto started = SocketRoundTrip::request(socketPath(home), start);
-    QVERIFY2(started && started->ok && started->operationID,
-             started && started->error ? qPrintable(started->error->message) : "no answer");
-    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        const auto status = SocketRoundTrip::request(
-                socketPath(home),
-                QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
-        return status && status->status && status->status->activity == QStringLiteral("running");
-    }));
+    const std::optional<QUuid> operationID = runSample(home, root);
+    QVERIFY(operationID);
 
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(15000));
@@ -225,7 +227,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
             = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
     QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
     QFile operationLog(logs + QStringLiteral("/Operations/")
-                       + started->operationID->toString(QUuid::WithoutBraces).toUpper()
+                       + operationID->toString(QUuid::WithoutBraces).toUpper()
                        + QStringLiteral(".log"));
     QVERIFY(operationLog.open(QIODevice::ReadOnly));
     QVERIFY(operationLog.readAll().contains("=== Quillstem stage: runtime ==="));
@@ -276,6 +278,41 @@ void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
                                             .arg(configurations)),
                  qPrintable(systemLog));
     }
+}
+
+void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path()));
+    QVERIFY(runSample(home, root));
+
+    // The launch tool, the app it launched and the device viewer the run opened.
+    const QList<qint64> left = RunningProcesses::descendants(application.processId());
+    QVERIFY2(left.size() >= 3, qPrintable(RunningProcesses::describe(left)));
+    ::kill(pid_t(application.processId()), SIGKILL);
+    QVERIFY(application.waitForFinished(10000));
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(left).isEmpty(); }),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(left))));
+
+    // Started again, the application ends the interrupted record; its app is gone, so no more is
+    // said.
+    QVERIFY(launch(application, home, root.path()));
+    const auto status = SocketRoundTrip::request(
+            socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+    QVERIFY(status && status->status);
+    QCOMPARE(status->status->activity, QStringLiteral("idle"));
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Quillstem exited before the operation completed."));
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(10000));
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

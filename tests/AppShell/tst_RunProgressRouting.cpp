@@ -1,6 +1,6 @@
 #include "App/RunProgressPresentationCoordinator.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "RecordingWindows.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuHeaderView.h"
 #include "App/RunnerMenuRealization.h"
-#include "Persistence/ConfigurationFixtures.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
-#include "Persistence/ConfigurationFixtures.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QMenu>

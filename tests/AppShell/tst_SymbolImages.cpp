@@ -39,8 +39,8 @@ private Q_SLOTS:
 void TestSymbolImages::shellSymbolsResolve_data()
 {
     QTest::addColumn<QString>("name");
-    // The status item, the menu header, every destination symbol and the settings window's
-    // sidebar and rows.
+    // The status item, the menu header, every destination symbol, the settings window's sidebar
+    // and rows, and the progress panels and form components.
     for (const char *name : {"play.fill",
                              "stop.fill",
                              "exclamationmark.triangle.fill",
@@ -62,7 +62,11 @@ void TestSymbolImages::shellSymbolsResolve_data()
                              "power",
                              "playpause.fill",
                              "checkmark.shield.fill",
-                             "xmark.circle.fill"})
+                             "xmark.circle.fill",
+                             "checkmark.circle.fill",
+                             "circle.fill",
+                             "chevron.right",
+                             "terminal"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

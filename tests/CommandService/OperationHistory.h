@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/RunnerOperationStore.h"
+#include "support/ConfigurationFixtures.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -1,6 +1,6 @@
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
-#include "support/ProcessGuard.h"
+#include "support/ConfigurationFixtures.h"
+#include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -8,18 +8,11 @@
 
 // The two checks every request passes, the conversion of failures and the identifiers of
 // every answer.
-class TestCommandServiceDispatch : public QObject
+class TestCommandServiceDispatch : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void controlDisabledComesBeforeTheVersion_data();
     void controlDisabledComesBeforeTheVersion();
     void anotherVersionRunsNoCommand();
@@ -29,9 +22,6 @@ private Q_SLOTS:
     void ping();
     void pingWithoutVersionInfo();
     void simulatorCommandsReachTheirHandler();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion_data()

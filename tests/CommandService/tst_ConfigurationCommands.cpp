@@ -1,7 +1,7 @@
 #include "Models/JsonSupport.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
 #include "StandinProjects.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 

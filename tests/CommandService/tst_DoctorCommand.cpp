@@ -1,7 +1,7 @@
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
 #include "Services/CommandLauncherScripts.h"
 #include "StandinProjects.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 

@@ -1,7 +1,7 @@
 #include "Models/JsonSupport.h"
 #include "OperationHistory.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "ServiceFixture.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "Commands/RunLogQueries.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/RunLogStore.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>

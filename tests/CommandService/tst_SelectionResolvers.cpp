@@ -1,9 +1,9 @@
 #include "Commands/SelectionResolvers.h"
 #include "Models/JsonSupport.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/ConfigurationStoreSnapshot.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -55,18 +55,11 @@ XcodeDiscoveryService nowhere()
 
 } // namespace
 
-class TestSelectionResolvers : public QObject
+class TestSelectionResolvers : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
-
     void configurationByTrimmedNameIgnoringCase();
     void configurationByUuidBeforeName();
     void namesEqual_data();
@@ -91,9 +84,6 @@ private Q_SLOTS:
     void destination();
     void buildConfiguration_data();
     void buildConfiguration();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestSelectionResolvers::configurationByTrimmedNameIgnoringCase()

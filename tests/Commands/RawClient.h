@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemSocket.h"
 #include "support/CoroutineTest.h"
+#include "support/SocketClient.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,12 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <expected>
 #include <memory>
 #include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 // A client of the command socket at the level of system calls, for what a well-behaved client
@@ -107,24 +108,21 @@ public:
         QString error;
     };
 
-    ThreadedClient(const QString &path, QByteArray bytes)
+    // afterAnswer is written once the answer has begun to arrive, before it is read.
+    ThreadedClient(const QString &path, QByteArray bytes, QByteArray afterAnswer = {})
         : m_outcome(std::make_shared<Outcome>())
     {
-        m_thread = std::thread([path, bytes = std::move(bytes), outcome = m_outcome] {
-            const auto address = QuillstemSocket::makeSocketAddress(path);
-            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            // Never wait longer than the test does.
-            const timeval limit{30, 0};
-            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            if (!address || descriptor < 0
-                || ::connect(descriptor,
-                             reinterpret_cast<const sockaddr *>(&address->address),
-                             address->length)
-                        != 0) {
+        m_thread = std::thread([path,
+                                bytes = std::move(bytes),
+                                afterAnswer = std::move(afterAnswer),
+                                outcome = m_outcome] {
+            const int descriptor = SocketClient::connectTo(path);
+            if (descriptor < 0) {
                 outcome->error = QStringLiteral("connect failed");
             } else if (const auto sent = QuillstemSocket::sendAll(bytes, descriptor); !sent) {
                 outcome->error = sent.error().description();
+            } else if (const auto late = sendOnceAnswered(afterAnswer, descriptor); !late) {
+                outcome->error = late.error().description();
             } else if (const auto read = QuillstemSocket::readMessage(descriptor, 1 << 24, false);
                        !read) {
                 outcome->error = read.error().description();
@@ -146,6 +144,18 @@ public:
     const Outcome &outcome() const { return *m_outcome; }
 
 private:
+    static std::expected<void, QuillstemSocketError> sendOnceAnswered(const QByteArray &bytes,
+                                                                      int descriptor)
+    {
+        if (bytes.isEmpty())
+            return {};
+        pollfd answer{descriptor, POLLIN, 0};
+        if (::poll(&answer, 1, 30000) != 1)
+            return std::unexpected(
+                    QuillstemSocketError::systemCall(QStringLiteral("read"), ETIMEDOUT));
+        return QuillstemSocket::sendAll(bytes, descriptor);
+    }
+
     std::shared_ptr<Outcome> m_outcome;
     std::thread m_thread;
 };

@@ -7,6 +7,7 @@
 #include "WireText.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/SocketClient.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -19,9 +20,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <expected>
 #include <latch>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -105,6 +108,7 @@ private Q_SLOTS:
     void heldClientsHoldUpNoOne();
     void requestsReachTheHandlerInTheOrderTheyComplete();
     void connectionsPastTheBoundAreRefusedAtOnce();
+    void clientsComingBackAtOnceAreNotRefused();
     void restOfTheRequestIsReadBeforeClosing_data();
     void restOfTheRequestIsReadBeforeClosing();
     void copiesStartingTogetherOverAStaleSocket();
@@ -627,29 +631,71 @@ void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
     QCOMPARE(m_handlerCalls, 1);
 }
 
+void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
+{
+    // As many clients as the bound allows, each asking again the moment it has its answer: a
+    // connection whose client has gone must not count against the bound.
+    QuillstemCommandServer::Options options;
+    options.maximumConnections = 4;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+
+    const QByteArray line = pingLine();
+    std::atomic<int> answered = 0;
+    std::atomic<int> failed = 0;
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < options.maximumConnections; ++client) {
+        clients.emplace_back([&] {
+            for (int request = 0; request < 100; ++request) {
+                const int descriptor = SocketClient::connectTo(m_path);
+                bool ok = descriptor >= 0;
+                ok = ok && QuillstemSocket::sendAll(line, descriptor).has_value();
+                const auto reply = ok ? QuillstemSocket::readMessage(descriptor, 1 << 20, false)
+                                      : std::expected<QByteArray, QuillstemSocketError>();
+                if (descriptor >= 0)
+                    ::close(descriptor);
+                (ok && reply && reply->endsWith('\n') ? answered : failed) += 1;
+            }
+            ++finished;
+        });
+    }
+    const bool allFinished
+            = QuillstemTest::waitUntil([&] { return finished == options.maximumConnections; });
+    for (std::thread &client : clients)
+        client.join();
+    QVERIFY(allFinished);
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(answered.load(), 400);
+}
+
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing_data()
 {
     QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("sentAfterAnswer");
     QTest::addColumn<QString>("answer"); // "ok", an error code, or empty for no answer
     const QByteArray pastTheBuffer(600 * 1024, 'y');
-    QTest::newRow("a second line") << pingLine() + pingLine() << "ok";
+    QTest::newRow("a second line") << pingLine() + pingLine() << QByteArray() << "ok";
     QTest::newRow("more than the socket holds after the line") << pingLine() + pastTheBuffer + '\n'
-                                                               << "ok";
+                                                               << QByteArray() << "ok";
+    QTest::newRow("more once the answer has arrived") << pingLine() << pingLine() << "ok";
     QTest::newRow("over the size limit")
-            << QByteArray(QuillstemCommandServer::maximumMessageSize * 3 / 2, 'x')
+            << QByteArray(QuillstemCommandServer::maximumMessageSize * 3 / 2, 'x') << QByteArray()
             << "invalid_request";
-    QTest::newRow("line feed first, then more") << '\n' + pastTheBuffer << "";
+    QTest::newRow("line feed first, then more") << '\n' + pastTheBuffer << QByteArray() << "";
 }
 
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing()
 {
     QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, sentAfterAnswer);
     QFETCH(QString, answer);
     auto server = makeServer(m_path);
     QVERIFY_EXPECTED(server->start());
 
-    // A reset would fail the client's read, and could cost it the answer.
-    ThreadedClient client(m_path, sent);
+    // A reset or a closed connection would fail the client's write or read, and could cost it
+    // the answer.
+    ThreadedClient client(m_path, sent, sentAfterAnswer);
     QVERIFY(client.waitForFinished());
     QCOMPARE(client.outcome().error, QString());
     const QByteArray &reply = client.outcome().reply;

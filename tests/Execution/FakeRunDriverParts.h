@@ -1,62 +1,10 @@
 #pragma once
 
 #include "Execution/LaunchConfirmingExecutionSession.h"
-#include "Services/ProcessRunning.h"
+#include "support/FakeProcessRunner.h"
 
 #include <QHash>
 #include <QList>
-
-// A runner whose commands answer as the test says, keyed by the tool's subcommand ("boot",
-// "listapps", "install", …); anything not scripted succeeds silently.
-class FakeProcessRunner final : public ProcessRunning
-{
-public:
-    struct Reply
-    {
-        int status = 0;
-        QString standardOutput;
-        QString standardError;
-    };
-
-    QCoro::Task<Result> run(Command command,
-                            OutputHandler onOutput,
-                            LaunchHandler,
-                            std::stop_token stopToken) override
-    {
-        commands.append(command);
-        streamed.append(bool(onOutput));
-        if (stopToken.stop_requested())
-            co_return std::unexpected(CommandRunnerError::cancelled(command));
-        const QString key = command.arguments.value(0) == QLatin1String("simctl")
-                ? command.arguments.value(1)
-                : command.arguments.value(2);
-        if (onCommand)
-            onCommand(key);
-        const Reply reply = replies.value(key);
-        if (onOutput && !reply.standardOutput.isEmpty())
-            onOutput(CommandOutputStream::standardOutput, reply.standardOutput);
-        if (onOutput && !reply.standardError.isEmpty())
-            onOutput(CommandOutputStream::standardError, reply.standardError);
-        co_return CommandResult{command, reply.status, reply.standardOutput, reply.standardError};
-    }
-    void cancel() override { ++cancels; }
-
-    QStringList subcommands() const
-    {
-        QStringList keys;
-        for (const Command &command : commands)
-            keys << (command.arguments.value(0) == QLatin1String("simctl")
-                             ? command.arguments.value(1)
-                             : command.arguments.value(2));
-        return keys;
-    }
-
-    QHash<QString, Reply> replies;
-    QList<Command> commands;
-    QList<bool> streamed;
-    std::function<void(const QString &key)> onCommand;
-    int cancels = 0;
-};
 
 // A launch session that confirms (or not) as the test says and counts what is asked of it.
 class FakeLaunchSession final : public LaunchConfirmingExecutionSession

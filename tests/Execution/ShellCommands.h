@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Command.h"
+#include "Process/Command.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,13 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "ExecutionTestSupport.h"
-#include "FakeClock.h"
 #include "FakeRunDriverParts.h"
-#include "FakeWorkspace.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
+#include "support/FakeWorkspace.h"
 #include "support/TestMain.h"
+
+#include <QTimer>
 
 using namespace std::chrono_literals;
 using Phases = QList<ExecutionPhase>;
@@ -32,7 +34,7 @@ private Q_SLOTS:
     void presenterReplacesTheViewer();
     void withoutAnOutputFunctionNothingIsWritten();
     void stopBetweenStepsCancels();
-    void cancelPendingCommandReachesTheRunner();
+    void stopReachesTheStepInFlight();
     void failedDeviceInstallEndsBeforeTheLaunchPhase();
     void macRunQuitsRunningCopies_data();
     void macRunQuitsRunningCopies();
@@ -326,7 +328,7 @@ void TestApplicationRunDriver::destinationViewer()
             raw->active = true;
         };
     else if (activeAfterLooks > 0)
-        m_clock.state().onSleep = [viewer, activeAfterLooks](qsizetype index) {
+        m_clock.state().onSleep = [viewer = viewer.get(), activeAfterLooks](qsizetype index) {
             if (index + 1 == activeAfterLooks)
                 viewer->active = true;
         };
@@ -381,8 +383,8 @@ void TestApplicationRunDriver::withoutAnOutputFunctionNothingIsWritten()
 void TestApplicationRunDriver::stopBetweenStepsCancels()
 {
     std::stop_source stop;
-    m_runner->onCommand = [&](const QString &key) {
-        if (key == "bootstatus")
+    m_runner->onRun = [&](const Command &command) {
+        if (FakeProcessRunner::subcommand(command) == "bootstatus")
             stop.request_stop();
     };
     QS_AWAIT(session, start(sampleRequest(simulatorDestination()), stop.get_token()));
@@ -391,10 +393,20 @@ void TestApplicationRunDriver::stopBetweenStepsCancels()
     QCOMPARE(m_runner->subcommands(), QStringList({"boot", "bootstatus"}));
 }
 
-void TestApplicationRunDriver::cancelPendingCommandReachesTheRunner()
+void TestApplicationRunDriver::stopReachesTheStepInFlight()
 {
-    m_driver->cancelPendingCommand();
-    QCOMPARE(m_runner->cancels, 1);
+    // The boot is held until its own stop opens it: only the driver's token can reach it.
+    FakeRunGate gate;
+    m_runner->gate = &gate;
+    std::stop_source stop;
+    m_runner->onRun = [&](const Command &) {
+        QTimer::singleShot(0, [&stop] { stop.request_stop(); });
+    };
+    QS_AWAIT(session, start(sampleRequest(simulatorDestination()), stop.get_token()));
+    QVERIFY(!session);
+    QVERIFY(session.error().isCancellation());
+    QCOMPARE(m_runner->subcommands(), QStringList({"boot"}));
+    QCOMPARE(m_runner->stoppedRuns, 1);
     QVERIFY(m_driver->mode() == ExecutionMode::run);
 }
 

@@ -1,11 +1,11 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/MacApplicationSession.h"
 #include "Execution/StreamingProcessSession.h"
-#include "FakeClock.h"
 #include "Platform/LinuxWorkspace.h"
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -50,7 +50,8 @@ private:
     std::unique_ptr<ApplicationRunDriver> makeDriver(ExecutionClock clock
                                                      = ExecutionClock::system());
     QCoro::Task<ExecutionDriver::StartResult> start(ApplicationRunDriver &driver,
-                                                    const ExecutionRequest &request);
+                                                    const ExecutionRequest &request,
+                                                    std::stop_token stopToken = {});
 
     std::unique_ptr<StandinRoot> m_root;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -108,12 +109,13 @@ std::unique_ptr<ApplicationRunDriver> TestApplicationRunRoads::makeDriver(Execut
 }
 
 QCoro::Task<ExecutionDriver::StartResult> TestApplicationRunRoads::start(
-        ApplicationRunDriver &driver, const ExecutionRequest &request)
+        ApplicationRunDriver &driver, const ExecutionRequest &request, std::stop_token stopToken)
 {
     return driver.start(
             request,
             [this](CommandOutputStream, const QString &text) { m_log += text; },
-            [this](ExecutionPhase phase) { m_phases.append(phase); });
+            [this](ExecutionPhase phase) { m_phases.append(phase); },
+            stopToken);
 }
 
 void TestApplicationRunRoads::simulatorRoad()
@@ -244,9 +246,10 @@ void TestApplicationRunRoads::stopDuringTheInstallInterruptsIt()
                                           {"earlyOutput", "Installing\n"}}));
     const ExecutionRequest request = buildFor(StandinFixture::simulator());
     const auto driver = makeDriver();
-    auto task = start(*driver, request);
+    std::stop_source stop;
+    auto task = start(*driver, request, stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return m_log.contains("Installing\n"); }));
-    driver->cancelPendingCommand();
+    stop.request_stop();
     QS_AWAIT(started, std::move(task));
     QVERIFY(!started);
     QVERIFY(started.error().isCancellation());

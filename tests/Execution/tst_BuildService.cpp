@@ -1,7 +1,7 @@
-#include "FakeClock.h"
 #include "Services/BuildService.h"
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void stopTokenCancelsAsWell();
-    void cancelWithNothingInFlight();
+    void stopOfAnEndedBuildReachesNothing();
 
 private:
     std::unique_ptr<StandinRoot> m_root;
@@ -260,21 +260,25 @@ void TestBuildService::cancelStopsTheBuild()
             *m_root, "build", QJsonObject{{"durationMilliseconds", 60000}, {"extraLines", 10}}));
 
     FakeClock clock;
-    // The second before the termination passes once the interrupt was noted.
+    // The second before the termination passes once a build that ignores the interrupt has noted
+    // it, or once the build has gone: one that ends on the interrupt notes it before it exits, and
+    // must not be terminated in between.
     clock.state().holdUntil = [&] {
         QFile log(signalLog);
-        return (log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
+        return (ignoresInterrupt && log.open(QIODevice::ReadOnly) && log.readAll().contains("INT"))
                 || FakeClock::hasNoChildProcesses();
     };
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
     bool started = false;
+    std::stop_source stop;
     auto task = service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
                               [&](CommandOutputStream, const QString &text) {
                                   if (text.contains("Command line invocation"))
                                       started = true;
-                              });
+                              },
+                              stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return started; }));
-    service.cancel();
+    stop.request_stop();
     QS_AWAIT(product, std::move(task));
     QVERIFY(!product);
     QVERIFY(product.error().isCancellation());
@@ -300,13 +304,17 @@ void TestBuildService::stopTokenCancelsAsWell()
     QVERIFY(product.error().isCancellation());
 }
 
-void TestBuildService::cancelWithNothingInFlight()
+void TestBuildService::stopOfAnEndedBuildReachesNothing()
 {
     BuildService service(AppPaths(m_applicationFolder->path()));
-    service.cancel();
-    QS_AWAIT(product,
-             service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator())));
-    QVERIFY_EXPECTED(product);
+    const RunnerConfiguration configuration
+            = StandinFixture::configuration(*m_root, StandinFixture::simulator());
+    std::stop_source stop;
+    QS_AWAIT(first, service.build(configuration, {}, stop.get_token()));
+    QVERIFY_EXPECTED(first);
+    stop.request_stop();
+    QS_AWAIT(second, service.build(configuration));
+    QVERIFY_EXPECTED(second);
 }
 
 QS_REGISTER_TEST(TestBuildService);

@@ -19,9 +19,6 @@ public:
     {
         co_return std::unexpected(ExecutionError::cancelled());
     }
-    void cancelPendingCommand() override { ++cancels; }
-
-    int cancels = 0;
 
 private:
     ExecutionMode m_mode;
@@ -38,7 +35,6 @@ private Q_SLOTS:
     void laterDriverOfOneModeWins();
     void missingModeFailsWithItsOwnText_data();
     void missingModeFailsWithItsOwnText();
-    void cancelPendingCommandReachesOnlyTheModesDriver();
 };
 
 void TestExecutionDriverRegistry::modeTexts()
@@ -84,16 +80,6 @@ void TestExecutionDriverRegistry::missingModeFailsWithItsOwnText()
     QCOMPARE(found.error(), ExecutionDriverRegistryError::unavailable(mode));
     QCOMPARE(found.error().description(), description);
     QCOMPARE(ExecutionError{found.error()}.description(), description);
-}
-
-void TestExecutionDriverRegistry::cancelPendingCommandReachesOnlyTheModesDriver()
-{
-    const auto run = std::make_shared<RecordingDriver>(ExecutionMode::run);
-    const ExecutionDriverRegistry registry({run});
-    registry.cancelPendingCommand(ExecutionMode::debug);
-    QCOMPARE(run->cancels, 0);
-    registry.cancelPendingCommand(ExecutionMode::run);
-    QCOMPARE(run->cancels, 1);
 }
 
 QS_REGISTER_TEST(TestExecutionDriverRegistry);

@@ -1,4 +1,4 @@
-#include "Execution/KeptOutput.h"
+#include "Process/KeptOutput.h"
 #include "support/TestMain.h"
 
 // The bounded copy a run keeps of a child's output.

@@ -1,7 +1,7 @@
 #include "Execution/MacApplicationSession.h"
-#include "FakeClock.h"
-#include "FakeWorkspace.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
+#include "support/FakeWorkspace.h"
 #include "support/TestMain.h"
 
 #include <cerrno>

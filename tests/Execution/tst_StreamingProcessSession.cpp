@@ -1,7 +1,7 @@
 #include "Execution/StreamingProcessSession.h"
-#include "FakeClock.h"
 #include "ShellCommands.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -89,6 +89,8 @@ void TestStreamingProcessSession::init()
 
 void TestStreamingProcessSession::cleanup()
 {
+    // First: the guard runs the event loop, and a late sleep must not call into the test's locals.
+    m_clock = FakeClock();
     const QString leak = m_guard.verify();
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }

@@ -1,4 +1,4 @@
-#include "FakeProcessRunner.h"
+#include "LauncherRunLog.h"
 #include "LauncherFiles.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
@@ -71,7 +71,7 @@ CommandLineToolInstaller TestCommandLineToolInstaller::installer(ProcessRunning:
     return CommandLineToolInstaller(
             SystemPaths(m_root.path()),
             m_temporary.path(),
-            FakeProcessRunner::factory(m_log, std::move(answer), std::move(gate)));
+            launcherRunnerFactory(m_log, std::move(answer), std::move(gate)));
 }
 
 QCoro::Task<Result> TestCommandLineToolInstaller::run(const CommandLineToolInstaller &installer,
@@ -324,7 +324,7 @@ void TestCommandLineToolInstaller::temporaryFolderThatCannotBeMade()
     const CommandLineToolInstaller blockedInstaller(
             SystemPaths(m_root.path()),
             blocked,
-            FakeProcessRunner::factory(m_log, FakeProcessRunner::exited(0)));
+            launcherRunnerFactory(m_log, FakeProcessRunner::exited(0)));
     QS_AWAIT(result,
              blockedInstaller.install(QUrl::fromLocalFile(source()),
                                       QUrl::fromLocalFile(destination()),
@@ -374,7 +374,7 @@ void TestCommandLineToolInstaller::defaultTemporaryFolderIsTheUsers()
     const CommandLineToolInstaller userTemporary(
             SystemPaths(m_root.path()),
             QString(),
-            FakeProcessRunner::factory(m_log, FakeProcessRunner::exited(1)));
+            launcherRunnerFactory(m_log, FakeProcessRunner::exited(1)));
     auto result = QuillstemTest::runTask(userTemporary.uninstall(
             QUrl::fromLocalFile(source()), QUrl::fromLocalFile(destination())));
     if (saved.isNull())

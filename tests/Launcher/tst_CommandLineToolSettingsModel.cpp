@@ -1,4 +1,4 @@
-#include "FakeProcessRunner.h"
+#include "LauncherRunLog.h"
 #include "LauncherWorld.h"
 #include "Platform/MainBundle.h"
 #include "support/CoroutineTest.h"

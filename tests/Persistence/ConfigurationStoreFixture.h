@@ -2,8 +2,8 @@
 
 #include "Services/ConfigurationStore.h"
 
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
+#include "support/ConfigurationFixtures.h"
+#include "support/OperationFixtures.h"
 
 #include <QJsonDocument>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "Commands/RunLogQueries.h"
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
 #include "Services/RunLogStore.h"
 #include "TestPrinting.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationRecord.h"
 
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
 #include "TestPrinting.h"
+#include "support/ConfigurationFixtures.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QJsonArray>

@@ -1,15 +1,16 @@
 #include "Services/RunnerOperationStore.h"
 
-#include "ConfigurationFixtures.h"
-#include "OperationFixtures.h"
 #include "TestPrinting.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void oneBadRecordEmptiesTheHistoryButTheFileIsKeptAside();
     void recoveryEndsUnfinishedRecords();
     void recoveryOfARecordWithoutARunningStage();
+    void recoveryTellsOfALaunchedAppThatStillRuns_data();
+    void recoveryTellsOfALaunchedAppThatStillRuns();
     void aFinishedHistoryIsNotRewrittenAtStart();
     void markRunning();
     void markRunningOnAnEndedRecordStoresOnlyTheProcess();
@@ -259,6 +262,60 @@ void TestRunnerOperationStore::recoveryOfARecordWithoutARunningStage()
     const RunnerOperationStore store(paths(), nullptr, clock());
     QCOMPARE(store.records().at(0).stages, record.stages);
     QCOMPARE(store.records().at(0).outcome, std::optional(RunnerOperationOutcome::failed));
+}
+
+void TestRunnerOperationStore::recoveryTellsOfALaunchedAppThatStillRuns_data()
+{
+    QTest::addColumn<QString>("launched");
+    QTest::addColumn<bool>("stillRuns");
+    QTest::newRow("the app still runs") << "running child" << true;
+    QTest::newRow("the app has ended") << "ended child" << false;
+    QTest::newRow("the id now names a process older than the operation") << "pid 1" << false;
+    QTest::newRow("no app was launched") << "" << false;
+}
+
+void TestRunnerOperationStore::recoveryTellsOfALaunchedAppThatStillRuns()
+{
+    QFETCH(QString, launched);
+    QFETCH(bool, stillRuns);
+    // The operation began a second before the child and its runtime a second after, in the whole
+    // seconds the history keeps.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    QProcess child;
+    std::optional<qint32> processIdentifier;
+    if (launched.endsWith(QLatin1String("child"))) {
+        child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        QVERIFY(child.waitForStarted());
+        processIdentifier = qint32(child.processId());
+        if (launched == QLatin1String("ended child")) {
+            child.kill();
+            QVERIFY(child.waitForFinished());
+        }
+    } else if (launched == QLatin1String("pid 1")) {
+        processIdentifier = 1;
+    }
+    RunnerOperationRecord record = freshRecord();
+    record.operation.startedAt = QDateTime::fromSecsSinceEpoch(second - 1, Qt::UTC);
+    record.stages[0].startedAt = record.operation.startedAt;
+    record.beginStage(RunnerOperationStage::runtime,
+                      QDateTime::fromSecsSinceEpoch(second + 1, Qt::UTC),
+                      QStringLiteral("App is running"));
+    record.processIdentifier = processIdentifier;
+    writeHistory({record});
+
+    const RunnerOperationStore store(paths(), nullptr, clock());
+    QString expected = QStringLiteral("Quillstem exited before the operation completed.");
+    if (stillRuns)
+        expected += QStringLiteral(" The launched app (process %1) was still running when Quillstem "
+                                   "started again.")
+                            .arg(*processIdentifier);
+    QCOMPARE(store.records().at(0).message, expected);
+    QS_COMPARE_ENUM(store.records().at(0).state, RunnerOperationState::failed);
+    QCOMPARE(store.records().at(0).processIdentifier, processIdentifier);
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        QVERIFY(child.waitForFinished());
+    }
 }
 
 void TestRunnerOperationStore::aFinishedHistoryIsNotRewrittenAtStart()

@@ -2,10 +2,10 @@
 
 #include "Execution/ExecutionDriverRegistry.h"
 #include "ExecutionFakes.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
 
 #include <QMap>

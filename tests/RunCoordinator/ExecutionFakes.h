@@ -79,8 +79,8 @@ inline BuildServiceError buildExit(int status, QString output, bool streamed = f
 }
 
 // Builds nothing: writes the chunks it was given and answers with `result`, at once or, with
-// `holds`, once the test releases it or it is cancelled (then with the cancellation, later, as a
-// real build ends after its interrupt).
+// `holds`, once the test releases it or its stop is requested (then with the cancellation, later,
+// as a real build ends after its interrupt).
 class FakeBuildService : public BuildServicing
 {
 public:
@@ -90,7 +90,8 @@ public:
 
     QList<RunnerConfiguration> builds;
     OutputHandler lastOutputHandler;
-    int cancels = 0;
+    // Stops requested while a build ran.
+    int stopRequests = 0;
     Gate gate;
 
     QCoro::Task<Result> build(RunnerConfiguration configuration,
@@ -101,18 +102,15 @@ public:
         lastOutputHandler = onOutput;
         for (const QString &chunk : std::as_const(output))
             onOutput(CommandOutputStream::standardOutput, chunk);
-        std::stop_callback onStop(stopToken, [this] { cancelHeldBuild(); });
+        std::stop_callback onStop(stopToken, [this] {
+            ++stopRequests;
+            cancelHeldBuild();
+        });
         if (holds && !m_cancelled)
             co_await gate.wait();
         if (m_cancelled || stopToken.stop_requested())
             co_return std::unexpected(BuildServiceError::cancelled(Command{}));
         co_return result;
-    }
-
-    void cancel() override
-    {
-        ++cancels;
-        cancelHeldBuild();
     }
 
 private:
@@ -200,7 +198,7 @@ private:
 
 // A run driver that reports its phases, writes its chunks and returns a new fake session (or
 // `failure`). With `holds` it waits after its first phase, as in an install step, until the test
-// releases it or its pending command is cancelled.
+// releases it or its stop is requested.
 class FakeExecutionDriver : public ExecutionDriver
 {
 public:
@@ -212,7 +210,8 @@ public:
     std::optional<ExecutionError> failure;
 
     QList<ExecutionRequest> requests;
-    int pendingCancels = 0;
+    // Stops requested while a start ran.
+    int stopRequests = 0;
     std::shared_ptr<FakeExecutionSession> lastSession;
     Gate gate;
 
@@ -228,7 +227,10 @@ public:
             onPhase(phases.constFirst());
         for (const QString &chunk : std::as_const(output))
             onOutput(CommandOutputStream::standardOutput, chunk);
-        std::stop_callback onStop(stopToken, [this] { cancelHeldStep(); });
+        std::stop_callback onStop(stopToken, [this] {
+            ++stopRequests;
+            cancelHeldStep();
+        });
         if (holds && !m_cancelled)
             co_await gate.wait();
         if ((m_cancelled || stopToken.stop_requested()) && !ignoresCancellation)
@@ -239,12 +241,6 @@ public:
             co_return std::unexpected(*failure);
         lastSession = std::make_shared<FakeExecutionSession>();
         co_return SharedHandle<ExecutionSession>(lastSession);
-    }
-
-    void cancelPendingCommand() override
-    {
-        ++pendingCancels;
-        cancelHeldStep();
     }
 
 private:

@@ -2,7 +2,7 @@
 #include "Models/SimulatorCatalog.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
-#include "support/ProcessGuard.h"
+#include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -11,21 +11,12 @@
 // A simulator whose deletion ended without a confirmation, against the stand-in's simulator set:
 // the configuration store marks it, the coordinator holds it as unavailable, and only a later
 // listing that shows it available makes it runnable again.
-class TestRunCoordinatorSimulatorListing : public QObject
+class TestRunCoordinatorSimulatorListing : public GuardedTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { m_guard.arm(); }
-    void cleanup()
-    {
-        const QString leak = m_guard.verify();
-        QVERIFY2(leak.isEmpty(), qPrintable(leak));
-    }
     void anUnconfirmedDeletionRefusesRunsUntilAListingRestoresIt();
-
-private:
-    ProcessGuard m_guard;
 };
 
 void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAListingRestoresIt()

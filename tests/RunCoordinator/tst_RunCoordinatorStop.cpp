@@ -51,8 +51,8 @@ void TestRunCoordinatorStop::stopWhileBuilding()
     QCOMPARE(f->activity(), RunnerActivity::stopping());
     QCOMPARE(f.record(*id).state, RunnerOperationState::stopping);
     QCOMPARE(f.record(*id).message, QStringLiteral("Stopping"));
-    QCOMPARE(f.build->cancels, 1);
-    QCOMPARE(f.driver->pendingCancels, 1);
+    QCOMPARE(f.build->stopRequests, 1);
+    QVERIFY(f.driver->requests.isEmpty());
     QVERIFY(f->activeOperationContext());
 
     QVERIFY(f.waitUntilIdle());
@@ -79,7 +79,7 @@ void TestRunCoordinatorStop::stopWhileInstalling()
     QCOMPARE(f->lastCompletion()->message, QStringLiteral("Stopped by user."));
     QCOMPARE(f.stage(*id, Stage::install).outcome, StageOutcome::stopped);
     QCOMPARE(f.stage(*id, Stage::launch).outcome, StageOutcome::pending);
-    QVERIFY(f.driver->pendingCancels >= 1);
+    QCOMPARE(f.driver->stopRequests, 1);
 }
 
 void TestRunCoordinatorStop::stopWhileRunning()
@@ -242,7 +242,7 @@ void TestRunCoordinatorStop::stopsWhenNothingRunsDoNothing()
     f->stop();
     f->forceStop();
     QVERIFY(published.events.isEmpty());
-    QCOMPARE(f.build->cancels, 0);
+    QCOMPARE(f.build->stopRequests, 0);
 }
 
 void TestRunCoordinatorStop::stopOfAnotherOperationDoesNothing()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Commands/SimulatorCommandHandler.h"
-#include "FakeSimulatorService.h"
-#include "SampleSimulators.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
+#include "support/FakeSimulatorService.h"
+#include "support/SampleSimulators.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

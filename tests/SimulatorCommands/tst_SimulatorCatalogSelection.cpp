@@ -1,5 +1,5 @@
 #include "Commands/SimulatorCatalogSelection.h"
-#include "SampleSimulators.h"
+#include "support/SampleSimulators.h"
 #include "support/TestMain.h"
 
 #include <QTest>

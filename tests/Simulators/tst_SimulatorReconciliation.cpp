@@ -1,7 +1,7 @@
 #include "FakeLifecycleCoordinator.h"
-#include "Persistence/ConfigurationFixtures.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
+#include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 

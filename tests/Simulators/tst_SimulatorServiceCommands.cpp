@@ -1,4 +1,4 @@
-#include "ScriptedRunner.h"
+#include "support/FakeProcessRunner.h"
 #include "Services/SimulatorService.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -32,7 +32,7 @@ class SimulatorServiceCommandsTest : public QObject
 private Q_SLOTS:
     void commandsNameXcrunUnderTheRootWithTheInstallation()
     {
-        auto runner = std::make_shared<ScriptedRunner>(
+        auto runner = std::make_shared<FakeProcessRunner>(
                 [](const Command &command, const ProcessRunning::LaunchHandler &onLaunch) {
                     onLaunch();
                     const bool listing = command.arguments.value(1) == QLatin1String("list");
@@ -65,7 +65,7 @@ private Q_SLOTS:
             QCOMPARE(command.environment.value(u"DEVELOPER_DIR"_qs), xcode().developerDirectory);
             QCOMPARE(command.currentDirectoryURL, std::nullopt);
         }
-        QCOMPARE(runner->cancelCalls, 0);
+        QCOMPARE(runner->stoppedRuns, 0);
     }
 
     void mutationFailureIsToldByWhetherSimctlStarted_data()
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QFETCH(bool, launches);
         QFETCH(int, failure);
         QFETCH(SimulatorMutationExecutionError::Kind, expected);
-        auto runner = std::make_shared<ScriptedRunner>(
+        auto runner = std::make_shared<FakeProcessRunner>(
                 [&](const Command &command,
                     const ProcessRunning::LaunchHandler &onLaunch) -> ProcessRunning::Result {
                     if (launches)
@@ -149,7 +149,7 @@ private Q_SLOTS:
 
     void deletionPassesFailuresOn()
     {
-        auto runner = std::make_shared<ScriptedRunner>(
+        auto runner = std::make_shared<FakeProcessRunner>(
                 [](const Command &command, const ProcessRunning::LaunchHandler &onLaunch) {
                     onLaunch();
                     return finished(command, 0, u"whatever simctl says"_qs);

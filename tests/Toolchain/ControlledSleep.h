@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 
 #include <QList>
 

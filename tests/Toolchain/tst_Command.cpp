@@ -1,6 +1,6 @@
-#include "Services/Command.h"
-#include "Services/CommandResult.h"
-#include "Services/CommandRunnerError.h"
+#include "Process/Command.h"
+#include "Process/CommandResult.h"
+#include "Process/CommandRunnerError.h"
 #include "support/TestMain.h"
 
 class TestCommand : public QObject

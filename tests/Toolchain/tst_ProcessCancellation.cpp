@@ -1,5 +1,6 @@
 #include "ControlledSleep.h"
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessEngine.h"
+#include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -25,18 +27,22 @@ private Q_SLOTS:
 
     void interruptedChildEndsTheRunAsCancelled();
     void childIgnoringTheInterruptIsTerminatedAfterTheWait();
-    void cancellingTwiceInterruptsTwice();
+    void interruptingTwiceInterruptsTwice();
     void stopTokenCancels_data();
     void stopTokenCancels();
     void stopBeforeTheChildRunsAppliesOnceItStarts();
-    void cancelReachesOnlyTheNewestRun();
-    void endOfAnOlderRunLeavesTheNewestReachable();
+    void stopReachesOnlyItsOwnRun();
+    void endOfAnotherRunLeavesAStopWorking();
     void backgroundProcessHoldingThePipeDoesNotHangTheResult();
 
 private:
     // Starts xcode-select with the knobs on a long answer and waits until it said "ready", so
     // that its signal knobs are in place.
-    QCoro::Task<ProcessRunning::Result> startReady(ProcessRunner &runner, QJsonObject knobs);
+    QCoro::Task<ProcessRunning::Result> startReady(ProcessRunner &runner,
+                                                   QJsonObject knobs,
+                                                   std::stop_token stopToken);
+    // Sets the knobs for a long answer that says "ready" once its signal knobs are in place.
+    bool setReadyAnswer(QJsonObject knobs);
     Command xcodeSelect() const;
     Command xcodeVersion() const;
     QString signalLog() const;
@@ -48,16 +54,25 @@ private:
     QString m_output;
 };
 
-QCoro::Task<ProcessRunning::Result> TestProcessCancellation::startReady(ProcessRunner &runner,
-                                                                        QJsonObject knobs)
+bool TestProcessCancellation::setReadyAnswer(QJsonObject knobs)
 {
     knobs.insert("earlyOutput", "ready\n");
     knobs.insert("delayMilliseconds", 30000);
-    if (!m_root->setAnswer("xcode-select -p", knobs))
+    return m_root->setAnswer("xcode-select -p", knobs);
+}
+
+QCoro::Task<ProcessRunning::Result> TestProcessCancellation::startReady(ProcessRunner &runner,
+                                                                        QJsonObject knobs,
+                                                                        std::stop_token stopToken)
+{
+    if (!setReadyAnswer(std::move(knobs)))
         qWarning("cannot set the knobs");
     m_output.clear();
-    auto task = runner.run(xcodeSelect(),
-                           [this](CommandOutputStream, const QString &text) { m_output += text; });
+    auto task = runner.run(
+            xcodeSelect(),
+            [this](CommandOutputStream, const QString &text) { m_output += text; },
+            {},
+            stopToken);
     QuillstemTest::waitUntil([this] { return m_output == "ready\n"; });
     return task;
 }
@@ -107,12 +122,14 @@ void TestProcessCancellation::interruptedChildEndsTheRunAsCancelled()
     // The child handles the interrupt and exits 0 within the second: still a cancellation.
     ControlledSleep sleep;
     ProcessRunner runner(sleep.function());
+    std::stop_source stop;
     auto task = startReady(runner,
                            {{"interrupt", "exit"},
                             {"interruptExitStatus", 0},
-                            {"signalLog", m_folder.filePath("signals.log")}});
+                            {"signalLog", m_folder.filePath("signals.log")}},
+                           stop.get_token());
     QCOMPARE(m_output, "ready\n");
-    runner.cancel();
+    stop.request_stop();
     QS_AWAIT(result, std::move(task));
     QVERIFY(!result);
     QVERIFY(result.error().isCancellation());
@@ -125,10 +142,13 @@ void TestProcessCancellation::childIgnoringTheInterruptIsTerminatedAfterTheWait(
 {
     ControlledSleep sleep;
     ProcessRunner runner(sleep.function());
-    auto task = startReady(
-            runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
+    std::stop_source stop;
+    auto task
+            = startReady(runner,
+                         {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}},
+                         stop.get_token());
     QCOMPARE(m_output, "ready\n");
-    runner.cancel();
+    stop.request_stop();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
     QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
     QVERIFY(!isReady(task)); // ignored: nothing ends it until the second has passed
@@ -140,22 +160,35 @@ void TestProcessCancellation::childIgnoringTheInterruptIsTerminatedAfterTheWait(
     QCOMPARE(signalLog(), QStringLiteral("INT\nTERM\n"));
 }
 
-void TestProcessCancellation::cancellingTwiceInterruptsTwice()
+void TestProcessCancellation::interruptingTwiceInterruptsTwice()
 {
+    // The engine under the runner: each interrupt is sent, each with its own second of grace.
     ControlledSleep sleep;
-    ProcessRunner runner(sleep.function());
-    auto task = startReady(
-            runner, {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}});
-    QCOMPARE(m_output, "ready\n");
-    runner.cancel();
+    QVERIFY(setReadyAnswer(
+            {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}}));
+    std::optional<ProcessEnd> end;
+    ProcessEngine engine(xcodeSelect(),
+                         {{},
+                          [this](CommandOutputStream, const QByteArray &, const QString &text) {
+                              m_output += text;
+                          },
+                          [&end](const ProcessEnd &ended) {
+                              end = ended;
+                          }},
+                         sleep.function());
+    engine.start();
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
+    engine.interrupt();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
-    runner.cancel();
+    engine.interrupt();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\nINT\n"; }));
     QCOMPARE(sleep.requests().size(), 2);
     sleep.releaseAll();
-    QS_AWAIT(result, std::move(task));
-    QVERIFY(result.error().isCancellation());
+    QVERIFY(QuillstemTest::waitUntil([&] { return end.has_value(); }));
     QVERIFY(signalLog().startsWith("INT\nINT\nTERM\n"));
+    QCOMPARE(end->kind(), ProcessEnd::Kind::killedBySignal);
+    QCOMPARE(end->signal(), SIGTERM);
+    QCOMPARE(engine.end(), end);
 }
 
 void TestProcessCancellation::stopTokenCancels_data()
@@ -192,15 +225,17 @@ void TestProcessCancellation::stopBeforeTheChildRunsAppliesOnceItStarts()
     QVERIFY(m_root->setAnswer("xcode-select -p", {{"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     int launches = 0;
-    auto task = runner.run(xcodeSelect(), {}, [&] { ++launches; });
-    runner.cancel(); // no event has been processed: the child is at most starting
+    std::stop_source stop;
+    auto task = runner.run(
+            xcodeSelect(), {}, [&] { ++launches; }, stop.get_token());
+    stop.request_stop(); // no event has been processed: the child is at most starting
     QS_AWAIT(result, std::move(task));
     QVERIFY(!result);
     QVERIFY(result.error().isCancellation());
     QCOMPARE(launches, 1);
 }
 
-void TestProcessCancellation::cancelReachesOnlyTheNewestRun()
+void TestProcessCancellation::stopReachesOnlyItsOwnRun()
 {
     QVERIFY(m_root->setAnswer("xcodebuild -version",
                               {{"earlyOutput", "first\n"}, {"delayMilliseconds", 30000}}));
@@ -208,16 +243,17 @@ void TestProcessCancellation::cancelReachesOnlyTheNewestRun()
                               {{"earlyOutput", "second\n"}, {"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     std::stop_source firstStop;
+    std::stop_source secondStop;
     QString output;
     const auto collect = [&](CommandOutputStream, const QString &text) {
         output += text;
     };
     auto first = runner.run(xcodeVersion(), collect, {}, firstStop.get_token());
-    auto second = runner.run(xcodeSelect(), collect);
+    auto second = runner.run(xcodeSelect(), collect, {}, secondStop.get_token());
     QVERIFY(QuillstemTest::waitUntil(
             [&] { return output.contains("first") && output.contains("second"); }));
 
-    runner.cancel();
+    secondStop.request_stop();
     QS_AWAIT(secondResult, std::move(second));
     QVERIFY(secondResult.error().isCancellation());
     QVERIFY(!isReady(first));
@@ -227,7 +263,7 @@ void TestProcessCancellation::cancelReachesOnlyTheNewestRun()
     QVERIFY(firstResult.error().isCancellation());
 }
 
-void TestProcessCancellation::endOfAnOlderRunLeavesTheNewestReachable()
+void TestProcessCancellation::endOfAnotherRunLeavesAStopWorking()
 {
     // The older run waits for a gate file, the newer one for 30 seconds.
     const QString gate = m_folder.filePath("gate");
@@ -239,9 +275,13 @@ void TestProcessCancellation::endOfAnOlderRunLeavesTheNewestReachable()
                               {{"earlyOutput", "newer\n"}, {"delayMilliseconds", 30000}}));
     ProcessRunner runner;
     QString output;
+    std::stop_source stop;
     auto first = runner.run(older);
-    auto second = runner.run(xcodeSelect(),
-                             [&](CommandOutputStream, const QString &text) { output += text; });
+    auto second = runner.run(
+            xcodeSelect(),
+            [&](CommandOutputStream, const QString &text) { output += text; },
+            {},
+            stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return output == "newer\n"; }));
 
     QFile file(gate);
@@ -250,7 +290,7 @@ void TestProcessCancellation::endOfAnOlderRunLeavesTheNewestReachable()
     QVERIFY_EXPECTED(firstResult);
     QCOMPARE(firstResult->standardOutput, QStringLiteral("older\n"));
 
-    runner.cancel();
+    stop.request_stop();
     QS_AWAIT(secondResult, std::move(second));
     QVERIFY(secondResult.error().isCancellation());
 }

@@ -1,4 +1,4 @@
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -31,7 +31,7 @@ private Q_SLOTS:
     void streamedOutputKeepsAHeadAndATail();
     void collectedOutputPastTheCapFails();
     void cancelBeforeRunStartsNothing();
-    void cancelOnIdleRunnerDoesNothing();
+    void stopAfterTheRunEndedReachesNothing();
 
 private:
     Command script(const QString &body, const QStringList &arguments = {});
@@ -283,13 +283,13 @@ void TestProcessRunner::cancelBeforeRunStartsNothing()
     QVERIFY(!QFile::exists(marker));
 }
 
-void TestProcessRunner::cancelOnIdleRunnerDoesNothing()
+void TestProcessRunner::stopAfterTheRunEndedReachesNothing()
 {
     ProcessRunner runner;
-    runner.cancel();
-    QS_AWAIT(first, runner.run(script("echo done")));
+    std::stop_source stop;
+    QS_AWAIT(first, runner.run(script("echo done"), {}, {}, stop.get_token()));
     QVERIFY_EXPECTED(first);
-    runner.cancel(); // the last run has ended: nothing to reach
+    stop.request_stop(); // the run has ended: nothing to reach
     QS_AWAIT(second, runner.run(script("echo again")));
     QVERIFY_EXPECTED(second);
     QCOMPARE(second->standardOutput, QStringLiteral("again\n"));

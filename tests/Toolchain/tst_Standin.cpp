@@ -1,4 +1,4 @@
-#include "Services/ProcessRunner.h"
+#include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"

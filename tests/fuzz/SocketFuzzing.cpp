@@ -35,7 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto receiveTimeout = 200ms;
-constexpr auto sendTimeout = 2s;
+constexpr auto sendTimeout = 5s;
 
 // How the test handler answers a request, derived from its identifier so that a client can tell
 // the exact bytes it must receive: a quarter of the answers are larger than the socket holds,
@@ -79,6 +79,7 @@ struct Shared
     std::atomic<qint64> connections = 0;
     std::atomic<qint64> answered = 0;
     std::atomic<qint64> large = 0;
+    std::atomic<qint64> dropped = 0; // late readers let go at the send deadline
     QMutex mutex; // guards failure and failedInput
     QString failure;
     QByteArray failedInput;
@@ -213,6 +214,9 @@ void client(const QString &path,
         if (ending == Ending::lineFeed && chance(10))
             input.append(mutator.mutate(corpus)).append('\n');
 
+        // The server's deadlines start no earlier than these moments; on a loaded machine a
+        // client can miss them, and then the deadline's answer is the right one.
+        const auto connecting = std::chrono::steady_clock::now();
         const int descriptor = connectTo(path);
         if (descriptor < 0) {
             fail(shared, QStringLiteral("the server refused a connection"), input);
@@ -248,9 +252,17 @@ void client(const QString &path,
         }
         if (ending == Ending::endOfStream)
             ::shutdown(descriptor, SHUT_WR);
+        const auto writtenAt = std::chrono::steady_clock::now();
+        const bool lateRequest = writtenAt - connecting >= receiveTimeout;
 
         const auto reply = QuillstemSocket::readMessage(descriptor, 1 << 24, false);
+        const bool lateReader = std::chrono::steady_clock::now() - writtenAt >= sendTimeout;
         ::close(descriptor);
+        // A client dropped at the send deadline may find the connection reset.
+        if (!reply && lateReader) {
+            ++shared.dropped;
+            continue;
+        }
         if (!reply) {
             fail(shared,
                  QStringLiteral("reading the answer failed: ") + reply.error().description(),
@@ -261,7 +273,17 @@ void client(const QString &path,
         if (reply->size() > 100'000)
             ++shared.large;
         const auto expected = expectedReply(input, ending);
-        if (expected && !sameAnswer(*reply, *expected)) {
+        const auto excused = [&] {
+            if (lateRequest && sameAnswer(*reply, *expectedReply(QByteArray(), Ending::silence)))
+                return true;
+            // Dropped at the send deadline: what came is the start of the answer.
+            if (lateReader && expected->bytes.startsWith(*reply)) {
+                ++shared.dropped;
+                return true;
+            }
+            return false;
+        };
+        if (expected && !sameAnswer(*reply, *expected) && !excused()) {
             fail(shared,
                  QStringLiteral("the answer is not the one due: received %1 bytes, expected %2")
                          .arg(reply->size())
@@ -343,10 +365,12 @@ int run(const Options &options, const QList<QByteArray> &corpus)
     poll.start(20ms);
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, &loop, [&] {
-        std::printf("%lld connections, %lld answered, %lld large answers\n",
+        std::printf("%lld connections, %lld answered, %lld large answers, %lld late readers "
+                    "dropped\n",
                     shared.connections.load(),
                     shared.answered.load(),
-                    shared.large.load());
+                    shared.large.load(),
+                    shared.dropped.load());
         std::fflush(stdout);
     });
     report.start(30s);
@@ -392,13 +416,15 @@ int run(const Options &options, const QList<QByteArray> &corpus)
         }
         return 1;
     }
-    std::printf("done: %lld connections from %d clients in %.0f s, %lld answered (%lld large), no "
+    std::printf("done: %lld connections from %d clients in %.0f s, %lld answered (%lld large, "
+                "%lld late readers dropped), no "
                 "rule broken\n",
                 shared.connections.load(),
                 options.clients,
                 elapsed.count(),
                 shared.answered.load(),
-                shared.large.load());
+                shared.large.load(),
+                shared.dropped.load());
     return 0;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace ProcessTable {
+
+// When the process with this id started, in UTC, while it runs; nothing for an id that no process
+// has, or whose process has exited and only waits to be reaped.
+std::optional<QDateTime> startTime(qint64 processIdentifier);
+
+} // namespace ProcessTable

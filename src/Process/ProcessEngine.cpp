@@ -1,0 +1,195 @@
+#include "ProcessEngine.h"
+
+#include "Platform/ChildEnvironment.h"
+#include "Platform/ChildLifetime.h"
+#include "Platform/ProcessStartup.h"
+#include "Platform/SoftAssert.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto interruptGracePeriod = 1s;
+
+} // namespace
+
+ProcessEngine::ProcessEngine(Command command, Handlers handlers, Sleep sleep)
+    : m_command(std::move(command))
+    , m_handlers(std::move(handlers))
+    , m_sleep(std::move(sleep))
+{ }
+
+ProcessEngine::~ProcessEngine()
+{
+    // A QProcess that still runs kills and reaps its child when deleted, and may signal while
+    // doing so: this object must not hear of it half-destroyed.
+    if (m_process) {
+        QObject::disconnect(m_process, nullptr, this, nullptr);
+        delete m_process;
+    }
+}
+
+void ProcessEngine::start()
+{
+    if (!QS_CHECK(m_process == nullptr && !m_end))
+        return;
+    m_process = new QProcess(this);
+    m_process->setProgram(m_command.executableURL.toLocalFile());
+    m_process->setArguments(m_command.arguments);
+    m_process->setProcessEnvironment(ChildEnvironment::exactly(m_command.environment));
+    if (m_command.currentDirectoryURL)
+        m_process->setWorkingDirectory(m_command.currentDirectoryURL->toLocalFile());
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    ChildLifetime::endWithApplication(*m_process);
+
+    connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        read(m_standardOutput);
+    });
+    connect(m_process, &QProcess::readyReadStandardError, this, [this] { read(m_standardError); });
+    connect(m_process, &QProcess::started, this, &ProcessEngine::started);
+    connect(m_process,
+            &QProcess::finished,
+            this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) {
+                finished(exitCode, int(exitStatus));
+            });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(ProcessEnd::failedToStart(m_process->errorString()));
+    });
+    m_process->start(QIODevice::ReadOnly);
+}
+
+QCoro::Task<std::expected<void, QString>> ProcessEngine::waitUntilStarted()
+{
+    if (m_hasStarted)
+        co_return {};
+    if (m_end)
+        co_return std::unexpected(m_end->failure());
+    if (!QS_CHECK(m_process != nullptr))
+        co_return std::unexpected(QStringLiteral("The process was never started."));
+    co_return co_await ProcessStartup::waitUntilStarted(m_process);
+}
+
+bool ProcessEngine::isRunning() const
+{
+    // While QProcess reports Running it has not reaped the child, so the id is still the child's.
+    return !m_end && m_process && m_process->state() == QProcess::Running;
+}
+
+void ProcessEngine::read(Stream &stream)
+{
+    const QByteArray bytes = stream.name == CommandOutputStream::standardOutput
+            ? m_process->readAllStandardOutput()
+            : m_process->readAllStandardError();
+    if (bytes.isEmpty())
+        return;
+    const QString text = stream.decoder.decode(bytes);
+    if (m_handlers.output)
+        m_handlers.output(stream.name, bytes, text);
+}
+
+void ProcessEngine::started()
+{
+    m_hasStarted = true;
+    // A stop that came while the child was starting applies now that there is a child to stop.
+    if (std::exchange(m_interruptWhenStarted, false))
+        interrupt();
+    if (m_handlers.started)
+        m_handlers.started();
+}
+
+void ProcessEngine::finished(int exitCode, int exitStatus)
+{
+    if (m_end)
+        return;
+    // The child is gone: take what its pipes hold now and never wait for a pipe that a process it
+    // left behind still keeps open.
+    for (Stream *stream : {&m_standardOutput, &m_standardError}) {
+        const QByteArray bytes = stream->name == CommandOutputStream::standardOutput
+                ? m_process->readAllStandardOutput()
+                : m_process->readAllStandardError();
+        const QString text = stream->decoder.decodeLast(bytes);
+        if (m_handlers.output && (!bytes.isEmpty() || !text.isEmpty()))
+            m_handlers.output(stream->name, bytes, text);
+    }
+    finish(exitStatus == QProcess::CrashExit ? ProcessEnd::killedBySignal(exitCode)
+                                             : ProcessEnd::exited(exitCode));
+}
+
+void ProcessEngine::finish(ProcessEnd end)
+{
+    if (m_end)
+        return;
+    m_end = std::move(end);
+    m_interruptWhenStarted = false;
+    if (m_handlers.ended)
+        m_handlers.ended(*m_end);
+}
+
+void ProcessEngine::interrupt()
+{
+    if (m_end)
+        return;
+    if (!isRunning()) {
+        if (!m_hasStarted)
+            m_interruptWhenStarted = true;
+        return;
+    }
+    signalChild(SIGINT);
+    if (m_sleep) {
+        terminateAfterGrace(QPointer<ProcessEngine>(this), m_sleep);
+        return;
+    }
+    // A timer owned by this object rather than a waiting coroutine: when the application quits
+    // within the grace period, nothing is left suspended behind it.
+    QTimer::singleShot(interruptGracePeriod, this, [this] {
+        signalChild(SIGTERM);
+    });
+}
+
+void ProcessEngine::terminate()
+{
+    signalChild(SIGTERM);
+}
+
+void ProcessEngine::signalChild(int signal) const
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_process->processId()), signal);
+}
+
+QCoro::Task<> ProcessEngine::terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep)
+{
+    co_await sleep(interruptGracePeriod);
+    if (engine)
+        engine->signalChild(SIGTERM);
+}
+
+void ProcessEngine::release()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    QProcess *const process = std::exchange(m_process, nullptr);
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    // Parented to the application, so that a quit still ends it.
+    process->setParent(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+        process->readAllStandardOutput();
+    });
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] {
+        process->readAllStandardError();
+    });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->readAllStandardOutput();
+    process->readAllStandardError();
+}

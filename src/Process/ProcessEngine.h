@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Command.h"
+#include "CommandOutputStream.h"
+#include "ProcessEnd.h"
+#include "Utf8StreamDecoder.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QProcess;
+
+// One child process from its start to its one end: owns the QProcess, decodes both output
+// streams as UTF-8 read by read, interrupts with SIGINT and terminates with SIGTERM a second
+// later, and reports exactly one end, whether the child exited, was killed by a signal or never
+// started. The child ends with the application (see ChildLifetime).
+//
+// Everything happens on the thread that made the engine, which must have an event loop and, for
+// the child to end with the application, be the main thread. The handlers are called from the
+// process's own signals: they must not delete the engine.
+class ProcessEngine final : public QObject
+{
+public:
+    // The one fixed wait: the second between the interrupt and the termination.
+    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+    struct Handlers
+    {
+        // Once, when the child runs.
+        std::function<void()> started;
+        // Every read of a stream: the bytes as read and their text so far. A stream that stopped
+        // inside a character ends with a last call whose text closes with U+FFFD.
+        std::function<void(
+                CommandOutputStream stream, const QByteArray &bytes, const QString &text)>
+                output;
+        // Once, after the last output.
+        std::function<void(const ProcessEnd &end)> ended;
+    };
+
+    ProcessEngine(Command command, Handlers handlers, Sleep sleep = {});
+    // A child still running is killed and reaped, unless it was released.
+    ~ProcessEngine() override;
+
+    ProcessEngine(const ProcessEngine &) = delete;
+    ProcessEngine &operator=(const ProcessEngine &) = delete;
+
+    const Command &command() const { return m_command; }
+
+    // Starts the child; called once. A child that cannot start ends at once or soon after.
+    void start();
+    // Returns once the child runs; fails with the platform's reason when it never started.
+    QCoro::Task<std::expected<void, QString>> waitUntilStarted();
+
+    bool isRunning() const;
+    const std::optional<ProcessEnd> &end() const { return m_end; }
+
+    // SIGINT now, SIGTERM a second later if the child still runs. A child still starting is
+    // interrupted as soon as it runs. Every call interrupts again.
+    void interrupt();
+    // SIGTERM now, without waiting.
+    void terminate();
+    // Leaves a running child running on its own: its output is read and dropped until it ends,
+    // and no handler hears of it again.
+    void release();
+
+private:
+    struct Stream
+    {
+        CommandOutputStream name;
+        Utf8StreamDecoder decoder;
+    };
+
+    void read(Stream &stream);
+    void started();
+    void finished(int exitCode, int exitStatus);
+    void finish(ProcessEnd end);
+    void signalChild(int signal) const;
+
+    static QCoro::Task<> terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep);
+
+    Command m_command;
+    Handlers m_handlers;
+    Sleep m_sleep;
+    QProcess *m_process = nullptr;
+    Stream m_standardOutput{CommandOutputStream::standardOutput, {}};
+    Stream m_standardError{CommandOutputStream::standardError, {}};
+    std::optional<ProcessEnd> m_end;
+    bool m_hasStarted = false;
+    bool m_interruptWhenStarted = false;
+};

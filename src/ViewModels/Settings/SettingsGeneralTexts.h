@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Services/LaunchAtLoginService.h"
+
+#include <QString>
+
+// What the General pane says for the state of its models, kept apart from the widgets so the
+// mapping is tested without a window.
+namespace SettingsGeneralTexts {
+
+[[nodiscard]] QString dockSubtitle(bool showsDockIcon);
+[[nodiscard]] QString loginSubtitle(LaunchAtLoginService::Status status);
+// A login item the desktop cannot register cannot be switched.
+[[nodiscard]] bool isLoginSwitchEnabled(LaunchAtLoginService::Status status);
+[[nodiscard]] bool showsApprovalRow(LaunchAtLoginService::Status status);
+
+} // namespace SettingsGeneralTexts

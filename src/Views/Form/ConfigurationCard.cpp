@@ -1,0 +1,36 @@
+#include "ConfigurationCard.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "Views/Form/DynamicColor.h"
+#include "Views/Form/FormStyle.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+ConfigurationCard::ConfigurationCard(const QList<QWidget *> &content, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    addContent(content);
+}
+
+void ConfigurationCard::addContent(const QList<QWidget *> &content)
+{
+    for (QWidget *widget : content) {
+        m_layout->addWidget(widget);
+        m_content.append(widget);
+    }
+}
+
+void ConfigurationCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(SettingsShape::continuousRoundedRect(rect(), cornerRadius),
+                     FormStyle::configurationCardBackground().resolved(palette()));
+    painter.setPen(QPen(SettingsStyle::separatorColor(palette()), borderWidth));
+    painter.drawPath(SettingsShape::insideStrokePath(rect(), cornerRadius, borderWidth));
+}

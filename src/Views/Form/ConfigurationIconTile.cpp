@@ -1,0 +1,62 @@
+#include "ConfigurationIconTile.h"
+
+#include "App/SymbolImages.h"
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "Views/Form/FormStyle.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+ConfigurationIconTile::ConfigurationIconTile(const QString &symbolName,
+                                             qreal size,
+                                             bool isAccented,
+                                             QWidget *parent)
+    : QWidget(parent)
+    , m_symbolName(symbolName)
+    , m_size(size)
+    , m_isAccented(isAccented)
+{
+    const int side = int(std::ceil(size));
+    setFixedSize(side, side);
+}
+
+void ConfigurationIconTile::setSymbolName(const QString &symbolName)
+{
+    if (symbolName == m_symbolName)
+        return;
+    m_symbolName = symbolName;
+    update();
+}
+
+QSize ConfigurationIconTile::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return {side, side};
+}
+
+void ConfigurationIconTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(0, 0, m_size, m_size);
+    const QPainterPath shape = SettingsShape::continuousRoundedRect(tile, cornerRadius(m_size));
+    QColor symbolColor;
+    if (m_isAccented) {
+        const QColor accent = FormStyle::accentColor(palette());
+        QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
+        gradient.setColorAt(0, accent.lighter(118));
+        gradient.setColorAt(1, accent.darker(112));
+        painter.fillPath(shape, gradient);
+        symbolColor = Qt::white;
+    } else {
+        painter.fillPath(shape, FormStyle::quaternaryColor(palette()));
+        symbolColor = SettingsStyle::secondaryColor(palette());
+    }
+    const qreal symbol = symbolSize(m_size);
+    const QRectF symbolRect(tile.center() - QPointF(symbol / 2, symbol / 2),
+                            QSizeF(symbol, symbol));
+    SymbolImages::paint(painter, symbolRect, m_symbolName, symbolColor);
+}

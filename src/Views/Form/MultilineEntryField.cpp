@@ -1,0 +1,181 @@
+#include "MultilineEntryField.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "SettingsUI/SettingsText.h"
+#include "Views/Form/FormStyle.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The rounded box the editor sits in: the text background, outlined inside by a hairline. The
+// overlay (the placeholder) covers it whole, over the editor that its layout places.
+class EntryBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QPointer<QWidget> overlay;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (overlay)
+            overlay->setGeometry(rect());
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = MultilineEntryField::cornerRadius;
+        painter.fillPath(SettingsShape::continuousRoundedRect(rect(), radius),
+                         FormStyle::textBackgroundColor(palette()));
+        painter.setPen(QPen(SettingsStyle::separatorColor(palette()), 1));
+        painter.drawPath(SettingsShape::insideStrokePath(rect(), radius, 1));
+    }
+};
+
+// The editor's text sits where the placeholder does: the viewport's inset makes up the
+// difference between the editor's padding and the placeholder's.
+class EntryEditor : public QPlainTextEdit
+{
+public:
+    // Lines are laid out a little taller than the font's spacing.
+    static constexpr int lineSlack = 4;
+
+    explicit EntryEditor(QWidget *parent)
+        : QPlainTextEdit(parent)
+    {
+        document()->setDocumentMargin(0);
+        constexpr int horizontal = MultilineEntryField::placeholderHorizontalPadding
+                - MultilineEntryField::editorHorizontalPadding;
+        constexpr int vertical = MultilineEntryField::placeholderVerticalPadding
+                - MultilineEntryField::editorVerticalPadding;
+        setViewportMargins(horizontal, vertical, horizontal, 0);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { updateGeometry(); });
+    }
+
+    // As tall as its lines, so the box grows with the text from its minimum height on.
+    QSize sizeHint() const override
+    {
+        const int lines = std::max(1, blockCount());
+        return {QPlainTextEdit::sizeHint().width(),
+                lines * fontMetrics().lineSpacing() + lineSlack
+                        + MultilineEntryField::placeholderVerticalPadding
+                        - MultilineEntryField::editorVerticalPadding};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+};
+
+} // namespace
+
+MultilineEntryField::MultilineEntryField(const QString &title,
+                                         const QString &prompt,
+                                         const QString &help,
+                                         const std::optional<QString> &caption,
+                                         const QString &text,
+                                         qreal minHeight,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_box(new EntryBox)
+    , m_editor(new EntryEditor(m_box))
+    , m_placeholder(new QLabel(prompt, m_box))
+{
+    const QFont monospaced = FormStyle::monospacedFont(11);
+    auto *titleText = new SettingsText(
+            title, SettingsStyle::systemFont(11, QFont::DemiBold), SettingsText::Tone::secondary);
+    titleText->setObjectName(QStringLiteral("entryTitle"));
+
+    m_box->setObjectName(QStringLiteral("entryBox"));
+    m_box->setToolTip(help);
+    m_box->setMinimumHeight(int(std::ceil(minHeight)));
+    m_box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_editor->setObjectName(QStringLiteral("entryEditor"));
+    m_editor->setFont(monospaced);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setAccessibleName(title);
+    m_editor->setTabChangesFocus(true);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette transparent = m_editor->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(transparent);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setPlainText(text);
+
+    m_placeholder->setObjectName(QStringLiteral("entryPlaceholder"));
+    m_placeholder->setTextFormat(Qt::PlainText);
+    m_placeholder->setFont(monospaced);
+    m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_placeholder->setContentsMargins(placeholderHorizontalPadding,
+                                      placeholderVerticalPadding,
+                                      placeholderHorizontalPadding,
+                                      placeholderVerticalPadding);
+    QPalette faint = m_placeholder->palette();
+    faint.setColor(QPalette::WindowText, FormStyle::tertiaryColor(palette()));
+    m_placeholder->setPalette(faint);
+    // Clicks go through to the editor underneath.
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<EntryBox *>(m_box)->overlay = m_placeholder;
+
+    auto *boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(editorHorizontalPadding,
+                                  editorVerticalPadding,
+                                  editorHorizontalPadding,
+                                  editorVerticalPadding);
+    boxLayout->addWidget(m_editor);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(titleText);
+    layout->addWidget(m_box);
+    if (caption) {
+        m_caption = new SettingsText(*caption, FormStyle::captionFont());
+        m_caption->setObjectName(QStringLiteral("entryCaption"));
+        m_caption->setColorOverride(FormStyle::tertiaryColor(palette()));
+        layout->addWidget(m_caption);
+    }
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        showPlaceholderWhenEmpty();
+        if (!m_settingFromOutside)
+            Q_EMIT textChanged(m_editor->toPlainText());
+    });
+    showPlaceholderWhenEmpty();
+}
+
+QString MultilineEntryField::text() const
+{
+    return m_editor->toPlainText();
+}
+
+void MultilineEntryField::setText(const QString &text)
+{
+    if (text == m_editor->toPlainText())
+        return;
+    m_settingFromOutside = true;
+    m_editor->setPlainText(text);
+    m_settingFromOutside = false;
+}
+
+bool MultilineEntryField::isShowingPlaceholder() const
+{
+    return !m_placeholder->isHidden();
+}
+
+void MultilineEntryField::showPlaceholderWhenEmpty()
+{
+    m_placeholder->setHidden(!m_editor->document()->isEmpty());
+    m_placeholder->raise();
+}

@@ -1,0 +1,64 @@
+#include "StatusPill.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+StatusPill::StatusPill(const QString &title,
+                       const QColor &tint,
+                       const std::optional<QString> &accessibilityDescription,
+                       QWidget *parent)
+    : QWidget(parent)
+{
+    setFont(SettingsStyle::systemFont(11, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    set(title, tint, accessibilityDescription);
+}
+
+void StatusPill::set(const QString &title,
+                     const QColor &tint,
+                     const std::optional<QString> &accessibilityDescription)
+{
+    m_title = title;
+    m_tint = tint;
+    m_accessibilityDescription = accessibilityDescription;
+    setAccessibleName(accessibilityDescription.value_or(title));
+    updateGeometry();
+    update();
+}
+
+QSize StatusPill::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal width = leadingPadding + dotSize + spacing + metrics.horizontalAdvance(m_title)
+            + trailingPadding;
+    const qreal height = std::max(dotSize, metrics.height()) + 2 * verticalPadding;
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void StatusPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = rect();
+    const qreal radius = capsule.height() / 2;
+    painter.fillPath(SettingsShape::continuousRoundedRect(capsule, radius),
+                     SettingsStyle::withOpacity(m_tint, fillOpacity));
+    painter.setPen(QPen(SettingsStyle::withOpacity(m_tint, borderOpacity), 1));
+    painter.drawPath(SettingsShape::insideStrokePath(capsule, radius, 1));
+
+    const qreal middle = capsule.center().y();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_tint);
+    painter.drawEllipse(QRectF(leadingPadding, middle - dotSize / 2, dotSize, dotSize));
+    painter.setPen(m_tint);
+    const QRectF text(leadingPadding + dotSize + spacing,
+                      0,
+                      capsule.width() - leadingPadding - dotSize - spacing - trailingPadding,
+                      capsule.height());
+    painter.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+}

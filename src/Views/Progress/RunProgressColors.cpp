@@ -1,0 +1,36 @@
+#include "RunProgressColors.h"
+
+#include "SettingsUI/SettingsStyle.h"
+#include "Views/Form/DynamicColor.h"
+
+namespace RunProgressColors {
+
+const DynamicColor &background()
+{
+    static const DynamicColor color(
+            QStringLiteral("runProgressBackground"), QColor(246, 246, 246), QColor(30, 30, 30));
+    return color;
+}
+
+const DynamicColor &logField()
+{
+    static const DynamicColor color(QStringLiteral("runProgressLogField"),
+                                    QColor::fromRgbF(1, 1, 1, 0.9f),
+                                    QColor::fromRgbF(0, 0, 0, 0.28f));
+    return color;
+}
+
+const DynamicColor &hairlineTrack()
+{
+    static const DynamicColor color(QStringLiteral("runProgressHairlineTrack"),
+                                    QColor::fromRgbF(0, 0, 0, 0.1f),
+                                    QColor::fromRgbF(0, 0, 0, 0.35f));
+    return color;
+}
+
+QColor expandedSectionTint(const QPalette &palette)
+{
+    return SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette), 0.03);
+}
+
+} // namespace RunProgressColors

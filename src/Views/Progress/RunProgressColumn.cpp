@@ -1,0 +1,39 @@
+#include "RunProgressColumn.h"
+
+#include "Views/Form/DynamicColor.h"
+#include "Views/Progress/RunProgressColors.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+RunProgressColumn::RunProgressColumn(QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedWidth(columnWidth);
+}
+
+bool RunProgressColumn::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitToContent();
+    return handled;
+}
+
+void RunProgressColumn::fitToContent()
+{
+    const int height = m_column->hasHeightForWidth() ? m_column->heightForWidth(columnWidth)
+                                                     : m_column->sizeHint().height();
+    setFixedSize(columnWidth, height);
+}
+
+void RunProgressColumn::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), RunProgressColors::background().resolved(palette()));
+}

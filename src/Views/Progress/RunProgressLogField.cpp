@@ -1,0 +1,30 @@
+#include "RunProgressLogField.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "Views/Form/DynamicColor.h"
+#include "Views/Progress/RunProgressColors.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+RunProgressLogField::RunProgressLogField(QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    auto *layout = new QVBoxLayout(this);
+    // One point inside, so the content never covers the edge.
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+void RunProgressLogField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(SettingsShape::continuousRoundedRect(rect(), cornerRadius),
+                     RunProgressColors::logField().resolved(palette()));
+    painter.setPen(QPen(SettingsStyle::separatorColor(palette()), 1));
+    painter.drawPath(SettingsShape::insideStrokePath(rect(), cornerRadius, 1));
+}

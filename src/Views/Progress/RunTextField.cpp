@@ -1,0 +1,26 @@
+#include "RunTextField.h"
+
+#include "SettingsUI/SettingsStyle.h"
+#include "Views/Form/FormStyle.h"
+
+#include <QTextDocument>
+
+RunTextField::RunTextField(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setFont(FormStyle::monospacedFont(10.5));
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, SettingsStyle::secondaryColor(colours));
+    setPalette(colours);
+    document()->setDocumentMargin(0);
+    setViewportMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SettingsUI/SettingsRow.h"
+
+struct KeyboardShortcutName;
+class KeyboardShortcutRecorder;
+class KeyboardShortcutSettings;
+
+// A settings row whose control records one global shortcut.
+class KeyboardShortcutRecorderRow : public SettingsRow
+{
+    Q_OBJECT
+
+public:
+    KeyboardShortcutRecorderRow(const QString &symbol,
+                                const QList<QColor> &iconColors,
+                                const QString &title,
+                                const QString &subtitle,
+                                const KeyboardShortcutName &name,
+                                KeyboardShortcutSettings *settings,
+                                QWidget *parent = nullptr);
+
+    [[nodiscard]] KeyboardShortcutRecorder *recorder() const;
+};

@@ -1,0 +1,191 @@
+#include "SettingsGeneralPane.h"
+
+#include "Models/KeyboardShortcutName.h"
+#include "Services/QuillstemPreferences.h"
+#include "SettingsUI/SettingsCard.h"
+#include "SettingsUI/SettingsCardDivider.h"
+#include "SettingsUI/SettingsNoticeCard.h"
+#include "SettingsUI/SettingsPaneScaffold.h"
+#include "SettingsUI/SettingsRow.h"
+#include "SettingsUI/SettingsStatusFooter.h"
+#include "SettingsUI/SettingsSubRow.h"
+#include "SettingsUI/SettingsToggleRow.h"
+#include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
+#include "ViewModels/Settings/SettingsGeneralTexts.h"
+#include "Views/Settings/KeyboardShortcutRecorderRow.h"
+#include "Views/Settings/SettingsDimEffect.h"
+#include "Views/Settings/SettingsSection.h"
+#include "Views/Settings/SettingsWarningLine.h"
+#include "Views/Settings/SystemColors.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+} // namespace
+
+SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWidget *parent)
+    : QWidget(parent)
+    , m_models(models)
+{
+    setObjectName(QStringLiteral("settingsGeneralPane"));
+    QuillstemPreferences *preferences = m_models.preferences;
+    LaunchAtLoginSettingsModel *login = m_models.launchAtLoginSettings;
+
+    m_dockRow = new SettingsToggleRow(QStringLiteral("dock.rectangle"),
+                                      {SystemColors::white(0.68), SystemColors::white(0.42)},
+                                      QStringLiteral("Show Quillstem in the Dock"),
+                                      QString(),
+                                      false);
+    m_dockRow->setObjectName(QStringLiteral("dockRow"));
+    m_loginRow = new SettingsToggleRow(QStringLiteral("power"),
+                                       {SystemColors::green, SystemColors::teal},
+                                       QStringLiteral("Launch Quillstem at login"),
+                                       QString(),
+                                       false);
+    m_loginRow->setObjectName(QStringLiteral("loginRow"));
+    m_approvalDivider = new SettingsCardDivider(52);
+    m_approvalRow = new SettingsSubRow(
+            std::nullopt,
+            52,
+            SettingsWarningLine::make(
+                    QStringLiteral("Approval is required in macOS Login Items."),
+                    QStringLiteral("Open Login Items…"),
+                    QStringLiteral("Open macOS Login Items settings to allow Quillstem to launch."),
+                    QStringLiteral("openLoginItemsButton"),
+                    [login] { login->openSystemSettings(); }));
+    m_approvalRow->setObjectName(QStringLiteral("approvalRow"));
+    auto *presenceCard = new SettingsCard(
+            {m_dockRow, new SettingsCardDivider(52), m_loginRow, m_approvalDivider, m_approvalRow});
+
+    m_loginError = new SettingsNoticeCard(warningSymbol,
+                                          SystemColors::orange,
+                                          QStringLiteral("Couldn’t update login item"),
+                                          QString());
+    m_loginError->setObjectName(QStringLiteral("loginErrorNotice"));
+
+    auto *toggleRun = new KeyboardShortcutRecorderRow(
+            QStringLiteral("playpause.fill"),
+            {SystemColors::green, SystemColors::teal},
+            QStringLiteral("Start or stop the active run"),
+            QStringLiteral("Works system-wide while Quillstem is open."),
+            KeyboardShortcutName::toggleRun(),
+            m_models.shortcuts);
+    auto *showConfiguration = new KeyboardShortcutRecorderRow(
+            QStringLiteral("macwindow"),
+            {SystemColors::blue, SystemColors::cyan},
+            QStringLiteral("Show configuration window"),
+            QStringLiteral("Bring the configuration editor to the front from any app."),
+            KeyboardShortcutName::showConfiguration(),
+            m_models.shortcuts);
+    auto *shortcuts = SettingsSection::make(
+            QStringLiteral("Keyboard Shortcuts"),
+            new SettingsCard({toggleRun, new SettingsCardDivider(52), showConfiguration}),
+            QStringLiteral("shortcutsSection"));
+
+    auto *reset = new QPushButton(QStringLiteral("Reset Project Trust…"));
+    reset->setObjectName(QStringLiteral("resetProjectTrustButton"));
+    reset->setToolTip(QStringLiteral("Forget every project previously trusted through Quillstem."));
+    connect(reset, &QPushButton::clicked, this, &SettingsGeneralPane::confirmProjectTrustReset);
+    auto *safety = SettingsSection::make(
+            QStringLiteral("Safety"),
+            new SettingsCard({new SettingsRow(
+                    QStringLiteral("checkmark.shield.fill"),
+                    {SystemColors::orange, SystemColors::red},
+                    QStringLiteral("Project Trust"),
+                    QStringLiteral("Forget every project previously approved through Quillstem. "
+                                   "You’ll be asked again before its next interactive build and "
+                                   "run."),
+                    reset)}),
+            QStringLiteral("safetySection"));
+
+    auto *scaffold = new SettingsPaneScaffold(
+            QStringLiteral("General"),
+            QStringLiteral(
+                    "Control how Quillstem appears, starts, and trusts projects on this Mac."),
+            true,
+            540,
+            {presenceCard, m_loginError, shortcuts, safety},
+            new SettingsStatusFooter(QStringLiteral("General settings are stored on this Mac."),
+                                     false));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+
+    connect(m_dockRow,
+            &SettingsToggleRow::toggledByUser,
+            preferences,
+            &QuillstemPreferences::setShowsDockIcon);
+    connect(preferences,
+            &QuillstemPreferences::showsDockIconChanged,
+            this,
+            &SettingsGeneralPane::showDockPreference);
+    connect(m_loginRow,
+            &SettingsToggleRow::toggledByUser,
+            login,
+            &LaunchAtLoginSettingsModel::setEnabled);
+    connect(login,
+            &LaunchAtLoginSettingsModel::statusChanged,
+            this,
+            &SettingsGeneralPane::showLoginStatus);
+    connect(login,
+            &LaunchAtLoginSettingsModel::errorMessageChanged,
+            this,
+            &SettingsGeneralPane::showLoginStatus);
+    // An approval given in the desktop's settings shows as soon as the user comes back.
+    connect(qGuiApp,
+            &QGuiApplication::applicationStateChanged,
+            this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && isVisible())
+                    m_models.launchAtLoginSettings->refresh();
+            });
+    showDockPreference();
+    showLoginStatus();
+}
+
+void SettingsGeneralPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_models.launchAtLoginSettings->refresh();
+}
+
+void SettingsGeneralPane::showDockPreference()
+{
+    const bool shows = m_models.preferences->showsDockIcon();
+    m_dockRow->setOn(shows);
+    m_dockRow->setSubtitle(SettingsGeneralTexts::dockSubtitle(shows));
+}
+
+void SettingsGeneralPane::showLoginStatus()
+{
+    LaunchAtLoginSettingsModel *login = m_models.launchAtLoginSettings;
+    const LaunchAtLoginService::Status status = login->status();
+    m_loginRow->setOn(login->isEnabled());
+    m_loginRow->setSubtitle(SettingsGeneralTexts::loginSubtitle(status));
+    const bool enabled = SettingsGeneralTexts::isLoginSwitchEnabled(status);
+    m_loginRow->setEnabled(enabled);
+    SettingsDimEffect::apply(m_loginRow, !enabled);
+    const bool approval = SettingsGeneralTexts::showsApprovalRow(status);
+    m_approvalDivider->setVisible(approval);
+    m_approvalRow->setVisible(approval);
+    const std::optional<QString> error = login->errorMessage();
+    m_loginError->setTexts(QStringLiteral("Couldn’t update login item"), error.value_or(QString()));
+    m_loginError->setVisible(error.has_value());
+}
+
+void SettingsGeneralPane::confirmProjectTrustReset()
+{
+    const SettingsConfirmation confirmation{
+            QStringLiteral("Reset Project Trust?"),
+            QStringLiteral("Quillstem will ask for confirmation again before each previously "
+                           "trusted project’s next interactive build and run. No project files or "
+                           "saved configurations will be changed."),
+            QStringLiteral("Reset Project Trust")};
+    if (m_models.confirm(this, confirmation) && m_models.resetProjectTrustAction)
+        m_models.resetProjectTrustAction();
+}

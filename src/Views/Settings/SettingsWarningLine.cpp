@@ -1,0 +1,36 @@
+#include "SettingsWarningLine.h"
+
+#include "SettingsUI/SettingsStyle.h"
+#include "SettingsUI/SettingsSymbolImage.h"
+#include "SettingsUI/SettingsText.h"
+#include "Views/Settings/SystemColors.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+QWidget *SettingsWarningLine::make(const QString &caption,
+                                   const QString &buttonTitle,
+                                   const QString &buttonToolTip,
+                                   const QString &buttonObjectName,
+                                   std::function<void()> action)
+{
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *text = new SettingsText(
+            caption, SettingsStyle::systemFont(10), SettingsText::Tone::secondary);
+    auto *button = new QPushButton(buttonTitle);
+    button->setObjectName(buttonObjectName);
+    button->setToolTip(buttonToolTip);
+    QObject::connect(button, &QPushButton::clicked, content, std::move(action));
+    layout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
+                                              SystemColors::orange,
+                                              13),
+                      0,
+                      Qt::AlignVCenter);
+    layout->addWidget(text, 1, Qt::AlignVCenter);
+    layout->addSpacing(8);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    return content;
+}

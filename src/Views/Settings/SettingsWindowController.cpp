@@ -1,0 +1,70 @@
+#include "SettingsWindowController.h"
+
+#include "SettingsUI/SettingsLayout.h"
+#include "SettingsUI/SettingsPaneScaffold.h"
+#include "SettingsUI/SettingsStatusFooter.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// Nothing is focused when the window opens, so typing goes nowhere until the user chooses.
+void clearFocusSoon(QWidget *window)
+{
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+        if (window)
+            window->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace
+
+SettingsWindowController::SettingsWindowController(SettingsWindowModels models,
+                                                   SettingsView::PaneBuilder agentsPane)
+    : m_selection(std::make_unique<SettingsTabSelection>())
+    , m_window(std::make_unique<SettingsView>(
+              std::move(models), m_selection.get(), std::move(agentsPane)))
+{
+    m_window->setWindowTitle(QStringLiteral("Quillstem Settings"));
+    m_window->setMinimumSize(int(SettingsLayout::minimumWindowWidth),
+                             int(SettingsLayout::minimumWindowHeight));
+    m_window->resize(int(SettingsLayout::windowWidth), int(SettingsLayout::windowHeight));
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->setFocusPolicy(Qt::NoFocus);
+    clearFocusSoon(m_window.get());
+}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::showWindow()
+{
+    SettingsView *window = m_window.get();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->showSelectedTab();
+    window->show();
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->raise();
+    window->activateWindow();
+    clearFocusSoon(window);
+}
+
+QWidget *SettingsWindowController::emptyAgentsPane(const SettingsWindowModels &)
+{
+    auto *pane = new SettingsPaneScaffold(QStringLiteral("Agents"),
+                                          QString(),
+                                          true,
+                                          540,
+                                          {},
+                                          new SettingsStatusFooter(QString(), false));
+    pane->setObjectName(QStringLiteral("settingsAgentsPane"));
+    return pane;
+}

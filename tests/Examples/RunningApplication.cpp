@@ -1,0 +1,140 @@
+#include "RunningApplication.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUuid>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <sys/types.h>
+
+RunningApplication::~RunningApplication()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QByteArray RunningApplication::pingLine()
+{
+    const QJsonObject ping{
+            {QStringLiteral("protocolVersion"), 4},
+            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("invocationID"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("command"), QStringLiteral("ping")},
+            {QStringLiteral("launchArguments"), QJsonArray()},
+            {QStringLiteral("environment"), QJsonObject()},
+    };
+    return QJsonDocument(ping).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QString RunningApplication::missingTools(const QStringList &tools)
+{
+    QStringList missing;
+    for (const QString &tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing.append(tool);
+    }
+    if (missing.isEmpty())
+        return {};
+    return missing.join(QStringLiteral(", "))
+            + QStringLiteral(" missing: scripts/install-packages installs them");
+}
+
+std::expected<void, QString> RunningApplication::start()
+{
+    if (!m_root.isValid())
+        return std::unexpected(m_root.error());
+    if (!m_home.isValid())
+        return std::unexpected(QStringLiteral("no temporary home folder"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       m_home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       m_home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath());
+    environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_root.path());
+    m_process.setProcessEnvironment(environment);
+    m_process.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
+    m_process.setArguments({QStringLiteral("--quillstem-cli-launch")});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies (a crash, CTest's timeout) must not leave the application running.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.start();
+    if (!m_process.waitForStarted())
+        return std::unexpected(m_process.errorString());
+    const bool answered = QTest::qWaitFor(
+            [this] {
+                return m_process.state() == QProcess::NotRunning || send(pingLine()).has_value();
+            },
+            20000);
+    if (m_process.state() == QProcess::NotRunning)
+        return std::unexpected(
+                QStringLiteral("quillstem ended at start with %1").arg(m_process.exitCode()));
+    if (!answered)
+        return std::unexpected(QStringLiteral("quillstem never answered a ping"));
+    return {};
+}
+
+std::expected<void, QString> RunningApplication::quit()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return std::unexpected(QStringLiteral("quillstem had already ended"));
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(15000))
+        return std::unexpected(QStringLiteral("quillstem did not quit within 15 s"));
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+        return std::unexpected(QStringLiteral("quillstem quit with %1").arg(m_process.exitCode()));
+    return {};
+}
+
+std::optional<QByteArray> RunningApplication::send(const QByteArray &line) const
+{
+    // The application is a process of its own: blocking here lets it answer all the same.
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(2000))
+        return std::nullopt;
+    socket.write(line);
+    if (!socket.waitForBytesWritten(5000))
+        return std::nullopt;
+    QByteArray reply;
+    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(30000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    if (reply.isEmpty())
+        return std::nullopt;
+    return reply;
+}
+
+std::expected<QByteArray, QString> RunningApplication::runShell(
+        const QString &script, const QString &workingDirectory) const
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath());
+    environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_root.path());
+    shell.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        shell.setWorkingDirectory(workingDirectory);
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    if (!shell.waitForFinished(90000)) {
+        shell.kill();
+        shell.waitForFinished();
+        return std::unexpected(QStringLiteral("did not finish within 90 s: ")
+                               + QString::fromUtf8(shell.readAllStandardOutput()));
+    }
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        return std::unexpected(QStringLiteral("exit %1: %2")
+                                       .arg(shell.exitCode())
+                                       .arg(QString::fromUtf8(shell.readAllStandardError())));
+    return shell.readAllStandardOutput();
+}

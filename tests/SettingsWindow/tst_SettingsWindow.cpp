@@ -1,0 +1,402 @@
+#include "App/SymbolImages.h"
+#include "Models/KeyboardShortcutKeys.h"
+#include "Models/KeyboardShortcutName.h"
+#include "SettingsUI/SettingsSplitView.h"
+#include "SettingsUI/SettingsStatusFooter.h"
+#include "SettingsUI/SettingsSwitch.h"
+#include "SettingsUI/SettingsSymbolResolver.h"
+#include "SettingsUI/SettingsText.h"
+#include "SettingsUI/SettingsToggleRow.h"
+#include "SettingsWindowFixture.h"
+#include "Views/Settings/KeyboardShortcutRecorder.h"
+#include "Views/Settings/SettingsWindowController.h"
+#include "support/Gallery.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using Status = LaunchAtLoginService::Status;
+using Permission = FailureNotificationAuthorizationStatus;
+
+namespace {
+
+template<typename T = QWidget>
+T *find(QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+bool shown(QWidget *root, const QString &name)
+{
+    QWidget *widget = find(root, name);
+    return widget && widget->isVisibleTo(root);
+}
+
+QString subtitleOf(QWidget *root, const QString &rowName)
+{
+    auto *row = find<SettingsRow>(root, rowName);
+    return row ? row->subtitle().value_or(QString()) : QString();
+}
+
+} // namespace
+
+class TestSettingsWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void reopeningKeepsTheWindowAndThePane();
+    void opensWithNothingFocused();
+    void loginSwitchFollowsTheStatus_data();
+    void loginSwitchFollowsTheStatus();
+    void dockSwitchWritesOnlyChanges();
+    void recorderStoresAndClearsAShortcut();
+    void recorderIgnoresPlainKeysAndEscape();
+    void resetTrustRemovesOnlyTheTrustedProjects_data();
+    void resetTrustRemovesOnlyTheTrustedProjects();
+    void notificationsSwitchAsksOnlyWhenTurnedOn();
+    void blockedNotificationsShowTheWayToSettings();
+    void presentationPickerStoresTheChoice();
+    void clearHistoryAlert_data();
+    void clearHistoryAlert();
+    void activeRunBlocksClearing();
+    void aboutWithoutUpdates();
+    void aboutDownloadSwitchFollowsChecks();
+    void replayOnboarding();
+
+private:
+    SettingsWindowController *openWindow(SettingsTab tab);
+    QWidget *pane() const;
+    void draw(const QString &name);
+
+    std::unique_ptr<SettingsWindowFixture> m_fixture;
+    std::unique_ptr<SettingsWindowController> m_controller;
+    QString m_gallery;
+};
+
+void TestSettingsWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    m_gallery = QuillstemTest::galleryFolder();
+    if (!m_gallery.isEmpty())
+        QVERIFY(QDir().mkpath(m_gallery));
+}
+
+void TestSettingsWindow::init()
+{
+    m_fixture = std::make_unique<SettingsWindowFixture>();
+}
+
+void TestSettingsWindow::cleanup()
+{
+    m_controller.reset();
+    m_fixture.reset();
+}
+
+SettingsWindowController *TestSettingsWindow::openWindow(SettingsTab tab)
+{
+    m_controller = std::make_unique<SettingsWindowController>(
+            m_fixture->models(), SettingsWindowController::emptyAgentsPane);
+    m_controller->showWindow();
+    m_controller->window()->splitView()->setSelection(SettingsTabs::rawValue(tab));
+    QCoreApplication::processEvents();
+    return m_controller.get();
+}
+
+QWidget *TestSettingsWindow::pane() const
+{
+    return m_controller->window()->splitView()->detail();
+}
+
+// Draws the window as it is into the gallery folder, when one is named.
+void TestSettingsWindow::draw(const QString &name)
+{
+    QWidget *window = m_controller->window();
+    QCoreApplication::processEvents();
+    const QPixmap picture = window->grab();
+    QVERIFY(!picture.isNull());
+    if (!m_gallery.isEmpty())
+        QVERIFY(picture.save(QDir(m_gallery).filePath(QStringLiteral("settings-window-") + name
+                                                      + QStringLiteral(".png"))));
+}
+
+void TestSettingsWindow::reopeningKeepsTheWindowAndThePane()
+{
+    SettingsWindowController *controller = openWindow(SettingsTab::general);
+    QWidget *window = controller->window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillstem Settings"));
+    QCOMPARE(window->minimumSize(), QSize(720, 520));
+    QCOMPARE(window->size(), QSize(820, 600));
+    QVERIFY(find(pane(), QStringLiteral("dockRow")));
+
+    controller->window()->splitView()->setSelection(QStringLiteral("agents"));
+    QVERIFY(pane()->objectName() == QStringLiteral("settingsAgentsPane"));
+    window->close();
+    window->showMinimized();
+    controller->showWindow();
+    QCOMPARE(controller->window(), window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(controller->selection().tab, SettingsTab::agents);
+    QCOMPARE(controller->window()->splitView()->selection(), QStringLiteral("agents"));
+}
+
+void TestSettingsWindow::opensWithNothingFocused()
+{
+    SettingsWindowController *controller = openWindow(SettingsTab::general);
+    QTRY_VERIFY(!QApplication::focusWidget()
+                || QApplication::focusWidget() == controller->window());
+}
+
+void TestSettingsWindow::loginSwitchFollowsTheStatus_data()
+{
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("approvalRow");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("off") << Status::disabled << false << true << false << "general";
+    QTest::newRow("waiting for approval")
+            << Status::requiresApproval << true << true << true << "general-approval";
+    QTest::newRow("unavailable") << Status::unavailable << false << false << false
+                                 << "general-login-unavailable";
+}
+
+void TestSettingsWindow::loginSwitchFollowsTheStatus()
+{
+    QFETCH(Status, status);
+    QFETCH(bool, on);
+    QFETCH(bool, enabled);
+    QFETCH(bool, approvalRow);
+    QFETCH(QString, picture);
+    m_fixture->loginStatus = status;
+    openWindow(SettingsTab::general);
+    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("loginRow"));
+    QVERIFY(row);
+    QCOMPARE(row->isOn(), on);
+    QCOMPARE(row->isEnabled(), enabled);
+    QCOMPARE(row->graphicsEffect() != nullptr, !enabled);
+    QCOMPARE(shown(pane(), QStringLiteral("approvalRow")), approvalRow);
+    QVERIFY(!shown(pane(), QStringLiteral("loginErrorNotice")));
+    if (approvalRow) {
+        find<QPushButton>(pane(), QStringLiteral("openLoginItemsButton"))->click();
+        QCOMPARE(m_fixture->loginItemsOpened, 1);
+    }
+    draw(picture);
+}
+
+void TestSettingsWindow::dockSwitchWritesOnlyChanges()
+{
+    openWindow(SettingsTab::general);
+    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("dockRow"));
+    QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
+    row->toggleSwitch()->click();
+    QCOMPARE(m_fixture->defaults->value(QuillstemPreferences::showsDockIconKey), QVariant(true));
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(row->subtitle(),
+             QStringLiteral("Quillstem appears in the Dock and remains available from its menu "
+                            "bar icon."));
+    m_fixture->preferences->setShowsDockIcon(true);
+    QCOMPARE(writes.count(), 1);
+}
+
+void TestSettingsWindow::recorderStoresAndClearsAShortcut()
+{
+    openWindow(SettingsTab::general);
+    auto *recorder
+            = find<KeyboardShortcutRecorder>(pane(), QStringLiteral("shortcutRecorder-toggleRun"));
+    QVERIFY(recorder);
+    QCOMPARE(recorder->field()->text(), KeyboardShortcutRecorder::placeholder);
+    QVERIFY(!recorder->clearButton()->isVisibleTo(recorder));
+
+    QTest::mouseClick(recorder->field(), Qt::LeftButton);
+    QVERIFY(recorder->isRecording());
+    QCOMPARE(recorder->field()->text(), KeyboardShortcutRecorder::recordingPrompt);
+    QTest::keyClick(recorder->field(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+
+    const std::optional<KeyboardShortcut> stored
+            = m_fixture->shortcuts->shortcut(KeyboardShortcutName::toggleRun());
+    QVERIFY(stored);
+    QCOMPARE(stored,
+             KeyboardShortcutKeys::shortcut(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier));
+    // The listener reads back the key and modifiers that were typed.
+    QCOMPARE(KeyboardShortcutKeys::qtKey(stored->carbonKeyCode), Qt::Key_R);
+    QCOMPARE(KeyboardShortcutKeys::qtModifiers(stored->carbonModifiers),
+             Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(recorder->field()->text(), KeyboardShortcutRecorder::displayText(stored));
+    QVERIFY(recorder->clearButton()->isVisibleTo(recorder));
+    QCOMPARE(m_fixture->shortcuts->shortcut(KeyboardShortcutName::showConfiguration()),
+             std::nullopt);
+    draw(QStringLiteral("general-shortcut-recorded"));
+
+    recorder->clearButton()->click();
+    QCOMPARE(m_fixture->shortcuts->shortcut(KeyboardShortcutName::toggleRun()), std::nullopt);
+    QCOMPARE(m_fixture->defaults->value(QStringLiteral("shortcuts.toggleRun")).toString(),
+             QStringLiteral("false"));
+    QCOMPARE(recorder->field()->text(), KeyboardShortcutRecorder::placeholder);
+}
+
+void TestSettingsWindow::recorderIgnoresPlainKeysAndEscape()
+{
+    openWindow(SettingsTab::general);
+    auto *recorder = find<KeyboardShortcutRecorder>(
+            pane(), QStringLiteral("shortcutRecorder-showConfiguration"));
+    QTest::mouseClick(recorder->field(), Qt::LeftButton);
+    QTest::keyClick(recorder->field(), Qt::Key_A);
+    QTest::keyClick(recorder->field(), Qt::Key_A, Qt::ShiftModifier);
+    QVERIFY(recorder->isRecording());
+    QTest::keyClick(recorder->field(), Qt::Key_Escape);
+    QVERIFY(!recorder->isRecording());
+    QVERIFY(!m_fixture->defaults->contains(QStringLiteral("shortcuts.showConfiguration")));
+}
+
+void TestSettingsWindow::resetTrustRemovesOnlyTheTrustedProjects_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("Reset Project Trust") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestSettingsWindow::resetTrustRemovesOnlyTheTrustedProjects()
+{
+    QFETCH(bool, confirmed);
+    const QString trustKey = ProjectTrustStore::defaultKey();
+    m_fixture->defaults->setValue(trustKey, QStringList{QStringLiteral("/Projects/SampleApp")});
+    m_fixture->preferences->setShowsDockIcon(true);
+    m_fixture->confirmAnswer = confirmed;
+    openWindow(SettingsTab::general);
+    find<QPushButton>(pane(), QStringLiteral("resetProjectTrustButton"))->click();
+    QCOMPARE(m_fixture->confirmations, QStringList{QStringLiteral("Reset Project Trust?")});
+    QCOMPARE(m_fixture->defaults->contains(trustKey), !confirmed);
+    QVERIFY(m_fixture->defaults->contains(QuillstemPreferences::showsDockIconKey));
+}
+
+void TestSettingsWindow::notificationsSwitchAsksOnlyWhenTurnedOn()
+{
+    m_fixture->preferences->setFailureNotificationsEnabled(false);
+    openWindow(SettingsTab::behavior);
+    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("notificationsRow"));
+    QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::notDetermined);
+    row->toggleSwitch()->click();
+    QVERIFY(m_fixture->preferences->failureNotificationsEnabled());
+    QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::authorized);
+    QCOMPARE(m_fixture->permissionRequests, 1);
+    QCOMPARE(row->subtitle(),
+             QStringLiteral("Post a macOS notification when an operation fails, even when "
+                            "progress stays hidden."));
+    row->toggleSwitch()->click();
+    QVERIFY(!m_fixture->preferences->failureNotificationsEnabled());
+    QCOMPARE(m_fixture->permissionRequests, 1);
+}
+
+void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
+{
+    m_fixture->permission = Permission::denied;
+    m_fixture->recordFinishedRun();
+    openWindow(SettingsTab::behavior);
+    QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
+    find<QPushButton>(pane(), QStringLiteral("openNotificationSettingsButton"))->click();
+    QCOMPARE(m_fixture->notificationSettingsOpened, 1);
+    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(),
+             QStringLiteral("1"));
+    draw(QStringLiteral("behavior-notifications-denied"));
+    m_fixture->preferences->setFailureNotificationsEnabled(false);
+    QVERIFY(!shown(pane(), QStringLiteral("notificationsBlockedRow")));
+}
+
+void TestSettingsWindow::presentationPickerStoresTheChoice()
+{
+    openWindow(SettingsTab::behavior);
+    auto *picker = find<QComboBox>(pane(), QStringLiteral("presentationPicker"));
+    QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
+    picker->setCurrentIndex(2);
+    Q_EMIT picker->activated(2);
+    QCOMPARE(m_fixture->preferences->runProgressPresentation(), RunProgressPresentation::never);
+    QCOMPARE(subtitleOf(pane(), QStringLiteral("presentationRow")),
+             QStringLiteral("Never open the progress window automatically; status and logs "
+                            "remain available."));
+    Q_EMIT picker->activated(2);
+    QCOMPARE(writes.count(), 1);
+}
+
+void TestSettingsWindow::clearHistoryAlert_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("records");
+    QTest::newRow("Clear Run History") << true << "0";
+    QTest::newRow("Cancel") << false << "1";
+}
+
+void TestSettingsWindow::clearHistoryAlert()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(QString, records);
+    m_fixture->recordFinishedRun();
+    m_fixture->confirmAnswer = confirmed;
+    openWindow(SettingsTab::behavior);
+    auto *clear = find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"));
+    QVERIFY(clear->isEnabled());
+    if (!confirmed)
+        draw(QStringLiteral("behavior-history"));
+    clear->click();
+    QCOMPARE(m_fixture->confirmations, QStringList{QStringLiteral("Clear Run History?")});
+    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(), records);
+    QCOMPARE(clear->isEnabled(), !confirmed);
+}
+
+void TestSettingsWindow::activeRunBlocksClearing()
+{
+    m_fixture->recordFinishedRun();
+    openWindow(SettingsTab::behavior);
+    m_fixture->runHistory->setRunActive(true);
+    QVERIFY(!find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"))->isEnabled());
+    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
+             QStringLiteral("Run history can be cleared after the current operation finishes."));
+}
+
+void TestSettingsWindow::aboutWithoutUpdates()
+{
+    openWindow(SettingsTab::about);
+    QVERIFY(shown(pane(), QStringLiteral("updatesUnavailableNotice")));
+    QVERIFY(!find(pane(), QStringLiteral("checkForUpdatesButton")));
+    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
+             QStringLiteral("Install a newer build directly to update this copy."));
+    QVERIFY(shown(pane(), QStringLiteral("emailSupportLink")));
+    draw(QStringLiteral("about-updates-unavailable"));
+}
+
+void TestSettingsWindow::aboutDownloadSwitchFollowsChecks()
+{
+    m_fixture->makeUpdatesAvailable(true, true);
+    openWindow(SettingsTab::about);
+    auto *downloads = find<SettingsToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
+    QVERIFY(downloads->isEnabled());
+    draw(QStringLiteral("about-updates"));
+    find<SettingsToggleRow>(pane(), QStringLiteral("automaticChecksRow"))->toggleSwitch()->click();
+    QVERIFY(!m_fixture->updates->automaticallyChecksForUpdates());
+    QVERIFY(!downloads->isEnabled());
+    QVERIFY(downloads->graphicsEffect());
+    QCOMPARE(downloads->subtitle(),
+             QStringLiteral("Turn on automatic checks before enabling background downloads."));
+}
+
+void TestSettingsWindow::replayOnboarding()
+{
+    openWindow(SettingsTab::about);
+    find<QPushButton>(pane(), QStringLiteral("replayOnboardingButton"))->click();
+    QCOMPARE(m_fixture->replays, 1);
+}
+
+QS_REGISTER_TEST(TestSettingsWindow);
+#include "tst_SettingsWindow.moc"
