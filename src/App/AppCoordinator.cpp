@@ -225,6 +225,8 @@ WindowContext AppCoordinator::windowContext()
     context.runCoordinator = runCoordinator();
     context.simulatorService = m_simulatorService.get();
     context.preferences = m_preferences;
+    context.defaults = m_environment.defaults;
+    context.systemPaths = m_environment.systemPaths;
     context.updateSettings = m_updateController->settingsModel();
     context.commandLineToolSettings = m_commandLineToolSettings.get();
     context.agentSkillSettings = m_agentSkillSettings.get();

@@ -4,6 +4,9 @@
 
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationOpenPanel.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
@@ -15,12 +18,6 @@
 namespace {
 
 // Stand-ins for the windows this build does not have yet: showing one does nothing.
-class AbsentWindow final : public WindowControlling
-{
-public:
-    void showWindow() override { }
-};
-
 class AbsentOnboardingWindow final : public OnboardingWindowControlling
 {
 public:
@@ -63,12 +60,25 @@ SettingsWindowModels settingsWindowModels(const WindowContext &context)
     return models;
 }
 
+std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
+{
+    auto model = std::make_unique<ConfigurationEditorModel>(
+            context.configurationStore,
+            ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+    ConfigurationWindowController::Actions actions;
+    actions.run = context.actions.bind(&AppActions::startInteractiveRun);
+    actions.stop = context.actions.bind(&AppActions::stopOperation);
+    actions.showSettings = context.actions.bind(&AppActions::showSettingsWindow);
+    return std::make_shared<ConfigurationWindowController>(
+            std::move(model), context.runCoordinator, context.defaults, std::move(actions));
+}
+
 } // namespace
 
 AppWindowTable AppWindowTable::standard()
 {
     AppWindowTable table;
-    table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
+    table.set<WindowControlling>(AppWindows::configuration, configurationWindow);
     table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
     table.set<WindowControlling>(
             AppWindows::settings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/SystemPaths.h"
 #include "Services/RunProgressPresentation.h"
 #include "ViewModels/WeakAppActions.h"
 
@@ -23,6 +24,7 @@ class RunLogStore;
 class RunnerOperationStore;
 class SimulatorManaging;
 class UpdateSettingsModel;
+class UserDefaults;
 
 // Everything a window may read, handed to every window builder. The stores, services and
 // models outlive every window; a window observes the ones it shows and asks the application for
@@ -35,6 +37,10 @@ struct WindowContext
     RunCoordinator *runCoordinator = nullptr;
     SimulatorManaging *simulatorService = nullptr;
     QuillstemPreferences *preferences = nullptr;
+    // Where windows keep their place and size; none keeps nothing.
+    UserDefaults *defaults = nullptr;
+    // The system root the toolchain is looked up under.
+    SystemPaths systemPaths = SystemPaths::fromEnvironment();
 
     // The settings window's models.
     UpdateSettingsModel *updateSettings = nullptr;

@@ -54,10 +54,11 @@ QuillstemCommandService::Result QuillstemCommandService::readLog(
             QStringList words;
             for (RunnerOperationStage stage : allRunnerOperationStages())
                 words.append(toWireText(stage));
-            return std::unexpected(ServiceError{QStringLiteral("invalid_log_stage"),
-                                                QStringLiteral("Unknown log stage '")
-                                                        + *request.logStage + QStringLiteral("'."),
-                                                words});
+            return std::unexpected(ServiceError{
+                    QStringLiteral("invalid_log_stage"),
+                    QStringLiteral("Unknown log stage '")
+                            + ControlCharacters::escaped(*request.logStage) + QStringLiteral("'."),
+                    words});
         }
     }
     if (request.logOperationID) {
