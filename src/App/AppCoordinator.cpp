@@ -225,6 +225,8 @@ WindowContext AppCoordinator::windowContext()
     context.runCoordinator = runCoordinator();
     context.simulatorService = m_simulatorService.get();
     context.preferences = m_preferences;
+    context.defaults = m_environment.defaults;
+    context.systemPaths = m_environment.systemPaths;
     context.updateSettings = m_updateController->settingsModel();
     context.commandLineToolSettings = m_commandLineToolSettings.get();
     context.agentSkillSettings = m_agentSkillSettings.get();
@@ -237,6 +239,9 @@ WindowContext AppCoordinator::windowContext()
         return self ? self->preferences()->runProgressPresentation()
                     : RunProgressPresentation::always;
     };
+    context.activateApplication = m_environment.activateApplication;
+    context.beep = m_environment.beep;
+    context.progressPanelSleep = m_environment.progressPanelSleep;
     context.actions = actions();
     return context;
 }

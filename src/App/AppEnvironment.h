@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -55,6 +58,8 @@ struct AppEnvironment
     std::function<void()> activateApplication;
     std::function<void(const QString &path)> revealInFileManager;
     DetachedLauncher launchDetached;
+    // The progress panels' wait before hiding themselves; a real one when empty.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> progressPanelSleep;
 
     // Everything the running application uses, over these user defaults.
     static AppEnvironment standard(UserDefaults *defaults);

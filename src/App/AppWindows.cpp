@@ -4,21 +4,20 @@
 
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationOpenPanel.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
+#include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Progress/RunProgressWindowController.h"
 #include "Views/Settings/SettingsWindowController.h"
 #include "Views/WindowControlling.h"
 
 namespace {
 
 // Stand-ins for the windows this build does not have yet: showing one does nothing.
-class AbsentWindow final : public WindowControlling
-{
-public:
-    void showWindow() override { }
-};
-
 class AbsentOnboardingWindow final : public OnboardingWindowControlling
 {
 public:
@@ -26,22 +25,22 @@ public:
     void replay() override { }
 };
 
-class AbsentProgressPanel final : public RunProgressPresenting
-{
-public:
-    void present(const RunnerOperationContext &) override { }
-    void update(const QUuid &,
-                const RunnerActivity &,
-                std::optional<qint32>,
-                const std::optional<QString> &) override
-    { }
-    void dismiss() override { }
-};
-
 template<typename Window, typename StandIn>
 std::shared_ptr<Window> absent(const WindowContext &)
 {
     return std::make_shared<StandIn>();
+}
+
+RunProgressPanelFollower::Environment progressPanelEnvironment(const WindowContext &context)
+{
+    RunProgressPanelFollower::Environment environment;
+    environment.presentationPreference = context.presentationPreference;
+    environment.sleep = context.progressPanelSleep;
+    environment.activateApplication = context.activateApplication;
+    environment.retry = context.actions.bind(&AppActions::startInteractiveRun);
+    environment.openDiagnostic = context.actions.bind(&AppActions::openDiagnostic);
+    environment.beep = context.beep;
+    return environment;
 }
 
 SettingsWindowModels settingsWindowModels(const WindowContext &context)
@@ -61,12 +60,25 @@ SettingsWindowModels settingsWindowModels(const WindowContext &context)
     return models;
 }
 
+std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
+{
+    auto model = std::make_unique<ConfigurationEditorModel>(
+            context.configurationStore,
+            ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+    ConfigurationWindowController::Actions actions;
+    actions.run = context.actions.bind(&AppActions::startInteractiveRun);
+    actions.stop = context.actions.bind(&AppActions::stopOperation);
+    actions.showSettings = context.actions.bind(&AppActions::showSettingsWindow);
+    return std::make_shared<ConfigurationWindowController>(
+            std::move(model), context.runCoordinator, context.defaults, std::move(actions));
+}
+
 } // namespace
 
 AppWindowTable AppWindowTable::standard()
 {
     AppWindowTable table;
-    table.set(AppWindows::configuration, absent<WindowControlling, AbsentWindow>);
+    table.set<WindowControlling>(AppWindows::configuration, configurationWindow);
     table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
     table.set<WindowControlling>(
             AppWindows::settings,
@@ -77,8 +89,17 @@ AppWindowTable AppWindowTable::standard()
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
         return std::make_shared<LogWindowController>(context.logStore);
     });
-    table.set(AppWindows::runProgress, absent<RunProgressPresenting, AbsentProgressPanel>);
-    table.set(AppWindows::commandLineRunProgress,
-              absent<RunProgressPresenting, AbsentProgressPanel>);
+    table.set<RunProgressPresenting>(AppWindows::runProgress, [](const WindowContext &context) {
+        RunProgressWindowController::Actions actions;
+        actions.stop = context.actions.bind(&AppActions::stopRun);
+        actions.revealLog = context.actions.bind(&AppActions::revealLog);
+        return std::make_shared<RunProgressWindowController>(
+                context.logStore, context.preferences, actions, progressPanelEnvironment(context));
+    });
+    table.set<RunProgressPresenting>(
+            AppWindows::commandLineRunProgress, [](const WindowContext &context) {
+                return std::make_shared<CommandLineRunProgressWindowController>(
+                        context.logStore, context.preferences, progressPanelEnvironment(context));
+            });
     return table;
 }

@@ -251,6 +251,63 @@ QPainterPath terminalOutline()
     return path.simplified();
 }
 
+// The configuration window's shapes.
+QPainterPath folderOutline()
+{
+    QPainterPath folder(QPointF(2.5, 6));
+    folder.lineTo(2.5, 18.5);
+    folder.lineTo(21.5, 18.5);
+    folder.lineTo(21.5, 8);
+    folder.lineTo(11.5, 8);
+    folder.lineTo(9.5, 5);
+    folder.lineTo(3.5, 5);
+    folder.closeSubpath();
+    return stroked(folder, 1.6);
+}
+
+QPainterPath folderWithQuestion()
+{
+    QPainterPath mark(QPointF(9.8, 11));
+    mark.cubicTo(9.8, 8.8, 14.2, 8.8, 14.2, 11);
+    mark.cubicTo(14.2, 12.4, 12, 12.4, 12, 14);
+    QPainterPath path = folderOutline().united(stroked(mark, 1.5));
+    path.addEllipse(QPointF(12, 16.3), 0.9, 0.9);
+    return path.simplified();
+}
+
+QPainterPath stackedLayers()
+{
+    QPainterPath path;
+    for (const qreal top : {12.0, 8.0, 4.0}) {
+        QPainterPath layer(QPointF(12, top));
+        layer.lineTo(21, top + 4);
+        layer.lineTo(12, top + 8);
+        layer.lineTo(3, top + 4);
+        layer.closeSubpath();
+        path = path.united(stroked(layer, 1.5));
+    }
+    return path;
+}
+
+QPainterPath pencil()
+{
+    QPainterPath body(QPointF(16, 3.5));
+    body.lineTo(20.5, 8);
+    body.lineTo(8.5, 20);
+    body.lineTo(3, 21);
+    body.lineTo(4, 15.5);
+    body.closeSubpath();
+    return stroked(body, 1.7).united(stroked(segment({13.5, 6}, {18, 10.5}), 1.5));
+}
+
+QPainterPath checkmark()
+{
+    QPainterPath check(QPointF(4, 12.5));
+    check.lineTo(9.5, 18);
+    check.lineTo(20, 6);
+    return stroked(check, 2.6);
+}
+
 using ShapeMaker = std::function<QPainterPath()>;
 
 const QHash<QString, ShapeMaker> &shapes()
@@ -301,6 +358,21 @@ const QHash<QString, ShapeMaker> &shapes()
              }},
             {QStringLiteral("chevron.right"), chevronRight},
             {QStringLiteral("terminal"), terminalOutline},
+            {QStringLiteral("plus"),
+             [] {
+                 return stroked(segment({12, 4}, {12, 20}), 2.2)
+                         .united(stroked(segment({4, 12}, {20, 12}), 2.2));
+             }},
+            {QStringLiteral("minus"),
+             [] {
+                 return stroked(segment({4, 12}, {20, 12}), 2.2);
+             }},
+            {QStringLiteral("gearshape"), gear},
+            {QStringLiteral("pencil"), pencil},
+            {QStringLiteral("checkmark"), checkmark},
+            {QStringLiteral("folder"), folderOutline},
+            {QStringLiteral("folder.badge.questionmark"), folderWithQuestion},
+            {QStringLiteral("square.stack.3d.up"), stackedLayers},
     };
     static const bool merged = [] {
         table.insert(windowSymbolShapes());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Platform/SystemPaths.h"
 #include "Services/RunProgressPresentation.h"
 #include "ViewModels/WeakAppActions.h"
 
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
 
 class AgentSkillSettingsModel;
@@ -20,6 +24,7 @@ class RunLogStore;
 class RunnerOperationStore;
 class SimulatorManaging;
 class UpdateSettingsModel;
+class UserDefaults;
 
 // Everything a window may read, handed to every window builder. The stores, services and
 // models outlive every window; a window observes the ones it shows and asks the application for
@@ -32,6 +37,10 @@ struct WindowContext
     RunCoordinator *runCoordinator = nullptr;
     SimulatorManaging *simulatorService = nullptr;
     QuillstemPreferences *preferences = nullptr;
+    // Where windows keep their place and size; none keeps nothing.
+    UserDefaults *defaults = nullptr;
+    // The system root the toolchain is looked up under.
+    SystemPaths systemPaths = SystemPaths::fromEnvironment();
 
     // The settings window's models.
     UpdateSettingsModel *updateSettings = nullptr;
@@ -48,6 +57,12 @@ struct WindowContext
     // The preference "runProgressPresentation", read at each decision; "always" once the
     // application is gone.
     std::function<RunProgressPresentation()> presentationPreference;
+
+    // The desktop's effects, for the progress panels.
+    std::function<void()> activateApplication;
+    std::function<void()> beep;
+    // The progress panels' wait before hiding themselves; a real one when empty.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> progressPanelSleep;
 
     WeakAppActions actions;
 };

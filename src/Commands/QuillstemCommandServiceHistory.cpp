@@ -66,11 +66,11 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::readLog(
             QStringList words;
             for (RunnerOperationStage stage : allRunnerOperationStages())
                 words.append(toWireText(stage));
-            co_return std::unexpected(ServiceError{QStringLiteral("invalid_log_stage"),
-                                                   QStringLiteral("Unknown log stage '")
-                                                           + *request.logStage
-                                                           + QStringLiteral("'."),
-                                                   words});
+            co_return std::unexpected(ServiceError{
+                    QStringLiteral("invalid_log_stage"),
+                    QStringLiteral("Unknown log stage '")
+                            + ControlCharacters::escaped(*request.logStage) + QStringLiteral("'."),
+                    words});
         }
     }
     if (request.logOperationID) {

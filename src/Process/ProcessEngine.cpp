@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <QCoro/QCoroTimer>
 
@@ -23,9 +24,7 @@ constexpr auto interruptGracePeriod = 1s;
 ProcessEngine::ProcessEngine(Command command, Handlers handlers, Sleep sleep)
     : m_command(std::move(command))
     , m_handlers(std::move(handlers))
-    , m_sleep(sleep ? std::move(sleep) : Sleep([](std::chrono::milliseconds duration) {
-        return QCoro::sleepFor(duration);
-    }))
+    , m_sleep(std::move(sleep))
 { }
 
 ProcessEngine::~ProcessEngine()
@@ -147,7 +146,15 @@ void ProcessEngine::interrupt()
         return;
     }
     signalChild(SIGINT);
-    terminateAfterGrace(QPointer<ProcessEngine>(this), m_sleep);
+    if (m_sleep) {
+        terminateAfterGrace(QPointer<ProcessEngine>(this), m_sleep);
+        return;
+    }
+    // A timer owned by this object rather than a waiting coroutine: when the application quits
+    // within the grace period, nothing is left suspended behind it.
+    QTimer::singleShot(interruptGracePeriod, this, [this] {
+        signalChild(SIGTERM);
+    });
 }
 
 void ProcessEngine::terminate()

@@ -1,5 +1,6 @@
 #include "ProjectDiscoveryError.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/PathText.h"
 
 ProjectDiscoveryError ProjectDiscoveryError::noContainers(QUrl location)
@@ -17,7 +18,8 @@ QString ProjectDiscoveryError::description() const
     switch (kind) {
     case Kind::noContainers:
         return QStringLiteral("No .xcworkspace or .xcodeproj was found in %1.")
-                .arg(PathText::lastPathComponent(location.toLocalFile()));
+                .arg(ControlCharacters::escaped(
+                        PathText::lastPathComponent(location.toLocalFile())));
     case Kind::unsupportedSelection:
         return QStringLiteral(
                 "Choose an Xcode project, workspace, or a folder containing one. Standalone Swift "

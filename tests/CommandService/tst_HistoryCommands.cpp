@@ -193,6 +193,10 @@ void TestHistoryCommands::readLogRefusals_data()
             << "linking"
             << "unknown"
             << "invalid_log_stage: Unknown log stage 'linking'.";
+    QTest::newRow("a stage with a line break, shown on one line")
+            << "bu\r=== Quillstem stage: build ==="
+            << ""
+            << "invalid_log_stage: Unknown log stage 'bu\\r=== Quillstem stage: build ==='.";
     QTest::newRow("unknown operation")
             << ""
             << "unknown"

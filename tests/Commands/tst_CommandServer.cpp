@@ -142,6 +142,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;
     int m_handlerCalls = 0;
+    int m_handlersFinished = 0;
     bool m_handlerOnMainThread = true;
     QList<QuillstemCommandRequest> m_requests;
     HandlerGate *m_gate = nullptr; // when set, the handler waits for it to open
@@ -154,6 +155,7 @@ void TestCommandServer::init()
     QVERIFY(m_folder->isValid());
     m_path = m_folder->filePath(u"run/quillstem.sock"_s);
     m_handlerCalls = 0;
+    m_handlersFinished = 0;
     m_handlerOnMainThread = true;
     m_requests.clear();
     m_gate = nullptr;
@@ -172,10 +174,12 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
     auto handler
             = [this](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
         ++m_handlerCalls;
-        m_handlerOnMainThread = m_handlerOnMainThread && QThread::currentThread() == qApp->thread();
+        m_handlerOnMainThread = m_handlerOnMainThread
+                && QThread::currentThread() == QCoreApplication::instance()->thread();
         m_requests.append(request);
         if (QPointer<HandlerGate> gate = m_gate)
             co_await qCoro(gate.data(), &HandlerGate::opened);
+        ++m_handlersFinished;
         if (request.logTailLineCount) {
             QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
             response.log = longLogChunk(*request.logTailLineCount);
@@ -817,6 +821,9 @@ void TestCommandServer::destroyingClosesEveryConnectionAtOnce()
             },
             5s));
     Q_EMIT gate.opened();
+    // The gate resumes its waiter from the event loop: it must outlive that, or the handler and
+    // the server's task waiting for it are never resumed and never freed.
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_handlersFinished == m_handlerCalls; }));
     QCOMPARE(waiting.readAvailable(), QByteArray());
 }
 

@@ -322,12 +322,13 @@ void TestApplicationRunDriver::destinationViewer()
     const auto viewer = m_workspace->nextOpened;
     viewer->active = initiallyActive;
     viewer->acceptsActivate = acceptsActivation;
+    // Not the shared pointer: the viewer would hold itself and never be freed.
     if (activeAfterLooks == 0)
-        viewer->onActivate = [viewer] {
-            viewer->active = true;
+        viewer->onActivate = [raw = viewer.get()] {
+            raw->active = true;
         };
     else if (activeAfterLooks > 0)
-        m_clock.state().onSleep = [viewer, activeAfterLooks](qsizetype index) {
+        m_clock.state().onSleep = [viewer = viewer.get(), activeAfterLooks](qsizetype index) {
             if (index + 1 == activeAfterLooks)
                 viewer->active = true;
         };

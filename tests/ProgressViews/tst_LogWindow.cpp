@@ -56,6 +56,7 @@ private Q_SLOTS:
     void textIsShownAsItIs();
     void longLinesScrollSideways();
     void textCanBeSelectedAndCopied();
+    void carriageReturnsEndLinesAsTheLogCountsThem();
     void neverSmallerThanItsContent();
     void reopeningShowsTheSameWindow();
     void showingBringsItToTheFront();
@@ -170,6 +171,21 @@ void TestLogWindow::textCanBeSelectedAndCopied()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Compiling View.swift\nLinking"));
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(text->selectedText(), test.logStore.text());
+}
+
+void TestLogWindow::carriageReturnsEndLinesAsTheLogCountsThem()
+{
+    LogWindowUnderTest test;
+    test.controller.showWindow();
+    // A pair split between two pieces is one line end.
+    test.logStore.append(u"one\r\ntwo\r"_qs);
+    QTRY_COMPARE(test.view()->shownText(), test.logStore.text());
+    test.logStore.append(u"\nthree\r 50%\r100%\n"_qs);
+    QTRY_COMPARE(test.view()->shownText(), test.logStore.text());
+    QCOMPARE(test.text()->lineCount() - 1, test.logStore.lineCount());
+    test.text()->selectAll();
+    QTest::keyClick(test.text(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), test.logStore.text());
 }
 
 void TestLogWindow::neverSmallerThanItsContent()

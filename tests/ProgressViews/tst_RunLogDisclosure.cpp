@@ -100,6 +100,7 @@ private Q_SLOTS:
     void copyTakesTheWholeLog();
     void revealCallsItsAction();
     void storeChangesArriveOncePerTurn();
+    void aHiddenDisclosureCatchesUpWhenShown();
 };
 
 void TestRunLogDisclosure::headerAndFilterBar_data()
@@ -352,6 +353,19 @@ void TestRunLogDisclosure::storeChangesArriveOncePerTurn()
     QTRY_COMPARE(test.part<RunLogSummaryView>("buildLogSummary")->summaryText(),
                  QStringLiteral("3 lines · no warnings"));
     QVERIFY(test.part<RunLogTail>("logTail")->shownText().startsWith(QStringLiteral("line 1")));
+}
+
+void TestRunLogDisclosure::aHiddenDisclosureCatchesUpWhenShown()
+{
+    DisclosureUnderTest test;
+    test.disclosure->hide();
+    test.appendLines(numbered(4));
+    QCoreApplication::processEvents();
+    QCOMPARE(test.part<RunLogTail>("logTail")->shownText(), QStringLiteral("Waiting for output…"));
+    test.disclosure->show();
+    QCOMPARE(test.part<RunLogSummaryView>("buildLogSummary")->summaryText(),
+             QStringLiteral("4 lines · no warnings"));
+    QVERIFY(test.part<RunLogTail>("logTail")->shownText().endsWith(QStringLiteral("line 4\n")));
 }
 
 QS_REGISTER_TEST(TestRunLogDisclosure);

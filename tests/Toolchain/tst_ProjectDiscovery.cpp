@@ -129,6 +129,9 @@ void TestProjectDiscovery::failures_data()
     QTest::newRow("empty folder, trailing slash")
             << QStringList{"x/"} << "Chosen/x/"
             << "No .xcworkspace or .xcodeproj was found in x.";
+    QTest::newRow("a folder name with a line break, shown on one line")
+            << QStringList{"a\nb/"} << "Chosen/a\nb"
+            << "No .xcworkspace or .xcodeproj was found in a\\nb.";
     QTest::newRow("the package manifest itself")
             << QStringList{"Package.swift"} << "Chosen/Package.swift" << unsupported;
     QTest::newRow("nothing there") << QStringList{} << "Missing" << unsupported;

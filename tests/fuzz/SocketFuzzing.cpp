@@ -320,7 +320,7 @@ int run(const Options &options, const QList<QByteArray> &corpus)
             path,
             [&offMainThread](
                     QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
-                if (QThread::currentThread() != qApp->thread())
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
                 const Answer answer = answerFor(request);
                 if (answer.delay > 0ms)

@@ -69,8 +69,14 @@ void LogTextView::indexFrom(qsizetype offset)
     const QString &all = text();
     const QChar *characters = all.constData();
     const qsizetype length = all.size();
+    // A line ends at a line feed, a carriage return, or both together, as the log counts its
+    // lines; a pair split between two pieces is still one end.
     for (qsizetype index = std::max(offset, m_indexedLength); index < length; ++index) {
-        if (characters[index] == QLatin1Char('\n')) {
+        const QChar character = characters[index];
+        if (character == QLatin1Char('\n') && index > 0
+            && characters[index - 1] == QLatin1Char('\r') && m_lineStarts.last() == index) {
+            m_lineStarts.last() = index + 1;
+        } else if (character == QLatin1Char('\n') || character == QLatin1Char('\r')) {
             m_longestLine = std::max(m_longestLine, index - m_lineStarts.last());
             m_lineStarts.append(index + 1);
         }
@@ -88,9 +94,15 @@ qsizetype LogTextView::lineCount() const
 
 qsizetype LogTextView::lineLength(qsizetype line) const
 {
-    const qsizetype end
-            = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) - 1 : m_indexedLength;
-    return std::max<qsizetype>(0, end - m_lineStarts.at(line));
+    const qsizetype start = m_lineStarts.at(line);
+    if (line + 1 >= m_lineStarts.size())
+        return m_indexedLength - start;
+    // Without its line end, one character or two.
+    const QString &all = text();
+    qsizetype end = m_lineStarts.at(line + 1) - 1;
+    if (end > start && all.at(end) == QLatin1Char('\n') && all.at(end - 1) == QLatin1Char('\r'))
+        --end;
+    return std::max<qsizetype>(0, end - start);
 }
 
 qreal LogTextView::advance() const

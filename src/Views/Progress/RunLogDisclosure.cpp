@@ -200,7 +200,8 @@ RunLogFilterSegment *RunLogDisclosure::segment(RunLogFilter filter) const
 
 void RunLogDisclosure::scheduleRefresh()
 {
-    if (!m_storeChanged.isActive())
+    // A hidden panel catches up when it shows again.
+    if (isVisible() && !m_storeChanged.isActive())
         m_storeChanged.start();
 }
 
@@ -247,6 +248,12 @@ void RunLogDisclosure::refresh()
 void RunLogDisclosure::refreshTail()
 {
     m_tail->setLogText(m_logStore ? QStringView(m_logStore->text()) : QStringView());
+}
+
+void RunLogDisclosure::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void RunLogDisclosure::paintEvent(QPaintEvent *)

@@ -27,7 +27,8 @@ class RunProgressViewModel;
 // model, so they survive redraws and start afresh with every run.
 //
 // The log can grow by many pieces a second: what it shows of the store is brought up to date
-// once per turn of the event loop, and the tail only while it is on screen.
+// once per turn of the event loop, only while it is on screen, and the tail only while it is
+// open.
 class RunLogDisclosure : public QWidget
 {
     Q_OBJECT
@@ -73,6 +74,7 @@ public:
     static constexpr int headerHeight = 36;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

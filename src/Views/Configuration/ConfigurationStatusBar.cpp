@@ -1,0 +1,228 @@
+#include "Views/Configuration/ConfigurationStatusBar.h"
+
+#include "App/SymbolImages.h"
+#include "SettingsUI/SettingsBusyIndicator.h"
+#include "SettingsUI/SettingsCardDivider.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "SettingsUI/SettingsSymbolImage.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "ViewModels/Configuration/ConfigurationStatusCaption.h"
+#include "Views/Form/ElidedText.h"
+#include "Views/Form/FormStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(const QString &objectName, const QString &title, const QString &help)
+{
+    auto *result = new QPushButton(title);
+    result->setObjectName(objectName);
+    result->setToolTip(help);
+    result->setAutoDefault(false);
+    return result;
+}
+
+QString blockedHelp(const QString &configurationName)
+{
+    return QStringLiteral("Quillstem is already working on ") + configurationName
+            + QStringLiteral(". Stop it before running this configuration.");
+}
+
+} // namespace
+
+ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
+                                               RunAction runAction,
+                                               StopAction stopAction,
+                                               QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_runAction(std::move(runAction))
+    , m_stopAction(std::move(stopAction))
+    , m_banner(new QWidget)
+    , m_errorMessage(new QLabel)
+    , m_bannerDivider(new SettingsCardDivider(0))
+    , m_loading(new SettingsBusyIndicator)
+    , m_caption(new ElidedText(QString(),
+                               SettingsStyle::subheadlineFont(),
+                               ElidedText::Tone::secondary,
+                               Qt::ElideRight))
+    , m_save(button(
+              QStringLiteral("configurationSaveButton"),
+              QStringLiteral("Save Configuration"),
+              QStringLiteral("Save this configuration and make it the one the menu bar runs.")))
+    , m_duplicate(button(
+              QStringLiteral("configurationDuplicateButton"),
+              QStringLiteral("Duplicate"),
+              QStringLiteral("Save a copy of this configuration without changing the active one.")))
+    , m_makeActive(button(QStringLiteral("configurationMakeActiveButton"),
+                          QStringLiteral("Make Active"),
+                          QStringLiteral("Make this the configuration the menu bar runs.")))
+    , m_run(button(QStringLiteral("configurationRunButton"), QStringLiteral("Run"), QString()))
+{
+    setObjectName(QStringLiteral("configurationStatusBar"));
+    m_banner->setObjectName(QStringLiteral("configurationErrorBanner"));
+    m_errorMessage->setObjectName(QStringLiteral("configurationErrorMessage"));
+    m_loading->setObjectName(QStringLiteral("configurationLoadingIndicator"));
+    m_caption->setObjectName(QStringLiteral("configurationStatusCaption"));
+
+    // The banner: a red wash behind a warning symbol and the whole message, never cut short.
+    m_banner->setAutoFillBackground(true);
+    QPalette bannerPalette = m_banner->palette();
+    bannerPalette.setColor(QPalette::Window,
+                           SettingsStyle::withOpacity(FormStyle::systemRed(), 0.12));
+    m_banner->setPalette(bannerPalette);
+    m_errorMessage->setTextFormat(Qt::PlainText);
+    m_errorMessage->setWordWrap(true);
+    m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorMessage->setFont(SettingsStyle::calloutFont());
+    auto *bannerLayout = new QHBoxLayout(m_banner);
+    bannerLayout->setContentsMargins(horizontalInset, 10, horizontalInset, 10);
+    bannerLayout->setSpacing(8);
+    bannerLayout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
+                                                    FormStyle::systemRed(),
+                                                    14),
+                            0,
+                            Qt::AlignTop);
+    bannerLayout->addWidget(m_errorMessage, 1);
+
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_model->canSave())
+            m_model->save(true);
+    });
+    connect(m_duplicate, &QPushButton::clicked, m_model, &ConfigurationEditorModel::duplicate);
+    connect(m_makeActive, &QPushButton::clicked, this, [this] {
+        if (m_model->canSave() && m_model->selectedSavedConfigurationID())
+            m_model->makeActive(m_model->selectedSavedConfigurationID());
+    });
+    connect(m_run, &QPushButton::clicked, this, &ConfigurationStatusBar::runOrStop);
+
+    auto *row = new QWidget;
+    row->setFixedHeight(rowHeight);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(horizontalInset, 0, horizontalInset, 0);
+    rowLayout->setSpacing(itemSpacing);
+    rowLayout->addWidget(m_loading);
+    rowLayout->addWidget(m_caption, 1);
+    rowLayout->addSpacing(12 - itemSpacing);
+    for (QPushButton *each : {m_save, m_duplicate, m_makeActive, m_run})
+        rowLayout->addWidget(each);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(m_banner);
+    layout->addWidget(m_bannerDivider);
+    layout->addWidget(row);
+
+    connect(m_model, &ConfigurationEditorModel::changed, this, &ConfigurationStatusBar::refresh);
+    refresh();
+}
+
+void ConfigurationStatusBar::setRunState(const RunnerActivity &activity,
+                                         const std::optional<RunnerOperation> &activeOperation)
+{
+    m_activity = activity;
+    m_activeOperation = activeOperation;
+    refresh();
+}
+
+std::optional<ConfigurationRunControlState> ConfigurationStatusBar::runControlState() const
+{
+    return ConfigurationRunControlState::derive(
+            m_model->selectedSavedConfigurationID(), m_activity, m_activeOperation);
+}
+
+bool ConfigurationStatusBar::triggerDefaultAction()
+{
+    if (m_save->isHidden() || !m_save->isEnabled())
+        return false;
+    m_save->click();
+    return true;
+}
+
+void ConfigurationStatusBar::refresh()
+{
+    const std::optional<QString> error = m_model->errorMessage();
+    m_banner->setVisible(error.has_value());
+    m_bannerDivider->setVisible(error.has_value());
+    m_errorMessage->setText(error.value_or(QString()));
+    m_banner->setAccessibleName(QStringLiteral("Error: ") + error.value_or(QString()));
+
+    const ConfigurationStatusCaption caption = ConfigurationStatusCaption::of(
+            ConfigurationStatusCaption::Inputs::of(*m_model, m_activity, m_activeOperation));
+    m_loading->setVisible(caption.showsProgress);
+    m_caption->setText(caption.text);
+
+    const bool isDraft = m_model->isDraft();
+    const bool canSave = m_model->canSave();
+    m_save->setVisible(isDraft);
+    m_save->setEnabled(canSave);
+    m_duplicate->setVisible(!isDraft);
+    m_duplicate->setEnabled(canSave);
+    m_makeActive->setVisible(!isDraft);
+    m_makeActive->setEnabled(canSave && !m_model->isActiveConfigurationSelected());
+
+    const std::optional<ConfigurationRunControlState> state = runControlState();
+    m_run->setVisible(!isDraft && state.has_value());
+    if (!state)
+        return;
+    QPalette palette = this->palette();
+    const bool isStop = state->kind == ConfigurationRunControlState::Kind::stop
+            || state->kind == ConfigurationRunControlState::Kind::stopping;
+    if (isStop)
+        palette.setColor(QPalette::ButtonText, FormStyle::systemRed());
+    m_run->setPalette(palette);
+    m_run->setIcon(
+            SymbolImages::icon(isStop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill")));
+    switch (state->kind) {
+    case ConfigurationRunControlState::Kind::run:
+        m_run->setText(QStringLiteral("Run"));
+        m_run->setEnabled(canSave);
+        m_run->setToolTip(QStringLiteral(
+                "Build and run this configuration without changing the one the menu bar uses."));
+        break;
+    case ConfigurationRunControlState::Kind::stop:
+        m_run->setText(QStringLiteral("Stop"));
+        m_run->setEnabled(true);
+        m_run->setToolTip(QStringLiteral("Stop the run for this configuration."));
+        break;
+    case ConfigurationRunControlState::Kind::stopping:
+        m_run->setText(QStringLiteral("Stopping…"));
+        m_run->setEnabled(false);
+        m_run->setToolTip(QStringLiteral("Quillstem is stopping this configuration."));
+        break;
+    case ConfigurationRunControlState::Kind::blocked:
+        m_run->setText(QStringLiteral("Run"));
+        m_run->setEnabled(false);
+        m_run->setToolTip(blockedHelp(state->configurationName));
+        break;
+    }
+}
+
+void ConfigurationStatusBar::runOrStop()
+{
+    const std::optional<ConfigurationRunControlState> state = runControlState();
+    if (!state)
+        return;
+    if (state->kind == ConfigurationRunControlState::Kind::stop) {
+        if (m_stopAction)
+            m_stopAction(state->operationID);
+    } else if (state->kind == ConfigurationRunControlState::Kind::run) {
+        run();
+    }
+}
+
+// Stores what the editor shows first, without asking for activation, so that exactly that runs.
+void ConfigurationStatusBar::run()
+{
+    if (m_model->isDraft() || !m_model->canSave())
+        return;
+    const std::optional<RunnerConfiguration> stored = m_model->save(false);
+    if (stored && m_runAction)
+        m_runAction(*stored);
+}

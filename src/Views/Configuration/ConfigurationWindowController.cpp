@@ -1,0 +1,120 @@
+#include "Views/Configuration/ConfigurationWindowController.h"
+
+#include "Platform/UserDefaults.h"
+#include "Services/RunCoordinator.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationDetailView.h"
+#include "Views/Configuration/ConfigurationView.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+bool isTextEditor(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+            || qobject_cast<const QTextEdit *>(widget)
+            || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+} // namespace
+
+ConfigurationWindowController::ConfigurationWindowController(
+        std::unique_ptr<ConfigurationEditorModel> model,
+        RunCoordinator *runCoordinator,
+        UserDefaults *defaults,
+        Actions actions)
+    : m_model(std::move(model))
+    , m_runCoordinator(runCoordinator)
+    , m_defaults(defaults)
+    , m_window(std::make_unique<ConfigurationView>(m_model.get(),
+                                                   std::move(actions.run),
+                                                   std::move(actions.stop),
+                                                   std::move(actions.showSettings)))
+{
+    m_window->setWindowTitle(QStringLiteral("Quillstem Configuration"));
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->resize(contentWidth, contentHeight);
+    m_window->installEventFilter(this);
+    if (m_runCoordinator) {
+        connect(m_runCoordinator,
+                &RunCoordinator::activityChanged,
+                this,
+                &ConfigurationWindowController::followRunCoordinator);
+        connect(m_runCoordinator,
+                &RunCoordinator::activeOperationContextChanged,
+                this,
+                &ConfigurationWindowController::followRunCoordinator);
+        followRunCoordinator();
+    }
+}
+
+ConfigurationWindowController::~ConfigurationWindowController()
+{
+    m_window->removeEventFilter(this);
+}
+
+void ConfigurationWindowController::followRunCoordinator()
+{
+    m_window->detail()->statusBar()->setRunState(m_runCoordinator->activity(),
+                                                 m_runCoordinator->activeOperation());
+}
+
+void ConfigurationWindowController::restoreGeometry()
+{
+    m_restoredGeometry = true;
+    const QString stored = m_defaults ? m_defaults->stringValue(autosaveName()) : QString();
+    if (!stored.isEmpty() && m_window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
+        return;
+    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = m_window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
+}
+
+void ConfigurationWindowController::showWindow()
+{
+    ConfigurationView *window = m_window.get();
+    const bool wasVisible = window->isVisible();
+    if (!m_restoredGeometry)
+        restoreGeometry();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    m_model->start();
+    if (wasVisible)
+        return;
+    // The user clicks into a field to edit it; a window brought up from hidden edits nothing.
+    QTimer::singleShot(0, this, [window = QPointer<QWidget>(window)] {
+        if (!window)
+            return;
+        QWidget *focused = window->focusWidget();
+        if (focused && isTextEditor(focused))
+            focused->clearFocus();
+    });
+}
+
+bool ConfigurationWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && m_defaults && m_restoredGeometry
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move
+            || event->type() == QEvent::Hide)) {
+        if (m_window->isVisible() || event->type() == QEvent::Hide)
+            m_defaults->setValue(autosaveName(),
+                                 QString::fromLatin1(m_window->saveGeometry().toBase64()));
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Views/Configuration/ConfigurationStatusBar.h"
+#include "Views/WindowControlling.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class ConfigurationEditorModel;
+class ConfigurationView;
+class RunCoordinator;
+class UserDefaults;
+
+// The one configuration window of the process and its editing model, built on first need and
+// kept until the process ends: closing only hides it, so reopening shows the same editing
+// state. Its place and size are kept in the user defaults under the window's autosave name.
+class ConfigurationWindowController final : public QObject, public WindowControlling
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        ConfigurationStatusBar::RunAction run;
+        ConfigurationStatusBar::StopAction stop;
+        std::function<void()> showSettings;
+    };
+
+    // The model is the controller's for its whole life. The run coordinator and the defaults
+    // may be null (no run state; nothing remembered).
+    ConfigurationWindowController(std::unique_ptr<ConfigurationEditorModel> model,
+                                  RunCoordinator *runCoordinator,
+                                  UserDefaults *defaults,
+                                  Actions actions);
+    ~ConfigurationWindowController() override;
+
+    // Shows the window in front; one shown from hidden keeps no text field focused after the
+    // next turn of the event loop. The model starts on the first show.
+    void showWindow() override;
+
+    ConfigurationEditorModel *model() const { return m_model.get(); }
+    ConfigurationView *window() const { return m_window.get(); }
+
+    static QString autosaveName()
+    {
+        return QStringLiteral("com.dovemill.Quillstem.configurationWindow");
+    }
+    static constexpr int contentWidth = 960;
+    static constexpr int contentHeight = 700;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followRunCoordinator();
+    void restoreGeometry();
+
+    std::unique_ptr<ConfigurationEditorModel> m_model;
+    RunCoordinator *m_runCoordinator;
+    UserDefaults *m_defaults;
+    std::unique_ptr<ConfigurationView> m_window;
+    bool m_restoredGeometry = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ViewModels/Progress/RunProgressPanelFollower.h"
+
+#include <QWidget>
+
+// The floating window of a progress panel: it stays above ordinary windows, takes its size from
+// its content, centres itself when it comes up hidden and tells when the user closed it. The
+// command-line kind never takes the focus and has no close button.
+class RunProgressPanelWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Focus { takesFocus, neverTakesFocus };
+
+    RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content);
+
+    // In front, centred when it was hidden; made the active window only when it may take focus.
+    void showPanel();
+    // This window as a panel follower reaches it.
+    RunProgressPanelFollower::Surface surface();
+
+Q_SIGNALS:
+    // The user closed the window (not the panel's own hiding).
+    void closedByUser();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void centreOnScreen();
+
+    Focus m_focus;
+};

@@ -1,0 +1,518 @@
+#include "App/SymbolImages.h"
+#include "ConfigurationWindowFixture.h"
+#include "Views/Configuration/ConfigurationDetailHeader.h"
+#include "Views/Configuration/ConfigurationSidebar.h"
+#include "Views/Form/ElidedText.h"
+#include "Views/Form/MultilineEntryField.h"
+#include "Views/Form/StatusPill.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace EditorSamples;
+
+namespace {
+
+constexpr int galleryWidth = 960;
+constexpr int galleryHeight = 700;
+
+QuillstemTest::GalleryWriter &gallery()
+{
+    static QuillstemTest::GalleryWriter writer(QStringLiteral("configuration"));
+    return writer;
+}
+
+void draw(ConfigurationWindowFixture &fixture, const QString &name)
+{
+    fixture.window()->resize(galleryWidth, galleryHeight);
+    QApplication::processEvents();
+    QVERIFY(gallery().save(fixture.window(), name));
+}
+
+QPushButton *button(ConfigurationWindowFixture &fixture, const char *name)
+{
+    return fixture.find<QPushButton>(QString::fromLatin1(name));
+}
+
+RunnerOperation operationOf(const RunnerConfiguration &configuration)
+{
+    RunnerOperation operation;
+    operation.id = QUuid::createUuid();
+    operation.configurationID = configuration.id;
+    operation.configurationName = configuration.name;
+    return operation;
+}
+
+// Types into the arguments editor as the user would.
+void typeArguments(ConfigurationWindowFixture &fixture, const QString &text)
+{
+    auto *field = fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"));
+    field->editor()->setPlainText(text);
+}
+
+} // namespace
+
+// The configuration window driven through its widgets over the real editing model.
+class TestConfigurationWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SymbolImages::installAsSettingsResolver(); }
+    void draftSavesAndBecomesActive();
+    void savedButtons_data();
+    void savedButtons();
+    void runStoresFirstAndRunsWhatWasStored();
+    void runDoesNothingWhenTheSaveFails();
+    void stopPassesTheOperation();
+    void blockedWhileAnotherRuns();
+    void pillPerSaveState_data();
+    void pillPerSaveState();
+    void nameEditing_data();
+    void nameEditing();
+    void sidebarRows_data();
+    void sidebarRows();
+    void sidebarSelectionLoadsTheLastChoice();
+    void deletion_data();
+    void deletion();
+    void unavailableDestination();
+    void reopenKeepsStateAndClearsFocus();
+    void geometrySurvivesANewWindow();
+};
+
+void TestConfigurationWindow::draftSavesAndBecomesActive()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.offerProject();
+    fixture.open();
+    QVERIFY(fixture.model()->isDraft());
+    QPushButton *save = button(fixture, "configurationSaveButton");
+    QVERIFY(save->isVisible());
+    QVERIFY(!save->isEnabled());
+    for (const char *hidden : {"configurationDuplicateButton",
+                               "configurationMakeActiveButton",
+                               "configurationRunButton"})
+        QVERIFY2(!button(fixture, hidden)->isVisible(), hidden);
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+             QStringLiteral("Choose a project or workspace to continue."));
+
+    button(fixture, "configurationChooseProject")->click();
+    QVERIFY(fixture.settle(*fixture.model()));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationProjectName"))->text(),
+             QStringLiteral("App.xcodeproj"));
+    QCOMPARE(fixture.sidebarRows(), QStringList{QStringLiteral("App — My Mac")});
+    draw(fixture, QStringLiteral("draft"));
+
+    // Return is the window's default action while nothing editable takes it.
+    fixture.window()->setFocus();
+    QTest::keyClick(fixture.window(), Qt::Key_Return);
+    QCOMPARE(fixture.store.snapshot().configurations.size(), 1);
+    QVERIFY(fixture.store.activeConfiguration());
+    QVERIFY(!fixture.model()->isDraft());
+    QVERIFY(!save->isVisible());
+    QVERIFY(button(fixture, "configurationRunButton")->isVisible());
+    QCOMPARE(fixture.find<StatusPill>(QStringLiteral("configurationStatusPill"))->title(),
+             QStringLiteral("Active in menu bar"));
+    QCOMPARE(fixture.sidebarRows(),
+             (QStringList{QStringLiteral("[Configurations]"), QStringLiteral("App — My Mac")}));
+    QCOMPARE(fixture.window()->sidebar()->selection(),
+             ConfigurationSidebarItem::saved(*fixture.model()->selectedSavedConfigurationID()));
+    draw(fixture, QStringLiteral("saved-active"));
+}
+
+void TestConfigurationWindow::savedButtons_data()
+{
+    QTest::addColumn<bool>("isActive");
+    QTest::newRow("active") << true;
+    QTest::newRow("not active") << false;
+}
+
+void TestConfigurationWindow::savedButtons()
+{
+    QFETCH(bool, isActive);
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration other = fixture.saved(configuration(QStringLiteral("Other")), true);
+    const RunnerConfiguration alpha = fixture.saved(configuration(), isActive);
+    fixture.open();
+    QCOMPARE(fixture.model()->selectedSavedConfigurationID(),
+             std::optional(isActive ? alpha.id : other.id));
+    if (!isActive) {
+        fixture.model()->selectSavedConfiguration(alpha.id);
+        QVERIFY(fixture.settle(*fixture.model()));
+    }
+    QVERIFY(!button(fixture, "configurationSaveButton")->isVisible());
+    QVERIFY(button(fixture, "configurationDuplicateButton")->isEnabled());
+    QVERIFY(button(fixture, "configurationRunButton")->isEnabled());
+    QCOMPARE(button(fixture, "configurationMakeActiveButton")->isEnabled(), !isActive);
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+             QStringLiteral("Changes save automatically to this configuration."));
+
+    if (!isActive) {
+        button(fixture, "configurationMakeActiveButton")->click();
+        QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(alpha.id));
+        QVERIFY(!button(fixture, "configurationMakeActiveButton")->isEnabled());
+    }
+    button(fixture, "configurationDuplicateButton")->click();
+    QCOMPARE(fixture.store.snapshot().configurations.size(), 3);
+    QVERIFY(fixture.model()->selectedSavedConfigurationID() != std::optional(alpha.id));
+}
+
+void TestConfigurationWindow::runStoresFirstAndRunsWhatWasStored()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration active = fixture.saved(configuration(QStringLiteral("Active")), true);
+    const RunnerConfiguration alpha = fixture.saved(configuration());
+    fixture.open();
+    fixture.model()->selectSavedConfiguration(alpha.id);
+    QVERIFY(fixture.settle(*fixture.model()));
+
+    typeArguments(fixture, QStringLiteral("-verbose\n-trace"));
+    QCOMPARE(fixture.model()->saveState(), ConfigurationSaveState::unsavedChanges);
+    button(fixture, "configurationRunButton")->click();
+
+    QCOMPARE(fixture.runs.size(), 1);
+    const QStringList arguments{QStringLiteral("-verbose"), QStringLiteral("-trace")};
+    QCOMPARE(fixture.runs.first().id, alpha.id);
+    QCOMPARE(fixture.runs.first().additionalLaunchArguments, arguments);
+    QCOMPARE(fixture.stored(alpha.id)->additionalLaunchArguments, arguments);
+    QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(active.id));
+}
+
+void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    fixture.open();
+    // An environment line without "=" cannot form a configuration: the save refuses it.
+    fixture.find<MultilineEntryField>(QStringLiteral("configurationEnvironmentField"))
+            ->editor()
+            ->setPlainText(QStringLiteral("no equals sign"));
+    button(fixture, "configurationRunButton")->click();
+
+    QVERIFY(fixture.runs.isEmpty());
+    QVERIFY(fixture.model()->errorMessage());
+    QWidget *banner = fixture.find<QWidget>(QStringLiteral("configurationErrorBanner"));
+    QVERIFY(banner->isVisible());
+    auto *message = fixture.find<QLabel>(QStringLiteral("configurationErrorMessage"));
+    QCOMPARE(message->text(), *fixture.model()->errorMessage());
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QVERIFY(fixture.stored(alpha.id)->environmentOverrides.isEmpty());
+    draw(fixture, QStringLiteral("error-banner"));
+}
+
+void TestConfigurationWindow::stopPassesTheOperation()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    fixture.open();
+    const RunnerOperation operation = operationOf(alpha);
+    fixture.statusBar()->setRunState(RunnerActivity::building(), operation);
+
+    QPushButton *run = button(fixture, "configurationRunButton");
+    QCOMPARE(run->text(), QStringLiteral("Stop"));
+    QVERIFY(run->isEnabled());
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+             QStringLiteral("Building Alpha…"));
+    draw(fixture, QStringLiteral("running"));
+    run->click();
+    QCOMPARE(fixture.stops, QList<QUuid>{operation.id});
+    QVERIFY(fixture.runs.isEmpty());
+
+    fixture.statusBar()->setRunState(RunnerActivity::stopping(), operation);
+    QCOMPARE(run->text(), QStringLiteral("Stopping…"));
+    QVERIFY(!run->isEnabled());
+
+    fixture.statusBar()->setRunState(RunnerActivity::failed(QStringLiteral("Stopped")), operation);
+    QCOMPARE(run->text(), QStringLiteral("Run"));
+    QVERIFY(run->isEnabled());
+}
+
+void TestConfigurationWindow::blockedWhileAnotherRuns()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration beta = fixture.saved(configuration(QStringLiteral("Beta")));
+    fixture.saved(configuration(), true);
+    fixture.open();
+    fixture.statusBar()->setRunState(RunnerActivity::building(), operationOf(beta));
+
+    QPushButton *run = button(fixture, "configurationRunButton");
+    QCOMPARE(run->text(), QStringLiteral("Run"));
+    QVERIFY(!run->isEnabled());
+    QCOMPARE(run->toolTip(),
+             QStringLiteral("Quillstem is already working on Beta. Stop it before running this "
+                            "configuration."));
+    QVERIFY(button(fixture, "configurationDuplicateButton")->isEnabled());
+}
+
+void TestConfigurationWindow::pillPerSaveState_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("draft") << QStringLiteral("draft") << true << QStringLiteral("Not saved yet");
+    QTest::newRow("active") << QStringLiteral("active") << true
+                            << QStringLiteral("Active in menu bar");
+    QTest::newRow("saved, not active") << QStringLiteral("saved") << false << QString();
+    QTest::newRow("unsaved changes")
+            << QStringLiteral("edited") << true << QStringLiteral("Unsaved changes");
+}
+
+void TestConfigurationWindow::pillPerSaveState()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, shown);
+    QFETCH(QString, title);
+
+    ConfigurationWindowFixture fixture;
+    if (situation != QLatin1String("draft")) {
+        fixture.saved(configuration(QStringLiteral("Other")), situation == QLatin1String("saved"));
+        fixture.saved(configuration(), situation != QLatin1String("saved"));
+    }
+    fixture.open();
+    if (situation == QLatin1String("saved"))
+        fixture.model()->selectSavedConfiguration(fixture.store.snapshot().configurations[0].id);
+    if (situation == QLatin1String("edited"))
+        typeArguments(fixture, QStringLiteral("-edited"));
+    auto *pill = fixture.find<StatusPill>(QStringLiteral("configurationStatusPill"));
+    QCOMPARE(pill->isVisible(), shown);
+    if (shown)
+        QCOMPARE(pill->title(), title);
+}
+
+void TestConfigurationWindow::nameEditing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("storedName");
+
+    QTest::newRow("Return commits")
+            << QStringLiteral("Renamed") << QStringLiteral("return") << QStringLiteral("Renamed");
+    QTest::newRow("Return unchanged renames nothing")
+            << QStringLiteral("Alpha") << QStringLiteral("return") << QStringLiteral("Alpha");
+    QTest::newRow("surrounding blanks reach the model, which trims")
+            << QStringLiteral("  Spaced  ") << QStringLiteral("return") << QStringLiteral("Spaced");
+    QTest::newRow("Escape cancels")
+            << QStringLiteral("Renamed") << QStringLiteral("escape") << QStringLiteral("Alpha");
+    QTest::newRow("leaving the field commits")
+            << QStringLiteral("Renamed") << QStringLiteral("focus") << QStringLiteral("Alpha 2");
+    QTest::newRow("switching configuration discards")
+            << QStringLiteral("Renamed") << QStringLiteral("switch") << QStringLiteral("Alpha");
+}
+
+void TestConfigurationWindow::nameEditing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    QFETCH(QString, storedName);
+    if (ending == QLatin1String("focus"))
+        storedName = typed;
+
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    const RunnerConfiguration beta = fixture.saved(configuration(QStringLiteral("Beta")));
+    fixture.open();
+    QApplication::setActiveWindow(fixture.window());
+    auto *header = fixture.window()->detail()->header();
+    fixture.find<QToolButton>(QStringLiteral("configurationRename"))->click();
+    QLineEdit *editor = header->nameEditor();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("Alpha"));
+    QTRY_VERIFY(editor->hasFocus());
+    editor->setText(typed);
+
+    if (ending == QLatin1String("return"))
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (ending == QLatin1String("escape"))
+        QTest::keyClick(editor, Qt::Key_Escape);
+    else if (ending == QLatin1String("focus"))
+        fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"))
+                ->editor()
+                ->setFocus();
+    else
+        fixture.model()->selectSavedConfiguration(beta.id);
+
+    QVERIFY(!header->session().isEditing());
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(fixture.stored(alpha.id)->name, storedName);
+    QCOMPARE(fixture.stored(beta.id)->name, QStringLiteral("Beta"));
+    // Nothing the ending set off renames anything afterwards.
+    editor->clearFocus();
+    QApplication::processEvents();
+    QCOMPARE(fixture.stored(alpha.id)->name, storedName);
+}
+
+void TestConfigurationWindow::sidebarRows_data()
+{
+    QTest::addColumn<int>("savedCount");
+    QTest::addColumn<bool>("editsDraft");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("draft alone, no header") << 0 << true << QStringList{"New Configuration"};
+    QTest::newRow("one saved") << 1 << false << QStringList{"[Configurations]", "C1"};
+    QTest::newRow("draft above several, both with headers")
+            << 3 << true
+            << QStringList{"[Draft]", "New Configuration", "[Configurations]", "C1", "C2", "C10"};
+}
+
+void TestConfigurationWindow::sidebarRows()
+{
+    QFETCH(int, savedCount);
+    QFETCH(bool, editsDraft);
+    QFETCH(QStringList, rows);
+
+    ConfigurationWindowFixture fixture;
+    for (const int number : {10, 1, 2}) {
+        if (number <= savedCount || (savedCount == 3))
+            fixture.saved(configuration(QStringLiteral("C%1").arg(number)), number == 1);
+    }
+    fixture.open();
+    if (editsDraft)
+        fixture.find<QToolButton>(QStringLiteral("configurationNewButton"))->click();
+    QCOMPARE(fixture.sidebarRows(), rows);
+    QCOMPARE(fixture.find<QToolButton>(QStringLiteral("configurationDeleteButton"))->isEnabled(),
+             !editsDraft);
+    QListWidget *list = fixture.window()->sidebar()->list();
+    int actives = 0;
+    for (int index = 0; index < list->count(); ++index) {
+        QWidget *row = list->itemWidget(list->item(index));
+        if (row && row->findChild<QWidget *>(QStringLiteral("configurationRowCheckmark")))
+            ++actives;
+    }
+    QCOMPARE(actives, savedCount > 0 ? 1 : 0);
+    fixture.window()->sidebar()->requestDeletionOfSelected();
+    QCOMPARE(fixture.window()->sidebar()->configurationPendingDeletion().has_value(), !editsDraft);
+}
+
+void TestConfigurationWindow::sidebarSelectionLoadsTheLastChoice()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    const RunnerConfiguration beta = fixture.saved(configuration(QStringLiteral("Beta")));
+    const RunnerConfiguration gamma = fixture.saved(configuration(QStringLiteral("Gamma")));
+    fixture.open();
+    QListWidget *list = fixture.window()->sidebar()->list();
+    // Two selections before the event loop runs: only the last is loaded.
+    list->setCurrentRow(2);
+    list->setCurrentRow(3);
+    QCOMPARE(fixture.model()->selectedSavedConfigurationID(), std::optional(alpha.id));
+    QTRY_COMPARE(fixture.model()->selectedSavedConfigurationID(), std::optional(gamma.id));
+    QVERIFY(fixture.settle(*fixture.model()));
+    QCOMPARE(fixture.window()->sidebar()->selection(), ConfigurationSidebarItem::saved(gamma.id));
+    Q_UNUSED(beta);
+
+    // The model moving on takes the list along.
+    fixture.find<QToolButton>(QStringLiteral("configurationNewButton"))->click();
+    QCOMPARE(fixture.window()->sidebar()->selection(), ConfigurationSidebarItem::draft());
+}
+
+void TestConfigurationWindow::deletion_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestConfigurationWindow::deletion()
+{
+    QFETCH(bool, confirm);
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    const RunnerConfiguration beta = fixture.saved(configuration(QStringLiteral("Beta")));
+    fixture.open();
+    fixture.find<QToolButton>(QStringLiteral("configurationDeleteButton"))->click();
+    auto *dialog = fixture.find<QMessageBox>(QStringLiteral("configurationDeleteConfirmation"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->text(), QStringLiteral("Delete “Alpha”?"));
+    QCOMPARE(dialog->informativeText(),
+             QStringLiteral("This removes the saved configuration from Quillstem. Your project "
+                            "is not affected."));
+    QCOMPARE(dialog->textFormat(), Qt::PlainText);
+    dialog->findChild<QPushButton *>(confirm ? QStringLiteral("configurationDeleteConfirm")
+                                             : QStringLiteral("configurationDeleteCancel"))
+            ->click();
+
+    QVERIFY(!fixture.window()->sidebar()->configurationPendingDeletion());
+    QCOMPARE(fixture.stored(alpha.id) == nullptr, confirm);
+    QVERIFY(fixture.stored(beta.id));
+    if (confirm) {
+        QCOMPARE(fixture.model()->selectedSavedConfigurationID(), std::optional(beta.id));
+        QCOMPARE(fixture.window()->sidebar()->selection(),
+                 ConfigurationSidebarItem::saved(beta.id));
+    }
+}
+
+void TestConfigurationWindow::unavailableDestination()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.saved(configuration(QStringLiteral("Old Pad"), device(QStringLiteral("Old Pad"))),
+                  true);
+    fixture.open();
+    auto *destinations = fixture.find<QComboBox>(QStringLiteral("configurationDestinationMenu"));
+    QCOMPARE(destinations->currentText(), QStringLiteral("Old Pad — Unavailable"));
+    QVERIFY(!fixture.model()->canSave());
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+             QStringLiteral("Choose a replacement for the unavailable destination."));
+    QVERIFY(!button(fixture, "configurationRunButton")->isEnabled());
+    draw(fixture, QStringLiteral("unavailable-destination"));
+}
+
+void TestConfigurationWindow::reopenKeepsStateAndClearsFocus()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.open();
+    QApplication::setActiveWindow(fixture.window());
+    ConfigurationEditorModel *model = fixture.model();
+    typeArguments(fixture, QStringLiteral("-kept"));
+    QPlainTextEdit *arguments
+            = fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"))
+                      ->editor();
+    arguments->setFocus();
+    QTRY_VERIFY(arguments->hasFocus());
+
+    // Shown again while visible: the focus stays.
+    fixture.controller->showWindow();
+    QApplication::processEvents();
+    QVERIFY(arguments->hasFocus());
+
+    fixture.window()->close();
+    QVERIFY(!fixture.window()->isVisible());
+    arguments->setFocus();
+    fixture.controller->showWindow();
+    QVERIFY(fixture.window()->isVisible());
+    QCOMPARE(fixture.model(), model);
+    QCOMPARE(model->additionalArgumentsText(), QStringLiteral("-kept"));
+    QTRY_VERIFY(!arguments->hasFocus());
+    QCOMPARE(fixture.scripted->discovery.calls.size(), 1);
+}
+
+void TestConfigurationWindow::geometrySurvivesANewWindow()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.open();
+    QCOMPARE(fixture.window()->size(),
+             QSize(ConfigurationWindowController::contentWidth,
+                   ConfigurationWindowController::contentHeight));
+    fixture.window()->resize(1010, 730);
+    fixture.window()->close();
+    QVERIFY(fixture.defaults.contains(ConfigurationWindowController::autosaveName()));
+
+    std::unique_ptr<ConfigurationWindowController> reopened = fixture.makeController();
+    reopened->showWindow();
+    QCOMPARE(reopened->window()->size(), QSize(1010, 730));
+    reopened->window()->resize(100, 100);
+    QVERIFY(reopened->window()->width() >= ConfigurationView::minimumWidth);
+    QVERIFY(reopened->window()->height() >= ConfigurationView::minimumHeight);
+}
+
+QS_REGISTER_TEST(TestConfigurationWindow);
+#include "tst_ConfigurationWindow.moc"
