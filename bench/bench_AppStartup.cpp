@@ -8,6 +8,7 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
 #include "Models/JsonSupport.h"
+#include "SandboxedApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <optional>
 
 #include <benchmark/benchmark.h>
@@ -62,18 +62,6 @@ bool ping(const QString &socketPath)
     return ok;
 }
 
-std::optional<double> residentMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return std::nullopt;
-}
-
 struct Launched
 {
     QTemporaryDir home;
@@ -83,30 +71,14 @@ struct Launched
 
 void start(Launched &launched)
 {
-    const QString home = launched.home.path();
-    launched.socketPath = home + QStringLiteral("/q.sock");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), launched.socketPath);
-    launched.process.setProcessEnvironment(environment);
-    launched.process.setProgram(applicationPath());
-    launched.process.setArguments({QStringLiteral("--quillstem-cli-launch")});
-    launched.process.setStandardOutputFile(QProcess::nullDevice());
-    launched.process.setStandardErrorFile(QProcess::nullDevice());
-    launched.process.start();
+    launched.socketPath = launched.home.path() + QStringLiteral("/q.sock");
+    SandboxedApplication::start(
+            launched.process, applicationPath(), launched.home.path(), launched.socketPath);
 }
 
 void stop(Launched &launched)
 {
-    ::kill(pid_t(launched.process.processId()), SIGTERM);
-    if (!launched.process.waitForFinished(10000)) {
-        launched.process.kill();
-        launched.process.waitForFinished();
-    }
+    SandboxedApplication::stop(launched.process);
 }
 
 void BM_TimeToFirstPing(benchmark::State &state)
@@ -145,7 +117,8 @@ void BM_IdleResidentMemory(benchmark::State &state)
             QThread::usleep(500);
         // Settled: started, served a request and then left alone for a while.
         QThread::sleep(2);
-        const std::optional<double> resident = residentMegabytes(launched.process.processId());
+        const std::optional<double> resident
+                = SandboxedApplication::residentMegabytes(launched.process.processId());
         stop(launched);
         if (!resident) {
             state.SkipWithError("no resident size");

@@ -45,7 +45,6 @@ public:
         co_await never;
         co_return std::unexpected(BuildServiceError::malformedBuildSettings());
     }
-    void cancel() override { }
 };
 
 class NoNotifications : public UserNotificationServicing

@@ -1,55 +1,80 @@
-// A build that floods the log: the stand-in replays a 19 MB build log as fast as it can print it
-// while the whole application runs in this process (coordinator, status item and menus, progress
-// routing, run history, command socket and service). Measured:
-//   - BM_BarePrint: the stand-in's build command with its output going to /dev/null;
-//   - BM_FloodedBuildThroughApplication: the same build started over the application's command
-//     channel, until the run coordinator reports its end, while a client asks for "status" and
-//     "readLog" every 50 ms; counter "worstStall_ms" is the worst lateness of a 5 ms heartbeat
-//     timer on the main thread.
-// Goals: the flooded build ends within 1 s of the bare print time; no stall over 50 ms.
+// A build that floods the log, watched from outside: the real application runs as a child
+// process in a sandbox (its own home, the stand-in toolchain as its system root) and is driven
+// over its socket, as an agent drives it. The stand-in replays a 19 MB build log as fast as it
+// can print it. A pinging client on a thread of its own asks "ping" every few milliseconds; the
+// socket's answers come from the main thread, so the worst ping latency is the worst stall of
+// the main thread as a user or an agent would meet it.
 //
-//   cmake --preset dev && cmake --build --preset dev --target bench_LogFlood xcode-standin
-//   build/dev/bench/bench_LogFlood
-#include "App/AppCoordinator.h"
-#include "App/AppEnvironment.h"
-#include "Platform/ApplicationPresenceController.h"
-#include "Platform/UserDefaults.h"
+// Figures, each with its goal:
+//   - worst stall while the build floods the log (from its start until the status turns idle),
+//     and around its end (from shortly before the status turns idle until a second after):
+//     <= 50 ms each;
+//   - "showOperation", "readLog" with logSummaryOnly, "readLog" with logErrorsOnly on an
+//     operation with a 19 MB log, both the live one and a retained one: <= 50 ms of stall;
+//   - resident memory, idle, after six such builds and after an agent read a whole 19 MB log:
+//     <= 80 MB;
+//   - "readLog" of a whole 19 MB log, time to the first byte of the answer: <= 150 ms.
+// BM_BarePrint is the stand-in's build printing the same log to /dev/null, for scale.
+//
+// Measure on a Release build (the machine is shared: run it when it is quiet, and more than
+// once; pinning to a few processors, taskset -c 4-7, steadies the figures):
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
+//   cmake --build build/release --target quillstem xcode-standin bench_LogFlood
+//   build/release/bench/bench_LogFlood
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
+#include "Commands/QuillstemSocket.h"
+#include "Models/JsonSupport.h"
+#include "Platform/AppPaths.h"
+#include "SandboxedApplication.h"
 #include "Services/BuildService.h"
-#include "Services/ConfigurationStore.h"
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunCoordinator.h"
-#include "Services/RunLogStore.h"
+#include "Services/ConfigurationStoreSnapshot.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 logSize = 19 * 1000 * 1000;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-QString standinPath()
+constexpr qint64 logSize = 19 * 1000 * 1000;
+constexpr int floodCount = 6;
+
+double milliseconds(Clock::duration duration)
 {
-    return QDir(QCoreApplication::applicationDirPath())
-            .filePath(QStringLiteral("../tools/xcode-standin/xcode-standin"));
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// Compile steps with long command lines and the odd warning, as a large Swift project prints them.
+QString besideBenchmarks(const QString &relative)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1String("/../")
+                           + relative);
+}
+
+// Compile steps with long command lines and the odd warning and error, as a large Swift project
+// prints them.
 QByteArray generateLog()
 {
     QByteArray out;
@@ -61,44 +86,147 @@ QByteArray generateLog()
         out += "SwiftCompile normal arm64 Compiling\\ View.swift " + path
                 + " (in target 'SampleApp' from project 'SampleApp')\n";
         out += "    cd /Users/dev/Projects/SampleApp\n";
-        out += "    "
-               "/Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/usr/"
-               "bin/swift-frontend "
-               "-frontend -c -primary-file "
+        out += "    /Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/"
+               "usr/bin/swift-frontend -frontend -c -primary-file "
                 + path + " -target arm64-apple-ios17.0-simulator -Onone -module-name SampleApp\n\n";
-        if (random.bounded(1000) < 20)
+        const int roll = int(random.bounded(1000));
+        if (roll < 20)
             out += path
-                    + ":12:5: warning: variable 'value' was never mutated; consider changing to "
-                      "'let' constant\n";
+                    + ":12:5: warning: variable 'value' was never mutated; consider changing "
+                      "to 'let' constant\n";
+        else if (roll < 22)
+            out += path + ":40:9: error: cannot find 'helper' in scope\n";
     }
     return out;
 }
 
-struct Environment
+struct Exchange
+{
+    std::optional<QuillstemCommandResponse> response;
+    Clock::time_point sent;
+    Clock::time_point firstByte;
+    Clock::time_point answered;
+};
+
+// One request on a connection of its own, as the command-line tool makes them.
+Exchange exchange(const QString &socketPath, const QuillstemCommandRequest &request)
+{
+    Exchange result;
+    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
+    if (!address)
+        return result;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return result;
+    result.sent = Clock::now();
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+                == 0
+        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+        pollfd readable{descriptor, POLLIN, 0};
+        while (::poll(&readable, 1, -1) < 0 && errno == EINTR) { }
+        result.firstByte = Clock::now();
+        const auto reply = QuillstemSocket::readMessage(descriptor, qsizetype(1) << 30, true);
+        result.answered = Clock::now();
+        if (reply) {
+            if (const auto object = Json::parseObject(*reply)) {
+                if (auto response = QuillstemCommandResponse::fromJson(*object))
+                    result.response = std::move(*response);
+            }
+        }
+    }
+    ::close(descriptor);
+    return result;
+}
+
+// Pings the application every few milliseconds from a thread of its own and keeps how long each
+// answer took.
+class Pinger
+{
+public:
+    explicit Pinger(QString socketPath)
+        : m_socketPath(std::move(socketPath))
+    { }
+    ~Pinger() { stop(); }
+
+    void start()
+    {
+        m_running = true;
+        m_thread = std::thread([this] {
+            const QuillstemCommandRequest ping
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+            while (m_running) {
+                const Exchange answer = exchange(m_socketPath, ping);
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_samples.push_back({answer.sent, answer.answered});
+                }
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+
+    void stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // The longest answer among the pings that were waiting at some moment between the two.
+    double worstBetween(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::lock_guard lock(m_mutex);
+        double worst = 0;
+        for (const Sample &sample : m_samples) {
+            if (sample.answered >= from && sample.sent <= to)
+                worst = std::max(worst, milliseconds(sample.answered - sample.sent));
+        }
+        return worst;
+    }
+
+private:
+    struct Sample
+    {
+        Clock::time_point sent;
+        Clock::time_point answered;
+    };
+
+    QString m_socketPath;
+    std::atomic<bool> m_running = false;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+};
+
+// The application with its own home folder, a stand-in system root whose sample project floods
+// its build log, and a configuration for that project.
+struct Sandbox
 {
     QTemporaryDir folder;
     QString root;
-    QString projectPath;
-    UserDefaults defaults{folder.filePath(QStringLiteral("Quillstem.conf"))};
-    QuillstemPreferences preferences{&defaults};
-    std::unique_ptr<AppCoordinator> coordinator;
-    RunnerConfiguration configuration;
+    QString socketPath;
+    QProcess application;
     QString error;
+    std::unique_ptr<Pinger> pinger;
 
-    Environment()
+    Sandbox()
     {
         root = folder.filePath(QStringLiteral("root"));
-        if (QProcess::execute(standinPath(), {QStringLiteral("make-root"), root}) != 0) {
+        if (QProcess::execute(besideBenchmarks(QStringLiteral("tools/xcode-standin/xcode-standin")),
+                              {QStringLiteral("make-root"), root})
+            != 0) {
             error = QStringLiteral("make-root failed");
             return;
         }
-        projectPath = root + QStringLiteral("/Projects/SampleApp/SampleApp.xcodeproj");
-        QFile log(projectPath + QStringLiteral("/flood.log"));
+        const QString project = root + QStringLiteral("/Projects/SampleApp/SampleApp.xcodeproj");
+        QFile log(project + QStringLiteral("/flood.log"));
         if (!log.open(QIODevice::WriteOnly) || log.write(generateLog()) < logSize) {
             error = QStringLiteral("cannot write the flood log");
             return;
         }
-        QFile side(projectPath + QStringLiteral("/xcode-standin.json"));
+        log.close();
+        QFile side(project + QStringLiteral("/xcode-standin.json"));
         QJsonObject knobs;
         if (side.open(QIODevice::ReadOnly))
             knobs = QJsonDocument::fromJson(side.readAll()).object();
@@ -113,175 +241,324 @@ struct Environment
         }
         side.close();
 
-        AppEnvironment environment = AppEnvironment::standard(&defaults);
-        environment.paths = AppPaths(folder.filePath(QStringLiteral("Quillstem")));
-        environment.systemPaths = SystemPaths(root);
-        environment.showsStatusItem = false;
-        environment.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"),
-                                              folder.filePath(QStringLiteral("q.sock")));
-        preferences.markOnboardingCompleted();
-        coordinator = std::make_unique<AppCoordinator>(
-                &preferences,
-                ApplicationPresenceController::remembering(ActivationPolicy::accessory),
-                environment);
-        coordinator->start(false);
+        const QString home = folder.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        socketPath = folder.filePath(QStringLiteral("q.sock"));
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
+        SandboxedApplication::start(
+                application,
+                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
+                home,
+                socketPath,
+                extra);
+        if (!application.waitForStarted(10000)) {
+            error = QStringLiteral("the application did not start");
+            return;
+        }
+        const Clock::time_point deadline = Clock::now() + 20s;
+        while (!answers(QuillstemCommandName::ping)) {
+            if (Clock::now() > deadline) {
+                error = QStringLiteral("the socket never answered");
+                return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
 
         QuillstemCommandRequest create
                 = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-        create.projectPath = projectPath;
+        create.projectPath = project;
         create.destinationReference = QStringLiteral("My Mac");
         create.configurationName = QStringLiteral("Flood");
         create.makeActive = true;
-        const QuillstemCommandResponse created
-                = QCoro::waitFor(AppCoordinator::handleCommandRequest(coordinator.get(), create));
-        const std::optional<RunnerConfiguration> active
-                = coordinator->configurationStore()->activeConfiguration();
-        if (!created.ok || !active) {
+        const Exchange created = exchange(socketPath, create);
+        if (!created.response || !created.response->ok) {
             error = QStringLiteral("createConfiguration failed: ")
-                    + (created.error ? created.error->message : QString());
+                    + (created.response && created.response->error
+                               ? created.response->error->message
+                               : QString());
             return;
         }
-        configuration = *active;
+        pinger = std::make_unique<Pinger>(socketPath);
+        pinger->start();
+    }
+
+    ~Sandbox()
+    {
+        pinger.reset();
+        SandboxedApplication::stop(application);
+    }
+
+    bool answers(QuillstemCommandName command) const
+    {
+        const Exchange answer = exchange(socketPath, QuillstemCommandRequest::forCommand(command));
+        return answer.response && answer.response->ok;
+    }
+
+    std::optional<double> resident() const
+    {
+        return SandboxedApplication::residentMegabytes(application.processId());
+    }
+    AppPaths paths() const
+    {
+        return AppPaths(folder.filePath(QStringLiteral("home/.local/share/Quillstem")));
     }
 };
 
-Environment &environment()
+Sandbox &sandbox()
 {
-    static Environment instance;
+    static Sandbox instance;
     return instance;
 }
 
+struct Figures
+{
+    double bareSeconds = 0;
+    double floodSeconds = 0;
+    double worstWhileFlooding = 0;
+    double worstAroundTheEnd = 0;
+    double worstQuery = 0;
+    QString worstQueryName;
+    double residentAfterFloods = 0;
+    double residentAfterWholeRead = 0;
+    double wholeReadFirstByte = 0;
+    QList<QUuid> operations;
+} s_figures;
+
 void BM_BarePrint(benchmark::State &state)
 {
-    Environment &setup = environment();
-    if (!setup.error.isEmpty()) {
-        state.SkipWithError(setup.error.toStdString().c_str());
+    Sandbox &box = sandbox();
+    if (!box.error.isEmpty()) {
+        state.SkipWithError(qPrintable(box.error));
+        return;
+    }
+    // The build command of the configuration the application made, as its build service runs it.
+    QFile stored(box.paths().configurationsFile());
+    const auto object = stored.open(QIODevice::ReadOnly) ? Json::parseObject(stored.readAll())
+                                                         : JsonResult<QJsonObject>();
+    const auto snapshot = object
+            ? ConfigurationStoreSnapshot::fromJson(*object)
+            : JsonResult<ConfigurationStoreSnapshot>(std::unexpected(object.error()));
+    if (!snapshot || !snapshot->activeConfiguration()) {
+        state.SkipWithError("no configuration");
         return;
     }
     QTemporaryDir derivedData;
+    const RunnerConfiguration &configuration = *snapshot->activeConfiguration();
     const Command command = BuildService::xcodebuildCommand(
-            setup.configuration,
-            derivedData.path(),
-            BuildService::buildActionArguments(setup.configuration));
+            configuration, derivedData.path(), BuildService::buildActionArguments(configuration));
+    QProcessEnvironment environment;
+    for (auto entry = command.environment.cbegin(); entry != command.environment.cend(); ++entry)
+        environment.insert(entry.key(), entry.value());
     for (auto _ : state) {
         QProcess build;
-        build.setProgram(command.executableURL.toLocalFile());
-        build.setArguments(command.arguments);
-        QProcessEnvironment processEnvironment;
-        for (auto entry = command.environment.cbegin(); entry != command.environment.cend();
-             ++entry)
-            processEnvironment.insert(entry.key(), entry.value());
-        build.setProcessEnvironment(processEnvironment);
+        build.setProcessEnvironment(environment);
         if (command.currentDirectoryURL)
             build.setWorkingDirectory(command.currentDirectoryURL->toLocalFile());
         build.setStandardOutputFile(QProcess::nullDevice());
         build.setStandardErrorFile(QProcess::nullDevice());
-        build.start();
+        const Clock::time_point started = Clock::now();
+        build.start(command.executableURL.toLocalFile(), command.arguments);
         build.waitForFinished(-1);
+        state.SetIterationTime(milliseconds(Clock::now() - started) / 1e3);
         if (build.exitCode() != 0) {
             state.SkipWithError("the bare build failed");
             return;
         }
     }
 }
-BENCHMARK(BM_BarePrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BarePrint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_FloodedBuildThroughApplication(benchmark::State &state)
+// Starts a build, follows it as an agent does (status and the last lines every 50 ms) until the
+// status turns idle, then keeps watching for a second.
+void BM_FloodedBuildOverTheSocket(benchmark::State &state)
 {
-    Environment &setup = environment();
-    if (!setup.error.isEmpty()) {
-        state.SkipWithError(setup.error.toStdString().c_str());
+    Sandbox &box = sandbox();
+    if (!box.error.isEmpty()) {
+        state.SkipWithError(qPrintable(box.error));
         return;
     }
-    AppCoordinator *coordinator = setup.coordinator.get();
-    RunCoordinator *run = coordinator->runCoordinator();
-    double worstStall = 0;
-    qsizetype logLength = 0;
     for (auto _ : state) {
-        using Clock = std::chrono::steady_clock;
-        QEventLoop ended;
-        QObject::connect(run,
-                         &RunCoordinator::activityChanged,
-                         &ended,
-                         [&ended](const RunnerActivity &activity) {
-                             if (!activity.isBusy())
-                                 ended.quit();
-                         });
-
-        // The heartbeat: how late does a 5 ms timer fire while the log floods in?
-        constexpr auto beat = std::chrono::milliseconds(5);
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        Clock::time_point last = Clock::now();
-        double stall = 0;
-        QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
-            const Clock::time_point now = Clock::now();
-            stall = std::max(stall,
-                             std::chrono::duration<double, std::milli>(now - last - beat).count());
-            last = now;
-        });
-
-        // A client following the run, as an agent does.
-        QTimer follower;
-        QObject::connect(&follower, &QTimer::timeout, &follower, [coordinator] {
-            for (QuillstemCommandName name :
-                 {QuillstemCommandName::status, QuillstemCommandName::readLog}) {
-                QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(name);
-                request.logTailLineCount = 20;
-                // Answered on the main thread like every request from the socket.
-                [](QCoro::Task<QuillstemCommandResponse> task) -> QCoro::Task<> {
-                    co_await std::move(task);
-                }(AppCoordinator::handleCommandRequest(coordinator, request));
-            }
-        });
-
         QuillstemCommandRequest start
                 = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
         start.operation = QuillstemRequestedOperation::build;
-        QElapsedTimer timer;
-        timer.start();
-        const QuillstemCommandResponse started
-                = QCoro::waitFor(AppCoordinator::handleCommandRequest(coordinator, start));
-        if (!started.ok) {
+        const Exchange started = exchange(box.socketPath, start);
+        if (!started.response || !started.response->ok || !started.response->operationID) {
             state.SkipWithError("the start was refused");
             return;
         }
-        last = Clock::now();
-        heartbeat.start(beat);
-        follower.start(50);
-        if (run->activity().isBusy())
-            ended.exec();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        heartbeat.stop();
-        follower.stop();
+        s_figures.operations.append(*started.response->operationID);
+        Clock::time_point idle;
+        std::optional<QuillstemCommandStatus> status;
+        for (;;) {
+            const Exchange asked
+                    = exchange(box.socketPath,
+                               QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+            QuillstemCommandRequest tail
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            tail.logTailLineCount = 20;
+            (void)exchange(box.socketPath, tail);
+            if (asked.response && asked.response->status
+                && !asked.response->status->activeOperation) {
+                idle = asked.answered;
+                status = asked.response->status;
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(1s);
+        const double seconds = milliseconds(idle - started.sent) / 1e3;
         state.SetIterationTime(seconds);
-        worstStall = std::max(worstStall, stall);
-        logLength = coordinator->logStore()->text().size();
-        if (!run->lastCompletion()
-            || run->lastCompletion()->outcome != RunnerOperationOutcome::succeeded) {
+        s_figures.floodSeconds = std::max(s_figures.floodSeconds, seconds);
+        s_figures.worstWhileFlooding = std::max(s_figures.worstWhileFlooding,
+                                                box.pinger->worstBetween(started.answered, idle));
+        s_figures.worstAroundTheEnd = std::max(s_figures.worstAroundTheEnd,
+                                               box.pinger->worstBetween(idle - 100ms, idle + 1s));
+        if (!status->lastCompletion
+            || status->lastCompletion->outcome != QuillstemCommandOutcome::succeeded) {
             state.SkipWithError("the flooded build did not succeed");
             return;
         }
     }
-    state.counters["worstStall_ms"] = worstStall;
-    state.counters["logCharacters"] = double(logLength);
+    state.counters["worstStallWhileFlooding_ms"] = s_figures.worstWhileFlooding;
+    state.counters["worstStallAroundTheEnd_ms"] = s_figures.worstAroundTheEnd;
 }
-BENCHMARK(BM_FloodedBuildThroughApplication)
+BENCHMARK(BM_FloodedBuildOverTheSocket)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(3);
+        ->Iterations(floodCount);
+
+// Summaries and failure lines of a 19 MB log: the last operation's (the live log) and the
+// first one's (a retained log), each asked twice (the second time a retained summary is known).
+void BM_QueriesOfA19MBLog(benchmark::State &state)
+{
+    Sandbox &box = sandbox();
+    if (!box.error.isEmpty() || s_figures.operations.size() < 2) {
+        state.SkipWithError("no flooded operations");
+        return;
+    }
+    double worstStall = 0;
+    double worstAnswer = 0;
+    for (auto _ : state) {
+        for (const QUuid &operation :
+             {s_figures.operations.constLast(), s_figures.operations.constFirst()}) {
+            const QString which = operation == s_figures.operations.constLast()
+                    ? QStringLiteral("live")
+                    : QStringLiteral("retained");
+            QuillstemCommandRequest show
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::showOperation);
+            show.operationID = operation;
+            QuillstemCommandRequest summary
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            summary.logOperationID = operation;
+            summary.logSummaryOnly = true;
+            QuillstemCommandRequest failures
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            failures.logOperationID = operation;
+            failures.logErrorsOnly = true;
+            const QList<std::pair<QString, QuillstemCommandRequest>> queries{
+                    {QStringLiteral("showOperation"), show},
+                    {QStringLiteral("readLog logSummaryOnly"), summary},
+                    {QStringLiteral("readLog logErrorsOnly"), failures}};
+            for (const auto &[name, request] : queries) {
+                const Exchange answer = exchange(box.socketPath, request);
+                if (!answer.response || !answer.response->ok) {
+                    state.SkipWithError(qPrintable(name + QStringLiteral(" failed")));
+                    return;
+                }
+                // Pings still waiting when the answer came may yet be late: give them time.
+                std::this_thread::sleep_for(100ms);
+                const double stall = box.pinger->worstBetween(answer.sent, answer.answered);
+                worstAnswer = std::max(worstAnswer, milliseconds(answer.answered - answer.sent));
+                if (stall > s_figures.worstQuery) {
+                    s_figures.worstQuery = stall;
+                    s_figures.worstQueryName = name + QStringLiteral(", ") + which;
+                }
+                worstStall = std::max(worstStall, stall);
+            }
+        }
+    }
+    state.counters["worstStall_ms"] = worstStall;
+    state.counters["slowestAnswer_ms"] = worstAnswer;
+}
+BENCHMARK(BM_QueriesOfA19MBLog)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Resident memory once the application sits idle after the floods, then the time to the first
+// byte of a whole 19 MB log and the resident memory once that reader went away.
+void BM_MemoryAndAWholeRead(benchmark::State &state)
+{
+    Sandbox &box = sandbox();
+    if (!box.error.isEmpty() || s_figures.operations.isEmpty()) {
+        state.SkipWithError("no flooded operations");
+        return;
+    }
+    for (auto _ : state) {
+        std::this_thread::sleep_for(2s);
+        s_figures.residentAfterFloods = box.resident().value_or(0);
+        QuillstemCommandRequest whole
+                = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+        const Exchange answer = exchange(box.socketPath, whole);
+        if (!answer.response || !answer.response->ok || !answer.response->log
+            || answer.response->log->text.size() < logSize) {
+            state.SkipWithError("the whole log was not read");
+            return;
+        }
+        s_figures.wholeReadFirstByte = milliseconds(answer.firstByte - answer.sent);
+        state.SetIterationTime(milliseconds(answer.answered - answer.sent) / 1e3);
+        std::this_thread::sleep_for(2s);
+        s_figures.residentAfterWholeRead = box.resident().value_or(0);
+    }
+    state.counters["firstByte_ms"] = s_figures.wholeReadFirstByte;
+    state.counters["residentAfterFloods_MiB"] = s_figures.residentAfterFloods;
+    state.counters["residentAfterWholeRead_MiB"] = s_figures.residentAfterWholeRead;
+}
+BENCHMARK(BM_MemoryAndAWholeRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void printFigure(const char *figure, double value, const char *unit, double goal)
+{
+    std::printf("%-72s %8.1f %-3s (goal <= %.0f) %s\n",
+                figure,
+                value,
+                unit,
+                goal,
+                value <= goal ? "met" : "MISSED");
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!s_figures.operations.isEmpty()) {
+        std::printf("\n");
+        printFigure("worst main-thread stall while a build floods 19 MB of log",
+                    s_figures.worstWhileFlooding,
+                    "ms",
+                    50);
+        printFigure(
+                "worst stall around the end of that build", s_figures.worstAroundTheEnd, "ms", 50);
+        printFigure(qPrintable(QStringLiteral("worst stall of a query on a 19 MB log (%1)")
+                                       .arg(s_figures.worstQueryName)),
+                    s_figures.worstQuery,
+                    "ms",
+                    50);
+        printFigure("resident memory after six 19 MB runs, idle",
+                    s_figures.residentAfterFloods,
+                    "MiB",
+                    80);
+        printFigure("resident memory after reading a whole 19 MB log, idle",
+                    s_figures.residentAfterWholeRead,
+                    "MiB",
+                    80);
+        printFigure("\"readLog\" of a whole 19 MB log, time to the first byte",
+                    s_figures.wholeReadFirstByte,
+                    "ms",
+                    150);
+    }
     return 0;
 }

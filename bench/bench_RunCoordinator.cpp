@@ -1,13 +1,23 @@
-// From RunCoordinator::start to the launch confirmation of the stand-in's sample app on a
-// simulator (the moment the coordinator publishes "running"), beside a shell script that runs the
-// same stand-in commands back to back and stops its clock when the launch tool announces the app.
-// The ratios printed at the end are the coordinator's time over the script's, as measured and
-// without the fixed waits the run driver and its launch session ask for (the script has none);
-// what is left above 1 is the road's own cost: the history and log writes, the stage records,
-// the scheme reading, the device viewer and the hand-overs between the steps.
+// Two roads through the run coordinator against the stand-in toolchain, each beside the least the
+// same tools take on their own:
+//   - a build-only operation, from RunCoordinator::start until it is idle again, beside the two
+//     stand-in xcodebuild commands it runs (the build and the build settings query) run back to
+//     back; goal: at most 3 times as long;
+//   - a run on a simulator, from RunCoordinator::start to the launch confirmation of the sample
+//     app (the moment the coordinator publishes "running"), beside a shell script that runs the
+//     same stand-in commands back to back and stops its clock when the launch tool announces the
+//     app; goal: at most 1.2 times as long once the fixed waits the run driver and its launch
+//     session ask for (the window for an early exit, the polls for the confirmation) are taken
+//     out, since the script has none.
+// Both coordinator roads run with an empty history and with a full one (100 records and their
+// logs). What is left above the tools' own time is the road's cost: the history and log writes,
+// the stage records, the scheme reading, the device viewer and the hand-overs between steps.
 //
-//   cmake --preset dev && cmake --build --preset dev --target bench_RunCoordinator xcode-standin
-//   build/dev/bench/bench_RunCoordinator
+// Measure on a Release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
+//   cmake --build build/release --target xcode-standin bench_RunCoordinator
+//   build/release/bench/bench_RunCoordinator
 //
 // The stand-in is looked up beside the benchmark's build folder; QUILLSTEM_STANDIN names another.
 #include "Execution/ApplicationRunDriver.h"
@@ -124,9 +134,17 @@ Root &root()
     return instance;
 }
 
-double s_coordinatorSeconds = 0;
-double s_fixedWaitSeconds = 0;
-double s_scriptSeconds = 0;
+// Means of the measured iterations, for the ratios printed at the end.
+struct Means
+{
+    double runToLaunch[2] = {0, 0}; // by history: empty, full
+    double runFixedWaits[2] = {0, 0};
+    double buildToIdle[2] = {0, 0};
+    double script = 0;
+    double toolsOfABuild = 0;
+} s_means;
+
+constexpr int fullHistory = 100;
 
 // The fixed waits the run driver and its launch session ask for (the launch session's window for
 // an early failure, the polls for the launch confirmation) are part of the product, not overhead
@@ -153,6 +171,95 @@ bool waitFor(RunCoordinator &coordinator, const std::function<bool()> &done)
     return done();
 }
 
+// An application folder whose history holds `records` finished records, each with its log.
+void fillHistory(const AppPaths &paths, const RunnerConfiguration &configuration, int records)
+{
+    if (records == 0)
+        return;
+    RunnerOperationStore history(paths);
+    RunLogStore logs(paths);
+    for (int i = 0; i < records; ++i) {
+        const RunnerOperation operation{QUuid::createUuid(),
+                                        RunnerWorkflowKind::run,
+                                        configuration.id,
+                                        configuration.name,
+                                        QDateTime::currentDateTimeUtc(),
+                                        false};
+        history.begin(operation, configuration);
+        history.updateRecord(operation.id, [](RunnerOperationRecord &record) {
+            record.complete(RunnerOperationOutcome::succeeded,
+                            QDateTime::currentDateTimeUtc(),
+                            QStringLiteral("Run succeeded."));
+        });
+        logs.begin(operation.id, configuration);
+        logs.append(QString(4000, QLatin1Char('x')) + QLatin1Char('\n'));
+        logs.setComplete(true);
+        logs.flush();
+    }
+    logs.pruneOperationLogs();
+    logs.waitForFiles();
+    history.waitForWrites();
+}
+
+// The coordinator with its stores over a fresh application folder and the stand-in's tools.
+struct Road
+{
+    QTemporaryDir folder;
+    AppPaths paths{folder.path()};
+    std::unique_ptr<RunLogStore> logStore;
+    std::unique_ptr<RunnerOperationStore> operationStore;
+    LinuxWorkspace workspace;
+    std::shared_ptr<std::chrono::nanoseconds> slept = std::make_shared<std::chrono::nanoseconds>(0);
+    std::unique_ptr<RunCoordinator> coordinator;
+
+    Road(const Root &stand, int historyRecords)
+    {
+        fillHistory(paths, stand.configuration, historyRecords);
+        logStore = std::make_unique<RunLogStore>(paths);
+        operationStore = std::make_unique<RunnerOperationStore>(paths);
+        ApplicationRunDriver::Collaborators collaborators;
+        collaborators.workspace = &workspace;
+        collaborators.commandFactory = ExecutionCommandFactory(SystemPaths(stand.path));
+        const ExecutionClock system = ExecutionClock::system();
+        collaborators.clock = ExecutionClock{
+                [sleep = system.sleep, slept = slept](std::chrono::milliseconds duration) {
+                    return countedSleep(sleep, slept, duration);
+                },
+                system.now};
+        RunCoordinator::Services services;
+        services.logStore = logStore.get();
+        services.operationStore = operationStore.get();
+        services.buildService = std::make_shared<BuildService>(paths);
+        services.driverRegistry
+                = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{
+                        std::make_shared<ApplicationRunDriver>(std::move(collaborators))});
+        services.failureNotificationsEnabled = [] {
+            return false;
+        };
+        coordinator = std::make_unique<RunCoordinator>(std::move(services));
+    }
+};
+
+int historyIndex(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? 0 : 1;
+}
+
+// Starts an operation as an agent would and waits until `done` holds; false when it did not
+// start or never got there.
+bool startAndWait(RunCoordinator &coordinator,
+                  const Root &stand,
+                  RunnerWorkflowKind kind,
+                  const std::function<bool()> &done)
+{
+    const auto id = coordinator.start(stand.configuration,
+                                      kind,
+                                      ExecutionMode::run,
+                                      RunnerOperationOrigin::commandLine,
+                                      true);
+    return id && waitFor(coordinator, done);
+}
+
 void BM_CoordinatorStartToLaunch(benchmark::State &state)
 {
     Root &stand = root();
@@ -160,49 +267,18 @@ void BM_CoordinatorStartToLaunch(benchmark::State &state)
         state.SkipWithError("no stand-in root");
         return;
     }
-    QTemporaryDir folder;
-    const AppPaths paths(folder.path());
-    RunLogStore logStore(paths);
-    RunnerOperationStore operationStore(paths);
-    LinuxWorkspace workspace;
-    ApplicationRunDriver::Collaborators collaborators;
-    collaborators.workspace = &workspace;
-    collaborators.commandFactory = ExecutionCommandFactory(SystemPaths(stand.path));
-    const ExecutionClock system = ExecutionClock::system();
-    const auto slept = std::make_shared<std::chrono::nanoseconds>(0);
-    collaborators.clock
-            = ExecutionClock{[sleep = system.sleep, slept](std::chrono::milliseconds duration) {
-                                 return countedSleep(sleep, slept, duration);
-                             },
-                             system.now};
-    RunCoordinator::Services services;
-    services.logStore = &logStore;
-    services.operationStore = &operationStore;
-    services.buildService = std::make_shared<BuildService>(paths);
-    services.driverRegistry
-            = std::make_shared<ExecutionDriverRegistry>(QList<std::shared_ptr<ExecutionDriver>>{
-                    std::make_shared<ApplicationRunDriver>(std::move(collaborators))});
-    services.failureNotificationsEnabled = [] {
-        return false;
-    };
-    RunCoordinator coordinator(std::move(services));
-
+    Road road(stand, int(state.range(0)));
+    RunCoordinator &coordinator = *road.coordinator;
     double total = 0;
     double fixedWaits = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        *slept = {};
-        const auto id = coordinator.start(stand.configuration,
-                                          RunnerWorkflowKind::run,
-                                          ExecutionMode::run,
-                                          RunnerOperationOrigin::commandLine,
-                                          true);
-        const bool launched
-                = id && waitFor(coordinator, [&] {
-                      return !coordinator.activity().isBusy()
-                              || coordinator.activity().kind() == RunnerActivity::Kind::running;
-                  });
+        *road.slept = {};
+        const bool launched = startAndWait(coordinator, stand, RunnerWorkflowKind::run, [&] {
+            return !coordinator.activity().isBusy()
+                    || coordinator.activity().kind() == RunnerActivity::Kind::running;
+        });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!launched || coordinator.activity().kind() != RunnerActivity::Kind::running) {
             state.SkipWithError(qPrintable(QStringLiteral("the run did not launch: %1")
@@ -212,20 +288,109 @@ void BM_CoordinatorStartToLaunch(benchmark::State &state)
         }
         state.SetIterationTime(seconds);
         total += seconds;
-        fixedWaits += double(slept->count()) / 1e9;
+        fixedWaits += double(road.slept->count()) / 1e9;
         coordinator.stop();
         waitFor(coordinator, [&] { return !coordinator.activity().isBusy(); });
     }
     if (state.iterations() > 0) {
-        s_coordinatorSeconds = total / double(state.iterations());
-        s_fixedWaitSeconds = fixedWaits / double(state.iterations());
-        state.counters["fixed waits ms"] = s_fixedWaitSeconds * 1e3;
+        s_means.runToLaunch[historyIndex(state)] = total / double(state.iterations());
+        s_means.runFixedWaits[historyIndex(state)] = fixedWaits / double(state.iterations());
+        state.counters["fixed waits ms"] = s_means.runFixedWaits[historyIndex(state)] * 1e3;
     }
 }
 BENCHMARK(BM_CoordinatorStartToLaunch)
+        ->ArgName("history")
+        ->Arg(0)
+        ->Arg(fullHistory)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(10);
+
+void BM_CoordinatorBuildOnlyStartToIdle(benchmark::State &state)
+{
+    Root &stand = root();
+    if (!stand.valid) {
+        state.SkipWithError("no stand-in root");
+        return;
+    }
+    Road road(stand, int(state.range(0)));
+    RunCoordinator &coordinator = *road.coordinator;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ended = startAndWait(coordinator, stand, RunnerWorkflowKind::build, [&] {
+            return !coordinator.activity().isBusy();
+        });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!ended || !coordinator.lastCompletion()
+            || coordinator.lastCompletion()->outcome != RunnerOperationOutcome::succeeded) {
+            state.SkipWithError("the build did not succeed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        s_means.buildToIdle[historyIndex(state)] = total / double(state.iterations());
+}
+BENCHMARK(BM_CoordinatorBuildOnlyStartToIdle)
+        ->ArgName("history")
+        ->Arg(0)
+        ->Arg(fullHistory)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
+
+// The two commands of a build-only operation, started one after the other as the build service
+// starts them, their output read to the end.
+void BM_StandinBuildToolsAlone(benchmark::State &state)
+{
+    Root &stand = root();
+    if (!stand.valid) {
+        state.SkipWithError("no stand-in root");
+        return;
+    }
+    QTemporaryDir derivedData;
+    const QList<Command> commands{
+            BuildService::xcodebuildCommand(
+                    stand.configuration,
+                    derivedData.path(),
+                    BuildService::buildActionArguments(stand.configuration)),
+            BuildService::xcodebuildCommand(stand.configuration,
+                                            derivedData.path(),
+                                            BuildService::settingsActionArguments())};
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const Command &command : commands) {
+            QProcess process;
+            QProcessEnvironment environment;
+            for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
+                environment.insert(it.key(), it.value());
+            process.setProcessEnvironment(environment);
+            if (command.currentDirectoryURL)
+                process.setWorkingDirectory(command.currentDirectoryURL->toLocalFile());
+            process.start(command.executableURL.toLocalFile(), command.arguments);
+            process.waitForFinished(-1);
+            (void)process.readAll();
+            if (process.exitCode() != 0) {
+                state.SkipWithError("a stand-in command failed");
+                return;
+            }
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.iterations() > 0)
+        s_means.toolsOfABuild = total / double(state.iterations());
+}
+BENCHMARK(BM_StandinBuildToolsAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(20);
 
 // The same commands the coordinator's services run, in one script: build, the settings query,
 // boot, wait until booted, install, launch with the console attached until the announcement.
@@ -254,7 +419,10 @@ QString builtApplication(const RunnerConfiguration &configuration, const QString
             + chosen->settings.value(QStringLiteral("FULL_PRODUCT_NAME"));
 }
 
-QString script(const Root &stand, const QString &derivedData, const QString &launchOutput)
+// The launch tool's output goes to the file named by the script's first argument: a file of its
+// own for each run, so that the wait can never match an announcement of an earlier run (and send
+// its interrupt before the launch tool could forward it).
+QString script(const Root &stand, const QString &derivedData)
 {
     const RunnerConfiguration &configuration = stand.configuration;
     const ExecutionCommandFactory factory{SystemPaths(stand.path)};
@@ -289,12 +457,13 @@ QString script(const Root &stand, const QString &derivedData, const QString &lau
                     {QStringLiteral("simctl"), QStringLiteral("install"), udid, app},
                     configuration))
                     + QStringLiteral(" >/dev/null"),
+            QStringLiteral("rm -f \"$1\""),
             QStringLiteral("NSUnbufferedIO=YES ")
-                    + shellLine(factory.simulatorLaunchCommand(request)) + QStringLiteral(" >")
-                    + shellQuoted(launchOutput) + QStringLiteral(" 2>&1 &"),
+                    + shellLine(factory.simulatorLaunchCommand(request))
+                    + QStringLiteral(" >\"$1\" 2>&1 &"),
             QStringLiteral("launcher=$!"),
-            QStringLiteral("until grep -q '^com.example.SampleApp: ' ") + shellQuoted(launchOutput)
-                    + QStringLiteral("; do :; done"),
+            QStringLiteral(
+                    "until grep -q '^com.example.SampleApp: ' \"$1\" 2>/dev/null; do :; done"),
             QStringLiteral("echo $(( $(date +%s%N) - started ))"),
             QStringLiteral("kill -INT $launcher; wait $launcher || true"),
     };
@@ -310,11 +479,14 @@ void BM_ShellScriptSameCommands(benchmark::State &state)
     }
     QTemporaryDir folder;
     const QString derivedData = folder.filePath(QStringLiteral("DerivedData"));
-    const QString text = script(stand, derivedData, folder.filePath(QStringLiteral("launch.log")));
+    const QString text = script(stand, derivedData);
     double total = 0;
+    int run = 0;
     for (auto _ : state) {
         QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), text});
+        const QString launchOutput = folder.filePath(QStringLiteral("launch-%1.log").arg(++run));
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), text, QStringLiteral("sh"), launchOutput});
         shell.waitForFinished(-1);
         bool ok = false;
         const qint64 nanoseconds
@@ -330,7 +502,7 @@ void BM_ShellScriptSameCommands(benchmark::State &state)
         total += seconds;
     }
     if (state.iterations() > 0)
-        s_scriptSeconds = total / double(state.iterations());
+        s_means.script = total / double(state.iterations());
 }
 BENCHMARK(BM_ShellScriptSameCommands)
         ->Unit(benchmark::kMillisecond)
@@ -345,17 +517,36 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (s_coordinatorSeconds > 0 && s_scriptSeconds > 0) {
-        const double withoutWaits = s_coordinatorSeconds - s_fixedWaitSeconds;
-        std::printf("start to launch confirmation: coordinator %.1f ms (%.1f ms of it the run "
-                    "driver's fixed waits), "
-                    "shell script %.1f ms\n",
-                    s_coordinatorSeconds * 1e3,
-                    s_fixedWaitSeconds * 1e3,
-                    s_scriptSeconds * 1e3);
-        std::printf("ratio coordinator / script: %.2f; without the fixed waits: %.2f\n",
-                    s_coordinatorSeconds / s_scriptSeconds,
-                    withoutWaits / s_scriptSeconds);
+    const char *histories[] = {"empty history", "full history"};
+    for (int history = 0; history < 2; ++history) {
+        if (s_means.buildToIdle[history] > 0 && s_means.toolsOfABuild > 0) {
+            const double ratio = s_means.buildToIdle[history] / s_means.toolsOfABuild;
+            std::printf("build-only start to idle, %s: %.1f ms, the stand-in's two commands alone "
+                        "%.1f ms: ratio %.2f (goal <= 3) %s\n",
+                        histories[history],
+                        s_means.buildToIdle[history] * 1e3,
+                        s_means.toolsOfABuild * 1e3,
+                        ratio,
+                        ratio <= 3 ? "met" : "MISSED");
+        }
+    }
+    for (int history = 0; history < 2; ++history) {
+        if (s_means.runToLaunch[history] > 0 && s_means.script > 0) {
+            const double withoutWaits
+                    = s_means.runToLaunch[history] - s_means.runFixedWaits[history];
+            const double ratio = withoutWaits / s_means.script;
+            std::printf(
+                    "run start to launch confirmation, %s: %.1f ms (%.1f ms of it the run "
+                    "driver's fixed waits), shell script %.1f ms: ratio %.2f, without the fixed "
+                    "waits %.2f (goal <= 1.2) %s\n",
+                    histories[history],
+                    s_means.runToLaunch[history] * 1e3,
+                    s_means.runFixedWaits[history] * 1e3,
+                    s_means.script * 1e3,
+                    s_means.runToLaunch[history] / s_means.script,
+                    ratio,
+                    ratio <= 1.2 ? "met" : "MISSED");
+        }
     }
     return 0;
 }

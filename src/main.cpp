@@ -4,6 +4,7 @@
 #include "App/SymbolImages.h"
 #include "App/TerminationSignals.h"
 #include "Platform/ApplicationPresenceController.h"
+#include "Platform/ProcessMemory.h"
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -53,6 +54,7 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
 
 int main(int argc, char *argv[])
 {
+    ProcessMemory::mapLargeBuffersAlone();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillstem"));
     QApplication::setApplicationName(QStringLiteral("Quillstem"));

@@ -57,11 +57,30 @@ void QuillstemCommandConnection::setAnswer(QByteArray bytes)
 {
     m_answer = std::move(bytes);
     m_answerOffset = 0;
+    m_answerPieces = nullptr;
+}
+
+void QuillstemCommandConnection::setAnswer(std::function<QByteArray()> pieces)
+{
+    m_answer = {};
+    m_answerOffset = 0;
+    m_answerPieces = std::move(pieces);
 }
 
 QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
 {
-    while (m_answerOffset < m_answer.size()) {
+    for (;;) {
+        // The next piece is made only once the peer took the last one.
+        if (m_answerOffset == m_answer.size() && m_answerPieces) {
+            m_answer = m_answerPieces();
+            m_answerOffset = 0;
+            if (m_answer.isEmpty()) {
+                m_answerPieces = nullptr;
+                break;
+            }
+        }
+        if (m_answerOffset == m_answer.size())
+            break;
         const ssize_t written = ::send(m_descriptor,
                                        m_answer.constData() + m_answerOffset,
                                        static_cast<size_t>(m_answer.size() - m_answerOffset),

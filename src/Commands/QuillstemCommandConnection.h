@@ -67,8 +67,11 @@ public:
 
     // Sets the bytes to write; sending starts with the next send().
     void setAnswer(QByteArray bytes);
+    // Sets an answer made piece by piece as the peer takes it: each call gives the next piece,
+    // an empty one once all were given.
+    void setAnswer(std::function<QByteArray()> pieces);
     SendStatus send();
-    // The part of the answer not yet taken by the peer.
+    // The part of the answer not yet taken by the peer, as far as it is made.
     qsizetype unsentBytes() const { return m_answer.size() - m_answerOffset; }
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
@@ -94,6 +97,7 @@ private:
     QuillstemSocketError m_failure;
     QByteArray m_answer;
     qsizetype m_answerOffset = 0;
+    std::function<QByteArray()> m_answerPieces;
     // Bytes seen past the request, and whether the peer has ended its stream.
     qsizetype m_bytesAfterRequest = 0;
     bool m_peerClosed = false;

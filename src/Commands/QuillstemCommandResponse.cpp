@@ -3,6 +3,7 @@
 #include "Commands/CommandJson.h"
 #include "Commands/QuillstemCommandRequest.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -25,33 +26,58 @@ void insertRecords(QJsonObject &object,
         object.insert(key, CommandJson::array(*records));
 }
 
-std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path);
+// The walk names nothing on its way down: a path is put together only for the rare number
+// that is found, from the innermost step outwards.
+bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath);
 
-std::optional<QString> firstNonFiniteNumber(const QJsonObject &object, const QString &path)
+bool findNonFiniteNumber(const QJsonObject &object, QStringList &reversedPath)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QString inner = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
-        if (auto found = firstNonFiniteNumber(it.value(), inner))
-            return found;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> firstNonFiniteNumber(const QJsonValue &value, const QString &path)
-{
-    if (value.isDouble() && !std::isfinite(value.toDouble()))
-        return path;
-    if (value.isObject())
-        return firstNonFiniteNumber(value.toObject(), path);
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (qsizetype index = 0; index < array.size(); ++index) {
-            if (auto found
-                = firstNonFiniteNumber(array.at(index), u"%1[%2]"_s.arg(path).arg(index)))
-                return found;
+        if (findNonFiniteNumber(it.value(), reversedPath)) {
+            reversedPath.append(it.key());
+            return true;
         }
     }
-    return std::nullopt;
+    return false;
+}
+
+bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return !std::isfinite(value.toDouble());
+    case QJsonValue::Object:
+        return findNonFiniteNumber(value.toObject(), reversedPath);
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (qsizetype index = 0; index < array.size(); ++index) {
+            if (findNonFiniteNumber(array.at(index), reversedPath)) {
+                reversedPath.append(u"[%1]"_s.arg(index));
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Log texts longer than this are encoded in slices of this many code units.
+constexpr qsizetype textSliceSize = 64 * 1024;
+
+std::optional<QString> firstNonFiniteNumber(const QJsonObject &object)
+{
+    QStringList reversedPath;
+    if (!findNonFiniteNumber(object, reversedPath))
+        return std::nullopt;
+    QString path;
+    for (auto step = reversedPath.crbegin(); step != reversedPath.crend(); ++step) {
+        if (!path.isEmpty() && !step->startsWith(u'['))
+            path.append(u'.');
+        path.append(*step);
+    }
+    return path;
 }
 
 } // namespace
@@ -146,8 +172,67 @@ JsonResult<QuillstemCommandResponse> QuillstemCommandResponse::fromJson(const QJ
 std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandResponse::encode() const
 {
     const QJsonObject object = toJson();
-    if (auto path = firstNonFiniteNumber(object, {}))
+    if (auto path = firstNonFiniteNumber(object))
         return std::unexpected(QuillstemCommandEncodingError{
                 QuillstemCommandEncodingError::Kind::nonFiniteNumber, *path});
     return Json::toCompactJson(object);
+}
+
+std::expected<QuillstemCommandResponse::Pieces, QuillstemCommandEncodingError>
+QuillstemCommandResponse::encodedPieces() const
+{
+    struct Slices
+    {
+        QByteArray head;
+        QString text; // shares the response's text
+        QByteArray tail;
+        qsizetype next = -1; // -1: the head is next; text.size(): the tail; beyond: done
+    };
+    const auto whole = [this]() -> std::expected<Pieces, QuillstemCommandEncodingError> {
+        auto encoded = encode();
+        if (!encoded)
+            return std::unexpected(encoded.error());
+        return Pieces([encoded = *std::move(encoded), given = false]() mutable {
+            return std::exchange(given, true) ? QByteArray() : std::move(encoded);
+        });
+    };
+    if (!log || log->text.size() <= textSliceSize)
+        return whole();
+    // The envelope is encoded with a stand-in for the text; the text is then written in slices
+    // where the stand-in stands.
+    QuillstemCommandResponse envelope = *this;
+    const QString standIn = QUuid::createUuid().toString(QUuid::Id128);
+    envelope.log->text = standIn;
+    const auto encoded = envelope.encode();
+    if (!encoded)
+        return std::unexpected(encoded.error());
+    const QByteArray quoted = '"' + standIn.toLatin1() + '"';
+    const qsizetype at = encoded->indexOf(quoted);
+    if (at < 0 || encoded->indexOf(quoted, at + 1) >= 0)
+        return whole();
+    auto slices = std::make_shared<Slices>(
+            Slices{encoded->first(at + 1), log->text, encoded->sliced(at + quoted.size() - 1)});
+    return Pieces([slices]() -> QByteArray {
+        Slices &s = *slices;
+        const qsizetype size = s.text.size();
+        if (s.next < 0) {
+            s.next = 0;
+            return std::exchange(s.head, QByteArray());
+        }
+        if (s.next > size)
+            return {};
+        if (s.next == size) {
+            s.next = size + 1;
+            s.text = QString();
+            return std::exchange(s.tail, QByteArray());
+        }
+        qsizetype length = std::min(textSliceSize, size - s.next);
+        // A surrogate pair stays in one slice.
+        if (s.next + length < size && s.text.at(s.next + length - 1).isHighSurrogate()
+            && s.text.at(s.next + length).isLowSurrogate())
+            ++length;
+        const QByteArray piece = Json::compactStringContent(QStringView(s.text).sliced(s.next, length));
+        s.next += length;
+        return piece;
+    });
 }

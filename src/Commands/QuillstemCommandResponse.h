@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 struct QuillstemCommandRequest;
@@ -66,6 +67,12 @@ struct QuillstemCommandResponse
     // The wire form: compact UTF-8, keys sorted at every depth, every "/" written as "\/",
     // no line feed (the server appends one).
     [[nodiscard]] std::expected<QByteArray, QuillstemCommandEncodingError> encode() const;
+    // The same bytes in pieces, made one at a time as the server sends them: a long log text
+    // is encoded a slice at a time, so its first bytes leave at once, no thread encodes it whole
+    // in one go and no second copy of it is ever whole. Each call gives the next piece, an empty
+    // one once all were given. A number that cannot be written fails before any piece.
+    using Pieces = std::function<QByteArray()>;
+    [[nodiscard]] std::expected<Pieces, QuillstemCommandEncodingError> encodedPieces() const;
 
     bool operator==(const QuillstemCommandResponse &) const = default;
 };

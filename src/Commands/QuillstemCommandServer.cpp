@@ -342,13 +342,21 @@ void QuillstemCommandServer::answer(quint64 serial, const QuillstemCommandRespon
         return;
     // The send deadline runs from here, whatever the request phase left.
     connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
-    auto encoded = response.encode();
-    if (!encoded) {
+    // Made piece by piece as the peer takes it: a long log is never encoded whole in one go.
+    auto pieces = response.encodedPieces();
+    if (!pieces) {
         linger(serial); // nothing is written; the connection closes
         return;
     }
-    encoded->append('\n');
-    connection->setAnswer(*std::move(encoded));
+    connection->setAnswer([pieces = *std::move(pieces), ended = false]() mutable {
+        if (ended)
+            return QByteArray();
+        QByteArray piece = pieces();
+        if (!piece.isEmpty())
+            return piece;
+        ended = true;
+        return QByteArrayLiteral("\n");
+    });
     connection->setPhase(Connection::Phase::sending);
     writeAnswer(serial);
 }

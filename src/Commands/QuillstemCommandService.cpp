@@ -67,11 +67,11 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::dispatch(
     case QuillstemCommandName::stop:
         co_return stop(request);
     case QuillstemCommandName::readLog:
-        co_return readLog(request);
+        co_return co_await readLog(request);
     case QuillstemCommandName::listOperations:
         co_return listOperations(request);
     case QuillstemCommandName::showOperation:
-        co_return showOperation(request);
+        co_return co_await showOperation(request);
     case QuillstemCommandName::stopOperation:
         co_return stopOperation(request);
     case QuillstemCommandName::doctor:

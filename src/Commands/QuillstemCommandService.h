@@ -138,8 +138,9 @@ private:
 
     // History and logs
     QuillstemCommandResponse listOperations(const QuillstemCommandRequest &request) const;
-    Result showOperation(const QuillstemCommandRequest &request) const;
-    Result readLog(const QuillstemCommandRequest &request) const;
+    // A log that is not at hand is read and counted off the main thread.
+    QCoro::Task<Result> showOperation(QuillstemCommandRequest request);
+    QCoro::Task<Result> readLog(QuillstemCommandRequest request);
 
     // Self-checks
     QCoro::Task<Result> doctor(QuillstemCommandRequest request);

@@ -4,6 +4,10 @@
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 
 namespace {
@@ -33,20 +37,28 @@ QuillstemCommandResponse QuillstemCommandService::listOperations(
     return response;
 }
 
-QuillstemCommandService::Result QuillstemCommandService::showOperation(
-        const QuillstemCommandRequest &request) const
+QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::showOperation(
+        QuillstemCommandRequest request)
 {
     const auto record = operationRecord(request.operationID);
     if (!record)
-        return std::unexpected(record.error());
+        co_return std::unexpected(record.error());
+    std::optional<QuillstemCommandLogSummary> summary;
+    if (record->outcome) {
+        const QPointer<QuillstemCommandService> self(this);
+        summary = co_await RunLogQueries::logSummary(m_services.logStore, record->operation.id);
+        if (!self)
+            co_return std::unexpected(ServiceError::appUnavailable());
+    }
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.operationRecord = commandOperationRecord(*record, true);
-    return response;
+    response.operationRecord = QuillstemCommandOperationRecord::from(*record, std::move(summary));
+    co_return response;
 }
 
-QuillstemCommandService::Result QuillstemCommandService::readLog(
-        const QuillstemCommandRequest &request) const
+QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::readLog(
+        QuillstemCommandRequest request)
 {
+    const QPointer<QuillstemCommandService> self(this);
     RunLogQueries::ChunkRequest chunk;
     if (request.logStage) {
         chunk.stage = parseRunnerOperationStage(*request.logStage);
@@ -54,7 +66,7 @@ QuillstemCommandService::Result QuillstemCommandService::readLog(
             QStringList words;
             for (RunnerOperationStage stage : allRunnerOperationStages())
                 words.append(toWireText(stage));
-            return std::unexpected(ServiceError{
+            co_return std::unexpected(ServiceError{
                     QStringLiteral("invalid_log_stage"),
                     QStringLiteral("Unknown log stage '")
                             + ControlCharacters::escaped(*request.logStage) + QStringLiteral("'."),
@@ -64,10 +76,14 @@ QuillstemCommandService::Result QuillstemCommandService::readLog(
     if (request.logOperationID) {
         const QUuid &id = *request.logOperationID;
         if (!m_services.operationStore->record(id))
-            return std::unexpected(ServiceError{
+            co_return std::unexpected(ServiceError{
                     QStringLiteral("operation_not_found"), operationNotFoundMessage(id), {}});
-        if (!m_services.logStore->hasRetainedLog(id))
-            return std::unexpected(
+        QFuture<bool> retained = m_services.logStore->retainedLogExists(id);
+        const bool exists = co_await retained;
+        if (!self)
+            co_return std::unexpected(ServiceError::appUnavailable());
+        if (!exists)
+            co_return std::unexpected(
                     ServiceError{QStringLiteral("log_not_found"),
                                  QStringLiteral("No retained log is available for operation ")
                                          + Json::formatUuid(id) + QLatin1Char('.'),
@@ -79,9 +95,12 @@ QuillstemCommandService::Result QuillstemCommandService::readLog(
     chunk.tailLineCount = request.logTailLineCount;
     chunk.errorsOnly = request.logErrorsOnly.value_or(false);
     chunk.summaryOnly = request.logSummaryOnly.value_or(false);
+    QuillstemCommandLogChunk log = co_await RunLogQueries::logChunk(m_services.logStore, chunk);
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.log = RunLogQueries::logChunk(*m_services.logStore, chunk);
-    return response;
+    response.log = std::move(log);
+    co_return response;
 }
 
 std::expected<RunnerOperationRecord, ServiceError> QuillstemCommandService::operationRecord(
@@ -109,6 +128,6 @@ QuillstemCommandOperationRecord QuillstemCommandService::commandOperationRecord(
 {
     std::optional<QuillstemCommandLogSummary> summary;
     if (includesLogSummary && record.outcome)
-        summary = RunLogQueries::logSummary(*m_services.logStore, record.operation.id);
+        summary = RunLogQueries::knownLogSummary(*m_services.logStore, record.operation.id);
     return QuillstemCommandOperationRecord::from(record, std::move(summary));
 }

@@ -1,42 +1,15 @@
 #include "RunLogQueries.h"
 
+#include "Services/RunLogLines.h"
 #include "Services/RunLogStore.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
 namespace {
 
-const QLatin1StringView stageHeaderPrefix("=== Quillstem stage: ");
-const QLatin1StringView stageHeaderSuffix(" ===");
-
-// Calls onPiece with every piece of the text, in order.
-template<typename OnPiece>
-void forEachPiece(QStringView text, OnPiece &&onPiece)
-{
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) {
-            onPiece(text.sliced(start));
-            return;
-        }
-        QStringView piece = text.sliced(start, end - start);
-        if (piece.endsWith(u'\r'))
-            piece.chop(1);
-        onPiece(piece);
-        start = end + 1;
-    }
-}
-
-// The stage a header piece names, the name itself when it is no stage word.
-std::optional<QStringView> stageHeaderName(QStringView piece)
-{
-    if (piece.size() < stageHeaderPrefix.size() + stageHeaderSuffix.size()
-        || !piece.startsWith(stageHeaderPrefix) || !piece.endsWith(stageHeaderSuffix))
-        return std::nullopt;
-    return piece.sliced(stageHeaderPrefix.size(),
-                        piece.size() - stageHeaderPrefix.size() - stageHeaderSuffix.size());
-}
+using RunLogLines::forEachPiece;
 
 // The copied pieces joined by line feeds, with one after the last; empty when none was copied.
 class PieceCollector
@@ -53,43 +26,15 @@ private:
     QString m_text;
 };
 
-bool isFailureLine(QStringView piece)
-{
-    return piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive)
-            || piece.contains(QLatin1StringView(" failed"), Qt::CaseInsensitive)
-            || piece.startsWith(QLatin1StringView("failed"), Qt::CaseInsensitive)
-            || piece.contains(QLatin1StringView("timed out"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 namespace RunLogQueries {
 
-QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &request)
+namespace {
+
+// The filters, then the summary or the text: what a read does after it found its text.
+void applyFilters(QuillstemCommandLogChunk &chunk, QString text, const ChunkRequest &request)
 {
-    QuillstemCommandLogChunk chunk;
-    QString text;
-    const bool isLive = !request.operationID || request.operationID == store.currentOperationID();
-    if (isLive) {
-        chunk.generation = store.generation();
-        chunk.operationID = store.currentOperationID();
-        chunk.isComplete = store.isComplete();
-        chunk.nextOffset = store.utf8ByteCount();
-        if (request.isPlain() && (!request.generation || *request.generation == chunk.generation))
-            chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
-        text = chunk.offset > 0 ? store.textFromUtf8Offset(chunk.offset) : store.text();
-    } else {
-        const RunLogStore::LogText retained = store.logText(request.operationID);
-        chunk.generation = retained.generation;
-        chunk.operationID = retained.operationID;
-        chunk.isComplete = retained.isComplete;
-        const QByteArray bytes = retained.text.toUtf8();
-        chunk.nextOffset = bytes.size();
-        if (request.isPlain() && (!request.generation || *request.generation == chunk.generation))
-            chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
-        text = chunk.offset > 0 ? QString::fromUtf8(QByteArrayView(bytes).sliced(chunk.offset))
-                                : retained.text;
-    }
     if (request.stage)
         text = stageText(text, *request.stage);
     if (request.errorsOnly)
@@ -100,34 +45,136 @@ QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &
         chunk.summary = summary(text);
     else
         chunk.text = std::move(text);
+}
+
+bool startsAtOffset(const ChunkRequest &request, const QUuid &generation)
+{
+    return request.isPlain() && (!request.generation || *request.generation == generation);
+}
+
+// A retained log, from its bytes: runs on a worker thread.
+QuillstemCommandLogChunk retainedChunk(QuillstemCommandLogChunk chunk,
+                                       QByteArray bytes,
+                                       const ChunkRequest &request)
+{
+    chunk.nextOffset = bytes.size();
+    if (startsAtOffset(request, chunk.generation))
+        chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
+    QString text = QString::fromUtf8(QByteArrayView(bytes).sliced(chunk.offset));
+    bytes = QByteArray();
+    applyFilters(chunk, std::move(text), request);
     return chunk;
 }
 
-std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
-                                                     const QUuid &operationID)
+} // namespace
+
+QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, ChunkRequest request)
+{
+    QuillstemCommandLogChunk chunk;
+    if (!store)
+        co_return chunk;
+    const bool isLive = !request.operationID || request.operationID == store->currentOperationID();
+    if (!isLive) {
+        chunk.generation = *request.operationID;
+        chunk.operationID = request.operationID;
+        chunk.isComplete = true;
+        const std::optional<RunLogLines::Summary> known = store->knownSummary(*request.operationID);
+        if (known && request.summaryOnly && !request.stage && !request.errorsOnly
+            && !request.tailLineCount) {
+            chunk.nextOffset = known->byteCount;
+            chunk.summary = fromLines(*known);
+            co_return chunk;
+        }
+        // Read after every write queued before it, filtered on a worker thread.
+        QFuture<QuillstemCommandLogChunk> read
+                = store->readRetainedLog(*request.operationID)
+                          .then(QtFuture::Launch::Async, [chunk, request](QByteArray bytes) {
+                              return retainedChunk(chunk, std::move(bytes), request);
+                          });
+        co_return co_await read;
+    }
+
+    chunk.generation = store->generation();
+    chunk.operationID = store->currentOperationID();
+    chunk.isComplete = store->isComplete();
+    chunk.nextOffset = store->utf8ByteCount();
+    if (request.isPlain()) {
+        // Costs what it returns: the store finds the offset without a scan.
+        if (startsAtOffset(request, chunk.generation))
+            chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
+        chunk.text = chunk.offset > 0 ? store->textFromUtf8Offset(chunk.offset) : store->text();
+        co_return chunk;
+    }
+    if (!request.stage && !request.errorsOnly) {
+        // The tail is found from the end and the whole log's summary was kept as it grew.
+        if (request.tailLineCount)
+            applyFilters(chunk,
+                         tailText(store->text(), *request.tailLineCount),
+                         ChunkRequest{.summaryOnly = request.summaryOnly});
+        else
+            chunk.summary = fromLines(store->liveSummary());
+        co_return chunk;
+    }
+    // A stage or the failures: the whole text is read, on a worker thread, as it is now.
+    QFuture<QuillstemCommandLogChunk> filtered = QtFuture::makeReadyFuture().then(
+            QtFuture::Launch::Async, [chunk, text = store->text(), request]() mutable {
+                applyFilters(chunk, std::move(text), request);
+                return chunk;
+            });
+    co_return co_await filtered;
+}
+
+QCoro::Task<std::optional<QuillstemCommandLogSummary>> logSummary(QPointer<RunLogStore> store,
+                                                                  QUuid operationID)
+{
+    if (!store)
+        co_return std::nullopt;
+    // Asked after every write queued before: a log that is being written is there.
+    QFuture<bool> retained = store->retainedLogExists(operationID);
+    const bool exists = co_await retained;
+    if (!store || !exists)
+        co_return std::nullopt;
+    // Named outside the condition: g++ 12 mishandles a variable declared there in a coroutine.
+    const std::optional<RunLogLines::Summary> known = store->knownSummary(operationID);
+    if (known)
+        co_return fromLines(*known);
+    // Counted once, on a worker thread, then remembered.
+    QFuture<RunLogLines::Summary> counted
+            = store->readRetainedLog(operationID)
+                      .then(QtFuture::Launch::Async, [](QByteArray bytes) {
+                          const QString text = QString::fromUtf8(bytes);
+                          bytes = QByteArray();
+                          return RunLogLines::summarize(text);
+                      });
+    const RunLogLines::Summary lines = co_await counted;
+    if (store)
+        store->rememberSummary(operationID, lines);
+    co_return fromLines(lines);
+}
+
+std::optional<QuillstemCommandLogSummary> knownLogSummary(const RunLogStore &store,
+                                                          const QUuid &operationID)
 {
     if (!store.hasRetainedLog(operationID))
         return std::nullopt;
+    if (const std::optional<RunLogLines::Summary> known = store.knownSummary(operationID))
+        return fromLines(*known);
     return summary(store.logText(operationID).text);
 }
 
 QuillstemCommandLogSummary summary(QStringView text)
 {
+    return fromLines(RunLogLines::summarize(text));
+}
+
+QuillstemCommandLogSummary fromLines(const RunLogLines::Summary &lines)
+{
     QuillstemCommandLogSummary result;
-    result.byteCount = utf8ByteCount(text);
-    if (text.isEmpty())
-        return result;
-    forEachPiece(text, [&](QStringView piece) {
-        ++result.lineCount;
-        if (piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive))
-            ++result.errorCount;
-        if (piece.contains(QLatin1StringView("warning:"), Qt::CaseInsensitive))
-            ++result.warningCount;
-        if (const std::optional<QStringView> name = stageHeaderName(piece)) {
-            if (!result.stages.contains(*name))
-                result.stages.append(name->toString());
-        }
-    });
+    result.lineCount = lines.lineCount;
+    result.byteCount = lines.byteCount;
+    result.errorCount = lines.errorCount;
+    result.warningCount = lines.warningCount;
+    result.stages = lines.stages;
     return result;
 }
 
@@ -136,7 +183,7 @@ QString stageText(QStringView text, RunnerOperationStage stage)
     PieceCollector copied;
     std::optional<RunnerOperationStage> current;
     forEachPiece(text, [&](QStringView piece) {
-        if (const std::optional<QStringView> name = stageHeaderName(piece)) {
+        if (const std::optional<QStringView> name = RunLogLines::stageHeaderName(piece)) {
             current = parseRunnerOperationStage(*name);
             return;
         }
@@ -150,7 +197,7 @@ QString failureText(QStringView text)
 {
     PieceCollector copied;
     forEachPiece(text, [&](QStringView piece) {
-        if (isFailureLine(piece))
+        if (RunLogLines::tellsOfFailure(piece))
             copied.add(piece);
     });
     return copied.take();
@@ -183,30 +230,6 @@ QString tailText(QStringView text, qint64 lineCount)
     if (result.contains(u'\r'))
         result.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
     return result;
-}
-
-qint64 utf8ByteCount(QStringView text)
-{
-    qint64 bytes = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80) {
-            ++bytes;
-        } else if (c < 0x800) {
-            bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size
-                   && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            bytes += 4;
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            // An unpaired surrogate is written as one replacement byte.
-            ++bytes;
-        } else {
-            bytes += 3;
-        }
-    }
-    return bytes;
 }
 
 } // namespace RunLogQueries

@@ -3,10 +3,14 @@
 #include "Commands/QuillstemCommandLogChunk.h"
 #include "Commands/QuillstemCommandLogSummary.h"
 #include "Models/RunnerOperationEnumerations.h"
+#include "Services/RunLogLines.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -36,14 +40,22 @@ struct ChunkRequest
     bool isPlain() const { return !tailLineCount && !stage && !errorsOnly && !summaryOnly; }
 };
 
-// A plain read of the live log costs time in proportion to what it returns: the store keeps
-// the byte count and the way from byte offsets to text positions as the log grows. Filters and
-// summaries read the whole text.
-QuillstemCommandLogChunk logChunk(const RunLogStore &store, const ChunkRequest &request);
-// The summary of an operation's whole log; none when it is not retained.
-std::optional<QuillstemCommandLogSummary> logSummary(const RunLogStore &store,
-                                                     const QUuid &operationID);
+// Answers one read. What costs the main thread no more than what it returns is answered before
+// the first suspension: a plain read of the live log from an offset (the store keeps the byte
+// count and the way from offsets to text positions as the log grows), its tail, its summary
+// (kept as the text arrived). A stage or the failures of the live log are looked for on a worker
+// thread in the text as it stands at the call; a retained log is read after every write queued
+// before it and filtered on a worker thread.
+QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, ChunkRequest request);
+// The summary of an operation's whole log; none when it is not retained. A log that is not
+// at hand is counted once on a worker thread and remembered by the store.
+QCoro::Task<std::optional<QuillstemCommandLogSummary>> logSummary(QPointer<RunLogStore> store,
+                                                                  QUuid operationID);
+// The same without waiting: for a log at hand, or one small enough to read on the spot.
+std::optional<QuillstemCommandLogSummary> knownLogSummary(const RunLogStore &store,
+                                                          const QUuid &operationID);
 QuillstemCommandLogSummary summary(QStringView text);
+QuillstemCommandLogSummary fromLines(const RunLogLines::Summary &lines);
 
 // The lines under the stage's headers ("=== Quillstem stage: <stage> ==="), headers left out.
 QString stageText(QStringView text, RunnerOperationStage stage);
@@ -51,8 +63,5 @@ QString stageText(QStringView text, RunnerOperationStage stage);
 QString failureText(QStringView text);
 // The last lines, ending with a line feed exactly when the text does.
 QString tailText(QStringView text, qint64 lineCount);
-
-// The text's length in UTF-8, as QString::toUtf8 writes it.
-qint64 utf8ByteCount(QStringView text);
 
 } // namespace RunLogQueries

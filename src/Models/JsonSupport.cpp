@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cstring>
+
 QString JsonDecodingError::description() const
 {
     switch (kind) {
@@ -289,12 +292,103 @@ QByteArray toIndentedJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
+QByteArray escapeSlashes(const QByteArray &json)
+{
+    // One pass to count, one to copy: replacing in place would move the rest of a large
+    // response once for every slash in it.
+    const char *from = json.constData();
+    const char *const end = from + json.size();
+    const auto slashes = std::count(from, end, '/');
+    if (slashes == 0)
+        return json;
+    QByteArray escaped(json.size() + slashes, Qt::Uninitialized);
+    char *to = escaped.data();
+    while (from < end) {
+        const auto *slash = static_cast<const char *>(std::memchr(from, '/', size_t(end - from)));
+        const char *stop = slash ? slash : end;
+        std::memcpy(to, from, size_t(stop - from));
+        to += stop - from;
+        if (!slash)
+            break;
+        *to++ = '\\';
+        *to++ = '/';
+        from = slash + 1;
+    }
+    return escaped;
+}
+
+QByteArray compactStringContent(QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    // Six bytes are the most one code unit can take ("\u001f"); a pair takes four.
+    QByteArray content(text.size() * 6, Qt::Uninitialized);
+    char *out = content.data();
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    const auto escapedUnit = [&](char16_t unit) {
+        *out++ = '\\';
+        *out++ = 'u';
+        *out++ = hex[(unit >> 12) & 0xF];
+        *out++ = hex[(unit >> 8) & 0xF];
+        *out++ = hex[(unit >> 4) & 0xF];
+        *out++ = hex[unit & 0xF];
+    };
+    while (in < end) {
+        const char16_t unit = *in++;
+        if (unit >= 0x20 && unit < 0x80) {
+            if (unit == u'"' || unit == u'\\' || unit == u'/')
+                *out++ = '\\';
+            *out++ = char(unit);
+        } else if (unit < 0x20) {
+            switch (unit) {
+            case u'\b':
+                *out++ = '\\';
+                *out++ = 'b';
+                break;
+            case u'\t':
+                *out++ = '\\';
+                *out++ = 't';
+                break;
+            case u'\n':
+                *out++ = '\\';
+                *out++ = 'n';
+                break;
+            case u'\f':
+                *out++ = '\\';
+                *out++ = 'f';
+                break;
+            case u'\r':
+                *out++ = '\\';
+                *out++ = 'r';
+                break;
+            default:
+                escapedUnit(unit);
+            }
+        } else if (unit < 0x800) {
+            *out++ = char(0xC0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t point = QChar::surrogateToUcs4(unit, *in++);
+            *out++ = char(0xF0 | (point >> 18));
+            *out++ = char(0x80 | ((point >> 12) & 0x3F));
+            *out++ = char(0x80 | ((point >> 6) & 0x3F));
+            *out++ = char(0x80 | (point & 0x3F));
+        } else if (QChar::isSurrogate(unit)) {
+            escapedUnit(unit);
+        } else {
+            *out++ = char(0xE0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    content.truncate(out - content.constData());
+    return content;
+}
+
 QByteArray toCompactJson(const QJsonObject &object)
 {
     // "/" never appears outside a string in JSON, so escaping every one is safe.
-    QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    data.replace("/", "\\/");
-    return data;
+    return escapeSlashes(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 JsonResult<QJsonObject> parseObject(const QByteArray &data)

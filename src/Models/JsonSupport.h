@@ -83,6 +83,12 @@ inline void insertOptional(QJsonObject &object, const QString &key, const std::o
 QByteArray toIndentedJson(const QJsonObject &object);
 // Socket responses: compact, sorted keys, and "/" written as "\/".
 QByteArray toCompactJson(const QJsonObject &object);
+// Writes every "/" of encoded JSON as "\/"; safe because "/" stands only inside strings.
+QByteArray escapeSlashes(const QByteArray &json);
+// The inside of a JSON string (no quotes) as toCompactJson writes it: UTF-8, the escapes
+// QJsonDocument writes (an unpaired surrogate as "\udXXX"), and "/" as "\/". Lets a large text
+// be written in pieces that add up to the same bytes.
+QByteArray compactStringContent(QStringView text);
 // Parses a whole document that must be an object.
 JsonResult<QJsonObject> parseObject(const QByteArray &data);
 

@@ -8,8 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
+#include <QPointer>
 
 namespace {
 
@@ -19,13 +18,6 @@ QString readUtf8(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-bool removeEntry(const QFileInfo &entry)
-{
-    if (entry.isDir() && !entry.isSymLink())
-        return QDir(entry.absoluteFilePath()).removeRecursively();
-    return QFile::remove(entry.absoluteFilePath());
 }
 
 } // namespace
@@ -39,6 +31,7 @@ RunLogStore::RunLogStore(const AppPaths &paths, qint64 maximumCharacterCount, QO
     , m_lineHandler([this](QStringView line) { ingestLine(line); })
 {
     m_log.setText(readUtf8(filePath()), m_lineHandler);
+    m_isTextOnDisk = QFileInfo(filePath()).isFile();
 }
 
 QString RunLogStore::operationLogFilePath(const QUuid &operationID) const
@@ -75,6 +68,7 @@ void RunLogStore::begin(const QUuid &operationID, const RunnerConfiguration &con
 {
     m_generation = operationID;
     m_currentOperationID = operationID;
+    m_files.openOperationLog(operationLogFilePath(operationID));
     setComplete(false);
     // The text a failed write kept is replaced now: there is nothing left to write again.
     setWriteError(std::nullopt);
@@ -89,6 +83,8 @@ void RunLogStore::reset(const RunnerConfiguration *configuration)
     m_diagnostics.clear();
     m_seenDiagnostics.clear();
     m_log.setText(configuration ? header(*configuration, m_clock()) : QString(), m_lineHandler);
+    m_isTextOnDisk = false;
+    m_files.append(m_log.text());
     Q_EMIT textChanged(m_log.text());
     if (m_log.lineCount() != lineCountBefore)
         Q_EMIT lineCountChanged(m_log.lineCount());
@@ -106,8 +102,11 @@ void RunLogStore::append(QStringView piece)
 {
     const qint64 lineCountBefore = m_log.lineCount();
     const qsizetype diagnosticCountBefore = m_diagnostics.size();
-    if (m_log.append(piece, m_lineHandler).isEmpty())
+    const QString kept = m_log.append(piece, m_lineHandler);
+    if (kept.isEmpty())
         return;
+    m_isTextOnDisk = false;
+    m_files.append(kept);
     publish(lineCountBefore, diagnosticCountBefore);
 }
 
@@ -131,10 +130,17 @@ void RunLogStore::ingestLine(QStringView line)
 
 void RunLogStore::flush()
 {
-    const QByteArray data = m_log.text().toUtf8();
-    auto written = PrivateFiles::writeFile(filePath(), data);
-    if (written && m_currentOperationID)
-        written = PrivateFiles::writeFile(operationLogFilePath(*m_currentOperationID), data);
+    std::optional<QString> operationLog;
+    if (m_currentOperationID) {
+        operationLog = operationLogFilePath(*m_currentOperationID);
+        rememberSummary(*m_currentOperationID, m_log.summary());
+    } else if (m_isTextOnDisk) {
+        // "last-run.log" holds this text already (it was read from there): nothing to write.
+        setWriteError(std::nullopt);
+        return;
+    }
+    const auto written = m_files.finish(filePath(), operationLog, m_log.text());
+    m_isTextOnDisk = written && !m_currentOperationID;
     setWriteError(written ? std::nullopt : std::optional(written.error()));
 }
 
@@ -157,29 +163,46 @@ void RunLogStore::setWriteError(std::optional<PrivateFiles::WriteError> error)
 
 void RunLogStore::pruneOperationLogs()
 {
-    QDir folder(operationLogsDirectory());
-    if (!folder.exists())
-        return;
-    QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (entries.size() <= retainedOperationLogCount)
-        return;
-    // Newest first; an entry without a readable date counts as the most distant past.
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const QDateTime left = a.lastModified();
-        const QDateTime right = b.lastModified();
-        if (!left.isValid() || !right.isValid())
-            return left.isValid() && !right.isValid();
-        return left > right;
-    });
-    for (qsizetype i = retainedOperationLogCount; i < entries.size(); ++i)
-        removeEntry(entries.at(i));
+    m_files.prune(operationLogsDirectory(), retainedOperationLogCount);
 }
 
 RunLogStore::LogText RunLogStore::logText(const std::optional<QUuid> &operationID) const
 {
     if (!operationID || operationID == m_currentOperationID)
         return LogText{m_log.text(), m_generation, m_currentOperationID, m_isComplete};
-    return LogText{readUtf8(operationLogFilePath(*operationID)), *operationID, operationID, true};
+    const QByteArray bytes = readRetainedLog(*operationID).result();
+    return LogText{QString::fromUtf8(bytes), *operationID, operationID, true};
+}
+
+QFuture<bool> RunLogStore::retainedLogExists(const QUuid &operationID) const
+{
+    if (operationID == m_currentOperationID)
+        return QtFuture::makeReadyFuture(true);
+    return m_files.exists(operationLogFilePath(operationID));
+}
+
+QFuture<QByteArray> RunLogStore::readRetainedLog(const QUuid &operationID) const
+{
+    return m_files.read(operationLogFilePath(operationID));
+}
+
+std::optional<RunLogLines::Summary> RunLogStore::knownSummary(const QUuid &operationID) const
+{
+    if (operationID == m_currentOperationID)
+        return m_log.summary();
+    if (const auto found = m_summaries.constFind(operationID); found != m_summaries.cend())
+        return *found;
+    return std::nullopt;
+}
+
+void RunLogStore::rememberSummary(const QUuid &operationID, const RunLogLines::Summary &summary)
+{
+    if (!m_summaries.contains(operationID))
+        m_summaryOrder.append(operationID);
+    m_summaries.insert(operationID, summary);
+    // As many as there are retained logs; pruned ones are not asked for again.
+    while (m_summaryOrder.size() > retainedOperationLogCount)
+        m_summaries.remove(m_summaryOrder.takeFirst());
 }
 
 bool RunLogStore::hasRetainedLog(const QUuid &operationID) const
@@ -216,15 +239,20 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
 {
     if (!m_isComplete)
         return std::unexpected(RunHistoryError::operationInProgress());
+    // Nothing queued may write a file back once it is removed.
+    m_files.closeOperationLog();
+    m_files.waitUntilIdle();
     const QFileInfo lastRun(filePath());
-    if ((lastRun.exists() || lastRun.isSymLink()) && !removeEntry(lastRun))
+    if ((lastRun.exists() || lastRun.isSymLink()) && !RunLogFiles::removeEntry(lastRun))
         return std::unexpected(RunHistoryError::removalFailed(filePath(), QStringLiteral("it could not be removed")));
     const QFileInfo operations(operationLogsDirectory());
-    if ((operations.exists() || operations.isSymLink()) && !removeEntry(operations))
+    if ((operations.exists() || operations.isSymLink()) && !RunLogFiles::removeEntry(operations))
         return std::unexpected(
                 RunHistoryError::removalFailed(operationLogsDirectory(), QStringLiteral("it could not be removed")));
     m_generation = QUuid::createUuid();
     m_currentOperationID.reset();
+    m_summaries.clear();
+    m_summaryOrder.clear();
     setComplete(true);
     setWriteError(std::nullopt);
     reset(nullptr);

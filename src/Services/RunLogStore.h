@@ -5,9 +5,12 @@
 #include "Platform/AppPaths.h"
 #include "Platform/PrivateFiles.h"
 #include "Services/RunHistoryError.h"
+#include "Services/RunLogFiles.h"
 #include "Services/RunLogText.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -25,6 +28,11 @@ struct RunnerConfiguration;
 // up to date piece by piece. At every end of an operation the log is written to "last-run.log"
 // and to "Operations/<id>.log", and the operation logs beyond the newest 100 are removed. At
 // start the last run's log is read back.
+//
+// The files are written off the main thread, in order: an operation's log is appended to its
+// file as the text grows (a crash loses at most what was still queued), so finishing it only
+// completes the file and gives it the second name "last-run.log". Pruning runs in the
+// background; reads of retained logs are ordered after every write asked for before them.
 //
 // Observers are told once per appended piece: text first, then the line count and the
 // diagnostics when they changed.
@@ -83,20 +91,36 @@ public:
     void beginStage(RunnerOperationStage stage);
     // Adds a piece under the cap; after the truncation notice everything is dropped.
     void append(QStringView piece);
-    // Writes "last-run.log" and, with a current operation, its own log. A failure keeps the text
-    // in memory and stays pending with its error until a later write succeeds or a new log begins.
+    // Writes "last-run.log" and, with a current operation, its own log. Its file was written
+    // as the text grew, so this only completes it and gives it the second name "last-run.log".
+    // A failure keeps the text in memory and stays pending with its error until a later write
+    // succeeds or a new log begins.
     void flush();
     bool hasPendingPersistence() const { return m_lastWriteError.has_value(); }
     std::optional<PrivateFiles::WriteError> lastWriteError() const { return m_lastWriteError; }
     // Writes the log again when its last write failed; nothing pending is success.
     [[nodiscard]] std::expected<void, PrivateFiles::WriteError> retryPendingWrite();
-    // Keeps the newest 100 operation logs by modification date.
+    // Keeps the newest 100 operation logs by modification date, in the background.
     void pruneOperationLogs();
+    // Blocks until every file write asked for so far is done: for clearing and for tests.
+    void waitForFiles() { m_files.waitUntilIdle(); }
 
     // The live log for no id or the current operation's; otherwise that operation's retained
     // file (empty when it is gone), with the id as generation, complete.
     LogText logText(const std::optional<QUuid> &operationID) const;
     bool hasRetainedLog(const QUuid &operationID) const;
+    // The same, asked on the file queue after every write queued before: an operation's log
+    // exists from its begin on, whenever the queue gets to create it.
+    QFuture<bool> retainedLogExists(const QUuid &operationID) const;
+    // An operation's retained file as bytes, read on the file queue after every write asked
+    // for before; empty when it is gone.
+    QFuture<QByteArray> readRetainedLog(const QUuid &operationID) const;
+    // What the log readers count in the whole live text, kept as it arrived.
+    RunLogLines::Summary liveSummary() const { return m_log.summary(); }
+    // The summary of an operation's whole log when it is at hand: the live log's, or that of a
+    // log finished since start. A retained log read from its file is remembered too.
+    std::optional<RunLogLines::Summary> knownSummary(const QUuid &operationID) const;
+    void rememberSummary(const QUuid &operationID, const RunLogLines::Summary &summary);
     // The logs folder, created when missing.
     [[nodiscard]] std::expected<QString, PrivateFiles::WriteError> logsDirectory() const;
     // Bytes of the regular files under the logs folder, hidden ones left out; 0 when unreadable.
@@ -131,5 +155,12 @@ private:
     std::optional<QUuid> m_currentOperationID;
     bool m_isComplete = true;
     RunLogText::LineHandler m_lineHandler;
+    QHash<QUuid, RunLogLines::Summary> m_summaries;
+    QList<QUuid> m_summaryOrder;
     std::optional<PrivateFiles::WriteError> m_lastWriteError;
+    // "last-run.log" holds the text as it is (read from there, or written without an operation).
+    bool m_isTextOnDisk = false;
+    // Destroyed first of all: it writes what is still queued while the rest lives. Reads go
+    // through it too, in order with the writes.
+    mutable RunLogFiles m_files;
 };

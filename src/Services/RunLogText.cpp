@@ -156,6 +156,7 @@ void RunLogText::setText(const QString &text, const LineHandler &onLine)
     m_checkpoints.clear();
     m_pendingLine.clear();
     m_afterCarriageReturn = false;
+    m_tally.reset();
     account(m_text);
     ingestLines(m_text, onLine);
 }
@@ -187,6 +188,7 @@ QString RunLogText::append(QStringView piece, const LineHandler &onLine)
 
 void RunLogText::account(QStringView piece)
 {
+    m_tally.add(m_text, m_text.size() - piece.size());
     // The piece is the end of m_text; walk it in blocks and leave a checkpoint behind whenever
     // enough bytes went by since the last one.
     const char16_t *data = units(m_text);

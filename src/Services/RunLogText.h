@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/RunLogLines.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -33,6 +35,8 @@ public:
     bool didTruncate() const { return m_didTruncate; }
     // The characters after the last line end.
     const QString &pendingLine() const { return m_pendingLine; }
+    // What the log readers count in the whole text, without reading it again.
+    RunLogLines::Summary summary() const { return m_tally.summary(m_text, m_utf8ByteCount); }
 
     // Replaces the text and counts it again from the start, as one piece. The cap is not
     // applied and truncation stays as it was.
@@ -70,4 +74,5 @@ private:
     // Sparse map from byte offsets to text positions, so an offset is found without a scan of
     // the whole text.
     QList<Checkpoint> m_checkpoints;
+    RunLogLines::Tally m_tally;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -55,9 +56,27 @@ RunnerOperationStore::RunnerOperationStore(const AppPaths &paths, QObject *paren
     : QObject(parent)
     , m_filePath(paths.operationsFile())
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_writer(m_filePath, [self = QPointer(this)](const CoalescingFileWriter::Ended &ended) {
+        QMetaObject::invokeMethod(
+                self,
+                [self, ended] {
+                    if (self)
+                        self->writeEnded(ended);
+                },
+                Qt::QueuedConnection);
+    })
 {
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    connect(&m_saveTimer, &QTimer::timeout, this, &RunnerOperationStore::write);
     load();
     recoverInterruptedOperations();
+}
+
+RunnerOperationStore::~RunnerOperationStore()
+{
+    if (m_saveTimer.isActive())
+        write();
 }
 
 void RunnerOperationStore::load()
@@ -75,6 +94,8 @@ void RunnerOperationStore::load()
         return;
     }
     m_records = std::move(*records);
+    // Encoded at the first write, the recovery's changes included.
+    m_encoded = QList<QByteArray>(m_records.size());
 }
 
 void RunnerOperationStore::recoverInterruptedOperations()
@@ -144,6 +165,7 @@ bool RunnerOperationStore::updateRecord(const QUuid &operationID,
     change(changed);
     if (changed != m_records.at(index)) {
         m_records[index] = std::move(changed);
+        m_encoded[index] = QByteArray();
         Q_EMIT recordsChanged();
     }
     save();
@@ -187,8 +209,11 @@ void RunnerOperationStore::begin(const RunnerOperation &operation, const RunnerC
     }
     record.message = QStringLiteral("Preparing");
     m_records.prepend(std::move(record));
-    if (m_records.size() > maximumRecordCount)
+    m_encoded.prepend(QByteArray());
+    if (m_records.size() > maximumRecordCount) {
         m_records.resize(maximumRecordCount);
+        m_encoded.resize(maximumRecordCount);
+    }
     Q_EMIT recordsChanged();
     save();
 }
@@ -216,55 +241,129 @@ void RunnerOperationStore::markStopping(const QUuid &operationID)
 
 void RunnerOperationStore::save()
 {
-    const auto written = write();
-    std::optional<PrivateFiles::WriteError> error;
-    if (!written)
-        error = written.error();
-    if (error == m_lastWriteError)
-        return;
-    m_lastWriteError = std::move(error);
-    Q_EMIT persistenceStateChanged();
+    // The saves of one pass of the event loop (a stage that ends and the next that begins) make
+    // one write.
+    if (!m_saveTimer.isActive())
+        m_saveTimer.start();
+    setPersistenceState(m_lastWriteError);
+}
+
+void RunnerOperationStore::waitForWrites()
+{
+    if (m_saveTimer.isActive())
+        write();
+    m_writer.waitUntilIdle();
+    // Taken in now: the call that would bring it to the main thread has not come yet.
+    writeEnded(m_writer.lastEnded());
 }
 
 std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::retryPendingWrite()
 {
-    if (m_lastWriteError)
+    if (m_lastWriteError && m_endedWrite == m_requestedWrite)
         save();
+    waitForWrites();
     if (m_lastWriteError)
         return std::unexpected(*m_lastWriteError);
     return {};
 }
 
-std::expected<void, PrivateFiles::WriteError> RunnerOperationStore::write()
+void RunnerOperationStore::write()
 {
-    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
-        return folder;
-    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
-        return kept;
-    QJsonArray array;
-    for (const RunnerOperationRecord &record : std::as_const(m_records))
-        array.append(record.toJson());
+    m_saveTimer.stop();
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept) {
+        // The unreadable file stays where it is, and so does the history in memory.
+        setPersistenceState(kept.error());
+        return;
+    }
+    for (qsizetype index = 0; index < m_records.size(); ++index) {
+        if (m_encoded.at(index).isNull())
+            m_encoded[index] = encodedRecord(m_records.at(index));
+    }
     // A failure leaves the previous file in place (the write is atomic).
-    return PrivateFiles::writeFile(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Indented));
+    m_requestedWrite = m_writer.write([encoded = m_encoded] { return historyDocument(encoded); });
+    setPersistenceState(m_lastWriteError);
+}
+
+void RunnerOperationStore::writeEnded(const CoalescingFileWriter::Ended &ended)
+{
+    // Told twice at most (here after a wait, and by the call from the writer's thread), and an
+    // older end never undoes a newer one.
+    if (ended.request == 0 || ended.request < m_endedWrite)
+        return;
+    m_endedWrite = ended.request;
+    setPersistenceState(ended.result ? std::nullopt : std::optional(ended.result.error()));
+}
+
+void RunnerOperationStore::setPersistenceState(std::optional<PrivateFiles::WriteError> error)
+{
+    const bool errorChanged = error != m_lastWriteError;
+    m_lastWriteError = std::move(error);
+    const bool pending = hasPendingPersistence();
+    if (!errorChanged && pending == m_wasPending)
+        return;
+    m_wasPending = pending;
+    Q_EMIT persistenceStateChanged();
+}
+
+QByteArray RunnerOperationStore::encodedRecord(const RunnerOperationRecord &record)
+{
+    // One level deeper than a document of its own, as an element of the file's array. No line
+    // break can stand inside a JSON string, so every line is indented.
+    const QByteArray alone = QJsonDocument(record.toJson()).toJson(QJsonDocument::Indented);
+    QByteArray indented;
+    indented.reserve(alone.size() + alone.count('\n') * 4);
+    qsizetype start = 0;
+    while (start < alone.size()) {
+        qsizetype end = alone.indexOf('\n', start);
+        if (end < 0)
+            end = alone.size();
+        if (!indented.isEmpty())
+            indented.append('\n');
+        indented.append("    ");
+        indented.append(QByteArrayView(alone).sliced(start, end - start));
+        start = end + 1;
+    }
+    return indented;
+}
+
+QByteArray RunnerOperationStore::historyDocument(const QList<QByteArray> &encodedRecords)
+{
+    qsizetype size = 4;
+    for (const QByteArray &record : encodedRecords)
+        size += record.size() + 2;
+    QByteArray document;
+    document.reserve(size);
+    document.append("[\n");
+    for (qsizetype index = 0; index < encodedRecords.size(); ++index) {
+        if (index > 0)
+            document.append(",\n");
+        document.append(encodedRecords.at(index));
+    }
+    document.append(encodedRecords.isEmpty() ? "]\n" : "\n]\n");
+    return document;
 }
 
 std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
 {
     if (activeRecord())
         return std::unexpected(RunHistoryError::operationInProgress());
+    // Nothing asked for before may write the file back once it is gone.
+    m_saveTimer.stop();
+    m_writer.discard();
+    m_writer.waitUntilIdle();
+    m_endedWrite = m_requestedWrite;
+    setPersistenceState(m_lastWriteError);
     QFile file(m_filePath);
     if (QFileInfo(m_filePath).isSymLink() || file.exists()) {
         if (!file.remove())
             return std::unexpected(RunHistoryError::removalFailed(m_filePath, file.errorString()));
     }
+    m_encoded.clear();
     if (!m_records.isEmpty()) {
         m_records.clear();
         Q_EMIT recordsChanged();
     }
     // The history that could not be written is gone with the rest.
-    if (m_lastWriteError) {
-        m_lastWriteError.reset();
-        Q_EMIT persistenceStateChanged();
-    }
+    setPersistenceState(std::nullopt);
     return {};
 }

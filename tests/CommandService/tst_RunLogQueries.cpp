@@ -1,12 +1,15 @@
 #include "Commands/RunLogQueries.h"
 #include "Services/RunLogStore.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
+
+Q_DECLARE_METATYPE(RunLogQueries::ChunkRequest)
 
 using namespace RunLogQueries;
 
@@ -21,6 +24,16 @@ const QString stagedLog = QStringLiteral("header\n"
                                          "Launch timed out\n"
                                          "\n=== Quillstem stage: build ===\n"
                                          "relinking\n");
+
+QuillstemCommandLogChunk read(RunLogStore &store, const ChunkRequest &request)
+{
+    return QuillstemTest::runTask(logChunk(&store, request)).value();
+}
+
+std::optional<QuillstemCommandLogSummary> summaryOf(RunLogStore &store, const QUuid &operation)
+{
+    return QuillstemTest::runTask(logSummary(&store, operation)).value();
+}
 
 ChunkRequest plainFrom(qint64 offset, std::optional<QUuid> generation = std::nullopt)
 {
@@ -52,6 +65,9 @@ private Q_SLOTS:
     void anOffsetInsideACharacter();
     void filtersAndSummaryReadTheWholeLog();
     void logSummaryOfAPrunedLog();
+    void retainedAndLiveReadsAgree_data();
+    void retainedAndLiveReadsAgree();
+    void aRetainedLogIsCountedOnceAfterARestart();
 };
 
 void TestRunLogQueries::stageText_data()
@@ -160,7 +176,7 @@ void TestRunLogQueries::plainReadsFollowTheLiveLog()
     store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"caf\u00e9 \U0001F600\n");
 
-    const QuillstemCommandLogChunk whole = logChunk(store, plainFrom(0));
+    const QuillstemCommandLogChunk whole = read(store, plainFrom(0));
     QCOMPARE(whole.text, store.text());
     QCOMPARE(whole.offset, 0);
     QCOMPARE(whole.nextOffset, store.text().toUtf8().size());
@@ -169,21 +185,21 @@ void TestRunLogQueries::plainReadsFollowTheLiveLog()
     QVERIFY(!whole.isComplete);
 
     const QuillstemCommandLogChunk nothingNew
-            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+            = read(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(nothingNew.text, QString());
     QCOMPARE(nothingNew.offset, whole.nextOffset);
     QCOMPARE(nothingNew.nextOffset, whole.nextOffset);
 
     store.append(u"more\n");
     const QuillstemCommandLogChunk added
-            = logChunk(store, plainFrom(whole.nextOffset, whole.generation));
+            = read(store, plainFrom(whole.nextOffset, whole.generation));
     QCOMPARE(added.text, QStringLiteral("more\n"));
     QCOMPARE(added.nextOffset, whole.nextOffset + 5);
 
     // Offsets outside the text are clamped.
-    QCOMPARE(logChunk(store, plainFrom(-5)).offset, 0);
-    QCOMPARE(logChunk(store, plainFrom(1 << 30)).offset, added.nextOffset);
-    QCOMPARE(logChunk(store, plainFrom(1 << 30)).text, QString());
+    QCOMPARE(read(store, plainFrom(-5)).offset, 0);
+    QCOMPARE(read(store, plainFrom(1 << 30)).offset, added.nextOffset);
+    QCOMPARE(read(store, plainFrom(1 << 30)).text, QString());
 }
 
 void TestRunLogQueries::aNewRunStartsTheReaderOver()
@@ -193,14 +209,14 @@ void TestRunLogQueries::aNewRunStartsTheReaderOver()
     const QUuid first = QUuid::createUuid();
     store.begin(first, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"first run\n");
-    const qint64 end = logChunk(store, plainFrom(0)).nextOffset;
+    const qint64 end = read(store, plainFrom(0)).nextOffset;
     store.flush();
     store.setComplete(true);
 
     const QUuid second = QUuid::createUuid();
     store.begin(second, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"second run, a longer log than the first one was\n");
-    const QuillstemCommandLogChunk chunk = logChunk(store, plainFrom(end, first));
+    const QuillstemCommandLogChunk chunk = read(store, plainFrom(end, first));
     QCOMPARE(chunk.offset, 0);
     QCOMPARE(chunk.generation, second);
     QCOMPARE(chunk.text, store.text());
@@ -220,7 +236,7 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
 
     ChunkRequest request = plainFrom(0);
     request.operationID = first;
-    const QuillstemCommandLogChunk whole = logChunk(store, request);
+    const QuillstemCommandLogChunk whole = read(store, request);
     QCOMPARE(whole.text, firstText);
     QCOMPARE(whole.generation, first);
     QCOMPARE(whole.operationID, first);
@@ -229,7 +245,7 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
 
     request.offset = whole.nextOffset - 3;
     request.generation = first;
-    const QuillstemCommandLogChunk rest = logChunk(store, request);
+    const QuillstemCommandLogChunk rest = read(store, request);
     QCOMPARE(rest.offset, whole.nextOffset - 3);
     QCOMPARE(rest.text, QStringLiteral("\u00e9\n"));
 }
@@ -239,7 +255,7 @@ void TestRunLogQueries::anOffsetInsideACharacter()
     QTemporaryDir folder;
     RunLogStore store(AppPaths(folder.path()));
     store.append(u"\U0001F600!");
-    const QuillstemCommandLogChunk live = logChunk(store, plainFrom(1));
+    const QuillstemCommandLogChunk live = read(store, plainFrom(1));
     QCOMPARE(live.text, QString(3, QChar::ReplacementCharacter) + QLatin1Char('!'));
     QCOMPARE(live.nextOffset, 5);
 
@@ -251,7 +267,7 @@ void TestRunLogQueries::anOffsetInsideACharacter()
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
     ChunkRequest retained = plainFrom(size - 1);
     retained.operationID = operation;
-    QCOMPARE(logChunk(store, retained).text, QString(1, QChar::ReplacementCharacter));
+    QCOMPARE(read(store, retained).text, QString(1, QChar::ReplacementCharacter));
 }
 
 void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
@@ -263,7 +279,7 @@ void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
 
     ChunkRequest stage = plainFrom(40);
     stage.stage = RunnerOperationStage::launch;
-    const QuillstemCommandLogChunk launch = logChunk(store, stage);
+    const QuillstemCommandLogChunk launch = read(store, stage);
     QCOMPARE(launch.offset, 0);
     QCOMPARE(launch.nextOffset, size);
     QCOMPARE(launch.text, QStringLiteral("launching\nLaunch timed out\n\n"));
@@ -273,15 +289,15 @@ void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
     all.stage = RunnerOperationStage::build;
     all.errorsOnly = true;
     all.tailLineCount = 1;
-    QCOMPARE(logChunk(store, all).text, QStringLiteral("main.swift:3: error: nope\n"));
+    QCOMPARE(read(store, all).text, QStringLiteral("main.swift:3: error: nope\n"));
 
     ChunkRequest summaryOnly = plainFrom(40);
     summaryOnly.summaryOnly = true;
-    const QuillstemCommandLogChunk summarized = logChunk(store, summaryOnly);
+    const QuillstemCommandLogChunk summarized = read(store, summaryOnly);
     QCOMPARE(summarized.text, QString());
     QCOMPARE(summarized.offset, 0);
     QCOMPARE(summarized.summary, RunLogQueries::summary(stagedLog));
-    QVERIFY(!logChunk(store, plainFrom(0)).summary);
+    QVERIFY(!read(store, plainFrom(0)).summary);
 }
 
 void TestRunLogQueries::logSummaryOfAPrunedLog()
@@ -292,11 +308,78 @@ void TestRunLogQueries::logSummaryOfAPrunedLog()
     store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
     store.append(u"error: x\n");
     store.flush();
-    QCOMPARE(logSummary(store, operation)->errorCount, 1);
+    QCOMPARE(summaryOf(store, operation)->errorCount, 1);
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
-    QCOMPARE(logSummary(store, operation)->errorCount, 1);
+    QCOMPARE(summaryOf(store, operation)->errorCount, 1);
+    store.waitForFiles();
     QVERIFY(QFile::remove(store.operationLogFilePath(operation)));
-    QVERIFY(!logSummary(store, operation));
+    QVERIFY(!summaryOf(store, operation));
+}
+
+void TestRunLogQueries::retainedAndLiveReadsAgree_data()
+{
+    QTest::addColumn<ChunkRequest>("request");
+    ChunkRequest stage;
+    stage.stage = RunnerOperationStage::build;
+    QTest::newRow("stage") << stage;
+    ChunkRequest failures;
+    failures.errorsOnly = true;
+    QTest::newRow("failures") << failures;
+    ChunkRequest tail;
+    tail.tailLineCount = 2;
+    QTest::newRow("tail") << tail;
+    ChunkRequest summaryOnly;
+    summaryOnly.summaryOnly = true;
+    QTest::newRow("summary") << summaryOnly;
+    ChunkRequest everything = stage;
+    everything.errorsOnly = true;
+    everything.tailLineCount = 1;
+    everything.summaryOnly = true;
+    QTest::newRow("stage, failures, tail and summary") << everything;
+    QTest::newRow("plain from an offset") << plainFrom(12);
+}
+
+void TestRunLogQueries::retainedAndLiveReadsAgree()
+{
+    QFETCH(ChunkRequest, request);
+    QTemporaryDir folder;
+    RunLogStore store(AppPaths(folder.path()));
+    const QUuid operation = QUuid::createUuid();
+    store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store.append(stagedLog);
+    store.setComplete(true);
+    request.operationID = operation;
+    request.generation = operation;
+    const QuillstemCommandLogChunk live = read(store, request);
+    store.flush();
+
+    store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+    const QuillstemCommandLogChunk retained = read(store, request);
+    QCOMPARE(retained, live);
+}
+
+void TestRunLogQueries::aRetainedLogIsCountedOnceAfterARestart()
+{
+    QTemporaryDir folder;
+    const QUuid operation = QUuid::createUuid();
+    QuillstemCommandLogSummary expected;
+    {
+        RunLogStore store(AppPaths(folder.path()));
+        store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+        store.append(stagedLog);
+        expected = *summaryOf(store, operation);
+        store.setComplete(true);
+        store.flush();
+    }
+    RunLogStore restarted(AppPaths(folder.path()));
+    QVERIFY(!restarted.knownSummary(operation));
+    QCOMPARE(summaryOf(restarted, operation), expected);
+    QCOMPARE(restarted.knownSummary(operation),
+             std::optional(RunLogLines::summarize(restarted.logText(operation).text)));
+    ChunkRequest summaryOnly;
+    summaryOnly.operationID = operation;
+    summaryOnly.summaryOnly = true;
+    QCOMPARE(read(restarted, summaryOnly).summary, expected);
 }
 
 QS_REGISTER_TEST(TestRunLogQueries);

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void wireForm();
     void encoderSortsEscapesAndKeepsUtf8();
     void nonFiniteNumberStopsEncoding();
+    void piecesAddUpToTheWholeEncoding_data();
+    void piecesAddUpToTheWholeEncoding();
     void decoding_data();
     void decoding();
     void roundTripOfEveryPayloadField();
@@ -157,6 +159,53 @@ void TestCommandResponse::nonFiniteNumberStopsEncoding()
     QVERIFY(!response.encode());
     response.operationRecord->stages[1].duration = 0.25;
     QVERIFY_EXPECTED(response.encode());
+
+    // Inside a list, the path names the element.
+    record.stages[1].duration = -std::numeric_limits<double>::infinity();
+    response.operations = QList<QuillstemCommandOperationRecord>{{}, record};
+    const auto listed = response.encode();
+    QVERIFY(!listed);
+    QCOMPARE(listed.error().keyPath, u"operations[1].stages[1].duration"_s);
+}
+
+void TestCommandResponse::piecesAddUpToTheWholeEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("leastPieces");
+    const qsizetype slice = 64 * 1024;
+    QTest::newRow("a short log, whole") << u"error: a/b \"x\"\n"_s << 1;
+    QTest::newRow("a long log with slashes and escapes")
+            << QString(3 * slice, u'/') + u"\\\"\t\u0001\u007f\u00e9\u2014"_s << 5;
+    QString pairAtTheCut(slice - 1, u'a');
+    pairAtTheCut += u"\U0001F600"_s + QString(slice, u'b');
+    QTest::newRow("a surrogate pair across a slice's end") << pairAtTheCut << 4;
+    QString unpaired(slice - 1, u'a');
+    unpaired += QChar(0xD83D);
+    unpaired += QChar(0xD83D);
+    unpaired += QString(10, u'c') + QChar(0xDE00);
+    QTest::newRow("unpaired surrogates at a slice's end") << unpaired << 4;
+}
+
+void TestCommandResponse::piecesAddUpToTheWholeEncoding()
+{
+    QFETCH(QString, text);
+    QFETCH(int, leastPieces);
+    auto response = QuillstemCommandResponse::success(fixedRequest(), u"Read."_s);
+    response.log = QuillstemCommandLogChunk{.generation = QUuid::createUuid(),
+                                            .nextOffset = 1,
+                                            .text = text,
+                                            .operationID = QUuid::createUuid()};
+    const auto whole = response.encode();
+    QVERIFY_EXPECTED(whole);
+    const auto pieces = response.encodedPieces();
+    QVERIFY_EXPECTED(pieces);
+    QList<QByteArray> given;
+    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+        given.append(piece);
+    QVERIFY(given.size() >= leastPieces);
+    QCOMPARE(given.join(), *whole);
+    // And nothing more once the last was given.
+    QCOMPARE((*pieces)(), QByteArray());
 }
 
 void TestCommandResponse::decoding_data()

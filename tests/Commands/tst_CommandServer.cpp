@@ -57,6 +57,20 @@ QByteArray pingLineAnsweredWith(qsizetype messageSize)
     return Json::toCompactJson(request.toJson()) + '\n';
 }
 
+// A log chunk of about `size` characters of everything a log holds: paths, quotes, backslashes,
+// non-ASCII text and pairs.
+QuillstemCommandLogChunk longLogChunk(qsizetype size)
+{
+    const QString line = u"/Users/dev/App/View.swift:1:2: error: \"x\" \\ caf\u00e9 \U0001F600\n"_s;
+    QString text;
+    text.reserve(size + line.size());
+    while (text.size() < size)
+        text += line;
+    return QuillstemCommandLogChunk{.generation = QUuid::fromString(requestID),
+                                    .nextOffset = text.toUtf8().size(),
+                                    .text = text};
+}
+
 qsizetype openDescriptors()
 {
     return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
@@ -117,6 +131,7 @@ private Q_SLOTS:
     void foreignPeerIsRefused();
     void stopStillAnswersHandedOffRequests();
     void destroyedServerClosesWithoutReply();
+    void aLongLogAnswerArrivesWhole();
 
 private:
     std::unique_ptr<QuillstemCommandServer> makeServer(const QString &path,
@@ -165,6 +180,11 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
         if (QPointer<HandlerGate> gate = m_gate)
             co_await qCoro(gate.data(), &HandlerGate::opened);
         ++m_handlersFinished;
+        if (request.logTailLineCount) {
+            QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+            response.log = longLogChunk(*request.logTailLineCount);
+            co_return response;
+        }
         if (request.configurationReference)
             co_return QuillstemCommandResponse::success(
                     request, QString(request.configurationReference->toLongLong(), u'x'));
@@ -497,6 +517,27 @@ void TestCommandServer::destroyedServerClosesWithoutReply()
     const auto received = client.waitForClose();
     QVERIFY(received);
     QCOMPARE(*received, QByteArray());
+}
+
+void TestCommandServer::aLongLogAnswerArrivesWhole()
+{
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+    request.id = QUuid::fromString(requestID);
+    request.invocationID = QUuid::fromString(invocationID);
+    // Sent piece by piece as it is encoded: the bytes are those of the whole encoding.
+    request.logTailLineCount = 3'000'000;
+    QuillstemCommandResponse expected = QuillstemCommandResponse::success(request);
+    expected.log = longLogChunk(*request.logTailLineCount);
+    const auto whole = expected.encode();
+    QVERIFY_EXPECTED(whole);
+    const auto received = exchange(m_path, Json::toCompactJson(request.toJson()) + '\n');
+    QVERIFY(received);
+    QCOMPARE(received->size(), whole->size() + 1);
+    QVERIFY(*received == *whole + '\n');
+    QCOMPARE(responseOf(received), std::optional(expected));
 }
 
 void TestCommandServer::heldClientsHoldUpNoOne_data()

@@ -1,6 +1,7 @@
 #include "Models/JsonSupport.h"
 #include "support/TestMain.h"
 
+#include <QJsonDocument>
 #include <QTimeZone>
 
 #include <limits>
@@ -19,6 +20,10 @@ private Q_SLOTS:
     void integersReadExactly_data();
     void integersReadExactly();
     void compactJsonEscapesSlashes();
+    void everySlashIsEscapedOnce_data();
+    void everySlashIsEscapedOnce();
+    void stringContentIsWrittenAsTheDocumentWritesIt_data();
+    void stringContentIsWrittenAsTheDocumentWritesIt();
 };
 
 void TestJsonSupport::datesRoundTripInWholeSeconds()
@@ -122,6 +127,53 @@ void TestJsonSupport::compactJsonEscapesSlashes()
 {
     const QJsonObject object{{"path", "/tmp/a"}, {"b", 1}, {"a", QJsonObject{{"z", 1}, {"y", 2}}}};
     QCOMPARE(Json::toCompactJson(object), QByteArray(R"({"a":{"y":2,"z":1},"b":1,"path":"\/tmp\/a"})"));
+}
+
+void TestJsonSupport::everySlashIsEscapedOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no slash") << QStringLiteral("plain") << QByteArray(R"({"t":"plain"})");
+    QTest::newRow("only slashes") << QStringLiteral("///") << QByteArray(R"({"t":"\/\/\/"})");
+    QTest::newRow("first and last") << QStringLiteral("/a/") << QByteArray(R"({"t":"\/a\/"})");
+    QTest::newRow("after a backslash") << QStringLiteral("a\\/b") << QByteArray(R"({"t":"a\\\/b"})");
+    QTest::newRow("beside multi-byte text") << QString::fromUtf8("\xC3\xA9/\xE2\x80\x94")
+                                            << QByteArray("{\"t\":\"\xC3\xA9\\/\xE2\x80\x94\"}");
+}
+
+void TestJsonSupport::everySlashIsEscapedOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    const QByteArray encoded = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
+    QCOMPARE(encoded, expected);
+    QCOMPARE(QJsonDocument::fromJson(encoded).object().value(QStringLiteral("t")).toString(), text);
+}
+
+void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    QTest::newRow("every control character") << controls + QChar(0x7F);
+    QTest::newRow("quotes, backslashes, slashes") << QStringLiteral("\"a\\b/c\"//");
+    QTest::newRow("two and three bytes") << QString::fromUtf8("\xC3\xA9\xE2\x80\x94\xEF\xBF\xBF\xEF\xBB\xBF\xE2\x80\xA8");
+    QTest::newRow("pairs") << QString::fromUtf8("\xF0\x9F\x98\x80x\xF0\x90\x80\x80");
+    QString unpaired;
+    unpaired += QChar(0xDC00);
+    unpaired += u'x';
+    unpaired += QChar(0xD800);
+    unpaired += QChar(0xD83D);
+    QTest::newRow("unpaired surrogates") << unpaired;
+    QTest::newRow("empty") << QString();
+}
+
+void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt()
+{
+    QFETCH(QString, text);
+    const QByteArray document = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
+    QCOMPARE(QByteArray("{\"t\":\"") + Json::compactStringContent(text) + QByteArray("\"}"), document);
 }
 
 QS_REGISTER_TEST(TestJsonSupport);

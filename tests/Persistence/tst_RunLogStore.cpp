@@ -28,6 +28,9 @@ private Q_SLOTS:
     void truncationAtTheCap();
     void finishingWithoutAnOperationWritesOnlyTheLastRunLog();
     void finishingAnOperationWritesItsOwnLog();
+    void anOperationLogFollowsItsTextAsItGrows();
+    void aLogFileRemovedMidRunIsWrittenWholeAtTheFinish();
+    void eachFlushWritesTheTextAsItStands();
     void pruningKeepsTheNewestHundred_data();
     void pruningKeepsTheNewestHundred();
     void retainedLogs();
@@ -48,6 +51,7 @@ private:
         store.setComplete(true);
         store.flush();
         store.pruneOperationLogs();
+        store.waitForFiles();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -207,6 +211,60 @@ void TestRunLogStore::finishingAnOperationWritesItsOwnLog()
     QCOMPARE(QFileInfo(paths().logsFolder()).permissions() & 0x0077, QFile::Permissions());
 }
 
+void TestRunLogStore::anOperationLogFollowsItsTextAsItGrows()
+{
+    auto store = makeStore();
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    const QString file = store->operationLogFilePath(operation);
+    // Written as it arrives, not only at the end: a crash loses at most what was still queued.
+    store->append(u"Compiling\n");
+    QTRY_COMPARE(readFile(file), store->text().toUtf8());
+    // A surrogate pair cut between two pieces is written whole once its second half is there.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    store->append(smile.first(1));
+    store->append(smile.sliced(1) + QStringLiteral(" done\n"));
+    QTRY_COMPARE(readFile(file), store->text().toUtf8());
+    // A lone high surrogate at the end is written as the whole text would write it.
+    store->append(smile.first(1));
+    finish(*store);
+    QCOMPARE(readFile(file), store->text().toUtf8());
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+    QCOMPARE(QFileInfo(paths().lastRunLogFile()).permissions() & 0x0077, QFile::Permissions());
+}
+
+void TestRunLogStore::aLogFileRemovedMidRunIsWrittenWholeAtTheFinish()
+{
+    auto store = makeStore();
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store->append(u"before\n");
+    store->waitForFiles();
+    QVERIFY(QFile::remove(store->operationLogFilePath(operation)));
+    store->append(u"after\n");
+    finish(*store);
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+}
+
+void TestRunLogStore::eachFlushWritesTheTextAsItStands()
+{
+    auto store = makeStore();
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store->append(u"one\n");
+    // Written by the time flush returns, as the log stands, also while it is open.
+    store->flush();
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
+    store->append(u"two\n");
+    store->setComplete(true);
+    store->flush();
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
+    QVERIFY(!store->hasPendingPersistence());
+}
+
 void TestRunLogStore::pruningKeepsTheNewestHundred_data()
 {
     QTest::addColumn<int>("count");
@@ -236,6 +294,7 @@ void TestRunLogStore::pruningKeepsTheNewestHundred()
         QVERIFY(file.setFileTime(base.addSecs(-i * 60), QFileDevice::FileModificationTime));
     }
     store->pruneOperationLogs();
+    store->waitForFiles();
     QCOMPARE(QDir(paths().operationLogsFolder()).entryList(QDir::Files).size(), kept);
     for (int i = 0; i < count; ++i)
         QCOMPARE(store->hasRetainedLog(operations.at(i)), i < kept);

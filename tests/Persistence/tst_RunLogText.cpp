@@ -53,6 +53,8 @@ void TestRunLogText::countsDoNotDependOnHowThePiecesFell_data()
     QTest::newRow("every terminator") << QString::fromUtf8("a\nb\x0B" "c\x0C" "d\re\xC2\x85" "f\xE2\x80\xA8g\xE2\x80\xA9h\r\n");
     QTest::newRow("combining marks") << QString::fromUtf8("cafe\xCC\x81 e\xCC\x81\xCC\x81 x\n\xCC\x81y\n");
     QTest::newRow("emoji and flags") << QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB ok \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\n");
+    QTest::newRow("stages, errors and warnings")
+            << QStringLiteral("\n=== Quillstem stage: build ===\r\nmain.swift:1: error: x\nWarning: y\r\n=== Quillstem stage: launch ===");
     QTest::newRow("quotes in a build line") << QString::fromUtf8("note: Using \xE2\x80\x98-\xE2\x80\x99 identity\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
 }
 
@@ -65,6 +67,7 @@ void TestRunLogText::countsDoNotDependOnHowThePiecesFell()
     QCOMPARE(whole.characterCount(), graphemes(text));
     QCOMPARE(whole.utf8ByteCount(), text.toUtf8().size());
     QCOMPARE(whole.lineCount(), wholeLines.size());
+    QCOMPARE(whole.summary(), RunLogLines::summarize(text));
 
     // Every place a pipe could cut the output, surrogate pairs included.
     for (qsizetype cut = 1; cut < text.size(); ++cut) {
@@ -80,6 +83,7 @@ void TestRunLogText::countsDoNotDependOnHowThePiecesFell()
         QVERIFY2(split.characterCount() == whole.characterCount(), where.constData());
         QVERIFY2(split.utf8ByteCount() == whole.utf8ByteCount(), where.constData());
         QVERIFY2(split.pendingLine() == whole.pendingLine(), where.constData());
+        QVERIFY2(split.summary() == whole.summary(), where.constData());
     }
 }
 
@@ -98,6 +102,7 @@ void TestRunLogText::truncatesOnceAtTheCap()
     QVERIFY(log.append(QStringLiteral("\n=== Quillstem stage: runtime ===\n"), {}).isEmpty());
     QCOMPARE(log.text(), before);
     QCOMPARE(log.lineCount(), 4);
+    QCOMPARE(log.summary(), RunLogLines::summarize(before));
 }
 
 void TestRunLogText::aTextExactlyAtTheCapIsKept()
@@ -169,6 +174,8 @@ void TestRunLogText::setTextCountsTheWholeTextAgain()
     log.append(QStringLiteral("\nd\n"), [&](QStringView line) { lines.append(line.toString()); });
     QCOMPARE(log.lineCount(), 4);
     QCOMPARE(lines.last(), QStringLiteral("d"));
+    // Nothing of the replaced text is left in what the readers count.
+    QCOMPARE(log.summary(), RunLogLines::summarize(log.text()));
 }
 
 QS_REGISTER_TEST(TestRunLogText);

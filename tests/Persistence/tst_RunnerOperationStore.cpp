@@ -43,6 +43,9 @@ private Q_SLOTS:
     void clearingWithoutAFile();
     void clearingIsRefusedWhileARecordIsActive();
     void clearingReportsAFailedRemoval();
+    void theFileIsOneIndentedArrayOfRecords_data();
+    void theFileIsOneIndentedArrayOfRecords();
+    void theChangesOfOnePassAreWrittenTogetherAfterIt();
 
 private:
     AppPaths paths() const { return AppPaths(m_dir->path()); }
@@ -130,7 +133,8 @@ void TestRunnerOperationStore::beginMakesTheInitialRecord()
     QCOMPARE(record.configuration.buildConfiguration, QStringLiteral("Debug"));
     QVERIFY(store.activeRecord());
 
-    // Written at once, and read back as it is.
+    // Written, and read back as it is.
+    store.waitForWrites();
     const QJsonArray written = QJsonDocument::fromJson(readFile(historyPath())).array();
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.at(0).toObject(), record.toJson());
@@ -158,6 +162,7 @@ void TestRunnerOperationStore::beginKeepsTheNewestHundred()
     QCOMPARE(store.records().size(), 100);
     QCOMPARE(store.records().constFirst().operation, operation);
     QCOMPARE(store.records().constLast(), records.at(98));
+    store.waitForWrites();
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 100);
 }
 
@@ -170,6 +175,7 @@ void TestRunnerOperationStore::beginAfterAnUnreadableFile()
     store.begin(RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::build, configuration.id, configuration.name,
                                 moment(1), false},
                 configuration);
+    store.waitForWrites();
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 1);
     QCOMPARE(readFile(historyPath() + QStringLiteral(".unreadable-20260301T093140Z")), QByteArray("{\"not\": \"an array\"}"));
 }
@@ -202,6 +208,7 @@ void TestRunnerOperationStore::oneBadRecordEmptiesTheHistoryButTheFileIsKeptAsid
     QCOMPARE(readFile(historyPath()), original); // untouched until the next save
 
     store.save();
+    store.waitForWrites();
     const QString kept = historyPath() + QStringLiteral(".unreadable-20260301T093140Z");
     QCOMPARE(readFile(kept), original);
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array(), QJsonArray());
@@ -209,6 +216,7 @@ void TestRunnerOperationStore::oneBadRecordEmptiesTheHistoryButTheFileIsKeptAsid
 
     // Once: a later save does not keep the new file aside.
     store.save();
+    store.waitForWrites();
     QCOMPARE(QDir(paths().logsFolder()).entryList(QDir::Files).size(), 2);
 }
 
@@ -225,7 +233,7 @@ void TestRunnerOperationStore::recoveryEndsUnfinishedRecords()
     const RunnerOperationRecord ended = endedRecord(-10);
     writeHistory({building, stopping, ended});
 
-    const RunnerOperationStore store(paths(), nullptr, clock());
+    RunnerOperationStore store(paths(), nullptr, clock());
     const QString message = QStringLiteral("Quillstem exited before the operation completed.");
     QCOMPARE(store.records().size(), 3);
     for (int i = 0; i < 2; ++i) {
@@ -250,6 +258,7 @@ void TestRunnerOperationStore::recoveryEndsUnfinishedRecords()
     QVERIFY(!store.activeRecord());
 
     // The recovery was saved.
+    store.waitForWrites();
     const RunnerOperationStore reread(paths(), nullptr, clock());
     QCOMPARE(reread.records(), store.records());
 }
@@ -324,8 +333,9 @@ void TestRunnerOperationStore::aFinishedHistoryIsNotRewrittenAtStart()
     QJsonArray array{endedRecord(0).toJson()};
     const QByteArray compact = QJsonDocument(array).toJson(QJsonDocument::Compact);
     QVERIFY(writeFile(historyPath(), compact));
-    const RunnerOperationStore store(paths(), nullptr, clock());
+    RunnerOperationStore store(paths(), nullptr, clock());
     QCOMPARE(store.records().size(), 1);
+    store.waitForWrites();
     QCOMPARE(readFile(historyPath()), compact);
 }
 
@@ -351,6 +361,7 @@ void TestRunnerOperationStore::markRunning()
     QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::runtime)->outcome, RunnerOperationStageOutcome::running);
     QCOMPARE(running.stageResult(RunnerOperationStage::runtime)->startedAt, std::optional(m_now));
     QCOMPARE(running.processIdentifier, std::optional<qint32>(4242));
+    store.waitForWrites();
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), running.toJson());
 }
 
@@ -374,6 +385,7 @@ void TestRunnerOperationStore::unknownOperationsWriteNothing()
     store.markRunning(QUuid::createUuid(), 1);
     store.markStopping(QUuid::createUuid());
     QVERIFY(!store.updateRecord(QUuid::createUuid(), [](RunnerOperationRecord &) {}));
+    store.waitForWrites();
     QVERIFY(!QFileInfo::exists(historyPath()));
 }
 
@@ -387,6 +399,7 @@ void TestRunnerOperationStore::markStoppingOnAnEndedRecordRewritesTheFile()
     store.markStopping(record.operation.id);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(*store.record(record.operation.id), record);
+    store.waitForWrites();
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), record.toJson());
 }
 
@@ -426,6 +439,7 @@ void TestRunnerOperationStore::clearingIsRefusedWhileARecordIsActive()
     writeHistory({record});
     RunnerOperationStore store(paths(), nullptr, clock());
     store.updateRecord(record.operation.id, [](RunnerOperationRecord &r) { r.outcome.reset(); });
+    store.waitForWrites();
     const QByteArray before = readFile(historyPath());
     const auto cleared = store.clearHistory();
     QVERIFY(!cleared);
@@ -445,6 +459,48 @@ void TestRunnerOperationStore::clearingReportsAFailedRemoval()
     QVERIFY(!cleared);
     QS_COMPARE_ENUM(cleared.error().kind, RunHistoryError::Kind::removalFailed);
     QVERIFY(cleared.error().description().contains(historyPath()));
+}
+
+void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords_data()
+{
+    QTest::addColumn<QList<RunnerOperationRecord>>("records");
+    QTest::newRow("none") << QList<RunnerOperationRecord>{};
+    QTest::newRow("one") << QList<RunnerOperationRecord>{endedRecord(0)};
+    RunnerOperationRecord texts = freshRecord(3);
+    texts.message = QStringLiteral("a \"quoted\" line\nand / \\ \t caf\u00e9 \U0001F600");
+    texts.configuration.projectPath = QStringLiteral("/Users/dev/App.xcodeproj");
+    QTest::newRow("texts to escape, nested lists") << QList<RunnerOperationRecord>{texts, endedRecord(1), freshRecord(2)};
+}
+
+void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords()
+{
+    QFETCH(QList<RunnerOperationRecord>, records);
+    QList<QByteArray> encoded;
+    QJsonArray array;
+    for (const RunnerOperationRecord &record : records) {
+        encoded.append(RunnerOperationStore::encodedRecord(record));
+        array.append(record.toJson());
+    }
+    QCOMPARE(RunnerOperationStore::historyDocument(encoded), QJsonDocument(array).toJson(QJsonDocument::Indented));
+}
+
+void TestRunnerOperationStore::theChangesOfOnePassAreWrittenTogetherAfterIt()
+{
+    writeHistory({endedRecord(0), endedRecord(-5)});
+    RunnerOperationStore store(paths(), nullptr, clock());
+    QVERIFY(QFile::remove(historyPath()));
+    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerOperation operation{QUuid::createUuid(), RunnerWorkflowKind::run, configuration.id,
+                                    configuration.name, moment(10), false};
+    store.begin(operation, configuration);
+    store.markRunning(operation.id, 77);
+    store.markStopping(operation.id);
+    // Nothing is written while the pass goes on; once it is over, all of it is.
+    QVERIFY(!QFileInfo::exists(historyPath()));
+    QJsonArray expected;
+    for (const RunnerOperationRecord &record : store.records())
+        expected.append(record.toJson());
+    QTRY_COMPARE(readFile(historyPath()), QJsonDocument(expected).toJson(QJsonDocument::Indented));
 }
 
 QS_REGISTER_TEST(TestRunnerOperationStore);

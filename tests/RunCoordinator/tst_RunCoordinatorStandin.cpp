@@ -81,6 +81,7 @@ void TestRunCoordinatorStandin::aBuildOnlyOperation()
     const qsizetype resultLine = log.lastIndexOf(QStringLiteral("\nBuild succeeded: /"));
     QVERIFY2(buildOutput > 0 && resultLine > buildOutput, qPrintable(log));
     QVERIFY(log.endsWith(QStringLiteral("SampleApp.app\n")));
+    f->logStore.waitForFiles();
     QCOMPARE(fileText(f->paths.lastRunLogFile()), log);
 }
 
@@ -116,6 +117,7 @@ void TestRunCoordinatorStandin::aSimulatorRunUntilTheAppExitsByItself()
     QVERIFY(log.contains(QStringLiteral(" simctl install ")));
     QVERIFY(log.contains(QStringLiteral("Ready\n")));
     QVERIFY(log.endsWith(QStringLiteral("\nThe app exited.\n")));
+    f->logStore.waitForFiles();
     QCOMPARE(fileText(f->logStore.operationLogFilePath(*id)), log);
 }
 

@@ -76,6 +76,7 @@ void TestRunCoordinatorWorkflow::aBuildOnlyOperation()
                           + QLatin1Char('\n')),
              qPrintable(log));
     QVERIFY(f.logStore.isComplete());
+    f.logStore.waitForFiles();
     QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
     QCOMPARE(fileText(f.logStore.operationLogFilePath(*id)), log);
 }
@@ -117,6 +118,7 @@ void TestRunCoordinatorWorkflow::aSimulatorRunUntilTheAppExits()
                       "\n=== Quillstem stage: runtime ===\n\nLaunched com.example.SampleApp.\n"
                       "\nThe app exited.\n");
     QVERIFY2(log.endsWith(expectedTail), qPrintable(log));
+    f.logStore.waitForFiles();
     QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
 }
 

@@ -63,16 +63,29 @@ int run(const Request &request)
     int gate[2];
     if (::pipe(gate) != 0)
         return Output::error(QStringLiteral("xcrun"), QStringLiteral("cannot start the app"), 71);
+    // Held back across the fork: a signal that comes before the child is known, or while the
+    // child still carries the handler that forwards (to nobody, in the child), waits until each
+    // side is ready for it instead of being lost.
+    sigset_t forwarded;
+    sigset_t before;
+    sigemptyset(&forwarded);
+    sigaddset(&forwarded, SIGINT);
+    sigaddset(&forwarded, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &forwarded, &before);
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
-    if (child < 0)
+    if (child < 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         return Output::error(QStringLiteral("xcrun"), QStringLiteral("cannot start the app"), 71);
+    }
     if (child == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
+        // A signal forwarded meanwhile now ends the child, as it would end the app.
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::close(gate[1]);
         char go = 0;
         while (::read(gate[0], &go, 1) < 0 && errno == EINTR) { }
@@ -82,6 +95,7 @@ int run(const Request &request)
     }
     ::close(gate[0]);
     s_child = child;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (request.announcement)
         Output::standardOutput(request.announcement(child));
     if (request.started)
