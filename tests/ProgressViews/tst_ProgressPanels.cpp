@@ -1,0 +1,212 @@
+#include "App/AppWindowTable.h"
+#include "App/AppWindows.h"
+#include "App/WindowContext.h"
+#include "ProgressViewFixture.h"
+#include "Toolchain/ControlledSleep.h"
+#include "Views/Progress/CommandLineRunProgressWindowController.h"
+#include "Views/Progress/RunProgressPanelWindow.h"
+#include "Views/Progress/RunProgressWindowController.h"
+#include "support/GalleryWriter.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The two panels as windows: what they are called, how they show, what their buttons do, and
+// their pictures during a build and after a failure ("panel-*.png").
+
+using namespace ProgressModelTest;
+
+namespace {
+
+using QuillstemTest::GalleryWriter;
+
+const QStringList failedBuild{
+        u"SwiftCompile normal arm64 Compiling\\ ContentView.swift /Users/dev/SampleApp/ContentView.swift"_qs,
+        u"/Users/dev/SampleApp/ContentView.swift:18:17: error: cannot find 'ProfileView' in scope"_qs,
+        u"/Users/dev/SampleApp/ContentView.swift:27:9: error: value of type 'Store' has no member 'refreshAll'"_qs,
+        u"** BUILD FAILED **"_qs,
+};
+
+// Both panels over one fixture, with the sleep and the desktop's effects counted.
+struct Panels
+{
+    ProgressViewFixture fixture;
+    ControlledSleep sleep;
+    RunProgressPresentation preference = RunProgressPresentation::always;
+    int activations = 0;
+    int beeps = 0;
+    int stops = 0;
+    QList<RunnerConfiguration> retried;
+
+    RunProgressPanelFollower::Environment environment()
+    {
+        RunProgressPanelFollower::Environment environment;
+        environment.presentationPreference = [this] {
+            return preference;
+        };
+        environment.sleep = sleep.function();
+        environment.activateApplication = [this] {
+            ++activations;
+        };
+        environment.beep = [this] {
+            ++beeps;
+        };
+        environment.retry = [this](const RunnerConfiguration &configuration) {
+            retried.append(configuration);
+        };
+        return environment;
+    }
+
+    RunProgressWindowController run{
+            &fixture.logStore, &fixture.preferences, {[this] { ++stops; }, {}}, environment()};
+    CommandLineRunProgressWindowController commandLine{
+            &fixture.logStore, &fixture.preferences, environment()};
+
+    static RunnerOperationContext context()
+    {
+        RunnerOperationContext context;
+        context.operation.id = QUuid::createUuid();
+        context.configuration = configuration();
+        return context;
+    }
+};
+
+} // namespace
+
+class TestProgressPanels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+    void panelsAreNamedAndFloat();
+    void theRunPanelsButtonsReachTheFollower();
+    void theCloseButtonStopsTheFollowing();
+    void theTableBuildsBothPanels();
+    void gallery_data();
+    void gallery();
+
+private:
+    GalleryWriter m_gallery{QString()};
+};
+
+void TestProgressPanels::panelsAreNamedAndFloat()
+{
+    Panels panels;
+    QCOMPARE(panels.run.window()->objectName(), u"runProgressPanel"_qs);
+    QCOMPARE(panels.run.window()->windowTitle(), u"Quillstem Build Progress"_qs);
+    QCOMPARE(panels.commandLine.window()->objectName(), u"commandLineRunProgressPanel"_qs);
+    QCOMPARE(panels.commandLine.window()->windowTitle(), u"Quillstem Command-Line Progress"_qs);
+    QVERIFY(panels.run.window()->findChild<QWidget *>(u"runProgressView"_qs));
+    QVERIFY(panels.commandLine.window()->findChild<QWidget *>(u"commandLineRunProgressView"_qs));
+    for (QWidget *window : {static_cast<QWidget *>(panels.run.window()),
+                            static_cast<QWidget *>(panels.commandLine.window())})
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The terminal keeps the keyboard while the command-line panel is up.
+    QWidget *commandLine = panels.commandLine.window();
+    QVERIFY(commandLine->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(commandLine->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(!commandLine->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    panels.commandLine.present(Panels::context());
+    QVERIFY(commandLine->isVisible());
+    QCOMPARE(panels.activations, 0);
+    panels.run.present(Panels::context());
+    QVERIFY(panels.run.window()->isVisible());
+    QCOMPARE(panels.activations, 1);
+}
+
+void TestProgressPanels::theRunPanelsButtonsReachTheFollower()
+{
+    Panels panels;
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    auto *stop = panels.run.window()->findChild<QPushButton *>(u"stopButton"_qs);
+    QVERIFY(stop);
+    stop->click();
+    QCOMPARE(panels.stops, 1);
+
+    panels.run.update(context.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
+    auto *tryAgain = panels.run.window()->findChild<QPushButton *>(u"tryAgainButton"_qs);
+    QVERIFY(tryAgain);
+    QTRY_VERIFY(tryAgain->isVisible());
+    tryAgain->click();
+    QCOMPARE(panels.retried, QList<RunnerConfiguration>{context.configuration});
+
+    auto *close = panels.run.window()->findChild<QPushButton *>(u"closeButton"_qs);
+    QVERIFY(close);
+    close->click();
+    QVERIFY(!panels.run.window()->isVisible());
+    QVERIFY(!panels.run.follower()->currentOperationID());
+}
+
+void TestProgressPanels::theCloseButtonStopsTheFollowing()
+{
+    Panels panels;
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    QVERIFY(panels.run.window()->close());
+    QVERIFY(!panels.run.follower()->currentOperationID());
+    panels.run.update(context.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
+    QVERIFY(!panels.run.window()->isVisible());
+}
+
+void TestProgressPanels::theTableBuildsBothPanels()
+{
+    ProgressViewFixture fixture;
+    WindowContext context;
+    context.logStore = &fixture.logStore;
+    context.preferences = &fixture.preferences;
+    context.presentationPreference = [] {
+        return RunProgressPresentation::always;
+    };
+    const AppWindowTable table = AppWindowTable::standard();
+    const auto run = table.build(AppWindows::runProgress, context);
+    const auto commandLine = table.build(AppWindows::commandLineRunProgress, context);
+    QVERIFY(dynamic_cast<RunProgressWindowController *>(run.get()));
+    QVERIFY(dynamic_cast<CommandLineRunProgressWindowController *>(commandLine.get()));
+}
+
+void TestProgressPanels::gallery_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("run panel, building") << false << false << u"panel-run-building"_qs;
+    QTest::newRow("run panel, failed") << false << true << u"panel-run-failed"_qs;
+    QTest::newRow("command-line panel, building")
+            << true << false << u"panel-commandline-building"_qs;
+    QTest::newRow("command-line panel, failed") << true << true << u"panel-commandline-failed"_qs;
+}
+
+void TestProgressPanels::gallery()
+{
+    QFETCH(bool, commandLine);
+    QFETCH(bool, fails);
+    QFETCH(QString, name);
+    Panels panels;
+    RunProgressPresenting &panel
+            = commandLine ? static_cast<RunProgressPresenting &>(panels.commandLine) : panels.run;
+    QWidget *window = commandLine ? static_cast<QWidget *>(panels.commandLine.window())
+                                  : panels.run.window();
+    const RunnerOperationContext context = Panels::context();
+    panel.present(context);
+    panels.fixture.appendLines(failedBuild.mid(0, fails ? failedBuild.size() : 1));
+    panel.update(context.operation.id, RunnerActivity::building(), std::nullopt, std::nullopt);
+    if (fails)
+        panel.update(context.operation.id,
+                     RunnerActivity::failed(u"Build failed with 2 errors"_qs),
+                     std::nullopt,
+                     u"xcodebuild exited with status 65.\n\n"_qs + failedBuild.mid(1).join(u'\n'));
+    QVERIFY(window->isVisible());
+    QApplication::processEvents();
+    QVERIFY2(m_gallery.save(window, name), qPrintable(name));
+}
+
+QS_REGISTER_TEST(TestProgressPanels);
+#include "tst_ProgressPanels.moc"
