@@ -31,6 +31,8 @@ struct FollowedPanel
     explicit FollowedPanel(Kind kind)
         : follower(kind, &model, surface(), environment())
     { }
+    // A wait still held at the end would keep the follower's suspended task, never to be freed.
+    ~FollowedPanel() { sleep.releaseAll(); }
 
     RunProgressPanelFollower::Surface surface()
     {
