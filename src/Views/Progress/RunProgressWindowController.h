@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ViewModels/Progress/RunProgressPanelFollower.h"
-#include "Views/Progress/RunProgressPresenting.h"
+#include "Views/Progress/RunProgressPanelController.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ class RunProgressViewModel;
 // collapsed, and brought forward with the application on a failure. Its buttons stop the run,
 // retry the remembered configuration, reveal the log and open a diagnostic. Made once and kept
 // for the life of the process.
-class RunProgressWindowController final : public RunProgressPresenting
+class RunProgressWindowController final : public RunProgressPanelController
 {
 public:
     struct Actions
@@ -31,24 +31,9 @@ public:
                                 QuillstemPreferences *preferences,
                                 Actions actions,
                                 RunProgressPanelFollower::Environment environment);
-    ~RunProgressWindowController() override;
-
-    void present(const RunnerOperationContext &context) override;
-    void update(const QUuid &operationID,
-                const RunnerActivity &activity,
-                std::optional<qint32> processIdentifier,
-                const std::optional<QString> &failureMessage) override;
-    void dismiss() override;
-
     // The window is "runProgressPanel", its content "runProgressView".
-    RunProgressPanelWindow *window() const { return m_window.get(); }
     RunProgressView *view() const { return m_view; }
-    RunProgressPanelFollower *follower() const { return m_follower.get(); }
-    RunProgressViewModel *model() const { return m_model.get(); }
 
 private:
-    std::unique_ptr<RunProgressViewModel> m_model;
-    std::unique_ptr<RunProgressPanelWindow> m_window;
     RunProgressView *m_view = nullptr;
-    std::unique_ptr<RunProgressPanelFollower> m_follower;
 };
