@@ -2,8 +2,8 @@
 
 #include "App/DesktopOpener.h"
 #include "App/InertKeyboardShortcutListener.h"
-#include "App/X11KeyboardShortcutListener.h"
 #include "App/ModalAlertPresenter.h"
+#include "App/X11KeyboardShortcutListener.h"
 #include "Platform/LinuxWorkspace.h"
 
 #include <QApplication>

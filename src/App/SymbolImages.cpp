@@ -21,8 +21,6 @@ using namespace SymbolPaths;
 // Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
 constexpr qreal box = 24.0;
 
-
-
 QPainterPath warningTriangle()
 {
     QPainterPath path;
@@ -126,8 +124,6 @@ QPainterPath gear()
     hole.addEllipse(QPointF(12, 12), 3, 3);
     return teeth.united(body).subtracted(hole);
 }
-
-
 
 QPainterPath sliders()
 {

@@ -231,7 +231,8 @@ QuillstemCommandResponse::encodedPieces() const
         if (s.next + length < size && s.text.at(s.next + length - 1).isHighSurrogate()
             && s.text.at(s.next + length).isLowSurrogate())
             ++length;
-        const QByteArray piece = Json::compactStringContent(QStringView(s.text).sliced(s.next, length));
+        const QByteArray piece
+                = Json::compactStringContent(QStringView(s.text).sliced(s.next, length));
         s.next += length;
         return piece;
     });

@@ -13,8 +13,8 @@ namespace QuillstemSocketPaths {
 // Nothing is created here.
 QString socketPath(const AppPaths &paths, const QProcessEnvironment &environment);
 
-// "/usr/local/bin/quillstem", the one install path of the managed launcher, as the product names
-// it; file access goes through SystemPaths.
+// "/usr/local/bin/quillstem", the one install path of the managed launcher, as users see it in
+// texts and scripts; file access goes through SystemPaths, which may move it under a test root.
 QString commandLineToolInstallationPath();
 
 } // namespace QuillstemSocketPaths

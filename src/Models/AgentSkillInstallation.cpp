@@ -12,7 +12,8 @@ const QString destinationPathKey = QStringLiteral("destinationPath");
 
 QString appendingComponent(const QString &folder, const QString &component)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + component : folder + QLatin1Char('/') + component;
+    return folder.endsWith(QLatin1Char('/')) ? folder + component
+                                             : folder + QLatin1Char('/') + component;
 }
 
 } // namespace
@@ -30,9 +31,9 @@ bool AgentSkillInstallation::hasValidDestinationPath() const
 QJsonObject AgentSkillInstallation::toJson() const
 {
     return {
-        {destinationPathKey, destinationPath},
-        {idKey, Json::formatUuid(id)},
-        {targetKey, rawValue(target)},
+            {destinationPathKey, destinationPath},
+            {idKey, Json::formatUuid(id)},
+            {targetKey, rawValue(target)},
     };
 }
 
@@ -49,23 +50,27 @@ JsonResult<AgentSkillInstallation> AgentSkillInstallation::fromJson(const QJsonO
         return std::unexpected(targetText.error());
     const auto parsedTarget = agentSkillInstallationTargetFromRawValue(*targetText);
     if (!parsedTarget) {
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, targetKey,
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                                 targetKey,
                                                  QStringLiteral("names no agent")});
     }
     return AgentSkillInstallation{*identifier, *parsedTarget, *destination};
 }
 
-std::optional<QUrl> AgentSkillInstallation::destinationURL(const QUrl &homeDirectoryURL,
-                                                           const std::optional<QUrl> &parentDirectoryURL,
-                                                           AgentSkillInstallationTarget target)
+std::optional<QUrl> AgentSkillInstallation::destinationURL(
+        const QUrl &homeDirectoryURL,
+        const std::optional<QUrl> &parentDirectoryURL,
+        AgentSkillInstallationTarget target)
 {
     QString folder;
     switch (target) {
     case AgentSkillInstallationTarget::chatGPT:
-        folder = appendingComponent(homeDirectoryURL.toLocalFile(), QStringLiteral(".agents/skills"));
+        folder = appendingComponent(homeDirectoryURL.toLocalFile(),
+                                    QStringLiteral(".agents/skills"));
         break;
     case AgentSkillInstallationTarget::claude:
-        folder = appendingComponent(homeDirectoryURL.toLocalFile(), QStringLiteral(".claude/skills"));
+        folder = appendingComponent(homeDirectoryURL.toLocalFile(),
+                                    QStringLiteral(".claude/skills"));
         break;
     case AgentSkillInstallationTarget::other:
         if (!parentDirectoryURL || !parentDirectoryURL->isLocalFile())
@@ -79,10 +84,10 @@ std::optional<QUrl> AgentSkillInstallation::destinationURL(const QUrl &homeDirec
 const QSet<QString> &AgentSkillInstallation::managedSkillFiles()
 {
     static const QSet<QString> files{
-        QStringLiteral(".quillstem-managed-skill"),
-        QStringLiteral("SKILL.md"),
-        QStringLiteral("agents/openai.yaml"),
-        QStringLiteral("references/commands.md"),
+            QStringLiteral(".quillstem-managed-skill"),
+            QStringLiteral("SKILL.md"),
+            QStringLiteral("agents/openai.yaml"),
+            QStringLiteral("references/commands.md"),
     };
     return files;
 }
@@ -101,5 +106,6 @@ std::optional<QUrl> AgentSkillInstallation::bundledSkillURL(const QString &resou
 
 QByteArray AgentSkillInstallation::markerContents()
 {
-    return QByteArrayLiteral("com.dovemill.Quillstem.agent-skill.quillstem-cli\nmanaged-format: 1\n");
+    return QByteArrayLiteral(
+            "com.dovemill.Quillstem.agent-skill.quillstem-cli\nmanaged-format: 1\n");
 }

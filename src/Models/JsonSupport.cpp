@@ -75,8 +75,8 @@ QString formatDate(const QDateTime &date)
 
 std::optional<QDateTime> parseDate(const QString &text)
 {
-    static const QRegularExpression shape(QStringLiteral(
-            R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
+    static const QRegularExpression shape(
+            QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:?\d{2})$)"));
     if (!shape.match(text).hasMatch())
         return std::nullopt;
     QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -183,7 +183,8 @@ JsonResult<QDateTime> requiredDate(const QJsonObject &object, const QString &key
         return std::unexpected(text.error());
     const auto date = parseDate(*text);
     if (!date)
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                                 key,
                                                  QStringLiteral("not an ISO 8601 date")});
     return *date;
 }
@@ -205,8 +206,8 @@ JsonResult<QUuid> requiredUuid(const QJsonObject &object, const QString &key)
         return std::unexpected(text.error());
     const auto uuid = parseUuid(*text);
     if (!uuid)
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
-                                                 QStringLiteral("not a UUID")});
+        return std::unexpected(JsonDecodingError{
+                JsonDecodingError::Kind::invalidValue, key, QStringLiteral("not a UUID")});
     return *uuid;
 }
 
@@ -396,9 +397,11 @@ JsonResult<QJsonObject> parseObject(const QByteArray &data)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson, {}, error.errorString()});
+        return std::unexpected(
+                JsonDecodingError{JsonDecodingError::Kind::notJson, {}, error.errorString()});
     if (!document.isObject())
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson, {},
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson,
+                                                 {},
                                                  QStringLiteral("the top level is not an object")});
     return document.object();
 }

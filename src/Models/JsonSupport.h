@@ -17,8 +17,8 @@ struct JsonDecodingError
 {
     enum class Kind { missingKey, wrongType, invalidValue, notJson };
     Kind kind = Kind::invalidValue;
-    QString key;      // the key that could not be read; empty for the document itself
-    QString detail;   // what was wrong, for the description
+    QString key; // the key that could not be read; empty for the document itself
+    QString detail; // what was wrong, for the description
 
     QString description() const;
     bool operator==(const JsonDecodingError &) const = default;
@@ -54,7 +54,8 @@ JsonResult<std::optional<QDateTime>> optionalDate(const QJsonObject &object, con
 JsonResult<QUuid> requiredUuid(const QJsonObject &object, const QString &key);
 JsonResult<std::optional<QUuid>> optionalUuid(const QJsonObject &object, const QString &key);
 JsonResult<QJsonObject> requiredObject(const QJsonObject &object, const QString &key);
-JsonResult<std::optional<QJsonObject>> optionalObject(const QJsonObject &object, const QString &key);
+JsonResult<std::optional<QJsonObject>> optionalObject(const QJsonObject &object,
+                                                      const QString &key);
 JsonResult<QJsonArray> requiredArray(const QJsonObject &object, const QString &key);
 JsonResult<QStringList> requiredStringArray(const QJsonObject &object, const QString &key);
 JsonResult<QMap<QString, QString>> requiredStringMap(const QJsonObject &object, const QString &key);
@@ -68,12 +69,16 @@ void insertOptional(QJsonObject &object, const QString &key, const std::optional
     if (value)
         object.insert(key, QJsonValue(*value));
 }
-inline void insertOptional(QJsonObject &object, const QString &key, const std::optional<QDateTime> &value)
+inline void insertOptional(QJsonObject &object,
+                           const QString &key,
+                           const std::optional<QDateTime> &value)
 {
     if (value)
         object.insert(key, formatDate(*value));
 }
-inline void insertOptional(QJsonObject &object, const QString &key, const std::optional<QUuid> &value)
+inline void insertOptional(QJsonObject &object,
+                           const QString &key,
+                           const std::optional<QUuid> &value)
 {
     if (value)
         object.insert(key, formatUuid(*value));

@@ -32,7 +32,8 @@ std::expected<void, WriteError> ensureFolder(const QString &folder)
     for (const QString &path : std::as_const(missing)) {
         if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
             && !QFileInfo(path).isDir()) {
-            return std::unexpected(WriteError{path, QStringLiteral("the folder could not be created")});
+            return std::unexpected(
+                    WriteError{path, QStringLiteral("the folder could not be created")});
         }
     }
     if (!QFileInfo(cleaned).isDir())

@@ -23,7 +23,7 @@ bool sameStoredValue(const QVariant &stored, const QVariant &value)
 
 UserDefaults::UserDefaults(QObject *parent)
     : UserDefaults(standardFilePath(), parent)
-{}
+{ }
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
@@ -44,7 +44,7 @@ QString UserDefaults::standardFilePath()
     // Where QSettings keeps organisation "Quillstem", application "Quillstem" in its native Unix
     // form; named here so that the INI format cannot move it to a ".ini" file.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Quillstem/Quillstem.conf");
+            + QStringLiteral("/Quillstem/Quillstem.conf");
 }
 
 QString UserDefaults::filePath() const
@@ -140,10 +140,13 @@ QHash<QString, QVariant> UserDefaults::storedValues() const
     return values;
 }
 
-QMetaObject::Connection UserDefaults::observe(const QString &key, const QObject *context,
+QMetaObject::Connection UserDefaults::observe(const QString &key,
+                                              const QObject *context,
                                               std::function<void()> callback)
 {
-    return connect(this, &UserDefaults::valueChanged, context,
+    return connect(this,
+                   &UserDefaults::valueChanged,
+                   context,
                    [key, callback = std::move(callback)](const QString &changed) {
                        if (changed == key)
                            callback();

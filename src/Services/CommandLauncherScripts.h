@@ -17,8 +17,8 @@ public:
         none, // anything else, a launcher text without the run bit included
     };
 
-    // The only place the launcher is ever installed, as the product names it. File access goes
-    // through SystemPaths; texts shown to users keep this path.
+    // The only place the launcher is ever installed, as users see it. File access goes through
+    // SystemPaths, which may move it under a test root; texts shown to users keep this path.
     static QString installationPath();
 
     // Version 3: finds the running application first, then the registered one. The only text

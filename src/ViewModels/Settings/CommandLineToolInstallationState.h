@@ -15,7 +15,7 @@ struct CommandLineToolInstallationState
 
     Kind kind = Kind::notInstalled;
     // conflict only: the stored destination of a link to something else, otherwise the
-    // launcher path as the product names it
+    // launcher path as users see it (never the test root's)
     QString path;
 
     static CommandLineToolInstallationState conflict(QString path)

@@ -36,8 +36,8 @@ public:
     // (application's tool, launcher path on disk)
     using UninstallAction = std::function<QCoro::Task<ActionResult>(QUrl, QUrl)>;
 
-    // installationURL is the launcher path as the product names it (shown on the card); the
-    // disk is reached under the system root.
+    // installationURL is the launcher path as users see it (shown on the card); the disk is
+    // reached under the system root, so tests never touch the real one.
     CommandLineToolSettingsModel(QUrl bundledToolURL,
                                  QUrl installationURL,
                                  SystemPaths systemPaths = SystemPaths::fromEnvironment(),
