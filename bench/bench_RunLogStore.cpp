@@ -31,21 +31,32 @@ QByteArray generateLog()
     out.reserve(logSize + 4096);
     QRandomGenerator random(42);
     for (int file = 1; out.size() < logSize; ++file) {
-        const QString path = QStringLiteral("/Users/dev/Projects/SampleApp/Sources/Feature%1/View%2.swift")
-                                     .arg(file % 97)
-                                     .arg(file);
-        out += QStringLiteral("CompileSwift normal arm64 %1 (in target 'SampleApp' from project 'SampleApp')\n").arg(path);
+        const QString path
+                = QStringLiteral("/Users/dev/Projects/SampleApp/Sources/Feature%1/View%2.swift")
+                          .arg(file % 97)
+                          .arg(file);
+        out += QStringLiteral("CompileSwift normal arm64 %1 (in target 'SampleApp' from project "
+                              "'SampleApp')\n")
+                       .arg(path);
         out += QStringLiteral("    cd /Users/dev/Projects/SampleApp\n");
-        out += QStringLiteral("    /Applications/Xcode.app/Contents/Developer/Toolchains/XcodeDefault.xctoolchain/usr/bin/"
-                              "swift-frontend -frontend -c -primary-file %1 -emit-module-path /Users/dev/Library/Developer/"
-                              "Xcode/DerivedData/SampleApp/Build/Intermediates.noindex/SampleApp.build/Debug-iphonesimulator/"
-                              "SampleApp.build/Objects-normal/arm64/View.swiftmodule -target arm64-apple-ios17.0-simulator "
-                              "-sdk /Applications/Xcode.app/Contents/Developer/Platforms/iPhoneSimulator.platform/Developer/"
+        out += QStringLiteral("    "
+                              "/Applications/Xcode.app/Contents/Developer/Toolchains/"
+                              "XcodeDefault.xctoolchain/usr/bin/"
+                              "swift-frontend -frontend -c -primary-file %1 -emit-module-path "
+                              "/Users/dev/Library/Developer/"
+                              "Xcode/DerivedData/SampleApp/Build/Intermediates.noindex/"
+                              "SampleApp.build/Debug-iphonesimulator/"
+                              "SampleApp.build/Objects-normal/arm64/View.swiftmodule -target "
+                              "arm64-apple-ios17.0-simulator "
+                              "-sdk "
+                              "/Applications/Xcode.app/Contents/Developer/Platforms/"
+                              "iPhoneSimulator.platform/Developer/"
                               "SDKs/iPhoneSimulator17.4.sdk -Onone -module-name SampleApp\n\n")
                        .arg(path);
         const quint32 roll = random.bounded(1000);
         if (roll < 30) {
-            out += QStringLiteral("%1:%2:%3: warning: variable 'value%4' was never mutated; consider changing to 'let' constant\n")
+            out += QStringLiteral("%1:%2:%3: warning: variable 'value%4' was never mutated; "
+                                  "consider changing to 'let' constant\n")
                            .arg(path)
                            .arg(random.bounded(400))
                            .arg(random.bounded(80))
@@ -57,7 +68,8 @@ QByteArray generateLog()
                            .arg(random.bounded(80))
                            .arg(roll);
         } else if (roll < 45) {
-            out += QString::fromUtf8("note: Using codesigning identity override: \xE2\x80\x98-\xE2\x80\x99\n");
+            out += QString::fromUtf8(
+                    "note: Using codesigning identity override: \xE2\x80\x98-\xE2\x80\x99\n");
         }
     }
     return out.toUtf8();
@@ -80,7 +92,8 @@ struct Fixture
         // Decoded up front as the process runner does, with one stateful decoder per stream.
         QStringDecoder decoder(QStringDecoder::Utf8);
         for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
-            pieces.append(decoder.decode(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at))));
+            pieces.append(decoder.decode(
+                    QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at))));
     }
 };
 
@@ -105,8 +118,9 @@ void BM_RunLogStoreIngest(benchmark::State &state)
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * data.bytes.size());
-    state.counters["MB/s"] = benchmark::Counter(
-            double(data.bytes.size()) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MB/s"]
+            = benchmark::Counter(double(data.bytes.size()) / 1e6 * double(state.iterations()),
+                                 benchmark::Counter::kIsRate);
     state.counters["lines"] = double(lines);
     state.counters["diagnostics"] = double(diagnostics);
 }
@@ -118,13 +132,15 @@ void BM_GrepCountError(benchmark::State &state)
     QString count;
     for (auto _ : state) {
         QProcess grep;
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("error"), data.logPath});
+        grep.start(QStringLiteral("grep"),
+                   {QStringLiteral("-c"), QStringLiteral("error"), data.logPath});
         grep.waitForFinished(-1);
         count = QString::fromUtf8(grep.readAllStandardOutput()).trimmed();
     }
     state.SetBytesProcessed(state.iterations() * data.bytes.size());
-    state.counters["MB/s"] = benchmark::Counter(double(data.bytes.size()) / 1e6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MB/s"]
+            = benchmark::Counter(double(data.bytes.size()) / 1e6 * double(state.iterations()),
+                                 benchmark::Counter::kIsRate);
     state.counters["matches"] = count.toDouble();
 }
 BENCHMARK(BM_GrepCountError)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -20,7 +20,8 @@ QString rawValue(AgentSkillInstallationTarget target)
     return QStringLiteral("other");
 }
 
-std::optional<AgentSkillInstallationTarget> agentSkillInstallationTargetFromRawValue(const QString &text)
+std::optional<AgentSkillInstallationTarget> agentSkillInstallationTargetFromRawValue(
+        const QString &text)
 {
     for (const AgentSkillInstallationTarget target : allAgentSkillInstallationTargets()) {
         if (rawValue(target) == text)

@@ -14,4 +14,5 @@ QList<AgentSkillInstallationTarget> allAgentSkillInstallationTargets();
 
 QString rawValue(AgentSkillInstallationTarget target);
 // Exact, case-sensitive; anything else names no target.
-std::optional<AgentSkillInstallationTarget> agentSkillInstallationTargetFromRawValue(const QString &text);
+std::optional<AgentSkillInstallationTarget> agentSkillInstallationTargetFromRawValue(
+        const QString &text);

@@ -32,5 +32,6 @@ JsonResult<RunnerOperation> RunnerOperation::fromJson(const QJsonObject &object)
     auto bypassed = Json::requiredBool(object, QStringLiteral("trustConfirmationBypassed"));
     if (!bypassed)
         return std::unexpected(bypassed.error());
-    return RunnerOperation{*id, *kind, *configurationID, std::move(*configurationName), *startedAt, *bypassed};
+    return RunnerOperation{
+            *id, *kind, *configurationID, std::move(*configurationName), *startedAt, *bypassed};
 }

@@ -18,7 +18,8 @@ JsonResult<RunnerOperationCompletion> RunnerOperationCompletion::fromJson(const 
     auto operation = RunnerOperation::fromJson(*operationObject);
     if (!operation)
         return std::unexpected(operation.error());
-    auto outcome = Json::requiredEnum(object, QStringLiteral("outcome"), &parseRunnerOperationOutcome);
+    auto outcome
+            = Json::requiredEnum(object, QStringLiteral("outcome"), &parseRunnerOperationOutcome);
     if (!outcome)
         return std::unexpected(outcome.error());
     auto message = Json::requiredString(object, QStringLiteral("message"));
@@ -27,5 +28,6 @@ JsonResult<RunnerOperationCompletion> RunnerOperationCompletion::fromJson(const 
     auto completedAt = Json::requiredDate(object, QStringLiteral("completedAt"));
     if (!completedAt)
         return std::unexpected(completedAt.error());
-    return RunnerOperationCompletion{std::move(*operation), *outcome, std::move(*message), *completedAt};
+    return RunnerOperationCompletion{
+            std::move(*operation), *outcome, std::move(*message), *completedAt};
 }

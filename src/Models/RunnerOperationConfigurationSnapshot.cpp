@@ -23,7 +23,8 @@ const std::array<std::pair<const char *, TextField>, 10> textFields{{
 
 } // namespace
 
-RunnerOperationConfigurationSnapshot RunnerOperationConfigurationSnapshot::of(const RunnerConfiguration &configuration)
+RunnerOperationConfigurationSnapshot RunnerOperationConfigurationSnapshot::of(
+        const RunnerConfiguration &configuration)
 {
     return RunnerOperationConfigurationSnapshot{
             configuration.id,
@@ -31,8 +32,9 @@ RunnerOperationConfigurationSnapshot RunnerOperationConfigurationSnapshot::of(co
             configuration.xcode.displayName(),
             configuration.xcode.appPath,
             configuration.container.path,
-            configuration.container.kind == ProjectContainerKind::workspace ? QStringLiteral("workspace")
-                                                                            : QStringLiteral("project"),
+            configuration.container.kind == ProjectContainerKind::workspace
+                    ? QStringLiteral("workspace")
+                    : QStringLiteral("project"),
             configuration.scheme,
             configuration.destination.identifier,
             configuration.destination.name,
@@ -49,7 +51,8 @@ QJsonObject RunnerOperationConfigurationSnapshot::toJson() const
     return object;
 }
 
-JsonResult<RunnerOperationConfigurationSnapshot> RunnerOperationConfigurationSnapshot::fromJson(const QJsonObject &object)
+JsonResult<RunnerOperationConfigurationSnapshot> RunnerOperationConfigurationSnapshot::fromJson(
+        const QJsonObject &object)
 {
     RunnerOperationConfigurationSnapshot snapshot;
     auto id = Json::requiredUuid(object, QStringLiteral("id"));

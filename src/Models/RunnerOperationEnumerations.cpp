@@ -181,8 +181,10 @@ JsonResult<std::optional<qint32>> optionalInt32(const QJsonObject &object, const
         return std::unexpected(number.error());
     if (!*number)
         return std::optional<qint32>();
-    if (**number < std::numeric_limits<qint32>::min() || **number > std::numeric_limits<qint32>::max())
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
+    if (**number < std::numeric_limits<qint32>::min()
+        || **number > std::numeric_limits<qint32>::max())
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                                 key,
                                                  QStringLiteral("out of the 32-bit range")});
     return std::optional<qint32>(static_cast<qint32>(**number));
 }

@@ -14,7 +14,7 @@
 
 enum class RunnerWorkflowKind {
     build, // build the scheme only
-    run,   // build, install, launch and watch the application until it exits
+    run, // build, install, launch and watch the application until it exits
 };
 
 // Never written anywhere, so it has no wire text.
@@ -70,7 +70,8 @@ namespace Json {
 
 // Reads a required key holding one of an enumeration's wire texts.
 template<typename Enum>
-JsonResult<Enum> requiredEnum(const QJsonObject &object, const QString &key,
+JsonResult<Enum> requiredEnum(const QJsonObject &object,
+                              const QString &key,
                               std::optional<Enum> (*parse)(QStringView))
 {
     auto text = requiredString(object, key);
@@ -78,7 +79,8 @@ JsonResult<Enum> requiredEnum(const QJsonObject &object, const QString &key,
         return std::unexpected(text.error());
     const std::optional<Enum> value = parse(*text);
     if (!value)
-        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                                 key,
                                                  QStringLiteral("unknown text \"%1\"").arg(*text)});
     return *value;
 }

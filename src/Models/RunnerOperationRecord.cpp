@@ -6,23 +6,31 @@
 
 namespace {
 
-RunnerOperationStageResult *firstResult(QList<RunnerOperationStageResult> &stages, RunnerOperationStage stage)
+RunnerOperationStageResult *firstResult(QList<RunnerOperationStageResult> &stages,
+                                        RunnerOperationStage stage)
 {
-    const auto it = std::find_if(stages.begin(), stages.end(),
-                                 [stage](const RunnerOperationStageResult &result) { return result.stage == stage; });
+    const auto it = std::find_if(
+            stages.begin(), stages.end(), [stage](const RunnerOperationStageResult &result) {
+                return result.stage == stage;
+            });
     return it == stages.end() ? nullptr : &*it;
 }
 
 } // namespace
 
-const RunnerOperationStageResult *RunnerOperationRecord::stageResult(RunnerOperationStage stage) const
+const RunnerOperationStageResult *RunnerOperationRecord::stageResult(
+        RunnerOperationStage stage) const
 {
-    const auto it = std::find_if(stages.cbegin(), stages.cend(),
-                                 [stage](const RunnerOperationStageResult &result) { return result.stage == stage; });
+    const auto it = std::find_if(
+            stages.cbegin(), stages.cend(), [stage](const RunnerOperationStageResult &result) {
+                return result.stage == stage;
+            });
     return it == stages.cend() ? nullptr : &*it;
 }
 
-void RunnerOperationRecord::beginStage(RunnerOperationStage stage, const QDateTime &at, const QString &newMessage)
+void RunnerOperationRecord::beginStage(RunnerOperationStage stage,
+                                       const QDateTime &at,
+                                       const QString &newMessage)
 {
     if (outcome)
         return;
@@ -44,14 +52,17 @@ void RunnerOperationRecord::beginStage(RunnerOperationStage stage, const QDateTi
     message = newMessage;
 }
 
-void RunnerOperationRecord::complete(RunnerOperationOutcome newOutcome, const QDateTime &at,
-                                     const QString &newMessage, std::optional<qint32> terminationStatus)
+void RunnerOperationRecord::complete(RunnerOperationOutcome newOutcome,
+                                     const QDateTime &at,
+                                     const QString &newMessage,
+                                     std::optional<qint32> terminationStatus)
 {
     if (outcome)
         return;
-    const auto running = std::find_if(stages.begin(), stages.end(), [](const RunnerOperationStageResult &result) {
-        return result.outcome == RunnerOperationStageOutcome::running;
-    });
+    const auto running = std::find_if(
+            stages.begin(), stages.end(), [](const RunnerOperationStageResult &result) {
+                return result.outcome == RunnerOperationStageOutcome::running;
+            });
     if (running != stages.end()) {
         running->outcome = stageOutcomeFor(newOutcome);
         running->completedAt = at;
@@ -64,7 +75,8 @@ void RunnerOperationRecord::complete(RunnerOperationOutcome newOutcome, const QD
     state = stateFor(newOutcome);
 }
 
-void RunnerOperationRecord::setStageSucceeded(RunnerOperationStage stage, const QDateTime &at,
+void RunnerOperationRecord::setStageSucceeded(RunnerOperationStage stage,
+                                              const QDateTime &at,
                                               const QString &newMessage)
 {
     RunnerOperationStageResult *target = firstResult(stages, stage);
@@ -125,7 +137,8 @@ JsonResult<RunnerOperationRecord> RunnerOperationRecord::fromJson(const QJsonObj
     for (const QJsonValue &element : std::as_const(*stageArray)) {
         if (!element.isObject())
             return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::wrongType,
-                                                     QStringLiteral("stages"), QStringLiteral("an array of objects")});
+                                                     QStringLiteral("stages"),
+                                                     QStringLiteral("an array of objects")});
         auto result = RunnerOperationStageResult::fromJson(element.toObject());
         if (!result)
             return std::unexpected(result.error());
@@ -137,10 +150,12 @@ JsonResult<RunnerOperationRecord> RunnerOperationRecord::fromJson(const QJsonObj
         return std::unexpected(processIdentifier.error());
     record.processIdentifier = *processIdentifier;
 
-    if (object.value(QStringLiteral("outcome")).isNull() || object.value(QStringLiteral("outcome")).isUndefined()) {
+    if (object.value(QStringLiteral("outcome")).isNull()
+        || object.value(QStringLiteral("outcome")).isUndefined()) {
         record.outcome.reset();
     } else {
-        auto outcome = Json::requiredEnum(object, QStringLiteral("outcome"), &parseRunnerOperationOutcome);
+        auto outcome = Json::requiredEnum(
+                object, QStringLiteral("outcome"), &parseRunnerOperationOutcome);
         if (!outcome)
             return std::unexpected(outcome.error());
         record.outcome = *outcome;

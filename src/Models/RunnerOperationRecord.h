@@ -38,7 +38,9 @@ struct RunnerOperationRecord
     void beginStage(RunnerOperationStage stage, const QDateTime &at, const QString &message);
     // Ends an active record: the running stage (if any) takes the outcome, the moment, the
     // message and the status; stages that never ran stay pending or skipped.
-    void complete(RunnerOperationOutcome outcome, const QDateTime &at, const QString &message,
+    void complete(RunnerOperationOutcome outcome,
+                  const QDateTime &at,
+                  const QString &message,
                   std::optional<qint32> terminationStatus = std::nullopt);
     // The run coordinator's "stage succeeded": whatever the stage's outcome and whether or not
     // the record has ended; the stage's start and the record's own fields stay.

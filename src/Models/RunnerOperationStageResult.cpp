@@ -13,12 +13,14 @@ QJsonObject RunnerOperationStageResult::toJson() const
     return object;
 }
 
-JsonResult<RunnerOperationStageResult> RunnerOperationStageResult::fromJson(const QJsonObject &object)
+JsonResult<RunnerOperationStageResult> RunnerOperationStageResult::fromJson(
+        const QJsonObject &object)
 {
     auto stage = Json::requiredEnum(object, QStringLiteral("stage"), &parseRunnerOperationStage);
     if (!stage)
         return std::unexpected(stage.error());
-    auto outcome = Json::requiredEnum(object, QStringLiteral("outcome"), &parseRunnerOperationStageOutcome);
+    auto outcome = Json::requiredEnum(
+            object, QStringLiteral("outcome"), &parseRunnerOperationStageOutcome);
     if (!outcome)
         return std::unexpected(outcome.error());
     auto startedAt = Json::optionalDate(object, QStringLiteral("startedAt"));
@@ -33,5 +35,6 @@ JsonResult<RunnerOperationStageResult> RunnerOperationStageResult::fromJson(cons
     auto status = Json::optionalInt32(object, QStringLiteral("terminationStatus"));
     if (!status)
         return std::unexpected(status.error());
-    return RunnerOperationStageResult{*stage, *outcome, *startedAt, *completedAt, std::move(*message), *status};
+    return RunnerOperationStageResult{
+            *stage, *outcome, *startedAt, *completedAt, std::move(*message), *status};
 }

@@ -11,7 +11,7 @@ AppPaths AppPaths::standard()
 
 AppPaths::AppPaths(QString applicationFolder)
     : m_folder(QDir::cleanPath(std::move(applicationFolder)))
-{}
+{ }
 
 QString AppPaths::filePath(const QString &relativePath) const
 {

@@ -15,7 +15,10 @@ public:
     QString filePath(const QString &relativePath) const;
 
     QString configurationsFile() const { return filePath(QStringLiteral("configurations.json")); }
-    QString agentSkillInstallationsFile() const { return filePath(QStringLiteral("agent-skill-installations.json")); }
+    QString agentSkillInstallationsFile() const
+    {
+        return filePath(QStringLiteral("agent-skill-installations.json"));
+    }
     QString defaultSocketPath() const { return filePath(QStringLiteral("quillstem.sock")); }
     QString derivedDataFolder() const { return filePath(QStringLiteral("DerivedData")); }
     QString logsFolder() const { return filePath(QStringLiteral("Logs")); }

@@ -22,6 +22,7 @@ struct WriteError
 [[nodiscard]] std::expected<void, WriteError> ensureFolder(const QString &folder);
 
 // Creates the parent folder, then replaces the file atomically with user-only permissions.
-[[nodiscard]] std::expected<void, WriteError> writeFile(const QString &path, const QByteArray &data);
+[[nodiscard]] std::expected<void, WriteError> writeFile(const QString &path,
+                                                        const QByteArray &data);
 
 } // namespace PrivateFiles

@@ -14,7 +14,7 @@ SystemPaths SystemPaths::fromEnvironment()
 
 SystemPaths::SystemPaths(QString root)
     : m_root(root.isEmpty() ? QStringLiteral("/") : QDir::cleanPath(QDir(root).absolutePath()))
-{}
+{ }
 
 QString SystemPaths::path(const QString &absoluteSystemPath) const
 {

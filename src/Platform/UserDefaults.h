@@ -45,7 +45,8 @@ public:
 
     // Calls back on every change of one key, for as long as the context lives. Call the
     // callback once yourself first to get "the current value, then every change".
-    QMetaObject::Connection observe(const QString &key, const QObject *context,
+    QMetaObject::Connection observe(const QString &key,
+                                    const QObject *context,
                                     std::function<void()> callback);
 
     // Reads the Boolean rule above from any stored value.

@@ -152,9 +152,7 @@ void ProcessEngine::interrupt()
     }
     // A timer owned by this object rather than a waiting coroutine: when the application quits
     // within the grace period, nothing is left suspended behind it.
-    QTimer::singleShot(interruptGracePeriod, this, [this] {
-        signalChild(SIGTERM);
-    });
+    QTimer::singleShot(interruptGracePeriod, this, [this] { signalChild(SIGTERM); });
 }
 
 void ProcessEngine::terminate()

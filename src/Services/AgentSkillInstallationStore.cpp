@@ -42,7 +42,7 @@ std::optional<QList<AgentSkillInstallation>> decode(const QByteArray &data)
 
 AgentSkillInstallationStore::AgentSkillInstallationStore(std::optional<QUrl> fileURL)
     : m_fileURL(fileURL ? *std::move(fileURL) : defaultFileURL())
-{}
+{ }
 
 QUrl AgentSkillInstallationStore::defaultFileURL()
 {

@@ -20,8 +20,8 @@ public:
 
     [[nodiscard]] std::expected<QList<AgentSkillInstallation>, AgentSkillInstallationStoreError>
     loadInstallations() const override;
-    [[nodiscard]] std::expected<void, AgentSkillInstallationStoreError>
-    saveInstallations(const QList<AgentSkillInstallation> &installations) override;
+    [[nodiscard]] std::expected<void, AgentSkillInstallationStoreError> saveInstallations(
+            const QList<AgentSkillInstallation> &installations) override;
 
     static bool validate(const QList<AgentSkillInstallation> &installations);
 

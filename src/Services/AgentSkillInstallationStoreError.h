@@ -9,7 +9,10 @@ struct AgentSkillInstallationStoreError
     enum class Kind { invalidStoredValue, saveFailed };
     Kind kind = Kind::invalidStoredValue;
 
-    static AgentSkillInstallationStoreError invalidStoredValue() { return {Kind::invalidStoredValue}; }
+    static AgentSkillInstallationStoreError invalidStoredValue()
+    {
+        return {Kind::invalidStoredValue};
+    }
     static AgentSkillInstallationStoreError saveFailed() { return {Kind::saveFailed}; }
 
     QString description() const

@@ -14,9 +14,11 @@ public:
     virtual ~AgentSkillInstallationStoring() = default;
 
     // The tracked installations in stored order; a missing list is an empty one.
-    [[nodiscard]] virtual std::expected<QList<AgentSkillInstallation>, AgentSkillInstallationStoreError>
+    [[nodiscard]] virtual std::expected<QList<AgentSkillInstallation>,
+                                        AgentSkillInstallationStoreError>
     loadInstallations() const = 0;
     // Replaces the whole stored list; never merges.
-    [[nodiscard]] virtual std::expected<void, AgentSkillInstallationStoreError>
-    saveInstallations(const QList<AgentSkillInstallation> &installations) = 0;
+    [[nodiscard]] virtual std::expected<void, AgentSkillInstallationStoreError> saveInstallations(
+            const QList<AgentSkillInstallation> &installations)
+            = 0;
 };

@@ -37,7 +37,8 @@ AgentSkillInstallerError fileSystemError(const FileTree::Failure &failure)
 std::expected<void, AgentSkillInstallerError> checkRemovable(const QString &path)
 {
     if (auto removable = FileTree::checkRemovable(path); !removable)
-        return std::unexpected(AgentSkillInstallerError::inaccessibleContents(removable.error().description()));
+        return std::unexpected(
+                AgentSkillInstallerError::inaccessibleContents(removable.error().description()));
     return {};
 }
 
@@ -51,7 +52,7 @@ std::optional<QByteArray> readMarker(const QString &path)
 
 AgentSkillInstaller::AgentSkillInstaller(QUrl allowedDestinationURL)
     : m_allowedDestinationURL(std::move(allowedDestinationURL))
-{}
+{ }
 
 bool AgentSkillInstaller::isManagedSkill(const QString &path)
 {
@@ -75,7 +76,7 @@ std::optional<QStringList> AgentSkillInstaller::skillFilePaths(const QString &pa
     for (const FileTree::Entry &entry : *entries) {
         switch (entry.kind) {
         case FileTree::EntryKind::folder:
-            break;   // empty folders leave no trace
+            break; // empty folders leave no trace
         case FileTree::EntryKind::regularFile:
             files.append(entry.relativePath);
             break;
@@ -96,8 +97,9 @@ bool AgentSkillInstaller::isCompleteManagedSkill(const QString &path)
     if (!files)
         return false;
     const QSet<QString> &required = AgentSkillInstallation::managedSkillFiles();
-    return std::all_of(required.cbegin(), required.cend(),
-                       [&](const QString &file) { return files->contains(file); });
+    return std::all_of(required.cbegin(), required.cend(), [&](const QString &file) {
+        return files->contains(file);
+    });
 }
 
 bool AgentSkillInstaller::haveSameFile(const QString &first, const QString &second)
@@ -115,12 +117,14 @@ bool AgentSkillInstaller::isSymbolicLink(const QString &path)
     return FileTree::isSymbolicLink(path);
 }
 
-std::expected<QStringList, AgentSkillInstallerError> AgentSkillInstaller::userAddedItems(const QString &path)
+std::expected<QStringList, AgentSkillInstallerError> AgentSkillInstaller::userAddedItems(
+        const QString &path)
 {
     QStringList added;
     auto entries = FileTree::entries(path);
     if (!entries)
-        return std::unexpected(AgentSkillInstallerError::inaccessibleContents(entries.error().description()));
+        return std::unexpected(
+                AgentSkillInstallerError::inaccessibleContents(entries.error().description()));
     const QSet<QString> &managed = AgentSkillInstallation::managedSkillFiles();
     for (const FileTree::Entry &entry : *entries) {
         if (entry.kind != FileTree::EntryKind::folder && !managed.contains(entry.relativePath))
@@ -133,18 +137,19 @@ std::expected<QStringList, AgentSkillInstallerError> AgentSkillInstaller::userAd
 bool AgentSkillInstaller::isAllowed(const QString &standardizedDestination) const
 {
     return m_allowedDestinationURL.isLocalFile()
-           && standardizedDestination == m_allowedDestinationURL.toLocalFile();
+            && standardizedDestination == m_allowedDestinationURL.toLocalFile();
 }
 
-std::expected<void, AgentSkillInstallerError>
-AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const
+std::expected<void, AgentSkillInstallerError> AgentSkillInstaller::install(
+        const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const
 {
     if (!destination.isLocalFile())
         return std::unexpected(AgentSkillInstallerError::invalidDestination());
     const QString target = StandardizedPath::of(destination.toLocalFile());
     if (!isAllowed(target))
         return std::unexpected(AgentSkillInstallerError::invalidDestination());
-    const QString bundled = source.isLocalFile() ? StandardizedPath::of(source.toLocalFile()) : QString();
+    const QString bundled
+            = source.isLocalFile() ? StandardizedPath::of(source.toLocalFile()) : QString();
     if (bundled.isEmpty() || !isCompleteManagedSkill(bundled) || bundled == target)
         return std::unexpected(AgentSkillInstallerError::invalidBundledSkill());
 
@@ -152,7 +157,8 @@ AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentS
     if (auto created = FileTree::createFolders(parent); !created)
         return std::unexpected(fileSystemError(created.error()));
 
-    const QString staged = childPath(parent, besideName(QStringLiteral(".quillstem-cli-installing-")));
+    const QString staged
+            = childPath(parent, besideName(QStringLiteral(".quillstem-cli-installing-")));
     const auto result = [&]() -> std::expected<void, AgentSkillInstallerError> {
         if (auto copied = FileTree::copyFolder(bundled, staged); !copied)
             return std::unexpected(fileSystemError(copied.error()));
@@ -177,10 +183,12 @@ AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentS
             if (!added)
                 return std::unexpected(added.error());
             if (!added->isEmpty())
-                return std::unexpected(AgentSkillInstallerError::userFilesPresent(*std::move(added)));
+                return std::unexpected(
+                        AgentSkillInstallerError::userFilesPresent(*std::move(added)));
         }
 
-        const QString backup = childPath(parent, besideName(QStringLiteral(".quillstem-cli-backup-")));
+        const QString backup
+                = childPath(parent, besideName(QStringLiteral(".quillstem-cli-backup-")));
         if (auto movedAway = FileTree::moveItem(target, backup); !movedAway)
             return std::unexpected(fileSystemError(movedAway.error()));
         if (auto movedIn = FileTree::moveItem(staged, target); !movedIn) {
@@ -196,8 +204,8 @@ AgentSkillInstaller::install(const QUrl &source, const QUrl &destination, AgentS
     return result;
 }
 
-std::expected<void, AgentSkillInstallerError>
-AgentSkillInstaller::uninstall(const QUrl &destination, bool removesUserFiles) const
+std::expected<void, AgentSkillInstallerError> AgentSkillInstaller::uninstall(
+        const QUrl &destination, bool removesUserFiles) const
 {
     if (!destination.isLocalFile())
         return std::unexpected(AgentSkillInstallerError::invalidDestination());
@@ -219,7 +227,8 @@ AgentSkillInstaller::uninstall(const QUrl &destination, bool removesUserFiles) c
     }
     // One rename first: a parent that refuses it fails here with the folder whole, and whatever
     // happens later, no half folder is left at the skill's place.
-    const QString removing = childPath(parentPath(target), besideName(QStringLiteral(".quillstem-cli-removing-")));
+    const QString removing
+            = childPath(parentPath(target), besideName(QStringLiteral(".quillstem-cli-removing-")));
     if (auto moved = FileTree::moveItem(target, removing); !moved)
         return std::unexpected(fileSystemError(moved.error()));
     if (auto removed = FileTree::removeItem(removing); !removed)

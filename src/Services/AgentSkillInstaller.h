@@ -40,19 +40,21 @@ public:
     // Items below a folder that are not part of the managed file set (folders aside), sorted. A
     // folder that cannot be listed whole is an error naming the entry in the way: what cannot be
     // seen cannot be shown to the user before it would be deleted.
-    [[nodiscard]] static std::expected<QStringList, AgentSkillInstallerError> userAddedItems(const QString &path);
+    [[nodiscard]] static std::expected<QStringList, AgentSkillInstallerError> userAddedItems(
+            const QString &path);
 
     // Copies the application's skill folder (source) into place at the destination, staging a
     // copy beside it and swapping it in, so no staging or backup folder is left behind.
-    [[nodiscard]] std::expected<void, AgentSkillInstallerError>
-    install(const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const;
+    [[nodiscard]] std::expected<void, AgentSkillInstallerError> install(
+            const QUrl &source, const QUrl &destination, AgentSkillReplacementMode mode) const;
 
     // Removes the managed folder at the destination; nothing there is success. A managed folder
     // that holds items a user added is removed only with removesUserFiles. The folder is first
     // renamed aside within its parent and removed there, and only when all of it can be read
     // and changed: a failure leaves it whole at its place.
-    [[nodiscard]] std::expected<void, AgentSkillInstallerError>
-    uninstall(const QUrl &destination, bool removesUserFiles = false) const;
+    [[nodiscard]] std::expected<void, AgentSkillInstallerError> uninstall(const QUrl &destination,
+                                                                          bool removesUserFiles
+                                                                          = false) const;
 
     // Best effort: removes whatever is at the path (a link as a link) and ignores failures.
     static void removeItemIfPresent(const QString &path);

@@ -20,7 +20,8 @@ QString AgentSkillInstallerError::description() const
 {
     switch (kind) {
     case Kind::invalidDestination:
-        return QStringLiteral("Quillstem only installs its agent skill at the destination selected in Settings.");
+        return QStringLiteral(
+                "Quillstem only installs its agent skill at the destination selected in Settings.");
     case Kind::invalidBundledSkill:
         return QStringLiteral("This Quillstem build does not contain a valid bundled agent skill.");
     case Kind::destinationExists:
@@ -36,7 +37,7 @@ QString AgentSkillInstallerError::description() const
     case Kind::inaccessibleContents:
         return QStringLiteral("Quillstem changed nothing because part of the agent skill folder "
                               "cannot be read or changed. ")
-               + detail;
+                + detail;
     }
     return detail;
 }

@@ -1,9 +1,9 @@
 #include "CommandLineToolInstaller.h"
 
 #include "Models/StandardizedPath.h"
+#include "Process/ProcessRunner.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
-#include "Process/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "Platform/SystemPaths.h"
 #include "Process/Command.h"
+#include "Process/ProcessRunning.h"
 #include "Services/CommandLauncherReplacement.h"
 #include "Services/CommandLineToolInstallerError.h"
-#include "Process/ProcessRunning.h"
 
 #include <QString>
 #include <QUrl>

@@ -13,13 +13,17 @@ const QString errorPropertyKey = QStringLiteral("error");
 
 bool isOnSimulator(const RunnerConfiguration &configuration, const QString &udid)
 {
-    return configuration.destination.platform.contains(QLatin1String("Simulator"), Qt::CaseInsensitive)
-           && configuration.destination.identifier == udid;
+    return configuration.destination.platform.contains(QLatin1String("Simulator"),
+                                                       Qt::CaseInsensitive)
+            && configuration.destination.identifier == udid;
 }
 
 } // namespace
 
-ConfigurationStore::ConfigurationStore(const AppPaths &paths, QObject *parent, DataWriter dataWriter, Clock clock)
+ConfigurationStore::ConfigurationStore(const AppPaths &paths,
+                                       QObject *parent,
+                                       DataWriter dataWriter,
+                                       Clock clock)
     : QObject(parent)
     , m_filePath(paths.configurationsFile())
     , m_dataWriter(dataWriter ? std::move(dataWriter)
@@ -50,7 +54,8 @@ void ConfigurationStore::load()
     }
     loaded->version = Snapshot::currentVersion;
     for (RunnerConfiguration &configuration : loaded->configurations)
-        configuration = applyingInvalidations(std::move(configuration), loaded->simulatorDestinationInvalidations);
+        configuration = applyingInvalidations(std::move(configuration),
+                                              loaded->simulatorDestinationInvalidations);
     m_snapshot = std::move(*loaded);
 }
 
@@ -63,7 +68,8 @@ std::optional<RunnerConfiguration> ConfigurationStore::activeConfiguration() con
 }
 
 RunnerConfiguration ConfigurationStore::applyingInvalidations(
-        RunnerConfiguration configuration, const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations)
+        RunnerConfiguration configuration,
+        const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations)
 {
     RunDestination &destination = configuration.destination;
     if (destination.kind() != RunDestinationKind::simulator) {
@@ -75,9 +81,11 @@ RunnerConfiguration ConfigurationStore::applyingInvalidations(
         return configuration;
     const QString message = invalidationMessage(*kind);
     const bool markedByUs = destination.ineligibilityReason
-                            && (*destination.ineligibilityReason == invalidationMessage(SimulatorDestinationInvalidationKind::deleted)
-                                || *destination.ineligibilityReason
-                                           == invalidationMessage(SimulatorDestinationInvalidationKind::deletionUnconfirmed));
+            && (*destination.ineligibilityReason
+                        == invalidationMessage(SimulatorDestinationInvalidationKind::deleted)
+                || *destination.ineligibilityReason
+                        == invalidationMessage(
+                                SimulatorDestinationInvalidationKind::deletionUnconfirmed));
     if (destination.isEligible || markedByUs) {
         destination.isEligible = false;
         destination.ineligibilityReason = message;
@@ -88,7 +96,8 @@ RunnerConfiguration ConfigurationStore::applyingInvalidations(
 
 bool ConfigurationStore::activateConfiguration(const QUuid &id)
 {
-    const auto it = std::find_if(m_snapshot.configurations.cbegin(), m_snapshot.configurations.cend(),
+    const auto it = std::find_if(m_snapshot.configurations.cbegin(),
+                                 m_snapshot.configurations.cend(),
                                  [&](const RunnerConfiguration &c) { return c.id == id; });
     if (it == m_snapshot.configurations.cend() || !it->destination.isRunnable())
         return false;
@@ -101,18 +110,22 @@ bool ConfigurationStore::activateConfiguration(const QUuid &id)
     return true;
 }
 
-RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configuration, bool activate)
+RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configuration,
+                                             bool activate)
 {
     Snapshot changed = m_snapshot;
-    const RunnerConfiguration normalized =
-            applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
-    const auto existing = std::find_if(changed.configurations.begin(), changed.configurations.end(),
-                                       [&](const RunnerConfiguration &c) { return c.id == normalized.id; });
+    const RunnerConfiguration normalized
+            = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
+    const auto existing
+            = std::find_if(changed.configurations.begin(),
+                           changed.configurations.end(),
+                           [&](const RunnerConfiguration &c) { return c.id == normalized.id; });
     if (existing != changed.configurations.end())
         *existing = normalized;
     else
         changed.configurations.append(normalized);
-    StandardOrder::sortBy(changed.configurations, [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    StandardOrder::sortBy(changed.configurations,
+                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
     if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
         changed.activeConfigurationID = normalized.id;
     publish(std::move(changed));
@@ -126,14 +139,15 @@ void ConfigurationStore::removeConfiguration(const QUuid &id)
     changed.configurations.removeIf([&](const RunnerConfiguration &c) { return c.id == id; });
     if (changed.activeConfigurationID == id) {
         changed.activeConfigurationID = changed.configurations.isEmpty()
-                                                ? std::nullopt
-                                                : std::optional(changed.configurations.constFirst().id);
+                ? std::nullopt
+                : std::optional(changed.configurations.constFirst().id);
     }
     publish(std::move(changed));
     (void)persistCurrent();
 }
 
-std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessage(const QString &udid) const
+std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessage(
+        const QString &udid) const
 {
     const auto kind = m_snapshot.simulatorDestinationInvalidations.constFind(udid);
     if (kind == m_snapshot.simulatorDestinationInvalidations.constEnd())
@@ -142,7 +156,8 @@ std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessa
 }
 
 std::expected<QList<QUuid>, ConfigurationStore::WriteError>
-ConfigurationStore::invalidateSimulatorDestination(const QString &udid, SimulatorDestinationInvalidationKind kind)
+ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
+                                                   SimulatorDestinationInvalidationKind kind)
 {
     const QDateTime now = m_clock();
     Snapshot changed = m_snapshot;
@@ -152,7 +167,8 @@ ConfigurationStore::invalidateSimulatorDestination(const QString &udid, Simulato
         if (!isOnSimulator(configuration, udid))
             continue;
         ids.append(configuration.id);
-        RunnerConfiguration normalized = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
+        RunnerConfiguration normalized
+                = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
         if (normalized.destination != configuration.destination) {
             normalized.updatedAt = now;
             configuration = std::move(normalized);
@@ -170,7 +186,8 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     QSet<QString> cleared;
     const auto &invalidations = m_snapshot.simulatorDestinationInvalidations;
     for (auto it = invalidations.constBegin(); it != invalidations.constEnd(); ++it) {
-        if (it.value() == SimulatorDestinationInvalidationKind::deletionUnconfirmed && existingUDIDs.contains(it.key()))
+        if (it.value() == SimulatorDestinationInvalidationKind::deletionUnconfirmed
+            && existingUDIDs.contains(it.key()))
             cleared.insert(it.key());
     }
     if (cleared.isEmpty()) {
@@ -183,7 +200,8 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     }
 
     const QDateTime now = m_clock();
-    const QString unconfirmed = invalidationMessage(SimulatorDestinationInvalidationKind::deletionUnconfirmed);
+    const QString unconfirmed
+            = invalidationMessage(SimulatorDestinationInvalidationKind::deletionUnconfirmed);
     Snapshot changed = m_snapshot;
     for (const QString &udid : std::as_const(cleared)) {
         changed.simulatorDestinationInvalidations.remove(udid);
@@ -215,7 +233,8 @@ void ConfigurationStore::publish(Snapshot snapshot)
     Q_EMIT snapshotChanged(m_snapshot);
 }
 
-std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persist(const Snapshot &snapshot)
+std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persist(
+        const Snapshot &snapshot)
 {
     if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
         return folder;

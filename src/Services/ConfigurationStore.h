@@ -32,11 +32,14 @@ public:
     using Snapshot = ConfigurationStoreSnapshot;
     using WriteError = PrivateFiles::WriteError;
     // Writes the encoded file; the default replaces it atomically with user-only permissions.
-    using DataWriter = std::function<std::expected<void, WriteError>(const QByteArray &data, const QString &path)>;
+    using DataWriter = std::function<std::expected<void, WriteError>(const QByteArray &data,
+                                                                     const QString &path)>;
     using Clock = std::function<QDateTime()>;
 
     // Reads "configurations.json" of the application folder at once; writes nothing.
-    explicit ConfigurationStore(const AppPaths &paths, QObject *parent = nullptr, DataWriter dataWriter = {},
+    explicit ConfigurationStore(const AppPaths &paths,
+                                QObject *parent = nullptr,
+                                DataWriter dataWriter = {},
                                 Clock clock = {});
 
     QString filePath() const { return m_filePath; }
@@ -57,8 +60,8 @@ public:
     std::optional<QString> simulatorDestinationInvalidationMessage(const QString &udid) const;
     // Marks the simulator and the configurations on it; returns their ids (also those already
     // marked). A failed write keeps the change published and is returned.
-    [[nodiscard]] std::expected<QList<QUuid>, WriteError>
-    invalidateSimulatorDestination(const QString &udid, SimulatorDestinationInvalidationKind kind);
+    [[nodiscard]] std::expected<QList<QUuid>, WriteError> invalidateSimulatorDestination(
+            const QString &udid, SimulatorDestinationInvalidationKind kind);
     // After a simulator listing: clears the unconfirmed marks of simulators that exist and
     // makes their configurations eligible again; returns the cleared identifiers. With nothing
     // to clear, a pending failed write is tried again.
@@ -77,8 +80,9 @@ public:
     // Normalizes one configuration: the simulator-only uninstall flag is cleared for other
     // destinations, and a destination on an invalidated simulator becomes ineligible with the
     // invalidation's message (unless it is already ineligible for another reason).
-    static RunnerConfiguration applyingInvalidations(RunnerConfiguration configuration,
-                                                     const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations);
+    static RunnerConfiguration applyingInvalidations(
+            RunnerConfiguration configuration,
+            const QMap<QString, SimulatorDestinationInvalidationKind> &invalidations);
 
 Q_SIGNALS:
     void snapshotChanged(const ConfigurationStoreSnapshot &snapshot);

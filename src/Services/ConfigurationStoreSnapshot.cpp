@@ -23,7 +23,8 @@ JsonResult<QList<RunnerConfiguration>> readConfigurations(const QJsonObject &obj
     configurations.reserve(array->size());
     for (const QJsonValue &element : std::as_const(*array)) {
         if (!element.isObject())
-            return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::wrongType, key,
+            return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::wrongType,
+                                                     key,
                                                      QStringLiteral("an array of objects")});
         auto configuration = RunnerConfiguration::fromJson(element.toObject());
         if (!configuration)
@@ -33,7 +34,8 @@ JsonResult<QList<RunnerConfiguration>> readConfigurations(const QJsonObject &obj
     return configurations;
 }
 
-JsonResult<QMap<QString, SimulatorDestinationInvalidationKind>> readInvalidations(const QJsonObject &object)
+JsonResult<QMap<QString, SimulatorDestinationInvalidationKind>> readInvalidations(
+        const QJsonObject &object)
 {
     const QString key = QStringLiteral("simulatorDestinationInvalidations");
     QMap<QString, SimulatorDestinationInvalidationKind> invalidations;
@@ -45,8 +47,10 @@ JsonResult<QMap<QString, SimulatorDestinationInvalidationKind>> readInvalidation
     for (auto it = texts->constBegin(); it != texts->constEnd(); ++it) {
         const auto kind = parseSimulatorDestinationInvalidationKind(it.value());
         if (!kind)
-            return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::invalidValue, key,
-                                                     QStringLiteral("unknown kind \"%1\"").arg(it.value())});
+            return std::unexpected(
+                    JsonDecodingError{JsonDecodingError::Kind::invalidValue,
+                                      key,
+                                      QStringLiteral("unknown kind \"%1\"").arg(it.value())});
         invalidations.insert(it.key(), *kind);
     }
     return invalidations;
@@ -58,8 +62,10 @@ const RunnerConfiguration *ConfigurationStoreSnapshot::activeConfiguration() con
 {
     if (!activeConfigurationID)
         return nullptr;
-    const auto it = std::find_if(configurations.cbegin(), configurations.cend(),
-                                 [&](const RunnerConfiguration &c) { return c.id == *activeConfigurationID; });
+    const auto it = std::find_if(
+            configurations.cbegin(), configurations.cend(), [&](const RunnerConfiguration &c) {
+                return c.id == *activeConfigurationID;
+            });
     return it == configurations.cend() ? nullptr : &*it;
 }
 
@@ -69,7 +75,9 @@ QJsonObject ConfigurationStoreSnapshot::toJson() const
     for (const RunnerConfiguration &configuration : configurations)
         array.append(configuration.toJson());
     QJsonObject invalidations;
-    for (auto it = simulatorDestinationInvalidations.constBegin(); it != simulatorDestinationInvalidations.constEnd(); ++it)
+    for (auto it = simulatorDestinationInvalidations.constBegin();
+         it != simulatorDestinationInvalidations.constEnd();
+         ++it)
         invalidations.insert(it.key(), toWireText(it.value()));
     QJsonObject object{
             {QStringLiteral("version"), version},
@@ -80,7 +88,8 @@ QJsonObject ConfigurationStoreSnapshot::toJson() const
     return object;
 }
 
-JsonResult<ConfigurationStoreSnapshot> ConfigurationStoreSnapshot::fromJson(const QJsonObject &object)
+JsonResult<ConfigurationStoreSnapshot> ConfigurationStoreSnapshot::fromJson(
+        const QJsonObject &object)
 {
     ConfigurationStoreSnapshot snapshot;
     auto version = Json::optionalInteger(object, QStringLiteral("version"));

@@ -28,7 +28,9 @@ Failure failure(const QString &action, const QString &path, int error)
 
 std::optional<struct stat> itemStatus(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(native(path).constData(), &status) != 0)
         return std::nullopt;
     return status;
@@ -43,7 +45,8 @@ QString joined(const QString &folder, const QString &name)
 // that replaced the folder since it was tested from being entered.
 std::expected<QStringList, Failure> folderNames(const QString &folder)
 {
-    const int descriptor = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor
+            = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return std::unexpected(failure(QStringLiteral("read the folder"), folder, errno));
     DIR *directory = ::fdopendir(descriptor);
@@ -92,7 +95,8 @@ std::expected<void, Failure> walk(const QString &root, const QString &prefix, QL
         const QString relative = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
         const auto status = itemStatus(joined(root, relative));
         if (!status)
-            return std::unexpected(failure(QStringLiteral("inspect"), joined(root, relative), errno));
+            return std::unexpected(
+                    failure(QStringLiteral("inspect"), joined(root, relative), errno));
         const EntryKind kind = kindOf(*status);
         result.append(Entry{relative, kind});
         if (kind == EntryKind::folder) {
@@ -106,14 +110,17 @@ std::expected<void, Failure> walk(const QString &root, const QString &prefix, QL
 std::expected<QList<Entry>, Failure> allEntries(const QString &root)
 {
     if (!isFolder(root))
-        return std::unexpected(Failure{QStringLiteral("read the folder"), root, QStringLiteral("it is not a folder")});
+        return std::unexpected(Failure{
+                QStringLiteral("read the folder"), root, QStringLiteral("it is not a folder")});
     QList<Entry> result;
     if (auto walked = walk(root, QString(), result); !walked)
         return std::unexpected(walked.error());
     return result;
 }
 
-std::expected<void, Failure> copyFile(const QString &source, const QString &destination, mode_t mode)
+std::expected<void, Failure> copyFile(const QString &source,
+                                      const QString &destination,
+                                      mode_t mode)
 {
     const QString action = QStringLiteral("copy");
     const int input = ::open(native(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -141,7 +148,8 @@ std::expected<void, Failure> copyFile(const QString &source, const QString &dest
         }
         ssize_t written = 0;
         while (written < count) {
-            const ssize_t step = ::write(output, buffer + written, static_cast<size_t>(count - written));
+            const ssize_t step
+                    = ::write(output, buffer + written, static_cast<size_t>(count - written));
             if (step < 0) {
                 if (errno == EINTR)
                     continue;
@@ -162,7 +170,8 @@ std::expected<void, Failure> copyFile(const QString &source, const QString &dest
 std::expected<void, Failure> copyLink(const QString &source, const QString &destination)
 {
     QByteArray target(4096, '\0');
-    const ssize_t length = ::readlink(native(source).constData(), target.data(), static_cast<size_t>(target.size()));
+    const ssize_t length = ::readlink(
+            native(source).constData(), target.data(), static_cast<size_t>(target.size()));
     if (length < 0)
         return std::unexpected(failure(QStringLiteral("copy"), source, errno));
     target.truncate(length);
@@ -183,7 +192,9 @@ std::optional<int> openRegularFile(const QString &path, qint64 maximumByteCount)
             = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)
         || opened.st_size > maximumByteCount) {
         ::close(descriptor);
@@ -198,7 +209,8 @@ std::optional<QByteArray> readBounded(int descriptor, qint64 maximumByteCount)
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
-        const qint64 wanted = qMin<qint64>(qint64(sizeof buffer), maximumByteCount + 1 - bytes.size());
+        const qint64 wanted
+                = qMin<qint64>(qint64(sizeof buffer), maximumByteCount + 1 - bytes.size());
         if (wanted <= 0)
             return std::nullopt;
         const ssize_t count = ::read(descriptor, buffer, size_t(wanted));
@@ -260,8 +272,11 @@ std::expected<void, Failure> createFolders(const QString &path)
         const int error = errno;
         // Leading components may be links to folders (a linked ~/.claude): the system follows
         // them for every path below, so they count as the folders they lead to.
-        struct stat status {};
-        if (error == EEXIST && ::stat(native(current).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        struct stat status
+        {
+        };
+        if (error == EEXIST && ::stat(native(current).constData(), &status) == 0
+            && S_ISDIR(status.st_mode))
             continue;
         return std::unexpected(failure(action, current, error == EEXIST ? ENOTDIR : error));
     }
@@ -296,8 +311,10 @@ std::expected<void, Failure> copyFolder(const QString &source, const QString &de
             step = copyLink(from, to);
             break;
         case EntryKind::other:
-            step = std::unexpected(Failure{QStringLiteral("copy"), from,
-                                           QStringLiteral("it is neither a file, a folder nor a link")});
+            step = std::unexpected(
+                    Failure{QStringLiteral("copy"),
+                            from,
+                            QStringLiteral("it is neither a file, a folder nor a link")});
             break;
         }
         if (!step)
@@ -310,7 +327,9 @@ std::expected<void, Failure> moveItem(const QString &from, const QString &to)
 {
     const QByteArray source = native(from);
     const QByteArray destination = native(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(
+                AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE)
+        == 0)
         return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)

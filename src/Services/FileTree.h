@@ -15,9 +15,9 @@ namespace FileTree {
 
 struct Failure
 {
-    QString action;   // "create the folder", "move", …
+    QString action; // "create the folder", "move", …
     QString path;
-    QString reason;   // the system's text for the error number
+    QString reason; // the system's text for the error number
     // "Could not create the folder /a/b: Permission denied."
     QString description() const;
     bool operator==(const Failure &) const = default;
@@ -32,7 +32,7 @@ enum class EntryKind { folder, regularFile, symbolicLink, other };
 
 struct Entry
 {
-    QString relativePath;   // below the root, "/"-separated
+    QString relativePath; // below the root, "/"-separated
     EntryKind kind = EntryKind::other;
     bool operator==(const Entry &) const = default;
 };
@@ -48,7 +48,8 @@ struct Entry
 
 // Copies a folder tree to a destination that must not exist yet: folders, regular files with
 // their permission bits, symbolic links as links. Anything else fails the copy.
-[[nodiscard]] std::expected<void, Failure> copyFolder(const QString &source, const QString &destination);
+[[nodiscard]] std::expected<void, Failure> copyFolder(const QString &source,
+                                                      const QString &destination);
 
 // Renames in one step, failing instead of replacing an item that is already at the destination.
 [[nodiscard]] std::expected<void, Failure> moveItem(const QString &from, const QString &to);

@@ -3,12 +3,17 @@
 #include "Platform/SoftAssert.h"
 #include "Platform/UserDefaults.h"
 
-const QString QuillstemPreferences::allowsCommandLineControlKey = QStringLiteral("settings.allowsCommandLineControl");
-const QString QuillstemPreferences::runProgressPresentationKey = QStringLiteral("settings.runProgressPresentation");
-const QString QuillstemPreferences::showsBuildWarningsInRunProgressKey = QStringLiteral("settings.runProgressShowsBuildWarnings");
-const QString QuillstemPreferences::failureNotificationsEnabledKey = QStringLiteral("settings.failureNotificationsEnabled");
+const QString QuillstemPreferences::allowsCommandLineControlKey
+        = QStringLiteral("settings.allowsCommandLineControl");
+const QString QuillstemPreferences::runProgressPresentationKey
+        = QStringLiteral("settings.runProgressPresentation");
+const QString QuillstemPreferences::showsBuildWarningsInRunProgressKey
+        = QStringLiteral("settings.runProgressShowsBuildWarnings");
+const QString QuillstemPreferences::failureNotificationsEnabledKey
+        = QStringLiteral("settings.failureNotificationsEnabled");
 const QString QuillstemPreferences::showsDockIconKey = QStringLiteral("settings.showsDockIcon");
-const QString QuillstemPreferences::hasCompletedOnboardingKey = QStringLiteral("onboarding.hasCompleted");
+const QString QuillstemPreferences::hasCompletedOnboardingKey
+        = QStringLiteral("onboarding.hasCompleted");
 
 namespace {
 
@@ -19,7 +24,8 @@ RunProgressPresentation readPresentation(const UserDefaults &defaults, const QSt
     const QVariant stored = defaults.value(key);
     if (stored.typeId() != QMetaType::QString)
         return RunProgressPresentation::always;
-    return parseRunProgressPresentation(stored.toString()).value_or(RunProgressPresentation::always);
+    return parseRunProgressPresentation(stored.toString())
+            .value_or(RunProgressPresentation::always);
 }
 
 } // namespace
@@ -30,9 +36,12 @@ QuillstemPreferences::QuillstemPreferences(UserDefaults *defaults, QObject *pare
 {
     if (!QS_CHECK(m_defaults))
         return;
-    for (const QString *key : {&allowsCommandLineControlKey, &runProgressPresentationKey,
-                               &showsBuildWarningsInRunProgressKey, &failureNotificationsEnabledKey,
-                               &showsDockIconKey, &hasCompletedOnboardingKey}) {
+    for (const QString *key : {&allowsCommandLineControlKey,
+                               &runProgressPresentationKey,
+                               &showsBuildWarningsInRunProgressKey,
+                               &failureNotificationsEnabledKey,
+                               &showsDockIconKey,
+                               &hasCompletedOnboardingKey}) {
         readStoredValue(*key);
     }
     connect(m_defaults, &UserDefaults::valueChanged, this, &QuillstemPreferences::readStoredValue);
@@ -42,7 +51,8 @@ void QuillstemPreferences::readStoredValue(const QString &key)
 {
     const UserDefaults &defaults = *m_defaults;
     if (key == allowsCommandLineControlKey) {
-        publishBool(m_allowsCommandLineControl, defaults.boolValue(key, true),
+        publishBool(m_allowsCommandLineControl,
+                    defaults.boolValue(key, true),
                     &QuillstemPreferences::allowsCommandLineControlChanged);
     } else if (key == runProgressPresentationKey) {
         const RunProgressPresentation presentation = readPresentation(defaults, key);
@@ -51,21 +61,27 @@ void QuillstemPreferences::readStoredValue(const QString &key)
             Q_EMIT runProgressPresentationChanged(presentation);
         }
     } else if (key == showsBuildWarningsInRunProgressKey) {
-        publishBool(m_showsBuildWarningsInRunProgress, defaults.boolValue(key, true),
+        publishBool(m_showsBuildWarningsInRunProgress,
+                    defaults.boolValue(key, true),
                     &QuillstemPreferences::showsBuildWarningsInRunProgressChanged);
     } else if (key == failureNotificationsEnabledKey) {
-        publishBool(m_failureNotificationsEnabled, defaults.boolValue(key, true),
+        publishBool(m_failureNotificationsEnabled,
+                    defaults.boolValue(key, true),
                     &QuillstemPreferences::failureNotificationsEnabledChanged);
     } else if (key == showsDockIconKey) {
-        publishBool(m_showsDockIcon, defaults.boolValue(key, false),
+        publishBool(m_showsDockIcon,
+                    defaults.boolValue(key, false),
                     &QuillstemPreferences::showsDockIconChanged);
     } else if (key == hasCompletedOnboardingKey) {
-        publishBool(m_hasCompletedOnboarding, defaults.boolValue(key, false),
+        publishBool(m_hasCompletedOnboarding,
+                    defaults.boolValue(key, false),
                     &QuillstemPreferences::hasCompletedOnboardingChanged);
     }
 }
 
-void QuillstemPreferences::publishBool(bool &field, bool value, void (QuillstemPreferences::*signal)(bool))
+void QuillstemPreferences::publishBool(bool &field,
+                                       bool value,
+                                       void (QuillstemPreferences::*signal)(bool))
 {
     if (field == value)
         return;
@@ -73,7 +89,9 @@ void QuillstemPreferences::publishBool(bool &field, bool value, void (QuillstemP
     Q_EMIT(this->*signal)(value);
 }
 
-void QuillstemPreferences::setBool(bool &field, bool value, void (QuillstemPreferences::*signal)(bool),
+void QuillstemPreferences::setBool(bool &field,
+                                   bool value,
+                                   void (QuillstemPreferences::*signal)(bool),
                                    const QString &key)
 {
     if (field == value)
@@ -85,7 +103,9 @@ void QuillstemPreferences::setBool(bool &field, bool value, void (QuillstemPrefe
 
 void QuillstemPreferences::setAllowsCommandLineControl(bool allows)
 {
-    setBool(m_allowsCommandLineControl, allows, &QuillstemPreferences::allowsCommandLineControlChanged,
+    setBool(m_allowsCommandLineControl,
+            allows,
+            &QuillstemPreferences::allowsCommandLineControlChanged,
             allowsCommandLineControlKey);
 }
 
@@ -101,14 +121,18 @@ void QuillstemPreferences::setRunProgressPresentation(RunProgressPresentation pr
 
 void QuillstemPreferences::setShowsBuildWarningsInRunProgress(bool shows)
 {
-    setBool(m_showsBuildWarningsInRunProgress, shows,
-            &QuillstemPreferences::showsBuildWarningsInRunProgressChanged, showsBuildWarningsInRunProgressKey);
+    setBool(m_showsBuildWarningsInRunProgress,
+            shows,
+            &QuillstemPreferences::showsBuildWarningsInRunProgressChanged,
+            showsBuildWarningsInRunProgressKey);
 }
 
 void QuillstemPreferences::setFailureNotificationsEnabled(bool enabled)
 {
-    setBool(m_failureNotificationsEnabled, enabled,
-            &QuillstemPreferences::failureNotificationsEnabledChanged, failureNotificationsEnabledKey);
+    setBool(m_failureNotificationsEnabled,
+            enabled,
+            &QuillstemPreferences::failureNotificationsEnabledChanged,
+            failureNotificationsEnabledKey);
 }
 
 void QuillstemPreferences::setShowsDockIcon(bool shows)
@@ -118,6 +142,8 @@ void QuillstemPreferences::setShowsDockIcon(bool shows)
 
 void QuillstemPreferences::markOnboardingCompleted()
 {
-    setBool(m_hasCompletedOnboarding, true, &QuillstemPreferences::hasCompletedOnboardingChanged,
+    setBool(m_hasCompletedOnboarding,
+            true,
+            &QuillstemPreferences::hasCompletedOnboardingChanged,
             hasCompletedOnboardingKey);
 }

@@ -15,20 +15,28 @@ class UserDefaults;
 class QuillstemPreferences : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool allowsCommandLineControl READ allowsCommandLineControl WRITE setAllowsCommandLineControl NOTIFY allowsCommandLineControlChanged)
-    Q_PROPERTY(RunProgressPresentation runProgressPresentation READ runProgressPresentation WRITE setRunProgressPresentation NOTIFY runProgressPresentationChanged)
-    Q_PROPERTY(bool showsBuildWarningsInRunProgress READ showsBuildWarningsInRunProgress WRITE setShowsBuildWarningsInRunProgress NOTIFY showsBuildWarningsInRunProgressChanged)
-    Q_PROPERTY(bool failureNotificationsEnabled READ failureNotificationsEnabled WRITE setFailureNotificationsEnabled NOTIFY failureNotificationsEnabledChanged)
-    Q_PROPERTY(bool showsDockIcon READ showsDockIcon WRITE setShowsDockIcon NOTIFY showsDockIconChanged)
-    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
+    Q_PROPERTY(bool allowsCommandLineControl READ allowsCommandLineControl WRITE
+                       setAllowsCommandLineControl NOTIFY allowsCommandLineControlChanged)
+    Q_PROPERTY(RunProgressPresentation runProgressPresentation READ runProgressPresentation WRITE
+                       setRunProgressPresentation NOTIFY runProgressPresentationChanged)
+    Q_PROPERTY(bool showsBuildWarningsInRunProgress READ showsBuildWarningsInRunProgress WRITE
+                       setShowsBuildWarningsInRunProgress NOTIFY
+                               showsBuildWarningsInRunProgressChanged)
+    Q_PROPERTY(bool failureNotificationsEnabled READ failureNotificationsEnabled WRITE
+                       setFailureNotificationsEnabled NOTIFY failureNotificationsEnabledChanged)
+    Q_PROPERTY(bool showsDockIcon READ showsDockIcon WRITE setShowsDockIcon NOTIFY
+                       showsDockIconChanged)
+    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding NOTIFY
+                       hasCompletedOnboardingChanged)
 
 public:
-    static const QString allowsCommandLineControlKey;        // "settings.allowsCommandLineControl"
-    static const QString runProgressPresentationKey;         // "settings.runProgressPresentation"
-    static const QString showsBuildWarningsInRunProgressKey; // "settings.runProgressShowsBuildWarnings"
-    static const QString failureNotificationsEnabledKey;     // "settings.failureNotificationsEnabled"
-    static const QString showsDockIconKey;                   // "settings.showsDockIcon"
-    static const QString hasCompletedOnboardingKey;          // "onboarding.hasCompleted"
+    static const QString allowsCommandLineControlKey; // "settings.allowsCommandLineControl"
+    static const QString runProgressPresentationKey; // "settings.runProgressPresentation"
+    static const QString
+            showsBuildWarningsInRunProgressKey; // "settings.runProgressShowsBuildWarnings"
+    static const QString failureNotificationsEnabledKey; // "settings.failureNotificationsEnabled"
+    static const QString showsDockIconKey; // "settings.showsDockIcon"
+    static const QString hasCompletedOnboardingKey; // "onboarding.hasCompleted"
 
     // Reads the six values once; writes nothing.
     explicit QuillstemPreferences(UserDefaults *defaults, QObject *parent = nullptr);
@@ -61,7 +69,10 @@ Q_SIGNALS:
 private:
     void readStoredValue(const QString &key);
     void publishBool(bool &field, bool value, void (QuillstemPreferences::*signal)(bool));
-    void setBool(bool &field, bool value, void (QuillstemPreferences::*signal)(bool), const QString &key);
+    void setBool(bool &field,
+                 bool value,
+                 void (QuillstemPreferences::*signal)(bool),
+                 const QString &key);
 
     QPointer<UserDefaults> m_defaults;
     bool m_allowsCommandLineControl = true;

@@ -7,11 +7,11 @@ struct RunHistoryError
 {
     enum class Kind {
         operationInProgress, // an operation's log is open or its record active; nothing changed
-        removalFailed,       // a file or folder could not be removed; the rest was left alone
+        removalFailed, // a file or folder could not be removed; the rest was left alone
     };
 
     Kind kind = Kind::operationInProgress;
-    QString path;   // removalFailed: what could not be removed
+    QString path; // removalFailed: what could not be removed
     QString reason; // removalFailed: the file system's own words
 
     static RunHistoryError operationInProgress() { return {Kind::operationInProgress, {}, {}}; }

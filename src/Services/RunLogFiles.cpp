@@ -94,7 +94,8 @@ std::expected<void, PrivateFiles::WriteError> replaceWithoutSync(const QString &
     return {};
 }
 
-std::expected<void, PrivateFiles::WriteError> replaceWithText(const QString &path, const QString &text)
+std::expected<void, PrivateFiles::WriteError> replaceWithText(const QString &path,
+                                                              const QString &text)
 {
     return replaceWithoutSync(path, [&](int descriptor) {
         const QByteArray bytes = text.toUtf8();
@@ -102,21 +103,26 @@ std::expected<void, PrivateFiles::WriteError> replaceWithText(const QString &pat
     });
 }
 
-std::expected<void, PrivateFiles::WriteError> replaceWithCopy(const QString &path, const QString &source)
+std::expected<void, PrivateFiles::WriteError> replaceWithCopy(const QString &path,
+                                                              const QString &source)
 {
     const int input = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return std::unexpected(systemError(path, errno));
-    auto copied = replaceWithoutSync(path, [&](int descriptor) { return copyContent(input, descriptor); });
+    auto copied = replaceWithoutSync(
+            path, [&](int descriptor) { return copyContent(input, descriptor); });
     ::close(input);
     return copied;
 }
 
 // Gives `source` the second name `path`, replacing what had that name: nothing is copied.
-std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &path, const QString &source)
+std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &path,
+                                                              const QString &source)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString link = path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const QString link = path
+                + QStringLiteral(".%1").arg(
+                        QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (::link(native(source).constData(), native(link).constData()) != 0) {
             if (errno == EEXIST)
                 continue;

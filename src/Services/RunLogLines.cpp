@@ -99,7 +99,8 @@ qint64 utf8ByteCount(QStringView text)
             ++bytes;
         } else if (c < 0x800) {
             bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size
+                   && QChar::isLowSurrogate(data[i + 1])) {
             bytes += 4;
             ++i;
         } else if (QChar::isSurrogate(c)) {

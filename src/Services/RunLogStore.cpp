@@ -22,7 +22,10 @@ QString readUtf8(const QString &path)
 
 } // namespace
 
-RunLogStore::RunLogStore(const AppPaths &paths, qint64 maximumCharacterCount, QObject *parent, Clock clock)
+RunLogStore::RunLogStore(const AppPaths &paths,
+                         qint64 maximumCharacterCount,
+                         QObject *parent,
+                         Clock clock)
     : QObject(parent)
     , m_paths(paths)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
@@ -36,7 +39,8 @@ RunLogStore::RunLogStore(const AppPaths &paths, qint64 maximumCharacterCount, QO
 
 QString RunLogStore::operationLogFilePath(const QUuid &operationID) const
 {
-    return operationLogsDirectory() + QLatin1Char('/') + Json::formatUuid(operationID) + QStringLiteral(".log");
+    return operationLogsDirectory() + QLatin1Char('/') + Json::formatUuid(operationID)
+            + QStringLiteral(".log");
 }
 
 void RunLogStore::setComplete(bool complete)
@@ -223,7 +227,8 @@ std::expected<QString, PrivateFiles::WriteError> RunLogStore::logsDirectory() co
 qint64 RunLogStore::storageByteCount() const
 {
     // Hidden files are skipped, and so are hidden folders and symbolic links to folders.
-    QDirIterator it(m_paths.logsFolder(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+    QDirIterator it(m_paths.logsFolder(),
+                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                     QDirIterator::Subdirectories);
     qint64 total = 0;
     while (it.hasNext()) {
@@ -244,11 +249,12 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
     m_files.waitUntilIdle();
     const QFileInfo lastRun(filePath());
     if ((lastRun.exists() || lastRun.isSymLink()) && !RunLogFiles::removeEntry(lastRun))
-        return std::unexpected(RunHistoryError::removalFailed(filePath(), QStringLiteral("it could not be removed")));
+        return std::unexpected(RunHistoryError::removalFailed(
+                filePath(), QStringLiteral("it could not be removed")));
     const QFileInfo operations(operationLogsDirectory());
     if ((operations.exists() || operations.isSymLink()) && !RunLogFiles::removeEntry(operations))
-        return std::unexpected(
-                RunHistoryError::removalFailed(operationLogsDirectory(), QStringLiteral("it could not be removed")));
+        return std::unexpected(RunHistoryError::removalFailed(
+                operationLogsDirectory(), QStringLiteral("it could not be removed")));
     m_generation = QUuid::createUuid();
     m_currentOperationID.reset();
     m_summaries.clear();

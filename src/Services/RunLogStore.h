@@ -62,7 +62,8 @@ public:
     // text is a parameter so that tests need not build twenty million characters.
     explicit RunLogStore(const AppPaths &paths,
                          qint64 maximumCharacterCount = RunLogText::defaultMaximumCharacterCount,
-                         QObject *parent = nullptr, Clock clock = {});
+                         QObject *parent = nullptr,
+                         Clock clock = {});
 
     const QString &text() const { return m_log.text(); }
     qint64 lineCount() const { return m_log.lineCount(); }

@@ -31,8 +31,11 @@ qint64 clusterCount(QStringView text)
 {
     std::array<unsigned char, 2048> buffer;
     const bool fits = text.size() + 1 < qsizetype(buffer.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size(),
-                               fits ? buffer.data() : nullptr, fits ? buffer.size() : 0);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               text.data(),
+                               text.size(),
+                               fits ? buffer.data() : nullptr,
+                               fits ? buffer.size() : 0);
     qint64 count = 0;
     while (finder.toNextBoundary() != -1)
         ++count;
@@ -64,7 +67,8 @@ qint64 countCharacters(QStringView text)
             --count;
         }
         qsizetype end = i + 1;
-        while (end < size && !(data[end] < 0x80 && (isAsciiControl(data[end]) || data[end - 1] < 0x80)))
+        while (end < size
+               && !(data[end] < 0x80 && (isAsciiControl(data[end]) || data[end - 1] < 0x80)))
             ++end;
         count += clusterCount(text.sliced(start, end - start));
         i = end;
@@ -145,7 +149,7 @@ QString RunLogText::truncationNotice()
 
 RunLogText::RunLogText(qint64 maximumCharacterCount)
     : m_maximumCharacterCount(maximumCharacterCount)
-{}
+{ }
 
 void RunLogText::setText(const QString &text, const LineHandler &onLine)
 {
@@ -239,8 +243,11 @@ void RunLogText::ingestLines(QStringView piece, const LineHandler &onLine)
 QString RunLogText::textFromUtf8Offset(qint64 offset) const
 {
     offset = std::clamp<qint64>(offset, 0, m_utf8ByteCount);
-    const auto after = std::upper_bound(m_checkpoints.cbegin(), m_checkpoints.cend(), offset,
-                                        [](qint64 value, const Checkpoint &c) { return value < c.byteOffset; });
+    const auto after = std::upper_bound(
+            m_checkpoints.cbegin(),
+            m_checkpoints.cend(),
+            offset,
+            [](qint64 value, const Checkpoint &c) { return value < c.byteOffset; });
     Checkpoint from;
     if (after != m_checkpoints.cbegin())
         from = *(after - 1);
@@ -251,7 +258,8 @@ QString RunLogText::textFromUtf8Offset(qint64 offset) const
     while (bytes < offset && index < size) {
         const auto [length, units] = utf8Length(data, index, size);
         if (bytes + length > offset)
-            return QString(bytes + length - offset, QChar::ReplacementCharacter) + m_text.mid(index + units);
+            return QString(bytes + length - offset, QChar::ReplacementCharacter)
+                    + m_text.mid(index + units);
         bytes += length;
         index += units;
     }

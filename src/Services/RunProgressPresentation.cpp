@@ -24,6 +24,7 @@ std::optional<RunProgressPresentation> parseRunProgressPresentation(QStringView 
 
 QList<RunProgressPresentation> allRunProgressPresentations()
 {
-    return {RunProgressPresentation::always, RunProgressPresentation::failureOnly,
+    return {RunProgressPresentation::always,
+            RunProgressPresentation::failureOnly,
             RunProgressPresentation::never};
 }

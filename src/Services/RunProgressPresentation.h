@@ -8,9 +8,9 @@
 
 // When the run-progress panels open by themselves. Stored as the case name.
 enum class RunProgressPresentation {
-    always,      // a panel opens when an operation begins
+    always, // a panel opens when an operation begins
     failureOnly, // a panel opens only when an operation fails
-    never,       // no panel opens by itself; status and logs stay available
+    never, // no panel opens by itself; status and logs stay available
 };
 
 QString toWireText(RunProgressPresentation presentation);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const QString interruptedMessage = QStringLiteral("Quillstem exited before the operation completed.");
+const QString interruptedMessage
+        = QStringLiteral("Quillstem exited before the operation completed.");
 
 std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data)
 {
@@ -105,9 +106,10 @@ void RunnerOperationStore::recoverInterruptedOperations()
     for (RunnerOperationRecord &record : m_records) {
         if (!record.isActive())
             continue;
-        const auto running = std::find_if(record.stages.begin(), record.stages.end(), [](const auto &result) {
-            return result.outcome == RunnerOperationStageOutcome::running;
-        });
+        const auto running
+                = std::find_if(record.stages.begin(), record.stages.end(), [](const auto &result) {
+                      return result.outcome == RunnerOperationStageOutcome::running;
+                  });
         if (running != record.stages.end()) {
             running->outcome = RunnerOperationStageOutcome::failed;
             running->completedAt = now;
@@ -133,8 +135,10 @@ void RunnerOperationStore::recoverInterruptedOperations()
 
 qsizetype RunnerOperationStore::indexOf(const QUuid &operationID) const
 {
-    const auto it = std::find_if(m_records.cbegin(), m_records.cend(),
-                                 [&](const RunnerOperationRecord &record) { return record.operation.id == operationID; });
+    const auto it = std::find_if(
+            m_records.cbegin(), m_records.cend(), [&](const RunnerOperationRecord &record) {
+                return record.operation.id == operationID;
+            });
     return it == m_records.cend() ? -1 : it - m_records.cbegin();
 }
 
@@ -148,8 +152,10 @@ std::optional<RunnerOperationRecord> RunnerOperationStore::record(const QUuid &o
 
 std::optional<RunnerOperationRecord> RunnerOperationStore::activeRecord() const
 {
-    const auto it = std::find_if(m_records.cbegin(), m_records.cend(),
-                                 [](const RunnerOperationRecord &record) { return record.isActive(); });
+    const auto it
+            = std::find_if(m_records.cbegin(),
+                           m_records.cend(),
+                           [](const RunnerOperationRecord &record) { return record.isActive(); });
     if (it == m_records.cend())
         return std::nullopt;
     return *it;
@@ -172,9 +178,10 @@ bool RunnerOperationStore::updateRecord(const QUuid &operationID,
     return true;
 }
 
-RunnerOperationStageOutcome RunnerOperationStore::initialStageOutcome(RunnerOperationStage stage,
-                                                                      const RunnerOperation &operation,
-                                                                      const RunnerConfiguration &configuration)
+RunnerOperationStageOutcome RunnerOperationStore::initialStageOutcome(
+        RunnerOperationStage stage,
+        const RunnerOperation &operation,
+        const RunnerConfiguration &configuration)
 {
     const bool build = operation.kind == RunnerWorkflowKind::build;
     const bool mac = configuration.destination.kind() == RunDestinationKind::mac;
@@ -185,7 +192,8 @@ RunnerOperationStageOutcome RunnerOperationStore::initialStageOutcome(RunnerOper
         return RunnerOperationStageOutcome::pending;
     case RunnerOperationStage::install:
         // A Mac runs the product where it was built: there is nothing to install.
-        return build || mac ? RunnerOperationStageOutcome::skipped : RunnerOperationStageOutcome::pending;
+        return build || mac ? RunnerOperationStageOutcome::skipped
+                            : RunnerOperationStageOutcome::pending;
     case RunnerOperationStage::launch:
     case RunnerOperationStage::runtime:
         return build ? RunnerOperationStageOutcome::skipped : RunnerOperationStageOutcome::pending;
@@ -193,7 +201,8 @@ RunnerOperationStageOutcome RunnerOperationStore::initialStageOutcome(RunnerOper
     return RunnerOperationStageOutcome::pending;
 }
 
-void RunnerOperationStore::begin(const RunnerOperation &operation, const RunnerConfiguration &configuration)
+void RunnerOperationStore::begin(const RunnerOperation &operation,
+                                 const RunnerConfiguration &configuration)
 {
     RunnerOperationRecord record;
     record.operation = operation;
@@ -218,7 +227,8 @@ void RunnerOperationStore::begin(const RunnerOperation &operation, const RunnerC
     save();
 }
 
-void RunnerOperationStore::markRunning(const QUuid &operationID, std::optional<qint32> processIdentifier)
+void RunnerOperationStore::markRunning(const QUuid &operationID,
+                                       std::optional<qint32> processIdentifier)
 {
     const QDateTime now = m_clock();
     if (!updateRecord(operationID, [&](RunnerOperationRecord &record) {
@@ -226,7 +236,9 @@ void RunnerOperationStore::markRunning(const QUuid &operationID, std::optional<q
         })) {
         return;
     }
-    updateRecord(operationID, [&](RunnerOperationRecord &record) { record.processIdentifier = processIdentifier; });
+    updateRecord(operationID, [&](RunnerOperationRecord &record) {
+        record.processIdentifier = processIdentifier;
+    });
 }
 
 void RunnerOperationStore::markStopping(const QUuid &operationID)

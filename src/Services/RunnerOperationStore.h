@@ -39,7 +39,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Reads the history file of the application folder and recovers unfinished records.
-    explicit RunnerOperationStore(const AppPaths &paths, QObject *parent = nullptr, Clock clock = {});
+    explicit RunnerOperationStore(const AppPaths &paths,
+                                  QObject *parent = nullptr,
+                                  Clock clock = {});
     // Writes what a save asked for and waits for it.
     ~RunnerOperationStore() override;
 
@@ -61,7 +63,8 @@ public:
     // The run coordinator's changes: applies the change to the first record of the operation and
     // saves, also when the change left the record as it was. False, writing nothing, when no
     // record has that id.
-    bool updateRecord(const QUuid &operationID, const std::function<void(RunnerOperationRecord &)> &change);
+    bool updateRecord(const QUuid &operationID,
+                      const std::function<void(RunnerOperationRecord &)> &change);
     // Writes the whole history once this pass of the event loop is done; a failure is kept as
     // the pending write's error.
     void save();
@@ -86,9 +89,10 @@ public:
     static QByteArray historyDocument(const QList<QByteArray> &encodedRecords);
     static QByteArray encodedRecord(const RunnerOperationRecord &record);
 
-    static RunnerOperationStageOutcome initialStageOutcome(RunnerOperationStage stage,
-                                                           const RunnerOperation &operation,
-                                                           const RunnerConfiguration &configuration);
+    static RunnerOperationStageOutcome initialStageOutcome(
+            RunnerOperationStage stage,
+            const RunnerOperation &operation,
+            const RunnerConfiguration &configuration);
 
 Q_SIGNALS:
     void recordsChanged();

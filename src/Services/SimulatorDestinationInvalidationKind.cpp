@@ -11,7 +11,8 @@ QString toWireText(SimulatorDestinationInvalidationKind kind)
     return {};
 }
 
-std::optional<SimulatorDestinationInvalidationKind> parseSimulatorDestinationInvalidationKind(QStringView text)
+std::optional<SimulatorDestinationInvalidationKind> parseSimulatorDestinationInvalidationKind(
+        QStringView text)
 {
     if (text == u"deleted")
         return SimulatorDestinationInvalidationKind::deleted;
@@ -24,10 +25,12 @@ QString invalidationMessage(SimulatorDestinationInvalidationKind kind)
 {
     switch (kind) {
     case SimulatorDestinationInvalidationKind::deleted:
-        return QStringLiteral("This simulator was deleted. Choose a replacement to run or save changes.");
+        return QStringLiteral(
+                "This simulator was deleted. Choose a replacement to run or save changes.");
     case SimulatorDestinationInvalidationKind::deletionUnconfirmed:
-        return QStringLiteral("Quillstem could not confirm whether this simulator still exists after a delete "
-                              "attempt. Refresh the simulator list before choosing a destination.");
+        return QStringLiteral(
+                "Quillstem could not confirm whether this simulator still exists after a delete "
+                "attempt. Refresh the simulator list before choosing a destination.");
     }
     return {};
 }

@@ -2,8 +2,8 @@
 
 #include "Models/LineBreaks.h"
 #include "Models/SimulatorDevice.h"
-#include "Services/ConfigurationStore.h"
 #include "Process/ProcessRunner.h"
+#include "Services/ConfigurationStore.h"
 #include "Services/SimulatorCatalogBuilder.h"
 #include "Services/SimulatorCatalogEnvelope.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"

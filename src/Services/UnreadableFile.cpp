@@ -19,15 +19,16 @@ std::expected<void, PrivateFiles::WriteError> UnreadableFile::keepAside(const QD
         return {};
     }
     const QString stem = m_path + QStringLiteral(".unreadable-")
-                         + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+            + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = stem;
     for (int attempt = 2; QFileInfo(target).isSymLink() || QFileInfo::exists(target); ++attempt)
         target = stem + QLatin1Char('-') + QString::number(attempt);
     QFile file(m_path);
     if (!file.rename(target)) {
         return std::unexpected(PrivateFiles::WriteError{
-                m_path, QStringLiteral("the unreadable file could not be kept aside as %1 (%2)")
-                                .arg(target, file.errorString())});
+                m_path,
+                QStringLiteral("the unreadable file could not be kept aside as %1 (%2)")
+                        .arg(target, file.errorString())});
     }
     m_keptPath = target;
     m_path.clear();

@@ -1,9 +1,9 @@
 #include "XcodeDiscoveryService.h"
 
-#include "Process/Command.h"
 #include "Models/LineBreaks.h"
 #include "Models/PathText.h"
 #include "Models/StandardOrder.h"
+#include "Process/Command.h"
 #include "Process/ProcessRunner.h"
 
 #include <QDir>

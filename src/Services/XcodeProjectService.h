@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Process/Command.h"
 #include "Models/ProjectContainerKind.h"
 #include "Models/RunDestination.h"
 #include "Models/XcodeInstallation.h"
+#include "Process/Command.h"
 #include "SchemeListParser.h"
 #include "XcodeProjectError.h"
 

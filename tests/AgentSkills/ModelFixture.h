@@ -3,9 +3,8 @@
 #include "Models/StandardizedPath.h"
 #include "Services/AgentSkillInstallationStore.h"
 #include "Services/AgentSkillInstaller.h"
-#include "ViewModels/Settings/AgentSkillSettingsModel.h"
-
 #include "SkillFolders.h"
+#include "ViewModels/Settings/AgentSkillSettingsModel.h"
 
 #include <QTemporaryDir>
 
@@ -23,7 +22,8 @@ public:
         m_bundled = m_dir.filePath(QStringLiteral("App/Resources/quillstem-cli"));
         m_home = m_dir.filePath(QStringLiteral("home"));
         m_listFile = m_dir.filePath(QStringLiteral("Application/agent-skill-installations.json"));
-        m_ready = m_dir.isValid() && SkillFolders::makeManagedSkill(m_bundled, "2") && QDir().mkpath(m_home);
+        m_ready = m_dir.isValid() && SkillFolders::makeManagedSkill(m_bundled, "2")
+                && QDir().mkpath(m_home);
     }
 
     bool isReady() const { return m_ready; }
@@ -31,23 +31,34 @@ public:
     QString bundled() const { return m_bundled; }
     QString home() const { return m_home; }
     QString listFile() const { return m_listFile; }
-    QString chatGPTFolder() const { return m_home + QStringLiteral("/.agents/skills/quillstem-cli"); }
-    QString claudeFolder() const { return m_home + QStringLiteral("/.claude/skills/quillstem-cli"); }
+    QString chatGPTFolder() const
+    {
+        return m_home + QStringLiteral("/.agents/skills/quillstem-cli");
+    }
+    QString claudeFolder() const
+    {
+        return m_home + QStringLiteral("/.claude/skills/quillstem-cli");
+    }
 
     std::unique_ptr<AgentSkillSettingsModel> makeModel(
-            AgentSkillSettingsModel::InstallAction install = AgentSkillSettingsModel::defaultInstallAction(),
-            AgentSkillSettingsModel::UninstallAction uninstall = AgentSkillSettingsModel::defaultUninstallAction()) const
+            AgentSkillSettingsModel::InstallAction install
+            = AgentSkillSettingsModel::defaultInstallAction(),
+            AgentSkillSettingsModel::UninstallAction uninstall
+            = AgentSkillSettingsModel::defaultUninstallAction()) const
     {
         return std::make_unique<AgentSkillSettingsModel>(
                 QUrl::fromLocalFile(m_bundled),
                 std::make_unique<AgentSkillInstallationStore>(QUrl::fromLocalFile(m_listFile)),
-                QUrl::fromLocalFile(m_home), std::move(install), std::move(uninstall));
+                QUrl::fromLocalFile(m_home),
+                std::move(install),
+                std::move(uninstall));
     }
 
     // The list as a fresh store reads it from disk.
     QList<AgentSkillInstallation> savedList() const
     {
-        auto loaded = AgentSkillInstallationStore(QUrl::fromLocalFile(m_listFile)).loadInstallations();
+        auto loaded
+                = AgentSkillInstallationStore(QUrl::fromLocalFile(m_listFile)).loadInstallations();
         return loaded ? *loaded : QList<AgentSkillInstallation>();
     }
 
@@ -75,20 +86,23 @@ Q_SIGNALS:
     void opened();
 };
 
-inline QCoro::Task<AgentSkillSettingsModel::InstallResult> installAfterGate(QPointer<Gate> gate, QUrl source,
-                                                                            QUrl destination,
-                                                                            AgentSkillReplacementMode mode)
+inline QCoro::Task<AgentSkillSettingsModel::InstallResult> installAfterGate(
+        QPointer<Gate> gate, QUrl source, QUrl destination, AgentSkillReplacementMode mode)
 {
     if (gate)
         co_await qCoro(gate.data(), &Gate::opened);
-    co_return AgentSkillInstaller(StandardizedPath::of(destination)).install(source, destination, mode);
+    co_return AgentSkillInstaller(StandardizedPath::of(destination))
+            .install(source, destination, mode);
 }
 
 // Records every mode an install is asked for, then installs for real.
-inline QCoro::Task<AgentSkillSettingsModel::InstallResult> recordingInstall(std::shared_ptr<QList<AgentSkillReplacementMode>> modes,
-                                                                            QUrl source, QUrl destination,
-                                                                            AgentSkillReplacementMode mode)
+inline QCoro::Task<AgentSkillSettingsModel::InstallResult> recordingInstall(
+        std::shared_ptr<QList<AgentSkillReplacementMode>> modes,
+        QUrl source,
+        QUrl destination,
+        AgentSkillReplacementMode mode)
 {
     modes->append(mode);
-    co_return AgentSkillInstaller(StandardizedPath::of(destination)).install(source, destination, mode);
+    co_return AgentSkillInstaller(StandardizedPath::of(destination))
+            .install(source, destination, mode);
 }

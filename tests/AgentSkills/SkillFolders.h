@@ -35,15 +35,19 @@ inline QByteArray readFile(const QString &path)
 // versions differ in bytes but not in their file list.
 inline bool makeManagedSkill(const QString &folder, const QByteArray &version = "1")
 {
-    return writeFile(folder + QStringLiteral("/.quillstem-managed-skill"), AgentSkillInstallation::markerContents())
-           && writeFile(folder + QStringLiteral("/SKILL.md"), "# Skill " + version + "\n")
-           && writeFile(folder + QStringLiteral("/agents/openai.yaml"), "interface: " + version + "\n")
-           && writeFile(folder + QStringLiteral("/references/commands.md"), "commands " + version + "\n");
+    return writeFile(folder + QStringLiteral("/.quillstem-managed-skill"),
+                     AgentSkillInstallation::markerContents())
+            && writeFile(folder + QStringLiteral("/SKILL.md"), "# Skill " + version + "\n")
+            && writeFile(folder + QStringLiteral("/agents/openai.yaml"),
+                         "interface: " + version + "\n")
+            && writeFile(folder + QStringLiteral("/references/commands.md"),
+                         "commands " + version + "\n");
 }
 
 inline bool makeLink(const QString &target, const QString &link)
 {
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData())
+            == 0;
 }
 
 inline bool makePipe(const QString &path)
@@ -54,8 +58,8 @@ inline bool makePipe(const QString &path)
 // Names in a folder, hidden ones included, links not followed.
 inline QStringList namesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace SkillFolders

@@ -1,7 +1,6 @@
 #include "Models/AgentSkillInstallation.h"
 #include "Models/StandardizedPath.h"
 #include "Services/AgentSkillInstaller.h"
-
 #include "SkillFolders.h"
 #include "support/TestMain.h"
 
@@ -27,13 +26,20 @@ void TestAgentSkillInstallation::standardizedPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("standardized");
-    QTest::newRow("already standard") << "/a/b/quillstem-cli" << "/a/b/quillstem-cli";
-    QTest::newRow("trailing slash") << "/a/b/" << "/a/b";
-    QTest::newRow("dot and doubled slash") << "/a/./b//c" << "/a/b/c";
-    QTest::newRow("parent component") << "/a/b/../c" << "/a/c";
-    QTest::newRow("parent of the root") << "/../a" << "/a";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("relative stays relative") << "a/../b/" << "b";
+    QTest::newRow("already standard") << "/a/b/quillstem-cli"
+                                      << "/a/b/quillstem-cli";
+    QTest::newRow("trailing slash") << "/a/b/"
+                                    << "/a/b";
+    QTest::newRow("dot and doubled slash") << "/a/./b//c"
+                                           << "/a/b/c";
+    QTest::newRow("parent component") << "/a/b/../c"
+                                      << "/a/c";
+    QTest::newRow("parent of the root") << "/../a"
+                                        << "/a";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("relative stays relative") << "a/../b/"
+                                             << "b";
 }
 
 void TestAgentSkillInstallation::standardizedPath()
@@ -77,34 +83,44 @@ void TestAgentSkillInstallation::destinationPathValidity()
 {
     QFETCH(QString, path);
     QFETCH(bool, valid);
-    const AgentSkillInstallation installation{QUuid::createUuid(), AgentSkillInstallationTarget::other, path};
+    const AgentSkillInstallation installation{
+            QUuid::createUuid(), AgentSkillInstallationTarget::other, path};
     QCOMPARE(installation.hasValidDestinationPath(), valid);
 }
 
 void TestAgentSkillInstallation::destinationURLOfEachTarget()
 {
     const QUrl home = QUrl::fromLocalFile(QStringLiteral("/home/me/"));
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, std::nullopt, AgentSkillInstallationTarget::chatGPT),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home, std::nullopt, AgentSkillInstallationTarget::chatGPT),
              QUrl::fromLocalFile(QStringLiteral("/home/me/.agents/skills/quillstem-cli")));
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, std::nullopt, AgentSkillInstallationTarget::claude),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home, std::nullopt, AgentSkillInstallationTarget::claude),
              QUrl::fromLocalFile(QStringLiteral("/home/me/.claude/skills/quillstem-cli")));
     // The parent is ignored for the two agents with a fixed place.
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, QUrl::fromLocalFile(QStringLiteral("/elsewhere")),
-                                                    AgentSkillInstallationTarget::claude),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home,
+                     QUrl::fromLocalFile(QStringLiteral("/elsewhere")),
+                     AgentSkillInstallationTarget::claude),
              QUrl::fromLocalFile(QStringLiteral("/home/me/.claude/skills/quillstem-cli")));
     // A chosen folder ending in a slash gives its standardized path plus one component.
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, QUrl(QStringLiteral("file:///work/./agent-skills/")),
-                                                    AgentSkillInstallationTarget::other),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home,
+                     QUrl(QStringLiteral("file:///work/./agent-skills/")),
+                     AgentSkillInstallationTarget::other),
              QUrl::fromLocalFile(QStringLiteral("/work/agent-skills/quillstem-cli")));
 }
 
 void TestAgentSkillInstallation::otherTargetNeedsAFileURL()
 {
     const QUrl home = QUrl::fromLocalFile(QStringLiteral("/home/me"));
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, std::nullopt, AgentSkillInstallationTarget::other),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home, std::nullopt, AgentSkillInstallationTarget::other),
              std::nullopt);
-    QCOMPARE(AgentSkillInstallation::destinationURL(home, QUrl(QStringLiteral("https://example.com/skills")),
-                                                    AgentSkillInstallationTarget::other),
+    QCOMPARE(AgentSkillInstallation::destinationURL(
+                     home,
+                     QUrl(QStringLiteral("https://example.com/skills")),
+                     AgentSkillInstallationTarget::other),
              std::nullopt);
 }
 
@@ -115,7 +131,8 @@ void TestAgentSkillInstallation::bundledSkillLookupWantsARealFolder()
     const QString resources = root.filePath(QStringLiteral("Resources"));
     QCOMPARE(AgentSkillInstallation::bundledSkillURL(resources), std::nullopt);
 
-    QVERIFY(SkillFolders::makeManagedSkill(root.filePath(QStringLiteral("elsewhere/quillstem-cli"))));
+    QVERIFY(SkillFolders::makeManagedSkill(
+            root.filePath(QStringLiteral("elsewhere/quillstem-cli"))));
     QVERIFY(QDir().mkpath(resources));
     QVERIFY(SkillFolders::makeLink(root.filePath(QStringLiteral("elsewhere/quillstem-cli")),
                                    resources + QStringLiteral("/quillstem-cli")));
@@ -136,14 +153,18 @@ void TestAgentSkillInstallation::repositorySkillIsACompleteManagedSkill()
 {
     // What the build copies into Contents/Resources: it must be installable as it stands, and
     // hold nothing beyond the managed set, or every update would ask about "user files".
-    const QString skill = QStringLiteral(QUILLSTEM_TEST_SOURCE_DIR "/../../resources/quillstem-cli");
+    const QString skill
+            = QStringLiteral(QUILLSTEM_TEST_SOURCE_DIR "/../../resources/quillstem-cli");
     QVERIFY(AgentSkillInstaller::isCompleteManagedSkill(skill));
-    const QByteArray marker = SkillFolders::readFile(skill + QStringLiteral("/.quillstem-managed-skill"));
+    const QByteArray marker
+            = SkillFolders::readFile(skill + QStringLiteral("/.quillstem-managed-skill"));
     QCOMPARE(marker.size(), 67);
-    QCOMPARE(marker, QByteArray("com.dovemill.Quillstem.agent-skill.quillstem-cli\nmanaged-format: 1\n"));
+    QCOMPARE(marker,
+             QByteArray("com.dovemill.Quillstem.agent-skill.quillstem-cli\nmanaged-format: 1\n"));
     const auto files = AgentSkillInstaller::skillFilePaths(skill);
     QVERIFY(files.has_value());
-    QCOMPARE(QSet<QString>(files->cbegin(), files->cend()), AgentSkillInstallation::managedSkillFiles());
+    QCOMPARE(QSet<QString>(files->cbegin(), files->cend()),
+             AgentSkillInstallation::managedSkillFiles());
     QCOMPARE(AgentSkillInstaller::userAddedItems(skill).value_or(QStringList{QStringLiteral("?")}),
              QStringList());
 }

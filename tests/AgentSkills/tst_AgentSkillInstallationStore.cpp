@@ -1,5 +1,4 @@
 #include "Services/AgentSkillInstallationStore.h"
-
 #include "SkillFolders.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -14,7 +13,9 @@ namespace {
 const QString firstID = QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF");
 const QString secondID = QStringLiteral("0E984725-C51C-4BF4-9960-E1C80E27ABA0");
 
-AgentSkillInstallation installation(const QString &id, AgentSkillInstallationTarget target, const QString &path)
+AgentSkillInstallation installation(const QString &id,
+                                    AgentSkillInstallationTarget target,
+                                    const QString &path)
 {
     return AgentSkillInstallation{QUuid::fromString(id), target, path};
 }
@@ -67,9 +68,9 @@ void TestAgentSkillInstallationStore::savesAnEmptyList()
     QVERIFY(document.isObject());
     QCOMPARE(document.object().value(QStringLiteral("installations")), QJsonValue(QJsonArray()));
     QCOMPARE(document.object().value(QStringLiteral("version")), QJsonValue(1));
-    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+            | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(m_file).permissions() & modeBits, QFile::ReadOwner | QFile::WriteOwner);
     const auto loaded = store.loadInstallations();
     QVERIFY_EXPECTED(loaded);
@@ -81,8 +82,12 @@ void TestAgentSkillInstallationStore::roundTripsInListOrderWithSortedKeys()
     AgentSkillInstallationStore store(QUrl::fromLocalFile(m_file));
     // Added order, not sorted order: the Claude folder was tracked first.
     const QList<AgentSkillInstallation> list{
-        installation(secondID, AgentSkillInstallationTarget::claude, QStringLiteral("/home/me/.claude/skills/quillstem-cli")),
-        installation(firstID, AgentSkillInstallationTarget::chatGPT, QStringLiteral("/home/me/.agents/skills/quillstem-cli")),
+            installation(secondID,
+                         AgentSkillInstallationTarget::claude,
+                         QStringLiteral("/home/me/.claude/skills/quillstem-cli")),
+            installation(firstID,
+                         AgentSkillInstallationTarget::chatGPT,
+                         QStringLiteral("/home/me/.agents/skills/quillstem-cli")),
     };
     QVERIFY_EXPECTED(store.saveInstallations(list));
     const auto loaded = store.loadInstallations();
@@ -90,7 +95,8 @@ void TestAgentSkillInstallationStore::roundTripsInListOrderWithSortedKeys()
     QCOMPARE(*loaded, list);
 
     const QString text = QString::fromUtf8(SkillFolders::readFile(m_file));
-    QVERIFY(text.indexOf(QLatin1String("\"installations\"")) < text.indexOf(QLatin1String("\"version\"")));
+    QVERIFY(text.indexOf(QLatin1String("\"installations\""))
+            < text.indexOf(QLatin1String("\"version\"")));
     const qsizetype destination = text.indexOf(QLatin1String("\"destinationPath\""));
     QVERIFY(destination >= 0);
     QVERIFY(destination < text.indexOf(QLatin1String("\"id\"")));
@@ -102,15 +108,15 @@ void TestAgentSkillInstallationStore::roundTripsInListOrderWithSortedKeys()
 void TestAgentSkillInstallationStore::defaultFileIsInTheApplicationFolder()
 {
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/Quillstem/agent-skill-installations.json");
+            + QStringLiteral("/Quillstem/agent-skill-installations.json");
     QCOMPARE(AgentSkillInstallationStore().fileURL(), QUrl::fromLocalFile(expected));
 }
 
 void TestAgentSkillInstallationStore::unreadableFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("contents");
-    const QByteArray entry = "{\"destinationPath\": \"/a/quillstem-cli\", \"id\": \"" + firstID.toUtf8()
-                             + "\", \"target\": \"other\"}";
+    const QByteArray entry = "{\"destinationPath\": \"/a/quillstem-cli\", \"id\": \""
+            + firstID.toUtf8() + "\", \"target\": \"other\"}";
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("not JSON") << QByteArray("installations: []");
     QTest::newRow("top level array") << QByteArray("[]");
@@ -118,26 +124,29 @@ void TestAgentSkillInstallationStore::unreadableFilesAreRefused_data()
     QTest::newRow("no version") << QByteArray("{\"installations\": []}");
     QTest::newRow("version as text") << QByteArray("{\"installations\": [], \"version\": \"1\"}");
     QTest::newRow("no installations") << QByteArray("{\"version\": 1}");
-    QTest::newRow("installations not a list") << QByteArray("{\"installations\": {}, \"version\": 1}");
-    QTest::newRow("entry not an object") << QByteArray("{\"installations\": [\"/a/quillstem-cli\"], \"version\": 1}");
-    QTest::newRow("target in case-name form")
-            << QByteArray("{\"installations\": [" + QByteArray(entry).replace("\"other\"", "\"chatGPT\"")
-                          + "], \"version\": 1}");
-    QTest::newRow("unknown target")
-            << QByteArray("{\"installations\": [" + QByteArray(entry).replace("\"other\"", "\"codex\"")
-                          + "], \"version\": 1}");
-    QTest::newRow("id not a UUID")
-            << QByteArray("{\"installations\": [" + QByteArray(entry).replace(firstID.toUtf8(), "first")
-                          + "], \"version\": 1}");
+    QTest::newRow("installations not a list")
+            << QByteArray("{\"installations\": {}, \"version\": 1}");
+    QTest::newRow("entry not an object")
+            << QByteArray("{\"installations\": [\"/a/quillstem-cli\"], \"version\": 1}");
+    QTest::newRow("target in case-name form") << QByteArray(
+            "{\"installations\": [" + QByteArray(entry).replace("\"other\"", "\"chatGPT\"")
+            + "], \"version\": 1}");
+    QTest::newRow("unknown target") << QByteArray(
+            "{\"installations\": [" + QByteArray(entry).replace("\"other\"", "\"codex\"")
+            + "], \"version\": 1}");
+    QTest::newRow("id not a UUID") << QByteArray(
+            "{\"installations\": [" + QByteArray(entry).replace(firstID.toUtf8(), "first")
+            + "], \"version\": 1}");
     QTest::newRow("no destination path")
             << QByteArray("{\"installations\": [{\"id\": \"" + firstID.toUtf8()
                           + "\", \"target\": \"other\"}], \"version\": 1}");
-    QTest::newRow("trailing slash in the path")
-            << QByteArray("{\"installations\": [" + QByteArray(entry).replace("quillstem-cli", "quillstem-cli/")
-                          + "], \"version\": 1}");
+    QTest::newRow("trailing slash in the path") << QByteArray(
+            "{\"installations\": [" + QByteArray(entry).replace("quillstem-cli", "quillstem-cli/")
+            + "], \"version\": 1}");
     QTest::newRow("same path twice, other ids")
             << QByteArray("{\"installations\": [" + entry + ", "
-                          + QByteArray(entry).replace(firstID.toUtf8(), secondID.toUtf8()) + "], \"version\": 1}");
+                          + QByteArray(entry).replace(firstID.toUtf8(), secondID.toUtf8())
+                          + "], \"version\": 1}");
     QTest::newRow("same id twice, other paths")
             << QByteArray("{\"installations\": [" + entry + ", "
                           + QByteArray(entry).replace("/a/", "/b/") + "], \"version\": 1}");
@@ -158,13 +167,17 @@ void TestAgentSkillInstallationStore::extraKeysAreIgnored()
 {
     QVERIFY(SkillFolders::writeFile(
             m_file,
-            "{\"comment\": true, \"installations\": [{\"destinationPath\": \"/a/quillstem-cli\", \"id\": \""
-                    + firstID.toLower().toUtf8() + "\", \"note\": 3, \"target\": \"other\"}], \"version\": 1}"));
+            "{\"comment\": true, \"installations\": [{\"destinationPath\": \"/a/quillstem-cli\", "
+            "\"id\": \""
+                    + firstID.toLower().toUtf8()
+                    + "\", \"note\": 3, \"target\": \"other\"}], \"version\": 1}"));
     const AgentSkillInstallationStore store(QUrl::fromLocalFile(m_file));
     const auto loaded = store.loadInstallations();
     QVERIFY_EXPECTED(loaded);
-    QCOMPARE(*loaded, (QList<AgentSkillInstallation>{
-                              installation(firstID, AgentSkillInstallationTarget::other, QStringLiteral("/a/quillstem-cli"))}));
+    QCOMPARE(*loaded,
+             (QList<AgentSkillInstallation>{installation(firstID,
+                                                         AgentSkillInstallationTarget::other,
+                                                         QStringLiteral("/a/quillstem-cli"))}));
 }
 
 void TestAgentSkillInstallationStore::invalidListsAreNotSaved_data()
@@ -185,14 +198,15 @@ void TestAgentSkillInstallationStore::invalidListsAreNotSaved()
 {
     QFETCH(QList<AgentSkillInstallation>, list);
     AgentSkillInstallationStore store(QUrl::fromLocalFile(m_file));
-    const QList<AgentSkillInstallation> previous{
-            installation(firstID, AgentSkillInstallationTarget::other, QStringLiteral("/kept/quillstem-cli"))};
+    const QList<AgentSkillInstallation> previous{installation(
+            firstID, AgentSkillInstallationTarget::other, QStringLiteral("/kept/quillstem-cli"))};
     QVERIFY_EXPECTED(store.saveInstallations(previous));
     const QByteArray before = SkillFolders::readFile(m_file);
 
     const auto saved = store.saveInstallations(list);
     QVERIFY(!saved);
-    QCOMPARE(saved.error().description(), QStringLiteral("Quillstem could not save its agent skill installation list."));
+    QCOMPARE(saved.error().description(),
+             QStringLiteral("Quillstem could not save its agent skill installation list."));
     QCOMPARE(SkillFolders::readFile(m_file), before);
 }
 
@@ -208,7 +222,9 @@ void TestAgentSkillInstallationStore::saveFailsWhenTheFolderCannotBeMade()
     // A folder where the list file should be cannot be read as a list.
     const QString folderFile = m_dir->filePath(QStringLiteral("folder.json"));
     QVERIFY(QDir().mkpath(folderFile));
-    QCOMPARE(AgentSkillInstallationStore(QUrl::fromLocalFile(folderFile)).loadInstallations().error(),
+    QCOMPARE(AgentSkillInstallationStore(QUrl::fromLocalFile(folderFile))
+                     .loadInstallations()
+                     .error(),
              AgentSkillInstallationStoreError::invalidStoredValue());
 }
 

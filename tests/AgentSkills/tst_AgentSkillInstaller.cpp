@@ -1,5 +1,4 @@
 #include "Services/AgentSkillInstaller.h"
-
 #include "SkillFolders.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -46,9 +45,11 @@ private:
     {
         return AgentSkillInstaller(QUrl::fromLocalFile(destination));
     }
-    std::expected<void, AgentSkillInstallerError> install(const QString &destination, AgentSkillReplacementMode mode) const
+    std::expected<void, AgentSkillInstallerError> install(const QString &destination,
+                                                          AgentSkillReplacementMode mode) const
     {
-        return installerFor(destination).install(QUrl::fromLocalFile(m_bundled), QUrl::fromLocalFile(destination), mode);
+        return installerFor(destination)
+                .install(QUrl::fromLocalFile(m_bundled), QUrl::fromLocalFile(destination), mode);
     }
     void verifyInstalledCopy(const QString &destination) const;
 
@@ -72,9 +73,11 @@ void TestAgentSkillInstaller::verifyInstalledCopy(const QString &destination) co
     QVERIFY(files.has_value());
     QCOMPARE(files, AgentSkillInstaller::skillFilePaths(m_bundled));
     for (const QString &file : *files)
-        QCOMPARE(readFile(destination + QLatin1Char('/') + file), readFile(m_bundled + QLatin1Char('/') + file));
+        QCOMPARE(readFile(destination + QLatin1Char('/') + file),
+                 readFile(m_bundled + QLatin1Char('/') + file));
     // Nothing staged or backed up stays beside it.
-    QCOMPARE(namesIn(QFileInfo(destination).path()).filter(QStringLiteral(".quillstem-cli-")), QStringList());
+    QCOMPARE(namesIn(QFileInfo(destination).path()).filter(QStringLiteral(".quillstem-cli-")),
+             QStringList());
 }
 
 void TestAgentSkillInstaller::managedFolderTest_data()
@@ -143,8 +146,10 @@ void TestAgentSkillInstaller::fileListing()
 {
     const QString folder = path(QStringLiteral("listing"));
     QVERIFY(makeManagedSkill(folder));
-    const QStringList expected{QStringLiteral(".quillstem-managed-skill"), QStringLiteral("SKILL.md"),
-                               QStringLiteral("agents/openai.yaml"), QStringLiteral("references/commands.md")};
+    const QStringList expected{QStringLiteral(".quillstem-managed-skill"),
+                               QStringLiteral("SKILL.md"),
+                               QStringLiteral("agents/openai.yaml"),
+                               QStringLiteral("references/commands.md")};
     QCOMPARE(AgentSkillInstaller::skillFilePaths(folder), expected);
 
     // An empty folder leaves no trace; hidden files count.
@@ -152,8 +157,10 @@ void TestAgentSkillInstaller::fileListing()
     QCOMPARE(AgentSkillInstaller::skillFilePaths(folder), expected);
     QVERIFY(writeFile(folder + QStringLiteral("/references/.notes"), "mine"));
     QCOMPARE(AgentSkillInstaller::skillFilePaths(folder),
-             (QStringList{QStringLiteral(".quillstem-managed-skill"), QStringLiteral("SKILL.md"),
-                          QStringLiteral("agents/openai.yaml"), QStringLiteral("references/.notes"),
+             (QStringList{QStringLiteral(".quillstem-managed-skill"),
+                          QStringLiteral("SKILL.md"),
+                          QStringLiteral("agents/openai.yaml"),
+                          QStringLiteral("references/.notes"),
                           QStringLiteral("references/commands.md")}));
     QCOMPARE(AgentSkillInstaller::userAddedItems(folder).value_or(QStringList()),
              QStringList{QStringLiteral("references/.notes")});
@@ -177,7 +184,8 @@ void TestAgentSkillInstaller::listingRefusesLinksAndSpecialFiles()
     QVERIFY(makeManagedSkill(folder));
     QVERIFY(writeFile(path(QStringLiteral("outside.txt")), "outside"));
     if (layout == QLatin1String("file link"))
-        QVERIFY(makeLink(path(QStringLiteral("outside.txt")), folder + QStringLiteral("/agents/extra.yaml")));
+        QVERIFY(makeLink(path(QStringLiteral("outside.txt")),
+                         folder + QStringLiteral("/agents/extra.yaml")));
     else if (layout == QLatin1String("folder link"))
         QVERIFY(makeLink(path(QStringLiteral("App")), folder + QStringLiteral("/references/app")));
     else if (layout == QLatin1String("dangling"))
@@ -208,9 +216,11 @@ void TestAgentSkillInstaller::installCreatesTheParentChain()
     QVERIFY_EXPECTED(install(destination, AgentSkillReplacementMode::none));
     verifyInstalledCopy(destination);
     // A standardized spelling of the allowed destination is the same destination.
-    QVERIFY_EXPECTED(installerFor(destination).install(QUrl::fromLocalFile(m_bundled + QStringLiteral("/")),
-                                                       QUrl::fromLocalFile(path(QStringLiteral("home/.claude/./skills/quillstem-cli/"))),
-                                                       AgentSkillReplacementMode::managedOnly));
+    QVERIFY_EXPECTED(installerFor(destination)
+                             .install(QUrl::fromLocalFile(m_bundled + QStringLiteral("/")),
+                                      QUrl::fromLocalFile(path(QStringLiteral(
+                                              "home/.claude/./skills/quillstem-cli/"))),
+                                      AgentSkillReplacementMode::managedOnly));
     verifyInstalledCopy(destination);
 }
 
@@ -220,14 +230,16 @@ void TestAgentSkillInstaller::installWithoutReplacementRefusesAnyItem()
     QVERIFY(QDir().mkpath(destination));
     const auto result = install(destination, AgentSkillReplacementMode::none);
     QVERIFY(!result);
-    QCOMPARE(result.error().description(), QStringLiteral("Another agent skill already exists at the installation path."));
+    QCOMPARE(result.error().description(),
+             QStringLiteral("Another agent skill already exists at the installation path."));
     QVERIFY(QFileInfo(destination).isDir());
     QCOMPARE(namesIn(path(QStringLiteral("skills"))), QStringList{QStringLiteral("quillstem-cli")});
 
     // An identical managed copy is something too.
     QVERIFY(QDir(destination).removeRecursively());
     QVERIFY_EXPECTED(install(destination, AgentSkillReplacementMode::none));
-    QCOMPARE(install(destination, AgentSkillReplacementMode::none).error(), AgentSkillInstallerError::destinationExists());
+    QCOMPARE(install(destination, AgentSkillReplacementMode::none).error(),
+             AgentSkillInstallerError::destinationExists());
 }
 
 void TestAgentSkillInstaller::managedOnlyReplacesOnlyManagedFolders_data()
@@ -255,7 +267,8 @@ void TestAgentSkillInstaller::managedOnlyReplacesOnlyManagedFolders()
     } else if (layout == QLatin1String("unmarked")) {
         QVERIFY(writeFile(destination + QStringLiteral("/SKILL.md"), "someone else's"));
     } else if (layout == QLatin1String("second line")) {
-        QVERIFY(writeFile(destination + QStringLiteral("/.quillstem-managed-skill"), "managed-format: 1\n"));
+        QVERIFY(writeFile(destination + QStringLiteral("/.quillstem-managed-skill"),
+                          "managed-format: 1\n"));
     } else if (layout == QLatin1String("file")) {
         QVERIFY(writeFile(destination, "a file"));
     } else if (layout == QLatin1String("dangling")) {
@@ -283,10 +296,12 @@ void TestAgentSkillInstaller::userFilesNeedConfirmationToBeReplaced()
 
     const auto refused = install(destination, AgentSkillReplacementMode::managedOnly);
     QVERIFY(!refused);
-    QCOMPARE(refused.error(), AgentSkillInstallerError::userFilesPresent(
-                                      {QStringLiteral("extra.md"), QStringLiteral("notes/.todo")}));
+    QCOMPARE(refused.error(),
+             AgentSkillInstallerError::userFilesPresent(
+                     {QStringLiteral("extra.md"), QStringLiteral("notes/.todo")}));
     QCOMPARE(refused.error().description(),
-             QStringLiteral("The agent skill folder holds files Quillstem did not install (extra.md, notes/.todo). "
+             QStringLiteral("The agent skill folder holds files Quillstem did not install "
+                            "(extra.md, notes/.todo). "
                             "Confirm to delete them with the folder."));
     QCOMPARE(readFile(destination + QStringLiteral("/SKILL.md")), QByteArray("# Skill 1\n"));
     QCOMPARE(readFile(destination + QStringLiteral("/notes/.todo")), QByteArray("mine"));
@@ -327,7 +342,8 @@ void TestAgentSkillInstaller::incompleteBundledSkillInstallsNothing()
 {
     QFETCH(QString, layout);
     if (layout == QLatin1String("link"))
-        QVERIFY(makeLink(m_bundled + QStringLiteral("/SKILL.md"), m_bundled + QStringLiteral("/README.md")));
+        QVERIFY(makeLink(m_bundled + QStringLiteral("/SKILL.md"),
+                         m_bundled + QStringLiteral("/README.md")));
     else if (layout == QLatin1String("pipe"))
         QVERIFY(SkillFolders::makePipe(m_bundled + QStringLiteral("/fifo")));
     else if (layout == QLatin1String("missing file"))
@@ -337,12 +353,14 @@ void TestAgentSkillInstaller::incompleteBundledSkillInstallsNothing()
     else if (layout == QLatin1String("gone"))
         QVERIFY(QDir(m_bundled).removeRecursively());
     const QString destination = path(QStringLiteral("skills/quillstem-cli"));
-    for (const AgentSkillReplacementMode mode :
-         {AgentSkillReplacementMode::none, AgentSkillReplacementMode::managedOnly, AgentSkillReplacementMode::confirmed}) {
+    for (const AgentSkillReplacementMode mode : {AgentSkillReplacementMode::none,
+                                                 AgentSkillReplacementMode::managedOnly,
+                                                 AgentSkillReplacementMode::confirmed}) {
         const auto result = install(destination, mode);
         QVERIFY(!result);
         QCOMPARE(result.error().description(),
-                 QStringLiteral("This Quillstem build does not contain a valid bundled agent skill."));
+                 QStringLiteral(
+                         "This Quillstem build does not contain a valid bundled agent skill."));
     }
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("skills"))));
 }
@@ -352,8 +370,10 @@ void TestAgentSkillInstaller::otherDestinationsAreRefusedUntouched()
     const QString allowed = path(QStringLiteral("skills/quillstem-cli"));
     const QString other = path(QStringLiteral("elsewhere/quillstem-cli"));
     const AgentSkillInstaller installer = installerFor(allowed);
-    const QString expected = QStringLiteral("Quillstem only installs its agent skill at the destination selected in Settings.");
-    const auto installed = installer.install(QUrl::fromLocalFile(m_bundled), QUrl::fromLocalFile(other),
+    const QString expected = QStringLiteral(
+            "Quillstem only installs its agent skill at the destination selected in Settings.");
+    const auto installed = installer.install(QUrl::fromLocalFile(m_bundled),
+                                             QUrl::fromLocalFile(other),
                                              AgentSkillReplacementMode::confirmed);
     QVERIFY(!installed);
     QCOMPARE(installed.error().description(), expected);
@@ -366,7 +386,8 @@ void TestAgentSkillInstaller::otherDestinationsAreRefusedUntouched()
     QVERIFY(AgentSkillInstaller::isManagedSkill(other));
 
     // Installing the bundled skill onto itself is refused.
-    const auto onto = installerFor(m_bundled).install(QUrl::fromLocalFile(m_bundled), QUrl::fromLocalFile(m_bundled),
+    const auto onto = installerFor(m_bundled).install(QUrl::fromLocalFile(m_bundled),
+                                                      QUrl::fromLocalFile(m_bundled),
                                                       AgentSkillReplacementMode::confirmed);
     QCOMPARE(onto.error(), AgentSkillInstallerError::invalidBundledSkill());
     QVERIFY(AgentSkillInstaller::isCompleteManagedSkill(m_bundled));
@@ -381,7 +402,8 @@ void TestAgentSkillInstaller::platformFailuresArePassedOn()
     QVERIFY(!result);
     QCOMPARE(result.error().kind, AgentSkillInstallerError::Kind::fileSystem);
     QCOMPARE(result.error().description(),
-             QStringLiteral("Could not create the folder %1: Not a directory.").arg(path(QStringLiteral("blocked"))));
+             QStringLiteral("Could not create the folder %1: Not a directory.")
+                     .arg(path(QStringLiteral("blocked"))));
 }
 
 void TestAgentSkillInstaller::uninstall()
@@ -395,7 +417,8 @@ void TestAgentSkillInstaller::uninstall()
                       AgentSkillInstallation::markerContents().chopped(1)));
     const auto refused = installer.uninstall(QUrl::fromLocalFile(destination), true);
     QVERIFY(!refused);
-    QCOMPARE(refused.error().description(), QStringLiteral("Quillstem will not uninstall an agent skill it does not recognize."));
+    QCOMPARE(refused.error().description(),
+             QStringLiteral("Quillstem will not uninstall an agent skill it does not recognize."));
     QVERIFY(QFileInfo::exists(destination + QStringLiteral("/.quillstem-managed-skill")));
 
     QVERIFY(QDir(destination).removeRecursively());
@@ -423,7 +446,8 @@ void TestAgentSkillInstaller::uninstallRemovesLinksWithoutFollowingThem()
     const QString destination = path(QStringLiteral("skills/quillstem-cli"));
     QVERIFY(makeManagedSkill(destination));
     QVERIFY(writeFile(path(QStringLiteral("precious/keep.txt")), "keep"));
-    QVERIFY(makeLink(path(QStringLiteral("precious")), destination + QStringLiteral("/references/linked")));
+    QVERIFY(makeLink(path(QStringLiteral("precious")),
+                     destination + QStringLiteral("/references/linked")));
     const AgentSkillInstaller installer = installerFor(destination);
     QCOMPARE(installer.uninstall(QUrl::fromLocalFile(destination)).error(),
              AgentSkillInstallerError::userFilesPresent({QStringLiteral("references/linked")}));

@@ -52,8 +52,9 @@ void TestAgentSkillSettingsModel::startsEmptyAndUsesTheGivenHome()
     QVERIFY(model->canAddInstallation());
 
     // Without a home folder the user's own is used (the test harness's, never the real one).
-    const AgentSkillSettingsModel defaulted(std::nullopt, std::make_unique<AgentSkillInstallationStore>(
-                                                                  QUrl::fromLocalFile(m_world->listFile())));
+    const AgentSkillSettingsModel defaulted(std::nullopt,
+                                            std::make_unique<AgentSkillInstallationStore>(
+                                                    QUrl::fromLocalFile(m_world->listFile())));
     QCOMPARE(defaulted.homeDirectoryURL(), QUrl::fromLocalFile(QDir::homePath()));
     QVERIFY(!defaulted.isSkillAvailable());
 }
@@ -64,12 +65,19 @@ void TestAgentSkillSettingsModel::refreshAdoptsManagedDefaultFolders_data()
     QTest::addColumn<QString>("claude");
     QTest::addColumn<QList<AgentSkillInstallationTarget>>("adopted");
     using Targets = QList<AgentSkillInstallationTarget>;
-    QTest::newRow("managed Claude folder") << "" << "managed" << Targets{AgentSkillInstallationTarget::claude};
-    QTest::newRow("unmanaged Claude folder") << "" << "unmanaged" << Targets{};
-    QTest::newRow("both, ChatGPT first") << "managed" << "outdated"
-                                         << Targets{AgentSkillInstallationTarget::chatGPT, AgentSkillInstallationTarget::claude};
-    QTest::newRow("a link to a managed folder") << "link" << "" << Targets{};
-    QTest::newRow("nothing") << "" << "" << Targets{};
+    QTest::newRow("managed Claude folder")
+            << ""
+            << "managed" << Targets{AgentSkillInstallationTarget::claude};
+    QTest::newRow("unmanaged Claude folder") << ""
+                                             << "unmanaged" << Targets{};
+    QTest::newRow("both, ChatGPT first")
+            << "managed"
+            << "outdated"
+            << Targets{AgentSkillInstallationTarget::chatGPT, AgentSkillInstallationTarget::claude};
+    QTest::newRow("a link to a managed folder") << "link"
+                                                << "" << Targets{};
+    QTest::newRow("nothing") << ""
+                             << "" << Targets{};
 }
 
 void TestAgentSkillSettingsModel::refreshAdoptsManagedDefaultFolders()
@@ -103,12 +111,14 @@ void TestAgentSkillSettingsModel::refreshAdoptsManagedDefaultFolders()
     for (const AgentSkillInstallationItem &item : model->installations()) {
         expected.append(item.installation);
         const QString folder = item.installation.target == AgentSkillInstallationTarget::claude
-                                       ? m_world->claudeFolder()
-                                       : m_world->chatGPTFolder();
+                ? m_world->claudeFolder()
+                : m_world->chatGPTFolder();
         QCOMPARE(item.installation.destinationPath, folder);
-        QCOMPARE(item.state, (item.installation.target == AgentSkillInstallationTarget::claude && claude == QLatin1String("outdated"))
-                                     ? State::updateAvailable()
-                                     : State::installed());
+        QCOMPARE(item.state,
+                 (item.installation.target == AgentSkillInstallationTarget::claude
+                  && claude == QLatin1String("outdated"))
+                         ? State::updateAvailable()
+                         : State::installed());
     }
     QCOMPARE(m_world->savedList(), expected);
     // Nothing adopted, nothing written.
@@ -132,7 +142,8 @@ void TestAgentSkillSettingsModel::refreshKeepsItemsWhenTheListCannotBeRead()
     QSignalSpy storageChanges(model.get(), &AgentSkillSettingsModel::storageErrorMessageChanged);
     model->refresh();
     QCOMPARE(model->installations(), before);
-    QCOMPARE(model->storageErrorMessage(), QStringLiteral("Quillstem could not read its saved agent skill installations."));
+    QCOMPARE(model->storageErrorMessage(),
+             QStringLiteral("Quillstem could not read its saved agent skill installations."));
     QCOMPARE(storageChanges.size(), 1);
     QVERIFY(!model->canAddInstallation());
 
@@ -155,26 +166,40 @@ void TestAgentSkillSettingsModel::refreshReportsAFailedAdoptionSave()
     const auto model = m_world->makeModel();
     model->refresh();
     QVERIFY(model->installations().isEmpty());
-    QCOMPARE(model->storageErrorMessage(), QStringLiteral("Quillstem could not save its agent skill installation list."));
+    QCOMPARE(model->storageErrorMessage(),
+             QStringLiteral("Quillstem could not save its agent skill installation list."));
 }
 
 void TestAgentSkillSettingsModel::inspectedStates_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing there") << "nothing" << "notInstalled";
-    QTest::newRow("identical copy") << "identical" << "installed";
-    QTest::newRow("other bytes") << "outdated" << "updateAvailable";
-    QTest::newRow("an extra hidden file") << "extra hidden" << "updateAvailable";
-    QTest::newRow("an empty extra folder") << "empty folder" << "installed";
-    QTest::newRow("a link inside") << "inner link" << "updateAvailable";
-    QTest::newRow("a folder without marker") << "unmanaged" << "conflict";
-    QTest::newRow("a dangling link") << "dangling" << "conflict";
-    QTest::newRow("a link to an identical copy") << "link" << "conflict";
-    QTest::newRow("a plain file") << "file" << "conflict";
-    QTest::newRow("a 64 MiB file in place of a skill file") << "large file" << "updateAvailable";
-    QTest::newRow("a pipe in place of a skill file") << "pipe" << "updateAvailable";
-    QTest::newRow("a 64 MiB marker") << "large marker" << "conflict";
+    QTest::newRow("nothing there") << "nothing"
+                                   << "notInstalled";
+    QTest::newRow("identical copy") << "identical"
+                                    << "installed";
+    QTest::newRow("other bytes") << "outdated"
+                                 << "updateAvailable";
+    QTest::newRow("an extra hidden file") << "extra hidden"
+                                          << "updateAvailable";
+    QTest::newRow("an empty extra folder") << "empty folder"
+                                           << "installed";
+    QTest::newRow("a link inside") << "inner link"
+                                   << "updateAvailable";
+    QTest::newRow("a folder without marker") << "unmanaged"
+                                             << "conflict";
+    QTest::newRow("a dangling link") << "dangling"
+                                     << "conflict";
+    QTest::newRow("a link to an identical copy") << "link"
+                                                 << "conflict";
+    QTest::newRow("a plain file") << "file"
+                                  << "conflict";
+    QTest::newRow("a 64 MiB file in place of a skill file") << "large file"
+                                                            << "updateAvailable";
+    QTest::newRow("a pipe in place of a skill file") << "pipe"
+                                                     << "updateAvailable";
+    QTest::newRow("a 64 MiB marker") << "large marker"
+                                     << "conflict";
 }
 
 void TestAgentSkillSettingsModel::inspectedStates()
@@ -194,7 +219,8 @@ void TestAgentSkillSettingsModel::inspectedStates()
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/scratch")));
     } else if (layout == QLatin1String("inner link")) {
         QVERIFY(makeManagedSkill(folder, "2"));
-        QVERIFY(makeLink(folder + QStringLiteral("/SKILL.md"), folder + QStringLiteral("/README.md")));
+        QVERIFY(makeLink(folder + QStringLiteral("/SKILL.md"),
+                         folder + QStringLiteral("/README.md")));
     } else if (layout == QLatin1String("unmanaged")) {
         QVERIFY(writeFile(folder + QStringLiteral("/SKILL.md"), "someone else's"));
     } else if (layout == QLatin1String("dangling")) {
@@ -215,12 +241,14 @@ void TestAgentSkillSettingsModel::inspectedStates()
         QVERIFY(SkillFolders::makePipe(folder + QStringLiteral("/SKILL.md")));
     } else if (layout == QLatin1String("large marker")) {
         QVERIFY(makeManagedSkill(folder, "2"));
-        QVERIFY(QFile::resize(folder + QStringLiteral("/.quillstem-managed-skill"), 64 * 1024 * 1024));
+        QVERIFY(QFile::resize(folder + QStringLiteral("/.quillstem-managed-skill"),
+                              64 * 1024 * 1024));
     }
     const auto model = m_world->makeModel();
     const qint64 readBefore = BytesRead::soFar();
     QVERIFY(readBefore >= 0);
-    const State state = model->inspectState({QUuid::createUuid(), AgentSkillInstallationTarget::other, folder});
+    const State state = model->inspectState(
+            {QUuid::createUuid(), AgentSkillInstallationTarget::other, folder});
     // Small files only: whatever is large is different without being read.
     QCOMPARE_LT(BytesRead::soFar() - readBefore, 64 * 1024);
     const QHash<QString, State> states{
@@ -247,11 +275,13 @@ void TestAgentSkillSettingsModel::missingBundledSkillMakesEverythingUnavailable(
 
     QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::chatGPT));
     QCOMPARE(added, AgentSkillAddResult::failed());
-    QCOMPARE(model->errorMessage(), QStringLiteral("This Quillstem build does not include a valid bundled agent skill."));
+    QCOMPARE(model->errorMessage(),
+             QStringLiteral("This Quillstem build does not include a valid bundled agent skill."));
 
     QS_AWAIT(installed, model->install(id, true));
     QCOMPARE(installed, AgentSkillChangeResult::finished());
-    QCOMPARE(SkillFolders::readFile(m_world->claudeFolder() + QStringLiteral("/SKILL.md")), QByteArray("# Skill 1\n"));
+    QCOMPARE(SkillFolders::readFile(m_world->claudeFolder() + QStringLiteral("/SKILL.md")),
+             QByteArray("# Skill 1\n"));
     QCOMPARE(model->installations().constFirst().errorMessage, std::nullopt);
 }
 
@@ -273,12 +303,15 @@ void TestAgentSkillSettingsModel::addDefaultTargetInstallsAndTracksOnce()
 
     QS_AWAIT(again, model->addInstallation(AgentSkillInstallationTarget::chatGPT));
     QCOMPARE(again, AgentSkillAddResult::alreadyTracked(added.id));
-    QCOMPARE(model->errorMessage(), QStringLiteral("Quillstem is already tracking an installation at that location."));
+    QCOMPARE(model->errorMessage(),
+             QStringLiteral("Quillstem is already tracking an installation at that location."));
     QCOMPARE(model->installations().size(), 1);
 
     // The same folder chosen as Other is the same location.
-    QS_AWAIT(asOther, model->addInstallation(AgentSkillInstallationTarget::other,
-                                             QUrl::fromLocalFile(m_world->home() + QStringLiteral("/.agents/./skills/"))));
+    QS_AWAIT(asOther,
+             model->addInstallation(
+                     AgentSkillInstallationTarget::other,
+                     QUrl::fromLocalFile(m_world->home() + QStringLiteral("/.agents/./skills/"))));
     QCOMPARE(asOther, AgentSkillAddResult::alreadyTracked(added.id));
 }
 
@@ -290,15 +323,19 @@ void TestAgentSkillSettingsModel::addForeignFolderNeedsConfirmation()
     const auto model = m_world->makeModel();
     model->refresh();
 
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other, QUrl::fromLocalFile(parent)));
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    QUrl::fromLocalFile(parent)));
     QCOMPARE(added.kind, AgentSkillAddResult::Kind::replacementRequired);
     QCOMPARE(model->item(added.id)->state, State::conflict(folder));
     QCOMPARE(m_world->savedList().size(), 1);
-    QCOMPARE(SkillFolders::readFile(folder + QStringLiteral("/SKILL.md")), QByteArray("someone else's"));
+    QCOMPARE(SkillFolders::readFile(folder + QStringLiteral("/SKILL.md")),
+             QByteArray("someone else's"));
 
     QS_AWAIT(unconfirmed, model->install(added.id, false));
     QCOMPARE(unconfirmed, AgentSkillChangeResult::finished());
-    QCOMPARE(SkillFolders::readFile(folder + QStringLiteral("/SKILL.md")), QByteArray("someone else's"));
+    QCOMPARE(SkillFolders::readFile(folder + QStringLiteral("/SKILL.md")),
+             QByteArray("someone else's"));
     QCOMPARE(model->item(added.id)->errorMessage, std::nullopt);
 
     QS_AWAIT(confirmed, model->install(added.id, true));
@@ -313,10 +350,13 @@ void TestAgentSkillSettingsModel::addIdenticalManagedCopyReinstallsIt()
     const QString parent = m_world->path(QStringLiteral("custom"));
     QVERIFY(makeManagedSkill(parent + QStringLiteral("/quillstem-cli"), "2"));
     auto modes = std::make_shared<QList<AgentSkillReplacementMode>>();
-    const auto model = m_world->makeModel([modes](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
-        return recordingInstall(modes, source, destination, mode);
-    });
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other, QUrl::fromLocalFile(parent)));
+    const auto model = m_world->makeModel(
+            [modes](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
+                return recordingInstall(modes, source, destination, mode);
+            });
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    QUrl::fromLocalFile(parent)));
     QCOMPARE(added.kind, AgentSkillAddResult::Kind::installed);
     QCOMPARE(*modes, QList<AgentSkillReplacementMode>{AgentSkillReplacementMode::managedOnly});
 
@@ -330,11 +370,15 @@ void TestAgentSkillSettingsModel::addRefusals_data()
 {
     QTest::addColumn<QUrl>("parent");
     QTest::addColumn<QString>("message");
-    const QString noFolder = QStringLiteral("Choose a folder where Quillstem can create the agent skill.");
+    const QString noFolder
+            = QStringLiteral("Choose a folder where Quillstem can create the agent skill.");
     QTest::newRow("no folder") << QUrl() << noFolder;
-    QTest::newRow("not a file URL") << QUrl(QStringLiteral("https://example.com/skills")) << noFolder;
-    QTest::newRow("a relative folder") << QUrl::fromLocalFile(QStringLiteral("skills"))
-                                       << QStringLiteral("Quillstem only installs its agent skill at the destination selected in Settings.");
+    QTest::newRow("not a file URL")
+            << QUrl(QStringLiteral("https://example.com/skills")) << noFolder;
+    QTest::newRow("a relative folder")
+            << QUrl::fromLocalFile(QStringLiteral("skills"))
+            << QStringLiteral("Quillstem only installs its agent skill at the destination selected "
+                              "in Settings.");
 }
 
 void TestAgentSkillSettingsModel::addRefusals()
@@ -343,8 +387,9 @@ void TestAgentSkillSettingsModel::addRefusals()
     QFETCH(QString, message);
     const auto model = m_world->makeModel();
     QSignalSpy changes(model.get(), &AgentSkillSettingsModel::installationsChanged);
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other,
-                                           parent.isEmpty() ? std::nullopt : std::optional<QUrl>(parent)));
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    parent.isEmpty() ? std::nullopt : std::optional<QUrl>(parent)));
     QCOMPARE(added, AgentSkillAddResult::failed());
     QCOMPARE(model->errorMessage(), message);
     QCOMPARE(changes.size(), 0);
@@ -358,7 +403,8 @@ void TestAgentSkillSettingsModel::addReportsAFailedSave()
     QVERIFY(m_world->blockSaving());
     QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::claude));
     QCOMPARE(added, AgentSkillAddResult::failed());
-    const QString saveFailed = QStringLiteral("Quillstem could not save its agent skill installation list.");
+    const QString saveFailed
+            = QStringLiteral("Quillstem could not save its agent skill installation list.");
     QCOMPARE(model->errorMessage(), saveFailed);
     QCOMPARE(model->storageErrorMessage(), saveFailed);
     QVERIFY(model->installations().isEmpty());

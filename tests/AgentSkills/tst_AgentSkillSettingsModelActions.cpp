@@ -60,7 +60,8 @@ void TestAgentSkillSettingsModelActions::init()
     QVERIFY(m_world->isReady());
 }
 
-QUuid TestAgentSkillSettingsModelActions::trackClaudeCopy(AgentSkillSettingsModel &model, const QByteArray &version)
+QUuid TestAgentSkillSettingsModelActions::trackClaudeCopy(AgentSkillSettingsModel &model,
+                                                          const QByteArray &version)
 {
     if (!makeManagedSkill(m_world->claudeFolder(), version))
         return {};
@@ -71,9 +72,10 @@ QUuid TestAgentSkillSettingsModelActions::trackClaudeCopy(AgentSkillSettingsMode
 void TestAgentSkillSettingsModelActions::updateReplacesAnOutdatedCopy()
 {
     auto modes = std::make_shared<QList<AgentSkillReplacementMode>>();
-    const auto model = m_world->makeModel([modes](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
-        return recordingInstall(modes, source, destination, mode);
-    });
+    const auto model = m_world->makeModel(
+            [modes](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
+                return recordingInstall(modes, source, destination, mode);
+            });
     const QUuid id = trackClaudeCopy(*model, "1");
     QVERIFY(!id.isNull());
     QCOMPARE(model->item(id)->state, State::updateAvailable());
@@ -82,7 +84,8 @@ void TestAgentSkillSettingsModelActions::updateReplacesAnOutdatedCopy()
     QCOMPARE(result, AgentSkillChangeResult::finished());
     QCOMPARE(*modes, QList<AgentSkillReplacementMode>{AgentSkillReplacementMode::managedOnly});
     QCOMPARE(model->item(id)->state, State::installed());
-    QCOMPARE(readFile(m_world->claudeFolder() + QStringLiteral("/SKILL.md")), QByteArray("# Skill 2\n"));
+    QCOMPARE(readFile(m_world->claudeFolder() + QStringLiteral("/SKILL.md")),
+             QByteArray("# Skill 2\n"));
 
     // A missing folder is restored without any replacement allowed.
     QVERIFY(QDir(m_world->claudeFolder()).removeRecursively());
@@ -124,7 +127,9 @@ void TestAgentSkillSettingsModelActions::removeOnlyUntracksWhatIsNotManaged()
                                               ++*removals;
                                               return idleAction();
                                           });
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other, QUrl::fromLocalFile(parent)));
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    QUrl::fromLocalFile(parent)));
     QCOMPARE(added.kind, AgentSkillAddResult::Kind::installed);
     QVERIFY(QDir(folder).removeRecursively());
     if (foreign)
@@ -143,7 +148,8 @@ void TestAgentSkillSettingsModelActions::removeKeepsTrackingWhenTheListCannotBeS
     const QUuid id = trackClaudeCopy(*model, "2");
     QVERIFY(m_world->blockSaving());
     QS_AWAIT(result, model->removeInstallation(id));
-    const QString saveFailed = QStringLiteral("Quillstem could not save its agent skill installation list.");
+    const QString saveFailed
+            = QStringLiteral("Quillstem could not save its agent skill installation list.");
     const auto item = model->item(id);
     QVERIFY(item.has_value());
     QCOMPARE(item->state, State::notInstalled());
@@ -155,7 +161,8 @@ void TestAgentSkillSettingsModelActions::removeKeepsTrackingWhenTheListCannotBeS
 
 void TestAgentSkillSettingsModelActions::removeKeepsTrackingWhenTheFolderCannotBeRemoved()
 {
-    const auto failure = AgentSkillInstallerError::fileSystem(QStringLiteral("Could not remove /x: Permission denied."));
+    const auto failure = AgentSkillInstallerError::fileSystem(
+            QStringLiteral("Could not remove /x: Permission denied."));
     const auto model = m_world->makeModel(AgentSkillSettingsModel::defaultInstallAction(),
                                           [failure](QUrl, bool) { return failingAction(failure); });
     const QUuid id = trackClaudeCopy(*model, "2");
@@ -196,7 +203,9 @@ void TestAgentSkillSettingsModelActions::userFilesAreDeletedOnlyAfterConfirmatio
     const QString parent = m_world->path(QStringLiteral("custom"));
     QVERIFY(makeManagedSkill(parent + QStringLiteral("/quillstem-cli"), "2"));
     QVERIFY(writeFile(parent + QStringLiteral("/quillstem-cli/draft.md"), "mine"));
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other, QUrl::fromLocalFile(parent)));
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    QUrl::fromLocalFile(parent)));
     QCOMPARE(added.kind, AgentSkillAddResult::Kind::replacementRequired);
     QCOMPARE(readFile(parent + QStringLiteral("/quillstem-cli/draft.md")), QByteArray("mine"));
 
@@ -215,8 +224,10 @@ void TestAgentSkillSettingsModelActions::userFilesAreDeletedOnlyAfterConfirmatio
 
 void TestAgentSkillSettingsModelActions::installFailuresShowOnTheItem()
 {
-    const auto failure = AgentSkillInstallerError::fileSystem(QStringLiteral("Could not move /x: No space left on device."));
-    const auto failing = m_world->makeModel([failure](QUrl, QUrl, AgentSkillReplacementMode) { return failingAction(failure); });
+    const auto failure = AgentSkillInstallerError::fileSystem(
+            QStringLiteral("Could not move /x: No space left on device."));
+    const auto failing = m_world->makeModel(
+            [failure](QUrl, QUrl, AgentSkillReplacementMode) { return failingAction(failure); });
     QS_AWAIT(added, failing->addInstallation(AgentSkillInstallationTarget::claude));
     QCOMPARE(added, AgentSkillAddResult::failed());
     // Tracked all the same, showing why it is not installed.
@@ -226,12 +237,14 @@ void TestAgentSkillSettingsModelActions::installFailuresShowOnTheItem()
     QCOMPARE(failing->errorMessage(), std::nullopt);
 
     // An installer that claims success without a verifiable copy.
-    const auto claiming = m_world->makeModel([](QUrl, QUrl, AgentSkillReplacementMode) { return idleAction(); });
+    const auto claiming = m_world->makeModel(
+            [](QUrl, QUrl, AgentSkillReplacementMode) { return idleAction(); });
     claiming->refresh();
     const QUuid id = claiming->installations().constFirst().id();
     QS_AWAIT(result, claiming->install(id, false));
     QCOMPARE(claiming->item(id)->errorMessage,
-             QStringLiteral("The skill installer finished, but this installation could not be verified."));
+             QStringLiteral(
+                     "The skill installer finished, but this installation could not be verified."));
     QCOMPARE(claiming->item(id)->state, State::notInstalled());
     QVERIFY(!claiming->item(id)->isWorking);
 
@@ -247,9 +260,10 @@ void TestAgentSkillSettingsModelActions::oneItemWorkingBlocksEveryAction()
 {
     Gate gate;
     QPointer<Gate> gatePointer(&gate);
-    const auto model = m_world->makeModel([gatePointer](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
-        return installAfterGate(gatePointer, source, destination, mode);
-    });
+    const auto model = m_world->makeModel(
+            [gatePointer](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
+                return installAfterGate(gatePointer, source, destination, mode);
+            });
     const QUuid claude = trackClaudeCopy(*model, "1");
     QVERIFY(makeManagedSkill(m_world->chatGPTFolder(), "1"));
     model->refresh();
@@ -265,13 +279,15 @@ void TestAgentSkillSettingsModelActions::oneItemWorkingBlocksEveryAction()
 
     QS_AWAIT(second, model->install(chatGPT, true));
     QS_AWAIT(removal, model->removeInstallation(chatGPT, true));
-    QS_AWAIT(added, model->addInstallation(AgentSkillInstallationTarget::other,
-                                           QUrl::fromLocalFile(m_world->path(QStringLiteral("custom")))));
+    QS_AWAIT(added,
+             model->addInstallation(AgentSkillInstallationTarget::other,
+                                    QUrl::fromLocalFile(m_world->path(QStringLiteral("custom")))));
     QCOMPARE(added, AgentSkillAddResult::failed());
     QVERIFY(QFile::remove(m_world->listFile()));
     model->refresh();
     QCOMPARE(model->installations(), during);
-    QCOMPARE(readFile(m_world->chatGPTFolder() + QStringLiteral("/SKILL.md")), QByteArray("# Skill 1\n"));
+    QCOMPARE(readFile(m_world->chatGPTFolder() + QStringLiteral("/SKILL.md")),
+             QByteArray("# Skill 1\n"));
     QVERIFY(!QFileInfo::exists(m_world->path(QStringLiteral("custom"))));
 
     Q_EMIT gate.opened();
@@ -319,10 +335,11 @@ void TestAgentSkillSettingsModelActions::folderChooser()
     auto *message = dialog->findChild<QLabel *>(QStringLiteral("agentSkillFolderChooserMessage"));
     QVERIFY(message);
     QCOMPARE(message->text(),
-             QStringLiteral("Quillstem will create a quillstem-cli skill folder inside the folder you choose."));
+             QStringLiteral("Quillstem will create a quillstem-cli skill folder inside the folder "
+                            "you choose."));
     dialog->setDirectory(folder);
     dialog->selectFile(folder);
-    static_cast<QDialog *>(dialog)->accept();   // QFileDialog keeps its override protected
+    static_cast<QDialog *>(dialog)->accept(); // QFileDialog keeps its override protected
     QS_AWAIT(chosen, std::move(choosing));
     QCOMPARE(chosen, QUrl::fromLocalFile(folder));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -271,12 +271,13 @@ void TestBuildService::cancelStopsTheBuild()
     BuildService service(AppPaths(m_applicationFolder->path()), clock.clock().sleep);
     bool started = false;
     std::stop_source stop;
-    auto task = service.build(StandinFixture::configuration(*m_root, StandinFixture::simulator()),
-                              [&](CommandOutputStream, const QString &text) {
-                                  if (text.contains("Command line invocation"))
-                                      started = true;
-                              },
-                              stop.get_token());
+    auto task = service.build(
+            StandinFixture::configuration(*m_root, StandinFixture::simulator()),
+            [&](CommandOutputStream, const QString &text) {
+                if (text.contains("Command line invocation"))
+                    started = true;
+            },
+            stop.get_token());
     QVERIFY(QuillstemTest::waitUntil([&] { return started; }));
     stop.request_stop();
     QS_AWAIT(product, std::move(task));

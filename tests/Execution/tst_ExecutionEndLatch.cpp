@@ -1,5 +1,4 @@
 #include "Execution/ExecutionEndLatch.h"
-
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "LauncherRunLog.h"
 #include "LauncherFiles.h"
+#include "LauncherRunLog.h"
 #include "Services/CommandLauncherAdministratorScript.h"
 #include "Services/CommandLauncherScripts.h"
 #include "Services/CommandLineToolInstaller.h"

@@ -126,7 +126,8 @@ void TestJsonSupport::integersReadExactly()
 void TestJsonSupport::compactJsonEscapesSlashes()
 {
     const QJsonObject object{{"path", "/tmp/a"}, {"b", 1}, {"a", QJsonObject{{"z", 1}, {"y", 2}}}};
-    QCOMPARE(Json::toCompactJson(object), QByteArray(R"({"a":{"y":2,"z":1},"b":1,"path":"\/tmp\/a"})"));
+    QCOMPARE(Json::toCompactJson(object),
+             QByteArray(R"({"a":{"y":2,"z":1},"b":1,"path":"\/tmp\/a"})"));
 }
 
 void TestJsonSupport::everySlashIsEscapedOnce_data()
@@ -136,7 +137,8 @@ void TestJsonSupport::everySlashIsEscapedOnce_data()
     QTest::newRow("no slash") << QStringLiteral("plain") << QByteArray(R"({"t":"plain"})");
     QTest::newRow("only slashes") << QStringLiteral("///") << QByteArray(R"({"t":"\/\/\/"})");
     QTest::newRow("first and last") << QStringLiteral("/a/") << QByteArray(R"({"t":"\/a\/"})");
-    QTest::newRow("after a backslash") << QStringLiteral("a\\/b") << QByteArray(R"({"t":"a\\\/b"})");
+    QTest::newRow("after a backslash")
+            << QStringLiteral("a\\/b") << QByteArray(R"({"t":"a\\\/b"})");
     QTest::newRow("beside multi-byte text") << QString::fromUtf8("\xC3\xA9/\xE2\x80\x94")
                                             << QByteArray("{\"t\":\"\xC3\xA9\\/\xE2\x80\x94\"}");
 }
@@ -158,7 +160,8 @@ void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt_data()
         controls += QChar(c);
     QTest::newRow("every control character") << controls + QChar(0x7F);
     QTest::newRow("quotes, backslashes, slashes") << QStringLiteral("\"a\\b/c\"//");
-    QTest::newRow("two and three bytes") << QString::fromUtf8("\xC3\xA9\xE2\x80\x94\xEF\xBF\xBF\xEF\xBB\xBF\xE2\x80\xA8");
+    QTest::newRow("two and three bytes")
+            << QString::fromUtf8("\xC3\xA9\xE2\x80\x94\xEF\xBF\xBF\xEF\xBB\xBF\xE2\x80\xA8");
     QTest::newRow("pairs") << QString::fromUtf8("\xF0\x9F\x98\x80x\xF0\x90\x80\x80");
     QString unpaired;
     unpaired += QChar(0xDC00);
@@ -173,7 +176,8 @@ void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt()
 {
     QFETCH(QString, text);
     const QByteArray document = Json::toCompactJson(QJsonObject{{QStringLiteral("t"), text}});
-    QCOMPARE(QByteArray("{\"t\":\"") + Json::compactStringContent(text) + QByteArray("\"}"), document);
+    QCOMPARE(QByteArray("{\"t\":\"") + Json::compactStringContent(text) + QByteArray("\"}"),
+             document);
 }
 
 QS_REGISTER_TEST(TestJsonSupport);

@@ -1,5 +1,4 @@
 #include "Models/StandardOrder.h"
-
 #include "support/TestMain.h"
 
 #include <QStringList>
@@ -20,15 +19,22 @@ void TestStandardOrder::compare_data()
     QTest::addColumn<QString>("rhs");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("digit runs by value") << "iPhone 9" << "iPhone 16" << -1;
-    QTest::newRow("case ignored") << "ipad Air" << "iPad air" << 0;
-    QTest::newRow("letters before later letters") << "Alpha" << "beta" << -1;
-    QTest::newRow("prefix first") << "iPhone" << "iPhone 16" << -1;
-    QTest::newRow("leading zeros equal") << "Build 007" << "Build 7" << 0;
+    QTest::newRow("digit runs by value") << "iPhone 9"
+                                         << "iPhone 16" << -1;
+    QTest::newRow("case ignored") << "ipad Air"
+                                  << "iPad air" << 0;
+    QTest::newRow("letters before later letters") << "Alpha"
+                                                  << "beta" << -1;
+    QTest::newRow("prefix first") << "iPhone"
+                                  << "iPhone 16" << -1;
+    QTest::newRow("leading zeros equal") << "Build 007"
+                                         << "Build 7" << 0;
     QTest::newRow("runs longer than any integer") << "x 123456789012345678901234567890"
                                                   << "x 123456789012345678901234567891" << -1;
-    QTest::newRow("versions") << "iOS 18.4" << "iOS 18.10" << -1;
-    QTest::newRow("empty first") << "" << "a" << -1;
+    QTest::newRow("versions") << "iOS 18.4"
+                              << "iOS 18.10" << -1;
+    QTest::newRow("empty first") << ""
+                                 << "a" << -1;
 }
 
 void TestStandardOrder::compare()

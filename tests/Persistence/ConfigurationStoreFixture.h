@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Services/ConfigurationStore.h"
-
 #include "support/ConfigurationFixtures.h"
 #include "support/OperationFixtures.h"
 
@@ -28,19 +27,26 @@ protected:
 
     AppPaths paths() const { return AppPaths(m_dir->path()); }
     QString filePath() const { return paths().configurationsFile(); }
-    QJsonObject fileObject() const { return QJsonDocument::fromJson(OperationFixtures::readFile(filePath())).object(); }
+    QJsonObject fileObject() const
+    {
+        return QJsonDocument::fromJson(OperationFixtures::readFile(filePath())).object();
+    }
     ConfigurationStore::DataWriter writer()
     {
-        return [this](const QByteArray &data, const QString &path) -> std::expected<void, PrivateFiles::WriteError> {
+        return [this](const QByteArray &data,
+                      const QString &path) -> std::expected<void, PrivateFiles::WriteError> {
             ++m_writes;
             if (m_failWrites)
-                return std::unexpected(PrivateFiles::WriteError{path, QStringLiteral("the disk is full")});
+                return std::unexpected(
+                        PrivateFiles::WriteError{path, QStringLiteral("the disk is full")});
             return PrivateFiles::writeFile(path, data);
         };
     }
     ConfigurationStore::Clock clock() const
     {
-        return [this] { return m_now; };
+        return [this] {
+            return m_now;
+        };
     }
     std::unique_ptr<ConfigurationStore> makeStore()
     {

@@ -10,8 +10,9 @@
 
 inline QString toWireText(RunHistoryError::Kind kind)
 {
-    return kind == RunHistoryError::Kind::operationInProgress ? QStringLiteral("operationInProgress")
-                                                               : QStringLiteral("removalFailed");
+    return kind == RunHistoryError::Kind::operationInProgress
+            ? QStringLiteral("operationInProgress")
+            : QStringLiteral("removalFailed");
 }
 
 namespace QTest {

@@ -1,6 +1,5 @@
-#include "Services/ConfigurationStore.h"
-
 #include "ConfigurationStoreFixture.h"
+#include "Services/ConfigurationStore.h"
 #include "TestPrinting.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -63,8 +62,9 @@ void TestConfigurationStore::noFileStartsEmptyAndTheFirstSaveCreatesTheFile()
 void TestConfigurationStore::aVersionOneFileIsWrittenBackAsVersionTwo()
 {
     const RunnerConfiguration first = configuration(QStringLiteral("First"));
-    writeConfigurationsFile(QJsonDocument(QJsonObject{
-            {QStringLiteral("configurations"), QJsonArray{first.toJson()}}}).toJson());
+    writeConfigurationsFile(QJsonDocument(QJsonObject{{QStringLiteral("configurations"),
+                                                       QJsonArray{first.toJson()}}})
+                                    .toJson());
     auto store = makeStore();
     QCOMPARE(store->snapshot().version, 2);
     QCOMPARE(store->snapshot().configurations, QList<RunnerConfiguration>{first});
@@ -74,7 +74,8 @@ void TestConfigurationStore::aVersionOneFileIsWrittenBackAsVersionTwo()
     store->removeConfiguration(QUuid::createUuid());
     const QJsonObject written = fileObject();
     QCOMPARE(written.value(QStringLiteral("version")).toInt(), 2);
-    QCOMPARE(written.value(QStringLiteral("simulatorDestinationInvalidations")), QJsonValue(QJsonObject()));
+    QCOMPARE(written.value(QStringLiteral("simulatorDestinationInvalidations")),
+             QJsonValue(QJsonObject()));
     QVERIFY(!written.contains(QStringLiteral("activeConfigurationID")));
     QCOMPARE(written.value(QStringLiteral("configurations")).toArray().size(), 1);
 }
@@ -85,18 +86,23 @@ void TestConfigurationStore::unreadableFilesStartEmpty_data()
     const QJsonObject good = configuration(QStringLiteral("App")).toJson();
     QJsonObject withoutBuildConfiguration = good;
     withoutBuildConfiguration.remove(QStringLiteral("buildConfiguration"));
-    const auto file = [](const QJsonObject &object) { return QJsonDocument(object).toJson(); };
+    const auto file = [](const QJsonObject &object) {
+        return QJsonDocument(object).toJson();
+    };
 
     QTest::newRow("not JSON") << QByteArray("{\"version\": 2,");
     QTest::newRow("an array") << QByteArray("[]");
     QTest::newRow("unknown invalidation kind")
-            << file({{QStringLiteral("simulatorDestinationInvalidations"), QJsonObject{{QStringLiteral("SIM-1"), QStringLiteral("gone")}}}});
+            << file({{QStringLiteral("simulatorDestinationInvalidations"),
+                      QJsonObject{{QStringLiteral("SIM-1"), QStringLiteral("gone")}}}});
     QTest::newRow("version as text") << file({{QStringLiteral("version"), QStringLiteral("2")}});
-    QTest::newRow("configurations as object") << file({{QStringLiteral("configurations"), QJsonObject()}});
-    QTest::newRow("a configuration without buildConfiguration")
-            << file({{QStringLiteral("configurations"), QJsonArray{good, withoutBuildConfiguration}}});
+    QTest::newRow("configurations as object")
+            << file({{QStringLiteral("configurations"), QJsonObject()}});
+    QTest::newRow("a configuration without buildConfiguration") << file(
+            {{QStringLiteral("configurations"), QJsonArray{good, withoutBuildConfiguration}}});
     QTest::newRow("active id in braces")
-            << file({{QStringLiteral("activeConfigurationID"), QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}")}});
+            << file({{QStringLiteral("activeConfigurationID"),
+                      QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}")}});
 }
 
 void TestConfigurationStore::unreadableFilesStartEmpty()
@@ -139,7 +145,8 @@ void TestConfigurationStore::loadingClearsTheUninstallFlagOffSimulators()
         object.insert(QStringLiteral("uninstallSimulatorAppBeforeRun"), true);
         array.append(object);
     }
-    const QByteArray content = QJsonDocument(QJsonObject{{QStringLiteral("configurations"), array}}).toJson();
+    const QByteArray content
+            = QJsonDocument(QJsonObject{{QStringLiteral("configurations"), array}}).toJson();
     writeConfigurationsFile(content);
     auto store = makeStore();
     const QList<RunnerConfiguration> &loaded = store->snapshot().configurations;
@@ -155,11 +162,18 @@ void TestConfigurationStore::savingKeepsTheNameOrder()
 {
     auto store = makeStore();
     QStringList names;
-    for (const QString &name : {QStringLiteral("Beta"), QStringLiteral("alpha"), QStringLiteral("App 10"), QStringLiteral("App 2")})
+    for (const QString &name : {QStringLiteral("Beta"),
+                                QStringLiteral("alpha"),
+                                QStringLiteral("App 10"),
+                                QStringLiteral("App 2")})
         store->save(configuration(name), false);
     for (const RunnerConfiguration &c : store->snapshot().configurations)
         names.append(c.name);
-    QCOMPARE(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("App 2"), QStringLiteral("App 10"), QStringLiteral("Beta")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("alpha"),
+                          QStringLiteral("App 2"),
+                          QStringLiteral("App 10"),
+                          QStringLiteral("Beta")}));
     QStringList written;
     for (const QJsonValue &value : fileObject().value(QStringLiteral("configurations")).toArray())
         written.append(value.toObject().value(QStringLiteral("name")).toString());
@@ -196,10 +210,13 @@ void TestConfigurationStore::savingActivates()
     std::optional<QUuid> before;
     if (somethingActive)
         before = store->save(configuration(QStringLiteral("Active")), true).id;
-    const RunnerConfiguration saved =
-            store->save(configuration(QStringLiteral("New"), runnable ? simulator(QStringLiteral("SIM-2")) : placeholder()), activate);
+    const RunnerConfiguration saved = store->save(
+            configuration(QStringLiteral("New"),
+                          runnable ? simulator(QStringLiteral("SIM-2")) : placeholder()),
+            activate);
     QVERIFY(store->snapshot().configurations.contains(saved));
-    QCOMPARE(store->snapshot().activeConfigurationID, becomesActive ? std::optional(saved.id) : before);
+    QCOMPARE(store->snapshot().activeConfigurationID,
+             becomesActive ? std::optional(saved.id) : before);
 }
 
 void TestConfigurationStore::savingReplacesByIdentity()
@@ -218,10 +235,12 @@ void TestConfigurationStore::activation()
 {
     auto store = makeStore();
     const RunnerConfiguration first = store->save(configuration(QStringLiteral("First")), true);
-    const RunnerConfiguration second = store->save(configuration(QStringLiteral("Second"), device()), false);
+    const RunnerConfiguration second
+            = store->save(configuration(QStringLiteral("Second"), device()), false);
     RunDestination unavailable = simulator(QStringLiteral("SIM-9"));
     unavailable.isEligible = false;
-    const RunnerConfiguration third = store->save(configuration(QStringLiteral("Third"), unavailable), false);
+    const RunnerConfiguration third
+            = store->save(configuration(QStringLiteral("Third"), unavailable), false);
     QSignalSpy changed(store.get(), &ConfigurationStore::snapshotChanged);
     const int writesBefore = m_writes;
 
@@ -237,14 +256,16 @@ void TestConfigurationStore::activation()
     QCOMPARE(store->activeConfiguration(), std::optional(second));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(m_writes, writesBefore + 1);
-    QCOMPARE(fileObject().value(QStringLiteral("activeConfigurationID")).toString(), Json::formatUuid(second.id));
+    QCOMPARE(fileObject().value(QStringLiteral("activeConfigurationID")).toString(),
+             Json::formatUuid(second.id));
 }
 
 void TestConfigurationStore::removal()
 {
     auto store = makeStore();
     const RunnerConfiguration a = store->save(configuration(QStringLiteral("A")), false);
-    const RunnerConfiguration b = store->save(configuration(QStringLiteral("B"), placeholder()), false);
+    const RunnerConfiguration b
+            = store->save(configuration(QStringLiteral("B"), placeholder()), false);
     const RunnerConfiguration c = store->save(configuration(QStringLiteral("C")), true);
     QCOMPARE(store->snapshot().activeConfigurationID, std::optional(c.id));
 
@@ -281,7 +302,8 @@ void TestConfigurationStore::datesAreStoredInWholeSeconds()
         QCOMPARE(store->snapshot().configurations.constFirst().createdAt, c.createdAt);
     }
     auto reread = makeStore();
-    QCOMPARE(reread->snapshot().configurations.constFirst().createdAt, Json::wholeSeconds(c.createdAt));
+    QCOMPARE(reread->snapshot().configurations.constFirst().createdAt,
+             Json::wholeSeconds(c.createdAt));
     QVERIFY(reread->snapshot().configurations.constFirst() != c);
 }
 

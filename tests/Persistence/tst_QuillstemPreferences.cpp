@@ -1,8 +1,6 @@
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
-
 #include "TestPrinting.h"
-
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -77,11 +75,15 @@ void TestQuillstemPreferences::presentationReading_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<RunProgressPresentation>("expected");
-    QTest::newRow("always") << QVariant(QStringLiteral("always")) << RunProgressPresentation::always;
-    QTest::newRow("failureOnly") << QVariant(QStringLiteral("failureOnly")) << RunProgressPresentation::failureOnly;
+    QTest::newRow("always") << QVariant(QStringLiteral("always"))
+                            << RunProgressPresentation::always;
+    QTest::newRow("failureOnly") << QVariant(QStringLiteral("failureOnly"))
+                                 << RunProgressPresentation::failureOnly;
     QTest::newRow("never") << QVariant(QStringLiteral("never")) << RunProgressPresentation::never;
-    QTest::newRow("other letter case") << QVariant(QStringLiteral("Never")) << RunProgressPresentation::always;
-    QTest::newRow("unknown text") << QVariant(QStringLiteral("sometimes")) << RunProgressPresentation::always;
+    QTest::newRow("other letter case")
+            << QVariant(QStringLiteral("Never")) << RunProgressPresentation::always;
+    QTest::newRow("unknown text") << QVariant(QStringLiteral("sometimes"))
+                                  << RunProgressPresentation::always;
     QTest::newRow("not a text") << QVariant(2) << RunProgressPresentation::always;
 }
 
@@ -107,14 +109,17 @@ void TestQuillstemPreferences::setterPublishesBeforeWritingAndOnlyOnChange()
     QCOMPARE(written.count(), 0);
 
     bool storedWhenPublished = true;
-    connect(&preferences, &QuillstemPreferences::showsDockIconChanged, this,
-            [&] { storedWhenPublished = defaults.contains(QStringLiteral("settings.showsDockIcon")); });
+    connect(&preferences, &QuillstemPreferences::showsDockIconChanged, this, [&] {
+        storedWhenPublished = defaults.contains(QStringLiteral("settings.showsDockIcon"));
+    });
     preferences.setShowsDockIcon(true);
     QCOMPARE(published.count(), 1);
     QCOMPARE(published.at(0).at(0).toBool(), true);
     QVERIFY(!storedWhenPublished);
     QCOMPARE(written.count(), 1);
-    QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("settings.showsDockIcon")).toString(),
+    QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat)
+                     .value(QStringLiteral("settings.showsDockIcon"))
+                     .toString(),
              QStringLiteral("true"));
 
     // The Booleans are written under their own keys, two of them not named after the property.
@@ -122,9 +127,12 @@ void TestQuillstemPreferences::setterPublishesBeforeWritingAndOnlyOnChange()
     preferences.setFailureNotificationsEnabled(false);
     preferences.setAllowsCommandLineControl(false);
     const QSettings file(settingsPath(), QSettings::IniFormat);
-    QCOMPARE(file.value(QStringLiteral("settings.runProgressShowsBuildWarnings")).toString(), QStringLiteral("false"));
-    QCOMPARE(file.value(QStringLiteral("settings.failureNotificationsEnabled")).toString(), QStringLiteral("false"));
-    QCOMPARE(file.value(QStringLiteral("settings.allowsCommandLineControl")).toString(), QStringLiteral("false"));
+    QCOMPARE(file.value(QStringLiteral("settings.runProgressShowsBuildWarnings")).toString(),
+             QStringLiteral("false"));
+    QCOMPARE(file.value(QStringLiteral("settings.failureNotificationsEnabled")).toString(),
+             QStringLiteral("false"));
+    QCOMPARE(file.value(QStringLiteral("settings.allowsCommandLineControl")).toString(),
+             QStringLiteral("false"));
 }
 
 void TestQuillstemPreferences::presentationIsStoredAsItsText()
@@ -136,7 +144,9 @@ void TestQuillstemPreferences::presentationIsStoredAsItsText()
         preferences.setRunProgressPresentation(RunProgressPresentation::failureOnly);
         QCOMPARE(published.count(), 1);
     }
-    QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("settings.runProgressPresentation")).toString(),
+    QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat)
+                     .value(QStringLiteral("settings.runProgressPresentation"))
+                     .toString(),
              QStringLiteral("failureOnly"));
     UserDefaults defaults(settingsPath());
     const QuillstemPreferences preferences(&defaults);

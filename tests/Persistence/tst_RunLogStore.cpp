@@ -68,23 +68,25 @@ void TestRunLogStore::init()
 void TestRunLogStore::headerAndStageHeader()
 {
     auto store = makeStore();
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Sample Debug"));
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("Sample Debug"));
     const QUuid operation = QUuid::createUuid();
     store->begin(operation, configuration);
     QCOMPARE(store->generation(), operation);
     QCOMPARE(store->currentOperationID(), std::optional(operation));
     QVERIFY(!store->isComplete());
     store->beginStage(RunnerOperationStage::preparing);
-    QCOMPARE(store->text(), QStringLiteral("Quillstem\n"
-                                           "Configuration: Sample Debug\n"
-                                           "Project: /Users/dev/Projects/SampleApp/SampleApp.xcodeproj\n"
-                                           "Scheme: SampleApp\n"
-                                           "Destination: iPhone 16 (iOS Simulator)\n"
-                                           "Xcode: Xcode 16.4\n"
-                                           "Started: 2026-01-31T12:00:00Z\n"
-                                           "\n"
-                                           "\n"
-                                           "=== Quillstem stage: preparing ===\n"));
+    QCOMPARE(store->text(),
+             QStringLiteral("Quillstem\n"
+                            "Configuration: Sample Debug\n"
+                            "Project: /Users/dev/Projects/SampleApp/SampleApp.xcodeproj\n"
+                            "Scheme: SampleApp\n"
+                            "Destination: iPhone 16 (iOS Simulator)\n"
+                            "Xcode: Xcode 16.4\n"
+                            "Started: 2026-01-31T12:00:00Z\n"
+                            "\n"
+                            "\n"
+                            "=== Quillstem stage: preparing ===\n"));
     QCOMPARE(store->lineCount(), 10);
     store->beginStage(RunnerOperationStage::runtime);
     QVERIFY(store->text().endsWith(QStringLiteral("===\n\n=== Quillstem stage: runtime ===\n")));
@@ -133,10 +135,12 @@ void TestRunLogStore::linesEndAtCarriageReturnLineFeedOnce()
 void TestRunLogStore::distinctDiagnosticsInOrderOfAppearance()
 {
     auto store = makeStore();
-    const QString error = QStringLiteral("/Users/dev/App/View.swift:42:17: error: cannot find 'x' in scope\n");
+    const QString error
+            = QStringLiteral("/Users/dev/App/View.swift:42:17: error: cannot find 'x' in scope\n");
     store->append(QStringLiteral("Compiling\n") + error);
     store->append(error);
-    store->append(QStringLiteral("/Users/dev/App/View.swift:43:17: error: cannot find 'x' in scope\n"));
+    store->append(
+            QStringLiteral("/Users/dev/App/View.swift:43:17: error: cannot find 'x' in scope\n"));
     store->append(QStringLiteral("warning: unpaired"));
     QCOMPARE(store->diagnostics().size(), 2);
     QCOMPARE(store->diagnostics().at(0).line, std::optional<qint64>(42));
@@ -173,7 +177,10 @@ void TestRunLogStore::truncationAtTheCap()
     store->append(QString(89, QLatin1Char('x')) + QLatin1Char('\n'));
     store->append(QStringLiteral("0123456789abcdefghij"));
     QVERIFY(store->didTruncate());
-    QCOMPARE(store->text(), QString(89, QLatin1Char('x')) + QStringLiteral("\n0123456789\n\n[Quillstem truncated this log after 20 million characters.]\n"));
+    QCOMPARE(store->text(),
+             QString(89, QLatin1Char('x'))
+                     + QStringLiteral("\n0123456789\n\n[Quillstem truncated this log after 20 "
+                                      "million characters.]\n"));
     QCOMPARE(store->lineCount(), 4);
     const QString truncated = store->text();
     store->beginStage(RunnerOperationStage::runtime);
@@ -204,7 +211,8 @@ void TestRunLogStore::finishingAnOperationWritesItsOwnLog()
     store->append(QString::fromUtf8("caf\xC3\xA9\n"));
     finish(*store);
     const QString operationLog = store->operationLogFilePath(operation);
-    QCOMPARE(QFileInfo(operationLog).fileName(), Json::formatUuid(operation) + QStringLiteral(".log"));
+    QCOMPARE(QFileInfo(operationLog).fileName(),
+             Json::formatUuid(operation) + QStringLiteral(".log"));
     QCOMPARE(readFile(operationLog), store->text().toUtf8());
     QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
     QCOMPARE(QFileInfo(operationLog).permissions() & 0x0077, QFile::Permissions());
@@ -369,7 +377,8 @@ void TestRunLogStore::restartReadsTheLastLogBack()
     QString text;
     {
         auto store = makeStore();
-        store->begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+        store->begin(QUuid::createUuid(),
+                     ConfigurationFixtures::configuration(QStringLiteral("App")));
         store->append(u"warning: careful\r\nunfinished");
         finish(*store);
         generation = store->generation();
@@ -396,9 +405,11 @@ void TestRunLogStore::storageCountsRegularFilesOnly()
     QVERIFY(writeFile(paths().lastRunLogFile(), QByteArray(10, 'a')));
     QVERIFY(writeFile(paths().operationsFile(), QByteArray(20, 'b')));
     QVERIFY(QDir().mkpath(paths().operationLogsFolder()));
-    QVERIFY(writeFile(paths().operationLogsFolder() + QStringLiteral("/A.log"), QByteArray(30, 'c')));
+    QVERIFY(writeFile(paths().operationLogsFolder() + QStringLiteral("/A.log"),
+                      QByteArray(30, 'c')));
     QVERIFY(writeFile(paths().logsFolder() + QStringLiteral("/.hidden"), QByteArray(1000, 'd')));
-    QVERIFY(QFile::link(paths().lastRunLogFile(), paths().logsFolder() + QStringLiteral("/link.log")));
+    QVERIFY(QFile::link(paths().lastRunLogFile(),
+                        paths().logsFolder() + QStringLiteral("/link.log")));
     QCOMPARE(store->storageByteCount(), 60);
 }
 
@@ -408,7 +419,9 @@ void TestRunLogStore::byteOffsetsOfTheLiveText()
     store->append(QString::fromUtf8("\xE2\x80\x98quoted\xE2\x80\x99\n"));
     QCOMPARE(store->utf8ByteCount(), store->text().toUtf8().size());
     QCOMPARE(store->textFromUtf8Offset(3), QString::fromUtf8("quoted\xE2\x80\x99\n"));
-    QCOMPARE(store->textFromUtf8Offset(1), QString(2, QChar::ReplacementCharacter) + QStringLiteral("quoted") + QString::fromUtf8("\xE2\x80\x99\n"));
+    QCOMPARE(store->textFromUtf8Offset(1),
+             QString(2, QChar::ReplacementCharacter) + QStringLiteral("quoted")
+                     + QString::fromUtf8("\xE2\x80\x99\n"));
     QVERIFY_EXPECTED(store->clearLogs());
     QCOMPARE(store->utf8ByteCount(), 0);
 }

@@ -1,5 +1,4 @@
 #include "Services/RunLogText.h"
-
 #include "support/TestMain.h"
 
 #include <QTextBoundaryFinder>
@@ -34,7 +33,9 @@ void TestRunLogText::carriageReturnAndLineFeedInOnePiece()
 {
     RunLogText log;
     QStringList lines;
-    const auto collect = [&](QStringView line) { lines.append(line.toString()); };
+    const auto collect = [&](QStringView line) {
+        lines.append(line.toString());
+    };
     log.append(u"a\r\nb", collect);
     QCOMPARE(log.lineCount(), 1);
     QCOMPARE(lines, QStringList{QStringLiteral("a")});
@@ -50,12 +51,20 @@ void TestRunLogText::countsDoNotDependOnHowThePiecesFell_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("CR LF lines") << QStringLiteral("one\r\ntwo\r\n\r\nthree\rfour\n");
-    QTest::newRow("every terminator") << QString::fromUtf8("a\nb\x0B" "c\x0C" "d\re\xC2\x85" "f\xE2\x80\xA8g\xE2\x80\xA9h\r\n");
-    QTest::newRow("combining marks") << QString::fromUtf8("cafe\xCC\x81 e\xCC\x81\xCC\x81 x\n\xCC\x81y\n");
-    QTest::newRow("emoji and flags") << QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB ok \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\n");
+    QTest::newRow("every terminator") << QString::fromUtf8("a\nb\x0B"
+                                                           "c\x0C"
+                                                           "d\re\xC2\x85"
+                                                           "f\xE2\x80\xA8g\xE2\x80\xA9h\r\n");
+    QTest::newRow("combining marks")
+            << QString::fromUtf8("cafe\xCC\x81 e\xCC\x81\xCC\x81 x\n\xCC\x81y\n");
+    QTest::newRow("emoji and flags") << QString::fromUtf8(
+            "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB ok \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\n");
     QTest::newRow("stages, errors and warnings")
-            << QStringLiteral("\n=== Quillstem stage: build ===\r\nmain.swift:1: error: x\nWarning: y\r\n=== Quillstem stage: launch ===");
-    QTest::newRow("quotes in a build line") << QString::fromUtf8("note: Using \xE2\x80\x98-\xE2\x80\x99 identity\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
+            << QStringLiteral("\n=== Quillstem stage: build ===\r\nmain.swift:1: error: "
+                              "x\nWarning: y\r\n=== Quillstem stage: launch ===");
+    QTest::newRow("quotes in a build line")
+            << QString::fromUtf8("note: Using \xE2\x80\x98-\xE2\x80\x99 "
+                                 "identity\r\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n");
 }
 
 void TestRunLogText::countsDoNotDependOnHowThePiecesFell()
@@ -73,7 +82,9 @@ void TestRunLogText::countsDoNotDependOnHowThePiecesFell()
     for (qsizetype cut = 1; cut < text.size(); ++cut) {
         RunLogText split;
         QStringList lines;
-        const auto collect = [&](QStringView line) { lines.append(line.toString()); };
+        const auto collect = [&](QStringView line) {
+            lines.append(line.toString());
+        };
         split.append(QStringView(text).first(cut), collect);
         split.append(QStringView(text).sliced(cut), collect);
         const QByteArray where = QByteArray::number(cut);
@@ -95,7 +106,8 @@ void TestRunLogText::truncatesOnceAtTheCap()
     const QString kept = log.append(QStringLiteral("0123456789abcdefghij"), {});
     QCOMPARE(kept, QStringLiteral("0123456789") + RunLogText::truncationNotice());
     QVERIFY(log.didTruncate());
-    QVERIFY(log.text().endsWith(QStringLiteral("0123456789\n\n[Quillstem truncated this log after 20 million characters.]\n")));
+    QVERIFY(log.text().endsWith(QStringLiteral(
+            "0123456789\n\n[Quillstem truncated this log after 20 million characters.]\n")));
     // The notice's three line ends are counted: the cut line, the empty line, the notice.
     QCOMPARE(log.lineCount(), 4);
     const QString before = log.text();
@@ -135,7 +147,8 @@ void TestRunLogText::textFromUtf8Offset_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("ASCII") << QStringLiteral("hello\nworld\n");
-    QTest::newRow("two to four bytes") << QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x80\x98q\xE2\x80\x99 \xF0\x9F\x98\x80!");
+    QTest::newRow("two to four bytes")
+            << QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE2\x80\x98q\xE2\x80\x99 \xF0\x9F\x98\x80!");
     // Long enough for several checkpoints; the offsets probed below reach across them.
     QString long_;
     for (int i = 0; i < 20000; ++i)
@@ -155,7 +168,8 @@ void TestRunLogText::textFromUtf8Offset()
     const qsizetype step = bytes.size() > 1000 ? 997 : 1;
     for (qsizetype offset = 0; offset <= bytes.size(); offset += step) {
         const QString expected = QString::fromUtf8(bytes.mid(offset));
-        QVERIFY2(log.textFromUtf8Offset(offset) == expected, QByteArray::number(offset).constData());
+        QVERIFY2(log.textFromUtf8Offset(offset) == expected,
+                 QByteArray::number(offset).constData());
     }
     QCOMPARE(log.textFromUtf8Offset(-5), text);
     QCOMPARE(log.textFromUtf8Offset(bytes.size() + 10), QString());
@@ -166,7 +180,8 @@ void TestRunLogText::setTextCountsTheWholeTextAgain()
     RunLogText log;
     log.append(QStringLiteral("old\r"), {});
     QStringList lines;
-    log.setText(QStringLiteral("a\nb\r\nc\r"), [&](QStringView line) { lines.append(line.toString()); });
+    log.setText(QStringLiteral("a\nb\r\nc\r"),
+                [&](QStringView line) { lines.append(line.toString()); });
     QCOMPARE(lines, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     QCOMPARE(log.lineCount(), 3);
     QCOMPARE(log.characterCount(), 6);

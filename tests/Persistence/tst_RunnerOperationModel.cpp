@@ -1,6 +1,5 @@
 #include "Models/RunnerOperationCompletion.h"
 #include "Models/RunnerOperationRecord.h"
-
 #include "TestPrinting.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/OperationFixtures.h"
@@ -54,13 +53,14 @@ void TestRunnerOperationModel::wireTextsRoundTripExactly()
     QS_COMPARE_ENUM(stateFor(RunnerOperationStage::build), RunnerOperationState::building);
     QS_COMPARE_ENUM(stateFor(RunnerOperationStage::runtime), RunnerOperationState::running);
     QS_COMPARE_ENUM(stateFor(RunnerOperationOutcome::stopped), RunnerOperationState::stopped);
-    QS_COMPARE_ENUM(stageOutcomeFor(RunnerOperationOutcome::failed), RunnerOperationStageOutcome::failed);
+    QS_COMPARE_ENUM(stageOutcomeFor(RunnerOperationOutcome::failed),
+                    RunnerOperationStageOutcome::failed);
 }
 
 void TestRunnerOperationModel::stageResultWritesOnlyPresentKeys()
 {
-    const RunnerOperationStageResult result{RunnerOperationStage::install, RunnerOperationStageOutcome::pending,
-                                            {}, {}, {}, {}};
+    const RunnerOperationStageResult result{
+            RunnerOperationStage::install, RunnerOperationStageOutcome::pending, {}, {}, {}, {}};
     const QJsonObject object = result.toJson();
     QCOMPARE(object.keys(), (QStringList{QStringLiteral("outcome"), QStringLiteral("stage")}));
     QCOMPARE(RunnerOperationStageResult::fromJson(object), result);
@@ -71,21 +71,31 @@ void TestRunnerOperationModel::stageResultWritesOnlyPresentKeys()
     full.message = QString(); // an empty text is still written
     full.terminationStatus = -1;
     QCOMPARE(full.toJson().keys(),
-             (QStringList{QStringLiteral("completedAt"), QStringLiteral("message"), QStringLiteral("outcome"),
-                          QStringLiteral("stage"), QStringLiteral("startedAt"), QStringLiteral("terminationStatus")}));
+             (QStringList{QStringLiteral("completedAt"),
+                          QStringLiteral("message"),
+                          QStringLiteral("outcome"),
+                          QStringLiteral("stage"),
+                          QStringLiteral("startedAt"),
+                          QStringLiteral("terminationStatus")}));
     QCOMPARE(RunnerOperationStageResult::fromJson(full.toJson()), full);
 }
 
 void TestRunnerOperationModel::freshRecordLeavesOutAbsentKeys()
 {
     const QJsonObject object = freshRecord().toJson();
-    QCOMPARE(object.keys(), (QStringList{QStringLiteral("configuration"), QStringLiteral("message"),
-                                         QStringLiteral("operation"), QStringLiteral("stages"),
-                                         QStringLiteral("state")}));
+    QCOMPARE(object.keys(),
+             (QStringList{QStringLiteral("configuration"),
+                          QStringLiteral("message"),
+                          QStringLiteral("operation"),
+                          QStringLiteral("stages"),
+                          QStringLiteral("state")}));
     QCOMPARE(object.value(QStringLiteral("stages")).toArray().size(), 5);
     QCOMPARE(object.value(QStringLiteral("operation")).toObject().keys(),
-             (QStringList{QStringLiteral("configurationID"), QStringLiteral("configurationName"), QStringLiteral("id"),
-                          QStringLiteral("kind"), QStringLiteral("startedAt"),
+             (QStringList{QStringLiteral("configurationID"),
+                          QStringLiteral("configurationName"),
+                          QStringLiteral("id"),
+                          QStringLiteral("kind"),
+                          QStringLiteral("startedAt"),
                           QStringLiteral("trustConfirmationBypassed")}));
     QCOMPARE(object.value(QStringLiteral("configuration")).toObject().size(), 11);
 }
@@ -98,9 +108,14 @@ void TestRunnerOperationModel::recordRoundTrips()
     record.complete(RunnerOperationOutcome::failed, moment(9), QStringLiteral("Build failed"), 65);
     const QJsonObject object = record.toJson();
     QCOMPARE(object.keys(),
-             (QStringList{QStringLiteral("completedAt"), QStringLiteral("configuration"), QStringLiteral("message"),
-                          QStringLiteral("operation"), QStringLiteral("outcome"), QStringLiteral("processIdentifier"),
-                          QStringLiteral("stages"), QStringLiteral("state")}));
+             (QStringList{QStringLiteral("completedAt"),
+                          QStringLiteral("configuration"),
+                          QStringLiteral("message"),
+                          QStringLiteral("operation"),
+                          QStringLiteral("outcome"),
+                          QStringLiteral("processIdentifier"),
+                          QStringLiteral("stages"),
+                          QStringLiteral("state")}));
     QCOMPARE(RunnerOperationRecord::fromJson(object), record);
     // Through the file's text form as well.
     const QJsonObject reread = QJsonDocument::fromJson(QJsonDocument(object).toJson()).object();
@@ -113,19 +128,26 @@ void TestRunnerOperationModel::unreadableRecords_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<bool>("readable");
 
-    QTest::newRow("state in other letter case") << "state" << QJsonValue(QStringLiteral("Preparing")) << false;
-    QTest::newRow("unknown stage outcome") << "stages/0/outcome" << QJsonValue(QStringLiteral("done")) << false;
+    QTest::newRow("state in other letter case")
+            << "state" << QJsonValue(QStringLiteral("Preparing")) << false;
+    QTest::newRow("unknown stage outcome")
+            << "stages/0/outcome" << QJsonValue(QStringLiteral("done")) << false;
     QTest::newRow("message missing") << "message" << QJsonValue(QJsonValue::Undefined) << false;
     QTest::newRow("message null") << "message" << QJsonValue(QJsonValue::Null) << false;
-    QTest::newRow("outcome null reads as absent") << "outcome" << QJsonValue(QJsonValue::Null) << true;
+    QTest::newRow("outcome null reads as absent")
+            << "outcome" << QJsonValue(QJsonValue::Null) << true;
     QTest::newRow("unknown outcome") << "outcome" << QJsonValue(QStringLiteral("crashed")) << false;
-    QTest::newRow("process identifier beyond 32 bits") << "processIdentifier" << QJsonValue(4294967296.0) << false;
-    QTest::newRow("process identifier not whole") << "processIdentifier" << QJsonValue(1.5) << false;
-    QTest::newRow("operation id in braces") << "operation/id"
-                                            << QJsonValue(QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}"))
-                                            << false;
-    QTest::newRow("started at not a date") << "operation/startedAt" << QJsonValue(QStringLiteral("yesterday")) << false;
-    QTest::newRow("snapshot without scheme") << "configuration/scheme" << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("process identifier beyond 32 bits")
+            << "processIdentifier" << QJsonValue(4294967296.0) << false;
+    QTest::newRow("process identifier not whole")
+            << "processIdentifier" << QJsonValue(1.5) << false;
+    QTest::newRow("operation id in braces")
+            << "operation/id"
+            << QJsonValue(QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}")) << false;
+    QTest::newRow("started at not a date")
+            << "operation/startedAt" << QJsonValue(QStringLiteral("yesterday")) << false;
+    QTest::newRow("snapshot without scheme")
+            << "configuration/scheme" << QJsonValue(QJsonValue::Undefined) << false;
     QTest::newRow("stages not an array") << "stages" << QJsonValue(QStringLiteral("none")) << false;
     QTest::newRow("extra key") << "comment" << QJsonValue(QStringLiteral("ignored")) << true;
 }
@@ -137,7 +159,8 @@ void TestRunnerOperationModel::unreadableRecords()
     QFETCH(bool, readable);
 
     // Sets or removes one value at a "/"-separated path inside the record's JSON.
-    const std::function<QJsonValue(QJsonValue, QStringList)> edit = [&](QJsonValue node, QStringList keys) -> QJsonValue {
+    const std::function<QJsonValue(QJsonValue, QStringList)> edit
+            = [&](QJsonValue node, QStringList keys) -> QJsonValue {
         const QString key = keys.takeFirst();
         if (node.isArray()) {
             QJsonArray array = node.toArray();
@@ -156,7 +179,8 @@ void TestRunnerOperationModel::unreadableRecords()
         }
         return object;
     };
-    const QJsonObject object = edit(freshRecord().toJson(), path.split(QLatin1Char('/'))).toObject();
+    const QJsonObject object
+            = edit(freshRecord().toJson(), path.split(QLatin1Char('/'))).toObject();
     const auto decoded = RunnerOperationRecord::fromJson(object);
     QCOMPARE(decoded.has_value(), readable);
     if (!decoded)
@@ -167,8 +191,10 @@ void TestRunnerOperationModel::beginningTheRunningStageAgain()
 {
     RunnerOperationRecord record = freshRecord();
     record.message = QStringLiteral("Something else");
-    record.beginStage(RunnerOperationStage::preparing, moment(5), QStringLiteral("Still preparing"));
-    const RunnerOperationStageResult *preparing = record.stageResult(RunnerOperationStage::preparing);
+    record.beginStage(
+            RunnerOperationStage::preparing, moment(5), QStringLiteral("Still preparing"));
+    const RunnerOperationStageResult *preparing
+            = record.stageResult(RunnerOperationStage::preparing);
     QS_COMPARE_ENUM(preparing->outcome, RunnerOperationStageOutcome::running);
     QCOMPARE(preparing->startedAt, std::optional(moment(0)));
     QCOMPARE(preparing->message, std::optional(QStringLiteral("Still preparing")));
@@ -194,9 +220,10 @@ void TestRunnerOperationModel::beginningTheNextStageEndsTheRunningOne()
     QS_COMPARE_ENUM(record.state, RunnerOperationState::installing);
     QCOMPARE(record.message, QStringLiteral("Installing"));
     QCOMPARE(record.completedAt, std::nullopt);
-    const int running = std::count_if(record.stages.cbegin(), record.stages.cend(), [](const auto &result) {
-        return result.outcome == RunnerOperationStageOutcome::running;
-    });
+    const int running
+            = std::count_if(record.stages.cbegin(), record.stages.cend(), [](const auto &result) {
+                  return result.outcome == RunnerOperationStageOutcome::running;
+              });
     QCOMPARE(running, 1);
 }
 
@@ -205,9 +232,12 @@ void TestRunnerOperationModel::beginningAnEarlierStage()
     RunnerOperationRecord record = freshRecord();
     record.beginStage(RunnerOperationStage::launch, moment(4), QStringLiteral("Launching"));
     record.beginStage(RunnerOperationStage::build, moment(6), QStringLiteral("Building again"));
-    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::launch)->outcome, RunnerOperationStageOutcome::succeeded);
-    QCOMPARE(record.stageResult(RunnerOperationStage::launch)->completedAt, std::optional(moment(6)));
-    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::build)->outcome, RunnerOperationStageOutcome::running);
+    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::launch)->outcome,
+                    RunnerOperationStageOutcome::succeeded);
+    QCOMPARE(record.stageResult(RunnerOperationStage::launch)->completedAt,
+             std::optional(moment(6)));
+    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::build)->outcome,
+                    RunnerOperationStageOutcome::running);
     QS_COMPARE_ENUM(record.state, RunnerOperationState::building);
 }
 
@@ -246,7 +276,8 @@ void TestRunnerOperationModel::completingEndsTheRunningStage()
     QCOMPARE(build->startedAt, std::optional(moment(3)));
     QCOMPARE(build->message, std::optional(QStringLiteral("Build failed")));
     QCOMPARE(build->terminationStatus, std::optional<qint32>(65));
-    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::install)->outcome, RunnerOperationStageOutcome::pending);
+    QS_COMPARE_ENUM(record.stageResult(RunnerOperationStage::install)->outcome,
+                    RunnerOperationStageOutcome::pending);
     QS_COMPARE_ENUM(record.state, RunnerOperationState::failed);
     QCOMPARE(record.outcome, std::optional(RunnerOperationOutcome::failed));
     QCOMPARE(record.completedAt, std::optional(moment(9)));
@@ -286,10 +317,15 @@ void TestRunnerOperationModel::fractionsOfASecondDoNotSurviveTheFile()
 
 void TestRunnerOperationModel::completionRoundTrips()
 {
-    const RunnerOperationCompletion completion{freshRecord().operation, RunnerOperationOutcome::stopped,
-                                               QStringLiteral("Stopped"), moment(4)};
-    QCOMPARE(completion.toJson().keys(), (QStringList{QStringLiteral("completedAt"), QStringLiteral("message"),
-                                                      QStringLiteral("operation"), QStringLiteral("outcome")}));
+    const RunnerOperationCompletion completion{freshRecord().operation,
+                                               RunnerOperationOutcome::stopped,
+                                               QStringLiteral("Stopped"),
+                                               moment(4)};
+    QCOMPARE(completion.toJson().keys(),
+             (QStringList{QStringLiteral("completedAt"),
+                          QStringLiteral("message"),
+                          QStringLiteral("operation"),
+                          QStringLiteral("outcome")}));
     QCOMPARE(RunnerOperationCompletion::fromJson(completion.toJson()), completion);
     QJsonObject withoutDate = completion.toJson();
     withoutDate.remove(QStringLiteral("completedAt"));
@@ -308,15 +344,24 @@ void TestRunnerOperationModel::snapshotOfAConfiguration()
 {
     QFETCH(ProjectContainerKind, kind);
     QFETCH(QString, expected);
-    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("Nightly"));
+    RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("Nightly"));
     configuration.container.kind = kind;
     configuration.xcode.appPath = QStringLiteral("/Applications/Xcode-beta.app");
-    const RunnerOperationConfigurationSnapshot snapshot = RunnerOperationConfigurationSnapshot::of(configuration);
+    const RunnerOperationConfigurationSnapshot snapshot
+            = RunnerOperationConfigurationSnapshot::of(configuration);
     const RunnerOperationConfigurationSnapshot expectedSnapshot{
-            configuration.id,         QStringLiteral("Nightly"),   QStringLiteral("Xcode-beta 16.4"),
-            QStringLiteral("/Applications/Xcode-beta.app"),        configuration.container.path,
-            expected,                 QStringLiteral("SampleApp"), QStringLiteral("SIM-1"),
-            QStringLiteral("iPhone 16"), QStringLiteral("iOS Simulator"), QStringLiteral("Debug")};
+            configuration.id,
+            QStringLiteral("Nightly"),
+            QStringLiteral("Xcode-beta 16.4"),
+            QStringLiteral("/Applications/Xcode-beta.app"),
+            configuration.container.path,
+            expected,
+            QStringLiteral("SampleApp"),
+            QStringLiteral("SIM-1"),
+            QStringLiteral("iPhone 16"),
+            QStringLiteral("iOS Simulator"),
+            QStringLiteral("Debug")};
     QCOMPARE(snapshot, expectedSnapshot);
     QCOMPARE(RunnerOperationConfigurationSnapshot::fromJson(snapshot.toJson()), snapshot);
 }

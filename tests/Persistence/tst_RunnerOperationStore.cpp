@@ -1,5 +1,4 @@
 #include "Services/RunnerOperationStore.h"
-
 #include "TestPrinting.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
@@ -57,7 +56,9 @@ private:
     }
     RunnerOperationStore::Clock clock() const
     {
-        return [this] { return m_now; };
+        return [this] {
+            return m_now;
+        };
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -85,15 +86,32 @@ void TestRunnerOperationStore::beginMakesTheInitialRecord_data()
     QTest::addColumn<RunnerWorkflowKind>("kind");
     QTest::addColumn<RunDestination>("destination");
     QTest::addColumn<QList<RunnerOperationStageOutcome>>("outcomes");
-    const QList<Outcome> build{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::skipped, Outcome::skipped};
-    QTest::newRow("build on a simulator") << RunnerWorkflowKind::build << ConfigurationFixtures::simulator(QStringLiteral("S")) << build;
-    QTest::newRow("build for the Mac") << RunnerWorkflowKind::build << ConfigurationFixtures::mac() << build;
-    QTest::newRow("run on the Mac")
-            << RunnerWorkflowKind::run << ConfigurationFixtures::mac()
-            << QList<Outcome>{Outcome::running, Outcome::pending, Outcome::skipped, Outcome::pending, Outcome::pending};
-    const QList<Outcome> run{Outcome::running, Outcome::pending, Outcome::pending, Outcome::pending, Outcome::pending};
-    QTest::newRow("run on a simulator") << RunnerWorkflowKind::run << ConfigurationFixtures::simulator(QStringLiteral("S")) << run;
-    QTest::newRow("run on a device") << RunnerWorkflowKind::run << ConfigurationFixtures::device() << run;
+    const QList<Outcome> build{Outcome::running,
+                               Outcome::pending,
+                               Outcome::skipped,
+                               Outcome::skipped,
+                               Outcome::skipped};
+    QTest::newRow("build on a simulator")
+            << RunnerWorkflowKind::build << ConfigurationFixtures::simulator(QStringLiteral("S"))
+            << build;
+    QTest::newRow("build for the Mac")
+            << RunnerWorkflowKind::build << ConfigurationFixtures::mac() << build;
+    QTest::newRow("run on the Mac") << RunnerWorkflowKind::run << ConfigurationFixtures::mac()
+                                    << QList<Outcome>{Outcome::running,
+                                                      Outcome::pending,
+                                                      Outcome::skipped,
+                                                      Outcome::pending,
+                                                      Outcome::pending};
+    const QList<Outcome> run{Outcome::running,
+                             Outcome::pending,
+                             Outcome::pending,
+                             Outcome::pending,
+                             Outcome::pending};
+    QTest::newRow("run on a simulator")
+            << RunnerWorkflowKind::run << ConfigurationFixtures::simulator(QStringLiteral("S"))
+            << run;
+    QTest::newRow("run on a device")
+            << RunnerWorkflowKind::run << ConfigurationFixtures::device() << run;
 }
 
 void TestRunnerOperationStore::beginMakesTheInitialRecord()
@@ -103,9 +121,12 @@ void TestRunnerOperationStore::beginMakesTheInitialRecord()
     QFETCH(QList<RunnerOperationStageOutcome>, outcomes);
     RunnerOperationStore store(paths(), nullptr, clock());
     QSignalSpy changed(&store, &RunnerOperationStore::recordsChanged);
-    RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"), destination);
-    configuration.container = ProjectContainer{QStringLiteral("/p/App.xcworkspace"), ProjectContainerKind::workspace};
-    const RunnerOperation operation{QUuid::createUuid(), kind, configuration.id, configuration.name, moment(7), true};
+    RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"), destination);
+    configuration.container = ProjectContainer{QStringLiteral("/p/App.xcworkspace"),
+                                               ProjectContainerKind::workspace};
+    const RunnerOperation operation{
+            QUuid::createUuid(), kind, configuration.id, configuration.name, moment(7), true};
 
     store.begin(operation, configuration);
     QCOMPARE(changed.count(), 1);
@@ -155,9 +176,14 @@ void TestRunnerOperationStore::beginKeepsTheNewestHundred()
         records.append(endedRecord(-i));
     writeHistory(records);
     RunnerOperationStore store(paths(), nullptr, clock());
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    const RunnerOperation operation{QUuid::createUuid(), RunnerWorkflowKind::run, configuration.id,
-                                    configuration.name, moment(200), false};
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerOperation operation{QUuid::createUuid(),
+                                    RunnerWorkflowKind::run,
+                                    configuration.id,
+                                    configuration.name,
+                                    moment(200),
+                                    false};
     store.begin(operation, configuration);
     QCOMPARE(store.records().size(), 100);
     QCOMPARE(store.records().constFirst().operation, operation);
@@ -171,13 +197,19 @@ void TestRunnerOperationStore::beginAfterAnUnreadableFile()
     QVERIFY(QDir().mkpath(paths().logsFolder()));
     QVERIFY(writeFile(historyPath(), "{\"not\": \"an array\"}"));
     RunnerOperationStore store(paths(), nullptr, clock());
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    store.begin(RunnerOperation{QUuid::createUuid(), RunnerWorkflowKind::build, configuration.id, configuration.name,
-                                moment(1), false},
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    store.begin(RunnerOperation{QUuid::createUuid(),
+                                RunnerWorkflowKind::build,
+                                configuration.id,
+                                configuration.name,
+                                moment(1),
+                                false},
                 configuration);
     store.waitForWrites();
     QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().size(), 1);
-    QCOMPARE(readFile(historyPath() + QStringLiteral(".unreadable-20260301T093140Z")), QByteArray("{\"not\": \"an array\"}"));
+    QCOMPARE(readFile(historyPath() + QStringLiteral(".unreadable-20260301T093140Z")),
+             QByteArray("{\"not\": \"an array\"}"));
 }
 
 void TestRunnerOperationStore::aLongFileIsReadWhole()
@@ -195,7 +227,8 @@ void TestRunnerOperationStore::aLongFileIsReadWhole()
 
 void TestRunnerOperationStore::oneBadRecordEmptiesTheHistoryButTheFileIsKeptAside()
 {
-    QJsonArray array = QJsonDocument::fromJson(historyJson({endedRecord(0), endedRecord(5)})).array();
+    QJsonArray array
+            = QJsonDocument::fromJson(historyJson({endedRecord(0), endedRecord(5)})).array();
     QJsonObject broken = array.at(1).toObject();
     broken.remove(QStringLiteral("message"));
     array[1] = broken;
@@ -243,14 +276,16 @@ void TestRunnerOperationStore::recoveryEndsUnfinishedRecords()
         QCOMPARE(record.message, message);
         QCOMPARE(record.completedAt, std::optional(m_now));
     }
-    const RunnerOperationStageResult *build = store.records().at(0).stageResult(RunnerOperationStage::build);
+    const RunnerOperationStageResult *build
+            = store.records().at(0).stageResult(RunnerOperationStage::build);
     QS_COMPARE_ENUM(build->outcome, RunnerOperationStageOutcome::failed);
     QCOMPARE(build->completedAt, std::optional(m_now));
     QCOMPARE(build->message, std::optional(message));
     QCOMPARE(build->startedAt, std::optional(moment(11)));
     QS_COMPARE_ENUM(store.records().at(0).stageResult(RunnerOperationStage::install)->outcome,
                     RunnerOperationStageOutcome::pending);
-    const RunnerOperationStageResult *runtime = store.records().at(1).stageResult(RunnerOperationStage::runtime);
+    const RunnerOperationStageResult *runtime
+            = store.records().at(1).stageResult(RunnerOperationStage::runtime);
     QS_COMPARE_ENUM(runtime->outcome, RunnerOperationStageOutcome::failed);
     QCOMPARE(runtime->terminationStatus, std::optional<qint32>(3));
     QCOMPARE(store.records().at(1).processIdentifier, std::optional<qint32>(77));
@@ -315,9 +350,10 @@ void TestRunnerOperationStore::recoveryTellsOfALaunchedAppThatStillRuns()
     const RunnerOperationStore store(paths(), nullptr, clock());
     QString expected = QStringLiteral("Quillstem exited before the operation completed.");
     if (stillRuns)
-        expected += QStringLiteral(" The launched app (process %1) was still running when Quillstem "
-                                   "started again.")
-                            .arg(*processIdentifier);
+        expected
+                += QStringLiteral(" The launched app (process %1) was still running when Quillstem "
+                                  "started again.")
+                           .arg(*processIdentifier);
     QCOMPARE(store.records().at(0).message, expected);
     QS_COMPARE_ENUM(store.records().at(0).state, RunnerOperationState::failed);
     QCOMPARE(store.records().at(0).processIdentifier, processIdentifier);
@@ -357,12 +393,15 @@ void TestRunnerOperationStore::markRunning()
     const RunnerOperationRecord running = *store.record(record.operation.id);
     QS_COMPARE_ENUM(running.state, RunnerOperationState::running);
     QCOMPARE(running.message, QStringLiteral("App is running"));
-    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::launch)->outcome, RunnerOperationStageOutcome::succeeded);
-    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::runtime)->outcome, RunnerOperationStageOutcome::running);
+    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::launch)->outcome,
+                    RunnerOperationStageOutcome::succeeded);
+    QS_COMPARE_ENUM(running.stageResult(RunnerOperationStage::runtime)->outcome,
+                    RunnerOperationStageOutcome::running);
     QCOMPARE(running.stageResult(RunnerOperationStage::runtime)->startedAt, std::optional(m_now));
     QCOMPARE(running.processIdentifier, std::optional<qint32>(4242));
     store.waitForWrites();
-    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), running.toJson());
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(),
+             running.toJson());
 }
 
 void TestRunnerOperationStore::markRunningOnAnEndedRecordStoresOnlyTheProcess()
@@ -400,7 +439,8 @@ void TestRunnerOperationStore::markStoppingOnAnEndedRecordRewritesTheFile()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(*store.record(record.operation.id), record);
     store.waitForWrites();
-    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(), record.toJson());
+    QCOMPARE(QJsonDocument::fromJson(readFile(historyPath())).array().at(0).toObject(),
+             record.toJson());
 }
 
 void TestRunnerOperationStore::updateRecordTellsSubscribersOnlyOfChanges()
@@ -412,10 +452,12 @@ void TestRunnerOperationStore::updateRecordTellsSubscribersOnlyOfChanges()
     QVERIFY(store.updateRecord(record.operation.id, [](RunnerOperationRecord &) {}));
     QCOMPARE(changed.count(), 0);
     QVERIFY(store.updateRecord(record.operation.id, [&](RunnerOperationRecord &r) {
-        r.setStageSucceeded(RunnerOperationStage::build, moment(50), QStringLiteral("Build succeeded"));
+        r.setStageSucceeded(
+                RunnerOperationStage::build, moment(50), QStringLiteral("Build succeeded"));
     }));
     QCOMPARE(changed.count(), 1);
-    const RunnerOperationStageResult *build = store.record(record.operation.id)->stageResult(RunnerOperationStage::build);
+    const RunnerOperationStageResult *build
+            = store.record(record.operation.id)->stageResult(RunnerOperationStage::build);
     QS_COMPARE_ENUM(build->outcome, RunnerOperationStageOutcome::succeeded);
     QCOMPARE(build->message, std::optional(QStringLiteral("Build succeeded")));
     QCOMPARE(build->completedAt, std::optional(moment(50)));
@@ -469,7 +511,8 @@ void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords_data()
     RunnerOperationRecord texts = freshRecord(3);
     texts.message = QStringLiteral("a \"quoted\" line\nand / \\ \t caf\u00e9 \U0001F600");
     texts.configuration.projectPath = QStringLiteral("/Users/dev/App.xcodeproj");
-    QTest::newRow("texts to escape, nested lists") << QList<RunnerOperationRecord>{texts, endedRecord(1), freshRecord(2)};
+    QTest::newRow("texts to escape, nested lists")
+            << QList<RunnerOperationRecord>{texts, endedRecord(1), freshRecord(2)};
 }
 
 void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords()
@@ -481,7 +524,8 @@ void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords()
         encoded.append(RunnerOperationStore::encodedRecord(record));
         array.append(record.toJson());
     }
-    QCOMPARE(RunnerOperationStore::historyDocument(encoded), QJsonDocument(array).toJson(QJsonDocument::Indented));
+    QCOMPARE(RunnerOperationStore::historyDocument(encoded),
+             QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 void TestRunnerOperationStore::theChangesOfOnePassAreWrittenTogetherAfterIt()
@@ -489,9 +533,14 @@ void TestRunnerOperationStore::theChangesOfOnePassAreWrittenTogetherAfterIt()
     writeHistory({endedRecord(0), endedRecord(-5)});
     RunnerOperationStore store(paths(), nullptr, clock());
     QVERIFY(QFile::remove(historyPath()));
-    const RunnerConfiguration configuration = ConfigurationFixtures::configuration(QStringLiteral("App"));
-    const RunnerOperation operation{QUuid::createUuid(), RunnerWorkflowKind::run, configuration.id,
-                                    configuration.name, moment(10), false};
+    const RunnerConfiguration configuration
+            = ConfigurationFixtures::configuration(QStringLiteral("App"));
+    const RunnerOperation operation{QUuid::createUuid(),
+                                    RunnerWorkflowKind::run,
+                                    configuration.id,
+                                    configuration.name,
+                                    moment(10),
+                                    false};
     store.begin(operation, configuration);
     store.markRunning(operation.id, 77);
     store.markStopping(operation.id);

@@ -1,6 +1,5 @@
-#include "Services/ConfigurationStore.h"
-
 #include "ConfigurationStoreFixture.h"
+#include "Services/ConfigurationStore.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -26,15 +25,20 @@ private Q_SLOTS:
 void TestSimulatorDestinationInvalidation::invalidationMarksEveryConfigurationOnTheSimulator()
 {
     auto store = makeStore();
-    const RunnerConfiguration one = store->save(configuration(QStringLiteral("One"), simulator(QStringLiteral("SIM-1"))), true);
-    const RunnerConfiguration two = store->save(configuration(QStringLiteral("Two"), simulator(QStringLiteral("SIM-1"))), false);
-    const RunnerConfiguration other = store->save(configuration(QStringLiteral("Other"), simulator(QStringLiteral("SIM-2"))), false);
+    const RunnerConfiguration one = store->save(
+            configuration(QStringLiteral("One"), simulator(QStringLiteral("SIM-1"))), true);
+    const RunnerConfiguration two = store->save(
+            configuration(QStringLiteral("Two"), simulator(QStringLiteral("SIM-1"))), false);
+    const RunnerConfiguration other = store->save(
+            configuration(QStringLiteral("Other"), simulator(QStringLiteral("SIM-2"))), false);
     m_now = m_now.addSecs(60);
 
-    const auto ids = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
+    const auto ids = store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
     QVERIFY_EXPECTED(ids);
     QCOMPARE(*ids, (QList<QUuid>{one.id, two.id}));
-    const QString deleted = QStringLiteral("This simulator was deleted. Choose a replacement to run or save changes.");
+    const QString deleted = QStringLiteral(
+            "This simulator was deleted. Choose a replacement to run or save changes.");
     for (const RunnerConfiguration &c : store->snapshot().configurations) {
         if (c.id == other.id) {
             QCOMPARE(c, other);
@@ -45,25 +49,27 @@ void TestSimulatorDestinationInvalidation::invalidationMarksEveryConfigurationOn
         QCOMPARE(c.destination.properties.value(QStringLiteral("error")), deleted);
         QCOMPARE(c.updatedAt, m_now);
     }
-    QCOMPARE(store->simulatorDestinationInvalidationMessage(QStringLiteral("SIM-1")), std::optional(deleted));
+    QCOMPARE(store->simulatorDestinationInvalidationMessage(QStringLiteral("SIM-1")),
+             std::optional(deleted));
     QCOMPARE(store->simulatorDestinationInvalidationMessage(QStringLiteral("SIM-2")), std::nullopt);
     QCOMPARE(fileObject().value(QStringLiteral("simulatorDestinationInvalidations")).toObject(),
              (QJsonObject{{QStringLiteral("SIM-1"), QStringLiteral("deleted")}}));
 
     // The other kind replaces reason and "error".
-    const auto again = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"),
-                                                             SimulatorDestinationInvalidationKind::deletionUnconfirmed);
+    const auto again = store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed);
     QVERIFY_EXPECTED(again);
     QCOMPARE(again->size(), 2);
-    const QString unconfirmed = QStringLiteral(
-            "Quillstem could not confirm whether this simulator still exists after a delete attempt. Refresh the "
-            "simulator list before choosing a destination.");
+    const QString unconfirmed = QStringLiteral("Quillstem could not confirm whether this simulator "
+                                               "still exists after a delete attempt. Refresh the "
+                                               "simulator list before choosing a destination.");
     const RunnerConfiguration *first = &store->snapshot().configurations.constFirst();
     QCOMPARE(first->destination.ineligibilityReason, std::optional(unconfirmed));
     QCOMPARE(first->destination.properties.value(QStringLiteral("error")), unconfirmed);
 
     // A configuration saved later onto the invalidated simulator is marked as it enters.
-    const RunnerConfiguration late = store->save(configuration(QStringLiteral("Late"), simulator(QStringLiteral("SIM-1"))), true);
+    const RunnerConfiguration late = store->save(
+            configuration(QStringLiteral("Late"), simulator(QStringLiteral("SIM-1"))), true);
     QVERIFY(!late.destination.isEligible);
     QCOMPARE(store->snapshot().activeConfigurationID, std::optional(one.id));
 }
@@ -75,7 +81,8 @@ void TestSimulatorDestinationInvalidation::invalidationKeepsAnotherIneligibility
     busy.isEligible = false;
     busy.ineligibilityReason = QStringLiteral("The runtime is not installed.");
     const RunnerConfiguration c = store->save(configuration(QStringLiteral("Busy"), busy), false);
-    const auto ids = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
+    const auto ids = store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
     QVERIFY_EXPECTED(ids);
     QCOMPARE(*ids, QList<QUuid>{c.id});
     QCOMPARE(store->snapshot().configurations.constFirst(), c);
@@ -86,13 +93,17 @@ void TestSimulatorDestinationInvalidation::reconciliationClearsOnlyUnconfirmedMa
     auto store = makeStore();
     RunDestination unconfirmedDestination = simulator(QStringLiteral("SIM-1"));
     unconfirmedDestination.properties.insert(QStringLiteral("OS"), QStringLiteral("18.4"));
-    const RunnerConfiguration onUnconfirmed = store->save(configuration(QStringLiteral("A"), unconfirmedDestination), true);
+    const RunnerConfiguration onUnconfirmed
+            = store->save(configuration(QStringLiteral("A"), unconfirmedDestination), true);
     store->save(configuration(QStringLiteral("B"), simulator(QStringLiteral("SIM-2"))), false);
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-2"), SimulatorDestinationInvalidationKind::deleted));
+    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
+    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-2"), SimulatorDestinationInvalidationKind::deleted));
     m_now = m_now.addSecs(120);
 
-    const auto cleared = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
+    const auto cleared = store->reconcileSimulatorDestinationInvalidations(
+            {QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
     QVERIFY_EXPECTED(cleared);
     QCOMPARE(*cleared, QSet<QString>{QStringLiteral("SIM-1")});
     const RunnerConfiguration restored = store->snapshot().configurations.at(0);
@@ -102,11 +113,13 @@ void TestSimulatorDestinationInvalidation::reconciliationClearsOnlyUnconfirmedMa
     QCOMPARE(restored.updatedAt, m_now);
     QCOMPARE(restored.destination, onUnconfirmed.destination);
     QVERIFY(!store->snapshot().configurations.at(1).destination.isEligible);
-    QCOMPARE(store->snapshot().simulatorDestinationInvalidations.keys(), QStringList{QStringLiteral("SIM-2")});
+    QCOMPARE(store->snapshot().simulatorDestinationInvalidations.keys(),
+             QStringList{QStringLiteral("SIM-2")});
 
     // Nothing left to clear: nothing changes and nothing is written.
     const int writes = m_writes;
-    const auto none = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
+    const auto none = store->reconcileSimulatorDestinationInvalidations(
+            {QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
     QVERIFY_EXPECTED(none);
     QVERIFY(none->isEmpty());
     QCOMPARE(m_writes, writes);
@@ -127,7 +140,8 @@ void TestSimulatorDestinationInvalidation::failedWritesStayPendingWithTheirError
     QVERIFY(!QFileInfo::exists(filePath()));
 
     // Invalidation hands the error to its caller and keeps the change.
-    const auto invalidated = store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
+    const auto invalidated = store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted);
     QVERIFY(!invalidated);
     QVERIFY(!store->snapshot().configurations.constFirst().destination.isEligible);
 
@@ -147,11 +161,13 @@ void TestSimulatorDestinationInvalidation::failedReconciliationPublishesNothing(
 {
     auto store = makeStore();
     store->save(configuration(QStringLiteral("A")), true);
-    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
+    QVERIFY_EXPECTED(store->invalidateSimulatorDestination(
+            QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deletionUnconfirmed));
     const ConfigurationStoreSnapshot before = store->snapshot();
     QSignalSpy changed(store.get(), &ConfigurationStore::snapshotChanged);
     m_failWrites = true;
-    const auto cleared = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1")});
+    const auto cleared
+            = store->reconcileSimulatorDestinationInvalidations({QStringLiteral("SIM-1")});
     QVERIFY(!cleared);
     QCOMPARE(store->snapshot(), before);
     QCOMPARE(changed.count(), 0);

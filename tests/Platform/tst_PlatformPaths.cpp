@@ -2,7 +2,6 @@
 #include "Platform/MainBundle.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SystemPaths.h"
-
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -26,9 +25,15 @@ void TestPlatformPaths::systemPathsUnderRoot_data()
     QTest::addColumn<QString>("root");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("default root") << "" << "/usr/bin/xcrun" << "/usr/bin/xcrun";
-    QTest::newRow("moved root") << "/tmp/root" << "/usr/bin/xcrun" << "/tmp/root/usr/bin/xcrun";
-    QTest::newRow("trailing slash") << "/tmp/root/" << "/Applications" << "/tmp/root/Applications";
+    QTest::newRow("default root") << ""
+                                  << "/usr/bin/xcrun"
+                                  << "/usr/bin/xcrun";
+    QTest::newRow("moved root") << "/tmp/root"
+                                << "/usr/bin/xcrun"
+                                << "/tmp/root/usr/bin/xcrun";
+    QTest::newRow("trailing slash") << "/tmp/root/"
+                                    << "/Applications"
+                                    << "/tmp/root/Applications";
 }
 
 void TestPlatformPaths::systemPathsUnderRoot()
@@ -62,7 +67,8 @@ void TestPlatformPaths::privateFilesAreUserOnly()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("two"));
     QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFile::Permissions());
-    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("a"))).permissions() & 0x0077, QFile::Permissions());
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("a"))).permissions() & 0x0077,
+             QFile::Permissions());
 
     // A file standing where the folder should be is a clear error, not a crash.
     QVERIFY(PrivateFiles::writeFile(dir.filePath(QStringLiteral("x")), "x").has_value());
@@ -74,7 +80,8 @@ void TestPlatformPaths::privateFilesAreUserOnly()
 void TestPlatformPaths::mainBundleInfo()
 {
     const MainBundle bundle = MainBundle::current();
-    QCOMPARE(bundle.infoValue(QStringLiteral("CFBundleName")).toString(), QStringLiteral("Quillstem"));
+    QCOMPARE(bundle.infoValue(QStringLiteral("CFBundleName")).toString(),
+             QStringLiteral("Quillstem"));
     QVERIFY(!bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString().isEmpty());
     QVERIFY(bundle.resourcePath().endsWith(QLatin1String("/Contents/Resources")));
 }

@@ -1,6 +1,6 @@
-#include "support/FakeProcessRunner.h"
 #include "Services/SimulatorService.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeProcessRunner.h"
 #include "support/TestMain.h"
 
 #include <memory>

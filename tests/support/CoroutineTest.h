@@ -23,7 +23,8 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds defaultTaskTimeout = 20s;
 
 template<typename T>
-std::optional<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = defaultTaskTimeout)
+std::optional<T> runTask(QCoro::Task<T> task,
+                         std::chrono::milliseconds timeout = defaultTaskTimeout)
 {
     struct State
     {

@@ -21,15 +21,16 @@ QString snapshotHome(const QString &home)
     if (home.isEmpty() || !QFileInfo(home).isDir())
         return {};
     QStringList parts;
-    const QStringList watched = {home, home + QStringLiteral("/.config"),
+    const QStringList watched = {home,
+                                 home + QStringLiteral("/.config"),
                                  home + QStringLiteral("/.local/share"),
                                  home + QStringLiteral("/.local/share/Quillstem")};
     for (const QString &folder : watched) {
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                  QDir::Name);
+        const QStringList entries
+                = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         parts << folder + QLatin1Char(':') + entries.join(QLatin1Char(','));
         parts << QString::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch());
     }
@@ -102,7 +103,8 @@ QString ProcessGuard::verify(int graceMilliseconds)
         QStringList pids;
         for (qint64 pid : std::as_const(leaked))
             pids << QString::number(pid);
-        problems << QStringLiteral("child processes outlived the test: %1").arg(pids.join(QLatin1Char(' ')));
+        problems << QStringLiteral("child processes outlived the test: %1")
+                            .arg(pids.join(QLatin1Char(' ')));
     }
     const QString home = realHome();
     if (home != qEnvironmentVariable("HOME") && snapshotHome(home) != m_homeSnapshot)

@@ -309,7 +309,8 @@ AgentSkillInstallationState AgentSkillSettingsModel::inspectState(
     if (!installedFiles || !bundledFiles || *installedFiles != *bundledFiles)
         return AgentSkillInstallationState::updateAvailable();
     for (const QString &file : *bundledFiles) {
-        if (!AgentSkillInstaller::haveSameFile(joinedPath(location, file), joinedPath(bundled, file)))
+        if (!AgentSkillInstaller::haveSameFile(joinedPath(location, file),
+                                               joinedPath(bundled, file)))
             return AgentSkillInstallationState::updateAvailable();
     }
     return AgentSkillInstallationState::installed();

@@ -4,10 +4,10 @@
 //   persistence-writer history FOLDER   the operation history, 100 records, the newest one's
 //                                       message "write N"
 //   persistence-writer log FOLDER       an operation's log, one line "line N" per write
-#include "support/ConfigurationFixtures.h"
 #include "Platform/AppPaths.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "support/ConfigurationFixtures.h"
 
 #include <QCoreApplication>
 
