@@ -5,9 +5,11 @@
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
+#include "Views/Onboarding/OnboardingWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPresenting.h"
@@ -16,20 +18,6 @@
 #include "Views/WindowControlling.h"
 
 namespace {
-
-// Stand-ins for the windows this build does not have yet: showing one does nothing.
-class AbsentOnboardingWindow final : public OnboardingWindowControlling
-{
-public:
-    void showWindow() override { }
-    void replay() override { }
-};
-
-template<typename Window, typename StandIn>
-std::shared_ptr<Window> absent(const WindowContext &)
-{
-    return std::make_shared<StandIn>();
-}
 
 RunProgressPanelFollower::Environment progressPanelEnvironment(const WindowContext &context)
 {
@@ -60,11 +48,17 @@ SettingsWindowModels settingsWindowModels(const WindowContext &context)
     return models;
 }
 
-std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
+// The configuration window and onboarding each edit through a model of their own.
+std::unique_ptr<ConfigurationEditorModel> editorModel(const WindowContext &context)
 {
-    auto model = std::make_unique<ConfigurationEditorModel>(
+    return std::make_unique<ConfigurationEditorModel>(
             context.configurationStore,
             ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+}
+
+std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
+{
+    auto model = editorModel(context);
     ConfigurationWindowController::Actions actions;
     actions.run = context.actions.bind(&AppActions::startInteractiveRun);
     actions.stop = context.actions.bind(&AppActions::stopOperation);
@@ -73,13 +67,21 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
             std::move(model), context.runCoordinator, context.defaults, std::move(actions));
 }
 
+std::shared_ptr<OnboardingWindowControlling> onboardingWindow(const WindowContext &context)
+{
+    return std::make_shared<OnboardingWindowController>(
+            editorModel(context),
+            context.actions.bind(&AppActions::completeOnboarding),
+            OnboardingMotion::reducesMotionFromEnvironment());
+}
+
 } // namespace
 
 AppWindowTable AppWindowTable::standard()
 {
     AppWindowTable table;
     table.set<WindowControlling>(AppWindows::configuration, configurationWindow);
-    table.set(AppWindows::onboarding, absent<OnboardingWindowControlling, AbsentOnboardingWindow>);
+    table.set<OnboardingWindowControlling>(AppWindows::onboarding, onboardingWindow);
     table.set<WindowControlling>(
             AppWindows::settings,
             [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {

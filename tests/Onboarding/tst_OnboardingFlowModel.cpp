@@ -106,11 +106,14 @@ void TestOnboardingFlowModel::finishSetupTrimsTheName_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("recorded");
-    QTest::newRow("plain") << "App — iPhone 16" << "App — iPhone 16";
-    QTest::newRow("spaces and a trailing line break, inner spaces kept")
-            << "  My  App \n" << "My  App";
-    QTest::newRow("empty") << "" << "Your project";
-    QTest::newRow("only spaces and line breaks") << " \n\t \r\n " << "Your project";
+    QTest::newRow("plain") << "App — iPhone 16"
+                           << "App — iPhone 16";
+    QTest::newRow("spaces and a trailing line break, inner spaces kept") << "  My  App \n"
+                                                                         << "My  App";
+    QTest::newRow("empty") << ""
+                           << "Your project";
+    QTest::newRow("only spaces and line breaks") << " \n\t \r\n "
+                                                 << "Your project";
 }
 
 void TestOnboardingFlowModel::finishSetupTrimsTheName()
@@ -195,14 +198,16 @@ void TestOnboardingFlowModel::footer_data()
     QTest::addColumn<QString>("dots");
     QTest::addColumn<QString>("primary");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("welcome") << Step::welcome << false << false << true
-                             << "Onboarding step 1 of 3" << "Continue" << true;
-    QTest::newRow("workflow") << Step::workflow << false << true << true
-                              << "Onboarding step 2 of 3" << "Set Up a Project" << true;
-    QTest::newRow("setup, cannot save") << Step::setup << false << true << true
-                                        << "Onboarding step 3 of 3" << "Save & Continue" << false;
-    QTest::newRow("setup, can save") << Step::setup << true << true << true
-                                     << "Onboarding step 3 of 3" << "Save & Continue" << true;
+    QTest::newRow("welcome") << Step::welcome << false << false << true << "Onboarding step 1 of 3"
+                             << "Continue" << true;
+    QTest::newRow("workflow") << Step::workflow << false << true << true << "Onboarding step 2 of 3"
+                              << "Set Up a Project" << true;
+    QTest::newRow("setup, cannot save")
+            << Step::setup << false << true << true << "Onboarding step 3 of 3"
+            << "Save & Continue" << false;
+    QTest::newRow("setup, can save")
+            << Step::setup << true << true << true << "Onboarding step 3 of 3"
+            << "Save & Continue" << true;
     QTest::newRow("ready") << Step::ready << false << false << false << ""
                            << "Start Using Quillstem" << true;
     QTest::newRow("menuBarReminder") << Step::menuBarReminder << false << false << false << ""

@@ -104,10 +104,10 @@ void TestOnboardingMotion::pipelineStagesTakeTurns_data()
     QTest::newRow("6.81 s: the fourth has ended") << 6.81 << QList<int>{};
     QTest::newRow("7.0 s: all rest") << 7.0 << QList<int>{};
     QTest::newRow("7.9 s: the first again") << 7.9 << QList<int>{0};
-    QTest::newRow("one cycle and 2.0 s") << PipelineStageActivity::cycleLength + 2.0
-                                         << QList<int>{0, 1};
-    QTest::newRow("a thousand cycles in, resting") << 1000 * 7.899999999999999 + 7.2
-                                                   << QList<int>{};
+    QTest::newRow("one cycle and 2.0 s")
+            << PipelineStageActivity::cycleLength + 2.0 << QList<int>{0, 1};
+    QTest::newRow("a thousand cycles in, resting")
+            << 1000 * 7.899999999999999 + 7.2 << QList<int>{};
 }
 
 void TestOnboardingMotion::pipelineStagesTakeTurns()
@@ -172,7 +172,8 @@ void TestOnboardingMotion::rippleGrowsFadesAndStartsAgain()
     QVERIFY(near(again.layerOpacity, 0.55));
 
     // Ring 1 is where ring 0 was 0.55 s earlier.
-    QVERIFY(near(RippleRing::at(1.5, size).at(1).diameter, RippleRing::at(0.95, size).first().diameter));
+    QVERIFY(near(RippleRing::at(1.5, size).at(1).diameter,
+                 RippleRing::at(0.95, size).first().diameter));
 }
 
 void TestOnboardingMotion::stillRipple()
@@ -205,8 +206,8 @@ void TestOnboardingMotion::iconFloatsUpAndDown()
     // Eased: slow at the turns, fast in the middle.
     if (!reduceMotion) {
         const double early = 3 - OnboardingMotion::floatOffset(0.18, false);
-        const double middle
-                = OnboardingMotion::floatOffset(0.81, false) - OnboardingMotion::floatOffset(0.99, false);
+        const double middle = OnboardingMotion::floatOffset(0.81, false)
+                - OnboardingMotion::floatOffset(0.99, false);
         QVERIFY(early < middle);
     }
 }
@@ -251,7 +252,8 @@ void TestOnboardingMotion::springs()
     QCOMPARE(spring.progress(0), 0.0);
     QCOMPARE(spring.progress(-1), 0.0);
     const double settled = spring.settlingDuration();
-    QVERIFY2(settled > response / 2 && settled < 4 * response, qPrintable(QString::number(settled)));
+    QVERIFY2(settled > response / 2 && settled < 4 * response,
+             qPrintable(QString::number(settled)));
     double highest = 0;
     for (double t = 0; t < 3 * settled; t += 0.001) {
         highest = std::max(highest, spring.progress(t));

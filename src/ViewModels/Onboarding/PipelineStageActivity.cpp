@@ -19,7 +19,6 @@ PipelineStageActivity PipelineStageActivity::at(int stage, double elapsed, bool 
             ? std::sin(std::numbers::pi * std::min(activity.progress, 1.0))
             : 0;
     const double limited = std::clamp(activity.progress, 0.0, 1.0);
-    activity.haloOpacity
-            = (1 - 0.4 * limited) * 0.18 * std::sin(std::numbers::pi * limited);
+    activity.haloOpacity = (1 - 0.4 * limited) * 0.18 * std::sin(std::numbers::pi * limited);
     return activity;
 }

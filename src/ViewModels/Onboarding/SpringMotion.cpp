@@ -36,7 +36,6 @@ double SpringMotion::settlingDuration() const
     const double omega = 2 * std::numbers::pi / response;
     const double zeta = std::clamp(dampingFraction, 0.05, 1.0);
     // The envelope of the remaining way, with the sine's share of it.
-    const double amplitude
-            = zeta < 1 ? std::sqrt(1 + zeta * zeta / (1 - zeta * zeta)) : 1 + omega;
+    const double amplitude = zeta < 1 ? std::sqrt(1 + zeta * zeta / (1 - zeta * zeta)) : 1 + omega;
     return std::log(amplitude / tolerance) / (zeta * omega);
 }

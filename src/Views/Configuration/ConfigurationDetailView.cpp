@@ -13,6 +13,7 @@
 #include "Views/Form/ConfigurationToggleRow.h"
 #include "Views/Form/DynamicColor.h"
 #include "Views/Form/ElidedText.h"
+#include "Views/Form/FormMenu.h"
 #include "Views/Form/FormStyle.h"
 #include "Views/Form/MultilineEntryField.h"
 
@@ -22,40 +23,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
-struct MenuEntry
-{
-    QString title;
-    QString value;
-    QString symbolName;
-};
+using MenuEntry = FormMenu::Entry;
 
 QComboBox *menu(const QString &objectName, const QString &accessibleName)
 {
-    auto *result = new QComboBox;
-    result->setObjectName(objectName);
-    result->setAccessibleName(accessibleName);
-    result->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return result;
+    return FormMenu::make(objectName, accessibleName);
 }
 
-// Rebuilding the entries never reports a choice: only the user's activation does.
-void fill(QComboBox *box, const QList<MenuEntry> &entries, const QString &current)
-{
-    const QSignalBlocker blocker(box);
-    box->clear();
-    for (const MenuEntry &entry : entries) {
-        if (entry.symbolName.isEmpty())
-            box->addItem(entry.title, entry.value);
-        else
-            box->addItem(SymbolImages::icon(entry.symbolName), entry.title, entry.value);
-    }
-    box->setCurrentIndex(std::max(0, box->findData(current)));
-}
+using FormMenu::fill;
 
 QPushButton *pushButton(const QString &objectName, const QString &title, const QString &help)
 {

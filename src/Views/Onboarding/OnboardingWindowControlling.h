@@ -8,6 +8,7 @@
 class OnboardingWindowControlling : public WindowControlling
 {
 public:
-    // Starts again at the first step with the active configuration (or a new one) and shows it.
+    // Starts again at the first step and shows it. The setup step starts from a new draft, never
+    // from the active configuration: replaying the walkthrough changes no saved configuration.
     virtual void replay() = 0;
 };

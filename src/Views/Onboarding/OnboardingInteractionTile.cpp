@@ -1,0 +1,80 @@
+#include "OnboardingInteractionTile.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "Views/Onboarding/OnboardingPalette.h"
+#include "Views/Onboarding/OnboardingStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The gesture's capsule, drawn behind the label's text.
+class GestureCapsule final : public QLabel
+{
+public:
+    explicit GestureCapsule(const QString &gesture)
+        : QLabel(gesture)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(OnboardingStyle::captionFont(QFont::DemiBold));
+        setContentsMargins(9, 5, 9, 5);
+        setAlignment(Qt::AlignCenter);
+        OnboardingStyle::setTextColor(this, OnboardingPalette::deepAccent());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF capsule(rect());
+            painter.fillPath(SettingsShape::continuousRoundedRect(capsule, capsule.height() / 2),
+                             OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.12));
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+OnboardingInteractionTile::OnboardingInteractionTile(const QString &gesture,
+                                                     const QString &title,
+                                                     const QString &detail,
+                                                     QWidget *parent)
+    : QWidget(parent)
+    , m_gesture(new GestureCapsule(gesture))
+    , m_title(OnboardingStyle::paragraph(title,
+                                         OnboardingStyle::subheadlineFont(QFont::DemiBold),
+                                         OnboardingStyle::Tone::primary,
+                                         false))
+    , m_detail(OnboardingStyle::paragraph(
+              detail, OnboardingStyle::subheadlineFont(), OnboardingStyle::Tone::secondary, false))
+{
+    m_gesture->setObjectName(QStringLiteral("interactionGesture"));
+    m_title->setObjectName(QStringLiteral("interactionTitle"));
+    m_detail->setObjectName(QStringLiteral("interactionDetail"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(3);
+    texts->addWidget(m_title);
+    texts->addWidget(m_detail);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(12);
+    layout->addWidget(m_gesture, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+}
+
+void OnboardingInteractionTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.07);
+}

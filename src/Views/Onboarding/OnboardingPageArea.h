@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ViewModels/Onboarding/SpringMotion.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+// The edge a new page of the walkthrough comes in from.
+enum class OnboardingTransitionEdge { top, leading, bottom, trailing };
+
+// Where the walkthrough's pages show, one at a time, filling the area and clipped to it. A new
+// page moves in from an edge while it fades in, on a spring; the page it replaces only fades out,
+// and is deleted when the change has settled. Without a spring the new page simply replaces the
+// old one.
+class OnboardingPageArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OnboardingPageArea(QWidget *parent = nullptr);
+
+    // Takes the page.
+    void setPage(QWidget *page, OnboardingTransitionEdge edge, std::optional<SpringMotion> spring);
+    QWidget *page() const { return m_page; }
+    bool isTransitioning() const { return m_frames.isActive(); }
+    // Jumps to the end of a running change.
+    void finishTransition();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void step();
+    QPoint startOffset() const;
+
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_leaving;
+    OnboardingTransitionEdge m_edge = OnboardingTransitionEdge::trailing;
+    SpringMotion m_spring;
+    QElapsedTimer m_began;
+    QTimer m_frames;
+};

@@ -1,0 +1,193 @@
+#include "OnboardingReadyPage.h"
+
+#include "App/SymbolImages.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "ViewModels/Onboarding/SpringMotion.h"
+#include "Views/Form/ElidedText.h"
+#include "Views/Onboarding/OnboardingInstruction.h"
+#include "Views/Onboarding/OnboardingPalette.h"
+#include "Views/Onboarding/OnboardingStyle.h"
+#include "Views/Onboarding/QuillstemMenuBarPreview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr SpringMotion badgeSpring{0.5, 0.67};
+constexpr qreal badgeSide = 74;
+// Room around the badge for its glow.
+constexpr int badgeFrame = 110;
+
+// The gradient circle with a white checkmark, drawn at the page's entrance scale and opacity.
+class SuccessBadge final : public QWidget
+{
+public:
+    SuccessBadge(std::function<qreal()> scale, std::function<qreal()> opacity)
+        : m_scale(std::move(scale))
+        , m_opacity(std::move(opacity))
+    {
+        setObjectName(QStringLiteral("readyBadge"));
+        setFixedSize(badgeFrame, badgeFrame - 20);
+        setAccessibleName(QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(std::clamp(m_opacity(), 0.0, 1.0));
+        const QPointF center(width() / 2.0, badgeSide / 2 + 4);
+        painter.translate(center);
+        painter.scale(m_scale(), m_scale());
+        const QRectF circle(-badgeSide / 2, -badgeSide / 2, badgeSide, badgeSide);
+        // The accent glow under it, 6 points down, fading over 14.
+        const int rings = 7;
+        for (int ring = rings; ring >= 1; --ring) {
+            const qreal grow = 14.0 * ring / rings;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(
+                    OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.28 / rings));
+            painter.drawEllipse(circle.translated(0, 6).adjusted(-grow, -grow, grow, grow));
+        }
+        painter.setBrush(OnboardingPalette::gradient(circle));
+        painter.drawEllipse(circle);
+        SymbolImages::paint(painter, QRectF(-15.5, -15.5, 31, 31), QStringLiteral("checkmark"),
+                            Qt::white);
+    }
+
+private:
+    std::function<qreal()> m_scale;
+    std::function<qreal()> m_opacity;
+};
+
+} // namespace
+
+OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
+                                         bool reduceMotion,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_configurationName(configurationName)
+    , m_reduceMotion(reduceMotion)
+    , m_badge(new SuccessBadge([this] { return badgeScale(); }, [this] { return badgeOpacity(); }))
+    , m_name(new ElidedText(configurationName,
+                            OnboardingStyle::title3Font(QFont::DemiBold),
+                            ElidedText::Tone::primary,
+                            Qt::ElideMiddle))
+    , m_preview(new QuillstemMenuBarPreview(configurationName, reduceMotion))
+{
+    setObjectName(QStringLiteral("onboardingReadyPage"));
+    m_name->setObjectName(QStringLiteral("readyConfigurationName"));
+    m_name->setColorOverride(OnboardingPalette::deepAccent());
+    m_entranceFrames.setInterval(1000 / 60);
+    connect(&m_entranceFrames, &QTimer::timeout, this, [this] {
+        m_badge->update();
+        if (isBadgeSettled())
+            m_entranceFrames.stop();
+    });
+
+    QVBoxLayout *layout = OnboardingStyle::pageColumn(this, QMargins(56, 54, 56, 30));
+    layout->addWidget(m_badge, 0, Qt::AlignHCenter);
+    layout->addSpacing(21 - (m_badge->height() - int(badgeSide)));
+
+    QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Your first run target is ready"),
+                                               OnboardingStyle::titleFont(31),
+                                               OnboardingStyle::Tone::primary,
+                                               true);
+    title->setObjectName(QStringLiteral("readyTitle"));
+    QLabel *body = OnboardingStyle::paragraph(
+            QStringLiteral("It is saved and assigned to Quillstem’s menu-bar play button."),
+            OnboardingStyle::title3Font(),
+            OnboardingStyle::Tone::secondary,
+            true);
+    layout->addWidget(title);
+    layout->addSpacing(8);
+    // Centred, and cut in the middle when it does not fit.
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addStretch(1);
+    nameRow->addWidget(m_name, 0);
+    nameRow->addStretch(1);
+    layout->addLayout(nameRow);
+    layout->addSpacing(8);
+    layout->addWidget(body);
+    layout->addSpacing(21 + 8);
+    layout->addWidget(m_preview, 0, Qt::AlignHCenter);
+    layout->addSpacing(8 + 21);
+
+    auto *instructions = new QWidget;
+    instructions->setMaximumWidth(660);
+    instructions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *instructionsLayout = new QHBoxLayout(instructions);
+    instructionsLayout->setContentsMargins(0, 0, 0, 0);
+    instructionsLayout->setSpacing(28);
+    instructionsLayout->addWidget(
+            new OnboardingInstruction(QStringLiteral("cursorarrow.click"),
+                                      QStringLiteral("Left-click to run"),
+                                      QStringLiteral("Quillstem builds, installs when needed, and "
+                                                     "confirms launch.")),
+            1, Qt::AlignTop);
+    instructionsLayout->addWidget(
+            new OnboardingInstruction(QStringLiteral("contextualmenu.and.cursorarrow"),
+                                      QStringLiteral("Right-click for options"),
+                                      QStringLiteral("Change the active project or open the full "
+                                                     "configuration editor.")),
+            1, Qt::AlignTop);
+    layout->addWidget(instructions, 0, Qt::AlignHCenter);
+    layout->addSpacing(21);
+
+    QLabel *trust = OnboardingStyle::paragraph(
+            QStringLiteral("The first interactive run asks you to trust the selected project "
+                           "because Xcode build scripts and plug-ins can execute code."),
+            OnboardingStyle::captionFont(),
+            OnboardingStyle::Tone::tertiary,
+            true,
+            620);
+    layout->addWidget(trust, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+qreal OnboardingReadyPage::entrance() const
+{
+    if (!m_isPresented)
+        return 0;
+    if (m_reduceMotion)
+        return 1;
+    const double seconds = m_presentedAt.nsecsElapsed() / 1e9;
+    if (seconds >= badgeSpring.settlingDuration())
+        return 1;
+    return badgeSpring.progress(seconds);
+}
+
+qreal OnboardingReadyPage::badgeScale() const
+{
+    return hiddenBadgeScale + (1 - hiddenBadgeScale) * entrance();
+}
+
+qreal OnboardingReadyPage::badgeOpacity() const
+{
+    return std::clamp(entrance(), 0.0, 1.0);
+}
+
+bool OnboardingReadyPage::isBadgeSettled() const
+{
+    return m_isPresented
+            && (m_reduceMotion
+                || m_presentedAt.nsecsElapsed() / 1e9 >= badgeSpring.settlingDuration());
+}
+
+void OnboardingReadyPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_isPresented)
+        return;
+    m_isPresented = true;
+    m_presentedAt.start();
+    if (!m_reduceMotion)
+        m_entranceFrames.start();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QMargins;
+class QVBoxLayout;
+class QWidget;
+class QPainter;
+class QPalette;
+class QRectF;
+
+// The text styles and translucent surfaces the walkthrough's pages are set in, beyond the
+// settings kit's type scale. Sizes are pixels, as everywhere in our windows.
+namespace OnboardingStyle {
+
+// The large bold titles; the desktop has no rounded face, so the system face stands in.
+[[nodiscard]] QFont titleFont(int pixelSize);
+[[nodiscard]] QFont title3Font(QFont::Weight weight = QFont::Normal); // 15
+[[nodiscard]] QFont headlineFont(); // 13, semibold
+[[nodiscard]] QFont subheadlineFont(QFont::Weight weight = QFont::Normal); // 11
+[[nodiscard]] QFont captionFont(QFont::Weight weight = QFont::Normal); // 10
+
+// The translucent fill behind tiles and bars: `thick` is more opaque than the regular one.
+[[nodiscard]] QColor materialColor(const QPalette &palette, bool thick = false);
+
+// The tiles' card: the translucent material in a continuous rounded rectangle with a hairline
+// of the primary colour at `borderOpacity` inside its edge.
+void paintCard(QPainter &painter, const QRectF &rect, qreal radius, qreal borderOpacity);
+
+enum class Tone { primary, secondary, tertiary };
+[[nodiscard]] QColor toneColor(const QPalette &palette, Tone tone);
+
+// A paragraph shown exactly as given, wrapping at word boundaries; centred lines when asked.
+// `maximumWidth` of 0 leaves the width to the layout.
+QLabel *paragraph(const QString &text,
+                  const QFont &font,
+                  Tone tone,
+                  bool centred,
+                  int maximumWidth = 0);
+// The column every content page is laid out in: the page's padding, its parts centred, and the
+// whole column centred in the page area (the caller ends it with addStretch). Parts are added
+// with explicit spacing, the layout's own is 0.
+QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding);
+
+// Recolours a label's text.
+void setTextColor(QLabel *label, const QColor &color);
+
+} // namespace OnboardingStyle
