@@ -50,7 +50,8 @@ protected:
             return;
         }
         OnboardingPalette::paintGradientSymbol(
-                painter, image.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2),
+                painter,
+                image.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2),
                 QStringLiteral("play.fill"));
     }
 
@@ -71,8 +72,7 @@ AnimatedQuillstemIcon::AnimatedQuillstemIcon(qreal size, bool reduceMotion, QWid
     setObjectName(QStringLiteral("animatedQuillstemIcon"));
     setAccessibleName(QString());
     setFixedSize(m_field->size());
-    SettingsStyle::setShadow(
-            m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
+    SettingsStyle::setShadow(m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
     connect(m_clock, &OnboardingAnimationClock::ticked, this, &AnimatedQuillstemIcon::placePlate);
     placePlate();
 }

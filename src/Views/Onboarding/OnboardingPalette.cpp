@@ -46,7 +46,9 @@ QColor withOpacity(QColor color, qreal opacity)
 
 QColor mix(const QColor &from, const QColor &to, qreal amount)
 {
-    const auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    const auto blend = [amount](float a, float b) {
+        return a + (b - a) * float(amount);
+    };
     return QColor::fromRgbF(blend(from.redF(), to.redF()),
                             blend(from.greenF(), to.greenF()),
                             blend(from.blueF(), to.blueF()),

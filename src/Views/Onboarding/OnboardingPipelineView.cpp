@@ -78,7 +78,8 @@ protected:
         painter.drawPath(SettingsShape::insideStrokePath(plate, 13, 1));
 
         const QRectF symbol(center - QPointF(11, 11), QSizeF(22, 22));
-        SymbolImages::paint(painter, symbol, m_symbolName, SettingsStyle::secondaryColor(palette()));
+        SymbolImages::paint(
+                painter, symbol, m_symbolName, SettingsStyle::secondaryColor(palette()));
         if (activity.symbolOpacity() > 0) {
             painter.setOpacity(activity.symbolOpacity());
             SymbolImages::paint(painter, symbol, m_symbolName, accent);
@@ -112,9 +113,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolImages::paint(painter, QRectF(rect()), QStringLiteral("chevron.right"),
-                            SettingsStyle::withOpacity(SettingsStyle::secondaryColor(palette()),
-                                                       0.44));
+        SymbolImages::paint(
+                painter,
+                QRectF(rect()),
+                QStringLiteral("chevron.right"),
+                SettingsStyle::withOpacity(SettingsStyle::secondaryColor(palette()), 0.44));
     }
 };
 
@@ -156,13 +159,17 @@ OnboardingPipelineView::OnboardingPipelineView(bool reduceMotion, QWidget *paren
 const QList<OnboardingPipelineView::Stage> &OnboardingPipelineView::stages()
 {
     static const QList<Stage> all{
-            {QStringLiteral("curlybraces"), QStringLiteral("Your code"),
+            {QStringLiteral("curlybraces"),
+             QStringLiteral("Your code"),
              QStringLiteral("Editor or agent")},
-            {QStringLiteral("slider.horizontal.3"), QStringLiteral("Quillstem"),
+            {QStringLiteral("slider.horizontal.3"),
+             QStringLiteral("Quillstem"),
              QStringLiteral("Saved run target")},
-            {QStringLiteral("hammer.fill"), QStringLiteral("Xcode"),
+            {QStringLiteral("hammer.fill"),
+             QStringLiteral("Xcode"),
              QStringLiteral("Builds normally")},
-            {QStringLiteral("play.fill"), QStringLiteral("Your app"),
+            {QStringLiteral("play.fill"),
+             QStringLiteral("Your app"),
              QStringLiteral("Launch confirmed")},
     };
     return all;

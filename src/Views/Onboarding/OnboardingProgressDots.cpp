@@ -1,8 +1,8 @@
 #include "OnboardingProgressDots.h"
 
-#include "ViewModels/Onboarding/OnboardingFooter.h"
 #include "SettingsUI/SettingsShape.h"
 #include "SettingsUI/SettingsStyle.h"
+#include "ViewModels/Onboarding/OnboardingFooter.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 
 #include <QPainter>
@@ -77,8 +77,8 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
         const qreal width = dotWidth(index);
         const qreal to = m_index == index ? 1 : 0;
         const qreal from = m_previous == index ? 1 : 0;
-        const QColor color
-                = OnboardingPalette::mix(faint, OnboardingPalette::accent(), from + (to - from) * amount);
+        const QColor color = OnboardingPalette::mix(
+                faint, OnboardingPalette::accent(), from + (to - from) * amount);
         const QRectF dot(x, top, width, dotHeight);
         painter.fillPath(SettingsShape::continuousRoundedRect(dot, dotHeight / 2), color);
         x += width + spacing;

@@ -58,8 +58,8 @@ protected:
         }
         painter.setBrush(OnboardingPalette::gradient(circle));
         painter.drawEllipse(circle);
-        SymbolImages::paint(painter, QRectF(-15.5, -15.5, 31, 31), QStringLiteral("checkmark"),
-                            Qt::white);
+        SymbolImages::paint(
+                painter, QRectF(-15.5, -15.5, 31, 31), QStringLiteral("checkmark"), Qt::white);
     }
 
 private:
@@ -131,13 +131,15 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
                                       QStringLiteral("Left-click to run"),
                                       QStringLiteral("Quillstem builds, installs when needed, and "
                                                      "confirms launch.")),
-            1, Qt::AlignTop);
+            1,
+            Qt::AlignTop);
     instructionsLayout->addWidget(
             new OnboardingInstruction(QStringLiteral("contextualmenu.and.cursorarrow"),
                                       QStringLiteral("Right-click for options"),
                                       QStringLiteral("Change the active project or open the full "
                                                      "configuration editor.")),
-            1, Qt::AlignTop);
+            1,
+            Qt::AlignTop);
     layout->addWidget(instructions, 0, Qt::AlignHCenter);
     layout->addSpacing(21);
 

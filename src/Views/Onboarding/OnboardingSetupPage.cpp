@@ -193,8 +193,8 @@ QWidget *OnboardingSetupPage::projectCard()
                     OnboardingStyle::Tone::secondary,
                     false),
             3);
-    QPushButton *choose = button(QStringLiteral("setupChooseProject"),
-                                 QStringLiteral("Choose Project…"));
+    QPushButton *choose
+            = button(QStringLiteral("setupChooseProject"), QStringLiteral("Choose Project…"));
     connect(choose, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseProject);
     m_chooseProjectRow = new QWidget;
     m_chooseProjectRow->setObjectName(QStringLiteral("setupChooseProjectRow"));
@@ -256,8 +256,8 @@ QWidget *OnboardingSetupPage::detailsCard()
     connect(m_schemeMenu, &QComboBox::activated, this, [this](int index) {
         m_model->selectScheme(m_schemeMenu->itemData(index).toString());
     });
-    m_destinationMenu = FormMenu::make(QStringLiteral("setupDestinationMenu"),
-                                       QStringLiteral("Destination"));
+    m_destinationMenu
+            = FormMenu::make(QStringLiteral("setupDestinationMenu"), QStringLiteral("Destination"));
     connect(m_destinationMenu, &QComboBox::activated, this, [this](int index) {
         m_model->selectDestination(m_destinationMenu->itemData(index).toString());
     });
@@ -289,10 +289,8 @@ QWidget *OnboardingSetupPage::detailsCard()
 QWidget *OnboardingSetupPage::errorBox()
 {
     m_error = new ErrorBox;
-    m_errorText = OnboardingStyle::paragraph(QString(),
-                                             OnboardingStyle::subheadlineFont(),
-                                             OnboardingStyle::Tone::secondary,
-                                             false);
+    m_errorText = OnboardingStyle::paragraph(
+            QString(), OnboardingStyle::subheadlineFont(), OnboardingStyle::Tone::secondary, false);
     m_errorText->setObjectName(QStringLiteral("setupErrorText"));
     auto *layout = new QHBoxLayout(m_error);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -420,10 +418,10 @@ void OnboardingSetupPage::refresh()
 
     QList<FormMenu::Entry> destinations;
     if (m_model->destinations().isEmpty()) {
-        destinations.append({loading ? QStringLiteral("Loading…")
-                                     : QStringLiteral("No Runnable Destinations"),
-                             QString(),
-                             {}});
+        destinations.append(
+                {loading ? QStringLiteral("Loading…") : QStringLiteral("No Runnable Destinations"),
+                 QString(),
+                 {}});
     }
     for (const RunDestination &destination : m_model->destinations())
         destinations.append({destination.name, destination.id(), destination.symbolName()});
@@ -432,9 +430,8 @@ void OnboardingSetupPage::refresh()
     QList<FormMenu::Entry> buildConfigurations;
     for (const QString &name : m_model->buildConfigurations())
         buildConfigurations.append({name, name, {}});
-    FormMenu::fill(m_buildConfigurationMenu,
-                   buildConfigurations,
-                   m_model->selectedBuildConfiguration());
+    FormMenu::fill(
+            m_buildConfigurationMenu, buildConfigurations, m_model->selectedBuildConfiguration());
 
     // The editor's message.
     const std::optional<QString> error = m_model->errorMessage();
@@ -443,7 +440,7 @@ void OnboardingSetupPage::refresh()
 
     // The toolchain.
     const std::optional<XcodeInstallation> xcode = m_model->selectedXcode();
-    m_xcodeCaption->setText(xcode     ? xcode->developerDirectory
+    m_xcodeCaption->setText(xcode             ? xcode->developerDirectory
                                     : loading ? QStringLiteral("Scanning installed applications")
                                               : QStringLiteral("A complete Xcode installation is "
                                                                "required"));

@@ -52,8 +52,8 @@ void paintCard(QPainter &painter, const QRectF &rect, qreal radius, qreal border
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(SettingsShape::continuousRoundedRect(rect, radius), materialColor(palette));
-    painter.setPen(QPen(SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette), borderOpacity),
-                        1));
+    painter.setPen(QPen(
+            SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette), borderOpacity), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(SettingsShape::insideStrokePath(rect, radius, 1));
     painter.restore();
@@ -72,17 +72,14 @@ QColor toneColor(const QPalette &palette, Tone tone)
     return SettingsStyle::primaryColor(palette);
 }
 
-QLabel *paragraph(const QString &text,
-                  const QFont &font,
-                  Tone tone,
-                  bool centred,
-                  int maximumWidth)
+QLabel *paragraph(const QString &text, const QFont &font, Tone tone, bool centred, int maximumWidth)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
-    label->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
+    label->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop
+                                : Qt::AlignLeading | Qt::AlignTop);
     // Wrapped text takes the width it is offered, up to its limit, rather than a guess of its own.
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (maximumWidth > 0)

@@ -35,11 +35,8 @@ enum class Tone { primary, secondary, tertiary };
 
 // A paragraph shown exactly as given, wrapping at word boundaries; centred lines when asked.
 // `maximumWidth` of 0 leaves the width to the layout.
-QLabel *paragraph(const QString &text,
-                  const QFont &font,
-                  Tone tone,
-                  bool centred,
-                  int maximumWidth = 0);
+QLabel *paragraph(
+        const QString &text, const QFont &font, Tone tone, bool centred, int maximumWidth = 0);
 // The column every content page is laid out in: the page's padding, its parts centred, and the
 // whole column centred in the page area (the caller ends it with addStretch). Parts are added
 // with explicit spacing, the layout's own is 0.

@@ -59,7 +59,8 @@ QString primaryStyle(const QColor &accent)
                           " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
                           " QPushButton:pressed { background: %2; }"
                           " QPushButton:disabled { background: %3; color: %4; }")
-            .arg(accent.name(), accent.darker(115).name(),
+            .arg(accent.name(),
+                 accent.darker(115).name(),
                  QColor(accent.red(), accent.green(), accent.blue(), 90).name(QColor::HexArgb),
                  QColor(255, 255, 255, 200).name(QColor::HexArgb));
 }
@@ -171,9 +172,9 @@ QWidget *OnboardingView::makePage(OnboardingStep step) const
     case OnboardingStep::setup:
         return new OnboardingSetupPage(m_editor);
     case OnboardingStep::ready:
-        return new OnboardingReadyPage(
-                m_flow->configuredProjectName().value_or(OnboardingFlowModel::fallbackProjectName()),
-                m_reduceMotion);
+        return new OnboardingReadyPage(m_flow->configuredProjectName().value_or(
+                                               OnboardingFlowModel::fallbackProjectName()),
+                                       m_reduceMotion);
     case OnboardingStep::menuBarReminder:
         break;
     }
@@ -242,9 +243,11 @@ void OnboardingView::primary()
     case OnboardingStep::setup: {
         if (!m_editor->canSave())
             return;
-        // A failure leaves the flow here; the setup page shows the editor's message.
+        // A failure leaves the flow here; the setup page shows the editor's message. That
+        // includes a configuration the store holds but could not write to disk: the ready page
+        // would call it saved.
         const std::optional<RunnerConfiguration> saved = m_editor->save(true);
-        if (!saved)
+        if (!saved || m_editor->errorMessage())
             return;
         m_transitionEdge = OnboardingTransitionEdge::trailing;
         changeWithSpring({0.38, dampingFraction},

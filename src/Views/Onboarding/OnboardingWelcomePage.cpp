@@ -67,24 +67,27 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
     auto *tilesLayout = new QHBoxLayout(tiles);
     tilesLayout->setContentsMargins(0, 0, 0, 0);
     tilesLayout->setSpacing(12);
-    tilesLayout->addWidget(new OnboardingFeatureTile(
-                                   QStringLiteral("play.fill"),
-                                   QStringLiteral("One-click runs"),
-                                   QStringLiteral("Your active project is always ready from the "
-                                                  "menu bar.")),
-                           1, Qt::AlignTop);
+    tilesLayout->addWidget(
+            new OnboardingFeatureTile(QStringLiteral("play.fill"),
+                                      QStringLiteral("One-click runs"),
+                                      QStringLiteral("Your active project is always ready from the "
+                                                     "menu bar.")),
+            1,
+            Qt::AlignTop);
     tilesLayout->addWidget(new OnboardingFeatureTile(
                                    QStringLiteral("hammer.fill"),
                                    QStringLiteral("Your Xcode"),
                                    QStringLiteral("Build with an installed Xcode without changing "
                                                   "the global toolchain.")),
-                           1, Qt::AlignTop);
+                           1,
+                           Qt::AlignTop);
     tilesLayout->addWidget(new OnboardingFeatureTile(
                                    QStringLiteral("macbook.and.iphone"),
                                    QStringLiteral("Mac to device"),
                                    QStringLiteral("Launch on this Mac, a Simulator, or a connected "
                                                   "Apple device.")),
-                           1, Qt::AlignTop);
+                           1,
+                           Qt::AlignTop);
     layout->addWidget(tiles, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

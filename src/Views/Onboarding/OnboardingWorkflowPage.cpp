@@ -60,13 +60,15 @@ OnboardingWorkflowPage::OnboardingWorkflowPage(bool reduceMotion, QWidget *paren
                                    QStringLiteral("Run or stop"),
                                    QStringLiteral("The play icon becomes a stop control while "
                                                   "Quillstem is working.")),
-                           1, Qt::AlignTop);
+                           1,
+                           Qt::AlignTop);
     tilesLayout->addWidget(new OnboardingInteractionTile(
                                    QStringLiteral("RIGHT-CLICK"),
                                    QStringLiteral("Everything else"),
                                    QStringLiteral("Switch projects, open Xcode, inspect the last "
                                                   "log, or change settings.")),
-                           1, Qt::AlignTop);
+                           1,
+                           Qt::AlignTop);
     layout->addWidget(tiles, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

@@ -45,17 +45,22 @@ protected:
 
         const qreal middle = bar.height() / 2;
         qreal x = QuillstemMenuBarPreview::trailingPadding;
-        SymbolImages::paint(painter, QRectF(x, middle - 7, 14, 14), QStringLiteral("apple.logo"),
-                            primary);
+        SymbolImages::paint(
+                painter, QRectF(x, middle - 7, 14, 14), QStringLiteral("apple.logo"), primary);
         x += 14 + 13;
         x += drawText(painter, x, QStringLiteral("Finder"), QFont::DemiBold, primary) + 13;
-        drawText(painter, x, QStringLiteral("File"), QFont::Normal,
+        drawText(painter,
+                 x,
+                 QStringLiteral("File"),
+                 QFont::Normal,
                  SettingsStyle::secondaryColor(palette()));
 
         // From the trailing edge: the play icon's frame, then battery and wifi before it.
         const qreal playRight = bar.width() - QuillstemMenuBarPreview::trailingPadding;
-        const QRectF play(playRight - QuillstemMenuBarPreview::playFrameWidth, middle - 12.5,
-                          QuillstemMenuBarPreview::playFrameWidth, 25);
+        const QRectF play(playRight - QuillstemMenuBarPreview::playFrameWidth,
+                          middle - 12.5,
+                          QuillstemMenuBarPreview::playFrameWidth,
+                          25);
         const QRectF battery(play.left() - 13 - 22, middle - 11, 22, 22);
         const QRectF wifi(battery.left() - 13 - 16, middle - 8, 16, 16);
         SymbolImages::paint(painter, battery, QStringLiteral("battery.100"), primary);
@@ -63,27 +68,33 @@ protected:
 
         const qreal highlight = m_highlight();
         const QPainterPath frame = SettingsShape::continuousRoundedRect(play, 6);
-        painter.fillPath(frame,
-                         OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.2 * highlight));
-        painter.setPen(QPen(OnboardingPalette::withOpacity(OnboardingPalette::accent(),
-                                                           0.55 * highlight),
-                            1));
+        painter.fillPath(
+                frame,
+                OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.2 * highlight));
+        painter.setPen(QPen(
+                OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.55 * highlight), 1));
         painter.drawPath(SettingsShape::insideStrokePath(play, 6, 1));
         const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
-        SymbolImages::paint(painter, glyph, QStringLiteral("play.fill"),
-                            OnboardingPalette::mix(primary, OnboardingPalette::deepAccent(), highlight));
+        SymbolImages::paint(
+                painter,
+                glyph,
+                QStringLiteral("play.fill"),
+                OnboardingPalette::mix(primary, OnboardingPalette::deepAccent(), highlight));
     }
 
 private:
-    qreal drawText(QPainter &painter, qreal x, const QString &text, QFont::Weight weight,
+    qreal drawText(QPainter &painter,
+                   qreal x,
+                   const QString &text,
+                   QFont::Weight weight,
                    const QColor &color)
     {
         const QFont font = SettingsStyle::systemFont(13, weight);
         const qreal width = QFontMetricsF(font).horizontalAdvance(text);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(x, 0, width + 2, height()), Qt::AlignLeading | Qt::AlignVCenter,
-                         text);
+        painter.drawText(
+                QRectF(x, 0, width + 2, height()), Qt::AlignLeading | Qt::AlignVCenter, text);
         return width;
     }
 
@@ -105,8 +116,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolImages::paint(painter, QRectF(width() / 2.0 - 6, 2, 12, 12),
-                            QStringLiteral("arrow.up"), OnboardingPalette::deepAccent());
+        SymbolImages::paint(painter,
+                            QRectF(width() / 2.0 - 6, 2, 12, 12),
+                            QStringLiteral("arrow.up"),
+                            OnboardingPalette::deepAccent());
     }
 };
 

@@ -1,0 +1,318 @@
+#include "OnboardingFixture.h"
+#include "ViewModels/Onboarding/OnboardingFooter.h"
+#include "Views/Onboarding/OnboardingProgressDots.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+
+using Step = OnboardingStep;
+using Edge = OnboardingTransitionEdge;
+
+class TestOnboardingWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensOnTheWelcomePage();
+    void aUsersCloseShowsTheReminder_data();
+    void aUsersCloseShowsTheReminder();
+    void finishingHidesAndCompletesOnce_data();
+    void finishingHidesAndCompletesOnce();
+    void replayStartsOverFromANewDraft();
+    void replayChangesNoSavedConfiguration_data();
+    void replayChangesNoSavedConfiguration();
+    void quittingIsNeverHeldUp();
+    void showingAgainKeepsTheFlowAndComesToTheFront();
+    void footerFollowsTheStep_data();
+    void footerFollowsTheStep();
+    void pagesComeInFromTheEdgeOfTheirAction();
+    void theEditorStartsOnFirstShowOnly();
+};
+
+void TestOnboardingWindow::opensOnTheWelcomePage()
+{
+    OnboardingFixture f;
+    f.open();
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(f.window()->windowTitle(), QStringLiteral("Welcome to Quillstem"));
+    QCOMPARE(f.window()->size(), QSize(860, 640));
+    QCOMPARE(f.window()->currentPage()->objectName(), QStringLiteral("onboardingWelcomePage"));
+    QVERIFY(!f.controller->permitsDismissal());
+    QVERIFY(!f.controller->didFinish());
+}
+
+void TestOnboardingWindow::aUsersCloseShowsTheReminder_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<Step>("after");
+    QTest::newRow("welcome") << Step::welcome << Step::menuBarReminder;
+    QTest::newRow("workflow") << Step::workflow << Step::menuBarReminder;
+    QTest::newRow("setup") << Step::setup << Step::menuBarReminder;
+    QTest::newRow("ready") << Step::ready << Step::ready;
+    QTest::newRow("menuBarReminder") << Step::menuBarReminder << Step::menuBarReminder;
+}
+
+void TestOnboardingWindow::aUsersCloseShowsTheReminder()
+{
+    QFETCH(Step, step);
+    QFETCH(Step, after);
+    OnboardingFixture f;
+    f.open();
+    if (step == Step::ready)
+        f.window()->changeWithoutAnimation([&] { f.flow()->finishSetup(QStringLiteral("Alpha")); });
+    else
+        f.goTo(step);
+    QSignalSpy steps(f.flow(), &OnboardingFlowModel::stepChanged);
+
+    QVERIFY(!f.window()->close());
+    f.window()->pageArea()->finishTransition();
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(f.flow()->step(), after);
+    QCOMPARE(f.window()->shownStep(), after);
+    QCOMPARE(f.completions, 0);
+    if (after == Step::ready) {
+        QCOMPARE(f.flow()->configuredProjectName(), QStringLiteral("Alpha"));
+        QCOMPARE(steps.count(), 0);
+    } else {
+        QCOMPARE(f.flow()->configuredProjectName(), std::nullopt);
+        QCOMPARE(steps.count(), 1);
+    }
+}
+
+void TestOnboardingWindow::finishingHidesAndCompletesOnce_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("ready") << Step::ready << "Start Using Quillstem";
+    QTest::newRow("menuBarReminder") << Step::menuBarReminder << "Keep Quillstem in Menu Bar";
+}
+
+void TestOnboardingWindow::finishingHidesAndCompletesOnce()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, title);
+    OnboardingFixture f;
+    f.open();
+    f.goTo(step);
+    QCOMPARE(f.window()->primaryButton()->text(), title);
+    f.click(f.window()->primaryButton());
+    QVERIFY(!f.window()->isVisible());
+    QCOMPARE(f.completions, 1);
+    QVERIFY(f.controller->didFinish());
+    QVERIFY(f.controller->permitsDismissal());
+    // The flow stays where it was.
+    QCOMPARE(f.flow()->step(), step);
+
+    // Shown again before a replay: the same page, and finishing again does nothing.
+    f.controller->showWindow();
+    QCOMPARE(f.window()->shownStep(), step);
+    f.click(f.window()->primaryButton());
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(f.completions, 1);
+    // The guard is down now: the user's close goes through.
+    QVERIFY(f.window()->close());
+    QVERIFY(!f.window()->isVisible());
+    QCOMPARE(f.flow()->step(), step);
+}
+
+void TestOnboardingWindow::replayStartsOverFromANewDraft()
+{
+    OnboardingFixture f;
+    f.open();
+    QVERIFY(f.completeSetup());
+    const QUuid saved = *f.store.snapshot().activeConfigurationID;
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.completions, 1);
+
+    f.controller->replay();
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(f.flow()->step(), Step::welcome);
+    QCOMPARE(f.flow()->configuredProjectName(), std::nullopt);
+    QCOMPARE(f.window()->currentPage()->objectName(), QStringLiteral("onboardingWelcomePage"));
+    // Replay shows the page at once, with no change under way.
+    QVERIFY(!f.window()->pageArea()->isTransitioning());
+    QVERIFY(!f.controller->didFinish());
+    QVERIFY(!f.controller->permitsDismissal());
+    QVERIFY(f.editor()->isDraft());
+    QVERIFY(f.editor()->selectedSavedConfigurationID() != saved);
+    QVERIFY(!f.editor()->selectedContainer());
+    QVERIFY(f.editor()->selectedXcode());
+
+    // Armed again: a close shows the reminder, and the next finish completes again.
+    QVERIFY(!f.window()->close());
+    QCOMPARE(f.flow()->step(), Step::menuBarReminder);
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.completions, 2);
+}
+
+void TestOnboardingWindow::replayChangesNoSavedConfiguration_data()
+{
+    QTest::addColumn<bool>("firstShowIsTheReplay");
+    QTest::newRow("replay after finishing in this session") << false;
+    // Onboarding was completed in an earlier session: the editor's first discovery comes with
+    // the replay and must not load the active configuration over the draft.
+    QTest::newRow("replay as the window's first show") << true;
+}
+
+void TestOnboardingWindow::replayChangesNoSavedConfiguration()
+{
+    QFETCH(bool, firstShowIsTheReplay);
+    OnboardingFixture f;
+    RunnerConfiguration active;
+    if (firstShowIsTheReplay) {
+        active = f.saved(EditorSamples::configuration(QStringLiteral("Alpha")), true);
+        f.controller = f.makeController();
+    } else {
+        f.open();
+        QVERIFY(f.completeSetup());
+        f.click(f.window()->primaryButton());
+        active = *f.store.activeConfiguration();
+    }
+
+    f.controller->replay();
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QVERIFY(f.editor()->isDraft());
+    QCOMPARE(f.editor()->name(), QString());
+
+    // Edits on the setup page go to the draft; the autosave has nothing to store.
+    f.offerProject();
+    f.goTo(Step::setup);
+    QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+    auto *name = f.find<QLineEdit>(QStringLiteral("setupNameField"));
+    QVERIFY(name && name->isVisible());
+    QTest::keyClicks(name, QStringLiteral("Renamed"));
+    QCOMPARE(f.editor()->name(), QStringLiteral("Renamed"));
+    auto *autosave = f.editor()->findChild<QTimer *>(QStringLiteral("autosaveDebounce"));
+    QVERIFY(autosave);
+    QTRY_VERIFY(!autosave->isActive());
+    QCOMPARE(*f.stored(active.id), active);
+    QCOMPARE(f.store.snapshot().activeConfigurationID, active.id);
+
+    // Saving the walkthrough's configuration adds one; the earlier one stays as it was.
+    const qsizetype before = f.store.snapshot().configurations.size();
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.flow()->step(), Step::ready);
+    QCOMPARE(f.flow()->configuredProjectName(), QStringLiteral("Renamed"));
+    QCOMPARE(f.store.snapshot().configurations.size(), before + 1);
+    QCOMPARE(*f.stored(active.id), active);
+}
+
+void TestOnboardingWindow::quittingIsNeverHeldUp()
+{
+    OnboardingFixture f;
+    f.open();
+    f.goTo(Step::workflow);
+    int result = -1;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Held up, the loop would run on until this gives up.
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(3); });
+    result = QCoreApplication::exec();
+    QCOMPARE(result, 0);
+    QVERIFY(!f.window()->isVisible());
+    QCOMPARE(f.completions, 0);
+    // On the next turn of the event loop the guard is armed again for the user's next close.
+    QCoreApplication::processEvents();
+    f.controller->showWindow();
+    QVERIFY(!f.window()->close());
+}
+
+void TestOnboardingWindow::showingAgainKeepsTheFlowAndComesToTheFront()
+{
+    OnboardingFixture f;
+    f.open();
+    f.goTo(Step::workflow);
+    f.window()->move(0, 0);
+    f.controller->showWindow();
+    QVERIFY(f.window()->isVisible());
+    QCOMPARE(f.flow()->step(), Step::workflow);
+    const QRect available = f.window()->screen()->availableGeometry();
+    QVERIFY2(qAbs(f.window()->frameGeometry().center().x() - available.center().x()) <= 1,
+             "centred again");
+}
+
+void TestOnboardingWindow::footerFollowsTheStep_data()
+{
+    QTest::addColumn<Step>("step");
+    for (Step step : OnboardingSteps::all())
+        QTest::newRow(qPrintable(OnboardingSteps::name(step))) << step;
+}
+
+void TestOnboardingWindow::footerFollowsTheStep()
+{
+    QFETCH(Step, step);
+    OnboardingFixture f;
+    f.open();
+    f.goTo(step);
+    const OnboardingFooter expected = OnboardingFooter::forStep(step, f.editor()->canSave());
+    OnboardingView *window = f.window();
+    QCOMPARE(window->backButton()->isVisibleTo(window), expected.showsBackButton);
+    QCOMPARE(window->skipButton()->isVisibleTo(window), expected.showsSkipButton);
+    QCOMPARE(window->primaryButton()->text(), expected.primaryTitle);
+    QCOMPARE(window->primaryButton()->isEnabled(), expected.isPrimaryEnabled);
+    QCOMPARE(window->progressDots()->isVisibleTo(window), expected.progressIndex.has_value());
+    QCOMPARE(window->progressDots()->accessibleName(), expected.progressDescription());
+    // The dots' slot keeps its place, and the primary button its trailing edge.
+    QCOMPARE(f.find(QStringLiteral("onboardingProgressSlot"))->width(), 120);
+    const QRect primary = window->primaryButton()->geometry();
+    QCOMPARE(window->primaryButton()->mapTo(window, QPoint(primary.width(), 0)).x(),
+             window->width() - 22);
+    if (expected.progressIndex) {
+        QTRY_COMPARE(window->progressDots()->dotWidth(*expected.progressIndex), 24.0);
+        QCOMPARE(window->progressDots()->dotWidth((*expected.progressIndex + 1) % 3), 7.0);
+    }
+}
+
+void TestOnboardingWindow::pagesComeInFromTheEdgeOfTheirAction()
+{
+    OnboardingFixture f;
+    f.open();
+    OnboardingView *window = f.window();
+    QCOMPARE(window->transitionEdge(), Edge::trailing);
+    QTest::mouseClick(window->primaryButton(), Qt::LeftButton);
+    QCOMPARE(window->currentPage()->objectName(), QStringLiteral("onboardingWorkflowPage"));
+    QVERIFY(window->pageArea()->isTransitioning());
+    QVERIFY(window->currentPage()->x() > 0);
+    QTRY_VERIFY(!window->pageArea()->isTransitioning());
+    QCOMPARE(window->currentPage()->pos(), QPoint(0, 0));
+
+    f.click(window->primaryButton());
+    QCOMPARE(f.flow()->step(), Step::setup);
+    QTest::mouseClick(window->backButton(), Qt::LeftButton);
+    QCOMPARE(window->transitionEdge(), Edge::leading);
+    QCOMPARE(f.flow()->step(), Step::workflow);
+    QVERIFY(window->currentPage()->x() < 0);
+    window->pageArea()->finishTransition();
+
+    f.click(window->primaryButton());
+    QCOMPARE(window->transitionEdge(), Edge::trailing);
+    QTest::mouseClick(window->skipButton(), Qt::LeftButton);
+    QCOMPARE(window->transitionEdge(), Edge::bottom);
+    QCOMPARE(f.flow()->step(), Step::menuBarReminder);
+    QVERIFY(window->currentPage()->y() > 0);
+    // Skipping saved nothing.
+    QVERIFY(f.store.snapshot().configurations.isEmpty());
+    window->pageArea()->finishTransition();
+
+    // A refused close keeps the last edge.
+    f.goTo(Step::welcome);
+    QVERIFY(!window->close());
+    QCOMPARE(window->transitionEdge(), Edge::bottom);
+}
+
+void TestOnboardingWindow::theEditorStartsOnFirstShowOnly()
+{
+    OnboardingFixture f;
+    QCOMPARE(f.scripted->discovery.calls.size(), 0);
+    f.open();
+    QCOMPARE(f.scripted->discovery.calls.size(), 1);
+    f.window()->hide();
+    f.controller->showWindow();
+    f.controller->replay();
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QCOMPARE(f.scripted->discovery.calls.size(), 1);
+}
+
+QS_REGISTER_TEST(TestOnboardingWindow);
+#include "tst_OnboardingWindow.moc"
