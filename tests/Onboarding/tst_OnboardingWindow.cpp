@@ -204,18 +204,26 @@ void TestOnboardingWindow::quittingIsNeverHeldUp()
     OnboardingFixture f;
     f.open();
     f.goTo(Step::workflow);
-    int result = -1;
+    // Only the quit asked for here, not a second one when the last window has closed.
+    const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     // Held up, the loop would run on until this gives up.
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(3); });
-    result = QCoreApplication::exec();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(3); });
+    giveUp.start(5000);
+    const int result = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitsOnLastWindow);
     QCOMPARE(result, 0);
     QVERIFY(!f.window()->isVisible());
     QCOMPARE(f.completions, 0);
-    // On the next turn of the event loop the guard is armed again for the user's next close.
-    QCoreApplication::processEvents();
+    QCOMPARE(f.flow()->step(), Step::workflow);
+
+    // Shown again, the guard holds for the user's next close.
     f.controller->showWindow();
     QVERIFY(!f.window()->close());
+    QCOMPARE(f.flow()->step(), Step::menuBarReminder);
 }
 
 void TestOnboardingWindow::showingAgainKeepsTheFlowAndComesToTheFront()

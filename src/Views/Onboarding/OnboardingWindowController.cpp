@@ -59,6 +59,8 @@ OnboardingWindowController::~OnboardingWindowController()
 
 void OnboardingWindowController::showWindow()
 {
+    // Shown again, the application is not quitting after all.
+    m_applicationIsQuitting = false;
     OnboardingView *window = m_window.get();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
