@@ -1,0 +1,473 @@
+#include "OnboardingFixture.h"
+#include "Views/Form/ConfigurationIconTile.h"
+#include "Views/Form/ElidedText.h"
+#include "Views/Onboarding/AnimatedQuillstemIcon.h"
+#include "Views/Onboarding/OnboardingAnimationClock.h"
+#include "Views/Onboarding/OnboardingFeatureTile.h"
+#include "Views/Onboarding/OnboardingPipelineView.h"
+#include "Views/Onboarding/OnboardingProgressDots.h"
+#include "Views/Onboarding/OnboardingReadyPage.h"
+#include "Views/Onboarding/QuillstemIconRippleField.h"
+#include "Views/Onboarding/QuillstemMenuBarPreview.h"
+#include "support/GalleryWriter.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using Step = OnboardingStep;
+using QuillstemTest::GalleryWriter;
+
+namespace {
+
+QStringList entries(const QComboBox *box)
+{
+    QStringList result;
+    for (int index = 0; index < box->count(); ++index)
+        result << box->itemText(index);
+    return result;
+}
+
+} // namespace
+
+// The pages of the walkthrough and their parts, with still frames; every page is drawn into
+// the gallery ("onboarding-*.png").
+class TestOnboardingPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setupWithoutAProject();
+    void setupWhileDiscovering();
+    void setupWithAProject_data();
+    void setupWithAProject();
+    void setupWithEmptyLists();
+    void setupWithoutXcode();
+    void savingNeedsEverythingChosen();
+    void aFailedSaveKeepsThePage_data();
+    void aFailedSaveKeepsThePage();
+    void readyPage();
+    void menuBarPreview_data();
+    void menuBarPreview();
+    void stillFrames();
+    void featureTilesGrowWithTheirText();
+    void gallery();
+};
+
+void TestOnboardingPages::setupWithoutAProject()
+{
+    OnboardingFixture f;
+    f.open();
+    f.goTo(Step::setup);
+    QCOMPARE(f.window()->currentPage()->objectName(), QStringLiteral("onboardingSetupPage"));
+    QVERIFY(f.shows(QStringLiteral("setupChooseProjectRow")));
+    QVERIFY(!f.shows(QStringLiteral("setupContainerRow")));
+    QVERIFY(!f.shows(QStringLiteral("setupDetailsCard")));
+    QVERIFY(!f.shows(QStringLiteral("setupErrorBox")));
+    QVERIFY(!f.shows(QStringLiteral("setupLoading")));
+    QVERIFY(!f.window()->primaryButton()->isEnabled());
+    // The installation found, with its menu and "Other…".
+    QCOMPARE(f.find<ElidedText>(QStringLiteral("setupXcodeCaption"))->text(),
+             EditorSamples::xcode().developerDirectory);
+    QVERIFY(f.shows(QStringLiteral("setupXcodeMenu")));
+    QCOMPARE(entries(f.find<QComboBox>(QStringLiteral("setupXcodeMenu"))),
+             QStringList{QStringLiteral("Xcode 16.4")});
+    QVERIFY(f.shows(QStringLiteral("setupOtherXcode")));
+    QVERIFY(!f.shows(QStringLiteral("setupChooseXcode")));
+
+    // "Choose Project…" asks the editor's panel.
+    f.offerProject();
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("setupChooseProject")), Qt::LeftButton);
+    QCOMPARE(f.scripted->projectPanels, 1);
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QVERIFY(f.shows(QStringLiteral("setupContainerRow")));
+    QVERIFY(f.shows(QStringLiteral("setupDetailsCard")));
+}
+
+void TestOnboardingPages::setupWhileDiscovering()
+{
+    OnboardingFixture f;
+    ScriptedEditorServices::hold(f.scripted->discovery);
+    f.controller->showWindow();
+    f.goTo(Step::setup);
+    QVERIFY(f.editor()->isLoading());
+    QVERIFY(f.shows(QStringLiteral("setupLoading")));
+    QCOMPARE(f.find(QStringLiteral("setupLoading"))->toolTip(),
+             QStringLiteral("Quillstem is asking Xcode for project details."));
+    QCOMPARE(f.find<ElidedText>(QStringLiteral("setupXcodeCaption"))->text(),
+             QStringLiteral("Scanning installed applications"));
+    QVERIFY(f.shows(QStringLiteral("setupLookingForXcode")));
+    QVERIFY(!f.shows(QStringLiteral("setupXcodeMenu")));
+    QVERIFY(!f.shows(QStringLiteral("setupChooseXcode")));
+    QVERIFY(!f.window()->primaryButton()->isEnabled());
+
+    f.scripted->discovery.pending().first()->answerNow({EditorSamples::xcode()});
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QVERIFY(!f.shows(QStringLiteral("setupLoading")));
+    QVERIFY(f.shows(QStringLiteral("setupXcodeMenu")));
+}
+
+void TestOnboardingPages::setupWithAProject_data()
+{
+    QTest::addColumn<QList<ProjectContainer>>("containers");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("detected");
+    QTest::newRow("one project") << QList<ProjectContainer>{EditorSamples::project()}
+                                 << "folder" << "App" << false;
+    QTest::newRow("one workspace")
+            << QList<ProjectContainer>{EditorSamples::workspace(QStringLiteral("Suite"))}
+            << "square.stack.3d.up" << "Suite" << false;
+    QTest::newRow("a workspace and a project")
+            << QList<ProjectContainer>{EditorSamples::workspace(QStringLiteral("App")),
+                                       EditorSamples::project()}
+            << "square.stack.3d.up" << "App" << true;
+}
+
+void TestOnboardingPages::setupWithAProject()
+{
+    QFETCH(QList<ProjectContainer>, containers);
+    OnboardingFixture f;
+    f.open();
+    f.scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
+    f.scripted->containers.insert(*f.scripted->projectChoice, containers);
+    f.goTo(Step::setup);
+    QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+
+    QTEST(f.find<ConfigurationIconTile>(QStringLiteral("setupContainerTile"))->symbolName(),
+          "symbol");
+    QTEST(f.find<ElidedText>(QStringLiteral("setupContainerName"))->text(), "name");
+    QCOMPARE(f.find<ElidedText>(QStringLiteral("setupContainerPath"))->text(),
+             containers.first().path);
+    QTEST(f.shows(QStringLiteral("setupDetectedContainerRow")), "detected");
+    if (containers.size() > 1) {
+        auto *detected = f.find<QComboBox>(QStringLiteral("setupDetectedContainerMenu"));
+        QCOMPARE(entries(detected),
+                 QStringList({QStringLiteral("App.xcworkspace"), QStringLiteral("App.xcodeproj")}));
+        QCOMPARE(detected->currentData().toString(), containers.first().path);
+        // Choosing the other one goes through the editor.
+        detected->setCurrentIndex(1);
+        Q_EMIT detected->activated(1);
+        QCOMPARE(f.editor()->selectedContainerID(), containers.at(1).path);
+    }
+
+    auto *scheme = f.find<QComboBox>(QStringLiteral("setupSchemeMenu"));
+    auto *destination = f.find<QComboBox>(QStringLiteral("setupDestinationMenu"));
+    auto *build = f.find<QComboBox>(QStringLiteral("setupBuildConfigurationMenu"));
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QCOMPARE(entries(scheme), QStringList{QStringLiteral("App")});
+    QCOMPARE(entries(destination),
+             QStringList({QStringLiteral("My Mac"), QStringLiteral("iPhone 16")}));
+    QCOMPARE(destination->currentData().toString(), f.editor()->selectedDestinationID());
+    QCOMPARE(destination->itemData(1).toString(), QStringLiteral("iOS Simulator|SIM-16"));
+    QCOMPARE(entries(build), QStringList({QStringLiteral("Debug"), QStringLiteral("Release")}));
+    for (QComboBox *menu : {scheme, destination, build})
+        QCOMPARE(menu->width(), 255);
+
+    // The name field: the suggestion as placeholder while the draft's name is empty.
+    auto *name = f.find<QLineEdit>(QStringLiteral("setupNameField"));
+    QCOMPARE(name->accessibleName(), QStringLiteral("Configuration name"));
+    QCOMPARE(name->placeholderText(), QStringLiteral("App — My Mac"));
+    destination->setCurrentIndex(1);
+    Q_EMIT destination->activated(1);
+    QCOMPARE(f.editor()->selectedDestinationID(), QStringLiteral("iOS Simulator|SIM-16"));
+    QCOMPARE(name->placeholderText(), QStringLiteral("App — iPhone 16"));
+    build->setCurrentIndex(1);
+    Q_EMIT build->activated(1);
+    QCOMPARE(f.editor()->selectedBuildConfiguration(), QStringLiteral("Release"));
+    QVERIFY(f.window()->primaryButton()->isEnabled());
+}
+
+void TestOnboardingPages::setupWithEmptyLists()
+{
+    OnboardingFixture f;
+    f.open();
+    f.offerProject();
+    ScriptedEditorServices::hold(f.scripted->schemes);
+    f.goTo(Step::setup);
+    f.editor()->chooseProject();
+    auto *scheme = f.find<QComboBox>(QStringLiteral("setupSchemeMenu"));
+    auto *destination = f.find<QComboBox>(QStringLiteral("setupDestinationMenu"));
+    auto *name = f.find<QLineEdit>(QStringLiteral("setupNameField"));
+    QVERIFY(f.editor()->isLoading());
+    QCOMPARE(entries(scheme), QStringList{QStringLiteral("Loading…")});
+    QCOMPARE(entries(destination), QStringList{QStringLiteral("Loading…")});
+    QCOMPARE(name->placeholderText(), QStringLiteral("Untitled Configuration"));
+
+    f.scripted->schemes.pending().first()->answerNow(SchemeList{{}, {}});
+    QVERIFY(OnboardingFixture::settle(*f.editor()));
+    QCOMPARE(entries(scheme), QStringList{QStringLiteral("No Schemes Found")});
+    QCOMPARE(entries(destination), QStringList{QStringLiteral("No Runnable Destinations")});
+    QVERIFY(!f.window()->primaryButton()->isEnabled());
+}
+
+void TestOnboardingPages::setupWithoutXcode()
+{
+    OnboardingFixture f;
+    f.scripted->discovery.script = [](const QStringList &) {
+        return std::optional<QList<XcodeInstallation>>(QList<XcodeInstallation>{});
+    };
+    f.open();
+    f.goTo(Step::setup);
+    QCOMPARE(f.find<ElidedText>(QStringLiteral("setupXcodeCaption"))->text(),
+             QStringLiteral("A complete Xcode installation is required"));
+    QVERIFY(f.shows(QStringLiteral("setupChooseXcode")));
+    QVERIFY(!f.shows(QStringLiteral("setupLookingForXcode")));
+    QVERIFY(f.shows(QStringLiteral("setupErrorBox")));
+    QCOMPARE(f.find<QLabel>(QStringLiteral("setupErrorText"))->text(),
+             QStringLiteral("No full Xcode installation was found. Choose Xcode manually."));
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("setupChooseXcode")), Qt::LeftButton);
+    QCOMPARE(f.scripted->xcodePanels, 1);
+}
+
+void TestOnboardingPages::savingNeedsEverythingChosen()
+{
+    OnboardingFixture f;
+    f.open();
+    f.goTo(Step::setup);
+    QVERIFY(!f.editor()->canSave());
+    QVERIFY(!f.window()->primaryButton()->isEnabled());
+    // Return does nothing while the button is disabled.
+    QTest::keyClick(f.window(), Qt::Key_Return);
+    QCOMPARE(f.flow()->step(), Step::setup);
+    QVERIFY(f.store.snapshot().configurations.isEmpty());
+
+    f.offerProject();
+    QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+    QVERIFY(f.window()->primaryButton()->isEnabled());
+    // Once it can save, Return saves, activates and moves on with the saved name.
+    QTest::keyClick(f.window(), Qt::Key_Return);
+    f.window()->pageArea()->finishTransition();
+    QCOMPARE(f.flow()->step(), Step::ready);
+    QCOMPARE(f.store.snapshot().configurations.size(), 1);
+    const RunnerConfiguration saved = f.store.snapshot().configurations.first();
+    QCOMPARE(f.store.snapshot().activeConfigurationID, saved.id);
+    QCOMPARE(saved.name, QStringLiteral("App — My Mac"));
+    QCOMPARE(f.flow()->configuredProjectName(), saved.name);
+    auto *page = qobject_cast<OnboardingReadyPage *>(f.window()->currentPage());
+    QVERIFY(page);
+    QCOMPARE(page->configurationName(), saved.name);
+    QCOMPARE(page->preview()->configurationName(), saved.name);
+}
+
+void TestOnboardingPages::aFailedSaveKeepsThePage_data()
+{
+    QTest::addColumn<bool>("diskFails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the editor refuses the values")
+            << false << "Environment line 1 must use KEY=VALUE format.";
+    QTest::newRow("the store cannot write") << true << "No space left on device";
+}
+
+void TestOnboardingPages::aFailedSaveKeepsThePage()
+{
+    QFETCH(bool, diskFails);
+    QFETCH(QString, message);
+    OnboardingFixture f;
+    f.open();
+    f.offerProject();
+    f.goTo(Step::setup);
+    QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+    if (diskFails)
+        f.writesFail = true;
+    else
+        f.editor()->setEnvironmentOverridesText(QStringLiteral("NOT A PAIR"));
+    QWidget *page = f.window()->currentPage();
+
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.flow()->step(), Step::setup);
+    QCOMPARE(f.window()->currentPage(), page);
+    QCOMPARE(f.window()->progressDots()->accessibleName(), QStringLiteral("Onboarding step 3 of 3"));
+    QVERIFY(f.shows(QStringLiteral("setupErrorBox")));
+    QVERIFY2(f.find<QLabel>(QStringLiteral("setupErrorText"))->text().contains(message),
+             qPrintable(f.find<QLabel>(QStringLiteral("setupErrorText"))->text()));
+
+    if (!diskFails)
+        return;
+    // Once the disk takes it, the same button goes on.
+    f.writesFail = false;
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.flow()->step(), Step::ready);
+    QCOMPARE(f.store.snapshot().configurations.size(), 1);
+    QVERIFY(!f.store.hasPendingPersistence());
+}
+
+void TestOnboardingPages::readyPage()
+{
+    const QString longName = QStringLiteral("A configuration with a very long name that cannot "
+                                            "possibly fit on one line of the ready page — iPhone "
+                                            "16 Pro Max");
+    OnboardingFixture f;
+    f.open();
+    // No recorded name shows "Your project".
+    f.goTo(Step::ready);
+    auto *page = qobject_cast<OnboardingReadyPage *>(f.window()->currentPage());
+    QVERIFY(page);
+    QCOMPARE(page->configurationName(), QStringLiteral("Your project"));
+    // Still frames: the badge at full size and opacity as soon as the page shows.
+    QVERIFY(page->isPresented());
+    QCOMPARE(page->badgeScale(), 1.0);
+    QCOMPARE(page->badgeOpacity(), 1.0);
+
+    f.goTo(Step::setup);
+    f.window()->changeWithoutAnimation([&] { f.flow()->finishSetup(longName); });
+    page = qobject_cast<OnboardingReadyPage *>(f.window()->currentPage());
+    QVERIFY(page);
+    QVERIFY(page->nameText()->isElided());
+    QVERIFY(page->nameText()->shownText().contains(QStringLiteral("…")));
+    QVERIFY(page->nameText()->shownText().startsWith(QStringLiteral("A configuration")));
+    QVERIFY(page->nameText()->shownText().endsWith(QStringLiteral("Max")));
+    QCOMPARE(page->preview()->configurationName(), longName);
+
+    // With motion the badge springs in from 0.68 and transparent.
+    OnboardingReadyPage moving(QStringLiteral("Alpha"), false);
+    QCOMPARE(moving.badgeScale(), OnboardingReadyPage::hiddenBadgeScale);
+    QCOMPARE(moving.badgeOpacity(), 0.0);
+    moving.show();
+    QVERIFY(moving.isPresented());
+    QTRY_VERIFY(moving.isBadgeSettled());
+    QCOMPARE(moving.badgeScale(), 1.0);
+}
+
+void TestOnboardingPages::menuBarPreview_data()
+{
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<QString>("callout");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("no configuration") << std::optional<QString>() << "Quillstem will wait here"
+                                      << "Quillstem play icon in the menu bar.";
+    QTest::newRow("a configuration")
+            << std::optional<QString>(QStringLiteral("App — iPhone 16")) << "App — iPhone 16 is active here"
+            << "Quillstem play icon in the menu bar. App — iPhone 16 is the active configuration.";
+}
+
+void TestOnboardingPages::menuBarPreview()
+{
+    QFETCH(std::optional<QString>, name);
+    QuillstemMenuBarPreview preview(name, true);
+    QTEST(preview.callout()->text(), "callout");
+    QTEST(preview.accessibleName(), "spoken");
+    QCOMPARE(preview.width(), 520);
+    QVERIFY(!preview.highlightsQuillstem());
+    preview.show();
+    QVERIFY(preview.highlightsQuillstem());
+    // Under reduced motion the play icon is simply highlighted.
+    QCOMPARE(preview.highlight(), 1.0);
+    // The arrow stands under the play icon: both 30 wide, 14 in from the trailing edge.
+    QWidget *arrow = preview.callout()->parentWidget()->childAt(
+            preview.width() - 14 - 15, preview.callout()->geometry().center().y());
+    QVERIFY(arrow);
+    QCOMPARE(arrow->width(), 30);
+    QCOMPARE(arrow->geometry().right() + 1, preview.width() - 14);
+
+    QuillstemMenuBarPreview moving(name, false);
+    moving.show();
+    QVERIFY(moving.highlight() < 0.01);
+}
+
+void TestOnboardingPages::stillFrames()
+{
+    AnimatedQuillstemIcon icon(96, true);
+    icon.show();
+    QCOMPARE(icon.plateOffset(), 0.0);
+    QCOMPARE(AnimatedQuillstemIcon::stackSide(96), 168.0);
+    QCOMPARE(icon.rippleField()->fieldSide(), 182.4);
+    QCOMPARE(AnimatedQuillstemIcon::plateCornerRadius(96), 21.6);
+    QCOMPARE(AnimatedQuillstemIcon::imageSide(96), 78.72);
+    QVERIFY(!icon.rippleField()->clock()->isTicking());
+    QCOMPARE(icon.plate()->y(), qRound((icon.height() - 96) / 2.0));
+
+    OnboardingPipelineView pipeline(true);
+    pipeline.show();
+    QVERIFY(!pipeline.clock()->isTicking());
+    for (int stage = 0; stage < 4; ++stage)
+        QCOMPARE(pipeline.activity(stage), PipelineStageActivity());
+    QCOMPARE(pipeline.findChildren<QWidget *>(QStringLiteral("pipelineChevron")).size(), 3);
+    QCOMPARE(pipeline.accessibleName(),
+             QStringLiteral("Your code, Quillstem saved run target, Xcode build, then your app "
+                            "launches"));
+
+    // With motion the clocks tick only while shown, and the pipeline starts anew on each show.
+    OnboardingPipelineView moving(false);
+    QVERIFY(!moving.clock()->isTicking());
+    moving.show();
+    QVERIFY(moving.clock()->isTicking());
+    QVERIFY(moving.activity(0).isActive);
+    moving.hide();
+    QVERIFY(!moving.clock()->isTicking());
+    AnimatedQuillstemIcon floating(96, false);
+    floating.show();
+    QVERIFY(floating.rippleField()->clock()->isTicking());
+    QVERIFY(floating.plateOffset() > 0);
+}
+
+void TestOnboardingPages::featureTilesGrowWithTheirText()
+{
+    OnboardingFeatureTile shortTile(QStringLiteral("play.fill"),
+                                    QStringLiteral("One-click runs"),
+                                    QStringLiteral("Short."));
+    GalleryWriter::showAtSize(&shortTile, 230);
+    QCOMPARE(shortTile.height(), 136);
+    QString long_;
+    for (int i = 0; i < 12; ++i)
+        long_ += QStringLiteral("A detail that keeps going. ");
+    OnboardingFeatureTile longTile(QStringLiteral("play.fill"), QStringLiteral("Long"), long_);
+    GalleryWriter::showAtSize(&longTile, 230);
+    QVERIFY(longTile.height() > 136);
+    QVERIFY(longTile.detailLabel()->geometry().bottom() < longTile.height());
+    QCOMPARE(longTile.titleLabel()->text(), QStringLiteral("Long"));
+}
+
+void TestOnboardingPages::gallery()
+{
+    GalleryWriter writer(QStringLiteral("onboarding"));
+    OnboardingFixture f;
+    f.open();
+    const auto save = [&](const QString &name) {
+        f.window()->pageArea()->finishTransition();
+        QCoreApplication::processEvents();
+        QVERIFY2(writer.save(f.window(), name), qPrintable(name));
+    };
+    save(QStringLiteral("welcome"));
+    f.goTo(Step::workflow);
+    save(QStringLiteral("workflow"));
+    f.goTo(Step::setup);
+    save(QStringLiteral("setup"));
+
+    f.scripted->projectChoice = QUrl::fromLocalFile(QStringLiteral("/Projects/App"));
+    f.scripted->containers.insert(
+            *f.scripted->projectChoice,
+            QList<ProjectContainer>{EditorSamples::workspace(QStringLiteral("App")),
+                                    EditorSamples::project()});
+    QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+    save(QStringLiteral("setup-project"));
+    f.editor()->setEnvironmentOverridesText(QStringLiteral("NOT A PAIR"));
+    f.click(f.window()->primaryButton());
+    save(QStringLiteral("setup-error"));
+    f.editor()->setEnvironmentOverridesText(QString());
+
+    f.click(f.window()->primaryButton());
+    QCOMPARE(f.flow()->step(), Step::ready);
+    save(QStringLiteral("ready"));
+    f.goTo(Step::setup);
+    f.window()->changeWithoutAnimation([&] {
+        f.flow()->finishSetup(QStringLiteral("A configuration with a very long name that cannot "
+                                             "fit on one line — iPhone 16 Pro Max"));
+    });
+    save(QStringLiteral("ready-long-name"));
+    f.goTo(Step::menuBarReminder);
+    save(QStringLiteral("reminder"));
+
+    OnboardingFixture empty;
+    empty.scripted->discovery.script = [](const QStringList &) {
+        return std::optional<QList<XcodeInstallation>>(QList<XcodeInstallation>{});
+    };
+    empty.open();
+    empty.goTo(Step::setup);
+    empty.window()->pageArea()->finishTransition();
+    QVERIFY(writer.save(empty.window(), QStringLiteral("setup-no-xcode")));
+}
+
+QS_REGISTER_TEST(TestOnboardingPages);
+#include "tst_OnboardingPages.moc"
