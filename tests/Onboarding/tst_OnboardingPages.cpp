@@ -114,15 +114,17 @@ void TestOnboardingPages::setupWithAProject_data()
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("detected");
-    QTest::newRow("one project") << QList<ProjectContainer>{EditorSamples::project()}
-                                 << "folder" << "App" << false;
+    QTest::newRow("one project") << QList<ProjectContainer>{EditorSamples::project()} << "folder"
+                                 << "App" << false;
     QTest::newRow("one workspace")
             << QList<ProjectContainer>{EditorSamples::workspace(QStringLiteral("Suite"))}
-            << "square.stack.3d.up" << "Suite" << false;
+            << "square.stack.3d.up"
+            << "Suite" << false;
     QTest::newRow("a workspace and a project")
             << QList<ProjectContainer>{EditorSamples::workspace(QStringLiteral("App")),
                                        EditorSamples::project()}
-            << "square.stack.3d.up" << "App" << true;
+            << "square.stack.3d.up"
+            << "App" << true;
 }
 
 void TestOnboardingPages::setupWithAProject()
@@ -278,7 +280,8 @@ void TestOnboardingPages::aFailedSaveKeepsThePage()
     f.click(f.window()->primaryButton());
     QCOMPARE(f.flow()->step(), Step::setup);
     QCOMPARE(f.window()->currentPage(), page);
-    QCOMPARE(f.window()->progressDots()->accessibleName(), QStringLiteral("Onboarding step 3 of 3"));
+    QCOMPARE(f.window()->progressDots()->accessibleName(),
+             QStringLiteral("Onboarding step 3 of 3"));
     QVERIFY(f.shows(QStringLiteral("setupErrorBox")));
     QVERIFY2(f.find<QLabel>(QStringLiteral("setupErrorText"))->text().contains(message),
              qPrintable(f.find<QLabel>(QStringLiteral("setupErrorText"))->text()));
@@ -338,7 +341,8 @@ void TestOnboardingPages::menuBarPreview_data()
     QTest::newRow("no configuration") << std::optional<QString>() << "Quillstem will wait here"
                                       << "Quillstem play icon in the menu bar.";
     QTest::newRow("a configuration")
-            << std::optional<QString>(QStringLiteral("App — iPhone 16")) << "App — iPhone 16 is active here"
+            << std::optional<QString>(QStringLiteral("App — iPhone 16"))
+            << "App — iPhone 16 is active here"
             << "Quillstem play icon in the menu bar. App — iPhone 16 is the active configuration.";
 }
 
@@ -426,7 +430,7 @@ void TestOnboardingPages::gallery()
     f.open();
     const auto save = [&](const QString &name) {
         f.window()->pageArea()->finishTransition();
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!f.window()->progressDots()->isAnimating());
         QVERIFY2(writer.save(f.window(), name), qPrintable(name));
     };
     save(QStringLiteral("welcome"));
@@ -453,7 +457,8 @@ void TestOnboardingPages::gallery()
     f.goTo(Step::setup);
     f.window()->changeWithoutAnimation([&] {
         f.flow()->finishSetup(QStringLiteral("A configuration with a very long name that cannot "
-                                             "fit on one line — iPhone 16 Pro Max"));
+                                             "fit on one line of the ready page — iPhone 16 Pro "
+                                             "Max"));
     });
     save(QStringLiteral("ready-long-name"));
     f.goTo(Step::menuBarReminder);
@@ -466,8 +471,10 @@ void TestOnboardingPages::gallery()
     empty.open();
     empty.goTo(Step::setup);
     empty.window()->pageArea()->finishTransition();
+    QTRY_VERIFY(!empty.window()->progressDots()->isAnimating());
     QVERIFY(writer.save(empty.window(), QStringLiteral("setup-no-xcode")));
 }
 
 QS_REGISTER_TEST(TestOnboardingPages);
+
 #include "tst_OnboardingPages.moc"

@@ -257,7 +257,8 @@ void TestOnboardingWindow::footerFollowsTheStep()
     OnboardingView *window = f.window();
     QCOMPARE(window->backButton()->isVisibleTo(window), expected.showsBackButton);
     QCOMPARE(window->skipButton()->isVisibleTo(window), expected.showsSkipButton);
-    QCOMPARE(window->primaryButton()->text(), expected.primaryTitle);
+    QCOMPARE(window->primaryButton()->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+             expected.primaryTitle);
     QCOMPARE(window->primaryButton()->isEnabled(), expected.isPrimaryEnabled);
     QCOMPARE(window->progressDots()->isVisibleTo(window), expected.progressIndex.has_value());
     QCOMPARE(window->progressDots()->accessibleName(), expected.progressDescription());

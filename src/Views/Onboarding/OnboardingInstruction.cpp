@@ -34,6 +34,7 @@ OnboardingInstruction::OnboardingInstruction(const QString &symbolName,
     texts->setSpacing(2);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    texts->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -65,6 +65,7 @@ OnboardingInteractionTile::OnboardingInteractionTile(const QString &gesture,
     texts->setSpacing(3);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
+    texts->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

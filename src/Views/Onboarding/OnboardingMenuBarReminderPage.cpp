@@ -63,7 +63,7 @@ OnboardingMenuBarReminderPage::OnboardingMenuBarReminderPage(bool reduceMotion, 
             650);
     layout->addWidget(title);
     layout->addSpacing(8);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, body);
     layout->addSpacing(23 + 10);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);
     layout->addSpacing(10 + 23);
@@ -83,6 +83,6 @@ OnboardingMenuBarReminderPage::OnboardingMenuBarReminderPage(bool reduceMotion, 
             QStringLiteral("contextualmenu.and.cursorarrow"),
             QStringLiteral("Or right-click and choose Configure…"),
             QStringLiteral("The same menu also holds Settings, logs, updates, and Quit.")));
-    layout->addWidget(instructions, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, instructions);
     layout->addStretch(1);
 }

@@ -42,8 +42,10 @@ void OnboardingPageArea::setPage(QWidget *page,
     page->show();
     page->raise();
     if (!spring || !m_leaving) {
-        if (m_leaving)
+        if (m_leaving) {
+            m_leaving->hide();
             m_leaving->deleteLater();
+        }
         m_leaving = nullptr;
         return;
     }
@@ -58,8 +60,10 @@ void OnboardingPageArea::finishTransition()
     if (!m_frames.isActive())
         return;
     m_frames.stop();
-    if (m_leaving)
+    if (m_leaving) {
+        m_leaving->hide();
         m_leaving->deleteLater();
+    }
     m_leaving = nullptr;
     if (m_page) {
         m_page->setGraphicsEffect(nullptr);

@@ -22,6 +22,7 @@ public:
     void setProgressIndex(std::optional<int> index);
     // The dot's width now, between 7 and 24.
     qreal dotWidth(int index) const;
+    bool isAnimating() const { return m_frames.isActive(); }
 
     static constexpr qreal dotHeight = 7;
     static constexpr qreal smallWidth = 7;

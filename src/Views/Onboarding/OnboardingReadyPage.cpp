@@ -131,16 +131,14 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
                                       QStringLiteral("Left-click to run"),
                                       QStringLiteral("Quillstem builds, installs when needed, and "
                                                      "confirms launch.")),
-            1,
-            Qt::AlignTop);
+            1);
     instructionsLayout->addWidget(
             new OnboardingInstruction(QStringLiteral("contextualmenu.and.cursorarrow"),
                                       QStringLiteral("Right-click for options"),
                                       QStringLiteral("Change the active project or open the full "
                                                      "configuration editor.")),
-            1,
-            Qt::AlignTop);
-    layout->addWidget(instructions, 0, Qt::AlignHCenter);
+            1);
+    OnboardingStyle::addCentred(layout, instructions);
     layout->addSpacing(21);
 
     QLabel *trust = OnboardingStyle::paragraph(
@@ -150,7 +148,7 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
             OnboardingStyle::Tone::tertiary,
             true,
             620);
-    layout->addWidget(trust, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, trust);
     layout->addStretch(1);
 }
 

@@ -111,6 +111,7 @@ OnboardingSetupPage::OnboardingSetupPage(ConfigurationEditorModel *model, QWidge
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("setupColumn"));
     column->setMaximumWidth(columnWidth + 2 * 56);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(56, 38, 56, 28);
     columnLayout->setSpacing(14);
@@ -126,7 +127,9 @@ OnboardingSetupPage::OnboardingSetupPage(ConfigurationEditorModel *model, QWidge
     content->setAutoFillBackground(false);
     auto *contentLayout = new QHBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    contentLayout->addStretch(1);
+    contentLayout->addWidget(column, 1000, Qt::AlignTop);
+    contentLayout->addStretch(1);
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("setupScroll"));
@@ -195,6 +198,7 @@ QWidget *OnboardingSetupPage::projectCard()
             3);
     QPushButton *choose
             = button(QStringLiteral("setupChooseProject"), QStringLiteral("Choose Project…"));
+    OnboardingStyle::makeProminent(choose);
     connect(choose, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseProject);
     m_chooseProjectRow = new QWidget;
     m_chooseProjectRow->setObjectName(QStringLiteral("setupChooseProjectRow"));

@@ -6,9 +6,11 @@
 #include "Views/Form/FormStyle.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace OnboardingStyle {
@@ -81,7 +83,9 @@ QLabel *paragraph(const QString &text, const QFont &font, Tone tone, bool centre
     label->setAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop
                                 : Qt::AlignLeading | Qt::AlignTop);
     // Wrapped text takes the width it is offered, up to its limit, rather than a guess of its own.
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     if (maximumWidth > 0)
         label->setMaximumWidth(maximumWidth);
     setTextColor(label, toneColor(label->palette(), tone));
@@ -95,6 +99,32 @@ QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding)
     layout->setSpacing(0);
     layout->addStretch(1);
     return layout;
+}
+
+void addCentred(QVBoxLayout *column, QWidget *part)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The part takes nearly all the room up to its maximum; what is left goes to both sides.
+    row->addStretch(1);
+    row->addWidget(part, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+void makeProminent(QPushButton *button)
+{
+    const QColor accent = FormStyle::accentColor(button->palette());
+    button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                           " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
+                           " QPushButton:pressed { background: %2; }"
+                           " QPushButton:disabled { background: %3; color: %4; }")
+                    .arg(accent.name(),
+                         accent.darker(115).name(),
+                         SettingsStyle::withOpacity(accent, 0.35).name(QColor::HexArgb),
+                         QColor(255, 255, 255, 200).name(QColor::HexArgb)));
 }
 
 void setTextColor(QLabel *label, const QColor &color)

@@ -10,6 +10,7 @@ class QVBoxLayout;
 class QWidget;
 class QPainter;
 class QPalette;
+class QPushButton;
 class QRectF;
 
 // The text styles and translucent surfaces the walkthrough's pages are set in, beyond the
@@ -41,6 +42,13 @@ QLabel *paragraph(
 // whole column centred in the page area (the caller ends it with addStretch). Parts are added
 // with explicit spacing, the layout's own is 0.
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding);
+
+// Adds a part centred in the column that takes the column's width up to its own maximum width
+// (a wrapped paragraph, a row of tiles), so that its height follows the width it really gets.
+void addCentred(QVBoxLayout *column, QWidget *part);
+
+// The filled accent look of a step's main button.
+void makeProminent(QPushButton *button);
 
 // Recolours a label's text.
 void setTextColor(QLabel *label, const QColor &color);

@@ -4,7 +4,6 @@
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingFlowModel.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Onboarding/OnboardingBackdrop.h"
 #include "Views/Onboarding/OnboardingMenuBarReminderPage.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
@@ -51,18 +50,6 @@ QPushButton *footerButton(const QString &objectName, const QString &title)
     button->setAutoDefault(false);
     button->setMinimumHeight(28);
     return button;
-}
-
-QString primaryStyle(const QColor &accent)
-{
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                          " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
-                          " QPushButton:pressed { background: %2; }"
-                          " QPushButton:disabled { background: %3; color: %4; }")
-            .arg(accent.name(),
-                 accent.darker(115).name(),
-                 QColor(accent.red(), accent.green(), accent.blue(), 90).name(QColor::HexArgb),
-                 QColor(255, 255, 255, 200).name(QColor::HexArgb));
 }
 
 QString linkStyle(const QColor &color)
@@ -132,7 +119,7 @@ QWidget *OnboardingView::footer()
     m_skip->setStyleSheet(linkStyle(SettingsStyle::secondaryColor(palette())));
     connect(m_skip, &QPushButton::clicked, this, &OnboardingView::skip);
     m_primary = footerButton(QStringLiteral("onboardingPrimary"), QString());
-    m_primary->setStyleSheet(primaryStyle(FormStyle::accentColor(palette())));
+    OnboardingStyle::makeProminent(m_primary);
     connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primary);
 
     m_dots = new OnboardingProgressDots;
@@ -214,7 +201,8 @@ void OnboardingView::refreshFooter()
     m_back->setVisible(state.showsBackButton);
     m_skip->setVisible(state.showsSkipButton);
     m_dots->setProgressIndex(state.progressIndex);
-    m_primary->setText(state.primaryTitle);
+    // Shown as written: a button would take "&" for a mnemonic.
+    m_primary->setText(QString(state.primaryTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_primary->setEnabled(state.isPrimaryEnabled);
 }
 

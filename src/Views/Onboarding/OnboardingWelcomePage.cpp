@@ -39,6 +39,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
     eyebrow->setFont(eyebrowFont);
     OnboardingStyle::setTextColor(eyebrow, OnboardingPalette::deepAccent());
     eyebrow->setObjectName(QStringLiteral("welcomeEyebrow"));
+    eyebrow->setWordWrap(false);
     QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Build. Launch. Keep coding."),
                                                OnboardingStyle::titleFont(34),
                                                OnboardingStyle::Tone::primary,
@@ -57,7 +58,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
     layout->addSpacing(8);
     layout->addWidget(title);
     layout->addSpacing(8);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, body);
     layout->addSpacing(20);
 
     auto *tiles = new QWidget;
@@ -72,22 +73,19 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
                                       QStringLiteral("One-click runs"),
                                       QStringLiteral("Your active project is always ready from the "
                                                      "menu bar.")),
-            1,
-            Qt::AlignTop);
+            1);
     tilesLayout->addWidget(new OnboardingFeatureTile(
                                    QStringLiteral("hammer.fill"),
                                    QStringLiteral("Your Xcode"),
                                    QStringLiteral("Build with an installed Xcode without changing "
                                                   "the global toolchain.")),
-                           1,
-                           Qt::AlignTop);
+                           1);
     tilesLayout->addWidget(new OnboardingFeatureTile(
                                    QStringLiteral("macbook.and.iphone"),
                                    QStringLiteral("Mac to device"),
                                    QStringLiteral("Launch on this Mac, a Simulator, or a connected "
                                                   "Apple device.")),
-                           1,
-                           Qt::AlignTop);
-    layout->addWidget(tiles, 0, Qt::AlignHCenter);
+                           1);
+    OnboardingStyle::addCentred(layout, tiles);
     layout->addStretch(1);
 }

@@ -31,7 +31,7 @@ OnboardingWorkflowPage::OnboardingWorkflowPage(bool reduceMotion, QWidget *paren
     body->setObjectName(QStringLiteral("workflowBody"));
     layout->addWidget(title);
     layout->addSpacing(7);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, body);
     layout->addSpacing(24 + 12);
     layout->addWidget(m_pipeline, 0, Qt::AlignHCenter);
     layout->addSpacing(12 + 24);
@@ -45,7 +45,7 @@ OnboardingWorkflowPage::OnboardingWorkflowPage(bool reduceMotion, QWidget *paren
             true,
             650);
     remembers->setObjectName(QStringLiteral("workflowRemembers"));
-    layout->addWidget(remembers, 0, Qt::AlignHCenter);
+    OnboardingStyle::addCentred(layout, remembers);
     layout->addSpacing(24);
 
     auto *tiles = new QWidget;
@@ -60,15 +60,13 @@ OnboardingWorkflowPage::OnboardingWorkflowPage(bool reduceMotion, QWidget *paren
                                    QStringLiteral("Run or stop"),
                                    QStringLiteral("The play icon becomes a stop control while "
                                                   "Quillstem is working.")),
-                           1,
-                           Qt::AlignTop);
+                           1);
     tilesLayout->addWidget(new OnboardingInteractionTile(
                                    QStringLiteral("RIGHT-CLICK"),
                                    QStringLiteral("Everything else"),
                                    QStringLiteral("Switch projects, open Xcode, inspect the last "
                                                   "log, or change settings.")),
-                           1,
-                           Qt::AlignTop);
-    layout->addWidget(tiles, 0, Qt::AlignHCenter);
+                           1);
+    OnboardingStyle::addCentred(layout, tiles);
     layout->addStretch(1);
 }
