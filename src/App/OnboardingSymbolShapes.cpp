@@ -125,36 +125,20 @@ QPainterPath arrowUp()
 
 QPainterPath folderWithPlus()
 {
-    QPainterPath folder(QPointF(2.5, 6));
-    folder.lineTo(2.5, 18.5);
-    folder.lineTo(21.5, 18.5);
-    folder.lineTo(21.5, 8);
-    folder.lineTo(11.5, 8);
-    folder.lineTo(9.5, 5);
-    folder.lineTo(3.5, 5);
-    folder.closeSubpath();
     QPainterPath plus = stroked(segment({12, 10.2}, {12, 16.2}), 1.6);
     plus = plus.united(stroked(segment({9, 13.2}, {15, 13.2}), 1.6));
-    return stroked(folder, 1.6).united(plus);
+    return stroked(folder(), 1.6).united(plus);
 }
 
 QPainterPath lockShield()
 {
-    QPainterPath shield(QPointF(12, 1.8));
-    shield.cubicTo(14.8, 3.6, 17.4, 4.6, 20.2, 4.9);
-    shield.lineTo(20.2, 11);
-    shield.cubicTo(20.2, 16.2, 16.8, 19.8, 12, 22.2);
-    shield.cubicTo(7.2, 19.8, 3.8, 16.2, 3.8, 11);
-    shield.lineTo(3.8, 4.9);
-    shield.cubicTo(6.6, 4.6, 9.2, 3.6, 12, 1.8);
-    shield.closeSubpath();
     QPainterPath shackle(QPointF(9.6, 11));
     shackle.lineTo(9.6, 9.4);
     shackle.cubicTo(9.6, 6.4, 14.4, 6.4, 14.4, 9.4);
     shackle.lineTo(14.4, 11);
     QPainterPath lock = stroked(shackle, 1.5);
     lock.addRoundedRect(QRectF(8.4, 10.6, 7.2, 5.6), 1, 1);
-    return stroked(shield, 1.5).united(lock);
+    return stroked(shield(), 1.5).united(lock);
 }
 
 } // namespace

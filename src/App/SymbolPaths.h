@@ -12,5 +12,8 @@ QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal
 QPainterPath roundedRect(const QRectF &rect, qreal radius);
 QPainterPath disc(QPointF center, qreal radius);
 QPainterPath segment(QPointF from, QPointF to);
+// Closed outlines that several symbols share: a shield and a folder with its tab.
+QPainterPath shield();
+QPainterPath folder();
 
 } // namespace SymbolPaths

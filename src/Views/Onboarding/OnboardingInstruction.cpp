@@ -12,12 +12,8 @@ OnboardingInstruction::OnboardingInstruction(const QString &symbolName,
                                              const QString &detail,
                                              QWidget *parent)
     : QWidget(parent)
-    , m_title(OnboardingStyle::paragraph(title,
-                                         OnboardingStyle::subheadlineFont(QFont::DemiBold),
-                                         OnboardingStyle::Tone::primary,
-                                         false))
-    , m_detail(OnboardingStyle::paragraph(
-              detail, OnboardingStyle::subheadlineFont(), OnboardingStyle::Tone::secondary, false))
+    , m_title(OnboardingStyle::rowTitle(title))
+    , m_detail(OnboardingStyle::rowDetail(detail))
 {
     m_title->setObjectName(QStringLiteral("instructionTitle"));
     m_detail->setObjectName(QStringLiteral("instructionDetail"));

@@ -48,12 +48,8 @@ OnboardingInteractionTile::OnboardingInteractionTile(const QString &gesture,
                                                      QWidget *parent)
     : QWidget(parent)
     , m_gesture(new GestureCapsule(gesture))
-    , m_title(OnboardingStyle::paragraph(title,
-                                         OnboardingStyle::subheadlineFont(QFont::DemiBold),
-                                         OnboardingStyle::Tone::primary,
-                                         false))
-    , m_detail(OnboardingStyle::paragraph(
-              detail, OnboardingStyle::subheadlineFont(), OnboardingStyle::Tone::secondary, false))
+    , m_title(OnboardingStyle::rowTitle(title))
+    , m_detail(OnboardingStyle::rowDetail(detail))
 {
     m_gesture->setObjectName(QStringLiteral("interactionGesture"));
     m_title->setObjectName(QStringLiteral("interactionTitle"));

@@ -92,6 +92,16 @@ QLabel *paragraph(const QString &text, const QFont &font, Tone tone, bool centre
     return label;
 }
 
+QLabel *rowTitle(const QString &text)
+{
+    return paragraph(text, subheadlineFont(QFont::DemiBold), Tone::primary, false);
+}
+
+QLabel *rowDetail(const QString &text)
+{
+    return paragraph(text, subheadlineFont(), Tone::secondary, false);
+}
+
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding)
 {
     auto *layout = new QVBoxLayout(page);

@@ -38,6 +38,10 @@ enum class Tone { primary, secondary, tertiary };
 // `maximumWidth` of 0 leaves the width to the layout.
 QLabel *paragraph(
         const QString &text, const QFont &font, Tone tone, bool centred, int maximumWidth = 0);
+// The semibold title and the secondary detail under it of a tile or an instruction row.
+QLabel *rowTitle(const QString &text);
+QLabel *rowDetail(const QString &text);
+
 // The column every content page is laid out in: the page's padding, its parts centred, and the
 // whole column centred in the page area (the caller ends it with addStretch). Parts are added
 // with explicit spacing, the layout's own is 0.
