@@ -148,7 +148,8 @@ QList<SettingsAgentSkillTexts::DestinationChoice> SettingsAgentSkillTexts::desti
 QString SettingsAgentSkillTexts::replacementMessage(const std::optional<QString> &location)
 {
     return QStringLiteral("A different skill already exists at ") + locationText(location)
-            + QStringLiteral(". Replacing it removes that folder, and Quillstem cannot restore it.");
+            + QStringLiteral(
+                    ". Replacing it removes that folder, and Quillstem cannot restore it.");
 }
 
 QString SettingsAgentSkillTexts::removalMessage(const std::optional<QString> &location)

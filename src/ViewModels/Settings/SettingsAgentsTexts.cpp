@@ -82,7 +82,9 @@ Button SettingsAgentsTexts::launcherMainButton(const CommandLineToolInstallation
 {
     switch (state.kind) {
     case Kind::unavailable:
-        return {QStringLiteral("Install Command Line Tool…"), ButtonStyle::borderedProminent, false};
+        return {QStringLiteral("Install Command Line Tool…"),
+                ButtonStyle::borderedProminent,
+                false};
     case Kind::notInstalled:
         return {QStringLiteral("Install Command Line Tool…"),
                 ButtonStyle::borderedProminent,
@@ -109,7 +111,6 @@ bool SettingsAgentsTexts::mainButtonAsksFirst(const CommandLineToolInstallationS
 
 QString SettingsAgentsTexts::launcherReplacementMessage(const QString &installationPath)
 {
-    return QStringLiteral("A different file or symbolic link already exists at ")
-            + installationPath
+    return QStringLiteral("A different file or symbolic link already exists at ") + installationPath
             + QStringLiteral(". Replacing it cannot be undone by Quillstem.");
 }

@@ -79,8 +79,8 @@ SettingsAgentSkillItemBlock::SettingsAgentSkillItemBlock(QUuid id, QWidget *pare
 }
 
 void SettingsAgentSkillItemBlock::display(const AgentSkillInstallationItem &item,
-                                       bool isFirst,
-                                       bool isAnyInstallationWorking)
+                                          bool isFirst,
+                                          bool isAnyInstallationWorking)
 {
     using namespace SettingsAgentSkillTexts;
     m_topDivider->setVisible(!isFirst);
@@ -100,8 +100,8 @@ void SettingsAgentSkillItemBlock::display(const AgentSkillInstallationItem &item
     m_stateMessageDivider->setVisible(note.has_value());
     m_stateMessage->setVisible(note.has_value());
     if (item.errorMessage) {
-        const SettingsStatusLook::Message error = SettingsStatusLook::errorMessage(
-                *item.errorMessage);
+        const SettingsStatusLook::Message error
+                = SettingsStatusLook::errorMessage(*item.errorMessage);
         m_error->setSymbol(error.symbol, SettingsLookStyle::color(error.tint, palette()));
         m_error->setMessage(error.text);
     }

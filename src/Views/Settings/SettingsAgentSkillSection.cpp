@@ -59,7 +59,9 @@ SettingsAgentSkillSection::SettingsAgentSkillSection(AgentSkillSettingsModel *se
             &SettingsAgentSkillSection::chooseDestination,
             Qt::QueuedConnection);
     m_addRow = new SettingsSubRow(
-            QStringLiteral("Choose ChatGPT, Claude, or another skills folder."), rowInset, m_addButton);
+            QStringLiteral("Choose ChatGPT, Claude, or another skills folder."),
+            rowInset,
+            m_addButton);
     m_addRow->setObjectName(QStringLiteral("skillAddRow"));
     m_card = new SettingsCard;
     m_card->setObjectName(QStringLiteral("agentSkillCard"));
@@ -247,7 +249,8 @@ QCoro::Task<> SettingsAgentSkillSection::install(QUuid id, bool confirmReplaceme
     if (!self || result.kind != AgentSkillChangeResult::Kind::confirmationRequired)
         co_return;
     const SettingsConfirmation confirmation{
-            userFilesTitle, userFilesUpdateMessage(locationOf(id), result.userFiles),
+            userFilesTitle,
+            userFilesUpdateMessage(locationOf(id), result.userFiles),
             QStringLiteral("Update")};
     const bool confirmed = m_confirm(this, confirmation);
     if (self && confirmed)
@@ -260,12 +263,12 @@ QCoro::Task<> SettingsAgentSkillSection::remove(QUuid id, bool confirmRemoval)
     const QPointer<AgentSkillSettingsModel> settings = m_settings;
     if (!settings)
         co_return;
-    const AgentSkillChangeResult result
-            = co_await settings->removeInstallation(id, confirmRemoval);
+    const AgentSkillChangeResult result = co_await settings->removeInstallation(id, confirmRemoval);
     if (!self || result.kind != AgentSkillChangeResult::Kind::confirmationRequired)
         co_return;
     const SettingsConfirmation confirmation{
-            userFilesTitle, userFilesRemovalMessage(locationOf(id), result.userFiles),
+            userFilesTitle,
+            userFilesRemovalMessage(locationOf(id), result.userFiles),
             QStringLiteral("Remove")};
     const bool confirmed = m_confirm(this, confirmation);
     if (self && confirmed)

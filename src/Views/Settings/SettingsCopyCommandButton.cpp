@@ -23,7 +23,9 @@ SettingsCopyCommandButton::SettingsCopyCommandButton(Sleep sleep, QWidget *paren
     , m_sleep(std::move(sleep))
 {
     if (!m_sleep)
-        m_sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
+        m_sleep = [](std::chrono::milliseconds duration) {
+            return QCoro::sleepFor(duration);
+        };
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -41,10 +43,10 @@ void SettingsCopyCommandButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = m_didCopyCommand ? SystemColors::green
-                                          : SettingsStyle::secondaryColor(palette());
-    const QRectF square((width() - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide,
-                        symbolSide);
+    const QColor color
+            = m_didCopyCommand ? SystemColors::green : SettingsStyle::secondaryColor(palette());
+    const QRectF square(
+            (width() - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide, symbolSide);
     SettingsSymbolResolver::paint(painter, square, symbol(), color);
 }
 

@@ -143,11 +143,10 @@ void SettingsLauncherSection::pressMainButton()
         SettingsTask::start(m_settings->install(false));
         return;
     }
-    const SettingsConfirmation confirmation{
-            QStringLiteral("Replace Existing Command?"),
-            SettingsAgentsTexts::launcherReplacementMessage(
-                    m_settings->installationURL().toLocalFile()),
-            QStringLiteral("Replace")};
+    const SettingsConfirmation confirmation{QStringLiteral("Replace Existing Command?"),
+                                            SettingsAgentsTexts::launcherReplacementMessage(
+                                                    m_settings->installationURL().toLocalFile()),
+                                            QStringLiteral("Replace")};
     const QPointer<SettingsLauncherSection> self(this);
     const bool replace = m_confirm(this, confirmation);
     if (self && replace && m_settings)
