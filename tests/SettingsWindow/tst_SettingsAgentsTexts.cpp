@@ -79,29 +79,29 @@ void TestSettingsAgentsTexts::launcherStates_data()
     QTest::addColumn<bool>("asksFirst");
 
     QTest::newRow("not installed")
-            << LauncherState::notInstalled() << false << true << "Not Installed"
-            << Tint::secondary << installLabel << "Install Command Line Tool…"
-            << Style::borderedProminent << true << false << false;
+            << LauncherState::notInstalled() << false << true << "Not Installed" << Tint::secondary
+            << installLabel << "Install Command Line Tool…" << Style::borderedProminent << true
+            << false << false;
     QTest::newRow("installed") << LauncherState::installed() << false << true << "Installed"
                                << Tint::green << "Agents can run quillstem from any terminal."
                                << "Reinstall…" << Style::standard << true << true << false;
     QTest::newRow("update available")
-            << LauncherState::updateAvailable() << false << true << "Update Available"
-            << Tint::blue << "Update the command to match this Quillstem build."
+            << LauncherState::updateAvailable() << false << true << "Update Available" << Tint::blue
+            << "Update the command to match this Quillstem build."
             << "Update…" << Style::borderedProminent << true << true << false;
     QTest::newRow("conflict") << LauncherState::conflict(QStringLiteral("/opt/other/quillstem"))
                               << false << true << "Conflict" << Tint::orange
                               << "Replacing the existing item cannot be undone by Quillstem."
                               << "Replace…" << Style::borderedProminent << true << false << true;
-    QTest::newRow("unavailable")
-            << LauncherState::unavailable() << false << true << "Unavailable" << Tint::orange
-            << "This build does not include the bundled command."
-            << "Install Command Line Tool…" << Style::borderedProminent << false << false
-            << false;
+    QTest::newRow("unavailable") << LauncherState::unavailable() << false << true << "Unavailable"
+                                 << Tint::orange
+                                 << "This build does not include the bundled command."
+                                 << "Install Command Line Tool…" << Style::borderedProminent
+                                 << false << false << false;
     QTest::newRow("working, not installed")
-            << LauncherState::notInstalled() << true << true << "Not Installed"
-            << Tint::secondary << waitingLabel << "Install Command Line Tool…"
-            << Style::borderedProminent << false << false << false;
+            << LauncherState::notInstalled() << true << true << "Not Installed" << Tint::secondary
+            << waitingLabel << "Install Command Line Tool…" << Style::borderedProminent << false
+            << false << false;
     QTest::newRow("working, installed, control off")
             << LauncherState::installed() << true << false << "Installed" << Tint::green
             << waitingLabel << "Reinstall…" << Style::standard << false << true << false;
@@ -114,12 +114,12 @@ void TestSettingsAgentsTexts::launcherStates_data()
             << rejectingLabel << "Reinstall…" << Style::standard << true << true << false;
     QTest::newRow("control off, update available")
             << LauncherState::updateAvailable() << false << false << "Update Available"
-            << Tint::blue << rejectingLabel << "Update…" << Style::borderedProminent << true
-            << true << false;
+            << Tint::blue << rejectingLabel << "Update…" << Style::borderedProminent << true << true
+            << false;
     QTest::newRow("control off, not installed")
-            << LauncherState::notInstalled() << false << false << "Not Installed"
-            << Tint::secondary << installLabel << "Install Command Line Tool…"
-            << Style::borderedProminent << true << false << false;
+            << LauncherState::notInstalled() << false << false << "Not Installed" << Tint::secondary
+            << installLabel << "Install Command Line Tool…" << Style::borderedProminent << true
+            << false << false;
 }
 
 void TestSettingsAgentsTexts::launcherStates()
@@ -154,8 +154,8 @@ void TestSettingsAgentsTexts::launcherMessagesInOrder_data()
     const std::optional<QString> failure = QStringLiteral("User canceled. (-128)");
     QTest::newRow("installed") << LauncherState::installed() << std::optional<QString>()
                                << QStringList();
-    QTest::newRow("installed, error") << LauncherState::installed() << failure
-                                      << QStringList{error};
+    QTest::newRow("installed, error")
+            << LauncherState::installed() << failure << QStringList{error};
     QTest::newRow("conflict, error")
             << LauncherState::conflict(QStringLiteral("/usr/local/bin/quillstem")) << failure
             << QStringList{conflict, error};
@@ -232,31 +232,31 @@ void TestSettingsAgentsTexts::skillStates_data()
     QTest::addColumn<Style>("style");
     QTest::addColumn<bool>("buttonEnabled");
 
-    QTest::newRow("not installed")
-            << SkillState::notInstalled() << false << false << "Not Installed" << Tint::secondary
-            << "" << "This tracked installation is missing and can be restored."
-            << "Install" << Style::borderedProminent << true;
-    QTest::newRow("installed")
-            << SkillState::installed() << false << false << "Installed" << Tint::green << ""
-            << "This agent can discover Quillstem CLI expertise automatically."
-            << "Reinstall" << Style::standard << true;
+    QTest::newRow("not installed") << SkillState::notInstalled() << false << false
+                                   << "Not Installed" << Tint::secondary << ""
+                                   << "This tracked installation is missing and can be restored."
+                                   << "Install" << Style::borderedProminent << true;
+    QTest::newRow("installed") << SkillState::installed() << false << false << "Installed"
+                               << Tint::green << ""
+                               << "This agent can discover Quillstem CLI expertise automatically."
+                               << "Reinstall" << Style::standard << true;
     QTest::newRow("update available")
-            << SkillState::updateAvailable() << false << false << "Update Available"
-            << Tint::blue << "arrow.triangle.2.circlepath.circle.fill"
+            << SkillState::updateAvailable() << false << false << "Update Available" << Tint::blue
+            << "arrow.triangle.2.circlepath.circle.fill"
             << "Update to the skill bundled with this Quillstem build."
             << "Update" << Style::borderedProminent << true;
-    QTest::newRow("conflict")
-            << SkillState::conflict(QStringLiteral("/home/ada/.claude/skills/quillstem-cli"))
-            << false << false << "Conflict" << Tint::orange << "exclamationmark.triangle.fill"
-            << "A different skill is present; replacement requires confirmation."
-            << "Replace…" << Style::standard << true;
+    QTest::newRow("conflict") << SkillState::conflict(
+            QStringLiteral("/home/ada/.claude/skills/quillstem-cli"))
+                              << false << false << "Conflict" << Tint::orange
+                              << "exclamationmark.triangle.fill"
+                              << "A different skill is present; replacement requires confirmation."
+                              << "Replace…" << Style::standard << true;
     QTest::newRow("unavailable") << SkillState::unavailable() << false << false << "Unavailable"
                                  << Tint::orange << ""
-                                 << "This build does not include the bundled skill." << ""
-                                 << Style::standard << false;
-    QTest::newRow("working") << SkillState::updateAvailable() << true << true
-                             << "Update Available" << Tint::blue
-                             << "arrow.triangle.2.circlepath.circle.fill"
+                                 << "This build does not include the bundled skill."
+                                 << "" << Style::standard << false;
+    QTest::newRow("working") << SkillState::updateAvailable() << true << true << "Update Available"
+                             << Tint::blue << "arrow.triangle.2.circlepath.circle.fill"
                              << "Changing this installation…"
                              << "Update" << Style::borderedProminent << false;
     QTest::newRow("another item working")
@@ -307,19 +307,21 @@ void TestSettingsAgentsTexts::skillList_data()
     const QString tracked
             = QStringLiteral("Quillstem is already tracking an installation at that location.");
     QTest::newRow("nothing tracked") << true << true << true << none << none << "Not Installed"
-                                     << "" << "Install Agent Skill…" << true;
+                                     << ""
+                                     << "Install Agent Skill…" << true;
     QTest::newRow("nothing tracked, no bundled skill")
-            << true << false << false << none << none << "Unavailable" << ""
+            << true << false << false << none << none << "Unavailable"
+            << ""
             << "Install Agent Skill…" << true;
     QTest::newRow("locations tracked") << false << true << true << none << none << ""
-                                       << "" << "Add Installation…" << false;
+                                       << ""
+                                       << "Add Installation…" << false;
     QTest::newRow("general error")
             << false << true << true << none << std::optional<QString>(tracked) << "" << tracked
             << "Add Installation…" << false;
     QTest::newRow("storage error wins")
             << false << true << false << std::optional<QString>(unreadable)
-            << std::optional<QString>(tracked) << "" << unreadable << "Add Installation…"
-            << false;
+            << std::optional<QString>(tracked) << "" << unreadable << "Add Installation…" << false;
 }
 
 void TestSettingsAgentsTexts::skillList()
