@@ -22,7 +22,10 @@
 #include "ViewModels/Settings/UpdateSettingsModel.h"
 #include "Views/Settings/SettingsWindowModels.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroSignal>
@@ -82,6 +85,8 @@ struct SettingsWindowFixture
     int launcherUninstalls = 0;
     std::optional<QString> launcherFailure;
     QPointer<HeldWork> launcherHold;
+    // Holds the skill model's installs and removals, which otherwise finish at once.
+    QPointer<HeldWork> skillHold;
     QVariantMap infoDictionary{
             {QStringLiteral("CFBundleName"), QStringLiteral("Quillstem")},
             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.4")},
@@ -130,16 +135,25 @@ struct SettingsWindowFixture
                             ++notificationSettingsOpened;
                         }});
         updates = std::make_unique<UpdateSettingsModel>();
-        QFile tool(bundledTool());
-        QDir().mkpath(QFileInfo(tool).path());
-        if (tool.open(QIODevice::WriteOnly))
-            tool.write("#!/bin/sh\n");
-        tool.close();
-        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                            | QFileDevice::ExeOwner);
+        writeFile(bundledTool(), "#!/bin/sh\n", true);
         QDir().mkpath(home());
         makeLauncherModel(bundledTool());
         makeSkillModel(bundledSkill());
+    }
+
+    // A user-only file, made with its folders.
+    static bool writeFile(const QString &path, const QByteArray &contents, bool executable = false)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(contents) != contents.size())
+            return false;
+        file.close();
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (executable)
+            permissions |= QFileDevice::ExeOwner;
+        return file.setPermissions(permissions);
     }
 
     QString home() const { return folder.filePath(QStringLiteral("home")); }
@@ -193,15 +207,8 @@ struct SettingsWindowFixture
             co_return std::unexpected(
                     CommandLineToolInstallerError::temporaryFile(*launcherFailure));
         QFile::remove(launcherPath());
-        if (install) {
-            QDir().mkpath(QFileInfo(launcherPath()).path());
-            QFile file(launcherPath());
-            if (file.open(QIODevice::WriteOnly))
-                file.write(CommandLauncherScripts::launcherScript().toUtf8());
-            file.close();
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                | QFileDevice::ExeOwner);
-        }
+        if (install)
+            writeFile(launcherPath(), CommandLauncherScripts::launcherScript().toUtf8(), true);
         co_return {};
     }
 
@@ -214,8 +221,12 @@ struct SettingsWindowFixture
                 std::make_unique<AgentSkillInstallationStore>(
                         QUrl::fromLocalFile(paths->agentSkillInstallationsFile())),
                 QUrl::fromLocalFile(home()),
-                AgentSkillSettingsModel::defaultInstallAction(),
-                AgentSkillSettingsModel::defaultUninstallAction(),
+                [this](QUrl source, QUrl destination, AgentSkillReplacementMode mode) {
+                    return heldSkillInstall(source, destination, mode);
+                },
+                [this](QUrl destination, bool removesUserFiles) {
+                    return heldSkillUninstall(destination, removesUserFiles);
+                },
                 [this]() -> QCoro::Task<std::optional<QUrl>> {
                     ++folderPanels;
                     co_return chosenFolder;
@@ -258,6 +269,26 @@ struct SettingsWindowFixture
                             QStringLiteral("Succeeded"));
         });
         runHistory->refresh();
+    }
+
+    QCoro::Task<AgentSkillSettingsModel::InstallResult> heldSkillInstall(
+            QUrl source, QUrl destination, AgentSkillReplacementMode mode)
+    {
+        if (QPointer<HeldWork> hold = skillHold)
+            co_await qCoro(hold.data(), &HeldWork::released);
+        const AgentSkillSettingsModel::InstallAction install
+                = AgentSkillSettingsModel::defaultInstallAction();
+        co_return co_await install(source, destination, mode);
+    }
+
+    QCoro::Task<AgentSkillSettingsModel::InstallResult> heldSkillUninstall(QUrl destination,
+                                                                           bool removesUserFiles)
+    {
+        if (QPointer<HeldWork> hold = skillHold)
+            co_await qCoro(hold.data(), &HeldWork::released);
+        const AgentSkillSettingsModel::UninstallAction uninstall
+                = AgentSkillSettingsModel::defaultUninstallAction();
+        co_return co_await uninstall(destination, removesUserFiles);
     }
 
     SettingsWindowModels models()
