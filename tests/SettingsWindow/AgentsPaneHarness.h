@@ -83,9 +83,8 @@ public:
     QStringList shownMessages(QWidget *root) const
     {
         QList<SettingsCardMessage *> messages = root->findChildren<SettingsCardMessage *>();
-        messages.removeIf([this](SettingsCardMessage *message) {
-            return !message->isVisibleTo(pane());
-        });
+        messages.removeIf(
+                [this](SettingsCardMessage *message) { return !message->isVisibleTo(pane()); });
         std::sort(messages.begin(), messages.end(), [root](QWidget *one, QWidget *other) {
             return one->mapTo(root, QPoint()).y() < other->mapTo(root, QPoint()).y();
         });

@@ -229,7 +229,9 @@ struct SettingsWindowFixture
                 },
                 [this]() -> QCoro::Task<std::optional<QUrl>> {
                     ++folderPanels;
-                    co_return chosenFolder;
+                    // A copy: co_return moves from a member named directly.
+                    const std::optional<QUrl> answer = chosenFolder;
+                    co_return answer;
                 });
     }
 

@@ -142,20 +142,21 @@ void TestSettingsAgentsPane::launcherStates_data()
             << "Install Command Line Tool…" << true << true << false << 0 << "";
     QTest::newRow("installed") << Launcher::current << true << true << "Installed"
                                << SystemColors::green
-                               << "Agents can run quillstem from any terminal." << "Reinstall…"
-                               << true << false << true << 0 << "launcher-installed";
+                               << "Agents can run quillstem from any terminal."
+                               << "Reinstall…" << true << false << true << 0
+                               << "launcher-installed";
     QTest::newRow("update available, older launcher")
             << Launcher::previous << true << true << "Update Available" << SystemColors::blue
-            << "Update the command to match this Quillstem build." << "Update…" << true << true
-            << true << 1 << "launcher-update";
+            << "Update the command to match this Quillstem build."
+            << "Update…" << true << true << true << 1 << "launcher-update";
     QTest::newRow("update available, link to the tool")
             << Launcher::linkToTool << true << true << "Update Available" << SystemColors::blue
-            << "Update the command to match this Quillstem build." << "Update…" << true << true
-            << true << 1 << "";
+            << "Update the command to match this Quillstem build."
+            << "Update…" << true << true << true << 1 << "";
     QTest::newRow("conflict, foreign file")
             << Launcher::foreignFile << true << true << "Conflict" << SystemColors::orange
-            << "Replacing the existing item cannot be undone by Quillstem." << "Replace…" << true
-            << true << false << 1 << "launcher-conflict";
+            << "Replacing the existing item cannot be undone by Quillstem."
+            << "Replace…" << true << true << false << 1 << "launcher-conflict";
     QTest::newRow("unavailable") << Launcher::current << false << true << "Unavailable"
                                  << SystemColors::orange
                                  << "This build does not include the bundled command."
@@ -333,8 +334,7 @@ void TestSettingsAgentsPane::updateAndUninstallNeverAsk()
                                         "build. Update it to follow the running app and use its "
                                         "version-matched command.")});
     m_harness->find<QPushButton>(QStringLiteral("launcherButton"))->click();
-    QTRY_COMPARE(fixture.launcher->state().kind,
-                 CommandLineToolInstallationState::Kind::installed);
+    QTRY_COMPARE(fixture.launcher->state().kind, CommandLineToolInstallationState::Kind::installed);
     QCOMPARE(fixture.launcherInstalls, QList<Replacement>{Replacement::managedOnly});
     m_harness->find<QPushButton>(QStringLiteral("uninstallLauncherButton"))->click();
     QTRY_COMPARE(fixture.launcher->state().kind,
@@ -426,9 +426,9 @@ void TestSettingsAgentsPane::showingThePaneAgainRefreshesBothModels()
     // Changed on disk while the pane is away: a launcher and an untracked managed skill folder.
     put(fixture, Launcher::current);
     QDir(fixture.claudeFolder()).mkpath(QStringLiteral("."));
-    QVERIFY(SettingsWindowFixture::writeFile(
-            fixture.claudeFolder() + QStringLiteral("/.quillstem-managed-skill"),
-            AgentSkillInstallation::markerContents()));
+    QVERIFY(SettingsWindowFixture::writeFile(fixture.claudeFolder()
+                                                     + QStringLiteral("/.quillstem-managed-skill"),
+                                             AgentSkillInstallation::markerContents()));
     m_harness->reshow();
     QCOMPARE(m_harness->find<StatusPill>(QStringLiteral("launcherPill"))->title(),
              QStringLiteral("Installed"));
