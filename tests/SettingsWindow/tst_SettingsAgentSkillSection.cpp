@@ -184,28 +184,39 @@ void TestSettingsAgentSkillSection::itemStates_data()
     QTest::addColumn<QString>("listMessage");
     QTest::addColumn<bool>("canAdd");
 
-    QTest::newRow("not installed")
-            << Setup::notInstalled << "Not Installed" << ""
-            << "This tracked installation is missing and can be restored." << "Install" << ""
-            << true;
-    QTest::newRow("installed") << Setup::installed << "Installed" << ""
+    QTest::newRow("not installed") << Setup::notInstalled << "Not Installed"
+                                   << ""
+                                   << "This tracked installation is missing and can be restored."
+                                   << "Install"
+                                   << "" << true;
+    QTest::newRow("installed") << Setup::installed << "Installed"
+                               << ""
                                << "This agent can discover Quillstem CLI expertise automatically."
-                               << "Reinstall" << "" << true;
+                               << "Reinstall"
+                               << "" << true;
     QTest::newRow("update available")
             << Setup::updateAvailable << "Update Available"
             << "This managed copy differs from the skill bundled with the current Quillstem "
                "build."
-            << "Update to the skill bundled with this Quillstem build." << "Update" << "" << true;
-    QTest::newRow("conflict") << Setup::conflict << "Conflict" << "A different skill exists at "
+            << "Update to the skill bundled with this Quillstem build."
+            << "Update"
+            << "" << true;
+    QTest::newRow("conflict") << Setup::conflict << "Conflict"
+                              << "A different skill exists at "
                               << "A different skill is present; replacement requires "
                                  "confirmation."
-                              << "Replace…" << "" << true;
-    QTest::newRow("unavailable") << Setup::unavailable << "Unavailable" << ""
-                                 << "This build does not include the bundled skill." << "" << ""
-                                 << false;
+                              << "Replace…"
+                              << "" << true;
+    QTest::newRow("unavailable") << Setup::unavailable << "Unavailable"
+                                 << ""
+                                 << "This build does not include the bundled skill."
+                                 << ""
+                                 << "" << false;
     QTest::newRow("storage error")
-            << Setup::storageError << "Installed" << ""
-            << "This agent can discover Quillstem CLI expertise automatically." << "Reinstall"
+            << Setup::storageError << "Installed"
+            << ""
+            << "This agent can discover Quillstem CLI expertise automatically."
+            << "Reinstall"
             << "Quillstem could not read its saved agent skill installations." << false;
 }
 
@@ -265,9 +276,9 @@ void TestSettingsAgentSkillSection::itemStates()
         QCOMPARE(state->text(), stateButton);
     QCOMPARE(m_harness->shown(QStringLiteral("skillListMessage")), !listMessage.isEmpty());
     if (!listMessage.isEmpty())
-        QCOMPARE(m_harness->find<SettingsCardMessage>(QStringLiteral("skillListMessage"))
-                         ->message(),
-                 listMessage);
+        QCOMPARE(
+                m_harness->find<SettingsCardMessage>(QStringLiteral("skillListMessage"))->message(),
+                listMessage);
     auto *add = m_harness->find<QPushButton>(QStringLiteral("addSkillButton"));
     QCOMPARE(add->text(), QStringLiteral("Add Installation…"));
     QVERIFY(!SettingsLookStyle::isProminent(add));
@@ -471,7 +482,8 @@ void TestSettingsAgentSkillSection::removalAsksFirst()
     button(id, QStringLiteral("removeSkillButton"))->click();
     QTRY_COMPARE(fixture().confirmations, QStringList{removeTitle});
     QCOMPARE(fixture().confirmationMessages.constFirst(),
-             QStringLiteral("Quillstem will remove its managed skill at ") + fixture().claudeFolder()
+             QStringLiteral("Quillstem will remove its managed skill at ")
+                     + fixture().claudeFolder()
                      + QStringLiteral(", if present, and stop tracking this location. If you "
                                       "added files to that folder, Quillstem names them and asks "
                                       "before deleting them."));
@@ -548,10 +560,10 @@ void TestSettingsAgentSkillSection::twoLocations()
     QWidget *second = m_harness->block(items.at(1).id());
     QVERIFY(first->mapTo(m_harness->pane(), QPoint()).y()
             < second->mapTo(m_harness->pane(), QPoint()).y());
-    auto *firstDivider = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"),
-                                                              first);
-    auto *secondDivider = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"),
-                                                               second);
+    auto *firstDivider
+            = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"), first);
+    auto *secondDivider
+            = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"), second);
     QVERIFY(!firstDivider->isVisibleTo(first));
     QVERIFY(secondDivider->isVisibleTo(second));
     QCOMPARE(secondDivider->leadingInset(), 14.0);

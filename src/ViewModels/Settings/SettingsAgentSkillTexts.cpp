@@ -40,19 +40,7 @@ SettingsAgentSkillTexts::TargetLook SettingsAgentSkillTexts::targetLook(Target t
 
 Pill SettingsAgentSkillTexts::itemPill(const AgentSkillInstallationState &state)
 {
-    switch (state.kind) {
-    case Kind::unavailable:
-        return {QStringLiteral("Unavailable"), Tint::orange};
-    case Kind::notInstalled:
-        return {QStringLiteral("Not Installed"), Tint::secondary};
-    case Kind::installed:
-        return {QStringLiteral("Installed"), Tint::green};
-    case Kind::updateAvailable:
-        return {QStringLiteral("Update Available"), Tint::blue};
-    case Kind::conflict:
-        break;
-    }
-    return {QStringLiteral("Conflict"), Tint::orange};
+    return installationPill(state.kind);
 }
 
 std::optional<Message> SettingsAgentSkillTexts::itemStateMessage(
@@ -113,8 +101,7 @@ std::optional<Button> SettingsAgentSkillTexts::itemStateButton(
 
 Pill SettingsAgentSkillTexts::emptyListPill(bool isSkillAvailable)
 {
-    return isSkillAvailable ? Pill{QStringLiteral("Not Installed"), Tint::secondary}
-                            : Pill{QStringLiteral("Unavailable"), Tint::orange};
+    return installationPill(isSkillAvailable ? Kind::notInstalled : Kind::unavailable);
 }
 
 std::optional<Message> SettingsAgentSkillTexts::listMessage(

@@ -15,19 +15,7 @@ QString SettingsAgentsTexts::controlSubtitle(bool allowsCommandLineControl)
 
 Pill SettingsAgentsTexts::launcherPill(const CommandLineToolInstallationState &state)
 {
-    switch (state.kind) {
-    case Kind::unavailable:
-        return {QStringLiteral("Unavailable"), Tint::orange};
-    case Kind::notInstalled:
-        return {QStringLiteral("Not Installed"), Tint::secondary};
-    case Kind::installed:
-        return {QStringLiteral("Installed"), Tint::green};
-    case Kind::updateAvailable:
-        return {QStringLiteral("Update Available"), Tint::blue};
-    case Kind::conflict:
-        break;
-    }
-    return {QStringLiteral("Conflict"), Tint::orange};
+    return installationPill(state.kind);
 }
 
 QString SettingsAgentsTexts::launcherStatusLabel(const CommandLineToolInstallationState &state,

@@ -40,6 +40,26 @@ struct Button
     bool operator==(const Button &) const = default;
 };
 
+// The launcher and every skill location read the same way by what is at their place; Kind is
+// either installation state's enumeration.
+template<typename Kind>
+[[nodiscard]] Pill installationPill(Kind kind)
+{
+    switch (kind) {
+    case Kind::unavailable:
+        return {QStringLiteral("Unavailable"), Tint::orange};
+    case Kind::notInstalled:
+        return {QStringLiteral("Not Installed"), Tint::secondary};
+    case Kind::installed:
+        return {QStringLiteral("Installed"), Tint::green};
+    case Kind::updateAvailable:
+        return {QStringLiteral("Update Available"), Tint::blue};
+    case Kind::conflict:
+        break;
+    }
+    return {QStringLiteral("Conflict"), Tint::orange};
+}
+
 // The red row that shows a failure's own description.
 [[nodiscard]] inline Message errorMessage(const QString &text)
 {

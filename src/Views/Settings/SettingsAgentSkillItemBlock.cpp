@@ -92,21 +92,13 @@ void SettingsAgentSkillItemBlock::display(const AgentSkillInstallationItem &item
     const SettingsStatusLook::Pill pill = itemPill(item.state);
     m_pill->set(pill.title, SettingsLookStyle::color(pill.tint, palette()));
 
-    const std::optional<SettingsStatusLook::Message> note = itemStateMessage(item.state);
-    if (note) {
-        m_stateMessage->setSymbol(note->symbol, SettingsLookStyle::color(note->tint, palette()));
-        m_stateMessage->setMessage(note->text);
-    }
-    m_stateMessageDivider->setVisible(note.has_value());
-    m_stateMessage->setVisible(note.has_value());
-    if (item.errorMessage) {
-        const SettingsStatusLook::Message error
-                = SettingsStatusLook::errorMessage(*item.errorMessage);
-        m_error->setSymbol(error.symbol, SettingsLookStyle::color(error.tint, palette()));
-        m_error->setMessage(error.text);
-    }
-    m_errorDivider->setVisible(item.errorMessage.has_value());
-    m_error->setVisible(item.errorMessage.has_value());
+    SettingsLookStyle::showMessage(
+            m_stateMessageDivider, m_stateMessage, itemStateMessage(item.state));
+    SettingsLookStyle::showMessage(
+            m_errorDivider,
+            m_error,
+            item.errorMessage ? std::optional(SettingsStatusLook::errorMessage(*item.errorMessage))
+                              : std::nullopt);
 
     m_actionRow->setLabel(itemStatusLabel(item.state, item.isWorking));
     m_busy->setVisible(item.isWorking);

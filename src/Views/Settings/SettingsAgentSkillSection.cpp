@@ -125,15 +125,10 @@ void SettingsAgentSkillSection::redraw()
             it = m_blocks.erase(it);
     }
 
-    const std::optional<SettingsStatusLook::Message> message
-            = listMessage(m_settings->storageErrorMessage(), m_settings->errorMessage());
-    if (message) {
-        m_listMessage->setSymbol(message->symbol,
-                                 SettingsLookStyle::color(message->tint, palette()));
-        m_listMessage->setMessage(message->text);
-    }
-    m_listMessageDivider->setVisible(message.has_value());
-    m_listMessage->setVisible(message.has_value());
+    SettingsLookStyle::showMessage(
+            m_listMessageDivider,
+            m_listMessage,
+            listMessage(m_settings->storageErrorMessage(), m_settings->errorMessage()));
     content << m_listMessageDivider << m_listMessage << m_addDivider << m_addRow;
     SettingsLookStyle::apply(m_addButton,
                              addButton(items.isEmpty(), m_settings->canAddInstallation()));
@@ -178,7 +173,7 @@ void SettingsAgentSkillSection::pressStateButton(QUuid id)
     if (item->state.kind == AgentSkillInstallationState::Kind::conflict)
         askReplacement(id);
     else
-        SettingsTask::start(install(id, false));
+        SettingsTask::start(change(Change::install, id, false));
 }
 
 void SettingsAgentSkillSection::pressRemove(QUuid id)
@@ -189,7 +184,7 @@ void SettingsAgentSkillSection::pressRemove(QUuid id)
     const QPointer<SettingsAgentSkillSection> self(this);
     const bool remove = m_confirm(this, confirmation);
     if (self && remove)
-        SettingsTask::start(this->remove(id, false));
+        SettingsTask::start(change(Change::remove, id, false));
 }
 
 void SettingsAgentSkillSection::askReplacement(QUuid id)
@@ -200,7 +195,7 @@ void SettingsAgentSkillSection::askReplacement(QUuid id)
     const QPointer<SettingsAgentSkillSection> self(this);
     const bool replace = m_confirm(this, confirmation);
     if (self && replace)
-        SettingsTask::start(install(id, true));
+        SettingsTask::start(change(Change::install, id, true));
 }
 
 std::optional<QString> SettingsAgentSkillSection::locationOf(const QUuid &id) const
@@ -239,38 +234,29 @@ QCoro::Task<> SettingsAgentSkillSection::addInChosenFolder()
     co_await add(AgentSkillInstallationTarget::other, folder);
 }
 
-QCoro::Task<> SettingsAgentSkillSection::install(QUuid id, bool confirmReplacement)
+QCoro::Task<> SettingsAgentSkillSection::change(Change change, QUuid id, bool confirmed)
 {
     const QPointer<SettingsAgentSkillSection> self(this);
     const QPointer<AgentSkillSettingsModel> settings = m_settings;
     if (!settings)
         co_return;
-    const AgentSkillChangeResult result = co_await settings->install(id, confirmReplacement);
+    QCoro::Task<AgentSkillChangeResult> work = change == Change::install
+            ? settings->install(id, confirmed)
+            : settings->removeInstallation(id, confirmed);
+    const AgentSkillChangeResult result = co_await std::move(work);
     if (!self || result.kind != AgentSkillChangeResult::Kind::confirmationRequired)
         co_return;
-    const SettingsConfirmation confirmation{
-            userFilesTitle,
-            userFilesUpdateMessage(locationOf(id), result.userFiles),
-            QStringLiteral("Update")};
-    const bool confirmed = m_confirm(this, confirmation);
-    if (self && confirmed)
-        co_await install(id, true);
-}
-
-QCoro::Task<> SettingsAgentSkillSection::remove(QUuid id, bool confirmRemoval)
-{
-    const QPointer<SettingsAgentSkillSection> self(this);
-    const QPointer<AgentSkillSettingsModel> settings = m_settings;
-    if (!settings)
-        co_return;
-    const AgentSkillChangeResult result = co_await settings->removeInstallation(id, confirmRemoval);
-    if (!self || result.kind != AgentSkillChangeResult::Kind::confirmationRequired)
-        co_return;
-    const SettingsConfirmation confirmation{
-            userFilesTitle,
-            userFilesRemovalMessage(locationOf(id), result.userFiles),
-            QStringLiteral("Remove")};
-    const bool confirmed = m_confirm(this, confirmation);
-    if (self && confirmed)
-        co_await remove(id, true);
+    // Files a user added inside a managed folder: nothing changed, and the user is told which
+    // files the change would delete before it is made.
+    const std::optional<QString> location = locationOf(id);
+    const SettingsConfirmation confirmation = change == Change::install
+            ? SettingsConfirmation{userFilesTitle,
+                                   userFilesUpdateMessage(location, result.userFiles),
+                                   QStringLiteral("Update")}
+            : SettingsConfirmation{userFilesTitle,
+                                   userFilesRemovalMessage(location, result.userFiles),
+                                   QStringLiteral("Remove")};
+    const bool accepted = m_confirm(this, confirmation);
+    if (self && accepted)
+        co_await this->change(change, id, true);
 }

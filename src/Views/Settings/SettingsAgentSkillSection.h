@@ -49,8 +49,10 @@ private:
 
     QCoro::Task<> add(AgentSkillInstallationTarget target, std::optional<QUrl> parentDirectory);
     QCoro::Task<> addInChosenFolder();
-    QCoro::Task<> install(QUuid id, bool confirmReplacement);
-    QCoro::Task<> remove(QUuid id, bool confirmRemoval);
+    enum class Change { install, remove };
+    // An install (update, reinstall, replacement) or a removal of one location; confirmed, it
+    // may replace what is there or delete files a user added.
+    QCoro::Task<> change(Change change, QUuid id, bool confirmed);
 
     QPointer<AgentSkillSettingsModel> m_settings;
     SettingsConfirmation::Ask m_confirm;

@@ -115,17 +115,11 @@ void SettingsLauncherSection::redraw()
 
     const QList<SettingsStatusLook::Message> messages
             = SettingsAgentsTexts::launcherMessages(state, m_settings->errorMessage());
-    for (int slot = 0; slot < messageSlots; ++slot) {
-        const bool shown = slot < messages.size();
-        if (shown) {
-            const SettingsStatusLook::Message &message = messages.at(slot);
-            m_messages.at(slot)->setSymbol(message.symbol,
-                                           SettingsLookStyle::color(message.tint, palette()));
-            m_messages.at(slot)->setMessage(message.text);
-        }
-        m_messageDividers.at(slot)->setVisible(shown);
-        m_messages.at(slot)->setVisible(shown);
-    }
+    for (int slot = 0; slot < messageSlots; ++slot)
+        SettingsLookStyle::showMessage(m_messageDividers.at(slot),
+                                       m_messages.at(slot),
+                                       slot < messages.size() ? std::optional(messages.at(slot))
+                                                              : std::nullopt);
 
     m_actionRow->setLabel(SettingsAgentsTexts::launcherStatusLabel(
             state, working, m_preferences->allowsCommandLineControl()));

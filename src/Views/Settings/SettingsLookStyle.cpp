@@ -1,5 +1,7 @@
 #include "SettingsLookStyle.h"
 
+#include "SettingsUI/SettingsCardDivider.h"
+#include "SettingsUI/SettingsCardMessage.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "Views/Settings/SystemColors.h"
 
@@ -80,4 +82,16 @@ void SettingsLookStyle::markDestructive(QPushButton *button)
     palette.setColor(QPalette::Active, QPalette::ButtonText, SystemColors::red);
     palette.setColor(QPalette::Inactive, QPalette::ButtonText, SystemColors::red);
     button->setPalette(palette);
+}
+
+void SettingsLookStyle::showMessage(SettingsCardDivider *divider,
+                                    SettingsCardMessage *row,
+                                    const std::optional<SettingsStatusLook::Message> &message)
+{
+    if (message) {
+        row->setSymbol(message->symbol, color(message->tint, row->palette()));
+        row->setMessage(message->text);
+    }
+    divider->setVisible(message.has_value());
+    row->setVisible(message.has_value());
 }
