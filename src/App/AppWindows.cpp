@@ -14,6 +14,7 @@
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPresenting.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
 #include "Views/WindowControlling.h"
 
@@ -85,8 +86,8 @@ AppWindowTable AppWindowTable::standard()
     table.set<WindowControlling>(
             AppWindows::settings,
             [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {
-                return std::make_shared<SettingsWindowController>(
-                        settingsWindowModels(context), SettingsWindowController::emptyAgentsPane);
+                return std::make_shared<SettingsWindowController>(settingsWindowModels(context),
+                                                                  SettingsAgentsPane::make);
             });
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
         return std::make_shared<LogWindowController>(context.logStore);

@@ -12,8 +12,9 @@ QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal
 QPainterPath roundedRect(const QRectF &rect, qreal radius);
 QPainterPath disc(QPointF center, qreal radius);
 QPainterPath segment(QPointF from, QPointF to);
-// Closed outlines that several symbols share: a shield and a folder with its tab.
+// The filled outline of a shield filling the box.
 QPainterPath shield();
+// The closed outline of a folder with its tab.
 QPainterPath folder();
 
 } // namespace SymbolPaths
