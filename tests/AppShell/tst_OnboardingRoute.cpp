@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 // The onboarding window as the application builds it from its own table, with the other windows
@@ -22,7 +23,9 @@ private Q_SLOTS:
 
 void TestOnboardingRoute::firstLaunchFinishingAndReplay()
 {
+    // Still frames, as in the gallery; set for this test alone.
     qputenv("QUILLSTEM_REDUCE_MOTION", "1");
+    const auto restore = qScopeGuard([] { qunsetenv("QUILLSTEM_REDUCE_MOTION"); });
     AppShellFixture fixture;
     std::shared_ptr<OnboardingWindowController> onboarding;
     AppEnvironment environment = fixture.environment();
@@ -58,7 +61,6 @@ void TestOnboardingRoute::firstLaunchFinishingAndReplay()
     QVERIFY(window->isVisible());
     QCOMPARE(onboarding->flowModel()->step(), OnboardingStep::welcome);
     QVERIFY(!onboarding->didFinish());
-    qunsetenv("QUILLSTEM_REDUCE_MOTION");
 }
 
 QS_REGISTER_TEST(TestOnboardingRoute);

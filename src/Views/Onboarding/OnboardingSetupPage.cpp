@@ -441,6 +441,7 @@ void OnboardingSetupPage::refresh()
     const std::optional<QString> error = m_model->errorMessage();
     m_error->setVisible(error.has_value());
     m_errorText->setText(error.value_or(QString()));
+    m_error->setAccessibleName(error.value_or(QString()));
 
     // The toolchain.
     const std::optional<XcodeInstallation> xcode = m_model->selectedXcode();

@@ -53,7 +53,8 @@ OnboardingWindowController::OnboardingWindowController(
 
 OnboardingWindowController::~OnboardingWindowController()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     m_window->removeEventFilter(this);
 }
 
