@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppShellFixture.h"
 #include "App/AppWindows.h"
+#include "AppShellFixture.h"
 #include "Platform/LinuxWorkspace.h"
 #include "Services/RunCoordinator.h"
 #include "SocketRoundTrip.h"

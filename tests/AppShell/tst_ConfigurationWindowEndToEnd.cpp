@@ -76,8 +76,8 @@ void TestConfigurationWindowEndToEnd::savedAndRunFromTheWindow()
     QVERIFY(save->isVisible() && save->isEnabled());
     save->click();
     QVERIFY(!model->isDraft());
-    const std::optional<RunnerConfiguration> saved = app.coordinator->configurationStore()
-                                                             ->activeConfiguration();
+    const std::optional<RunnerConfiguration> saved
+            = app.coordinator->configurationStore()->activeConfiguration();
     QVERIFY(saved);
     QCOMPARE(saved->name, QStringLiteral("SampleApp \u2014 iPhone 16"));
     QCOMPARE(saved->destination.name, QStringLiteral("iPhone 16"));
