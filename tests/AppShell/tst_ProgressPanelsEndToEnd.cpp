@@ -43,8 +43,9 @@ void TestProgressPanelsEndToEnd::failingBuildsShowTheirOriginsPanel()
     const QStringList messages{
             QStringLiteral("cannot find 'greeting' in scope"),
             QStringLiteral("missing return in closure expected to return 'some Scene'")};
-    const QJsonArray errors{error(QStringLiteral("SampleApp/ContentView.swift"), 12, messages.at(0)),
-                            error(QStringLiteral("SampleApp/SampleAppApp.swift"), 4, messages.at(1))};
+    const QJsonArray errors{
+            error(QStringLiteral("SampleApp/ContentView.swift"), 12, messages.at(0)),
+            error(QStringLiteral("SampleApp/SampleAppApp.swift"), 4, messages.at(1))};
     QVERIFY(app.root.setSampleSection(QStringLiteral("build"),
                                       QJsonObject{{QStringLiteral("errors"), errors}}));
     AppCoordinator *coordinator = app.launch();
@@ -120,4 +121,3 @@ void TestProgressPanelsEndToEnd::failingBuildsShowTheirOriginsPanel()
 
 QS_REGISTER_TEST(TestProgressPanelsEndToEnd);
 #include "tst_ProgressPanelsEndToEnd.moc"
-
