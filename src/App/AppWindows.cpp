@@ -5,7 +5,6 @@
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
-#include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
@@ -65,7 +64,7 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
 {
     auto model = std::make_unique<ConfigurationEditorModel>(
             context.configurationStore,
-            ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+            ConfigurationEditorServices::standard(context.openPanel, context.systemPaths));
     ConfigurationWindowController::Actions actions;
     actions.run = context.actions.bind(&AppActions::startInteractiveRun);
     actions.stop = context.actions.bind(&AppActions::stopOperation);
