@@ -6,7 +6,6 @@
 #include "App/WindowContext.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
-#include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowController.h"
@@ -54,7 +53,7 @@ std::unique_ptr<ConfigurationEditorModel> editorModel(const WindowContext &conte
 {
     return std::make_unique<ConfigurationEditorModel>(
             context.configurationStore,
-            ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+            ConfigurationEditorServices::standard(context.openPanel, context.systemPaths));
 }
 
 std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
