@@ -33,11 +33,12 @@ struct ManagerFixture
     int setChanges = 0;
     std::unique_ptr<SimulatorManagerModel> model;
 
-    explicit ManagerFixture(std::optional<QString> initialDeviceIdentifier = std::nullopt)
+    explicit ManagerFixture(std::optional<QString> initialDeviceIdentifier = std::nullopt,
+                            QString preferredPlatform = QStringLiteral("iOS Simulator"))
     {
         service.catalog = SampleSimulators::catalog();
         model = std::make_unique<SimulatorManagerModel>(SampleSimulators::xcode(),
-                                                        QStringLiteral("iOS Simulator"),
+                                                        std::move(preferredPlatform),
                                                         std::move(initialDeviceIdentifier),
                                                         &store,
                                                         &service,

@@ -85,8 +85,8 @@ private Q_SLOTS:
         if (toolFails)
             fixture.service.deletionError = toolFailure(refused);
         if (listingFails)
-            fixture.service.scriptedListings = {std::unexpected(SimulatorCatalogError::command(
-                    toolFailure(listingDown)))};
+            fixture.service.scriptedListings
+                    = {std::unexpected(SimulatorCatalogError::command(toolFailure(listingDown)))};
 
         QCOMPARE(fixture.remove(proUDID), result);
         QCOMPARE(fixture.service.deletions, QStringList{proUDID});

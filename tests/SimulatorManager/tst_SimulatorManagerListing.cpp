@@ -38,20 +38,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QStringList all{oldUDID, strandedUDID, fifteenUDID, proUDID};
-        QTest::newRow("first load, nothing asked: first listed") << "" << "" << "" << all << oldUDID;
-        QTest::newRow("first load asks for a listed one") << proUDID << "" << "" << all << proUDID;
-        QTest::newRow("first load asks for one not listed")
-                << ghost << "" << "" << all << oldUDID;
+        QTest::newRow("first load, nothing asked: first listed") << ""
+                                                                 << ""
+                                                                 << "" << all << oldUDID;
+        QTest::newRow("first load asks for a listed one") << proUDID << ""
+                                                          << "" << all << proUDID;
+        QTest::newRow("first load asks for one not listed") << ghost << ""
+                                                            << "" << all << oldUDID;
         QTest::newRow("requested one listed wins over the previous")
                 << "" << fifteenUDID << proUDID << all << proUDID;
         QTest::newRow("requested one gone: previous kept")
                 << "" << fifteenUDID << ghost << all << fifteenUDID;
         QTest::newRow("requested and previous gone: first listed")
-                << "" << fifteenUDID << ghost << QStringList{strandedUDID, proUDID}
-                << strandedUDID;
+                << "" << fifteenUDID << ghost << QStringList{strandedUDID, proUDID} << strandedUDID;
         QTest::newRow("empty listing: nothing") << "" << fifteenUDID << "" << QStringList{} << "";
-        QTest::newRow("UDIDs compare exactly")
-                << "" << "" << proUDID.toLower() << all << oldUDID;
+        QTest::newRow("UDIDs compare exactly") << ""
+                                               << "" << proUDID.toLower() << all << oldUDID;
     }
 
     void selectionAfterAListing()
@@ -156,8 +158,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeFails");
         QTest::addColumn<QString>("error");
         QTest::newRow("the listing fails") << false << "CoreSimulator is down.";
-        QTest::newRow("the store cannot save the reconciliation")
-                << true << "disk full";
+        QTest::newRow("the store cannot save the reconciliation") << true << "disk full";
     }
 
     void failedListingKeepsWhatIsShown()
@@ -287,11 +288,11 @@ private Q_SLOTS:
         QTest::newRow("the selected simulator's type when supported")
                 << proUDID << ios184 << iPhone16Pro;
         QTest::newRow("only watch types: the first of them") << fifteenUDID << watch110 << watch46;
-        QTest::newRow("selected type unsupported: first iPhone")
-                << proUDID << ios175 << iPhone15;
+        QTest::newRow("selected type unsupported: first iPhone") << proUDID << ios175 << iPhone15;
         QTest::newRow("nothing selected: first iPhone, not the iPad before it")
                 << "" << ios184 << iPhone15;
-        QTest::newRow("unknown runtime: none") << proUDID << "com.example.none" << "";
+        QTest::newRow("unknown runtime: none") << proUDID << "com.example.none"
+                                               << "";
     }
 
     void suggestedDeviceType()
@@ -303,8 +304,7 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         fixture.model->setSelectedDeviceID(selected.isEmpty() ? std::nullopt
                                                               : std::optional(selected));
-        const std::optional<SimulatorDeviceType> type
-                = fixture.model->suggestedDeviceType(runtime);
+        const std::optional<SimulatorDeviceType> type = fixture.model->suggestedDeviceType(runtime);
         QCOMPARE(type ? type->identifier : QString(), expected);
     }
 

@@ -52,8 +52,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         const QString name = QStringLiteral("Enter a name for the simulator.");
-        const QString choose = QStringLiteral(
-                "Choose an available runtime and compatible device type.");
+        const QString choose
+                = QStringLiteral("Choose an available runtime and compatible device type.");
         const QString review = QStringLiteral("Refresh and review the simulator list before "
                                               "trying another create or duplicate.");
         QTest::newRow("blank name first, even with a review pending")
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::newRow("blank name first, even while loading")
                 << "" << ios184 << iPhone16 << false << true << name;
         QTest::newRow("unavailable runtime") << "X" << ios160 << iPhone15 << true << true << choose;
-        QTest::newRow("unknown runtime") << "X" << "com.example" << iPhone16 << false << false
-                                         << choose;
+        QTest::newRow("unknown runtime") << "X"
+                                         << "com.example" << iPhone16 << false << false << choose;
         QTest::newRow("type the runtime does not support")
                 << "X" << ios175 << iPhone16 << true << false << choose;
         QTest::newRow("review before busy") << "X" << ios184 << iPhone16 << true << true << review;
@@ -112,8 +112,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reviewPending");
         QTest::addColumn<QString>("error");
         QTest::newRow("blank name before a missing source")
-                << "  " << QStringLiteral("GONE") << true
-                << "Enter a name for the simulator.";
+                << "  " << QStringLiteral("GONE") << true << "Enter a name for the simulator.";
         QTest::newRow("source no longer listed")
                 << "Copy" << QStringLiteral("GONE") << true
                 << "The selected simulator is no longer available. Refresh the list and try "
@@ -183,8 +182,8 @@ private Q_SLOTS:
     {
         ManagerFixture fixture;
         QVERIFY(fixture.load());
-        fixture.service.scriptedListings = {fixture.service.catalog,
-                                            std::unexpected(listingFailure())};
+        fixture.service.scriptedListings
+                = {fixture.service.catalog, std::unexpected(listingFailure())};
         QCOMPARE(fixture.create(QStringLiteral("Team Phone")), true);
         QCOMPARE(fixture.model->statusMessage(), QStringLiteral("Created Team Phone."));
         QCOMPARE(fixture.model->errorMessage(),
@@ -219,7 +218,7 @@ private Q_SLOTS:
             fixture.service.mutationError = SimulatorMutationExecutionError::notStarted(
                     cancelled ? CommandRunnerError::cancelled(command)
                               : CommandRunnerError::unableToLaunch(
-                                        command, QStringLiteral("No such file or directory")));
+                                      command, QStringLiteral("No such file or directory")));
         QCOMPARE(fixture.create(QStringLiteral("Team Phone")), false);
         QCOMPARE(fixture.model->errorMessage(),
                  error.isEmpty() ? std::nullopt : std::optional(error));
@@ -237,8 +236,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("finding");
 
         QTest::newRow("one new, its name in another case")
-                << QList<SimulatorDevice>{madeSimulator(ours, QStringLiteral("team PHONE"))}
-                << ours << "";
+                << QList<SimulatorDevice>{madeSimulator(ours, QStringLiteral("team PHONE"))} << ours
+                << "";
         QTest::newRow("one new that reports no device type")
                 << QList<SimulatorDevice>{madeSimulator(
                            ours, QStringLiteral("Team Phone"), ios184, std::nullopt)}
@@ -246,16 +245,18 @@ private Q_SLOTS:
         QTest::newRow("two new with the name")
                 << QList<SimulatorDevice>{madeSimulator(ours, QStringLiteral("Team Phone")),
                                           madeSimulator(second, QStringLiteral("Team Phone"))}
-                << "" << "found more than one new matching simulator";
+                << ""
+                << "found more than one new matching simulator";
         QTest::newRow("nothing new") << QList<SimulatorDevice>{} << ""
                                      << "did not find one new matching simulator";
         QTest::newRow("new on another runtime")
                 << QList<SimulatorDevice>{madeSimulator(ours, QStringLiteral("Team Phone"), ios175)}
-                << "" << "did not find one new matching simulator";
-        QTest::newRow("new of another device type")
-                << QList<SimulatorDevice>{madeSimulator(
-                           ours, QStringLiteral("Team Phone"), ios184, iPhone15)}
-                << "" << "did not find one new matching simulator";
+                << ""
+                << "did not find one new matching simulator";
+        QTest::newRow("new of another device type") << QList<SimulatorDevice>{madeSimulator(
+                ours, QStringLiteral("Team Phone"), ios184, iPhone15)}
+                                                    << ""
+                                                    << "did not find one new matching simulator";
     }
 
     void uncertainCreate()
@@ -323,8 +324,8 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const SimulatorCatalog before = fixture.model->catalog();
         fixture.service.mutationError = lostAnswer();
-        fixture.service.scriptedListings = {fixture.service.catalog,
-                                            std::unexpected(listingFailure())};
+        fixture.service.scriptedListings
+                = {fixture.service.catalog, std::unexpected(listingFailure())};
         QCOMPARE(fixture.create(QStringLiteral("Team Phone")), false);
         QCOMPARE(fixture.model->errorMessage(),
                  QStringLiteral("Quillstem could not confirm whether the simulator creation "
@@ -377,8 +378,8 @@ private Q_SLOTS:
         fixture.service.catalog.devices << madeSimulator(theirs, QStringLiteral("Team Phone"));
         fixture.service.mutationError = lostAnswer();
         if (oursLeft)
-            fixture.service.devicesLeftByMutation = {
-                    madeSimulator(ours, QStringLiteral("Team Phone"))};
+            fixture.service.devicesLeftByMutation
+                    = {madeSimulator(ours, QStringLiteral("Team Phone"))};
         QCOMPARE(fixture.create(QStringLiteral("Team Phone")), oursLeft);
         QCOMPARE(fixture.model->requiresMutationReview(), !oursLeft);
         if (oursLeft)

@@ -137,7 +137,8 @@ QList<RunnerConfiguration> SimulatorManagerModel::affectedConfigurations(
             && configuration.destination.identifier == device.udid)
             affected.append(configuration);
     }
-    StandardOrder::sortBy(affected, [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    StandardOrder::sortBy(affected,
+                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
     return affected;
 }
 
@@ -155,9 +156,8 @@ QString SimulatorManagerModel::deletionMessage(const SimulatorDevice &device) co
     message += QStringLiteral("\n\nThe following Quillstem configuration");
     if (affected.size() != 1)
         message += QLatin1Char('s');
-    message += QStringLiteral(
-                       " will keep this destination as unavailable until you choose a "
-                       "replacement: ")
+    message += QStringLiteral(" will keep this destination as unavailable until you choose a "
+                              "replacement: ")
             + names.join(QStringLiteral(", ")) + QLatin1Char('.');
     return message;
 }

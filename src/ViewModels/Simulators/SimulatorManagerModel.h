@@ -49,8 +49,8 @@ class SimulatorManagerModel : public QObject
     Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage WRITE setErrorMessage NOTIFY
                        errorMessageChanged)
-    Q_PROPERTY(std::optional<QString> statusMessage READ statusMessage WRITE setStatusMessage
-                       NOTIFY statusMessageChanged)
+    Q_PROPERTY(std::optional<QString> statusMessage READ statusMessage WRITE setStatusMessage NOTIFY
+                       statusMessageChanged)
     Q_PROPERTY(int simulatorLifecycleRevision READ simulatorLifecycleRevision NOTIFY
                        simulatorLifecycleRevisionChanged)
     Q_PROPERTY(bool requiresMutationReview READ requiresMutationReview NOTIFY
@@ -59,14 +59,15 @@ class SimulatorManagerModel : public QObject
 public:
     // Lists nothing yet; follows the coordinator's lifecycle changes from now on. Every
     // collaborator is required.
-    SimulatorManagerModel(XcodeInstallation xcode,
-                          std::optional<QString> preferredPlatform,
-                          std::optional<QString> initialDeviceIdentifier,
-                          ConfigurationStore *configurationStore,
-                          SimulatorManaging *simulatorService,
-                          SimulatorDestinationLifecycleCoordinating *destinationLifecycleCoordinator,
-                          std::function<void()> simulatorSetChanged,
-                          QObject *parent = nullptr);
+    SimulatorManagerModel(
+            XcodeInstallation xcode,
+            std::optional<QString> preferredPlatform,
+            std::optional<QString> initialDeviceIdentifier,
+            ConfigurationStore *configurationStore,
+            SimulatorManaging *simulatorService,
+            SimulatorDestinationLifecycleCoordinating *destinationLifecycleCoordinator,
+            std::function<void()> simulatorSetChanged,
+            QObject *parent = nullptr);
     ~SimulatorManagerModel() override;
 
     const SimulatorCatalog &catalog() const { return m_catalog; }

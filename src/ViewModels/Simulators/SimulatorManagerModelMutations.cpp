@@ -322,8 +322,7 @@ std::optional<SimulatorManagerError> SimulatorManagerModel::reserveForDeletion(
     // An earlier deletion whose outcome stayed unknown left the simulator unavailable; deleting
     // it again is how the user settles that, so its unavailability must not block the retry.
     const auto &invalidations = m_store->snapshot().simulatorDestinationInvalidations;
-    if (const auto mark = invalidations.constFind(device.udid);
-        mark != invalidations.cend()
+    if (const auto mark = invalidations.constFind(device.udid); mark != invalidations.cend()
         && *mark == SimulatorDestinationInvalidationKind::deletionUnconfirmed)
         m_coordinator->restoreSimulatorDestination(device.udid);
     if (!m_coordinator->reserveSimulatorDestinationForDeletion(device.udid))
@@ -359,8 +358,7 @@ QCoro::Task<bool> SimulatorManagerModel::runDelete(Self self,
         QCoro::Task<bool> finishing = finishDeletion(self, device, std::nullopt, stopToken);
         result = co_await std::move(finishing);
     } else {
-        QCoro::Task<bool> settling
-                = settleFailedDeletion(self, device, deleted.error(), stopToken);
+        QCoro::Task<bool> settling = settleFailedDeletion(self, device, deleted.error(), stopToken);
         result = co_await std::move(settling);
     }
     if (!self)
