@@ -1,5 +1,6 @@
 #include "SymbolImages.h"
 
+#include "App/SimulatorSymbolShapes.h"
 #include "App/SymbolPaths.h"
 #include "App/WindowSymbolShapes.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
@@ -372,6 +373,7 @@ const QHash<QString, ShapeMaker> &shapes()
     };
     static const bool merged = [] {
         table.insert(windowSymbolShapes());
+        table.insert(simulatorSymbolShapes());
         return true;
     }();
     Q_UNUSED(merged);

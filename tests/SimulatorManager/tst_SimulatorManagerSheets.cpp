@@ -15,7 +15,8 @@ const QString bare = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-99-0
 // The sample set, plus a runtime that supports only iPhone 16 Pro and one that supports nothing.
 void addRuntimes(FakeSimulatorService &service)
 {
-    service.catalog.runtimes.prepend(runtime(ios26, QStringLiteral("iOS 26.0"), true, {iPhone16Pro}));
+    service.catalog.runtimes.prepend(
+            runtime(ios26, QStringLiteral("iOS 26.0"), true, {iPhone16Pro}));
     service.catalog.runtimes.append(runtime(bare, QStringLiteral("iOS 99.0"), true, {}));
 }
 
@@ -37,12 +38,16 @@ private Q_SLOTS:
         QTest::newRow("the selected simulator's type")
                 << proUDID << "iOS Simulator" << true << "iPhone 16 Pro" << ios184 << iPhone16Pro;
         QTest::newRow("nothing selected: the first iPhone")
-                << "" << "iOS" << true << "iPhone 15" << ios184 << iPhone15;
+                << ""
+                << "iOS" << true << "iPhone 15" << ios184 << iPhone15;
         QTest::newRow("watch platform, only watch types")
-                << "" << "watchOS Simulator" << true << "Apple Watch Series 10 (46mm)" << watch110
+                << ""
+                << "watchOS Simulator" << true << "Apple Watch Series 10 (46mm)" << watch110
                 << watch46;
-        QTest::newRow("no available runtime")
-                << "" << "iOS Simulator" << false << "New Simulator" << "" << "";
+        QTest::newRow("no available runtime") << ""
+                                              << "iOS Simulator" << false << "New Simulator"
+                                              << ""
+                                              << "";
     }
 
     void proposedDraft()
@@ -82,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("the type's name in another case counts as edited")
                 << "iphone 15" << ios26 << "iphone 15" << iPhone16Pro;
         QTest::newRow("runtime without types: no type, the name stays")
-                << "iPhone 15" << bare << "iPhone 15" << "";
+                << "iPhone 15" << bare << "iPhone 15"
+                << "";
     }
 
     void runtimeChange()
@@ -121,7 +127,8 @@ private Q_SLOTS:
                 << true << QList<RunDestination>{mac, watch, phone} << 0 << "watchOS Simulator"
                 << "";
         QTest::newRow("nothing selected, no simulator listed")
-                << true << QList<RunDestination>{mac} << -1 << "" << "";
+                << true << QList<RunDestination>{mac} << -1 << ""
+                << "";
         QTest::newRow("no Xcode: no manager") << false << QList<RunDestination>{phone} << 0 << ""
                                               << "";
     }
@@ -153,8 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         using Tone = SimulatorManagerTexts::StateTone;
         QTest::newRow("booted") << "Booted" << true << Tone::booted << "iOS 18.4 · Booted";
-        QTest::newRow("booted in any case") << "bOOTED" << true << Tone::booted
-                                            << "iOS 18.4 · bOOTED";
+        QTest::newRow("booted in any case")
+                << "bOOTED" << true << Tone::booted << "iOS 18.4 · bOOTED";
         QTest::newRow("shut down") << "Shutdown" << true << Tone::other << "iOS 18.4 · Shutdown";
         QTest::newRow("unavailable, though booted")
                 << "Booted" << false << Tone::unavailable << "iOS 18.4 · Unavailable";

@@ -11,8 +11,9 @@ bool supports(const SimulatorCatalog &catalog,
               const QString &deviceTypeID)
 {
     const QList<SimulatorDeviceType> types = catalog.deviceTypesSupportedByRuntime(runtimeID);
-    return std::ranges::any_of(
-            types, [&](const SimulatorDeviceType &type) { return type.identifier == deviceTypeID; });
+    return std::ranges::any_of(types, [&](const SimulatorDeviceType &type) {
+        return type.identifier == deviceTypeID;
+    });
 }
 
 } // namespace

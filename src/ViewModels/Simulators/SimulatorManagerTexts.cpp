@@ -42,8 +42,8 @@ QString usageMessage(const QList<RunnerConfiguration> &configurations)
         names.append(configuration.name);
     return QStringLiteral("Used by ") + QString::number(configurations.size())
             + QStringLiteral(" Quillstem configuration")
-            + (configurations.size() == 1 ? QString() : QStringLiteral("s"))
-            + QStringLiteral(": ") + names.join(QStringLiteral(", "))
+            + (configurations.size() == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(": ")
+            + names.join(QStringLiteral(", "))
             + QStringLiteral(". Deleting it keeps those configurations intact but marks their "
                              "destination unavailable.");
 }
