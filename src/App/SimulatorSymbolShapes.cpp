@@ -19,10 +19,7 @@ QPainterPath phoneSlash()
 {
     const QPainterPath slash = segment(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
     // A gap on both sides of the stroke keeps it readable over the outline.
-    return phoneOutline()
-            .subtracted(stroked(slash, 4.2))
-            .united(stroked(slash, 1.7))
-            .simplified();
+    return phoneOutline().subtracted(stroked(slash, 4.2)).united(stroked(slash, 1.7)).simplified();
 }
 
 QPainterPath rectangleStack()

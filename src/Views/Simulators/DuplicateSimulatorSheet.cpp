@@ -31,11 +31,12 @@ DuplicateSimulatorSheet::DuplicateSimulatorSheet(std::shared_ptr<SimulatorManage
     form->addRow(QStringLiteral("New Name"), m_name);
     body()->addLayout(form);
 
-    auto *warning = new SettingsText(QStringLiteral("Duplicating can copy installed apps, settings, "
-                                                    "and local data, and may use additional disk "
-                                                    "space."),
-                                     SettingsStyle::calloutFont(),
-                                     SettingsText::Tone::secondary);
+    auto *warning
+            = new SettingsText(QStringLiteral("Duplicating can copy installed apps, settings, "
+                                              "and local data, and may use additional disk "
+                                              "space."),
+                               SettingsStyle::calloutFont(),
+                               SettingsText::Tone::secondary);
     warning->setObjectName(QStringLiteral("duplicateSimulatorWarning"));
     auto *note = new QHBoxLayout;
     note->setContentsMargins(22, 0, 22, 12);

@@ -28,8 +28,7 @@ class NoticePanel : public QWidget
 public:
     explicit NoticePanel(const QColor &tint)
         : m_tint(tint)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -166,9 +165,8 @@ SimulatorManagerDetail::PropertyRow SimulatorManagerDetail::addPropertyRow(QLayo
     }
     row.row = new QWidget;
     auto *title = new SettingsText(label, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
-    row.value = new SettingsText(QString(),
-                                 monospaced ? FormStyle::monospacedFont(12)
-                                            : SettingsStyle::calloutFont());
+    row.value = new SettingsText(
+            QString(), monospaced ? FormStyle::monospacedFont(12) : SettingsStyle::calloutFont());
     row.value->setObjectName(QStringLiteral("simulatorProperty")
                              + QString(label).remove(QLatin1Char(' ')));
     row.value->setSelectable(true);

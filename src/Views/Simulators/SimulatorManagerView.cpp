@@ -88,7 +88,10 @@ SimulatorManagerView::SimulatorManagerView(std::shared_ptr<SimulatorManagerModel
     layout->addWidget(line);
     layout->addWidget(bottomBar());
 
-    connect(m_model.get(), &SimulatorManagerModel::changed, this, &SimulatorManagerView::refreshView);
+    connect(m_model.get(),
+            &SimulatorManagerModel::changed,
+            this,
+            &SimulatorManagerView::refreshView);
     connect(m_model.get(),
             &SimulatorManagerModel::catalogChanged,
             this,
@@ -113,9 +116,8 @@ QWidget *SimulatorManagerView::sidebar()
         if (item)
             m_model->setSelectedDeviceID(item->data(Qt::UserRole).toString());
     });
-    m_noSimulators = new SimulatorPlaceholder(QStringLiteral("iphone.slash"),
-                                              QStringLiteral("No Simulators"),
-                                              QString());
+    m_noSimulators = new SimulatorPlaceholder(
+            QStringLiteral("iphone.slash"), QStringLiteral("No Simulators"), QString());
     m_noSimulators->setObjectName(QStringLiteral("simulatorNoSimulators"));
     m_sidebarStack = new QStackedWidget;
     m_sidebarStack->setObjectName(QStringLiteral("simulatorSidebar"));
@@ -260,12 +262,11 @@ void SimulatorManagerView::showEvent(QShowEvent *event)
     if (m_model->didLoad())
         return;
     m_model->setDidLoad(true);
-    SimulatorModelTask::run(m_model,
-                            m_model->refresh(m_model->initialDeviceIdentifier(),
-                                             false,
-                                             m_loadStop.get_token()),
-                            this,
-                            {});
+    SimulatorModelTask::run(
+            m_model,
+            m_model->refresh(m_model->initialDeviceIdentifier(), false, m_loadStop.get_token()),
+            this,
+            {});
 }
 
 void SimulatorManagerView::reject()
@@ -330,15 +331,19 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
         if (m_deleteAlert == alert)
             m_deleteAlert = nullptr;
     });
-    connect(alert, &QMessageBox::buttonClicked, this, [this, remove, device](QAbstractButton *button) {
-        if (button != remove)
-            return;
-        m_isDeleteInFlight = true;
-        refreshView();
-        SimulatorModelTask::run(m_model, m_model->deleteSimulator(device), this, [this](bool) {
-            m_isDeleteInFlight = false;
-            refreshView();
-        });
-    });
+    connect(alert,
+            &QMessageBox::buttonClicked,
+            this,
+            [this, remove, device](QAbstractButton *button) {
+                if (button != remove)
+                    return;
+                m_isDeleteInFlight = true;
+                refreshView();
+                SimulatorModelTask::run(
+                        m_model, m_model->deleteSimulator(device), this, [this](bool) {
+                            m_isDeleteInFlight = false;
+                            refreshView();
+                        });
+            });
     alert->open();
 }

@@ -12,8 +12,8 @@ SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
                                            QWidget *parent)
     : QWidget(parent)
 {
-    auto *symbol = new SettingsSymbolImage(
-            symbolName, SettingsStyle::secondaryColor(palette()), 36);
+    auto *symbol
+            = new SettingsSymbolImage(symbolName, SettingsStyle::secondaryColor(palette()), 36);
     m_title = new SettingsText(title, SettingsStyle::systemFont(17, QFont::DemiBold));
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
     m_description = new SettingsText(

@@ -30,7 +30,8 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     auto *name = new SettingsText(title, SettingsStyle::systemFont(17, QFont::DemiBold));
     name->setObjectName(QStringLiteral("sheetTitle"));
     name->setMaximumLineCount(2);
-    auto *caption = new SettingsText(subtitle, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
+    auto *caption
+            = new SettingsText(subtitle, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
     caption->setObjectName(QStringLiteral("sheetSubtitle"));
     auto *header = new QVBoxLayout;
     header->setContentsMargins(22, 20, 22, 16);
@@ -49,8 +50,9 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     auto *errorLayout = new QHBoxLayout(m_errorLine);
     errorLayout->setContentsMargins(22, 0, 22, 12);
     errorLayout->setSpacing(6);
-    errorLayout->addWidget(new SettingsSymbolImage(
-                                   QStringLiteral("exclamationmark.triangle.fill"), SystemColors::red, 13),
+    errorLayout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
+                                                   SystemColors::red,
+                                                   13),
                            0,
                            Qt::AlignTop);
     errorLayout->addWidget(m_errorText, 1);
