@@ -31,13 +31,13 @@ struct ManagerFixture
     FakeSimulatorService service;
     FakeLifecycleCoordinator coordinator;
     int setChanges = 0;
-    std::unique_ptr<SimulatorManagerModel> model;
+    std::shared_ptr<SimulatorManagerModel> model;
 
     explicit ManagerFixture(std::optional<QString> initialDeviceIdentifier = std::nullopt,
                             QString preferredPlatform = QStringLiteral("iOS Simulator"))
     {
         service.catalog = SampleSimulators::catalog();
-        model = std::make_unique<SimulatorManagerModel>(SampleSimulators::xcode(),
+        model = std::make_shared<SimulatorManagerModel>(SampleSimulators::xcode(),
                                                         std::move(preferredPlatform),
                                                         std::move(initialDeviceIdentifier),
                                                         &store,
