@@ -54,14 +54,12 @@ class SimulatorManagerViewTest : public QObject
         explicit Shown(std::optional<QString> initial = proUDID)
             : fixture(std::move(initial))
             , view(fixture.model)
-        {
-        }
+        { }
 
         bool open()
         {
-            QuillstemTest::GalleryWriter::showAtSize(&view,
-                                                     SimulatorManagerView::idealWidth,
-                                                     SimulatorManagerView::idealHeight);
+            QuillstemTest::GalleryWriter::showAtSize(
+                    &view, SimulatorManagerView::idealWidth, SimulatorManagerView::idealHeight);
             return QuillstemTest::waitUntil(
                     [&] { return fixture.model->didLoad() && !fixture.model->isLoading(); });
         }
@@ -103,8 +101,8 @@ private Q_SLOTS:
         Shown shown(std::nullopt);
         shown.fixture.service.catalog.devices.clear();
         shown.fixture.service.holdsListings = true;
-        QuillstemTest::GalleryWriter::showAtSize(&shown.view, SimulatorManagerView::idealWidth,
-                                                 SimulatorManagerView::idealHeight);
+        QuillstemTest::GalleryWriter::showAtSize(
+                &shown.view, SimulatorManagerView::idealWidth, SimulatorManagerView::idealHeight);
         QTRY_COMPARE(shown.fixture.service.heldCount, 1);
         // While loading the list stays blank and Done stays usable.
         auto *sidebar = child<QStackedWidget>(&shown.view, "simulatorSidebar");
@@ -312,8 +310,11 @@ private Q_SLOTS:
         child<QPushButton>(shown.view.deleteAlert(), "simulatorDeleteConfirm")->click();
         QTRY_COMPARE(shown.fixture.service.heldCount, 1);
         QVERIFY(shown.view.isDeleteInFlight());
-        for (const char *name : {"simulatorDone", "simulatorRefresh", "simulatorCreate",
-                                 "simulatorDeleteButton", "simulatorDuplicateButton"})
+        for (const char *name : {"simulatorDone",
+                                 "simulatorRefresh",
+                                 "simulatorCreate",
+                                 "simulatorDeleteButton",
+                                 "simulatorDuplicateButton"})
             QVERIFY2(!button(&shown.view, name)->isEnabled(), name);
         shown.view.reject();
         QVERIFY(shown.view.isVisible());

@@ -164,7 +164,7 @@ QWidget *SimulatorManagerView::bottomBar()
     layout->setSpacing(10);
     layout->addWidget(m_progress);
     layout->addWidget(m_errorSymbol);
-    layout->addWidget(m_statusLine, 1);
+    layout->addWidget(m_statusLine, 1, Qt::AlignVCenter);
     layout->addSpacing(12);
     layout->addWidget(m_refresh);
     layout->addWidget(m_create);

@@ -2,9 +2,23 @@
 
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+
+QLabel *centredLabel(const QString &text, const QFont &font)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
 
 SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
                                            const QString &title,
@@ -14,12 +28,13 @@ SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
 {
     auto *symbol
             = new SettingsSymbolImage(symbolName, SettingsStyle::secondaryColor(palette()), 36);
-    m_title = new SettingsText(title, SettingsStyle::systemFont(17, QFont::DemiBold));
+    m_title = centredLabel(title, SettingsStyle::systemFont(17, QFont::DemiBold));
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
-    m_description = new SettingsText(
-            description, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
+    m_description = centredLabel(description, SettingsStyle::bodyFont());
     m_description->setObjectName(QStringLiteral("placeholderDescription"));
-    m_description->setMaximumWidth(260);
+    QPalette secondary = m_description->palette();
+    secondary.setColor(QPalette::WindowText, SettingsStyle::secondaryColor(secondary));
+    m_description->setPalette(secondary);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -27,8 +42,8 @@ SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
     layout->addStretch(1);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    layout->addWidget(m_title);
+    layout->addWidget(m_description);
     layout->addStretch(1);
 }
 

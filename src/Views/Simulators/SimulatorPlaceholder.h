@@ -3,8 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class SettingsSymbolImage;
-class SettingsText;
+class QLabel;
 
 // What stands in a column with nothing to show: a large faint symbol, a title and one line of
 // explanation, centred.
@@ -23,6 +22,6 @@ public:
     void setDescription(const QString &description);
 
 private:
-    SettingsText *m_title;
-    SettingsText *m_description;
+    QLabel *m_title;
+    QLabel *m_description;
 };
