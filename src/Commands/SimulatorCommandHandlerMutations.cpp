@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // "8-4-4-4-12" hexadecimal digits in either case, as upper-case text.
@@ -56,6 +58,21 @@ QuillstemCommandResponse madeSimulatorResponse(const QuillstemCommandRequest &re
     return response;
 }
 
+// The new simulator's name of a create or clone ("simulator create requires a nonempty name."),
+// checked like every name a user gives.
+std::expected<QString, ServiceError> newSimulatorName(const QuillstemCommandRequest &request,
+                                                      const QString &verb)
+{
+    const std::optional<QString> name = SelectionResolvers::trimmedReference(request.simulatorName);
+    if (!name)
+        return std::unexpected(ServiceError::invalidArguments(
+                QStringLiteral("simulator %1 requires a nonempty name.").arg(verb)));
+    if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::simulator);
+        !checked)
+        return std::unexpected(ServiceError::invalidArguments(checked.error().description()));
+    return *name;
+}
+
 } // namespace
 
 QCoro::Task<QuillstemCommandResponse> SimulatorCommandHandler::createSimulator(
@@ -99,13 +116,9 @@ SimulatorCommandHandler::prepareSimulatorCreate(QuillstemCommandRequest request)
     if (request.simulatorSourceIdentifier)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("simulator create does not accept a clone source.")));
-    const std::optional<QString> name = SelectionResolvers::trimmedReference(request.simulatorName);
+    const std::expected<QString, ServiceError> name = newSimulatorName(request, u"create"_s);
     if (!name)
-        co_return std::unexpected(ServiceError::invalidArguments(
-                QStringLiteral("simulator create requires a nonempty name.")));
-    if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::simulator);
-        !checked)
-        co_return std::unexpected(ServiceError::invalidArguments(checked.error().description()));
+        co_return std::unexpected(name.error());
 
     const auto listed = co_await listedSimulators(request);
     if (!listed)
@@ -159,13 +172,9 @@ SimulatorCommandHandler::prepareSimulatorClone(QuillstemCommandRequest request)
     if (request.simulatorRuntimeReference || request.simulatorDeviceTypeReference)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("simulator clone preserves the source runtime and device type.")));
-    const std::optional<QString> name = SelectionResolvers::trimmedReference(request.simulatorName);
+    const std::expected<QString, ServiceError> name = newSimulatorName(request, u"clone"_s);
     if (!name)
-        co_return std::unexpected(ServiceError::invalidArguments(
-                QStringLiteral("simulator clone requires a nonempty name.")));
-    if (const auto checked = NameRules::checkNewName(*name, NameRules::Subject::simulator);
-        !checked)
-        co_return std::unexpected(ServiceError::invalidArguments(checked.error().description()));
+        co_return std::unexpected(name.error());
 
     const auto listed = co_await listedSimulators(request);
     if (!listed)

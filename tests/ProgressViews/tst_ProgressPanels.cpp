@@ -87,6 +87,7 @@ private Q_SLOTS:
     void panelsAreNamedAndFloat();
     void theRunPanelsButtonsReachTheFollower();
     void theCloseButtonStopsTheFollowing();
+    void noWindowIsMadeUntilAPanelShows();
     void theTableBuildsBothPanels();
     void gallery_data();
     void gallery();
@@ -154,6 +155,33 @@ void TestProgressPanels::theCloseButtonStopsTheFollowing()
     QVERIFY(!panels.run.follower()->currentOperationID());
     panels.run.update(context.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
     QVERIFY(!panels.run.window()->isVisible());
+}
+
+void TestProgressPanels::noWindowIsMadeUntilAPanelShows()
+{
+    const auto panelWindows = [] {
+        int count = 0;
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            count += qobject_cast<const RunProgressPanelWindow *>(widget) != nullptr;
+        return count;
+    };
+    Panels panels;
+    panels.preference = RunProgressPresentation::never;
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    panels.run.update(context.operation.id, RunnerActivity::building(), {}, {});
+    panels.commandLine.present(context);
+    QCOMPARE(panelWindows(), 0);
+
+    // Made late, the window shows what the model already holds.
+    panels.preference = RunProgressPresentation::always;
+    panels.fixture.appendLines(failedBuild);
+    panels.run.update(context.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
+    QCOMPARE(panelWindows(), 1);
+    QVERIFY(panels.run.window()->isVisible());
+    auto *tryAgain = panels.run.window()->findChild<QPushButton *>(u"tryAgainButton"_qs);
+    QVERIFY(tryAgain);
+    QVERIFY(!tryAgain->isHidden());
 }
 
 void TestProgressPanels::theTableBuildsBothPanels()

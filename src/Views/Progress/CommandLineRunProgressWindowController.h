@@ -25,7 +25,8 @@ public:
                                            QuillstemPreferences *preferences,
                                            RunProgressPanelFollower::Environment environment);
     // The window is "commandLineRunProgressPanel", its content "commandLineRunProgressView".
-    CommandLineRunProgressView *view() const { return m_view; }
+    // Makes the window and its view if they were not made yet.
+    CommandLineRunProgressView *view();
 
 private:
     CommandLineRunProgressView *m_view = nullptr;

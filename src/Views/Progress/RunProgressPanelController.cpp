@@ -16,21 +16,46 @@ RunProgressPanelController::~RunProgressPanelController()
     m_window.reset();
 }
 
-void RunProgressPanelController::attach(std::unique_ptr<RunProgressPanelWindow> window,
+void RunProgressPanelController::attach(WindowBuilder buildWindow,
                                         RunProgressPanelFollower::Kind kind,
                                         RunLogStore *logStore,
                                         RunProgressPanelFollower::Environment environment)
 {
-    m_window = std::move(window);
+    m_buildWindow = std::move(buildWindow);
     environment.diagnostics = [store = QPointer<RunLogStore>(logStore)] {
         return store ? store->diagnostics() : QList<BuildDiagnostic>{};
     };
     m_follower = std::make_unique<RunProgressPanelFollower>(
-            kind, m_model.get(), m_window->surface(), std::move(environment));
-    QObject::connect(m_window.get(),
-                     &RunProgressPanelWindow::closedByUser,
-                     m_follower.get(),
-                     &RunProgressPanelFollower::windowClosed);
+            kind, m_model.get(), surface(), std::move(environment));
+}
+
+RunProgressPanelWindow *RunProgressPanelController::window()
+{
+    if (!m_window) {
+        m_window = m_buildWindow();
+        QObject::connect(m_window.get(),
+                         &RunProgressPanelWindow::closedByUser,
+                         m_follower.get(),
+                         &RunProgressPanelFollower::windowClosed);
+    }
+    return m_window.get();
+}
+
+RunProgressPanelFollower::Surface RunProgressPanelController::surface()
+{
+    // The follower lives no longer than this controller.
+    RunProgressPanelFollower::Surface surface;
+    surface.isVisible = [this] {
+        return m_window && m_window->isVisible();
+    };
+    surface.show = [this] {
+        window()->showPanel();
+    };
+    surface.orderOut = [this] {
+        if (m_window)
+            m_window->hide();
+    };
+    return surface;
 }
 
 void RunProgressPanelController::present(const RunnerOperationContext &context)

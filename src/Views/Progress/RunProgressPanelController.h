@@ -3,6 +3,7 @@
 #include "ViewModels/Progress/RunProgressPanelFollower.h"
 #include "Views/Progress/RunProgressPresenting.h"
 
+#include <functional>
 #include <memory>
 
 class RunLogStore;
@@ -12,6 +13,10 @@ class RunProgressViewModel;
 // What both progress panels share: the model their view shows, the panel window, and the
 // follower that decides when the panel shows and hides. The router's calls go straight to the
 // follower; each panel adds only its view and window.
+//
+// Both panels exist from the application's start, but most sessions never show one: the window
+// and its view are made the first time the panel shows (or window() is asked for), so an idle
+// application carries no widget tree for them.
 class RunProgressPanelController : public RunProgressPresenting
 {
 public:
@@ -24,21 +29,27 @@ public:
                 const std::optional<QString> &failureMessage) override;
     void dismiss() override;
 
-    RunProgressPanelWindow *window() const { return m_window.get(); }
+    // Makes the window and its view if they were not made yet.
+    RunProgressPanelWindow *window();
     RunProgressPanelFollower *follower() const { return m_follower.get(); }
     RunProgressViewModel *model() const { return m_model.get(); }
 
 protected:
     RunProgressPanelController();
 
-    // Takes the panel holding the view and lets a follower of that kind drive it; the
-    // environment's diagnostics are read from the log store.
-    void attach(std::unique_ptr<RunProgressPanelWindow> window,
+    using WindowBuilder = std::function<std::unique_ptr<RunProgressPanelWindow>()>;
+
+    // Lets a follower of that kind drive the panel `buildWindow` makes when it is first needed;
+    // the environment's diagnostics are read from the log store.
+    void attach(WindowBuilder buildWindow,
                 RunProgressPanelFollower::Kind kind,
                 RunLogStore *logStore,
                 RunProgressPanelFollower::Environment environment);
 
 private:
+    RunProgressPanelFollower::Surface surface();
+
+    WindowBuilder m_buildWindow;
     std::unique_ptr<RunProgressViewModel> m_model;
     std::unique_ptr<RunProgressPanelWindow> m_window;
     std::unique_ptr<RunProgressPanelFollower> m_follower;

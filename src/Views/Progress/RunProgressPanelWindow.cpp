@@ -34,21 +34,6 @@ void RunProgressPanelWindow::showPanel()
         activateWindow();
 }
 
-RunProgressPanelFollower::Surface RunProgressPanelWindow::surface()
-{
-    RunProgressPanelFollower::Surface surface;
-    surface.isVisible = [this] {
-        return isVisible();
-    };
-    surface.show = [this] {
-        showPanel();
-    };
-    surface.orderOut = [this] {
-        hide();
-    };
-    return surface;
-}
-
 void RunProgressPanelWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ViewModels/Progress/RunProgressPanelFollower.h"
-
 #include <QWidget>
 
 // The floating window of a progress panel: it stays above ordinary windows, takes its size from
@@ -18,8 +16,6 @@ public:
 
     // In front, centred when it was hidden; made the active window only when it may take focus.
     void showPanel();
-    // This window as a panel follower reaches it.
-    RunProgressPanelFollower::Surface surface();
 
 Q_SIGNALS:
     // The user closed the window (not the panel's own hiding).

@@ -1,7 +1,11 @@
 #include "RunProgressWindowController.h"
 
+#include "Services/QuillstemPreferences.h"
+#include "Services/RunLogStore.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressView.h"
+
+#include <QPointer>
 
 RunProgressWindowController::RunProgressWindowController(
         RunLogStore *logStore,
@@ -28,15 +32,28 @@ RunProgressWindowController::RunProgressWindowController(
     viewActions.openDiagnostic = [this](const BuildDiagnostic &diagnostic) {
         follower()->openDiagnostic(diagnostic);
     };
-    m_view = new RunProgressView(model(), logStore, preferences, std::move(viewActions));
-    m_view->setObjectName(QStringLiteral("runProgressView"));
-    auto window
-            = std::make_unique<RunProgressPanelWindow>(QStringLiteral("Quillstem Build Progress"),
-                                                       RunProgressPanelWindow::Focus::takesFocus,
-                                                       m_view);
-    window->setObjectName(QStringLiteral("runProgressPanel"));
-    attach(std::move(window),
+    // Made later, when the stores may be gone already.
+    auto buildWindow = [this,
+                        store = QPointer<RunLogStore>(logStore),
+                        preferences = QPointer<QuillstemPreferences>(preferences),
+                        viewActions = std::move(viewActions)] {
+        m_view = new RunProgressView(model(), store.data(), preferences.data(), viewActions);
+        m_view->setObjectName(QStringLiteral("runProgressView"));
+        auto window = std::make_unique<RunProgressPanelWindow>(
+                QStringLiteral("Quillstem Build Progress"),
+                RunProgressPanelWindow::Focus::takesFocus,
+                m_view);
+        window->setObjectName(QStringLiteral("runProgressPanel"));
+        return window;
+    };
+    attach(std::move(buildWindow),
            RunProgressPanelFollower::Kind::interactive,
            logStore,
            std::move(environment));
+}
+
+RunProgressView *RunProgressWindowController::view()
+{
+    window();
+    return m_view;
 }

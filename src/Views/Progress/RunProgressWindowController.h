@@ -32,7 +32,8 @@ public:
                                 Actions actions,
                                 RunProgressPanelFollower::Environment environment);
     // The window is "runProgressPanel", its content "runProgressView".
-    RunProgressView *view() const { return m_view; }
+    // Makes the window and its view if they were not made yet.
+    RunProgressView *view();
 
 private:
     RunProgressView *m_view = nullptr;
