@@ -234,21 +234,34 @@ QCoro::Task<> SimulatorManagerModel::runRefresh(Self self,
     self->setLoading(false);
 }
 
-QCoro::Task<SimulatorManagerModel::ListingResult> SimulatorManagerModel::reload(
-        Self self, std::optional<QString> selectingDeviceIdentifier, std::stop_token stopToken)
+QCoro::Task<SimulatorManagerModel::CatalogListing> SimulatorManagerModel::list(
+        Self self, std::stop_token stopToken)
 {
     if (!self)
         co_return std::unexpected(SimulatorListingError::cancelled());
     SimulatorManaging *service = self->m_simulatorService;
     QCoro::Task<SimulatorManaging::CatalogResult> listing
             = service->simulatorCatalog(self->m_xcode, stopToken);
-    const SimulatorManaging::CatalogResult listed = co_await std::move(listing);
+    SimulatorManaging::CatalogResult listed = co_await std::move(listing);
     if (!self)
         co_return std::unexpected(SimulatorListingError::cancelled());
     if (!listed)
         co_return std::unexpected(SimulatorListingError::listing(listed.error()));
     // A listing that outlived its task is dropped, so a closed sheet's load changes nothing.
     if (stopToken.stop_requested())
+        co_return std::unexpected(SimulatorListingError::cancelled());
+    SimulatorCatalog catalog = std::move(*listed);
+    co_return catalog;
+}
+
+QCoro::Task<SimulatorManagerModel::ListingResult> SimulatorManagerModel::reload(
+        Self self, std::optional<QString> selectingDeviceIdentifier, std::stop_token stopToken)
+{
+    QCoro::Task<CatalogListing> listing = list(self, stopToken);
+    const CatalogListing listed = co_await std::move(listing);
+    if (!listed)
+        co_return std::unexpected(listed.error());
+    if (!self)
         co_return std::unexpected(SimulatorListingError::cancelled());
     if (const auto applied = self->applyCatalog(*listed, selectingDeviceIdentifier); !applied)
         co_return std::unexpected(SimulatorListingError::storage(applied.error()));

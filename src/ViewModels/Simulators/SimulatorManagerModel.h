@@ -141,6 +141,7 @@ private:
     using Self = QPointer<SimulatorManagerModel>;
     using WriteError = PrivateFiles::WriteError;
     using ListingResult = std::expected<void, SimulatorListingError>;
+    using CatalogListing = std::expected<SimulatorCatalog, SimulatorListingError>;
 
     // What an uncertain create or duplicate should have left behind.
     struct Expectation
@@ -155,6 +156,8 @@ private:
         std::optional<QString> deviceTypeIdentifier;
     };
 
+    // Lists now; a listing that outlived its stopped task counts as cancelled.
+    static QCoro::Task<CatalogListing> list(Self self, std::stop_token stopToken);
     // The listing's failure or a store that could not save its reconciliation.
     static QCoro::Task<ListingResult> reload(Self self,
                                              std::optional<QString> selectingDeviceIdentifier,
@@ -190,9 +193,11 @@ private:
                                             Expectation expectation,
                                             QString underlyingFailure,
                                             QSet<QString> existingUDIDs);
-    // The UDIDs a new simulator must not have: a fresh listing's and the catalog's.
-    static QCoro::Task<std::expected<QSet<QString>, SimulatorListingError>> existingUDIDs(
-            Self self, std::stop_token stopToken);
+    // Sets isWorking and clears the lines, then answers the UDIDs a new simulator must not
+    // have: a fresh listing's and the catalog's. None, with isWorking cleared again and the
+    // listing's failure shown, when the listing fails.
+    static QCoro::Task<std::optional<QSet<QString>>> beginMutation(Self self,
+                                                                   std::stop_token stopToken);
 
     static QCoro::Task<bool> runDelete(Self self,
                                        SimulatorDevice device,

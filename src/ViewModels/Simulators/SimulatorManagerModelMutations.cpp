@@ -108,22 +108,10 @@ QCoro::Task<bool> SimulatorManagerModel::runCreate(Self self,
         co_return self->refuse(SimulatorManagerError::mutationReviewRequired());
     if (self->isBusy())
         co_return false;
-    self->setWorking(true);
-    self->setErrorMessage(std::nullopt);
-    self->setStatusMessage(std::nullopt);
-
-    QCoro::Task<std::expected<QSet<QString>, SimulatorListingError>> reading
-            = existingUDIDs(self, stopToken);
-    const std::expected<QSet<QString>, SimulatorListingError> existing
-            = co_await std::move(reading);
-    if (!self)
+    QCoro::Task<std::optional<QSet<QString>>> beginning = beginMutation(self, stopToken);
+    const std::optional<QSet<QString>> existing = co_await std::move(beginning);
+    if (!self || !existing)
         co_return false;
-    if (!existing) {
-        if (!existing.error().isCancellation())
-            self->setErrorMessage(existing.error().description());
-        self->setWorking(false);
-        co_return false;
-    }
 
     SimulatorManaging *service = self->m_simulatorService;
     QCoro::Task<SimulatorManaging::MutationResult> creating = service->createSimulator(
@@ -155,22 +143,10 @@ QCoro::Task<bool> SimulatorManagerModel::runDuplicate(Self self,
         co_return self->refuse(SimulatorManagerError::mutationReviewRequired());
     if (self->isBusy())
         co_return false;
-    self->setWorking(true);
-    self->setErrorMessage(std::nullopt);
-    self->setStatusMessage(std::nullopt);
-
-    QCoro::Task<std::expected<QSet<QString>, SimulatorListingError>> reading
-            = existingUDIDs(self, stopToken);
-    const std::expected<QSet<QString>, SimulatorListingError> existing
-            = co_await std::move(reading);
-    if (!self)
+    QCoro::Task<std::optional<QSet<QString>>> beginning = beginMutation(self, stopToken);
+    const std::optional<QSet<QString>> existing = co_await std::move(beginning);
+    if (!self || !existing)
         co_return false;
-    if (!existing) {
-        if (!existing.error().isCancellation())
-            self->setErrorMessage(existing.error().description());
-        self->setWorking(false);
-        co_return false;
-    }
 
     SimulatorManaging *service = self->m_simulatorService;
     QCoro::Task<SimulatorManaging::MutationResult> cloning
@@ -187,21 +163,24 @@ QCoro::Task<bool> SimulatorManagerModel::runDuplicate(Self self,
     co_return co_await std::move(finishing);
 }
 
-QCoro::Task<std::expected<QSet<QString>, SimulatorListingError>>
-SimulatorManagerModel::existingUDIDs(Self self, std::stop_token stopToken)
+QCoro::Task<std::optional<QSet<QString>>> SimulatorManagerModel::beginMutation(
+        Self self, std::stop_token stopToken)
 {
+    self->setWorking(true);
+    self->setErrorMessage(std::nullopt);
+    self->setStatusMessage(std::nullopt);
     // The last listing on screen may be old: a simulator made meanwhile by someone else must
     // not pass for ours if simctl's answer gets lost.
-    SimulatorManaging *service = self->m_simulatorService;
-    QCoro::Task<SimulatorManaging::CatalogResult> listing
-            = service->simulatorCatalog(self->m_xcode, stopToken);
-    const SimulatorManaging::CatalogResult listed = co_await std::move(listing);
+    QCoro::Task<CatalogListing> listing = list(self, stopToken);
+    const CatalogListing listed = co_await std::move(listing);
     if (!self)
-        co_return std::unexpected(SimulatorListingError::cancelled());
-    if (!listed)
-        co_return std::unexpected(SimulatorListingError::listing(listed.error()));
-    if (stopToken.stop_requested())
-        co_return std::unexpected(SimulatorListingError::cancelled());
+        co_return std::nullopt;
+    if (!listed) {
+        if (!listed.error().isCancellation())
+            self->setErrorMessage(listed.error().description());
+        self->setWorking(false);
+        co_return std::nullopt;
+    }
     QSet<QString> existing;
     for (const SimulatorDevice &device : listed->devices)
         existing.insert(device.udid);
