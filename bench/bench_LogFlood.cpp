@@ -3,9 +3,13 @@
 // over its socket, as an agent drives it. The stand-in replays a 19 MB build log as fast as it
 // can print it. A pinging client on a thread of its own asks "ping" every few milliseconds; the
 // socket's answers come from the main thread, so the worst ping latency is the worst stall of
-// the main thread as a user or an agent would meet it.
+// the main thread as a user or an agent would meet it. A build started over the socket has the
+// command-line progress panel on screen (offscreen), following every piece of the log: the
+// sandbox asks for it with the presentation preference "always".
 //
 // Figures, each with its goal:
+//   - the slowest flooded build, from its start until the status turns idle, beyond the mean of
+//     BM_BarePrint: <= 1 s;
 //   - worst stall while the build floods the log (from its start until the status turns idle),
 //     and around its end (from shortly before the status turns idle until a second after):
 //     <= 50 ms each;
@@ -27,9 +31,11 @@
 #include "Commands/QuillstemSocket.h"
 #include "Models/JsonSupport.h"
 #include "Platform/AppPaths.h"
+#include "Platform/UserDefaults.h"
 #include "SandboxedApplication.h"
 #include "Services/BuildService.h"
 #include "Services/ConfigurationStoreSnapshot.h"
+#include "Services/QuillstemPreferences.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -243,6 +249,12 @@ struct Sandbox
 
         const QString home = folder.filePath(QStringLiteral("home"));
         QDir().mkpath(home);
+        {
+            // The progress panel follows every build, whatever the default becomes.
+            UserDefaults defaults(home + QStringLiteral("/.config/Quillstem/Quillstem.conf"));
+            QuillstemPreferences(&defaults).setRunProgressPresentation(
+                    RunProgressPresentation::always);
+        }
         socketPath = folder.filePath(QStringLiteral("q.sock"));
         QProcessEnvironment extra;
         extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
@@ -350,6 +362,8 @@ void BM_BarePrint(benchmark::State &state)
     QProcessEnvironment environment;
     for (auto entry = command.environment.cbegin(); entry != command.environment.cend(); ++entry)
         environment.insert(entry.key(), entry.value());
+    double total = 0;
+    int count = 0;
     for (auto _ : state) {
         QProcess build;
         build.setProcessEnvironment(environment);
@@ -360,12 +374,17 @@ void BM_BarePrint(benchmark::State &state)
         const Clock::time_point started = Clock::now();
         build.start(command.executableURL.toLocalFile(), command.arguments);
         build.waitForFinished(-1);
-        state.SetIterationTime(milliseconds(Clock::now() - started) / 1e3);
+        const double seconds = milliseconds(Clock::now() - started) / 1e3;
+        state.SetIterationTime(seconds);
         if (build.exitCode() != 0) {
             state.SkipWithError("the bare build failed");
             return;
         }
+        total += seconds;
+        ++count;
     }
+    if (count > 0)
+        s_figures.bareSeconds = total / count;
 }
 BENCHMARK(BM_BarePrint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -536,6 +555,18 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (!s_figures.operations.isEmpty()) {
         std::printf("\n");
+        std::printf("%-72s %8.1f %-3s\n",
+                    "bare print of the same build, mean",
+                    s_figures.bareSeconds * 1e3,
+                    "ms");
+        std::printf("%-72s %8.1f %-3s\n",
+                    "slowest flooded build over the socket, panel shown",
+                    s_figures.floodSeconds * 1e3,
+                    "ms");
+        printFigure("that build beyond the bare print",
+                    (s_figures.floodSeconds - s_figures.bareSeconds) * 1e3,
+                    "ms",
+                    1000);
         printFigure("worst main-thread stall while a build floods 19 MB of log",
                     s_figures.worstWhileFlooding,
                     "ms",

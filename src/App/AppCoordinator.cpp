@@ -242,6 +242,7 @@ WindowContext AppCoordinator::windowContext()
     context.activateApplication = m_environment.activateApplication;
     context.beep = m_environment.beep;
     context.progressPanelSleep = m_environment.progressPanelSleep;
+    context.openPanel = m_environment.openPanel;
     context.actions = actions();
     return context;
 }

@@ -205,6 +205,10 @@ private:
     // By key name; each holds the window the key names.
     std::map<std::string, std::shared_ptr<void>, std::less<>> m_windows;
     std::unique_ptr<RunProgressPresentationCoordinator> m_runProgressPresentationCoordinator;
+    // The operation the run coordinator's activity belongs to. A new operation is published, and
+    // its log begun, before its first activity: until then the activity tells how the previous
+    // one ended, which must not reach the new operation's panel.
+    std::optional<QUuid> m_operationOfActivity;
     std::unique_ptr<StatusItemController> m_statusItemController;
     // Last: stopped and gone before anything its requests reach.
     std::unique_ptr<QuillstemCommandServer> m_commandServer;

@@ -89,6 +89,13 @@ void AppCoordinator::subscribe()
     deliverShowsDockIcon(m_preferences->showsDockIcon());
 
     RunCoordinator *run = runCoordinator();
+    const auto noteOperationOfActivity = [this, run] {
+        const std::optional<RunnerOperation> operation = run->activeOperation();
+        m_operationOfActivity = operation ? std::optional(operation->id) : std::nullopt;
+    };
+    // Before the refresh below, which reads it.
+    connect(run, &RunCoordinator::activityChanged, this, noteOperationOfActivity);
+    noteOperationOfActivity();
     connect(m_configurationStore.get(),
             &ConfigurationStore::snapshotChanged,
             this,
@@ -154,7 +161,8 @@ void AppCoordinator::refreshStatus(const ConfigurationStoreSnapshot &snapshot,
     const std::optional<RunnerOperationContext> &presented = router->presentedContext();
     RunCoordinator *run = runCoordinator();
     const std::optional<RunnerOperationContext> &active = run->activeOperationContext();
-    if (presented && active && active->operation.id == presented->operation.id) {
+    if (presented && active && active->operation.id == presented->operation.id
+        && m_operationOfActivity == active->operation.id) {
         if (RunProgressPresenting *presenter = router->presenter(presented->origin)) {
             presenter->update(presented->operation.id,
                               activity,

@@ -5,6 +5,7 @@
 #include "App/ModalAlertPresenter.h"
 #include "App/X11KeyboardShortcutListener.h"
 #include "Platform/LinuxWorkspace.h"
+#include "Views/Configuration/ConfigurationOpenPanel.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -44,5 +45,6 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
         process.setStandardErrorFile(QProcess::nullDevice());
         return process.startDetached();
     };
+    environment.openPanel = &runConfigurationOpenPanel;
     return environment;
 }

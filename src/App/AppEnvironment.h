@@ -4,6 +4,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/MainBundle.h"
 #include "Platform/SystemPaths.h"
+#include "Services/ProjectSelectionService.h"
 #include "Services/ProjectTrustStore.h"
 
 #include <QProcessEnvironment>
@@ -58,6 +59,9 @@ struct AppEnvironment
     std::function<void()> activateApplication;
     std::function<void(const QString &path)> revealInFileManager;
     DetachedLauncher launchDetached;
+    // The open panels of the configuration window (a project, an Xcode application); without
+    // one every panel answers as if cancelled.
+    ProjectSelectionService::OpenPanel openPanel;
     // The progress panels' wait before hiding themselves; a real one when empty.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> progressPanelSleep;
 

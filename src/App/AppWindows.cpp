@@ -6,13 +6,13 @@
 #include "App/WindowContext.h"
 #include "Services/RunCoordinator.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
-#include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPresenting.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
 #include "Views/Simulators/SimulatorManagerPresenter.h"
 #include "Views/WindowControlling.h"
@@ -66,7 +66,7 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
 {
     auto model = std::make_unique<ConfigurationEditorModel>(
             context.configurationStore,
-            ConfigurationEditorServices::standard(runConfigurationOpenPanel, context.systemPaths));
+            ConfigurationEditorServices::standard(context.openPanel, context.systemPaths));
     ConfigurationWindowController::Actions actions;
     actions.run = context.actions.bind(&AppActions::startInteractiveRun);
     actions.stop = context.actions.bind(&AppActions::stopOperation);
@@ -92,8 +92,8 @@ AppWindowTable AppWindowTable::standard()
     table.set<WindowControlling>(
             AppWindows::settings,
             [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {
-                return std::make_shared<SettingsWindowController>(
-                        settingsWindowModels(context), SettingsWindowController::emptyAgentsPane);
+                return std::make_shared<SettingsWindowController>(settingsWindowModels(context),
+                                                                  SettingsAgentsPane::make);
             });
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
         return std::make_shared<LogWindowController>(context.logStore);

@@ -199,14 +199,7 @@ QPainterPath playPause()
 
 QPainterPath checkmarkShield()
 {
-    QPainterPath shield(QPointF(12, 1.8));
-    shield.cubicTo(14.8, 3.6, 17.4, 4.6, 20.2, 4.9);
-    shield.lineTo(20.2, 11);
-    shield.cubicTo(20.2, 16.2, 16.8, 19.8, 12, 22.2);
-    shield.cubicTo(7.2, 19.8, 3.8, 16.2, 3.8, 11);
-    shield.lineTo(3.8, 4.9);
-    shield.cubicTo(6.6, 4.6, 9.2, 3.6, 12, 1.8);
-    shield.closeSubpath();
+    const QPainterPath shield = SymbolPaths::shield();
     QPainterPath check(QPointF(8, 12));
     check.lineTo(11, 15);
     check.lineTo(16.2, 8.6);

@@ -36,4 +36,17 @@ QPainterPath segment(QPointF from, QPointF to)
     return path;
 }
 
+QPainterPath shield()
+{
+    QPainterPath path(QPointF(12, 1.8));
+    path.cubicTo(14.8, 3.6, 17.4, 4.6, 20.2, 4.9);
+    path.lineTo(20.2, 11);
+    path.cubicTo(20.2, 16.2, 16.8, 19.8, 12, 22.2);
+    path.cubicTo(7.2, 19.8, 3.8, 16.2, 3.8, 11);
+    path.lineTo(3.8, 4.9);
+    path.cubicTo(6.6, 4.6, 9.2, 3.6, 12, 1.8);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace SymbolPaths

@@ -12,5 +12,7 @@ QPainterPath stroked(const QPainterPath &outline, qreal width, const QList<qreal
 QPainterPath roundedRect(const QRectF &rect, qreal radius);
 QPainterPath disc(QPointF center, qreal radius);
 QPainterPath segment(QPointF from, QPointF to);
+// The filled outline of a shield filling the box.
+QPainterPath shield();
 
 } // namespace SymbolPaths

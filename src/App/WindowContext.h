@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/SystemPaths.h"
+#include "Services/ProjectSelectionService.h"
 #include "Services/RunProgressPresentation.h"
 #include "ViewModels/WeakAppActions.h"
 
@@ -63,6 +64,8 @@ struct WindowContext
     std::function<void()> beep;
     // The progress panels' wait before hiding themselves; a real one when empty.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> progressPanelSleep;
+    // The desktop's open panel, for the configuration window's project and Xcode choices.
+    ProjectSelectionService::OpenPanel openPanel;
 
     WeakAppActions actions;
 };

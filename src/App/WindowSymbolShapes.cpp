@@ -2,6 +2,7 @@
 
 #include "App/SymbolPaths.h"
 
+#include <QTransform>
 #include <QtMath>
 
 namespace {
@@ -176,6 +177,119 @@ QPainterPath arrowDownCircle()
     return disc(QPointF(12, 12), 10).subtracted(arrow);
 }
 
+// Scales a drawing about the centre of the box, to sit inside a disc or beside a badge.
+QPainterPath scaledAbout(const QPainterPath &path, QPointF center, qreal factor)
+{
+    QTransform transform;
+    transform.translate(center.x(), center.y());
+    transform.scale(factor, factor);
+    transform.translate(-12, -12);
+    return transform.map(path);
+}
+
+QPainterPath arrowsInDisc()
+{
+    return disc(QPointF(12, 12), 10)
+            .subtracted(scaledAbout(twoCirclingArrows(), QPointF(12, 12), 0.62));
+}
+
+QPainterPath exclamationShield()
+{
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(10.8, 6.5, 2.4, 8), 1.2, 1.2);
+    mark.addEllipse(QPointF(12, 17.6), 1.4, 1.4);
+    return shield().subtracted(mark);
+}
+
+// A globe with a small shield over its lower trailing side, the shield's leading half filled.
+QPainterPath globeWithShield()
+{
+    const QPointF center(10, 10);
+    QPainterPath globe = stroked(disc(center, 7.8), 1.5);
+    QPainterPath meridian;
+    meridian.addEllipse(center, 3.4, 7.8);
+    globe = globe.united(stroked(meridian, 1.3));
+    globe = globe.united(stroked(segment(QPointF(2.4, 10), QPointF(17.6, 10)), 1.3));
+    const QPainterPath badge = scaledAbout(shield(), QPointF(17.5, 17), 0.48);
+    QPainterPath clearance = stroked(badge, 3.2).united(badge);
+    QPainterPath path = globe.subtracted(clearance);
+    QPainterPath leadingHalf;
+    leadingHalf.addRect(QRectF(10, 10, 7.5, 14));
+    path = path.united(stroked(badge, 1.3)).united(badge.intersected(leadingHalf));
+    return path.simplified();
+}
+
+QPainterPath codeBrackets()
+{
+    QPainterPath left(QPointF(8, 6.5));
+    left.lineTo(2.5, 12);
+    left.lineTo(8, 17.5);
+    QPainterPath right(QPointF(16, 6.5));
+    right.lineTo(21.5, 12);
+    right.lineTo(16, 17.5);
+    return stroked(left, 2)
+            .united(stroked(right, 2))
+            .united(stroked(segment(QPointF(14, 4.5), QPointF(10, 19.5)), 2))
+            .simplified();
+}
+
+// Two sheets, the front one over the lower leading corner of the back one.
+QPainterPath documentsOnDocument()
+{
+    const QPainterPath front = roundedRect(QRectF(3.5, 7.5, 11.5, 14), 2.2);
+    const QPainterPath back = stroked(roundedRect(QRectF(9, 2.5, 11.5, 14), 2.2), 1.6);
+    const QPainterPath frontClearance = stroked(front, 3).united(front);
+    return back.subtracted(frontClearance).united(stroked(front, 1.6)).simplified();
+}
+
+QPainterPath boltInDisc()
+{
+    QPainterPath bolt(QPointF(5.5, 12.8));
+    bolt.lineTo(12.3, 7);
+    bolt.lineTo(11.4, 11);
+    bolt.lineTo(18.5, 11.2);
+    bolt.lineTo(11.7, 17);
+    bolt.lineTo(12.6, 13);
+    bolt.closeSubpath();
+    return disc(QPointF(12, 12), 10).subtracted(bolt);
+}
+
+// A head in profile facing the trailing edge, with the folds of a brain inside.
+QPainterPath headWithBrain()
+{
+    QPainterPath head(QPointF(7, 22));
+    head.lineTo(7, 17.5);
+    head.cubicTo(4.2, 15.6, 3, 12.6, 3.2, 9.6);
+    head.cubicTo(3.6, 4.8, 7.6, 2, 12, 2);
+    head.cubicTo(16.4, 2, 19.2, 5, 19.4, 8.6);
+    head.lineTo(21.2, 12.6);
+    head.lineTo(19.4, 13.4);
+    head.lineTo(19.4, 16.2);
+    head.cubicTo(19.4, 17.4, 18.4, 18, 17.2, 18);
+    head.lineTo(15.2, 18);
+    head.lineTo(15.2, 22);
+    QPainterPath brain(QPointF(8.2, 12.8));
+    brain.cubicTo(6, 12.8, 6, 9.6, 7.8, 9.2);
+    brain.cubicTo(7.6, 6.6, 10.6, 5.6, 12, 7);
+    brain.cubicTo(13.6, 5.4, 16.6, 6.6, 16, 9);
+    brain.cubicTo(17.6, 10, 16.8, 12.8, 14.6, 12.8);
+    brain.closeSubpath();
+    return stroked(head, 1.6)
+            .united(stroked(brain, 1.3))
+            .united(stroked(segment(QPointF(11.4, 12.8), QPointF(11.4, 15.4)), 1.3))
+            .simplified();
+}
+
+QPainterPath folderFill()
+{
+    QPainterPath tab(QPointF(2, 6.5));
+    tab.cubicTo(2, 5.4, 2.6, 4.5, 3.8, 4.5);
+    tab.lineTo(9, 4.5);
+    tab.lineTo(11, 7);
+    tab.lineTo(2, 7);
+    tab.closeSubpath();
+    return roundedRect(QRectF(2, 6.5, 20, 13.5), 2).united(tab).simplified();
+}
 } // namespace
 
 QHash<QString, std::function<QPainterPath()>> windowSymbolShapes()
@@ -194,5 +308,13 @@ QHash<QString, std::function<QPainterPath()>> windowSymbolShapes()
             {QStringLiteral("shippingbox.fill"), shippingBox},
             {QStringLiteral("arrow.triangle.2.circlepath"), twoCirclingArrows},
             {QStringLiteral("arrow.down.circle.fill"), arrowDownCircle},
+            {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), arrowsInDisc},
+            {QStringLiteral("exclamationmark.shield.fill"), exclamationShield},
+            {QStringLiteral("network.badge.shield.half.filled"), globeWithShield},
+            {QStringLiteral("chevron.left.forwardslash.chevron.right"), codeBrackets},
+            {QStringLiteral("doc.on.doc"), documentsOnDocument},
+            {QStringLiteral("bolt.horizontal.circle.fill"), boltInDisc},
+            {QStringLiteral("brain.head.profile"), headWithBrain},
+            {QStringLiteral("folder.fill"), folderFill},
     };
 }

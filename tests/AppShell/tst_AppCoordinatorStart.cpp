@@ -20,6 +20,8 @@
 
 using namespace ConfigurationFixtures;
 
+Q_DECLARE_METATYPE(std::optional<RunnerActivity::Kind>)
+
 namespace {
 
 // Saves configurations into the application folder before a coordinator reads it.
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void subscriptionsDeliverTheCurrentStateAtOnce();
     void logTextAloneRefreshesEverything();
     void stateOfTheRouterPresentedOperationOnly();
+    void aNewOperationNeverHearsTheLastOnesActivity_data();
+    void aNewOperationNeverHearsTheLastOnesActivity();
     void onboardingDecision_data();
     void onboardingDecision();
     void dockPresenceFollowsThePreference();
@@ -239,6 +243,63 @@ void TestAppCoordinatorStart::stateOfTheRouterPresentedOperationOnly()
     fixture.windows->events->clear();
     coordinator->logStore()->append(u"after the end\n");
     QVERIFY(fixture.windows->events->isEmpty());
+}
+
+void TestAppCoordinatorStart::aNewOperationNeverHearsTheLastOnesActivity_data()
+{
+    QTest::addColumn<std::optional<RunnerActivity::Kind>>("before");
+    QTest::newRow("first operation") << std::optional<RunnerActivity::Kind>();
+    QTest::newRow("after a stop") << std::optional(RunnerActivity::Kind::idle);
+    QTest::newRow("after a failure") << std::optional(RunnerActivity::Kind::failed);
+}
+
+// A new operation is published, and its log begun, while the activity still says how the last
+// one ended: a panel told so would close the new run at once, or show the old failure.
+void TestAppCoordinatorStart::aNewOperationNeverHearsTheLastOnesActivity()
+{
+    QFETCH(std::optional<RunnerActivity::Kind>, before);
+    AppShellFixture fixture;
+    const RunnerConfiguration app = configuration("App");
+    saveConfigurations(fixture.paths(), {app});
+    AppCoordinator *coordinator = fixture.started();
+    RunCoordinator *run = coordinator->runCoordinator();
+    const auto start = [&] {
+        return run->start(app,
+                          RunnerWorkflowKind::run,
+                          ExecutionMode::run,
+                          RunnerOperationOrigin::interactive,
+                          false);
+    };
+    if (before) {
+        fixture.build->holds = *before == RunnerActivity::Kind::idle;
+        if (*before == RunnerActivity::Kind::failed)
+            fixture.build->result = std::unexpected(BuildServiceError::malformedBuildSettings());
+        QVERIFY(start());
+        if (fixture.build->holds)
+            run->forceStop();
+        QVERIFY(QuillstemTest::waitUntil([&] { return run->activity().kind() == *before; }));
+        fixture.build->result = sampleProduct();
+    }
+
+    fixture.windows->events->clear();
+    fixture.build->holds = true;
+    const auto started = start();
+    QVERIFY(started);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return run->activity() == RunnerActivity::building(); }));
+    const QStringList updates = fixture.windows->eventsStartingWith("interactive update");
+    QVERIFY(!updates.isEmpty());
+    for (const QString &update : updates) {
+        QVERIFY2(update == QLatin1String("interactive update preparing")
+                         || update == QLatin1String("interactive update building"),
+                 qPrintable(fixture.windows->events->join(u'\n')));
+    }
+    QVERIFY(!fixture.windows->events->contains(QStringLiteral("interactive dismiss")));
+
+    // The end of the operation still reaches its panel while it is the current one.
+    run->forceStop();
+    QVERIFY(QuillstemTest::waitUntil([&] { return !run->activity().isBusy(); }));
+    QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("interactive update idle"));
 }
 
 void TestAppCoordinatorStart::onboardingDecision_data()

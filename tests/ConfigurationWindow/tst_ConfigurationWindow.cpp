@@ -8,6 +8,7 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void savedButtons_data();
     void savedButtons();
     void runStoresFirstAndRunsWhatWasStored();
+    void runDoesNothingWhenTheSaveFails_data();
     void runDoesNothingWhenTheSaveFails();
     void stopPassesTheOperation();
     void blockedWhileAnotherRuns();
@@ -186,26 +188,66 @@ void TestConfigurationWindow::runStoresFirstAndRunsWhatWasStored()
     QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(active.id));
 }
 
+void TestConfigurationWindow::runDoesNothingWhenTheSaveFails_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<bool>("writesFail");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("environment line without \"=\"")
+            << QStringLiteral("no equals sign") << false
+            << QStringLiteral("Environment line 1 must use KEY=VALUE format.");
+    // The store keeps what it could not write and the editor says so: running that would start
+    // a configuration the banner calls unsaved.
+    QTest::newRow("store cannot write")
+            << QStringLiteral("A=1") << true << QStringLiteral("No space left on device");
+}
+
 void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
 {
+    QFETCH(QString, environment);
+    QFETCH(bool, writesFail);
+    QFETCH(QString, message);
+
     ConfigurationWindowFixture fixture;
     const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    const QByteArray onDisk = [&] {
+        QFile file(fixture.store.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!onDisk.isEmpty());
     fixture.open();
-    // An environment line without "=" cannot form a configuration: the save refuses it.
-    fixture.find<MultilineEntryField>(QStringLiteral("configurationEnvironmentField"))
-            ->editor()
-            ->setPlainText(QStringLiteral("no equals sign"));
-    button(fixture, "configurationRunButton")->click();
+    fixture.writesFail = writesFail;
+    auto *environmentField
+            = fixture.find<MultilineEntryField>(QStringLiteral("configurationEnvironmentField"));
+    environmentField->editor()->setPlainText(environment);
+    QPushButton *run = button(fixture, "configurationRunButton");
+    run->click();
 
     QVERIFY(fixture.runs.isEmpty());
     QVERIFY(fixture.model()->errorMessage());
+    QVERIFY2(fixture.model()->errorMessage()->contains(message),
+             qPrintable(*fixture.model()->errorMessage()));
     QWidget *banner = fixture.find<QWidget>(QStringLiteral("configurationErrorBanner"));
     QVERIFY(banner->isVisible());
-    auto *message = fixture.find<QLabel>(QStringLiteral("configurationErrorMessage"));
-    QCOMPARE(message->text(), *fixture.model()->errorMessage());
-    QCOMPARE(message->textFormat(), Qt::PlainText);
-    QVERIFY(fixture.stored(alpha.id)->environmentOverrides.isEmpty());
-    draw(fixture, QStringLiteral("error-banner"));
+    auto *label = fixture.find<QLabel>(QStringLiteral("configurationErrorMessage"));
+    QCOMPARE(label->text(), *fixture.model()->errorMessage());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QFile file(fixture.store.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), onDisk);
+    if (!writesFail)
+        draw(fixture, QStringLiteral("error-banner"));
+
+    // Once the cause is gone, the same button stores and runs.
+    fixture.writesFail = false;
+    environmentField->editor()->setPlainText(QStringLiteral("A=1"));
+    run->click();
+    QCOMPARE(fixture.runs.size(), 1);
+    QCOMPARE(fixture.runs.first().environmentOverrides.value(QStringLiteral("A")),
+             QStringLiteral("1"));
+    QCOMPARE(fixture.model()->errorMessage(), std::nullopt);
+    QVERIFY(!fixture.store.hasPendingPersistence());
 }
 
 void TestConfigurationWindow::stopPassesTheOperation()

@@ -45,15 +45,7 @@ inline RunDestination mac()
 // Replaces one section ("build", "app") of the sample project's side file.
 inline bool setSection(const StandinRoot &root, const QString &section, const QJsonObject &value)
 {
-    QFile file(root.sampleProjectPath() + QStringLiteral("/xcode-standin.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject side = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    side.insert(section, value);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(QJsonDocument(side).toJson()) > 0;
+    return root.setSampleSection(section, value);
 }
 
 inline QJsonObject appSection(const StandinRoot &root)

@@ -9,6 +9,7 @@
 #include "SettingsUI/SettingsToggleRow.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Settings/KeyboardShortcutRecorder.h"
+#include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
@@ -105,8 +106,8 @@ void TestSettingsWindow::cleanup()
 
 SettingsWindowController *TestSettingsWindow::openWindow(SettingsTab tab)
 {
-    m_controller = std::make_unique<SettingsWindowController>(
-            m_fixture->models(), SettingsWindowController::emptyAgentsPane);
+    m_controller = std::make_unique<SettingsWindowController>(m_fixture->models(),
+                                                              SettingsAgentsPane::make);
     m_controller->showWindow();
     m_controller->window()->splitView()->setSelection(SettingsTabs::rawValue(tab));
     QCoreApplication::processEvents();

@@ -89,6 +89,14 @@ bool StandinRoot::setContainerAnswer(const QString &containerPath,
     return setAnswerIn(containerPath + QStringLiteral("/xcode-standin.json"), query, knobs);
 }
 
+bool StandinRoot::setSampleSection(const QString &section, const QJsonObject &value) const
+{
+    const QString path = sampleProjectPath() + QStringLiteral("/xcode-standin.json");
+    QJsonObject side = readObject(path);
+    side.insert(section, value);
+    return writeObject(path, side);
+}
+
 bool StandinRoot::selectDeveloperDirectory(const QString &systemPath) const
 {
     QJsonObject object = state();

@@ -52,6 +52,9 @@ public:
     bool setContainerAnswer(const QString &containerPath,
                             const QString &query,
                             const QJsonObject &knobs) const;
+    // Replaces one section ("build", "app") of the sample project's side file: what its build
+    // prints and how it ends, what its app does (see tools/xcode-standin/BuildAnswer.cpp).
+    bool setSampleSection(const QString &section, const QJsonObject &value) const;
     // What "xcode-select -p" prints, as a path under the root
     // ("/Applications/X.app/Contents/Developer"); an empty text selects nothing.
     bool selectDeveloperDirectory(const QString &systemPath) const;

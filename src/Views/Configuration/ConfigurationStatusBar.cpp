@@ -1,6 +1,7 @@
 #include "Views/Configuration/ConfigurationStatusBar.h"
 
 #include "App/SymbolImages.h"
+#include "Services/ConfigurationStore.h"
 #include "SettingsUI/SettingsBusyIndicator.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsStyle.h"
@@ -218,11 +219,14 @@ void ConfigurationStatusBar::runOrStop()
 }
 
 // Stores what the editor shows first, without asking for activation, so that exactly that runs.
+// A save the store could not write runs nothing either: the banner now shows the write error, and
+// a run must not start what the banner calls unsaved.
 void ConfigurationStatusBar::run()
 {
     if (m_model->isDraft() || !m_model->canSave())
         return;
     const std::optional<RunnerConfiguration> stored = m_model->save(false);
-    if (stored && m_runAction)
-        m_runAction(*stored);
+    if (!stored || m_model->store()->hasPendingPersistence() || !m_runAction)
+        return;
+    m_runAction(*stored);
 }

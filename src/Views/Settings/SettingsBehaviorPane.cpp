@@ -15,6 +15,7 @@
 #include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "ViewModels/Settings/SettingsBehaviorTexts.h"
 #include "Views/Settings/SettingsSection.h"
+#include "Views/Settings/SettingsTask.h"
 #include "Views/Settings/SettingsWarningLine.h"
 #include "Views/Settings/SystemColors.h"
 
@@ -36,12 +37,6 @@ SettingsText *trailingValue(const QString &objectName)
             = new SettingsText(QString(), SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
     text->setObjectName(objectName);
     return text;
-}
-
-// The permission request runs on its own; the pane only redraws from what the model publishes.
-void start(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
 }
 
 } // namespace
@@ -155,7 +150,7 @@ QWidget *SettingsBehaviorPane::notificationsSection()
         m_models.preferences->setFailureNotificationsEnabled(enabled);
         // Turning notifications on is what brings up the desktop's permission question.
         if (enabled)
-            start(m_models.notificationSettings->requestAuthorizationIfNeeded());
+            SettingsTask::start(m_models.notificationSettings->requestAuthorizationIfNeeded());
     });
     m_blockedDivider = new SettingsCardDivider(52);
     FailureNotificationSettingsModel *notifications = m_models.notificationSettings;
@@ -229,7 +224,7 @@ void SettingsBehaviorPane::showEvent(QShowEvent *event)
 void SettingsBehaviorPane::refreshModels()
 {
     m_models.runHistorySettings->refresh();
-    start(m_models.notificationSettings->refreshStatus());
+    SettingsTask::start(m_models.notificationSettings->refreshStatus());
 }
 
 void SettingsBehaviorPane::showPresentation()

@@ -1,8 +1,6 @@
 #include "SettingsWindowController.h"
 
 #include "SettingsUI/SettingsLayout.h"
-#include "SettingsUI/SettingsPaneScaffold.h"
-#include "SettingsUI/SettingsStatusFooter.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -55,16 +53,4 @@ void SettingsWindowController::showWindow()
     window->raise();
     window->activateWindow();
     clearFocusSoon(window);
-}
-
-QWidget *SettingsWindowController::emptyAgentsPane(const SettingsWindowModels &)
-{
-    auto *pane = new SettingsPaneScaffold(QStringLiteral("Agents"),
-                                          QString(),
-                                          true,
-                                          540,
-                                          {},
-                                          new SettingsStatusFooter(QString(), false));
-    pane->setObjectName(QStringLiteral("settingsAgentsPane"));
-    return pane;
 }

@@ -19,9 +19,6 @@ public:
     [[nodiscard]] SettingsView *window() const { return m_window.get(); }
     [[nodiscard]] const SettingsTabSelection &selection() const { return *m_selection; }
 
-    // A stand-in until the Agents pane plugs in through the builder.
-    [[nodiscard]] static QWidget *emptyAgentsPane(const SettingsWindowModels &models);
-
 private:
     std::unique_ptr<SettingsTabSelection> m_selection;
     std::unique_ptr<SettingsView> m_window;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Views/Settings/SettingsChoice.h"
 #include "Views/Settings/SettingsConfirmation.h"
 
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <functional>
 
 class AgentSkillSettingsModel;
@@ -32,4 +36,8 @@ struct SettingsWindowModels
     // The bundle's Info values, for the About pane and the support e-mail.
     QVariantMap infoDictionary;
     SettingsConfirmation::Ask confirm = SettingsConfirmation::askWithMessageBox;
+    SettingsChoice::Ask choose = SettingsChoice::askWithMessageBox;
+    // Every fixed wait of a pane (the copy button's feedback), so tests decide when time
+    // passes; empty means the event loop's timers.
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
 };

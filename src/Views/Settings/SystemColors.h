@@ -15,6 +15,7 @@ inline const QColor cyan{50, 173, 230};
 inline const QColor blue{0, 122, 255};
 inline const QColor indigo{88, 86, 214};
 inline const QColor purple{175, 82, 222};
+inline const QColor pink{255, 45, 85};
 
 inline QColor white(qreal level)
 {

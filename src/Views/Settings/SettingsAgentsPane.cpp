@@ -1,0 +1,115 @@
+#include "SettingsAgentsPane.h"
+
+#include "Services/QuillstemPreferences.h"
+#include "SettingsUI/SettingsCard.h"
+#include "SettingsUI/SettingsNoticeCard.h"
+#include "SettingsUI/SettingsPaneScaffold.h"
+#include "SettingsUI/SettingsRow.h"
+#include "SettingsUI/SettingsStatusFooter.h"
+#include "SettingsUI/SettingsText.h"
+#include "SettingsUI/SettingsToggleRow.h"
+#include "ViewModels/Settings/AgentSkillSettingsModel.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/SettingsAgentsTexts.h"
+#include "Views/Settings/SettingsAgentSkillSection.h"
+#include "Views/Settings/SettingsCopyCommandButton.h"
+#include "Views/Settings/SettingsLauncherSection.h"
+#include "Views/Settings/SettingsSection.h"
+#include "Views/Settings/SystemColors.h"
+
+#include <QVBoxLayout>
+
+SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidget *parent)
+    : QWidget(parent)
+    , m_models(models)
+{
+    setObjectName(QStringLiteral("settingsAgentsPane"));
+    m_trustNotice = new SettingsNoticeCard(
+            QStringLiteral("exclamationmark.shield.fill"),
+            SystemColors::orange,
+            QStringLiteral("Command line runs skip the trust prompt"),
+            QStringLiteral("Agent runs proceed for trusted and untrusted projects alike. Only give "
+                           "agents configurations whose code you are willing to execute."));
+    m_trustNotice->setObjectName(QStringLiteral("trustNotice"));
+    auto *footer = new SettingsStatusFooter(
+            QStringLiteral("Command-line and agent settings are stored on this Mac."), false);
+    footer->setObjectName(QStringLiteral("agentsFooter"));
+    auto *scaffold = new SettingsPaneScaffold(
+            QStringLiteral("Agents"),
+            QStringLiteral("Allow command-line control and manage Quillstem’s helper and agent "
+                           "skill installations."),
+            true,
+            540,
+            {controlCard(),
+             new SettingsLauncherSection(
+                     m_models.commandLineToolSettings, m_models.preferences, m_models.confirm),
+             usageSection(),
+             new SettingsAgentSkillSection(
+                     m_models.agentSkillSettings, m_models.confirm, m_models.choose),
+             m_trustNotice},
+            footer);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+
+    connect(m_models.preferences,
+            &QuillstemPreferences::allowsCommandLineControlChanged,
+            this,
+            &SettingsAgentsPane::showControl);
+    showControl();
+}
+
+QWidget *SettingsAgentsPane::make(const SettingsWindowModels &models)
+{
+    return new SettingsAgentsPane(models);
+}
+
+QWidget *SettingsAgentsPane::controlCard()
+{
+    m_controlRow = new SettingsToggleRow(QStringLiteral("network.badge.shield.half.filled"),
+                                         {SystemColors::blue, SystemColors::cyan},
+                                         QStringLiteral("Allow agent and command-line control"),
+                                         QString(),
+                                         false);
+    m_controlRow->setObjectName(QStringLiteral("controlRow"));
+    // The preferences publish first and write only a changed value.
+    connect(m_controlRow,
+            &SettingsToggleRow::toggledByUser,
+            m_models.preferences,
+            &QuillstemPreferences::setAllowsCommandLineControl);
+    auto *card = new SettingsCard({m_controlRow});
+    card->setObjectName(QStringLiteral("controlCard"));
+    return card;
+}
+
+QWidget *SettingsAgentsPane::usageSection()
+{
+    auto *copy = new SettingsCopyCommandButton(m_models.sleep);
+    copy->setObjectName(QStringLiteral("copyCommandButton"));
+    auto *row = new SettingsRow(
+            QStringLiteral("chevron.left.forwardslash.chevron.right"),
+            {SystemColors::green, SystemColors::teal},
+            SettingsCopyCommandButton::command(),
+            QStringLiteral("Show every command available to terminals and authorized agents."),
+            copy);
+    row->setObjectName(QStringLiteral("usageRow"));
+    row->titleText()->setSelectable(true);
+    row->subtitleText()->setSelectable(true);
+    return SettingsSection::make(
+            QStringLiteral("Usage"), new SettingsCard({row}), QStringLiteral("usageSection"));
+}
+
+void SettingsAgentsPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_models.commandLineToolSettings->refresh();
+    m_models.agentSkillSettings->refresh();
+}
+
+void SettingsAgentsPane::showControl()
+{
+    const bool allows = m_models.preferences->allowsCommandLineControl();
+    m_controlRow->setOn(allows);
+    m_controlRow->setSubtitle(SettingsAgentsTexts::controlSubtitle(allows));
+    m_trustNotice->setVisible(allows);
+}

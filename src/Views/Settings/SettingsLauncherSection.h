@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Views/Settings/SettingsConfirmation.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class CommandLineToolSettingsModel;
+class QPushButton;
+class QuillstemPreferences;
+class SettingsBusyIndicator;
+class SettingsCardDivider;
+class SettingsCardMessage;
+class SettingsSubRow;
+class StatusPill;
+
+// The Command Line Tool section of the Agents pane: the managed launcher's state, its notes and
+// errors, and the buttons that install, update, replace and remove it. Everything is redrawn
+// from what the launcher model and the preferences publish; a different item at the launcher's
+// place is replaced only after the user confirms.
+class SettingsLauncherSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SettingsLauncherSection(CommandLineToolSettingsModel *settings,
+                            QuillstemPreferences *preferences,
+                            SettingsConfirmation::Ask confirm,
+                            QWidget *parent = nullptr);
+
+private:
+    void redraw();
+    void pressMainButton();
+
+    QPointer<CommandLineToolSettingsModel> m_settings;
+    QPointer<QuillstemPreferences> m_preferences;
+    SettingsConfirmation::Ask m_confirm;
+    StatusPill *m_pill = nullptr;
+    QList<SettingsCardDivider *> m_messageDividers;
+    QList<SettingsCardMessage *> m_messages;
+    SettingsSubRow *m_actionRow = nullptr;
+    SettingsBusyIndicator *m_busy = nullptr;
+    QPushButton *m_uninstall = nullptr;
+    QPushButton *m_mainButton = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ViewModels/Settings/SettingsStatusLook.h"
+
+#include <QColor>
+#include <QList>
+
+#include <optional>
+
+class QPalette;
+class QPushButton;
+class SettingsCardDivider;
+class SettingsCardMessage;
+
+// Turns what a settings look names into the desktop's colours and button styles.
+namespace SettingsLookStyle {
+
+[[nodiscard]] QColor color(SettingsStatusLook::Tint tint, const QPalette &palette);
+[[nodiscard]] QList<QColor> colors(const QList<SettingsStatusLook::Tint> &tints,
+                                   const QPalette &palette);
+// Title, style and whether it can be pressed. A prominent button is the accent-filled one.
+void apply(QPushButton *button, const SettingsStatusLook::Button &look);
+[[nodiscard]] bool isProminent(const QPushButton *button);
+// Shows a card's message row with the divider above it, or hides both when there is none.
+void showMessage(SettingsCardDivider *divider,
+                 SettingsCardMessage *row,
+                 const std::optional<SettingsStatusLook::Message> &message);
+// A button that removes something the user owns reads in red.
+void markDestructive(QPushButton *button);
+
+} // namespace SettingsLookStyle

@@ -1,0 +1,138 @@
+#include "App/RunnerMenuController.h"
+#include "App/StatusItemController.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/RunLogStore.h"
+#include "StandinApplication.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationView.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
+#include "support/GuardedTest.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template<typename Widget>
+Widget *part(const ConfigurationWindowController &controller, const char *name)
+{
+    return controller.window()->findChild<Widget *>(QString::fromLatin1(name));
+}
+
+// Picks the entry with that text as the user does, through the menu's activation.
+bool choose(QComboBox *menu, const QString &text)
+{
+    const int index = menu->findText(text);
+    if (index < 0)
+        return false;
+    menu->setCurrentIndex(index);
+    Q_EMIT menu->activated(index);
+    return true;
+}
+
+} // namespace
+
+// The configuration window in the running application over the stand-in toolchain, driven
+// through its widgets from "Configure…" to a run that a client of the socket sees.
+class TestConfigurationWindowEndToEnd : public GuardedTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void savedAndRunFromTheWindow();
+    void geometrySurvivesARelaunch();
+};
+
+void TestConfigurationWindowEndToEnd::savedAndRunFromTheWindow()
+{
+    StandinApplication app;
+    QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
+    AppCoordinator *coordinator = app.launch();
+    coordinator->statusItemController()->menuController()->configureMenuItemSelected();
+    const auto window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+    QVERIFY(window);
+    QVERIFY(window->window()->isVisible());
+    ConfigurationEditorModel *model = window->model();
+    const auto loaded = [&] {
+        return QuillstemTest::waitUntil([&] { return !model->isLoading(); });
+    };
+    QVERIFY(loaded());
+    QVERIFY(model->isDraft());
+
+    part<QPushButton>(*window, "configurationChooseProject")->click();
+    QCOMPARE(app.panels.size(), 1);
+    QCOMPARE(app.panels.first().title, QStringLiteral("Choose an Xcode Project"));
+    QVERIFY(loaded());
+    QCOMPARE(model->errorMessage(), std::nullopt);
+    QCOMPARE(model->selectedContainerID(), app.root.sampleProjectPath());
+    QCOMPARE(model->selectedScheme(), QStringLiteral("SampleApp"));
+    QVERIFY(choose(part<QComboBox>(*window, "configurationDestinationMenu"),
+                   QStringLiteral("iPhone 16")));
+    QVERIFY(loaded());
+
+    QPushButton *save = part<QPushButton>(*window, "configurationSaveButton");
+    QVERIFY(save->isVisible() && save->isEnabled());
+    save->click();
+    QVERIFY(!model->isDraft());
+    const std::optional<RunnerConfiguration> saved
+            = app.coordinator->configurationStore()->activeConfiguration();
+    QVERIFY(saved);
+    QCOMPARE(saved->name, QStringLiteral("SampleApp \u2014 iPhone 16"));
+    QCOMPARE(saved->destination.name, QStringLiteral("iPhone 16"));
+
+    QPushButton *run = part<QPushButton>(*window, "configurationRunButton");
+    QVERIFY(run->isVisible() && run->isEnabled());
+    run->click();
+    RunCoordinator *runCoordinator = coordinator->runCoordinator();
+    QVERIFY(QuillstemTest::waitUntil([&] { return runCoordinator->activity().isBusy(); }));
+    QCOMPARE(app.trustQuestions, 1);
+
+    QuillstemCommandRequest status
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::status);
+    const auto answered = app.request(status);
+    QVERIFY(answered && answered->ok && answered->status);
+    QVERIFY(answered->status->activeOperation);
+    QCOMPARE(answered->status->activeOperation->configurationID, saved->id);
+    QCOMPARE(answered->status->activeOperation->configurationName, saved->name);
+    QCOMPARE(answered->status->activeOperation->id,
+             runCoordinator->activeOperationContext()->operation.id);
+    QVERIFY(answered->status->activity != QStringLiteral("idle"));
+    // The window's control follows: this configuration's run can be stopped from here.
+    QVERIFY(QuillstemTest::waitUntil([&] { return run->text() == QStringLiteral("Stop"); }));
+
+    // Built, installed and launched on the stand-in's simulator: the app runs until stopped.
+    const bool runningNow = QuillstemTest::waitUntil([&] {
+        const auto now = app.request(status);
+        return now && now->status && now->status->activity == QStringLiteral("running");
+    });
+    QVERIFY2(runningNow,
+             qPrintable(runCoordinator->activity().statusMessage() + u'\n'
+                        + coordinator->logStore()->text().right(2000)));
+    run->click();
+    QVERIFY(QuillstemTest::waitUntil([&] { return !runCoordinator->activity().isBusy(); }));
+    QCOMPARE(runCoordinator->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
+}
+
+void TestConfigurationWindowEndToEnd::geometrySurvivesARelaunch()
+{
+    StandinApplication app;
+    QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
+    app.launch()->showConfigurationWindow();
+    auto window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+    QVERIFY(window);
+    const QRect placed(140, 90, 1010, 730);
+    window->window()->setGeometry(placed);
+    QCOMPARE(window->window()->geometry(), placed);
+    window.reset();
+
+    app.relaunch()->statusItemController()->menuController()->configureMenuItemSelected();
+    window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+    QVERIFY(window);
+    QVERIFY(window->window()->isVisible());
+    QCOMPARE(window->window()->geometry(), placed);
+}
+
+QS_REGISTER_TEST(TestConfigurationWindowEndToEnd);
+#include "tst_ConfigurationWindowEndToEnd.moc"
