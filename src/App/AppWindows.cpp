@@ -4,6 +4,7 @@
 
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
+#include "Services/RunCoordinator.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
@@ -15,6 +16,7 @@
 #include "Views/Progress/RunProgressWindowController.h"
 #include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
+#include "Views/Simulators/SimulatorManagerPresenter.h"
 #include "Views/WindowControlling.h"
 
 namespace {
@@ -63,6 +65,13 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
     actions.run = context.actions.bind(&AppActions::startInteractiveRun);
     actions.stop = context.actions.bind(&AppActions::stopOperation);
     actions.showSettings = context.actions.bind(&AppActions::showSettingsWindow);
+    actions.manageSimulators = [context](ConfigurationEditorModel *editor, QWidget *window) {
+        SimulatorManagerPresenter::present(editor,
+                                           window,
+                                           context.configurationStore,
+                                           context.simulatorService,
+                                           context.runCoordinator);
+    };
     return std::make_shared<ConfigurationWindowController>(
             std::move(model), context.runCoordinator, context.defaults, std::move(actions));
 }

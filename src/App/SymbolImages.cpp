@@ -1,6 +1,7 @@
 #include "SymbolImages.h"
 
 #include "App/OnboardingSymbolShapes.h"
+#include "App/SimulatorSymbolShapes.h"
 #include "App/SymbolPaths.h"
 #include "App/WindowSymbolShapes.h"
 #include "SettingsUI/SettingsSymbolResolver.h"
@@ -358,6 +359,7 @@ const QHash<QString, ShapeMaker> &shapes()
     static const bool merged = [] {
         table.insert(windowSymbolShapes());
         table.insert(onboardingSymbolShapes());
+        table.insert(simulatorSymbolShapes());
         return true;
     }();
     Q_UNUSED(merged);

@@ -175,6 +175,11 @@ bool RunCoordinator::isSimulatorDestinationInUse(const QString &identifier) cons
             && destination.identifier == identifier;
 }
 
+bool RunCoordinator::isSimulatorDestinationReservedForDeletion(const QString &identifier) const
+{
+    return m_simulatorDeletionReservations.contains(identifier);
+}
+
 bool RunCoordinator::reserveSimulatorDestinationForDeletion(const QString &identifier)
 {
     if (identifier.isEmpty() || isSimulatorDestinationInUse(identifier)

@@ -133,6 +133,7 @@ public:
     // the reservations, the lifecycle signal is also sent at the beginning and the end of an
     // admission, when an operation is committed and when the current operation ends.
     bool isSimulatorDestinationInUse(const QString &identifier) const override;
+    bool isSimulatorDestinationReservedForDeletion(const QString &identifier) const override;
     bool reserveSimulatorDestinationForDeletion(const QString &identifier) override;
     void completeSimulatorDestinationDeletion(const QString &identifier) override;
     void releaseSimulatorDestinationReservation(const QString &identifier) override;

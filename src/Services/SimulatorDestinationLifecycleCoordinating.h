@@ -19,6 +19,8 @@ public:
 
     // A run is being admitted for this simulator, or the current operation runs on it.
     virtual bool isSimulatorDestinationInUse(const QString &identifier) const = 0;
+    // Reserved for a deletion that has not completed or been released yet.
+    virtual bool isSimulatorDestinationReservedForDeletion(const QString &identifier) const = 0;
     // False for an empty identifier, one in use, one already reserved and one whose deletion
     // completed; otherwise reserves it, emits one change and returns true.
     virtual bool reserveSimulatorDestinationForDeletion(const QString &identifier) = 0;

@@ -3,6 +3,7 @@
 #include "Commands/SimulatorCommandHandler.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
+#include "support/FakeLifecycleCoordinator.h"
 #include "support/FakeSimulatorService.h"
 #include "support/SampleSimulators.h"
 
@@ -11,19 +12,6 @@
 
 #include <memory>
 
-// Records which simulators a listing gave back to the saved configurations.
-class RestoringCoordinator final : public SimulatorDestinationLifecycleCoordinating
-{
-public:
-    QStringList restored;
-
-    bool isSimulatorDestinationInUse(const QString &) const override { return false; }
-    bool reserveSimulatorDestinationForDeletion(const QString &) override { return false; }
-    void completeSimulatorDestinationDeletion(const QString &) override { }
-    void releaseSimulatorDestinationReservation(const QString &) override { }
-    void restoreSimulatorDestination(const QString &identifier) override { restored << identifier; }
-};
-
 // A handler over the sample simulator set, a configuration store in a temporary folder and an
 // Xcode discovery that finds nothing (unless a test gives it a root).
 struct HandlerFixture
@@ -31,7 +19,7 @@ struct HandlerFixture
     QTemporaryDir folder;
     QTemporaryDir emptyRoot;
     std::unique_ptr<ConfigurationStore> store;
-    RestoringCoordinator coordinator;
+    FakeLifecycleCoordinator coordinator;
     std::shared_ptr<FakeSimulatorService> simulators = std::make_shared<FakeSimulatorService>();
     std::unique_ptr<SimulatorCommandHandler> handler;
 

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY_EXPECTED(response);
         QVERIFY(fixture.store->snapshot().simulatorDestinationInvalidations.isEmpty());
         QVERIFY(fixture.store->activeConfiguration()->destination.isEligible);
-        QCOMPARE(fixture.coordinator.restored, QStringList{proUDID});
+        QCOMPARE(fixture.coordinator.calls, QStringList{QStringLiteral("restore ") + proUDID});
     }
 
     void listingFailsWhenTheReconciliationCannotBeSaved()
@@ -203,7 +203,7 @@ private Q_SLOTS:
                          HandlerFixture::request(QuillstemCommandName::listSimulators)));
         QVERIFY(!response);
         QCOMPARE(response.error(), ServiceError::commandFailed(diskFull.description()));
-        QVERIFY(fixture.coordinator.restored.isEmpty());
+        QVERIFY(fixture.coordinator.calls.isEmpty());
     }
 
     void handlerRefusesOtherCommands()

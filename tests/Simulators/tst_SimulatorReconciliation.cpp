@@ -1,8 +1,8 @@
-#include "FakeLifecycleCoordinator.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
+#include "support/FakeLifecycleCoordinator.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>

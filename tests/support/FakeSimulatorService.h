@@ -11,9 +11,10 @@
 
 #include <optional>
 
-// The simulator set of one installation, in memory. A creation or cloning may be held open
-// until release() so that a test can send more requests while it is suspended; its outcome is
-// scripted, and a successful one adds the new simulator to the listing (unless told not to).
+// The simulator set of one installation, in memory. A creation, cloning or deletion may be held
+// open until release() so that a test can send more requests while it is suspended; its outcome
+// is scripted, and a successful one changes the listing (unless told not to). Listings may be
+// scripted one by one ahead of the set.
 class FakeSimulatorService final : public QObject, public SimulatorManaging
 {
     Q_OBJECT
@@ -33,9 +34,23 @@ public:
     bool listsNewSimulators = true;
     // Printed by the next successful mutation instead of a fresh UDID.
     std::optional<QString> nextIdentifier;
+    // Added to the set by the next creation or cloning whatever its outcome, as simctl leaves
+    // what it made behind when its answer is lost.
+    QList<SimulatorDevice> devicesLeftByMutation;
+    // Answered by the next listings, in order, before the set is listed again.
+    QList<CatalogResult> scriptedListings;
+
+    // What a deletion does to the set, whether it fails or not.
+    enum class DeletionEffect { removes, keeps, makesUnavailable };
+    DeletionEffect deletionEffect = DeletionEffect::removes;
+    // Every deletion fails with this while set.
+    std::optional<CommandRunnerError> deletionError;
 
     int listingCount = 0;
     QList<XcodeInstallation> listedInstallations;
+    // Per listing: whether its stop token had been stopped when it was asked.
+    QList<bool> listingStopRequested;
+    QStringList deletions;
     QStringList mutations; // "create <name> <type> <runtime>", "clone <udid> <name>"
     QList<XcodeInstallation> mutationInstallations;
     int heldCount = 0;
@@ -43,12 +58,15 @@ public:
     void release() { Q_EMIT released(); }
 
     QCoro::Task<CatalogResult> simulatorCatalog(XcodeInstallation xcode,
-                                                std::stop_token = {}) override
+                                                std::stop_token stopToken = {}) override
     {
         ++listingCount;
         listedInstallations << xcode;
+        listingStopRequested << stopToken.stop_requested();
         if (holdsListings)
             co_await held();
+        if (!scriptedListings.isEmpty())
+            co_return scriptedListings.takeFirst();
         if (listingError)
             co_return std::unexpected(*listingError);
         if (listingFailsAfterMutation && m_mutated)
@@ -70,6 +88,7 @@ public:
         mutationInstallations << xcode;
         if (holdsMutations)
             co_await held();
+        leaveDevices();
         if (mutationError)
             co_return std::unexpected(*mutationError);
         SimulatorDevice device;
@@ -100,6 +119,7 @@ public:
         mutationInstallations << xcode;
         if (holdsMutations)
             co_await held();
+        leaveDevices();
         if (mutationError)
             co_return std::unexpected(*mutationError);
         SimulatorDevice device;
@@ -113,10 +133,26 @@ public:
         co_return made(device);
     }
 
-    QCoro::Task<DeletionResult> deleteSimulator(QString,
-                                                XcodeInstallation,
+    QCoro::Task<DeletionResult> deleteSimulator(QString udid,
+                                                XcodeInstallation xcode,
                                                 std::stop_token = {}) override
     {
+        deletions << udid;
+        mutationInstallations << xcode;
+        if (holdsMutations)
+            co_await held();
+        m_mutated = true;
+        for (qsizetype index = 0; index < catalog.devices.size(); ++index) {
+            if (catalog.devices.at(index).udid != udid)
+                continue;
+            if (deletionEffect == DeletionEffect::removes)
+                catalog.devices.removeAt(index);
+            else if (deletionEffect == DeletionEffect::makesUnavailable)
+                catalog.devices[index].isAvailable = false;
+            break;
+        }
+        if (deletionError)
+            co_return std::unexpected(*deletionError);
         co_return DeletionResult{};
     }
 
@@ -131,6 +167,12 @@ private:
         Q_EMIT mutationHeld();
         co_await qCoro(this, &FakeSimulatorService::released);
         --heldCount;
+    }
+
+    void leaveDevices()
+    {
+        catalog.devices.append(devicesLeftByMutation);
+        devicesLeftByMutation.clear();
     }
 
     QString made(SimulatorDevice device)

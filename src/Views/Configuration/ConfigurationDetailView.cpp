@@ -174,11 +174,14 @@ QWidget *ConfigurationDetailView::runCard()
     connect(m_destinationMenu, &QComboBox::activated, this, [this](int index) {
         m_model->selectDestination(m_destinationMenu->itemData(index).toString());
     });
-    // The simulator manager plugs in here once it exists.
     m_manage = pushButton(
             QStringLiteral("configurationManageSimulators"),
             QStringLiteral("Manage…"),
             QStringLiteral("Create, duplicate, or delete simulators without opening Xcode"));
+    connect(m_manage,
+            &QPushButton::clicked,
+            this,
+            &ConfigurationDetailView::manageSimulatorsRequested);
     auto *destinationControls = new QWidget;
     auto *destinationLayout = new QHBoxLayout(destinationControls);
     destinationLayout->setContentsMargins(0, 0, 0, 0);

@@ -36,6 +36,10 @@ public:
     static constexpr int formHorizontalPadding = 22;
     static constexpr int formVerticalPadding = 20;
 
+Q_SIGNALS:
+    // "Manage…" was clicked: the simulator manager opens for the selected Xcode.
+    void manageSimulatorsRequested();
+
 private:
     QWidget *projectCard();
     QWidget *runCard();

@@ -45,6 +45,14 @@ ConfigurationWindowController::ConfigurationWindowController(
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->resize(contentWidth, contentHeight);
     m_window->installEventFilter(this);
+    if (actions.manageSimulators) {
+        connect(m_window->detail(),
+                &ConfigurationDetailView::manageSimulatorsRequested,
+                this,
+                [this, manage = std::move(actions.manageSimulators)] {
+                    manage(m_model.get(), m_window.get());
+                });
+    }
     if (m_runCoordinator) {
         connect(m_runCoordinator,
                 &RunCoordinator::activityChanged,

@@ -11,6 +11,7 @@
 class ConfigurationEditorModel;
 class ConfigurationView;
 class RunCoordinator;
+class QWidget;
 class UserDefaults;
 
 // The one configuration window of the process and its editing model, built on first need and
@@ -26,6 +27,8 @@ public:
         ConfigurationStatusBar::RunAction run;
         ConfigurationStatusBar::StopAction stop;
         std::function<void()> showSettings;
+        // Opens the simulator manager over the window for the editor's selected Xcode.
+        std::function<void(ConfigurationEditorModel *editor, QWidget *window)> manageSimulators;
     };
 
     // The model is the controller's for its whole life. The run coordinator and the defaults

@@ -20,6 +20,11 @@ public:
         return inUse.contains(identifier);
     }
 
+    bool isSimulatorDestinationReservedForDeletion(const QString &identifier) const override
+    {
+        return reserved.contains(identifier);
+    }
+
     bool reserveSimulatorDestinationForDeletion(const QString &identifier) override
     {
         calls << QStringLiteral("reserve ") + identifier;

@@ -1,0 +1,307 @@
+#include "ViewModels/Simulators/SimulatorManagerModel.h"
+
+#include "Models/RunDestinationKind.h"
+#include "Models/StandardOrder.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/SimulatorDestinationLifecycleCoordinating.h"
+#include "Services/SimulatorService.h"
+
+SimulatorManagerModel::SimulatorManagerModel(
+        XcodeInstallation xcode,
+        std::optional<QString> preferredPlatform,
+        std::optional<QString> initialDeviceIdentifier,
+        ConfigurationStore *configurationStore,
+        SimulatorManaging *simulatorService,
+        SimulatorDestinationLifecycleCoordinating *destinationLifecycleCoordinator,
+        std::function<void()> simulatorSetChanged,
+        QObject *parent)
+    : QObject(parent)
+    , m_xcode(std::move(xcode))
+    , m_preferredPlatform(std::move(preferredPlatform))
+    , m_initialDeviceIdentifier(std::move(initialDeviceIdentifier))
+    , m_store(configurationStore)
+    , m_simulatorService(simulatorService)
+    , m_coordinator(destinationLifecycleCoordinator)
+    , m_simulatorSetChanged(std::move(simulatorSetChanged))
+{
+    connect(m_coordinator,
+            &SimulatorDestinationLifecycleCoordinating::simulatorDestinationLifecycleChanged,
+            this,
+            [this] {
+                ++m_simulatorLifecycleRevision;
+                Q_EMIT simulatorLifecycleRevisionChanged();
+                Q_EMIT changed();
+            });
+}
+
+SimulatorManagerModel::~SimulatorManagerModel() = default;
+
+void SimulatorManagerModel::setSelectedDeviceID(const std::optional<QString> &udid)
+{
+    m_selectedDeviceID = udid;
+    Q_EMIT selectedDeviceIDChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setErrorMessage(const std::optional<QString> &message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setStatusMessage(const std::optional<QString> &message)
+{
+    if (m_statusMessage == message)
+        return;
+    m_statusMessage = message;
+    Q_EMIT statusMessageChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setCatalog(const SimulatorCatalog &catalog)
+{
+    if (m_catalog == catalog)
+        return;
+    m_catalog = catalog;
+    Q_EMIT catalogChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setLoading(bool isLoading)
+{
+    if (m_isLoading == isLoading)
+        return;
+    m_isLoading = isLoading;
+    Q_EMIT isLoadingChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setWorking(bool isWorking)
+{
+    if (m_isWorking == isWorking)
+        return;
+    m_isWorking = isWorking;
+    Q_EMIT isWorkingChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::setRequiresMutationReview(bool requiresMutationReview)
+{
+    if (m_requiresMutationReview == requiresMutationReview)
+        return;
+    m_requiresMutationReview = requiresMutationReview;
+    Q_EMIT requiresMutationReviewChanged();
+    Q_EMIT changed();
+}
+
+void SimulatorManagerModel::notifySimulatorSetChanged() const
+{
+    if (m_simulatorSetChanged)
+        m_simulatorSetChanged();
+}
+
+bool SimulatorManagerModel::refuse(const SimulatorManagerError &error)
+{
+    setErrorMessage(error.description());
+    setStatusMessage(std::nullopt);
+    return false;
+}
+
+bool SimulatorManagerModel::isListed(const QString &udid) const
+{
+    return std::ranges::any_of(m_catalog.devices,
+                               [&](const SimulatorDevice &device) { return device.udid == udid; });
+}
+
+std::optional<SimulatorDevice> SimulatorManagerModel::selectedDevice() const
+{
+    if (!m_selectedDeviceID)
+        return std::nullopt;
+    for (const SimulatorDevice &device : m_catalog.devices) {
+        if (device.udid == *m_selectedDeviceID)
+            return device;
+    }
+    return std::nullopt;
+}
+
+QList<RunnerConfiguration> SimulatorManagerModel::affectedConfigurations(
+        const SimulatorDevice &device) const
+{
+    QList<RunnerConfiguration> affected;
+    // A configuration already marked unavailable keeps its identifier, so it still counts.
+    for (const RunnerConfiguration &configuration : m_store->snapshot().configurations) {
+        if (configuration.destination.kind() == RunDestinationKind::simulator
+            && configuration.destination.identifier == device.udid)
+            affected.append(configuration);
+    }
+    StandardOrder::sortBy(affected,
+                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    return affected;
+}
+
+QString SimulatorManagerModel::deletionMessage(const SimulatorDevice &device) const
+{
+    QString message = QStringLiteral(
+            "This permanently removes the simulator, its installed apps, settings, and local data "
+            "from CoreSimulator. Other Xcode projects and developer tools may also reference it.");
+    const QList<RunnerConfiguration> affected = affectedConfigurations(device);
+    if (affected.isEmpty())
+        return message;
+    QStringList names;
+    for (const RunnerConfiguration &configuration : affected)
+        names.append(configuration.name);
+    message += QStringLiteral("\n\nThe following Quillstem configuration");
+    if (affected.size() != 1)
+        message += QLatin1Char('s');
+    message += QStringLiteral(" will keep this destination as unavailable until you choose a "
+                              "replacement: ")
+            + names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return message;
+}
+
+std::optional<SimulatorDeviceType> SimulatorManagerModel::suggestedDeviceType(
+        const QString &runtimeIdentifier) const
+{
+    const QList<SimulatorDeviceType> supported
+            = m_catalog.deviceTypesSupportedByRuntime(runtimeIdentifier);
+    if (const std::optional<SimulatorDevice> selected = selectedDevice();
+        selected && selected->deviceTypeIdentifier) {
+        for (const SimulatorDeviceType &type : supported) {
+            if (type.identifier == *selected->deviceTypeIdentifier)
+                return type;
+        }
+    }
+    for (const SimulatorDeviceType &type : supported) {
+        if (type.productFamily.contains(QStringLiteral("iPhone"), Qt::CaseInsensitive))
+            return type;
+    }
+    if (!supported.isEmpty())
+        return supported.first();
+    return std::nullopt;
+}
+
+QString SimulatorManagerModel::suggestedDuplicateName(const SimulatorDevice &device) const
+{
+    QSet<QString> taken;
+    for (const SimulatorDevice &listed : m_catalog.devices)
+        taken.insert(listed.name.toLower());
+    const QString base = device.name + QStringLiteral(" Copy");
+    if (!taken.contains(base.toLower()))
+        return base;
+    for (int counter = 2;; ++counter) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(counter);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+QCoro::Task<> SimulatorManagerModel::refresh(std::optional<QString> selectingDeviceIdentifier,
+                                             bool userInitiated,
+                                             std::stop_token stopToken)
+{
+    return runRefresh(Self(this), std::move(selectingDeviceIdentifier), userInitiated, stopToken);
+}
+
+QCoro::Task<> SimulatorManagerModel::runRefresh(Self self,
+                                                std::optional<QString> selectingDeviceIdentifier,
+                                                bool userInitiated,
+                                                std::stop_token stopToken)
+{
+    if (!self || self->isBusy())
+        co_return;
+    self->setLoading(true);
+    self->setErrorMessage(std::nullopt);
+    if (userInitiated)
+        self->setStatusMessage(std::nullopt);
+
+    QCoro::Task<ListingResult> reloading = reload(self, selectingDeviceIdentifier, stopToken);
+    const ListingResult reloaded = co_await std::move(reloading);
+    if (!self)
+        co_return;
+    if (reloaded) {
+        if (userInitiated) {
+            self->setRequiresMutationReview(false);
+            self->notifySimulatorSetChanged();
+            self->setStatusMessage(QStringLiteral("Simulator list refreshed."));
+        }
+    } else if (!reloaded.error().isCancellation()) {
+        self->setErrorMessage(reloaded.error().description());
+        self->setStatusMessage(std::nullopt);
+    }
+    self->setLoading(false);
+}
+
+QCoro::Task<SimulatorManagerModel::CatalogListing> SimulatorManagerModel::list(
+        Self self, std::stop_token stopToken)
+{
+    if (!self)
+        co_return std::unexpected(SimulatorListingError::cancelled());
+    SimulatorManaging *service = self->m_simulatorService;
+    QCoro::Task<SimulatorManaging::CatalogResult> listing
+            = service->simulatorCatalog(self->m_xcode, stopToken);
+    SimulatorManaging::CatalogResult listed = co_await std::move(listing);
+    if (!self)
+        co_return std::unexpected(SimulatorListingError::cancelled());
+    if (!listed)
+        co_return std::unexpected(SimulatorListingError::listing(listed.error()));
+    // A listing that outlived its task is dropped, so a closed sheet's load changes nothing.
+    if (stopToken.stop_requested())
+        co_return std::unexpected(SimulatorListingError::cancelled());
+    SimulatorCatalog catalog = std::move(*listed);
+    co_return catalog;
+}
+
+QCoro::Task<SimulatorManagerModel::ListingResult> SimulatorManagerModel::reload(
+        Self self, std::optional<QString> selectingDeviceIdentifier, std::stop_token stopToken)
+{
+    QCoro::Task<CatalogListing> listing = list(self, stopToken);
+    const CatalogListing listed = co_await std::move(listing);
+    if (!listed)
+        co_return std::unexpected(listed.error());
+    if (!self)
+        co_return std::unexpected(SimulatorListingError::cancelled());
+    if (const auto applied = self->applyCatalog(*listed, selectingDeviceIdentifier); !applied)
+        co_return std::unexpected(SimulatorListingError::storage(applied.error()));
+    co_return ListingResult{};
+}
+
+std::expected<void, SimulatorManagerModel::WriteError> SimulatorManagerModel::applyCatalog(
+        const SimulatorCatalog &catalog, const std::optional<QString> &selectingDeviceIdentifier)
+{
+    const auto reconciled = SimulatorService::reconcileSimulatorDestinations(
+            catalog.devices, *m_store, *m_coordinator);
+    if (!reconciled)
+        return std::unexpected(reconciled.error());
+    // Taken after the listing returned, so a simulator picked while it ran stays picked.
+    const std::optional<QString> remembered = m_selectedDeviceID;
+    setCatalog(catalog);
+    std::optional<QString> selection;
+    if (selectingDeviceIdentifier && isListed(*selectingDeviceIdentifier))
+        selection = selectingDeviceIdentifier;
+    else if (remembered && isListed(*remembered))
+        selection = remembered;
+    else if (!catalog.devices.isEmpty())
+        selection = catalog.devices.first().udid;
+    setSelectedDeviceID(selection);
+    return {};
+}
+
+QCoro::Task<> SimulatorManagerModel::reloadAfterMutation(
+        Self self,
+        std::optional<QString> selectingDeviceIdentifier,
+        QString statusMessage,
+        std::stop_token stopToken)
+{
+    QCoro::Task<ListingResult> reloading = reload(self, selectingDeviceIdentifier, stopToken);
+    const ListingResult reloaded = co_await std::move(reloading);
+    if (!self)
+        co_return;
+    self->setStatusMessage(statusMessage);
+    if (!reloaded && !reloaded.error().isCancellation())
+        self->setErrorMessage(QStringLiteral("The simulator changed successfully, but Quillstem "
+                                             "could not refresh the list: ")
+                              + reloaded.error().description());
+}

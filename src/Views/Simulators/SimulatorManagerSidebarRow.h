@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Models/SimulatorDevice.h"
+
+#include <QWidget>
+
+class SettingsSymbolImage;
+class SettingsText;
+
+// One simulator in the manager's list: its symbol (an orange warning when unavailable), its
+// name, and its runtime with its state; an unavailable one is drawn faded.
+class SimulatorManagerSidebarRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SimulatorManagerSidebarRow(const SimulatorDevice &device, QWidget *parent = nullptr);
+
+    const SimulatorDevice &device() const { return m_device; }
+    QString detailText() const;
+    qreal rowOpacity() const { return m_device.isAvailable ? 1.0 : unavailableOpacity; }
+
+    static constexpr qreal unavailableOpacity = 0.75;
+
+private:
+    SimulatorDevice m_device;
+    SettingsSymbolImage *m_icon;
+    SettingsText *m_name;
+    SettingsText *m_detail;
+};

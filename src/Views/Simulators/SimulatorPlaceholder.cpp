@@ -1,0 +1,63 @@
+#include "Views/Simulators/SimulatorPlaceholder.h"
+
+#include "SettingsUI/SettingsStyle.h"
+#include "SettingsUI/SettingsSymbolImage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *centredLabel(const QString &text, const QFont &font)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
+                                           const QString &title,
+                                           const QString &description,
+                                           QWidget *parent)
+    : QWidget(parent)
+{
+    auto *symbol
+            = new SettingsSymbolImage(symbolName, SettingsStyle::secondaryColor(palette()), 36);
+    m_title = centredLabel(title, SettingsStyle::systemFont(17, QFont::DemiBold));
+    m_title->setObjectName(QStringLiteral("placeholderTitle"));
+    m_description = centredLabel(description, SettingsStyle::bodyFont());
+    m_description->setObjectName(QStringLiteral("placeholderDescription"));
+    QPalette secondary = m_description->palette();
+    secondary.setColor(QPalette::WindowText, SettingsStyle::secondaryColor(secondary));
+    m_description->setPalette(secondary);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(m_title);
+    layout->addWidget(m_description);
+    layout->addStretch(1);
+}
+
+QString SimulatorPlaceholder::title() const
+{
+    return m_title->text();
+}
+
+QString SimulatorPlaceholder::description() const
+{
+    return m_description->text();
+}
+
+void SimulatorPlaceholder::setDescription(const QString &description)
+{
+    m_description->setText(description);
+}

@@ -1,0 +1,60 @@
+#include "Views/Simulators/SimulatorStatePill.h"
+
+#include "SettingsUI/SettingsShape.h"
+#include "SettingsUI/SettingsStyle.h"
+#include "ViewModels/Simulators/SimulatorManagerTexts.h"
+#include "Views/Settings/SystemColors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+SimulatorStatePill::SimulatorStatePill(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("simulatorStatePill"));
+    setFont(SettingsStyle::systemFont(10, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SimulatorStatePill::setDevice(const SimulatorDevice &device)
+{
+    m_device = device;
+    m_text = SimulatorManagerTexts::stateText(device);
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
+}
+
+QColor SimulatorStatePill::color() const
+{
+    switch (SimulatorManagerTexts::stateTone(m_device)) {
+    case SimulatorManagerTexts::StateTone::unavailable:
+        return SystemColors::orange;
+    case SimulatorManagerTexts::StateTone::booted:
+        return SystemColors::green;
+    case SimulatorManagerTexts::StateTone::other:
+        break;
+    }
+    return SettingsStyle::secondaryColor(palette());
+}
+
+QSize SimulatorStatePill::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text) + 2 * horizontalPadding)),
+            int(std::ceil(metrics.height() + 2 * verticalPadding))};
+}
+
+void SimulatorStatePill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = color();
+    const QRectF capsule = rect();
+    painter.fillPath(SettingsShape::continuousRoundedRect(capsule, capsule.height() / 2),
+                     SettingsStyle::withOpacity(tint, fillOpacity));
+    painter.setPen(tint);
+    painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_text);
+}

@@ -1,0 +1,3 @@
+#include "support/TestMain.h"
+
+QS_WIDGET_TEST_MAIN()
