@@ -141,8 +141,7 @@ void StatusItemController::refreshButton()
     m_isShowingSymbolImage = !symbol.isNull();
     m_statusItem->setIcon(m_isShowingSymbolImage ? symbol
                                                  : characterIcon(presentation.fallbackTitle));
-    // A tray icon has no description of its own besides its tooltip, which stays as the product
-    // words it.
+    // A tray icon has no description of its own besides its tooltip, which keeps our wording.
     m_statusItem->setToolTip(presentation.toolTip);
 }
 

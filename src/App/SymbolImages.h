@@ -8,7 +8,7 @@ class QColor;
 class QPainter;
 class QRectF;
 
-// Every view names its images by the system symbol names the product uses ("play.fill",
+// Every view names its images by the system symbol names Quillstem uses ("play.fill",
 // "stop.fill", "exclamationmark.triangle.fill", "iphone", …). This is the one place that turns
 // such a name into an image: the desktop's icon theme when it has a fitting icon, else a shape
 // bundled with the application, drawn at any size. Names neither knows give a null icon, and

@@ -5,7 +5,7 @@
 #include <QString>
 
 // One recorded key combination, in the form the settings keep it: the key's virtual key code
-// and the modifier mask of the product's home platform, as the JSON text
+// and the modifier mask of macOS, as the JSON text
 // {"carbonKeyCode":N,"carbonModifiers":M}.
 struct KeyboardShortcut
 {

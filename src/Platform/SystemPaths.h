@@ -5,7 +5,7 @@
 // Absolute system paths ("/Applications", "/usr/bin/xcrun", "/usr/local/bin/quillstem", ...) are
 // looked up under one root, "/" by default. The environment variable QUILLSTEM_SYSTEM_ROOT moves
 // it, so that tests and the Linux demo can lay out a whole system of their own. Texts shown to
-// users keep the product's path as written; only file-system access goes through here.
+// users keep Quillstem's own path as written; only file-system access goes through here.
 class SystemPaths
 {
 public:

@@ -31,7 +31,7 @@ public:
     int signal() const { return m_kind == Kind::killedBySignal ? m_code : 0; }
     // The platform's reason for a child that never started.
     const QString &failure() const { return m_failure; }
-    // The one number the product's records and messages carry for a child that ran: the exit
+    // The one number our records and messages carry for a child that ran: the exit
     // status, or the number of the signal that ended it.
     int terminationStatus() const { return m_kind == Kind::failedToStart ? 0 : m_code; }
 

@@ -148,8 +148,8 @@ void TestCommandLineToolInstaller::privilegedCommand()
     QCOMPARE(arguments.at(8), destination());
     QCOMPARE(arguments.at(9), flag);
 
-    // The three texts in files of the product's names, inside one fresh folder only its owner
-    // can enter, in the temporary folder it was given.
+    // The three texts in files named as Quillstem names them, inside one fresh folder only its
+    // owner can enter, in the temporary folder it was given.
     const QStringList prefixes{QStringLiteral("quillstem-launcher-"),
                                QStringLiteral("quillstem-previous-launcher-"),
                                QStringLiteral("quillstem-legacy-launcher-")};

@@ -13,7 +13,7 @@
 
 #include <csignal>
 
-// The stand-in toolchain as the product meets it: a root made by make-root, its tools answering
+// The stand-in toolchain as Quillstem meets it: a root made by make-root, its tools answering
 // the queries, and the knobs tests provoke failures with.
 class TestStandin : public QObject
 {
