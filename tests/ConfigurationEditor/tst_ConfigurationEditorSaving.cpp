@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "Models/NameRules.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void effectiveName();
     void draftSavedUnderSuggestedName();
     void saveRefusesBadEnvironment();
+    void saveChecksANewName_data();
+    void saveChecksANewName();
     void saveStates();
     void autosaveStoresABurstOnce();
     void autosaveNeverStores_data();
@@ -172,6 +175,53 @@ void TestConfigurationEditorSaving::saveRefusesBadEnvironment()
     editor->setEnvironmentOverridesText(QStringLiteral("A=1"));
     QVERIFY(editor->save(false));
     QCOMPARE(editor->errorMessage(), std::nullopt);
+}
+
+void TestConfigurationEditorSaving::saveChecksANewName_data()
+{
+    QTest::addColumn<bool>("draft");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+
+    const QString tooLong(NameRules::maximumLength + 1, QLatin1Char('x'));
+    QTest::newRow("draft, two lines") << true << QStringLiteral("One\nTwo") << true;
+    QTest::newRow("draft, too long") << true << tooLong << true;
+    QTest::newRow("draft, longest allowed")
+            << true << QString(NameRules::maximumLength, QLatin1Char('x')) << false;
+    QTest::newRow("saved, tab inside") << false << QStringLiteral("A\tB") << true;
+    QTest::newRow("saved, too long") << false << tooLong << true;
+    QTest::newRow("saved, fine") << false << QStringLiteral("Nightly") << false;
+}
+
+// Names typed through setName (onboarding's setup field) meet the rules a rename meets.
+void TestConfigurationEditorSaving::saveChecksANewName()
+{
+    QFETCH(bool, draft);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+
+    EditorFixture f;
+    f.offerProject();
+    std::optional<RunnerConfiguration> alpha;
+    if (!draft)
+        alpha = f.saved(configuration(), true);
+    const auto editor = f.startedEditor();
+    if (draft) {
+        QVERIFY(EditorFixture::chooseProject(*editor));
+        editor->selectDestination(simulator().id());
+    }
+    const qsizetype before = f.store.snapshot().configurations.size();
+    editor->setName(typed);
+    const std::optional<RunnerConfiguration> stored = editor->save(false);
+    QCOMPARE(!stored, refused);
+    QCOMPARE(editor->errorMessage().has_value(), refused);
+    if (refused) {
+        QCOMPARE(f.store.snapshot().configurations.size(), before);
+        if (alpha)
+            QCOMPARE(*f.stored(alpha->id), *alpha);
+    } else {
+        QCOMPARE(stored->name, typed);
+    }
 }
 
 void TestConfigurationEditorSaving::saveStates()

@@ -1,6 +1,7 @@
 // Validation, saving, the save state, the autosave and the summaries.
 
 #include "ConfigurationEditorModel.h"
+#include "Models/NameRules.h"
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Configuration/ConfigurationChangeMerge.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
@@ -151,8 +152,18 @@ RunnerConfiguration ConfigurationEditorModel::saveToStore(const RunnerConfigurat
 std::optional<RunnerConfiguration> ConfigurationEditorModel::save(bool makeActive)
 {
     setErrorMessage(std::nullopt);
+    const QString name = effectiveName();
+    // A name typed into a form (onboarding's setup) is checked here as a rename would check it;
+    // a name that is already stored stays as it is.
+    if (!m_baseline || m_baseline->name != name) {
+        if (const auto checked = NameRules::checkNewName(name, NameRules::Subject::configuration);
+            !checked) {
+            setErrorMessage(checked.error().description());
+            return std::nullopt;
+        }
+    }
     std::expected<RunnerConfiguration, ConfigurationEditorError> built
-            = makeConfiguration(m_draftID, effectiveName(), m_createdAt);
+            = makeConfiguration(m_draftID, name, m_createdAt);
     if (!built) {
         setErrorMessage(built.error().description());
         return std::nullopt;
