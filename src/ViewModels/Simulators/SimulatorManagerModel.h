@@ -193,9 +193,10 @@ private:
                                             Expectation expectation,
                                             QString underlyingFailure,
                                             QSet<QString> existingUDIDs);
-    // Sets isWorking and clears the lines, then answers the UDIDs a new simulator must not
-    // have: a fresh listing's and the catalog's. None, with isWorking cleared again and the
-    // listing's failure shown, when the listing fails.
+    // Refuses while a mutation review is required and does nothing while busy; else sets
+    // isWorking and clears the lines, then answers the UDIDs a new simulator must not have: a
+    // fresh listing's and the catalog's. None, with isWorking cleared again and the listing's
+    // failure shown, when the listing fails.
     static QCoro::Task<std::optional<QSet<QString>>> beginMutation(Self self,
                                                                    std::stop_token stopToken);
 

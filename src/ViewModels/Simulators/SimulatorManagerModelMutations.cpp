@@ -104,10 +104,6 @@ QCoro::Task<bool> SimulatorManagerModel::runCreate(Self self,
     });
     if (!runtimeAvailable || !typeSupported)
         co_return self->refuse(SimulatorManagerError::missingRuntimeOrDeviceType());
-    if (self->m_requiresMutationReview)
-        co_return self->refuse(SimulatorManagerError::mutationReviewRequired());
-    if (self->isBusy())
-        co_return false;
     QCoro::Task<std::optional<QSet<QString>>> beginning = beginMutation(self, stopToken);
     const std::optional<QSet<QString>> existing = co_await std::move(beginning);
     if (!self || !existing)
@@ -139,10 +135,6 @@ QCoro::Task<bool> SimulatorManagerModel::runDuplicate(Self self,
         co_return self->refuse(SimulatorManagerError::invalidName());
     if (!self->isListed(source.udid))
         co_return self->refuse(SimulatorManagerError::missingDevice());
-    if (self->m_requiresMutationReview)
-        co_return self->refuse(SimulatorManagerError::mutationReviewRequired());
-    if (self->isBusy())
-        co_return false;
     QCoro::Task<std::optional<QSet<QString>>> beginning = beginMutation(self, stopToken);
     const std::optional<QSet<QString>> existing = co_await std::move(beginning);
     if (!self || !existing)
@@ -166,6 +158,13 @@ QCoro::Task<bool> SimulatorManagerModel::runDuplicate(Self self,
 QCoro::Task<std::optional<QSet<QString>>> SimulatorManagerModel::beginMutation(
         Self self, std::stop_token stopToken)
 {
+    if (self->m_requiresMutationReview) {
+        self->refuse(SimulatorManagerError::mutationReviewRequired());
+        co_return std::nullopt;
+    }
+    // Checked and set before the first suspension, so two mutations never both begin.
+    if (self->isBusy())
+        co_return std::nullopt;
     self->setWorking(true);
     self->setErrorMessage(std::nullopt);
     self->setStatusMessage(std::nullopt);
