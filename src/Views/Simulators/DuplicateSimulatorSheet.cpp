@@ -27,6 +27,7 @@ DuplicateSimulatorSheet::DuplicateSimulatorSheet(std::shared_ptr<SimulatorManage
     m_name->setObjectName(QStringLiteral("duplicateSimulatorName"));
     auto *form = new QFormLayout;
     form->setContentsMargins(22, 4, 22, 16);
+    form->setHorizontalSpacing(12);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("New Name"), m_name);
     body()->addLayout(form);
