@@ -12,6 +12,13 @@ SimulatorCommandHandler::SimulatorCommandHandler(Services services, QObject *par
     , m_services(std::move(services))
 { }
 
+QList<QuillstemCommandName> SimulatorCommandHandler::commands() const
+{
+    return {QuillstemCommandName::listSimulators,
+            QuillstemCommandName::createSimulator,
+            QuillstemCommandName::cloneSimulator};
+}
+
 QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::handle(
         QuillstemCommandRequest request)
 {

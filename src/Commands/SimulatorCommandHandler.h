@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Commands/CommandHandling.h"
 #include "Commands/PreparedSimulatorClone.h"
 #include "Commands/PreparedSimulatorCreate.h"
 #include "Commands/QuillstemCommandRequest.h"
@@ -30,7 +31,7 @@ class SimulatorManaging;
 // a deletion turns out not to have happened. Creating and cloning are repeated safely under one
 // request id (see SimulatorMutationIdempotencyStore). Main thread only; the command service owns
 // one for the life of the process.
-class SimulatorCommandHandler : public QObject
+class SimulatorCommandHandler : public QObject, public CommandHandling
 {
     Q_OBJECT
 
@@ -45,12 +46,11 @@ public:
         XcodeDiscoveryService xcodeDiscovery;
     };
 
-    using Result = std::expected<QuillstemCommandResponse, ServiceError>;
-
     explicit SimulatorCommandHandler(Services services, QObject *parent = nullptr);
 
+    QList<QuillstemCommandName> commands() const override;
     // The three simulator commands; any other command is refused as invalid.
-    QCoro::Task<Result> handle(QuillstemCommandRequest request);
+    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 
     QCoro::Task<Result> listSimulators(QuillstemCommandRequest request);
     // These two never fail: a refusal is their own failed response, kept for replays where the

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void ping();
     void pingWithoutVersionInfo();
     void simulatorCommandsReachTheirHandler();
+    void everyCommandReachesItsGroup_data();
+    void everyCommandReachesItsGroup();
 };
 
 void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion_data()
@@ -196,6 +198,25 @@ void TestCommandServiceDispatch::simulatorCommandsReachTheirHandler()
              QStringLiteral("simulator create requires a nonempty name."));
     QCOMPARE(f.send(QuillstemCommandName::cloneSimulator).error->message,
              QStringLiteral("simulator clone requires a nonempty name."));
+}
+
+void TestCommandServiceDispatch::everyCommandReachesItsGroup_data()
+{
+    QTest::addColumn<QuillstemCommandName>("command");
+    for (const QuillstemCommandName command : allCommandNames())
+        QTest::newRow(qPrintable(toWireText(command))) << command;
+}
+
+void TestCommandServiceDispatch::everyCommandReachesItsGroup()
+{
+    QFETCH(QuillstemCommandName, command);
+    ServiceFixture f;
+    // A command missing from the table, or entered for a group that does not answer it, is
+    // refused as unknown; its own group answers it or refuses it for what the request lacks.
+    const QuillstemCommandResponse response = f.send(command);
+    QVERIFY2(outcome(response) != QStringLiteral("invalid_arguments: Unknown command."),
+             qPrintable(outcome(response)));
+    QVERIFY2(outcome(response) != QStringLiteral("test_timeout: "), qPrintable(outcome(response)));
 }
 
 QS_REGISTER_TEST(TestCommandServiceDispatch);

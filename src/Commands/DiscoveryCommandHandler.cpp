@@ -1,17 +1,36 @@
+#include "DiscoveryCommandHandler.h"
+
 #include "Commands/SelectionResolvers.h"
-#include "QuillstemCommandService.h"
 
 #include <QPointer>
 
-QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(
+DiscoveryCommandHandler::DiscoveryCommandHandler(CommandHandlerContext context, QObject *parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+{ }
+
+QList<QuillstemCommandName> DiscoveryCommandHandler::commands() const
+{
+    return {QuillstemCommandName::discover};
+}
+
+QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::handle(
+        QuillstemCommandRequest request)
+{
+    if (request.command != QuillstemCommandName::discover)
+        co_return std::unexpected(unknownCommand());
+    co_return co_await discover(request);
+}
+
+QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::discover(
         QuillstemCommandRequest request)
 {
     if (!request.projectPath)
         co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("discover requires a project path.")));
-    const QPointer<QuillstemCommandService> self(this);
-    const XcodeDiscoveryService xcodeDiscovery = m_services.xcodeDiscovery;
-    const XcodeProjectService projectService = m_services.projectService;
+    const QPointer<DiscoveryCommandHandler> self(this);
+    const XcodeDiscoveryService xcodeDiscovery = m_context.xcodeDiscovery;
+    const XcodeProjectService projectService = m_context.projectService;
 
     const QList<XcodeInstallation> installations = co_await xcodeDiscovery.discoverInstallations();
     std::optional<XcodeInstallation> xcode;
@@ -28,8 +47,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::discover(
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
 
-    const auto containers
-            = m_services.projectDiscovery.discoverContainers(projectLocation(*request.projectPath));
+    const auto containers = m_context.projectDiscovery.discoverContainers(
+            CommandHandlerContext::projectLocation(*request.projectPath));
     if (!containers)
         co_return std::unexpected(ServiceError::from(containers.error()));
 

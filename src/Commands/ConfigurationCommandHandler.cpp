@@ -1,26 +1,15 @@
+#include "ConfigurationCommandHandler.h"
+
 #include "Commands/SelectionResolvers.h"
 #include "Models/ControlCharacters.h"
 #include "Models/NameRules.h"
-#include "Models/StandardizedPath.h"
 #include "Platform/ChildEnvironment.h"
-#include "QuillstemCommandService.h"
 #include "Services/ConfigurationStore.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
-
-std::optional<QString> infoText(const MainBundle &bundle, const QString &key)
-{
-    const QVariant value = bundle.infoValue(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
 
 // Everything the new configuration takes from the request as it is, checked before any listing
 // runs: a name that could break a line of the log, or a value a child would receive cut short.
@@ -51,34 +40,45 @@ std::optional<ServiceError> refusedConfigurationInput(const QuillstemCommandRequ
 
 } // namespace
 
-QUrl QuillstemCommandService::projectLocation(const QString &projectPath)
+ConfigurationCommandHandler::ConfigurationCommandHandler(CommandHandlerContext context,
+                                                         QObject *parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+{ }
+
+QList<QuillstemCommandName> ConfigurationCommandHandler::commands() const
 {
-    // Taken as written: no trimming and no tilde, but a relative path counts from here.
-    return QUrl::fromLocalFile(StandardizedPath::of(QDir::current().absoluteFilePath(projectPath)));
+    return {QuillstemCommandName::listConfigurations,
+            QuillstemCommandName::showConfiguration,
+            QuillstemCommandName::activateConfiguration,
+            QuillstemCommandName::createConfiguration,
+            QuillstemCommandName::deleteConfiguration};
 }
 
-QuillstemCommandResponse QuillstemCommandService::ping(const QuillstemCommandRequest &request) const
+QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::handle(
+        QuillstemCommandRequest request)
 {
-    const MainBundle bundle = m_services.mainBundle();
-    QuillstemCommandAppInfo app;
-    app.name = infoText(bundle, QStringLiteral("CFBundleName"))
-                       .value_or(QStringLiteral("Quillstem"));
-    app.version = infoText(bundle, QStringLiteral("CFBundleShortVersionString"))
-                          .value_or(QStringLiteral("unknown"));
-    app.build = infoText(bundle, QStringLiteral("CFBundleVersion"))
-                        .value_or(QStringLiteral("unknown"));
-    app.processIdentifier = qint32(QCoreApplication::applicationPid());
-    app.bundleIdentifier = infoText(bundle, QStringLiteral("CFBundleIdentifier"));
-    app.appPath = bundle.bundlePath();
-    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.app = std::move(app);
-    return response;
+    switch (request.command) {
+    case QuillstemCommandName::listConfigurations:
+        co_return listConfigurations(request);
+    case QuillstemCommandName::showConfiguration:
+        co_return showConfiguration(request);
+    case QuillstemCommandName::activateConfiguration:
+        co_return activateConfiguration(request);
+    case QuillstemCommandName::createConfiguration:
+        co_return co_await createConfiguration(request);
+    case QuillstemCommandName::deleteConfiguration:
+        co_return deleteConfiguration(request);
+    default:
+        break;
+    }
+    co_return std::unexpected(unknownCommand());
 }
 
-QuillstemCommandResponse QuillstemCommandService::listConfigurations(
+QuillstemCommandResponse ConfigurationCommandHandler::listConfigurations(
         const QuillstemCommandRequest &request) const
 {
-    const ConfigurationStore::Snapshot &snapshot = m_services.configurationStore->snapshot();
+    const ConfigurationStore::Snapshot &snapshot = m_context.configurationStore->snapshot();
     const RunnerConfiguration *active = snapshot.activeConfiguration();
     const std::optional<QUuid> activeID = active ? std::optional(active->id) : std::nullopt;
     QList<QuillstemCommandConfiguration> configurations;
@@ -89,24 +89,24 @@ QuillstemCommandResponse QuillstemCommandService::listConfigurations(
     return response;
 }
 
-QuillstemCommandService::Result QuillstemCommandService::showConfiguration(
+ConfigurationCommandHandler::Result ConfigurationCommandHandler::showConfiguration(
         const QuillstemCommandRequest &request) const
 {
-    const auto configuration = resolveConfiguration(request.configurationReference);
+    const auto configuration = m_context.resolveConfiguration(request.configurationReference);
     if (!configuration)
         return std::unexpected(configuration.error());
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.configuration = commandConfiguration(*configuration);
+    response.configuration = m_context.commandConfiguration(*configuration);
     return response;
 }
 
-QuillstemCommandService::Result QuillstemCommandService::activateConfiguration(
+ConfigurationCommandHandler::Result ConfigurationCommandHandler::activateConfiguration(
         const QuillstemCommandRequest &request)
 {
-    const auto configuration = resolveConfiguration(request.configurationReference);
+    const auto configuration = m_context.resolveConfiguration(request.configurationReference);
     if (!configuration)
         return std::unexpected(configuration.error());
-    if (!m_services.configurationStore->activateConfiguration(configuration->id))
+    if (!m_context.configurationStore->activateConfiguration(configuration->id))
         return std::unexpected(
                 ServiceError::destinationUnavailable(configuration->destination.name));
     if (std::optional<ServiceError> error = pendingWriteError())
@@ -115,11 +115,11 @@ QuillstemCommandService::Result QuillstemCommandService::activateConfiguration(
             request,
             QStringLiteral("Activated ") + ControlCharacters::escaped(configuration->name)
                     + QLatin1Char('.'));
-    response.configuration = commandConfiguration(*configuration);
+    response.configuration = m_context.commandConfiguration(*configuration);
     return response;
 }
 
-QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConfiguration(
+QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::createConfiguration(
         QuillstemCommandRequest request)
 {
     if (!request.projectPath)
@@ -127,9 +127,9 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
                 QStringLiteral("config create requires a project path.")));
     if (std::optional<ServiceError> refused = refusedConfigurationInput(request))
         co_return std::unexpected(*refused);
-    const QPointer<QuillstemCommandService> self(this);
-    const XcodeDiscoveryService xcodeDiscovery = m_services.xcodeDiscovery;
-    const XcodeProjectService projectService = m_services.projectService;
+    const QPointer<ConfigurationCommandHandler> self(this);
+    const XcodeDiscoveryService xcodeDiscovery = m_context.xcodeDiscovery;
+    const XcodeProjectService projectService = m_context.projectService;
 
     const QList<XcodeInstallation> installations = co_await xcodeDiscovery.discoverInstallations();
     const auto xcode = co_await SelectionResolvers::resolveXcode(
@@ -139,8 +139,8 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
     if (!xcode)
         co_return std::unexpected(xcode.error());
 
-    const auto containers
-            = m_services.projectDiscovery.discoverContainers(projectLocation(*request.projectPath));
+    const auto containers = m_context.projectDiscovery.discoverContainers(
+            CommandHandlerContext::projectLocation(*request.projectPath));
     if (!containers)
         co_return std::unexpected(ServiceError::from(containers.error()));
     if (containers->size() > 1) {
@@ -178,7 +178,7 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
         co_return std::unexpected(destination.error());
     // Read after the listings: a simulator deleted while they ran is seen here.
     if (destination->kind() == RunDestinationKind::simulator
-        && m_services.configurationStore->snapshot().simulatorDestinationInvalidations.contains(
+        && m_context.configurationStore->snapshot().simulatorDestinationInvalidations.contains(
                 destination->identifier))
         co_return std::unexpected(ServiceError::destinationUnavailable(destination->name));
     const auto buildConfiguration = SelectionResolvers::resolveBuildConfiguration(
@@ -206,27 +206,27 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::createConf
     configuration.updatedAt = configuration.createdAt;
 
     const RunnerConfiguration stored
-            = m_services.configurationStore->save(configuration, request.makeActive.value_or(true));
+            = m_context.configurationStore->save(configuration, request.makeActive.value_or(true));
     if (std::optional<ServiceError> error = pendingWriteError())
         co_return std::unexpected(*error);
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
             request,
             QStringLiteral("Created ") + ControlCharacters::escaped(stored.name)
                     + QLatin1Char('.'));
-    response.configuration = commandConfiguration(stored);
+    response.configuration = m_context.commandConfiguration(stored);
     co_return response;
 }
 
-QuillstemCommandService::Result QuillstemCommandService::deleteConfiguration(
+ConfigurationCommandHandler::Result ConfigurationCommandHandler::deleteConfiguration(
         const QuillstemCommandRequest &request)
 {
     if (request.confirmed != true)
         return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("Deleting a configuration requires explicit confirmation.")));
-    const auto configuration = resolveConfiguration(request.configurationReference);
+    const auto configuration = m_context.resolveConfiguration(request.configurationReference);
     if (!configuration)
         return std::unexpected(configuration.error());
-    m_services.configurationStore->removeConfiguration(configuration->id);
+    m_context.configurationStore->removeConfiguration(configuration->id);
     if (std::optional<ServiceError> error = pendingWriteError())
         return std::unexpected(*error);
     return QuillstemCommandResponse::success(
@@ -235,9 +235,9 @@ QuillstemCommandService::Result QuillstemCommandService::deleteConfiguration(
                     + QStringLiteral(". The project was not modified."));
 }
 
-std::optional<ServiceError> QuillstemCommandService::pendingWriteError() const
+std::optional<ServiceError> ConfigurationCommandHandler::pendingWriteError() const
 {
-    const ConfigurationStore &store = *m_services.configurationStore;
+    const ConfigurationStore &store = *m_context.configurationStore;
     if (!store.hasPendingPersistence())
         return std::nullopt;
     const QString reason = store.lastWriteError()

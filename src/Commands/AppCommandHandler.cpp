@@ -1,15 +1,25 @@
+#include "AppCommandHandler.h"
+
 #include "Commands/QuillstemSocketPaths.h"
 #include "Models/ControlCharacters.h"
-#include "QuillstemCommandService.h"
 #include "Services/CommandLauncherScripts.h"
 #include "Services/ConfigurationStore.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
 namespace {
 
 using Status = QuillstemCommandDoctorCheckStatus;
+
+std::optional<QString> infoText(const MainBundle &bundle, const QString &key)
+{
+    const QVariant value = bundle.infoValue(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
 
 bool somethingExists(const QString &path)
 {
@@ -24,28 +34,76 @@ QuillstemCommandDoctorCheck pathCheck(const QString &name, const QString &path)
 
 } // namespace
 
-QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::doctor(
-        QuillstemCommandRequest request)
+AppCommandHandler::AppCommandHandler(CommandHandlerContext context, QObject *parent)
+    : QObject(parent)
+    , m_context(std::move(context))
+{ }
+
+QList<QuillstemCommandName> AppCommandHandler::commands() const
 {
-    const QPointer<QuillstemCommandService> self(this);
+    return {QuillstemCommandName::ping, QuillstemCommandName::status, QuillstemCommandName::doctor};
+}
+
+QCoro::Task<AppCommandHandler::Result> AppCommandHandler::handle(QuillstemCommandRequest request)
+{
+    switch (request.command) {
+    case QuillstemCommandName::ping:
+        co_return ping(request);
+    case QuillstemCommandName::status:
+        co_return status(request);
+    case QuillstemCommandName::doctor:
+        co_return co_await doctor(request);
+    default:
+        break;
+    }
+    co_return std::unexpected(unknownCommand());
+}
+
+QuillstemCommandResponse AppCommandHandler::ping(const QuillstemCommandRequest &request) const
+{
+    const MainBundle bundle = m_context.mainBundle();
+    QuillstemCommandAppInfo app;
+    app.name = infoText(bundle, QStringLiteral("CFBundleName"))
+                       .value_or(QStringLiteral("Quillstem"));
+    app.version = infoText(bundle, QStringLiteral("CFBundleShortVersionString"))
+                          .value_or(QStringLiteral("unknown"));
+    app.build = infoText(bundle, QStringLiteral("CFBundleVersion"))
+                        .value_or(QStringLiteral("unknown"));
+    app.processIdentifier = qint32(QCoreApplication::applicationPid());
+    app.bundleIdentifier = infoText(bundle, QStringLiteral("CFBundleIdentifier"));
+    app.appPath = bundle.bundlePath();
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.app = std::move(app);
+    return response;
+}
+
+QuillstemCommandResponse AppCommandHandler::status(const QuillstemCommandRequest &request) const
+{
+    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
+    response.status = m_context.commandStatus(request.activeStatusOnly.value_or(false));
+    return response;
+}
+
+QCoro::Task<AppCommandHandler::Result> AppCommandHandler::doctor(QuillstemCommandRequest request)
+{
+    const QPointer<AppCommandHandler> self(this);
     QList<QuillstemCommandDoctorCheck> checks;
     checks.append({QStringLiteral("command protocol"),
                    Status::passed,
                    QStringLiteral("CLI and app are using protocol %1.")
                            .arg(QuillstemCommandRequest::currentProtocolVersion)});
-    checks.append(
-            {QStringLiteral("same-user socket"),
-             Status::passed,
-             QuillstemSocketPaths::socketPath(m_services.appPaths, m_services.environment())});
+    checks.append({QStringLiteral("same-user socket"),
+                   Status::passed,
+                   QuillstemSocketPaths::socketPath(m_context.appPaths, m_context.environment())});
     checks.append(commandInstallationCheck());
     const qsizetype configurationCount
-            = m_services.configurationStore->snapshot().configurations.size();
+            = m_context.configurationStore->snapshot().configurations.size();
     checks.append({QStringLiteral("saved configurations"),
                    configurationCount == 0 ? Status::warning : Status::passed,
                    QStringLiteral("%1 saved configuration(s).").arg(configurationCount)});
 
     if (const std::optional<RunnerConfiguration> active
-        = m_services.configurationStore->activeConfiguration()) {
+        = m_context.configurationStore->activeConfiguration()) {
         const QuillstemCommandDoctorCheck project
                 = pathCheck(QStringLiteral("selected project"), active->container.path);
         const QuillstemCommandDoctorCheck xcode
@@ -53,7 +111,7 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::doctor(
         checks.append(project);
         checks.append(xcode);
         if (project.status == Status::passed && xcode.status == Status::passed) {
-            const XcodeProjectService projectService = m_services.projectService;
+            const XcodeProjectService projectService = m_context.projectService;
             const auto destinations = co_await projectService.destinations(
                     active->xcode, active->container.path, active->container.kind, active->scheme);
             if (!self)
@@ -84,17 +142,17 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::doctor(
     report.overallStatus = QuillstemCommandDoctor::worstStatus(checks);
     report.protocolVersion = QuillstemCommandRequest::currentProtocolVersion;
     report.socketPath
-            = QuillstemSocketPaths::socketPath(m_services.appPaths, m_services.environment());
+            = QuillstemSocketPaths::socketPath(m_context.appPaths, m_context.environment());
     report.checks = std::move(checks);
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
     response.doctor = std::move(report);
     co_return response;
 }
 
-QuillstemCommandDoctorCheck QuillstemCommandService::commandInstallationCheck() const
+QuillstemCommandDoctorCheck AppCommandHandler::commandInstallationCheck() const
 {
     const QString shownPath = CommandLauncherScripts::installationPath();
-    const QString path = m_services.systemPaths.path(shownPath);
+    const QString path = m_context.systemPaths.path(shownPath);
     QuillstemCommandDoctorCheck check{QStringLiteral("command installation"), Status::warning, {}};
     const QString different
             = QStringLiteral("A different executable exists at ") + shownPath + QLatin1Char('.');
@@ -123,56 +181,4 @@ QuillstemCommandDoctorCheck QuillstemCommandService::commandInstallationCheck() 
         check.message = different;
     }
     return check;
-}
-
-QuillstemCommandService::Result QuillstemCommandService::diagnoseOperation(
-        const QuillstemCommandRequest &request) const
-{
-    const auto record = operationRecord(request.operationID);
-    if (!record)
-        return std::unexpected(record.error());
-    const QString id = Json::formatUuid(record->operation.id);
-    QuillstemCommandDiagnosis diagnosis;
-    diagnosis.operationID = record->operation.id;
-    diagnosis.summary = ControlCharacters::escaped(record->configuration.name)
-            + QStringLiteral(": ") + toWireText(record->state) + QStringLiteral(" \u2014 ")
-            + record->message;
-    std::optional<RunnerOperationStage> failedStage;
-    for (const RunnerOperationStageResult &stage : record->stages) {
-        if (stage.outcome == RunnerOperationStageOutcome::failed) {
-            failedStage = stage.stage;
-            diagnosis.failedStage = toWireText(stage.stage);
-            diagnosis.terminationStatus = stage.terminationStatus;
-            break;
-        }
-    }
-    const QString message = record->message.toLower();
-    if (record->outcome == RunnerOperationOutcome::succeeded) {
-        // Nothing to explain.
-    } else if (message.contains(QLatin1String("timed out"))
-               && message.contains(QLatin1String("launch"))) {
-        diagnosis.likelyCause = QStringLiteral("The app launch did not produce the confirmation "
-                                               "Quillstem expected before its timeout.");
-        diagnosis.suggestions
-                = {QStringLiteral("Inspect the launch-stage log with 'quillstem logs --operation ")
-                   + id + QStringLiteral(" --stage launch'.")};
-    } else if (failedStage == RunnerOperationStage::build) {
-        diagnosis.likelyCause = QStringLiteral("Xcode reported a build failure.");
-        diagnosis.suggestions = {QStringLiteral("Run 'quillstem logs --operation ") + id
-                                 + QStringLiteral(" --errors'.")};
-    } else if (!record->outcome) {
-        diagnosis.suggestions
-                = {QStringLiteral("Wait for a milestone with 'quillstem operation wait ") + id
-                   + QStringLiteral(" --until exited'.")};
-    } else if (record->outcome == RunnerOperationOutcome::failed) {
-        diagnosis.likelyCause = record->message;
-        diagnosis.suggestions
-                = {QStringLiteral("Inspect retained logs with 'quillstem logs --operation ") + id
-                   + QStringLiteral(" --tail 100'.")};
-    } else {
-        diagnosis.likelyCause = QStringLiteral("The operation was stopped before completion.");
-    }
-    QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.diagnosis = std::move(diagnosis);
-    return response;
 }
