@@ -2,20 +2,16 @@
 
 #include "Commands/QuillstemCommandConnection.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
-#include "Commands/QuillstemSocket.h"
-#include "Commands/QuillstemSocketLock.h"
-#include "Platform/PrivateFiles.h"
+#include "Commands/QuillstemSocketError.h"
 
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,18 +19,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using FileStatus = struct stat;
-
 // Connections taken from the queue in one go before the event loop gets its turn again, and
 // with it the ends of the connections answered meanwhile.
 constexpr int acceptBatch = 16;
 // How long accepting rests after the process ran out of descriptors or memory.
 constexpr auto exhaustionPause = 100ms;
-
-QString systemMessage(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
 
 // Accept failures that say nothing about the listener itself: try again.
 bool isTransientAcceptError(int error)
@@ -90,69 +79,12 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 {
     if (isListening())
         return std::unexpected(QuillstemCommandServerError::alreadyRunning(m_socketPath));
-
-    const QString folder = QFileInfo(m_socketPath).absolutePath();
-    if (auto created = PrivateFiles::ensureFolder(folder); !created)
-        return std::unexpected(
-                QuillstemCommandServerError::fileSystem(folder, created.error().description()));
-    // A path the address cannot hold is refused before anything is made beside it.
-    const auto address = QuillstemSocket::makeSocketAddress(m_socketPath);
-    if (!address)
-        return std::unexpected(QuillstemCommandServerError::socket(address.error()));
-
-    // Held until the new socket listens: the probe, the removal of a stale socket and the bind
-    // are one step for every copy starting over this path.
-    const auto lock = QuillstemSocketLock::acquire(m_socketPath);
-    if (!lock)
-        return std::unexpected(lock.error());
-
-    const QByteArray nativePath = QFile::encodeName(m_socketPath);
-    FileStatus existing{};
-    if (::lstat(nativePath.constData(), &existing) == 0) {
-        // Only a socket that nobody answers is ours to replace. The path can come from the
-        // environment, and a typo there must never cost the user a file.
-        if (!S_ISSOCK(existing.st_mode))
-            return std::unexpected(QuillstemCommandServerError::notASocket(m_socketPath));
-        if (QuillstemSocket::isSocketAcceptingConnections(m_socketPath))
-            return std::unexpected(QuillstemCommandServerError::alreadyRunning(m_socketPath));
-        if (::unlink(nativePath.constData()) != 0 && errno != ENOENT) {
-            const int error = errno;
-            return std::unexpected(QuillstemCommandServerError::fileSystem(
-                    m_socketPath,
-                    u"Quillstem could not remove the stale socket at %1: %2"_s.arg(
-                            m_socketPath, systemMessage(error))));
-        }
-    }
-
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listener < 0)
-        return std::unexpected(QuillstemCommandServerError::socket(
-                QuillstemSocketError::systemCall(u"creation"_s, errno)));
-
-    // From here a failure closes the socket and removes only a file that this start bound.
-    bool bound = false;
-    const auto fail = [&](const QuillstemSocketError &error) {
-        ::close(listener);
-        if (bound)
-            ::unlink(nativePath.constData());
-        return std::unexpected(QuillstemCommandServerError::socket(error));
-    };
-
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address->address), address->length)
-        != 0)
-        return fail(QuillstemSocketError::systemCall(u"bind"_s, errno));
-    bound = true;
-    if (::chmod(nativePath.constData(), S_IRUSR | S_IWUSR) != 0)
-        return fail(QuillstemSocketError::systemCall(u"permissions"_s, errno));
-    if (::listen(listener, listenBacklog) != 0)
-        return fail(QuillstemSocketError::systemCall(u"listen"_s, errno));
-
-    FileStatus created{};
-    const bool identified = ::lstat(nativePath.constData(), &created) == 0;
-    m_socketDevice = identified ? created.st_dev : 0;
-    m_socketInode = identified ? created.st_ino : 0;
-    m_listener = listener;
-    m_listenerNotifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    auto listening = QuillstemListeningSocket::listen(m_socketPath, listenBacklog);
+    if (!listening)
+        return std::unexpected(listening.error());
+    m_listening = *std::move(listening);
+    m_listenerNotifier
+            = new QSocketNotifier(m_listening->descriptor(), QSocketNotifier::Read, this);
     connect(m_listenerNotifier,
             &QSocketNotifier::activated,
             this,
@@ -162,7 +94,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 
 void QuillstemCommandServer::stop()
 {
-    if (m_listener < 0)
+    if (!m_listening)
         return;
     m_acceptPause.stop();
     // Off before its descriptor is closed; deleted later, as a handler may stop the server from
@@ -170,9 +102,9 @@ void QuillstemCommandServer::stop()
     m_listenerNotifier->setEnabled(false);
     m_listenerNotifier->deleteLater();
     m_listenerNotifier = nullptr;
-    ::shutdown(m_listener, SHUT_RDWR);
-    ::close(m_listener);
-    m_listener = -1;
+    const QuillstemListeningSocket listening = *std::exchange(m_listening, std::nullopt);
+    ::shutdown(listening.descriptor(), SHUT_RDWR);
+    ::close(listening.descriptor());
 
     // Requests not yet delivered are not waited for; those with the handler are answered.
     std::vector<quint64> unanswered;
@@ -183,17 +115,7 @@ void QuillstemCommandServer::stop()
     for (const quint64 serial : unanswered)
         close(serial);
 
-    // Remove our file only: another copy may have taken the path over meanwhile. A copy holding
-    // the lock is starting over this path and replaces the file as stale; waiting for it here
-    // could hold up quitting, so the file is then left to it.
-    if (const auto lock = QuillstemSocketLock::tryAcquire(m_socketPath)) {
-        const QByteArray nativePath = QFile::encodeName(m_socketPath);
-        FileStatus current{};
-        if (::lstat(nativePath.constData(), &current) == 0 && S_ISSOCK(current.st_mode)
-            && current.st_dev == m_socketDevice && current.st_ino == m_socketInode) {
-            ::unlink(nativePath.constData());
-        }
-    }
+    listening.removeFile();
 }
 
 QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
@@ -211,9 +133,9 @@ void QuillstemCommandServer::acceptConnections()
     // A handler that answers at once runs inside this loop; should it stop or even destroy the
     // server, the loop must notice before it touches anything again.
     const QPointer<QuillstemCommandServer> alive(this);
-    for (int accepted = 0; accepted < acceptBatch && alive && m_listener >= 0; ++accepted) {
-        const int descriptor
-                = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    for (int accepted = 0; accepted < acceptBatch && alive && m_listening; ++accepted) {
+        const int descriptor = ::accept4(
+                m_listening->descriptor(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) {
             const int error = errno;
             if (isTransientAcceptError(error))

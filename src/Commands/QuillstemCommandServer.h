@@ -3,6 +3,7 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandServerError.h"
+#include "Commands/QuillstemListeningSocket.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include <sys/types.h>
@@ -72,7 +74,7 @@ public:
     ~QuillstemCommandServer() override;
 
     QString socketPath() const { return m_socketPath; }
-    bool isListening() const { return m_listener >= 0; }
+    bool isListening() const { return m_listening.has_value(); }
 
     // Opens the socket and starts accepting. A live server at the path is alreadyRunning and
     // left alone; a stale socket file is replaced; anything else at the path is left alone and
@@ -113,11 +115,8 @@ private:
     const Handler m_handler;
     const Options m_options;
 
-    int m_listener = -1;
+    std::optional<QuillstemListeningSocket> m_listening;
     QSocketNotifier *m_listenerNotifier = nullptr;
-    // The socket file this server made, so that stop() removes that file and no other.
-    dev_t m_socketDevice = 0;
-    ino_t m_socketInode = 0;
 
     std::unordered_map<quint64, std::unique_ptr<Connection>> m_connections;
     quint64 m_nextSerial = 1;
