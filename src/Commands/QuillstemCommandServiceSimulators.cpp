@@ -13,10 +13,13 @@ QCoro::Task<QuillstemCommandService::Result> QuillstemCommandService::simulatorC
         if (!simulators)
             simulators = std::make_shared<SimulatorService>(m_services.systemPaths);
         m_simulatorCommands = new SimulatorCommandHandler(
-                SimulatorCommandHandler::Services{m_services.configurationStore,
-                                                  m_services.runCoordinator,
-                                                  std::move(simulators),
-                                                  m_services.xcodeDiscovery},
+                SimulatorCommandHandler::Services{
+                        m_services.configurationStore,
+                        m_services.runCoordinator
+                                ? m_services.runCoordinator->simulatorReservations()
+                                : nullptr,
+                        std::move(simulators),
+                        m_services.xcodeDiscovery},
                 this);
     }
     co_return co_await m_simulatorCommands->handle(request);
