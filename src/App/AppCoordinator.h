@@ -1,10 +1,13 @@
 #pragma once
 
+#include "App/AppCommandChannel.h"
+#include "App/AppDesktopActions.h"
 #include "App/AppEnvironment.h"
+#include "App/AppMenus.h"
+#include "App/AppWindowHost.h"
 #include "App/AppWindowKey.h"
+#include "App/DockPresenceFollower.h"
 #include "App/WindowContext.h"
-#include "Commands/QuillstemCommandRequest.h"
-#include "Commands/QuillstemCommandResponse.h"
 #include "Platform/ApplicationPresenceController.h"
 #include "ViewModels/AppActions.h"
 
@@ -13,22 +16,16 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <QCoro/QCoroTask>
-
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 
-class AgentSkillSettingsModel;
+class AppSettingsModels;
 class ApplicationMenuBar;
+class AppRunActions;
+class AppRunEngine;
 class ApplicationMenuController;
-class CommandLineToolSettingsModel;
 class ConfigurationStore;
-class FailureNotificationSettingsModel;
 class KeyboardShortcutController;
-class KeyboardShortcutSettings;
-class LaunchAtLoginSettingsModel;
 class PendingWriteRetry;
 class ProjectTrustStore;
 class QuillstemCommandServer;
@@ -38,23 +35,22 @@ class RunCoordinator;
 class RunHistorySettingsModel;
 class RunLogStore;
 class RunProgressPresentationCoordinator;
-class RunnerActivity;
+class RunStatusRelay;
 class RunnerOperationStore;
 class SimulatorService;
 class StatusItemController;
-class UpdateController;
-class UserNotificationServicing;
 struct BuildDiagnostic;
-struct ConfigurationStoreSnapshot;
 struct MenuItem;
 struct RunnerConfiguration;
 
 // The composition root: builds the stores, services and settings models in a fixed order when
-// it is made, every other long-lived object (run coordinator, command channel, shortcuts, main
-// menu, windows, progress router) the first time something asks for it, and keeps each for the
-// life of the process. It is the application's one AppActions. Every function it hands out
-// holds it weakly: once it is gone, an action does nothing, a test answers false and the
-// presentation preference answers "always". Main thread only.
+// it is made, every other long-lived object (run coordinator, command channel, run actions,
+// progress router) the first time something asks for it, and keeps each for the life of the
+// process. The windows are kept by an AppWindowHost, the main menu, status item and shortcuts
+// by AppMenus, the run's state reaches them through a RunStatusRelay, and the run actions are
+// an AppRunActions. It is the application's one AppActions. Every function it hands out holds
+// it weakly: once it is gone, an action does nothing, a test answers false and the presentation
+// preference answers "always". Main thread only.
 class AppCoordinator final : public QObject, public AppActions
 {
     Q_OBJECT
@@ -69,27 +65,7 @@ public:
     // Made by the constructor.
     ConfigurationStore *configurationStore() const { return m_configurationStore.get(); }
     RunLogStore *logStore() const { return m_logStore.get(); }
-    ProjectTrustStore *trustStore() const { return m_trustStore.get(); }
-    UpdateController *updateController() const { return m_updateController.get(); }
-    CommandLineToolSettingsModel *commandLineToolSettings() const
-    {
-        return m_commandLineToolSettings.get();
-    }
-    AgentSkillSettingsModel *agentSkillSettings() const { return m_agentSkillSettings.get(); }
-    LaunchAtLoginSettingsModel *launchAtLoginSettings() const
-    {
-        return m_launchAtLoginSettings.get();
-    }
     QuillstemPreferences *preferences() const { return m_preferences; }
-    const ApplicationPresenceController &applicationPresenceController() const
-    {
-        return m_applicationPresenceController;
-    }
-    FailureNotificationSettingsModel *notificationSettings() const
-    {
-        return m_notificationSettings.get();
-    }
-    SimulatorService *simulatorService() const { return m_simulatorService.get(); }
 
     // Made on first read, then kept.
     RunCoordinator *runCoordinator();
@@ -97,21 +73,25 @@ public:
     RunHistorySettingsModel *runHistorySettings();
     KeyboardShortcutController *keyboardShortcutController();
     ApplicationMenuController *applicationMenuController();
-    QuillstemCommandService *commandService();
-    QuillstemCommandServer *commandServer();
+    QuillstemCommandService *commandService() { return m_commandChannel->commandService(); }
+    QuillstemCommandServer *commandServer() { return m_commandChannel->commandServer(); }
     RunProgressPresentationCoordinator *runProgressPresentationCoordinator();
+    AppRunActions *runActions();
     // The window of the key (AppWindows.h), built from the window table with the window context
     // the first time it is asked for; null when the table has no builder for it.
     template<typename Window>
-    std::shared_ptr<Window> window(AppWindowKey<Window> key);
+    std::shared_ptr<Window> window(AppWindowKey<Window> key)
+    {
+        return m_windows.window(key);
+    }
     // What every window is built with.
     WindowContext windowContext();
     // The coordinator's actions, held weakly.
     WeakAppActions actions() { return WeakAppActions(this, this); }
     // Made by start(); null before.
-    StatusItemController *statusItemController() const { return m_statusItemController.get(); }
+    StatusItemController *statusItemController() const { return m_menus.statusItemController(); }
     // The menu bar the main menu is installed in.
-    ApplicationMenuBar *applicationMenuBar() const { return m_applicationMenuBar.get(); }
+    ApplicationMenuBar *applicationMenuBar() const { return m_menus.applicationMenuBar(); }
 
     // The command-line tool inside the application: "Contents/Helpers/quillstem" of the bundle,
     // whether or not it exists.
@@ -126,15 +106,15 @@ public:
     // Last at quit, once the run has ended: writes what the stores kept after a failed write;
     // what still cannot be written is said in the system log.
     void writePendingChanges();
-    void applyDockPresence(bool showsDockIcon);
-    void refreshStatus(const ConfigurationStoreSnapshot &snapshot,
-                       const RunnerActivity &activity,
-                       const QString &logText);
 
     // The command server's handler: the command service's answer, or "app_unavailable" once the
     // coordinator is gone.
     static QCoro::Task<QuillstemCommandResponse> handleCommandRequest(
-            QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request);
+            QPointer<AppCoordinator> coordinator, QuillstemCommandRequest request)
+    {
+        return AppCommandChannel::handle(
+                coordinator ? coordinator->m_commandChannel.get() : nullptr, std::move(request));
+    }
 
     // User actions.
     void toggleRun() override;
@@ -156,75 +136,37 @@ public:
     void configureCheckForUpdatesMenuItem(MenuItem &item);
 
     // An interactive start is waiting for its turn, its trust answer or its admission.
-    bool hasPendingInteractiveRun() const { return m_interactiveRunTask != nullptr; }
+    bool hasPendingInteractiveRun() const;
 
 private:
-    struct InteractiveRunTask
-    {
-        bool cancelled = false;
-    };
-
-    void createStatusItem();
     void subscribe();
-    void deliverShowsDockIcon(bool showsDockIcon);
-    void statusInputChanged();
-    void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
-                             RunnerConfiguration configuration);
-    // Opens the container with that application; only a failure is heard (the beep).
-    QCoro::Task<> openContainer(QUrl applicationURL, QString containerPath);
     void startCommandServer();
 
     QuillstemPreferences *m_preferences = nullptr;
-    ApplicationPresenceController m_applicationPresenceController;
+    DockPresenceFollower m_dockPresence;
     AppEnvironment m_environment;
 
     // Made by the constructor, in this order.
     std::unique_ptr<ConfigurationStore> m_configurationStore;
     std::unique_ptr<RunLogStore> m_logStore;
     std::unique_ptr<ProjectTrustStore> m_trustStore;
-    std::unique_ptr<UpdateController> m_updateController;
-    std::unique_ptr<CommandLineToolSettingsModel> m_commandLineToolSettings;
-    std::unique_ptr<AgentSkillSettingsModel> m_agentSkillSettings;
-    std::unique_ptr<LaunchAtLoginSettingsModel> m_launchAtLoginSettings;
-    std::shared_ptr<UserNotificationServicing> m_settingsNotificationService;
-    std::unique_ptr<FailureNotificationSettingsModel> m_notificationSettings;
-    std::unique_ptr<KeyboardShortcutSettings> m_shortcutSettings;
+    std::unique_ptr<AppSettingsModels> m_settingsModels;
     // Shared with the command service, which takes it as its simulator capability.
     std::shared_ptr<SimulatorService> m_simulatorService;
     // Watches the stores above, and the operation store once it is made.
     std::unique_ptr<PendingWriteRetry> m_pendingWrites;
+    std::unique_ptr<AppDesktopActions> m_desktopActions;
 
     // Made on first use.
-    std::unique_ptr<RunnerOperationStore> m_operationStore;
-    std::unique_ptr<RunCoordinator> m_runCoordinator;
+    std::unique_ptr<AppRunEngine> m_runEngine;
     std::unique_ptr<RunHistorySettingsModel> m_runHistorySettings;
-    std::unique_ptr<KeyboardShortcutController> m_keyboardShortcutController;
-    std::unique_ptr<ApplicationMenuBar> m_applicationMenuBar;
-    std::unique_ptr<ApplicationMenuController> m_applicationMenuController;
-    std::unique_ptr<QuillstemCommandService> m_commandService;
-    // By key name; each holds the window the key names.
-    std::map<std::string, std::shared_ptr<void>, std::less<>> m_windows;
+    std::unique_ptr<AppRunActions> m_runActions;
+    AppWindowHost m_windows;
     std::unique_ptr<RunProgressPresentationCoordinator> m_runProgressPresentationCoordinator;
-    // The operation the run coordinator's activity belongs to. A new operation is published, and
-    // its log begun, before its first activity: until then the activity tells how the previous
-    // one ended, which must not reach the new operation's panel.
-    std::optional<QUuid> m_operationOfActivity;
-    std::unique_ptr<StatusItemController> m_statusItemController;
+    AppMenus m_menus;
+    std::unique_ptr<RunStatusRelay> m_statusRelay;
     // Last: stopped and gone before anything its requests reach.
-    std::unique_ptr<QuillstemCommandServer> m_commandServer;
+    std::unique_ptr<AppCommandChannel> m_commandChannel;
 
     bool m_isSubscribed = false;
-    std::optional<bool> m_deliveredShowsDockIcon;
-    std::shared_ptr<InteractiveRunTask> m_interactiveRunTask;
 };
-
-template<typename Window>
-std::shared_ptr<Window> AppCoordinator::window(AppWindowKey<Window> key)
-{
-    auto found = m_windows.find(key.name);
-    if (found == m_windows.end() || !found->second) {
-        std::shared_ptr<Window> built = m_environment.windows.build(key, windowContext());
-        found = m_windows.insert_or_assign(std::string(key.name), std::move(built)).first;
-    }
-    return std::static_pointer_cast<Window>(found->second);
-}

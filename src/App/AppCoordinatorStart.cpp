@@ -1,11 +1,10 @@
 // Starting the coordinator, the three state subscriptions, and stopping.
 
+#include "App/AppRunActions.h"
 #include "App/AppWindows.h"
 #include "App/ApplicationMenuController.h"
 #include "App/KeyboardShortcutController.h"
-#include "App/RunProgressPresentationCoordinator.h"
-#include "App/RunnerMenuController.h"
-#include "App/StatusItemController.h"
+#include "App/RunStatusRelay.h"
 #include "AppCoordinator.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Platform/SystemLog.h"
@@ -13,18 +12,13 @@
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
-#include "Services/RunLogStore.h"
-#include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
-#include "Views/Progress/RunProgressPresenting.h"
-
-#include <QCoreApplication>
 
 void AppCoordinator::start(bool showOnboardingIfNeeded)
 {
     applicationMenuController()->install();
     startCommandServer();
-    createStatusItem();
+    m_menus.createStatusItem();
     keyboardShortcutController()->start();
     subscribe();
 
@@ -47,33 +41,6 @@ void AppCoordinator::startCommandServer()
                          + started.error().description());
 }
 
-void AppCoordinator::createStatusItem()
-{
-    if (m_statusItemController)
-        return;
-    RunnerMenuController::Actions menuActions;
-    menuActions.run = actions().bind(&AppActions::toggleRun);
-    menuActions.forceStop = actions().bind(&AppActions::forceStopRun);
-    menuActions.configure = actions().bind(&AppActions::showConfigurationWindow);
-    menuActions.showLog = actions().bind(&AppActions::showLogWindow);
-    menuActions.openInXcode = actions().bind(&AppActions::openInXcode);
-    menuActions.settings = actions().bind(&AppActions::showSettingsWindow);
-    menuActions.configureCheckForUpdatesMenuItem
-            = [self = QPointer<AppCoordinator>(this)](MenuItem &item) {
-                  if (self)
-                      self->configureCheckForUpdatesMenuItem(item);
-              };
-    menuActions.selectConfiguration = actions().bind(&AppActions::selectConfiguration);
-    // Quitting needs no coordinator.
-    menuActions.quit = [] {
-        QCoreApplication::quit();
-    };
-    m_statusItemController = std::make_unique<StatusItemController>(
-            actions().bind(&AppActions::toggleRun),
-            std::make_unique<RunnerMenuController>(std::move(menuActions)),
-            m_environment.showsStatusItem);
-}
-
 void AppCoordinator::subscribe()
 {
     if (m_isSubscribed)
@@ -82,104 +49,31 @@ void AppCoordinator::subscribe()
 
     // Each subscription gets the current value now and then every change, synchronously where
     // the change is published.
-    connect(m_preferences,
-            &QuillstemPreferences::showsDockIconChanged,
-            this,
-            &AppCoordinator::deliverShowsDockIcon);
-    deliverShowsDockIcon(m_preferences->showsDockIcon());
+    m_dockPresence.start();
 
-    RunCoordinator *run = runCoordinator();
-    const auto noteOperationOfActivity = [this, run] {
-        const std::optional<RunnerOperation> operation = run->activeOperation();
-        m_operationOfActivity = operation ? std::optional(operation->id) : std::nullopt;
-    };
-    // Before the refresh below, which reads it.
-    connect(run, &RunCoordinator::activityChanged, this, noteOperationOfActivity);
-    noteOperationOfActivity();
-    connect(m_configurationStore.get(),
-            &ConfigurationStore::snapshotChanged,
-            this,
-            &AppCoordinator::statusInputChanged);
-    connect(run, &RunCoordinator::activityChanged, this, &AppCoordinator::statusInputChanged);
-    connect(m_logStore.get(), &RunLogStore::textChanged, this, &AppCoordinator::statusInputChanged);
-    statusInputChanged();
-
-    RunProgressPresentationCoordinator *router = runProgressPresentationCoordinator();
-    connect(run,
-            &RunCoordinator::activeOperationContextChanged,
-            this,
-            [router](const std::optional<RunnerOperationContext> &context) {
-                router->present(context);
-            });
-    router->present(run->activeOperationContext());
-}
-
-void AppCoordinator::deliverShowsDockIcon(bool showsDockIcon)
-{
-    // Consecutive equal values are delivered once.
-    if (m_deliveredShowsDockIcon == showsDockIcon)
-        return;
-    m_deliveredShowsDockIcon = showsDockIcon;
-    applyDockPresence(showsDockIcon);
-}
-
-void AppCoordinator::applyDockPresence(bool showsDockIcon)
-{
-    const ActivationPolicy wanted
-            = showsDockIcon ? ActivationPolicy::regular : ActivationPolicy::accessory;
-    if (m_applicationPresenceController.activationPolicyProvider() == wanted)
-        return;
-    if (m_applicationPresenceController.activationPolicySetter(wanted))
-        return;
-    // Refused: the preference follows what the application really shows.
-    const bool reallyShows = m_applicationPresenceController.activationPolicyProvider()
-            == ActivationPolicy::regular;
-    if (reallyShows != showsDockIcon)
-        m_preferences->setShowsDockIcon(reallyShows);
-    SystemLog::write(QStringLiteral("Quillstem could not update its Dock presence."));
-}
-
-void AppCoordinator::statusInputChanged()
-{
-    refreshStatus(
-            m_configurationStore->snapshot(), m_runCoordinator->activity(), m_logStore->text());
-}
-
-void AppCoordinator::refreshStatus(const ConfigurationStoreSnapshot &snapshot,
-                                   const RunnerActivity &activity,
-                                   const QString &logText)
-{
-    // Called for every piece of a build's output: each step must stay cheap.
-    if (m_statusItemController) {
-        m_statusItemController->update(activity,
-                                       snapshot.configurations,
-                                       snapshot.activeConfigurationID,
-                                       !logText.isEmpty());
+    if (!m_statusRelay) {
+        RunStatusRelay::Targets targets;
+        targets.statusItem = [this] {
+            return m_menus.statusItemController();
+        };
+        targets.progressRouter = [this] {
+            return runProgressPresentationCoordinator();
+        };
+        targets.runHistorySettings = [this] {
+            return runHistorySettings();
+        };
+        m_statusRelay = std::make_unique<RunStatusRelay>(
+                RunStatusRelay::Sources{
+                        m_configurationStore.get(), runCoordinator(), m_logStore.get()},
+                std::move(targets));
     }
-
-    RunProgressPresentationCoordinator *router = runProgressPresentationCoordinator();
-    const std::optional<RunnerOperationContext> &presented = router->presentedContext();
-    RunCoordinator *run = runCoordinator();
-    const std::optional<RunnerOperationContext> &active = run->activeOperationContext();
-    if (presented && active && active->operation.id == presented->operation.id
-        && m_operationOfActivity == active->operation.id) {
-        if (RunProgressPresenting *presenter = router->presenter(presented->origin)) {
-            presenter->update(presented->operation.id,
-                              activity,
-                              run->launchedProcessIdentifier(),
-                              run->fullFailureDescription());
-        }
-    }
-
-    runHistorySettings()->setRunActive(activity.isBusy());
+    m_statusRelay->start();
 }
 
 void AppCoordinator::stop()
 {
-    if (m_interactiveRunTask) {
-        m_interactiveRunTask->cancelled = true;
-        m_interactiveRunTask.reset();
-    }
+    if (m_runActions)
+        m_runActions->cancelPendingInteractiveRun();
     keyboardShortcutController()->stop();
     commandServer()->stop();
     runCoordinator()->stop();

@@ -2,9 +2,9 @@
 
 #include "App/AppWindows.h"
 
+#include "App/AppWindowHost.h"
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
-#include "Services/RunCoordinator.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
@@ -14,7 +14,6 @@
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPresenting.h"
 #include "Views/Progress/RunProgressWindowController.h"
-#include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
 #include "Views/Simulators/SimulatorManagerPresenter.h"
 #include "Views/WindowControlling.h"
@@ -33,23 +32,6 @@ RunProgressPanelFollower::Environment progressPanelEnvironment(const WindowConte
     return environment;
 }
 
-SettingsWindowModels settingsWindowModels(const WindowContext &context)
-{
-    SettingsWindowModels models;
-    models.updateSettings = context.updateSettings;
-    models.commandLineToolSettings = context.commandLineToolSettings;
-    models.agentSkillSettings = context.agentSkillSettings;
-    models.launchAtLoginSettings = context.launchAtLoginSettings;
-    models.preferences = context.preferences;
-    models.notificationSettings = context.notificationSettings;
-    models.runHistorySettings = context.runHistorySettings;
-    models.shortcuts = context.shortcutSettings;
-    models.resetProjectTrustAction = context.actions.bind(&AppActions::resetProjectTrust);
-    models.replayOnboardingAction = context.actions.bind(&AppActions::replayOnboarding);
-    models.infoDictionary = context.infoDictionary;
-    return models;
-}
-
 // The configuration window and onboarding each edit through a model of their own.
 std::unique_ptr<ConfigurationEditorModel> editorModel(const WindowContext &context)
 {
@@ -65,12 +47,10 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
     actions.run = context.actions.bind(&AppActions::startInteractiveRun);
     actions.stop = context.actions.bind(&AppActions::stopOperation);
     actions.showSettings = context.actions.bind(&AppActions::showSettingsWindow);
-    actions.manageSimulators = [context](ConfigurationEditorModel *editor, QWidget *window) {
-        SimulatorManagerPresenter::present(editor,
-                                           window,
-                                           context.configurationStore,
-                                           context.simulatorService,
-                                           context.runCoordinator);
+    actions.manageSimulators = [windows = context.windows](ConfigurationEditorModel *editor,
+                                                           QWidget *window) {
+        if (const auto manager = windows ? windows->window(AppWindows::simulatorManager) : nullptr)
+            manager->present(editor, window);
     };
     return std::make_shared<ConfigurationWindowController>(
             std::move(model), context.runCoordinator, context.defaults, std::move(actions));
@@ -91,12 +71,9 @@ AppWindowTable AppWindowTable::standard()
     AppWindowTable table;
     table.set<WindowControlling>(AppWindows::configuration, configurationWindow);
     table.set<OnboardingWindowControlling>(AppWindows::onboarding, onboardingWindow);
-    table.set<WindowControlling>(
-            AppWindows::settings,
-            [](const WindowContext &context) -> std::shared_ptr<WindowControlling> {
-                return std::make_shared<SettingsWindowController>(settingsWindowModels(context),
-                                                                  SettingsAgentsPane::make);
-            });
+    table.set(AppWindows::settings, [](const WindowContext &context) {
+        return std::make_shared<SettingsWindowController>(context.settings);
+    });
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
         return std::make_shared<LogWindowController>(context.logStore);
     });
@@ -111,6 +88,12 @@ AppWindowTable AppWindowTable::standard()
             AppWindows::commandLineRunProgress, [](const WindowContext &context) {
                 return std::make_shared<CommandLineRunProgressWindowController>(
                         context.logStore, context.preferences, progressPanelEnvironment(context));
+            });
+    table.set<SimulatorManagerPresenting>(
+            AppWindows::simulatorManager, [](const WindowContext &context) {
+                return std::make_shared<SimulatorManagerPresenter>(context.configurationStore,
+                                                                   context.simulatorService,
+                                                                   context.simulatorReservations);
             });
     return table;
 }

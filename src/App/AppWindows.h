@@ -4,6 +4,7 @@
 
 class OnboardingWindowControlling;
 class RunProgressPresenting;
+class SimulatorManagerPresenting;
 class WindowControlling;
 
 // The keys of the application's windows. Adding a window is a key here and its builder in
@@ -21,5 +22,7 @@ inline constexpr AppWindowKey<WindowControlling> log{"log"};
 inline constexpr AppWindowKey<RunProgressPresenting> runProgress{"runProgress"};
 inline constexpr AppWindowKey<RunProgressPresenting> commandLineRunProgress{
         "commandLineRunProgress"};
+// Opens a simulator manager sheet over a window each time it is asked; kept, like a window.
+inline constexpr AppWindowKey<SimulatorManagerPresenting> simulatorManager{"simulatorManager"};
 
 } // namespace AppWindows

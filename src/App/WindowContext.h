@@ -4,27 +4,21 @@
 #include "Services/ProjectSelectionService.h"
 #include "Services/RunProgressPresentation.h"
 #include "ViewModels/WeakAppActions.h"
-
-#include <QVariantMap>
+#include "Views/Settings/SettingsWindowModels.h"
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <functional>
 
-class AgentSkillSettingsModel;
-class CommandLineToolSettingsModel;
+class AppWindowHost;
 class ConfigurationStore;
-class FailureNotificationSettingsModel;
-class KeyboardShortcutSettings;
-class LaunchAtLoginSettingsModel;
 class QuillstemPreferences;
 class RunCoordinator;
-class RunHistorySettingsModel;
 class RunLogStore;
 class RunnerOperationStore;
+class SimulatorDestinationLifecycleCoordinating;
 class SimulatorManaging;
-class UpdateSettingsModel;
 class UserDefaults;
 
 // Everything a window may read, handed to every window builder. The stores, services and
@@ -37,23 +31,17 @@ struct WindowContext
     RunnerOperationStore *operationStore = nullptr;
     RunCoordinator *runCoordinator = nullptr;
     SimulatorManaging *simulatorService = nullptr;
+    // Which simulators are in use, reserved or deleted: the run coordinator's reservations.
+    SimulatorDestinationLifecycleCoordinating *simulatorReservations = nullptr;
     QuillstemPreferences *preferences = nullptr;
     // Where windows keep their place and size; none keeps nothing.
     UserDefaults *defaults = nullptr;
     // The system root the toolchain is looked up under.
     SystemPaths systemPaths = SystemPaths::fromEnvironment();
 
-    // The settings window's models.
-    UpdateSettingsModel *updateSettings = nullptr;
-    CommandLineToolSettingsModel *commandLineToolSettings = nullptr;
-    AgentSkillSettingsModel *agentSkillSettings = nullptr;
-    LaunchAtLoginSettingsModel *launchAtLoginSettings = nullptr;
-    FailureNotificationSettingsModel *notificationSettings = nullptr;
-    RunHistorySettingsModel *runHistorySettings = nullptr;
-    // Where the settings window records the global shortcuts the listener grabs.
-    KeyboardShortcutSettings *shortcutSettings = nullptr;
-    // The bundle's Info values (the About pane and the support e-mail).
-    QVariantMap infoDictionary;
+    // What the settings window hands its panes: their models, the Info values and the two
+    // actions of the application they offer.
+    SettingsWindowModels settings;
 
     // The preference "runProgressPresentation", read at each decision; "always" once the
     // application is gone.
@@ -68,4 +56,7 @@ struct WindowContext
     ProjectSelectionService::OpenPanel openPanel;
 
     WeakAppActions actions;
+    // The other windows of the table, for a window that opens one over itself (a sheet); they
+    // outlive every window. None: nothing opens.
+    AppWindowHost *windows = nullptr;
 };

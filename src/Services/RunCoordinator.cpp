@@ -12,7 +12,7 @@
 #include <QMetaObject>
 
 RunCoordinator::RunCoordinator(Services services, QObject *parent)
-    : SimulatorDestinationLifecycleCoordinating(parent)
+    : QObject(parent)
     , m_logStore(services.logStore)
     , m_operationStore(services.operationStore)
     , m_buildService(std::move(services.buildService))
@@ -29,6 +29,8 @@ RunCoordinator::RunCoordinator(Services services, QObject *parent)
     , m_failureNotificationsEnabled(std::move(services.failureNotificationsEnabled))
     , m_clock(services.clock ? std::move(services.clock)
                              : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_simulatorReservations(
+              [this](const QString &identifier) { return isSimulatorInUse(identifier); })
 {
     QS_SOFT_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
 }
@@ -93,9 +95,7 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
     if (!destination.isRunnable())
         return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
     const bool isSimulator = destination.kind() == RunDestinationKind::simulator;
-    if (isSimulator
-        && (m_simulatorDeletionReservations.contains(destination.identifier)
-            || m_unavailableSimulatorDestinationIdentifiers.contains(destination.identifier))) {
+    if (isSimulator && m_simulatorReservations.isClosedToRuns(destination.identifier)) {
         return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
     }
 
@@ -104,7 +104,7 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
     m_isAdmissionInProgress = true;
     m_admittingSimulatorDestinationIdentifier
             = isSimulator ? std::optional(destination.identifier) : std::nullopt;
-    Q_EMIT simulatorDestinationLifecycleChanged();
+    m_simulatorReservations.useChanged();
 
     const QUuid operationID = QUuid::createUuid();
     m_runToken = operationID;
@@ -118,7 +118,7 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
     operation.trustConfirmationBypassed = trustConfirmationBypassed;
 
     setActiveOperationContext(RunnerOperationContext{operation, configuration, origin});
-    Q_EMIT simulatorDestinationLifecycleChanged();
+    m_simulatorReservations.useChanged();
 
     setLastCompletion(std::nullopt);
     m_fullFailureDescription.reset();
@@ -153,7 +153,7 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
 
     m_isAdmissionInProgress = false;
     m_admittingSimulatorDestinationIdentifier.reset();
-    Q_EMIT simulatorDestinationLifecycleChanged();
+    m_simulatorReservations.useChanged();
     return operationID;
 }
 
@@ -164,7 +164,7 @@ void RunCoordinator::stop(const QUuid &operationID)
         stop();
 }
 
-bool RunCoordinator::isSimulatorDestinationInUse(const QString &identifier) const
+bool RunCoordinator::isSimulatorInUse(const QString &identifier) const
 {
     if (m_admittingSimulatorDestinationIdentifier == identifier)
         return true;
@@ -173,45 +173,6 @@ bool RunCoordinator::isSimulatorDestinationInUse(const QString &identifier) cons
     const RunDestination &destination = m_activeOperationContext->configuration.destination;
     return destination.kind() == RunDestinationKind::simulator
             && destination.identifier == identifier;
-}
-
-bool RunCoordinator::isSimulatorDestinationReservedForDeletion(const QString &identifier) const
-{
-    return m_simulatorDeletionReservations.contains(identifier);
-}
-
-bool RunCoordinator::reserveSimulatorDestinationForDeletion(const QString &identifier)
-{
-    if (identifier.isEmpty() || isSimulatorDestinationInUse(identifier)
-        || m_simulatorDeletionReservations.contains(identifier)
-        || m_unavailableSimulatorDestinationIdentifiers.contains(identifier)) {
-        return false;
-    }
-    m_simulatorDeletionReservations.insert(identifier);
-    Q_EMIT simulatorDestinationLifecycleChanged();
-    return true;
-}
-
-void RunCoordinator::completeSimulatorDestinationDeletion(const QString &identifier)
-{
-    if (!m_simulatorDeletionReservations.remove(identifier))
-        return;
-    m_unavailableSimulatorDestinationIdentifiers.insert(identifier);
-    Q_EMIT simulatorDestinationLifecycleChanged();
-}
-
-void RunCoordinator::releaseSimulatorDestinationReservation(const QString &identifier)
-{
-    if (m_simulatorDeletionReservations.remove(identifier))
-        Q_EMIT simulatorDestinationLifecycleChanged();
-}
-
-void RunCoordinator::restoreSimulatorDestination(const QString &identifier)
-{
-    const bool wasReserved = m_simulatorDeletionReservations.remove(identifier);
-    const bool wasUnavailable = m_unavailableSimulatorDestinationIdentifiers.remove(identifier);
-    if (wasReserved || wasUnavailable)
-        Q_EMIT simulatorDestinationLifecycleChanged();
 }
 
 std::function<bool()> RunCoordinator::failureNotificationTest(

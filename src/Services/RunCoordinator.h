@@ -11,12 +11,11 @@
 #include "Models/RunnerOperationContext.h"
 #include "Process/ProcessRunning.h"
 #include "Services/RunCoordinatorStartError.h"
-#include "Services/SimulatorDestinationLifecycleCoordinating.h"
+#include "Services/SimulatorDestinationReservations.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -46,7 +45,7 @@ struct ExecutionError;
 // Every continuation of an operation carries the token it was made with and does nothing once
 // that token is no longer current, so the first completion of an operation wins and a late
 // result, a late exit or a stale follow-up changes nothing.
-class RunCoordinator : public SimulatorDestinationLifecycleCoordinating
+class RunCoordinator : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(RunnerActivity activity READ activity NOTIFY activityChanged)
@@ -129,15 +128,16 @@ public:
     // stop(), when that operation is the current one.
     void stop(const QUuid &operationID);
 
-    // The simulators being deleted and those deleted during this launch. Besides the changes of
-    // the reservations, the lifecycle signal is also sent at the beginning and the end of an
-    // admission, when an operation is committed and when the current operation ends.
-    bool isSimulatorDestinationInUse(const QString &identifier) const override;
-    bool isSimulatorDestinationReservedForDeletion(const QString &identifier) const override;
-    bool reserveSimulatorDestinationForDeletion(const QString &identifier) override;
-    void completeSimulatorDestinationDeletion(const QString &identifier) override;
-    void releaseSimulatorDestinationReservation(const QString &identifier) override;
-    void restoreSimulatorDestination(const QString &identifier) override;
+    // The simulators being deleted and those deleted during this launch, for the simulator
+    // manager and the reconciliation after a listing. A simulator is in use while a run is being
+    // admitted for it or the current operation runs on it; besides the changes of the
+    // reservations, their signal is also sent at the beginning and the end of an admission, when
+    // an operation is committed and when the current operation ends.
+    SimulatorDestinationReservations *simulatorReservations() { return &m_simulatorReservations; }
+    const SimulatorDestinationReservations *simulatorReservations() const
+    {
+        return &m_simulatorReservations;
+    }
 
     // The failure-notification test the application shell hands in: the preference as it is at
     // each call while the shell exists, false once it is gone.
@@ -163,6 +163,7 @@ private:
     using OutputHandler = ProcessRunning::OutputHandler;
 
     bool isCurrent(const QUuid &token) const { return m_runToken == token; }
+    bool isSimulatorInUse(const QString &identifier) const;
     QDateTime now() const;
     void setActivity(const RunnerActivity &activity);
     void setLaunchedProcessIdentifier(std::optional<qint32> processIdentifier);
@@ -252,6 +253,5 @@ private:
     // rest of that completion.
     bool m_isCompleting = false;
     std::optional<QString> m_admittingSimulatorDestinationIdentifier;
-    QSet<QString> m_simulatorDeletionReservations;
-    QSet<QString> m_unavailableSimulatorDestinationIdentifiers;
+    SimulatorDestinationReservations m_simulatorReservations;
 };

@@ -272,7 +272,7 @@ void RunCoordinator::endCompletion(const RunnerActivity &activity)
     setActivity(activity);
     m_runToken.reset();
     setActiveOperationContext(std::nullopt);
-    Q_EMIT simulatorDestinationLifecycleChanged();
+    m_simulatorReservations.useChanged();
     m_stopWasRequested = false;
     m_isCompleting = false;
 }

@@ -5,10 +5,10 @@
 
 // Who may delete a simulator, and which simulators were deleted during this launch: a simulator
 // must not be deleted while a run is being admitted for it or is using it, and a deleted one must
-// not be run. The run coordinator keeps both facts in memory and offers them through this
-// interface to the simulator manager (reserve, delete, then complete or release) and to the
-// reconciliation after a listing (restore). Identifiers are simulator UDIDs compared as exact
-// text. Everything here happens on the main thread and nothing fails.
+// not be run. The run coordinator's SimulatorDestinationReservations keep both facts in memory
+// and offer them through this interface to the simulator manager (reserve, delete, then complete or
+// release) and to the reconciliation after a listing (restore). Identifiers are simulator UDIDs
+// compared as exact text. Everything here happens on the main thread and nothing fails.
 class SimulatorDestinationLifecycleCoordinating : public QObject
 {
     Q_OBJECT

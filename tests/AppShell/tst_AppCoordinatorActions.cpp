@@ -201,8 +201,9 @@ void TestAppCoordinatorActions::startRefusedForAnUnavailableDestinationOpensTheW
     AppCoordinator *coordinator = fixture.coordinator.get();
     coordinator->startInteractiveRun(app);
     // The simulator is being deleted by the time the start runs.
-    QVERIFY(coordinator->runCoordinator()->reserveSimulatorDestinationForDeletion(
-            QStringLiteral("SIM-1")));
+    QVERIFY(coordinator->runCoordinator()
+                    ->simulatorReservations()
+                    ->reserveSimulatorDestinationForDeletion(QStringLiteral("SIM-1")));
     QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
     QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
     QCOMPARE(fixture.beeps, 0);
@@ -255,14 +256,14 @@ void TestAppCoordinatorActions::windowContextReachesTheApplication()
     QVERIFY(QuillstemTest::waitUntil(
             [&] { return context.runCoordinator->activity() == RunnerActivity::building(); }));
     QCOMPARE(fixture.trustQuestions, 1);
-    QVERIFY(context.runHistorySettings->isRunActive());
+    QVERIFY(context.settings.runHistorySettings->isRunActive());
     context.actions.call(&AppActions::stopOperation, QUuid::createUuid());
     QCOMPARE(context.runCoordinator->activity(), RunnerActivity::building());
     const QUuid operationID = context.runCoordinator->activeOperationContext()->operation.id;
     context.actions.call(&AppActions::stopOperation, operationID);
     QVERIFY(idle(fixture));
     QCOMPARE(context.runCoordinator->lastCompletion()->outcome, RunnerOperationOutcome::stopped);
-    QVERIFY(!context.runHistorySettings->isRunActive());
+    QVERIFY(!context.settings.runHistorySettings->isRunActive());
 
     context.actions.call(&AppActions::showSettingsWindow);
     QCOMPARE(fixture.windows->events->constLast(), QStringLiteral("settings shown"));

@@ -437,6 +437,8 @@ void TestAppCoordinatorStart::functionsHandedOutOutliveTheCoordinatorHarmlessly(
     context.actions.call(&AppActions::replayOnboarding);
     context.actions.call(&AppActions::showSettingsWindow);
     context.actions.call(&AppActions::startInteractiveRun, configuration("App"));
+    context.settings.replayOnboardingAction();
+    context.settings.resetProjectTrustAction();
     QVERIFY(fixture.windows->events->isEmpty());
     QVERIFY(fixture.revealed.isEmpty());
 

@@ -153,8 +153,9 @@ public:
                                                             completion->message)
                                              : QStringLiteral("completion none"));
                 });
-        connect(coordinator, &RunCoordinator::simulatorDestinationLifecycleChanged, this, [this] {
-            events.append(QStringLiteral("lifecycle"));
-        });
+        connect(coordinator->simulatorReservations(),
+                &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged,
+                this,
+                [this] { events.append(QStringLiteral("lifecycle")); });
     }
 };

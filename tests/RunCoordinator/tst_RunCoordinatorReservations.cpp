@@ -28,14 +28,14 @@ void TestRunCoordinatorReservations::theSimulatorOfTheCurrentRunIsInUse()
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator(udid)));
     QVERIFY(f.waitForActivity(Kind::running));
 
-    QVERIFY(f->isSimulatorDestinationInUse(udid));
-    QVERIFY(!f->isSimulatorDestinationInUse(QStringLiteral("OTHER")));
-    QVERIFY(!f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(f->simulatorReservations()->isSimulatorDestinationInUse(udid));
+    QVERIFY(!f->simulatorReservations()->isSimulatorDestinationInUse(QStringLiteral("OTHER")));
+    QVERIFY(!f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
 
     f.driver->lastSession->exit(ExecutionTermination{0, {}, {}});
     QVERIFY(f.waitUntilIdle());
-    QVERIFY(!f->isSimulatorDestinationInUse(udid));
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(!f->simulatorReservations()->isSimulatorDestinationInUse(udid));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
 }
 
 void TestRunCoordinatorReservations::theSimulatorBeingAdmittedIsInUse()
@@ -43,14 +43,16 @@ void TestRunCoordinatorReservations::theSimulatorBeingAdmittedIsInUse()
     CoordinatorFixture f;
     QList<bool> inUseAtEachEvent;
     QList<bool> reservedAtEachEvent;
-    QObject::connect(f.coordinator.get(),
-                     &RunCoordinator::simulatorDestinationLifecycleChanged,
-                     f.coordinator.get(),
-                     [&] {
-                         inUseAtEachEvent.append(f->isSimulatorDestinationInUse(udid));
-                         reservedAtEachEvent.append(
-                                 f->reserveSimulatorDestinationForDeletion(udid));
-                     });
+    QObject::connect(
+            f->simulatorReservations(),
+            &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged,
+            f.coordinator.get(),
+            [&] {
+                inUseAtEachEvent.append(
+                        f->simulatorReservations()->isSimulatorDestinationInUse(udid));
+                reservedAtEachEvent.append(
+                        f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
+            });
 
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator(udid)));
 
@@ -59,59 +61,63 @@ void TestRunCoordinatorReservations::theSimulatorBeingAdmittedIsInUse()
     f->forceStop();
     // A Mac is never in use by this test.
     QVERIFY_EXPECTED(f.start(RunConfigurations::onMac()));
-    QVERIFY(!f->isSimulatorDestinationInUse(ConfigurationFixtures::mac().identifier));
+    QVERIFY(!f->simulatorReservations()->isSimulatorDestinationInUse(
+            ConfigurationFixtures::mac().identifier));
     f->forceStop();
 }
 
 void TestRunCoordinatorReservations::reserveTwice()
 {
     CoordinatorFixture f;
-    QSignalSpy changes(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged);
+    QSignalSpy changes(f->simulatorReservations(),
+                       &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged);
 
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
-    QVERIFY(!f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(!f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
     QCOMPARE(changes.size(), 1);
 }
 
 void TestRunCoordinatorReservations::reserveRefusals()
 {
     CoordinatorFixture f;
-    QSignalSpy changes(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged);
+    QSignalSpy changes(f->simulatorReservations(),
+                       &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged);
 
-    QVERIFY(!f->reserveSimulatorDestinationForDeletion(QString()));
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
-    f->completeSimulatorDestinationDeletion(udid);
-    QVERIFY(!f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(!f->simulatorReservations()->reserveSimulatorDestinationForDeletion(QString()));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
+    f->simulatorReservations()->completeSimulatorDestinationDeletion(udid);
+    QVERIFY(!f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
     QCOMPARE(changes.size(), 2);
 }
 
 void TestRunCoordinatorReservations::completeReleaseAndRestore()
 {
     CoordinatorFixture f;
-    QSignalSpy changes(f.coordinator.get(), &RunCoordinator::simulatorDestinationLifecycleChanged);
+    QSignalSpy changes(f->simulatorReservations(),
+                       &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged);
 
     // Nothing held: nothing changes, nothing is sent.
-    f->completeSimulatorDestinationDeletion(udid);
-    f->releaseSimulatorDestinationReservation(udid);
-    f->restoreSimulatorDestination(udid);
+    f->simulatorReservations()->completeSimulatorDestinationDeletion(udid);
+    f->simulatorReservations()->releaseSimulatorDestinationReservation(udid);
+    f->simulatorReservations()->restoreSimulatorDestination(udid);
     QCOMPARE(changes.size(), 0);
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator(udid)));
     f->forceStop();
     changes.clear();
 
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
-    f->releaseSimulatorDestinationReservation(udid);
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
+    f->simulatorReservations()->releaseSimulatorDestinationReservation(udid);
     QCOMPARE(changes.size(), 2);
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
 
     // Restore from reserved, then from unavailable: one event each.
     changes.clear();
-    f->restoreSimulatorDestination(udid);
+    f->simulatorReservations()->restoreSimulatorDestination(udid);
     QCOMPARE(changes.size(), 1);
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
-    f->completeSimulatorDestinationDeletion(udid);
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
+    f->simulatorReservations()->completeSimulatorDestinationDeletion(udid);
     changes.clear();
-    f->restoreSimulatorDestination(udid);
+    f->simulatorReservations()->restoreSimulatorDestination(udid);
     QCOMPARE(changes.size(), 1);
     QVERIFY_EXPECTED(f.start(RunConfigurations::onSimulator(udid)));
     f->forceStop();
@@ -122,14 +128,14 @@ void TestRunCoordinatorReservations::aDeletedSimulatorRefusesRunsUntilRestored()
     CoordinatorFixture f;
     const RunnerConfiguration configuration = RunConfigurations::onSimulator(udid);
     QVERIFY(configuration.destination.isRunnable());
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(udid));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(udid));
     QCOMPARE(f.start(configuration).error(),
              RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
-    f->completeSimulatorDestinationDeletion(udid);
+    f->simulatorReservations()->completeSimulatorDestinationDeletion(udid);
     QCOMPARE(f.start(configuration).error(),
              RunCoordinatorStartError::destinationUnavailable(QStringLiteral("iPhone 16")));
 
-    f->restoreSimulatorDestination(udid);
+    f->simulatorReservations()->restoreSimulatorDestination(udid);
     QVERIFY_EXPECTED(f.start(configuration));
     f->forceStop();
 }

@@ -49,10 +49,10 @@ void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAL
     configurations.save(saved, true);
 
     // The simulator manager's deletion: reserved, deleted without a confirmation.
-    QVERIFY(f->reserveSimulatorDestinationForDeletion(device->udid));
+    QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(device->udid));
     QVERIFY_EXPECTED(configurations.invalidateSimulatorDestination(
             device->udid, SimulatorDestinationInvalidationKind::deletionUnconfirmed));
-    f->completeSimulatorDestinationDeletion(device->udid);
+    f->simulatorReservations()->completeSimulatorDestinationDeletion(device->udid);
 
     const RunnerConfiguration marked = *configurations.activeConfiguration();
     QVERIFY(!marked.destination.isRunnable());
@@ -69,7 +69,7 @@ void TestRunCoordinatorSimulatorListing::anUnconfirmedDeletionRefusesRunsUntilAL
     QS_AWAIT(relisted, simulators.simulatorCatalog(xcode));
     QVERIFY_EXPECTED(relisted);
     QVERIFY_EXPECTED(SimulatorService::reconcileSimulatorDestinations(
-            relisted->devices, configurations, *f.coordinator));
+            relisted->devices, configurations, *f->simulatorReservations()));
 
     const RunnerConfiguration restored = *configurations.activeConfiguration();
     QVERIFY(restored.destination.isRunnable());

@@ -43,8 +43,8 @@ void TestRunCoordinatorStart::startCommitsBeforeReturning()
     QFETCH(RunnerConfiguration, configuration);
     QFETCH(RunnerOperationOrigin, origin);
     CoordinatorFixture f;
-    QSignalSpy lifecycle(f.coordinator.get(),
-                         &RunCoordinator::simulatorDestinationLifecycleChanged);
+    QSignalSpy lifecycle(f->simulatorReservations(),
+                         &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged);
 
     const auto id
             = f->start(configuration, RunnerWorkflowKind::run, ExecutionMode::run, origin, true);
@@ -126,9 +126,9 @@ void TestRunCoordinatorStart::refusalsChangeNothing()
     CoordinatorFixture f;
     const QString identifier = configuration.destination.identifier;
     if (!reservation.isEmpty()) {
-        QVERIFY(f->reserveSimulatorDestinationForDeletion(identifier));
+        QVERIFY(f->simulatorReservations()->reserveSimulatorDestinationForDeletion(identifier));
         if (reservation == QLatin1String("deleted"))
-            f->completeSimulatorDestinationDeletion(identifier);
+            f->simulatorReservations()->completeSimulatorDestinationDeletion(identifier);
     }
     PublishedStates published(f.coordinator.get());
     const QString logBefore = f.logStore.text();
@@ -187,8 +187,8 @@ void TestRunCoordinatorStart::busyWhileAnotherStartIsBeingAdmitted()
 {
     CoordinatorFixture f;
     std::optional<std::expected<QUuid, RunCoordinatorStartError>> nested;
-    QObject::connect(f.coordinator.get(),
-                     &RunCoordinator::simulatorDestinationLifecycleChanged,
+    QObject::connect(f->simulatorReservations(),
+                     &SimulatorDestinationReservations::simulatorDestinationLifecycleChanged,
                      f.coordinator.get(),
                      [&] {
                          if (!nested)

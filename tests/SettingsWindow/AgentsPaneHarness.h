@@ -37,8 +37,7 @@ public:
     // Builds the window and shows the Agents pane, which reads its models again.
     QWidget *open()
     {
-        controller = std::make_unique<SettingsWindowController>(fixture->models(),
-                                                                SettingsAgentsPane::make);
+        controller = std::make_unique<SettingsWindowController>(fixture->models());
         controller->showWindow();
         controller->window()->splitView()->setSelection(QStringLiteral("agents"));
         QCoreApplication::processEvents();

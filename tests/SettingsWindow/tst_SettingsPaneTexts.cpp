@@ -2,7 +2,6 @@
 #include "ViewModels/Settings/SettingsAboutTexts.h"
 #include "ViewModels/Settings/SettingsBehaviorTexts.h"
 #include "ViewModels/Settings/SettingsGeneralTexts.h"
-#include "ViewModels/Settings/SettingsTab.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -16,7 +15,6 @@ class TestSettingsPaneTexts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void tabsReadTheirRawValues();
     void loginStatus_data();
     void loginStatus();
     void notificationStatus_data();
@@ -30,14 +28,6 @@ private Q_SLOTS:
     void updateFooter_data();
     void updateFooter();
 };
-
-void TestSettingsPaneTexts::tabsReadTheirRawValues()
-{
-    for (SettingsTab tab : SettingsTabs::all())
-        QCOMPARE(SettingsTabs::fromRawValue(SettingsTabs::rawValue(tab)), tab);
-    QCOMPARE(SettingsTabs::fromRawValue(QStringLiteral("General")), std::nullopt);
-    QCOMPARE(SettingsTabs::fromRawValue(QString()), std::nullopt);
-}
 
 void TestSettingsPaneTexts::loginStatus_data()
 {

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void replayOnboarding();
 
 private:
-    SettingsWindowController *openWindow(SettingsTab tab);
+    SettingsWindowController *openWindow(const QString &pane);
     QWidget *pane() const;
     void draw(const QString &name);
 
@@ -104,12 +104,11 @@ void TestSettingsWindow::cleanup()
     m_fixture.reset();
 }
 
-SettingsWindowController *TestSettingsWindow::openWindow(SettingsTab tab)
+SettingsWindowController *TestSettingsWindow::openWindow(const QString &pane)
 {
-    m_controller = std::make_unique<SettingsWindowController>(m_fixture->models(),
-                                                              SettingsAgentsPane::make);
+    m_controller = std::make_unique<SettingsWindowController>(m_fixture->models());
     m_controller->showWindow();
-    m_controller->window()->splitView()->setSelection(SettingsTabs::rawValue(tab));
+    m_controller->window()->splitView()->setSelection(pane);
     QCoreApplication::processEvents();
     return m_controller.get();
 }
@@ -133,7 +132,7 @@ void TestSettingsWindow::draw(const QString &name)
 
 void TestSettingsWindow::reopeningKeepsTheWindowAndThePane()
 {
-    SettingsWindowController *controller = openWindow(SettingsTab::general);
+    SettingsWindowController *controller = openWindow(QStringLiteral("general"));
     QWidget *window = controller->window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Quillstem Settings"));
     QCOMPARE(window->minimumSize(), QSize(720, 520));
@@ -148,13 +147,13 @@ void TestSettingsWindow::reopeningKeepsTheWindowAndThePane()
     QCOMPARE(controller->window(), window);
     QVERIFY(window->isVisible());
     QVERIFY(!window->isMinimized());
-    QCOMPARE(controller->selection().tab, SettingsTab::agents);
+    QCOMPARE(controller->selection().pane, QStringLiteral("agents"));
     QCOMPARE(controller->window()->splitView()->selection(), QStringLiteral("agents"));
 }
 
 void TestSettingsWindow::opensWithNothingFocused()
 {
-    SettingsWindowController *controller = openWindow(SettingsTab::general);
+    SettingsWindowController *controller = openWindow(QStringLiteral("general"));
     QTRY_VERIFY(!QApplication::focusWidget()
                 || QApplication::focusWidget() == controller->window());
 }
@@ -181,7 +180,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
     QFETCH(bool, approvalRow);
     QFETCH(QString, picture);
     m_fixture->loginStatus = status;
-    openWindow(SettingsTab::general);
+    openWindow(QStringLiteral("general"));
     auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("loginRow"));
     QVERIFY(row);
     QCOMPARE(row->isOn(), on);
@@ -198,7 +197,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
 
 void TestSettingsWindow::dockSwitchWritesOnlyChanges()
 {
-    openWindow(SettingsTab::general);
+    openWindow(QStringLiteral("general"));
     auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("dockRow"));
     QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
     row->toggleSwitch()->click();
@@ -213,7 +212,7 @@ void TestSettingsWindow::dockSwitchWritesOnlyChanges()
 
 void TestSettingsWindow::recorderStoresAndClearsAShortcut()
 {
-    openWindow(SettingsTab::general);
+    openWindow(QStringLiteral("general"));
     auto *recorder
             = find<KeyboardShortcutRecorder>(pane(), QStringLiteral("shortcutRecorder-toggleRun"));
     QVERIFY(recorder);
@@ -250,7 +249,7 @@ void TestSettingsWindow::recorderStoresAndClearsAShortcut()
 
 void TestSettingsWindow::recorderIgnoresPlainKeysAndEscape()
 {
-    openWindow(SettingsTab::general);
+    openWindow(QStringLiteral("general"));
     auto *recorder = find<KeyboardShortcutRecorder>(
             pane(), QStringLiteral("shortcutRecorder-showConfiguration"));
     QTest::mouseClick(recorder->field(), Qt::LeftButton);
@@ -276,7 +275,7 @@ void TestSettingsWindow::resetTrustRemovesOnlyTheTrustedProjects()
     m_fixture->defaults->setValue(trustKey, QStringList{QStringLiteral("/Projects/SampleApp")});
     m_fixture->preferences->setShowsDockIcon(true);
     m_fixture->confirmAnswer = confirmed;
-    openWindow(SettingsTab::general);
+    openWindow(QStringLiteral("general"));
     find<QPushButton>(pane(), QStringLiteral("resetProjectTrustButton"))->click();
     QCOMPARE(m_fixture->confirmations, QStringList{QStringLiteral("Reset Project Trust?")});
     QCOMPARE(m_fixture->defaults->contains(trustKey), !confirmed);
@@ -286,7 +285,7 @@ void TestSettingsWindow::resetTrustRemovesOnlyTheTrustedProjects()
 void TestSettingsWindow::notificationsSwitchAsksOnlyWhenTurnedOn()
 {
     m_fixture->preferences->setFailureNotificationsEnabled(false);
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("notificationsRow"));
     QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::notDetermined);
     row->toggleSwitch()->click();
@@ -305,7 +304,7 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
 {
     m_fixture->permission = Permission::denied;
     m_fixture->recordFinishedRun();
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
     find<QPushButton>(pane(), QStringLiteral("openNotificationSettingsButton"))->click();
     QCOMPARE(m_fixture->notificationSettingsOpened, 1);
@@ -318,7 +317,7 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
 
 void TestSettingsWindow::presentationPickerStoresTheChoice()
 {
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     auto *picker = find<QComboBox>(pane(), QStringLiteral("presentationPicker"));
     QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
     picker->setCurrentIndex(2);
@@ -345,7 +344,7 @@ void TestSettingsWindow::clearHistoryAlert()
     QFETCH(QString, records);
     m_fixture->recordFinishedRun();
     m_fixture->confirmAnswer = confirmed;
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     auto *clear = find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"));
     QVERIFY(clear->isEnabled());
     if (!confirmed)
@@ -359,7 +358,7 @@ void TestSettingsWindow::clearHistoryAlert()
 void TestSettingsWindow::activeRunBlocksClearing()
 {
     m_fixture->recordFinishedRun();
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     m_fixture->runHistory->setRunActive(true);
     QVERIFY(!find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"))->isEnabled());
     QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
@@ -368,7 +367,7 @@ void TestSettingsWindow::activeRunBlocksClearing()
 
 void TestSettingsWindow::aboutWithoutUpdates()
 {
-    openWindow(SettingsTab::about);
+    openWindow(QStringLiteral("about"));
     QVERIFY(shown(pane(), QStringLiteral("updatesUnavailableNotice")));
     QVERIFY(!find(pane(), QStringLiteral("checkForUpdatesButton")));
     QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
@@ -380,7 +379,7 @@ void TestSettingsWindow::aboutWithoutUpdates()
 void TestSettingsWindow::aboutDownloadSwitchFollowsChecks()
 {
     m_fixture->makeUpdatesAvailable(true, true);
-    openWindow(SettingsTab::about);
+    openWindow(QStringLiteral("about"));
     auto *downloads = find<SettingsToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
     QVERIFY(downloads->isEnabled());
     draw(QStringLiteral("about-updates"));
@@ -394,7 +393,7 @@ void TestSettingsWindow::aboutDownloadSwitchFollowsChecks()
 
 void TestSettingsWindow::replayOnboarding()
 {
-    openWindow(SettingsTab::about);
+    openWindow(QStringLiteral("about"));
     find<QPushButton>(pane(), QStringLiteral("replayOnboardingButton"))->click();
     QCOMPARE(m_fixture->replays, 1);
 }

@@ -120,8 +120,8 @@ private Q_SLOTS:
                         m_root->systemPaths()));
         ConfigurationWindowController::Actions actions;
         actions.manageSimulators = [this](ConfigurationEditorModel *editor, QWidget *window) {
-            m_manager = SimulatorManagerPresenter::present(
-                    editor, window, m_store.get(), m_service.get(), &m_coordinator);
+            m_manager = SimulatorManagerPresenter(m_store.get(), m_service.get(), &m_coordinator)
+                                .present(editor, window);
         };
         m_controller = std::make_unique<ConfigurationWindowController>(
                 std::move(editorModel), nullptr, nullptr, std::move(actions));

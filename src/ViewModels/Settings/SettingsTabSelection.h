@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ViewModels/Settings/SettingsTab.h"
+#include <QString>
 
 // The settings window's selected pane, kept by the window rather than by its view so that
-// reopening the window shows the pane the user left.
+// reopening the window shows the pane the user left. Empty: the first pane.
 struct SettingsTabSelection
 {
-    SettingsTab tab = SettingsTab::general;
+    QString pane;
 };

@@ -59,11 +59,6 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
     showControl();
 }
 
-QWidget *SettingsAgentsPane::make(const SettingsWindowModels &models)
-{
-    return new SettingsAgentsPane(models);
-}
-
 QWidget *SettingsAgentsPane::controlCard()
 {
     m_controlRow = new SettingsToggleRow(QStringLiteral("network.badge.shield.half.filled"),

@@ -18,9 +18,6 @@ class SettingsAgentsPane : public QWidget
 public:
     explicit SettingsAgentsPane(const SettingsWindowModels &models, QWidget *parent = nullptr);
 
-    // The settings window's builder for this pane.
-    [[nodiscard]] static QWidget *make(const SettingsWindowModels &models);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

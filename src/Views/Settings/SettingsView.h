@@ -1,33 +1,28 @@
 #pragma once
 
-#include "SettingsUI/SettingsSidebarSection.h"
-#include "ViewModels/Settings/SettingsTab.h"
 #include "ViewModels/Settings/SettingsTabSelection.h"
+#include "Views/Settings/SettingsPaneTable.h"
 #include "Views/Settings/SettingsWindowModels.h"
 
 #include <QWidget>
 
-#include <functional>
-
 class SettingsSplitView;
 
-// The settings window's content: the sidebar of panes and, beside it, the selected pane, made
-// anew from the current models each time it is selected.
+// The settings window's content: the sidebar of the table's panes and, beside it, the selected
+// pane, made anew from the current models each time it is selected.
 class SettingsView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Builds a pane that lives outside this folder (the Agents pane).
-    using PaneBuilder = std::function<QWidget *(const SettingsWindowModels &models)>;
-
     SettingsView(SettingsWindowModels models,
                  SettingsTabSelection *selection,
-                 PaneBuilder agentsPane,
+                 SettingsPaneTable panes = SettingsPaneTable::standard(),
                  QWidget *parent = nullptr);
 
-    [[nodiscard]] static const QList<SettingsSidebarSection> &sidebarSections();
-    [[nodiscard]] QWidget *pane(SettingsTab tab) const;
+    [[nodiscard]] QList<SettingsSidebarSection> sidebarSections() const;
+    // A new pane of that id (the first pane for an unknown one).
+    [[nodiscard]] QWidget *pane(const QString &id) const;
     [[nodiscard]] SettingsSplitView *splitView() const { return m_splitView; }
     // Shows the pane the selection names; the window calls it each time it comes on screen.
     void showSelectedTab();
@@ -35,6 +30,6 @@ public:
 private:
     SettingsWindowModels m_models;
     SettingsTabSelection *m_selection;
-    PaneBuilder m_agentsPane;
+    SettingsPaneTable m_panes;
     SettingsSplitView *m_splitView;
 };

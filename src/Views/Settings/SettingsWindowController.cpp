@@ -21,10 +21,10 @@ void clearFocusSoon(QWidget *window)
 } // namespace
 
 SettingsWindowController::SettingsWindowController(SettingsWindowModels models,
-                                                   SettingsView::PaneBuilder agentsPane)
+                                                   SettingsPaneTable panes)
     : m_selection(std::make_unique<SettingsTabSelection>())
     , m_window(std::make_unique<SettingsView>(
-              std::move(models), m_selection.get(), std::move(agentsPane)))
+              std::move(models), m_selection.get(), std::move(panes)))
 {
     m_window->setWindowTitle(QStringLiteral("Quillstem Settings"));
     m_window->setMinimumSize(int(SettingsLayout::minimumWindowWidth),

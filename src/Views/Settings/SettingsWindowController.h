@@ -11,7 +11,8 @@
 class SettingsWindowController final : public WindowControlling
 {
 public:
-    SettingsWindowController(SettingsWindowModels models, SettingsView::PaneBuilder agentsPane);
+    explicit SettingsWindowController(SettingsWindowModels models,
+                                      SettingsPaneTable panes = SettingsPaneTable::standard());
     ~SettingsWindowController() override;
 
     void showWindow() override;

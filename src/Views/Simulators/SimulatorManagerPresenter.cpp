@@ -7,13 +7,17 @@
 
 #include <QPointer>
 
-namespace SimulatorManagerPresenter {
+SimulatorManagerPresenter::SimulatorManagerPresenter(
+        ConfigurationStore *configurationStore,
+        SimulatorManaging *simulatorService,
+        SimulatorDestinationLifecycleCoordinating *lifecycleCoordinator)
+    : m_configurationStore(configurationStore)
+    , m_simulatorService(simulatorService)
+    , m_lifecycleCoordinator(lifecycleCoordinator)
+{ }
 
-SimulatorManagerView *present(ConfigurationEditorModel *editor,
-                              QWidget *window,
-                              ConfigurationStore *configurationStore,
-                              SimulatorManaging *simulatorService,
-                              SimulatorDestinationLifecycleCoordinating *lifecycleCoordinator)
+SimulatorManagerView *SimulatorManagerPresenter::present(ConfigurationEditorModel *editor,
+                                                         QWidget *window)
 {
     const std::optional<SimulatorManagerSubject> subject = SimulatorManagerSubject::from(
             editor->selectedXcode(), editor->destinations(), editor->selectedDestination());
@@ -23,9 +27,9 @@ SimulatorManagerView *present(ConfigurationEditorModel *editor,
             subject->xcode,
             subject->preferredPlatform,
             subject->initialDeviceIdentifier,
-            configurationStore,
-            simulatorService,
-            lifecycleCoordinator,
+            m_configurationStore,
+            m_simulatorService,
+            m_lifecycleCoordinator,
             [editor = QPointer<ConfigurationEditorModel>(editor)] {
                 if (editor)
                     editor->reloadDestinations();
@@ -35,5 +39,3 @@ SimulatorManagerView *present(ConfigurationEditorModel *editor,
     view->open();
     return view;
 }
-
-} // namespace SimulatorManagerPresenter

@@ -1,22 +1,24 @@
 #pragma once
 
-class ConfigurationEditorModel;
+#include "Views/Simulators/SimulatorManagerPresenting.h"
+
 class ConfigurationStore;
-class QWidget;
 class SimulatorDestinationLifecycleCoordinating;
-class SimulatorManagerView;
 class SimulatorManaging;
 
-// Opens the simulator manager as a sheet of the configuration window, for the editor's selected
-// Xcode, with a model of its own for this presentation; every change of the simulator set makes
-// the editor list its destinations again.
-namespace SimulatorManagerPresenter {
-
-// None when the editor has no Xcode selected. The sheet deletes itself when closed.
-SimulatorManagerView *present(ConfigurationEditorModel *editor,
-                              QWidget *window,
-                              ConfigurationStore *configurationStore,
+// Opens each simulator manager sheet with a model of its own for that presentation, over the
+// stores and services it is given, which outlive it.
+class SimulatorManagerPresenter final : public SimulatorManagerPresenting
+{
+public:
+    SimulatorManagerPresenter(ConfigurationStore *configurationStore,
                               SimulatorManaging *simulatorService,
                               SimulatorDestinationLifecycleCoordinating *lifecycleCoordinator);
 
-} // namespace SimulatorManagerPresenter
+    SimulatorManagerView *present(ConfigurationEditorModel *editor, QWidget *window) override;
+
+private:
+    ConfigurationStore *m_configurationStore;
+    SimulatorManaging *m_simulatorService;
+    SimulatorDestinationLifecycleCoordinating *m_lifecycleCoordinator;
+};

@@ -1,0 +1,80 @@
+#include "AppCommandChannel.h"
+
+#include "Commands/QuillstemCommandFailure.h"
+#include "Commands/QuillstemCommandServer.h"
+#include "Commands/QuillstemCommandService.h"
+#include "Commands/QuillstemSocketPaths.h"
+#include "Services/QuillstemPreferences.h"
+#include "Services/SimulatorService.h"
+
+AppCommandChannel::AppCommandChannel(const AppEnvironment &environment,
+                                     Sources sources,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_paths(environment.paths)
+    , m_systemPaths(environment.systemPaths)
+    , m_bundle(environment.bundle)
+    , m_processEnvironment(environment.processEnvironment)
+    , m_sources(std::move(sources))
+{
+}
+
+AppCommandChannel::~AppCommandChannel() = default;
+
+QuillstemCommandService *AppCommandChannel::commandService()
+{
+    if (!m_commandService) {
+        QuillstemCommandService::Services services;
+        services.configurationStore = m_sources.configurationStore;
+        services.runCoordinator = m_sources.runCoordinator();
+        services.logStore = m_sources.logStore;
+        services.operationStore = m_sources.operationStore();
+        services.xcodeDiscovery = XcodeDiscoveryService(m_systemPaths);
+        services.simulatorService = m_sources.simulatorService;
+        services.allowsCommandLineControl
+                = [preferences = QPointer<QuillstemPreferences>(m_sources.preferences),
+                   self = QPointer<AppCommandChannel>(this)] {
+                      return self && preferences && preferences->allowsCommandLineControl();
+                  };
+        services.mainBundle = [bundle = m_bundle] {
+            return bundle;
+        };
+        services.appPaths = m_paths;
+        services.environment = [environment = m_processEnvironment] {
+            return environment;
+        };
+        services.systemPaths = m_systemPaths;
+        m_commandService = std::make_unique<QuillstemCommandService>(std::move(services));
+    }
+    return m_commandService.get();
+}
+
+QuillstemCommandServer *AppCommandChannel::commandServer()
+{
+    if (!m_commandServer) {
+        const QString socketPath = QuillstemSocketPaths::socketPath(m_paths, m_processEnvironment);
+        m_commandServer = std::make_unique<QuillstemCommandServer>(
+                socketPath,
+                [self = QPointer<AppCommandChannel>(this)](QuillstemCommandRequest request) {
+                    return handle(self, std::move(request));
+                });
+    }
+    return m_commandServer.get();
+}
+
+QCoro::Task<QuillstemCommandResponse> AppCommandChannel::handle(QPointer<AppCommandChannel> channel,
+                                                                QuillstemCommandRequest request)
+{
+    if (!channel) {
+        co_return QuillstemCommandResponse::failure(
+                request.id,
+                request.invocationID,
+                QuillstemCommandFailure{QStringLiteral("app_unavailable"),
+                                        QStringLiteral("Quillstem is shutting down."),
+                                        {},
+                                        std::nullopt});
+    }
+    // The service is built by the first request that reaches it.
+    QuillstemCommandService *service = channel->commandService();
+    co_return co_await service->handle(std::move(request));
+}

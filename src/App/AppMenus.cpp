@@ -1,0 +1,64 @@
+#include "AppMenus.h"
+
+#include "App/ApplicationMenuBar.h"
+#include "App/ApplicationMenuController.h"
+#include "App/KeyboardShortcutController.h"
+#include "App/RunnerMenuController.h"
+#include "App/StatusItemController.h"
+
+#include <QCoreApplication>
+
+AppMenus::AppMenus(WeakAppActions actions, Environment environment)
+    : m_actions(std::move(actions))
+    , m_environment(std::move(environment))
+{
+}
+
+AppMenus::~AppMenus() = default;
+
+KeyboardShortcutController *AppMenus::keyboardShortcutController()
+{
+    if (!m_keyboardShortcutController) {
+        m_keyboardShortcutController = std::make_unique<KeyboardShortcutController>(
+                m_environment.shortcutListener,
+                m_actions.bind(&AppActions::toggleRun),
+                m_actions.bind(&AppActions::showConfigurationWindow));
+    }
+    return m_keyboardShortcutController.get();
+}
+
+ApplicationMenuController *AppMenus::applicationMenuController()
+{
+    if (!m_applicationMenuController) {
+        m_applicationMenuBar = std::make_unique<ApplicationMenuBar>();
+        m_applicationMenuController = std::make_unique<ApplicationMenuController>(
+                m_applicationMenuBar.get(),
+                m_actions.bind(&AppActions::showConfigurationWindow),
+                m_actions.bind(&AppActions::showSettingsWindow),
+                m_environment.configureCheckForUpdatesMenuItem);
+    }
+    return m_applicationMenuController.get();
+}
+
+void AppMenus::createStatusItem()
+{
+    if (m_statusItemController)
+        return;
+    RunnerMenuController::Actions menuActions;
+    menuActions.run = m_actions.bind(&AppActions::toggleRun);
+    menuActions.forceStop = m_actions.bind(&AppActions::forceStopRun);
+    menuActions.configure = m_actions.bind(&AppActions::showConfigurationWindow);
+    menuActions.showLog = m_actions.bind(&AppActions::showLogWindow);
+    menuActions.openInXcode = m_actions.bind(&AppActions::openInXcode);
+    menuActions.settings = m_actions.bind(&AppActions::showSettingsWindow);
+    menuActions.configureCheckForUpdatesMenuItem = m_environment.configureCheckForUpdatesMenuItem;
+    menuActions.selectConfiguration = m_actions.bind(&AppActions::selectConfiguration);
+    // Quitting needs no coordinator.
+    menuActions.quit = [] {
+        QCoreApplication::quit();
+    };
+    m_statusItemController = std::make_unique<StatusItemController>(
+            m_actions.bind(&AppActions::toggleRun),
+            std::make_unique<RunnerMenuController>(std::move(menuActions)),
+            m_environment.showsStatusItem);
+}

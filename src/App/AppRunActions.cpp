@@ -1,0 +1,117 @@
+#include "AppRunActions.h"
+
+#include "Models/RunnerConfiguration.h"
+#include "Platform/SoftAssert.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/ProjectTrustStore.h"
+#include "Services/QuillstemPreferences.h"
+#include "Services/RunCoordinator.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+void call(const std::function<void()> &effect)
+{
+    if (effect)
+        effect();
+}
+
+} // namespace
+
+AppRunActions::AppRunActions(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+{
+    QS_SOFT_ASSERT(m_collaborators.runCoordinator && m_collaborators.configurationStore
+                   && m_collaborators.trustStore && m_collaborators.preferences);
+}
+
+AppRunActions::~AppRunActions() = default;
+
+void AppRunActions::toggleRun()
+{
+    RunCoordinator *run = m_collaborators.runCoordinator;
+    if (run->activity().isBusy()) {
+        run->stop();
+        return;
+    }
+    const std::optional<RunnerConfiguration> active
+            = m_collaborators.configurationStore->activeConfiguration();
+    if (!active) {
+        if (m_collaborators.preferences->hasCompletedOnboarding())
+            call(m_collaborators.showConfigurationWindow);
+        else
+            call(m_collaborators.showOnboarding);
+        return;
+    }
+    if (active->destination.isRunnable())
+        startInteractiveRun(*active);
+    else
+        call(m_collaborators.showConfigurationWindow);
+}
+
+void AppRunActions::stopRun()
+{
+    m_collaborators.runCoordinator->stop();
+}
+
+void AppRunActions::stopOperation(const QUuid &operationID)
+{
+    m_collaborators.runCoordinator->stop(operationID);
+}
+
+void AppRunActions::forceStopRun()
+{
+    m_collaborators.runCoordinator->forceStop();
+}
+
+void AppRunActions::startInteractiveRun(const RunnerConfiguration &configuration)
+{
+    if (m_collaborators.runCoordinator->activity().isBusy() || m_interactiveRunTask)
+        return;
+    auto task = std::make_shared<InteractiveRunTask>();
+    m_interactiveRunTask = task;
+    QTimer::singleShot(
+            0, this, [this, task, configuration] { runInteractiveStart(task, configuration); });
+}
+
+void AppRunActions::cancelPendingInteractiveRun()
+{
+    if (m_interactiveRunTask) {
+        m_interactiveRunTask->cancelled = true;
+        m_interactiveRunTask.reset();
+    }
+}
+
+void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
+                                        RunnerConfiguration configuration)
+{
+    const auto finish = [this, &task] {
+        if (m_interactiveRunTask == task)
+            m_interactiveRunTask.reset();
+    };
+    if (task->cancelled || m_collaborators.runCoordinator->activity().isBusy()) {
+        finish();
+        return;
+    }
+    const QPointer<AppRunActions> self(this);
+    // The alert runs modally; anything may have happened by the time it closes.
+    const bool trusted = m_collaborators.trustStore->confirmTrust(configuration);
+    if (!self)
+        return;
+    if (!trusted || task->cancelled) {
+        finish();
+        return;
+    }
+    const auto started = m_collaborators.runCoordinator->start(configuration,
+                                                               RunnerWorkflowKind::run,
+                                                               ExecutionMode::run,
+                                                               RunnerOperationOrigin::interactive,
+                                                               false);
+    finish();
+    // Only an unavailable destination leads somewhere: the window where it shows as such.
+    if (!started && started.error().kind == RunCoordinatorStartError::Kind::destinationUnavailable)
+        call(m_collaborators.showConfigurationWindow);
+}

@@ -1,0 +1,54 @@
+// The settings window's pane table: one entry per pane, in sidebar order.
+
+#include "Views/Settings/SettingsPaneTable.h"
+
+#include "Views/Settings/SettingsAboutPane.h"
+#include "Views/Settings/SettingsAgentsPane.h"
+#include "Views/Settings/SettingsBehaviorPane.h"
+#include "Views/Settings/SettingsGeneralPane.h"
+#include "Views/Settings/SystemColors.h"
+
+namespace {
+
+template<typename Pane>
+QWidget *make(const SettingsWindowModels &models)
+{
+    return new Pane(models);
+}
+
+} // namespace
+
+SettingsPaneTable SettingsPaneTable::standard()
+{
+    using namespace SystemColors;
+    SettingsPaneTable table;
+    table.set(QStringLiteral("application"),
+              {QStringLiteral("general"),
+               QStringLiteral("General"),
+               std::nullopt,
+               QStringLiteral("gearshape.fill"),
+               {white(0.68), white(0.42)}},
+              make<SettingsGeneralPane>);
+    table.set(QStringLiteral("application"),
+              {QStringLiteral("behavior"),
+               QStringLiteral("Behavior"),
+               std::nullopt,
+               QStringLiteral("slider.horizontal.3"),
+               {purple, indigo}},
+              make<SettingsBehaviorPane>);
+    table.set(QStringLiteral("automation"),
+              {QStringLiteral("agents"),
+               QStringLiteral("Agents"),
+               std::nullopt,
+               QStringLiteral("terminal.fill"),
+               {blue, cyan}},
+              make<SettingsAgentsPane>);
+    table.set(QStringLiteral("product"),
+              {QStringLiteral("about"),
+               QStringLiteral("About"),
+               std::nullopt,
+               QStringLiteral("info.circle.fill"),
+               {white(0.55), blue}},
+              make<SettingsAboutPane>);
+    return table;
+}
