@@ -6,6 +6,8 @@
 #include "App/AppWindowTable.h"
 #include "App/WindowContext.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
+#include "ViewModels/Log/LogWindowModel.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Log/LogWindowController.h"
@@ -43,9 +45,9 @@ std::unique_ptr<ConfigurationEditorModel> editorModel(const WindowContext &conte
 std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &context)
 {
     auto model = editorModel(context);
+    auto runControl = std::make_unique<ConfigurationRunControlModel>(
+            model.get(), context.runCoordinator, context.actions);
     ConfigurationWindowController::Actions actions;
-    actions.run = context.actions.bind(&AppActions::startInteractiveRun);
-    actions.stop = context.actions.bind(&AppActions::stopOperation);
     actions.showSettings = context.actions.bind(&AppActions::showSettingsWindow);
     actions.manageSimulators = [windows = context.windows](ConfigurationEditorModel *editor,
                                                            QWidget *window) {
@@ -53,7 +55,7 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
             manager->present(editor, window);
     };
     return std::make_shared<ConfigurationWindowController>(
-            std::move(model), context.runCoordinator, context.defaults, std::move(actions));
+            std::move(model), std::move(runControl), context.defaults, std::move(actions));
 }
 
 std::shared_ptr<OnboardingWindowControlling> onboardingWindow(const WindowContext &context)
@@ -75,7 +77,8 @@ AppWindowTable AppWindowTable::standard()
         return std::make_shared<SettingsWindowController>(context.settings);
     });
     table.set<WindowControlling>(AppWindows::log, [](const WindowContext &context) {
-        return std::make_shared<LogWindowController>(context.logStore);
+        return std::make_shared<LogWindowController>(
+                std::make_unique<LogWindowModel>(context.logStore));
     });
     table.set<RunProgressPresenting>(AppWindows::runProgress, [](const WindowContext &context) {
         RunProgressWindowController::Actions actions;

@@ -2,37 +2,52 @@
 
 #include "EditorFixture.h"
 #include "Platform/UserDefaults.h"
+#include "RunCoordinator/CoordinatorFixture.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "support/GalleryWriter.h"
+#include "support/RecordingAppActions.h"
 
 #include <QListWidget>
 
 // The configuration window over a real store in a temporary folder, scripted toolchain
-// services, a temporary defaults file, and actions that record what the window asked for.
+// services, a temporary defaults file, a real run coordinator (fake build, held until stopped)
+// and application actions that record what the window asked for; a stop reaches the coordinator.
 struct ConfigurationWindowFixture : EditorFixture
 {
     UserDefaults defaults{folder.filePath(QStringLiteral("Quillstem.conf"))};
-    QList<RunnerConfiguration> runs;
-    QList<QUuid> stops;
+    CoordinatorFixture coordinator;
+    RecordingAppActions actions;
     int settingsShown = 0;
     std::unique_ptr<ConfigurationWindowController> controller;
 
+    ConfigurationWindowFixture()
+    {
+        coordinator.build->holds = true;
+        actions.onStopOperation = [this](const QUuid &operationID) {
+            coordinator->stop(operationID);
+        };
+    }
+
+    ~ConfigurationWindowFixture()
+    {
+        coordinator->stop();
+        coordinator.waitUntilIdle();
+    }
+
     std::unique_ptr<ConfigurationWindowController> makeController()
     {
-        ConfigurationWindowController::Actions actions;
-        actions.run = [this](const RunnerConfiguration &configuration) {
-            runs.append(configuration);
-        };
-        actions.stop = [this](const QUuid &id) {
-            stops.append(id);
-        };
-        actions.showSettings = [this] {
+        ConfigurationWindowController::Actions windowActions;
+        windowActions.showSettings = [this] {
             ++settingsShown;
         };
+        std::unique_ptr<ConfigurationEditorModel> editor = makeEditor();
+        auto runControl = std::make_unique<ConfigurationRunControlModel>(
+                editor.get(), coordinator.coordinator.get(), actions.weak());
         return std::make_unique<ConfigurationWindowController>(
-                makeEditor(), nullptr, &defaults, std::move(actions));
+                std::move(editor), std::move(runControl), &defaults, std::move(windowActions));
     }
 
     // Shows the window and waits for the model's first load.

@@ -42,15 +42,6 @@ QPushButton *button(ConfigurationWindowFixture &fixture, const char *name)
     return fixture.find<QPushButton>(QString::fromLatin1(name));
 }
 
-RunnerOperation operationOf(const RunnerConfiguration &configuration)
-{
-    RunnerOperation operation;
-    operation.id = QUuid::createUuid();
-    operation.configurationID = configuration.id;
-    operation.configurationName = configuration.name;
-    return operation;
-}
-
 // Types into the arguments editor as the user would.
 void typeArguments(ConfigurationWindowFixture &fixture, const QString &text)
 {
@@ -180,10 +171,10 @@ void TestConfigurationWindow::runStoresFirstAndRunsWhatWasStored()
     QCOMPARE(fixture.model()->saveState(), ConfigurationSaveState::unsavedChanges);
     button(fixture, "configurationRunButton")->click();
 
-    QCOMPARE(fixture.runs.size(), 1);
+    QCOMPARE(fixture.actions.interactiveRuns.size(), 1);
     const QStringList arguments{QStringLiteral("-verbose"), QStringLiteral("-trace")};
-    QCOMPARE(fixture.runs.first().id, alpha.id);
-    QCOMPARE(fixture.runs.first().additionalLaunchArguments, arguments);
+    QCOMPARE(fixture.actions.interactiveRuns.first().id, alpha.id);
+    QCOMPARE(fixture.actions.interactiveRuns.first().additionalLaunchArguments, arguments);
     QCOMPARE(fixture.stored(alpha.id)->additionalLaunchArguments, arguments);
     QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(active.id));
 }
@@ -224,7 +215,7 @@ void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
     QPushButton *run = button(fixture, "configurationRunButton");
     run->click();
 
-    QVERIFY(fixture.runs.isEmpty());
+    QVERIFY(fixture.actions.interactiveRuns.isEmpty());
     QVERIFY(fixture.model()->errorMessage());
     QVERIFY2(fixture.model()->errorMessage()->contains(message),
              qPrintable(*fixture.model()->errorMessage()));
@@ -243,9 +234,10 @@ void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
     fixture.writesFail = false;
     environmentField->editor()->setPlainText(QStringLiteral("A=1"));
     run->click();
-    QCOMPARE(fixture.runs.size(), 1);
-    QCOMPARE(fixture.runs.first().environmentOverrides.value(QStringLiteral("A")),
-             QStringLiteral("1"));
+    QCOMPARE(fixture.actions.interactiveRuns.size(), 1);
+    QCOMPARE(
+            fixture.actions.interactiveRuns.first().environmentOverrides.value(QStringLiteral("A")),
+            QStringLiteral("1"));
     QCOMPARE(fixture.model()->errorMessage(), std::nullopt);
     QVERIFY(!fixture.store.hasPendingPersistence());
 }
@@ -255,24 +247,23 @@ void TestConfigurationWindow::stopPassesTheOperation()
     ConfigurationWindowFixture fixture;
     const RunnerConfiguration alpha = fixture.saved(configuration(), true);
     fixture.open();
-    const RunnerOperation operation = operationOf(alpha);
-    fixture.statusBar()->setRunState(RunnerActivity::building(), operation);
+    const auto operationID = fixture.coordinator.start(alpha);
+    QVERIFY(operationID);
 
     QPushButton *run = button(fixture, "configurationRunButton");
+    QTRY_COMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+                 QStringLiteral("Building Alpha…"));
     QCOMPARE(run->text(), QStringLiteral("Stop"));
     QVERIFY(run->isEnabled());
-    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
-             QStringLiteral("Building Alpha…"));
     draw(fixture, QStringLiteral("running"));
     run->click();
-    QCOMPARE(fixture.stops, QList<QUuid>{operation.id});
-    QVERIFY(fixture.runs.isEmpty());
+    QCOMPARE(fixture.actions.stoppedOperations, QList<QUuid>{*operationID});
+    QVERIFY(fixture.actions.interactiveRuns.isEmpty());
 
-    fixture.statusBar()->setRunState(RunnerActivity::stopping(), operation);
     QCOMPARE(run->text(), QStringLiteral("Stopping…"));
     QVERIFY(!run->isEnabled());
 
-    fixture.statusBar()->setRunState(RunnerActivity::failed(QStringLiteral("Stopped")), operation);
+    QVERIFY(fixture.coordinator.waitUntilIdle());
     QCOMPARE(run->text(), QStringLiteral("Run"));
     QVERIFY(run->isEnabled());
 }
@@ -283,7 +274,7 @@ void TestConfigurationWindow::blockedWhileAnotherRuns()
     const RunnerConfiguration beta = fixture.saved(configuration(QStringLiteral("Beta")));
     fixture.saved(configuration(), true);
     fixture.open();
-    fixture.statusBar()->setRunState(RunnerActivity::building(), operationOf(beta));
+    QVERIFY(fixture.coordinator.start(beta));
 
     QPushButton *run = button(fixture, "configurationRunButton");
     QCOMPARE(run->text(), QStringLiteral("Run"));

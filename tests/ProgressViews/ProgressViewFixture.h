@@ -5,19 +5,22 @@
 #include "RunProgressModel/ProgressModelFixtures.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
 // What a progress view observes, for real: a run log store in a temporary application folder,
-// the preferences over a temporary settings file, and a model on a clock the test moves.
+// the preferences over a temporary settings file, the run log the views read them through, and
+// a model on a clock the test moves.
 struct ProgressViewFixture
 {
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("Quillstem.conf"))};
     QuillstemPreferences preferences{&defaults};
     RunLogStore logStore{AppPaths(folder.filePath(QStringLiteral("Quillstem")))};
+    RunProgressLog log{&logStore, &preferences};
     ProgressModelTest::ManualClock clock;
     RunProgressViewModel model{clock.function()};
 

@@ -24,7 +24,7 @@ using Glyph = RunProgressStatusGlyph::Glyph;
 struct CommandLineViewUnderTest : ProgressViewFixture
 {
     std::unique_ptr<CommandLineRunProgressView> view
-            = std::make_unique<CommandLineRunProgressView>(&model, &logStore, &preferences);
+            = std::make_unique<CommandLineRunProgressView>(&model, &log);
 
     template<typename Widget>
     Widget *part(const char *name) const

@@ -5,6 +5,7 @@
 #include "Platform/AppPaths.h"
 #include "RunProgressModel/ProgressModelFixtures.h"
 #include "Services/RunLogStore.h"
+#include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogTextView.h"
 #include "Views/Log/LogView.h"
 #include "Views/Log/LogWindowController.h"
@@ -27,7 +28,7 @@ struct LogWindowUnderTest
 {
     QTemporaryDir folder;
     RunLogStore logStore{AppPaths(folder.filePath(QStringLiteral("Quillstem")))};
-    LogWindowController controller{&logStore};
+    LogWindowController controller{std::make_unique<LogWindowModel>(&logStore)};
 
     LogView *view() const { return controller.view(); }
     QPushButton *copy() const

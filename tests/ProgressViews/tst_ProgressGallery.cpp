@@ -1,4 +1,5 @@
 #include "ProgressViewFixture.h"
+#include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogWindowController.h"
 #include "Views/Progress/CommandLineRunProgressView.h"
 #include "Views/Progress/RunProgressView.h"
@@ -107,7 +108,7 @@ void TestProgressGallery::runProgress()
     fixture.model.setLogExpanded(logOpen);
     fixture.model.setFullErrorExpanded(fullErrorOpen);
     fixture.clock.advance(3);
-    RunProgressView view(&fixture.model, &fixture.logStore, &fixture.preferences, {});
+    RunProgressView view(&fixture.model, &fixture.log, {});
     view.show();
     view.refresh();
     QApplication::processEvents();
@@ -150,7 +151,7 @@ void TestProgressGallery::commandLine()
                              fixture.logStore.diagnostics(),
                              std::nullopt);
     }
-    CommandLineRunProgressView view(&fixture.model, &fixture.logStore, &fixture.preferences);
+    CommandLineRunProgressView view(&fixture.model, &fixture.log);
     view.show();
     QApplication::processEvents();
     QVERIFY2(m_gallery.save(&view, name), qPrintable(name));
@@ -159,7 +160,7 @@ void TestProgressGallery::commandLine()
 void TestProgressGallery::logWindow()
 {
     ProgressViewFixture fixture;
-    LogWindowController empty(&fixture.logStore);
+    LogWindowController empty(std::make_unique<LogWindowModel>(&fixture.logStore));
     empty.showWindow();
     QApplication::processEvents();
     QVERIFY(m_gallery.save(empty.window(), u"log-window-empty"_qs));
@@ -167,7 +168,7 @@ void TestProgressGallery::logWindow()
 
     fixture.logStore.begin(QUuid::createUuid(), configuration());
     fixture.appendLines(buildOutput + failedOutput);
-    LogWindowController filled(&fixture.logStore);
+    LogWindowController filled(std::make_unique<LogWindowModel>(&fixture.logStore));
     filled.showWindow();
     QApplication::processEvents();
     QVERIFY(m_gallery.save(filled.window(), u"log-window-filled"_qs));

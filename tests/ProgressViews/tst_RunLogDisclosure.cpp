@@ -39,7 +39,7 @@ struct DisclosureUnderTest : ProgressViewFixture
         model.setLogExpanded(expanded);
         disclosure = std::make_unique<RunLogDisclosure>(
                 &model,
-                &logStore,
+                &log,
                 showsWarnings,
                 [this] { ++reveals; },
                 [this](const BuildDiagnostic &diagnostic) { opened.append(diagnostic); });

@@ -44,7 +44,7 @@ struct ViewUnderTest : ProgressViewFixture
         actions.close = [this] {
             ++closes;
         };
-        view = std::make_unique<RunProgressView>(&model, &logStore, &preferences, actions);
+        view = std::make_unique<RunProgressView>(&model, &log, actions);
     }
 
     template<typename Widget>

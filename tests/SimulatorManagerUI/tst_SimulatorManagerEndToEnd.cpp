@@ -2,6 +2,7 @@
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
@@ -118,13 +119,16 @@ private Q_SLOTS:
                             return std::optional<QUrl>(QUrl::fromLocalFile(projectFolder));
                         },
                         m_root->systemPaths()));
+        // Nothing runs here: no coordinator and no application behind the Run button.
+        auto runControl = std::make_unique<ConfigurationRunControlModel>(
+                editorModel.get(), nullptr, WeakAppActions());
         ConfigurationWindowController::Actions actions;
         actions.manageSimulators = [this](ConfigurationEditorModel *editor, QWidget *window) {
             m_manager = SimulatorManagerPresenter(m_store.get(), m_service.get(), &m_coordinator)
                                 .present(editor, window);
         };
         m_controller = std::make_unique<ConfigurationWindowController>(
-                std::move(editorModel), nullptr, nullptr, std::move(actions));
+                std::move(editorModel), std::move(runControl), nullptr, std::move(actions));
         m_controller->showWindow();
         QVERIFY(QuillstemTest::waitUntil([this] { return !editor()->isLoading(); }));
         editor()->chooseProject();

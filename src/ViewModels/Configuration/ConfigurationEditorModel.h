@@ -5,78 +5,70 @@
 #include "Models/RunDestination.h"
 #include "Models/RunnerConfiguration.h"
 #include "Models/XcodeInstallation.h"
+#include "ViewModels/Configuration/ConfigurationDraft.h"
 #include "ViewModels/Configuration/ConfigurationEditorError.h"
 #include "ViewModels/Configuration/ConfigurationEditorServices.h"
 #include "ViewModels/Configuration/ConfigurationEditorSnapshot.h"
 #include "ViewModels/Configuration/ConfigurationSaveState.h"
 #include "ViewModels/Configuration/ConfigurationSidebarItem.h"
+#include "ViewModels/Configuration/ConfigurationToolchainChoices.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
-#include <QCoro/QCoroTask>
-
 #include <expected>
 #include <optional>
-#include <stop_token>
 
 class ConfigurationStore;
 class QTimer;
 
 // The editing model of one run configuration, behind the configuration window and onboarding's
 // setup step (each has its own). It holds one configuration under edit, an unsaved draft or a
-// copy of a saved one, the lists the user chooses from as the toolchain reports them, and
-// compares itself with the store to tell whether there is anything to save; a saved
-// configuration is stored 500 ms after the last change the user made.
+// copy of a saved one, and compares itself with the store to tell whether there is anything to
+// save; a saved configuration is stored 500 ms after the last change the user made. The lists
+// the user chooses from, and the toolchain queries behind them, are its
+// ConfigurationToolchainChoices.
 //
-// Every published property has its own change signal, sent when its value changes, and every
-// assignment (equal values included) and every change of the store also sends changed(): views
-// redraw on it and the autosave's debounce restarts on it.
+// Every assignment to a published property (equal values included), every change of the choices
+// and every change of the store sends changed(): views redraw on it and the autosave's debounce
+// restarts on it. destinationsChanged() is sent only when the destinations change value.
 //
-// At most one load runs: each new one stops the previous, whose query is interrupted and whose
-// result is never shown. A result whose installation, container or scheme no longer matches the
-// selection is dropped without a word. Main thread only; needs no display.
+// Main thread only; needs no display.
 class ConfigurationEditorModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(std::optional<QUuid> selectedSavedConfigurationID READ selectedSavedConfigurationID
-                       NOTIFY selectedSavedConfigurationIDChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(QList<XcodeInstallation> xcodes READ xcodes NOTIFY xcodesChanged)
-    Q_PROPERTY(QString selectedXcodeID READ selectedXcodeID NOTIFY selectedXcodeIDChanged)
-    Q_PROPERTY(QList<ProjectContainer> containers READ containers NOTIFY containersChanged)
-    Q_PROPERTY(
-            QString selectedContainerID READ selectedContainerID NOTIFY selectedContainerIDChanged)
-    Q_PROPERTY(QStringList schemes READ schemes NOTIFY schemesChanged)
-    Q_PROPERTY(QString selectedScheme READ selectedScheme NOTIFY selectedSchemeChanged)
-    Q_PROPERTY(QStringList buildConfigurations READ buildConfigurations NOTIFY
-                       buildConfigurationsChanged)
+                       NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QList<XcodeInstallation> xcodes READ xcodes NOTIFY changed)
+    Q_PROPERTY(QString selectedXcodeID READ selectedXcodeID NOTIFY changed)
+    Q_PROPERTY(QList<ProjectContainer> containers READ containers NOTIFY changed)
+    Q_PROPERTY(QString selectedContainerID READ selectedContainerID NOTIFY changed)
+    Q_PROPERTY(QStringList schemes READ schemes NOTIFY changed)
+    Q_PROPERTY(QString selectedScheme READ selectedScheme NOTIFY changed)
+    Q_PROPERTY(QStringList buildConfigurations READ buildConfigurations NOTIFY changed)
     Q_PROPERTY(QString selectedBuildConfiguration READ selectedBuildConfiguration WRITE
-                       setSelectedBuildConfiguration NOTIFY selectedBuildConfigurationChanged)
+                       setSelectedBuildConfiguration NOTIFY changed)
     Q_PROPERTY(QList<RunDestination> destinations READ destinations NOTIFY destinationsChanged)
-    Q_PROPERTY(QString selectedDestinationID READ selectedDestinationID NOTIFY
-                       selectedDestinationIDChanged)
+    Q_PROPERTY(QString selectedDestinationID READ selectedDestinationID NOTIFY changed)
     Q_PROPERTY(bool inheritsSchemeLaunchSettings READ inheritsSchemeLaunchSettings WRITE
-                       setInheritsSchemeLaunchSettings NOTIFY inheritsSchemeLaunchSettingsChanged)
-    Q_PROPERTY(LaunchSettings inheritedLaunchSettings READ inheritedLaunchSettings NOTIFY
-                       inheritedLaunchSettingsChanged)
+                       setInheritsSchemeLaunchSettings NOTIFY changed)
+    Q_PROPERTY(LaunchSettings inheritedLaunchSettings READ inheritedLaunchSettings NOTIFY changed)
     Q_PROPERTY(QString additionalArgumentsText READ additionalArgumentsText WRITE
-                       setAdditionalArgumentsText NOTIFY additionalArgumentsTextChanged)
+                       setAdditionalArgumentsText NOTIFY changed)
     Q_PROPERTY(QString environmentOverridesText READ environmentOverridesText WRITE
-                       setEnvironmentOverridesText NOTIFY environmentOverridesTextChanged)
+                       setEnvironmentOverridesText NOTIFY changed)
     Q_PROPERTY(bool allowProvisioningUpdates READ allowProvisioningUpdates WRITE
-                       setAllowProvisioningUpdates NOTIFY allowProvisioningUpdatesChanged)
-    Q_PROPERTY(
-            bool uninstallSimulatorAppBeforeRun READ uninstallSimulatorAppBeforeRun WRITE
-                    setUninstallSimulatorAppBeforeRun NOTIFY uninstallSimulatorAppBeforeRunChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+                       setAllowProvisioningUpdates NOTIFY changed)
+    Q_PROPERTY(bool uninstallSimulatorAppBeforeRun READ uninstallSimulatorAppBeforeRun WRITE
+                       setUninstallSimulatorAppBeforeRun NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY changed)
 
 public:
     // Takes the store's active configuration as the one under edit (its id only: nothing is
@@ -92,29 +84,32 @@ public:
 
     ConfigurationStore *store() const { return m_store; }
 
+    // The lists chosen from and the loads behind them; the model's for its whole life.
+    const ConfigurationToolchainChoices *choices() const { return m_choices; }
+
     // Published state.
     std::optional<QUuid> selectedSavedConfigurationID() const
     {
         return m_selectedSavedConfigurationID;
     }
-    QString name() const { return m_name; }
-    QList<XcodeInstallation> xcodes() const { return m_xcodes; }
-    QString selectedXcodeID() const { return m_selectedXcodeID; }
-    QList<ProjectContainer> containers() const { return m_containers; }
-    QString selectedContainerID() const { return m_selectedContainerID; }
-    QStringList schemes() const { return m_schemes; }
-    QString selectedScheme() const { return m_selectedScheme; }
-    QStringList buildConfigurations() const { return m_buildConfigurations; }
-    QString selectedBuildConfiguration() const { return m_selectedBuildConfiguration; }
-    QList<RunDestination> destinations() const { return m_destinations; }
-    QString selectedDestinationID() const { return m_selectedDestinationID; }
-    bool inheritsSchemeLaunchSettings() const { return m_inheritsSchemeLaunchSettings; }
-    LaunchSettings inheritedLaunchSettings() const { return m_inheritedLaunchSettings; }
-    QString additionalArgumentsText() const { return m_additionalArgumentsText; }
-    QString environmentOverridesText() const { return m_environmentOverridesText; }
-    bool allowProvisioningUpdates() const { return m_allowProvisioningUpdates; }
-    bool uninstallSimulatorAppBeforeRun() const { return m_uninstallSimulatorAppBeforeRun; }
-    bool isLoading() const { return m_isLoading; }
+    QString name() const { return m_draft.name; }
+    QList<XcodeInstallation> xcodes() const { return m_choices->xcodes(); }
+    QString selectedXcodeID() const { return m_choices->selectedXcodeID(); }
+    QList<ProjectContainer> containers() const { return m_choices->containers(); }
+    QString selectedContainerID() const { return m_choices->selectedContainerID(); }
+    QStringList schemes() const { return m_choices->schemes(); }
+    QString selectedScheme() const { return m_choices->selectedScheme(); }
+    QStringList buildConfigurations() const { return m_choices->buildConfigurations(); }
+    QString selectedBuildConfiguration() const { return m_choices->selectedBuildConfiguration(); }
+    QList<RunDestination> destinations() const { return m_choices->destinations(); }
+    QString selectedDestinationID() const { return m_choices->selectedDestinationID(); }
+    bool inheritsSchemeLaunchSettings() const { return m_draft.inheritsSchemeLaunchSettings; }
+    LaunchSettings inheritedLaunchSettings() const { return m_choices->inheritedLaunchSettings(); }
+    QString additionalArgumentsText() const { return m_draft.additionalArgumentsText; }
+    QString environmentOverridesText() const { return m_draft.environmentOverridesText; }
+    bool allowProvisioningUpdates() const { return m_draft.allowProvisioningUpdates; }
+    bool uninstallSimulatorAppBeforeRun() const { return m_draft.uninstallSimulatorAppBeforeRun; }
+    bool isLoading() const { return m_choices->isLoading(); }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
 
     // The user's plain edits: assignments with no effect beyond the change notices, which let
@@ -128,12 +123,22 @@ public:
     void setUninstallSimulatorAppBeforeRun(bool uninstall);
 
     // Derived on every read.
-    std::optional<XcodeInstallation> selectedXcode() const;
-    std::optional<ProjectContainer> selectedContainer() const;
-    std::optional<RunDestination> selectedDestination() const;
+    std::optional<XcodeInstallation> selectedXcode() const { return m_choices->selectedXcode(); }
+    std::optional<ProjectContainer> selectedContainer() const
+    {
+        return m_choices->selectedContainer();
+    }
+    std::optional<RunDestination> selectedDestination() const
+    {
+        return m_choices->selectedDestination();
+    }
     bool isDraft() const { return !m_selectedSavedConfigurationID; }
     ConfigurationSidebarItem sidebarItem() const;
     bool isActiveConfigurationSelected() const;
+    // The store's configurations in its order, and its active one, as they are now.
+    QList<RunnerConfiguration> savedConfigurations() const;
+    std::optional<QUuid> activeConfigurationID() const;
+    std::optional<RunnerConfiguration> savedConfiguration(const QUuid &id) const;
 
     // State and loading.
     // Once per model: starts the autosave and discovers the Xcode installations, then loads the
@@ -144,9 +149,9 @@ public:
     // The saved configuration at once, as stored, then its choices from the toolchain.
     void load(const RunnerConfiguration &configuration);
     // Schemes and build configurations, then destinations, of the selected container.
-    void reloadSchemes();
+    void reloadSchemes() { m_choices->reloadSchemes(); }
     // Destinations of the selected scheme.
-    void reloadDestinations();
+    void reloadDestinations() { m_choices->reloadDestinations(); }
 
     // Choices and editing actions.
     void chooseXcode();
@@ -200,89 +205,30 @@ public:
     QString signingSummary() const;
 
 Q_SIGNALS:
-    // Every assignment to a published property, equal values included, and every change of the
-    // store.
+    // Every assignment to a published property, equal values included, every change of the
+    // choices and every change of the store.
     void changed();
-
-    void selectedSavedConfigurationIDChanged();
-    void nameChanged();
-    void xcodesChanged();
-    void selectedXcodeIDChanged();
-    void containersChanged();
-    void selectedContainerIDChanged();
-    void schemesChanged();
-    void selectedSchemeChanged();
-    void buildConfigurationsChanged();
-    void selectedBuildConfigurationChanged();
+    // The destinations changed value.
     void destinationsChanged();
-    void selectedDestinationIDChanged();
-    void inheritsSchemeLaunchSettingsChanged();
-    void inheritedLaunchSettingsChanged();
-    void additionalArgumentsTextChanged();
-    void environmentOverridesTextChanged();
-    void allowProvisioningUpdatesChanged();
-    void uninstallSimulatorAppBeforeRunChanged();
-    void isLoadingChanged();
-    void errorMessageChanged();
 
 private:
-    using Self = QPointer<ConfigurationEditorModel>;
-
     template<typename T>
-    void assign(T &field, T value, void (ConfigurationEditorModel::*signal)());
+    void assign(T &field, T value);
 
     void setSelectedSavedConfigurationID(std::optional<QUuid> id);
     void assignName(QString name);
-    void setXcodes(QList<XcodeInstallation> xcodes);
-    void setSelectedXcodeID(QString id);
-    void setContainers(QList<ProjectContainer> containers);
-    void setSelectedContainerID(QString id);
-    void setSchemes(QStringList schemes);
-    void setSelectedScheme(QString scheme);
-    void setBuildConfigurations(QStringList buildConfigurations);
-    void assignSelectedBuildConfiguration(QString buildConfiguration);
-    void setDestinations(QList<RunDestination> destinations);
-    void setSelectedDestinationID(QString id);
     void assignInheritsSchemeLaunchSettings(bool inherits);
-    void setInheritedLaunchSettings(LaunchSettings settings);
     void assignAdditionalArgumentsText(QString text);
     void assignEnvironmentOverridesText(QString text);
     void assignAllowProvisioningUpdates(bool allow);
     void assignUninstallSimulatorAppBeforeRun(bool uninstall);
-    void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
 
     // The user changed something of the configuration under edit: the autosave may store it.
     void noteUserEdit();
-    // Stops the running load (not the start task's discovery) and hands out the token of the
-    // next one.
-    std::stop_token replaceLoad();
-    // When work ended or was stopped with nothing to replace it: the spinner stays only for
-    // work that is still going on.
-    void settleLoading();
-
-    static QCoro::Task<> runStart(Self self, std::stop_token stopToken);
-    static QCoro::Task<> runSchemes(Self self,
-                                    XcodeInstallation xcode,
-                                    ProjectContainer container,
-                                    QString previousScheme,
-                                    QString previousBuildConfiguration,
-                                    std::stop_token stopToken);
-    static QCoro::Task<> runDestinations(Self self,
-                                         XcodeInstallation xcode,
-                                         ProjectContainer container,
-                                         QString scheme,
-                                         std::stop_token stopToken);
-    // The destination step shared by both loads. An error means the task ends there.
-    static QCoro::Task<std::expected<void, ConfigurationEditorError>> fetchDestinations(
-            Self self,
-            XcodeInstallation xcode,
-            ProjectContainer container,
-            QString scheme,
-            std::stop_token stopToken);
-    static QCoro::Task<> runChooseXcode(Self self, QUrl application, std::stop_token stopToken);
-    // Ends a load task that failed: a cancellation changes nothing, anything else is shown.
-    void finishLoad(const ConfigurationEditorError &error);
+    // The discovery start() began has listed the installations: unless the user chose something
+    // meanwhile, the active configuration or a new draft is loaded.
+    void installationsDiscovered();
 
     // makeConfiguration(), with the check of the store's simulator invalidations optional.
     std::expected<RunnerConfiguration, ConfigurationEditorError> buildConfiguration(
@@ -304,44 +250,23 @@ private:
 
     ConfigurationStore *m_store = nullptr;
     ConfigurationEditorServices m_services;
+    ConfigurationToolchainChoices *m_choices;
     QTimer *m_autosaveTimer = nullptr;
 
     std::optional<QUuid> m_selectedSavedConfigurationID;
-    QString m_name;
-    QList<XcodeInstallation> m_xcodes;
-    QString m_selectedXcodeID;
-    QList<ProjectContainer> m_containers;
-    QString m_selectedContainerID;
-    QStringList m_schemes;
-    QString m_selectedScheme;
-    QStringList m_buildConfigurations;
-    QString m_selectedBuildConfiguration;
-    QList<RunDestination> m_destinations;
-    QString m_selectedDestinationID;
-    bool m_inheritsSchemeLaunchSettings = true;
-    LaunchSettings m_inheritedLaunchSettings;
-    QString m_additionalArgumentsText;
-    QString m_environmentOverridesText;
-    bool m_allowProvisioningUpdates = false;
-    bool m_uninstallSimulatorAppBeforeRun = false;
-    bool m_isLoading = false;
+    // The name and launch options as the user typed and toggled them.
+    ConfigurationDraft m_draft;
     std::optional<QString> m_errorMessage;
 
     bool m_didStart = false;
     QUuid m_draftID;
     QDateTime m_createdAt;
 
-    // The running load; each new one stops it.
-    std::stop_source m_loadStop;
-    // A schemes or destinations load is at work and was not stopped.
-    bool m_isQuerying = false;
-    // The start task's discovery and the inspection of a chosen Xcode: neither is stopped by a
-    // newer load, only when the model goes.
-    std::stop_source m_inspectionStop;
-    int m_inspections = 0;
     // Counts the user's choices and edits, so the start task can tell whether any came while
     // it discovered.
     quint64 m_userChangeCount = 0;
+    // That count as start() began discovering.
+    quint64 m_changesBeforeDiscovery = 0;
 
     // The stored configuration as this editor last loaded or stored it.
     std::optional<RunnerConfiguration> m_baseline;

@@ -2,7 +2,6 @@
 
 #include "ConfigurationEditorModel.h"
 #include "Models/NameRules.h"
-#include "Models/StandardOrder.h"
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 
@@ -10,116 +9,39 @@
 
 void ConfigurationEditorModel::chooseXcode()
 {
-    const std::optional<QUrl> application = m_services.chooseXcodeApplication();
-    if (!application)
-        return;
-    noteUserEdit();
-    setLoading(true);
-    setErrorMessage(std::nullopt);
-    replaceLoad();
-    runChooseXcode(Self(this), *application, m_inspectionStop.get_token());
-}
-
-QCoro::Task<> ConfigurationEditorModel::runChooseXcode(Self self,
-                                                       QUrl application,
-                                                       std::stop_token stopToken)
-{
-    if (!self)
-        co_return;
-    ++self->m_inspections;
-    QCoro::Task<std::optional<QString>> current
-            = self->m_services.currentDeveloperDirectory(stopToken);
-    std::optional<QString> currentDeveloperDirectory = co_await std::move(current);
-    if (!self)
-        co_return;
-    QCoro::Task<std::optional<XcodeInstallation>> inspection
-            = self->m_services.installation(application, currentDeveloperDirectory, stopToken);
-    const std::optional<XcodeInstallation> installation = co_await std::move(inspection);
-    if (!self)
-        co_return;
-    --self->m_inspections;
-    // Once the inspection has answered its result applies, even when a newer load started
-    // meanwhile: the user chose this installation after everything that was running then.
-    if (!installation) {
-        self->settleLoading();
-        self->setErrorMessage(
-                QStringLiteral("That application does not contain a complete Xcode developer "
-                               "directory."));
-        co_return;
-    }
-    if (!std::any_of(self->m_xcodes.cbegin(),
-                     self->m_xcodes.cend(),
-                     [&](const XcodeInstallation &x) { return x.id() == installation->id(); })) {
-        QList<XcodeInstallation> xcodes = self->m_xcodes;
-        xcodes << *installation;
-        std::stable_sort(xcodes.begin(),
-                         xcodes.end(),
-                         [](const XcodeInstallation &a, const XcodeInstallation &b) {
-                             return StandardOrder::lessThan(b.displayName(), a.displayName());
-                         });
-        self->setXcodes(std::move(xcodes));
-    }
-    self->setSelectedXcodeID(installation->id());
-    self->setLoading(false);
-    self->reloadSchemes();
+    if (m_choices->chooseXcode())
+        noteUserEdit();
 }
 
 void ConfigurationEditorModel::selectXcode(const QString &id)
 {
-    if (m_selectedXcodeID == id)
-        return;
-    noteUserEdit();
-    setSelectedXcodeID(id);
-    reloadSchemes();
+    if (m_choices->selectXcode(id))
+        noteUserEdit();
 }
 
 void ConfigurationEditorModel::chooseProject()
 {
-    const std::optional<QUrl> location = m_services.chooseProjectContainer();
-    if (!location)
-        return;
-    const std::expected<QList<ProjectContainer>, ProjectDiscoveryError> found
-            = m_services.discoverContainers(*location);
-    if (!found) {
-        setErrorMessage(found.error().description());
-        return;
-    }
-    noteUserEdit();
-    setContainers(*found);
-    setSelectedContainerID(found->isEmpty() ? QString() : found->first().id());
-    setSelectedScheme(QString());
-    setSelectedDestinationID(QString());
-    setErrorMessage(std::nullopt);
-    reloadSchemes();
+    if (m_choices->chooseProject())
+        noteUserEdit();
 }
 
 void ConfigurationEditorModel::selectContainer(const QString &id)
 {
-    if (m_selectedContainerID == id)
-        return;
-    noteUserEdit();
-    setSelectedContainerID(id);
-    setSelectedScheme(QString());
-    setSelectedDestinationID(QString());
-    reloadSchemes();
+    if (m_choices->selectContainer(id))
+        noteUserEdit();
 }
 
 void ConfigurationEditorModel::selectScheme(const QString &scheme)
 {
-    if (m_selectedScheme == scheme)
-        return;
-    noteUserEdit();
-    setSelectedScheme(scheme);
-    setSelectedDestinationID(QString());
-    reloadDestinations();
+    if (m_choices->selectScheme(scheme))
+        noteUserEdit();
 }
 
 void ConfigurationEditorModel::selectDestination(const QString &id)
 {
-    if (m_selectedDestinationID == id)
+    if (!m_choices->selectDestination(id))
         return;
     noteUserEdit();
-    setSelectedDestinationID(id);
     const std::optional<RunDestination> destination = selectedDestination();
     if (!destination || destination->kind() != RunDestinationKind::simulator)
         assignUninstallSimulatorAppBeforeRun(false);

@@ -7,20 +7,11 @@
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 #include "ViewModels/Configuration/LaunchOptionsText.h"
 
-namespace {
-
-bool isSimulator(const std::optional<RunDestination> &destination)
-{
-    return destination && destination->kind() == RunDestinationKind::simulator;
-}
-
-} // namespace
-
 bool ConfigurationEditorModel::canSave() const
 {
-    return selectedXcode() && selectedContainer() && !m_selectedScheme.isEmpty()
+    return selectedXcode() && selectedContainer() && !selectedScheme().isEmpty()
             && selectedDestination() && !hasUnavailableDestination()
-            && !m_selectedBuildConfiguration.isEmpty() && !m_isLoading;
+            && !selectedBuildConfiguration().isEmpty() && !isLoading();
 }
 
 bool ConfigurationEditorModel::hasUnavailableDestination() const
@@ -38,19 +29,20 @@ bool ConfigurationEditorModel::hasUnavailableDestination() const
 QString ConfigurationEditorModel::suggestedName() const
 {
     const std::optional<RunDestination> destination = selectedDestination();
-    if (m_selectedScheme.isEmpty() || !destination)
+    const QString scheme = selectedScheme();
+    if (scheme.isEmpty() || !destination)
         return {};
-    return m_selectedScheme + QStringLiteral(" \u2014 ") + destination->name;
+    return scheme + QStringLiteral(" \u2014 ") + destination->name;
 }
 
 bool ConfigurationEditorModel::usesSuggestedName() const
 {
-    return isDraft() && m_name.trimmed().isEmpty();
+    return isDraft() && m_draft.name.trimmed().isEmpty();
 }
 
 QString ConfigurationEditorModel::effectiveName() const
 {
-    const QString trimmed = m_name.trimmed();
+    const QString trimmed = m_draft.name.trimmed();
     if (!trimmed.isEmpty())
         return trimmed;
     if (usesSuggestedName())
@@ -72,42 +64,17 @@ ConfigurationEditorModel::buildConfiguration(const QUuid &id,
                                              const QDateTime &createdAt,
                                              bool refuseInvalidatedSimulator) const
 {
-    const std::optional<XcodeInstallation> xcode = selectedXcode();
-    const std::optional<ProjectContainer> container = selectedContainer();
+    std::optional<QString> invalidation;
     const std::optional<RunDestination> destination = selectedDestination();
-    if (!xcode || !container || !destination || m_selectedScheme.isEmpty())
-        return std::unexpected(ConfigurationEditorError::incompleteSelection());
-    if (refuseInvalidatedSimulator && destination->kind() == RunDestinationKind::simulator) {
-        if (const std::optional<QString> invalidation
-            = m_store->simulatorDestinationInvalidationMessage(destination->identifier))
-            return std::unexpected(ConfigurationEditorError::invalidatedSimulator(*invalidation));
-    }
-    const auto environment = environmentOverrides(m_environmentOverridesText);
-    if (!environment)
-        return std::unexpected(environment.error());
-
-    RunnerConfiguration configuration;
-    configuration.id = id;
-    configuration.name = name;
-    configuration.xcode = *xcode;
-    configuration.container = *container;
-    configuration.scheme = m_selectedScheme;
-    configuration.destination = *destination;
-    configuration.buildConfiguration = m_selectedBuildConfiguration;
-    configuration.inheritsSchemeLaunchSettings = m_inheritsSchemeLaunchSettings;
-    configuration.additionalLaunchArguments = additionalLaunchArguments();
-    configuration.environmentOverrides = *environment;
-    configuration.allowProvisioningUpdates = m_allowProvisioningUpdates;
-    configuration.uninstallSimulatorAppBeforeRun
-            = isSimulator(destination) && m_uninstallSimulatorAppBeforeRun;
-    configuration.createdAt = createdAt;
-    configuration.updatedAt = QDateTime::currentDateTimeUtc();
-    return configuration;
+    if (refuseInvalidatedSimulator && destination
+        && destination->kind() == RunDestinationKind::simulator)
+        invalidation = m_store->simulatorDestinationInvalidationMessage(destination->identifier);
+    return m_draft.configuration(*m_choices, id, name, createdAt, invalidation);
 }
 
 QStringList ConfigurationEditorModel::additionalLaunchArguments() const
 {
-    return LaunchOptionsText::launchArguments(m_additionalArgumentsText);
+    return m_draft.additionalLaunchArguments();
 }
 
 std::expected<QMap<QString, QString>, ConfigurationEditorError>
@@ -189,22 +156,22 @@ std::optional<RunnerConfiguration> ConfigurationEditorModel::save(bool makeActiv
 void ConfigurationEditorModel::refreshDestinationEntry(const RunnerConfiguration &stored)
 {
     const QString id = stored.destination.id();
-    for (qsizetype index = 0; index < m_destinations.size(); ++index) {
-        if (m_destinations.at(index).id() != id)
+    QList<RunDestination> destinations = m_choices->destinations();
+    for (qsizetype index = 0; index < destinations.size(); ++index) {
+        if (destinations.at(index).id() != id)
             continue;
-        if (m_destinations.at(index) == stored.destination)
+        if (destinations.at(index) == stored.destination)
             return;
-        QList<RunDestination> destinations = m_destinations;
         destinations[index] = stored.destination;
-        setDestinations(std::move(destinations));
-        setSelectedDestinationID(id);
+        m_choices->setDestinations(std::move(destinations));
+        m_choices->setSelectedDestinationID(id);
         return;
     }
 }
 
 void ConfigurationEditorModel::autosaveIfNeeded()
 {
-    if (isDraft() || m_isLoading || !canSave() || !editorSnapshot())
+    if (isDraft() || isLoading() || !canSave() || !editorSnapshot())
         return;
     if (saveState() != ConfigurationSaveState::unsavedChanges)
         return;
@@ -244,23 +211,17 @@ QString ConfigurationEditorModel::destinationSummary() const
 
 QString ConfigurationEditorModel::launchOptionsSummary() const
 {
-    ConfigurationEditorTexts::LaunchOptions options;
-    options.inheritsSchemeLaunchSettings = m_inheritsSchemeLaunchSettings;
-    options.argumentCount = additionalLaunchArguments().size();
-    if (const auto environment = environmentOverrides(m_environmentOverridesText))
-        options.variableCount = environment->size();
-    options.removesSimulatorApp
-            = isSimulator(selectedDestination()) && m_uninstallSimulatorAppBeforeRun;
-    return ConfigurationEditorTexts::launchOptionsSummary(options);
+    return m_draft.launchOptionsSummary(selectedDestination());
 }
 
 QString ConfigurationEditorModel::inheritedLaunchSettingsSummary() const
 {
-    return ConfigurationEditorTexts::inheritedLaunchSettingsSummary(m_inheritsSchemeLaunchSettings,
-                                                                    m_inheritedLaunchSettings);
+    return ConfigurationEditorTexts::inheritedLaunchSettingsSummary(
+            m_draft.inheritsSchemeLaunchSettings, inheritedLaunchSettings());
 }
 
 QString ConfigurationEditorModel::signingSummary() const
 {
-    return ConfigurationEditorTexts::signingSummary(selectedXcode(), m_allowProvisioningUpdates);
+    return ConfigurationEditorTexts::signingSummary(selectedXcode(),
+                                                    m_draft.allowProvisioningUpdates);
 }

@@ -127,6 +127,11 @@ std::optional<SimulatorDevice> SimulatorManagerModel::selectedDevice() const
     return std::nullopt;
 }
 
+bool SimulatorManagerModel::isUsedByActiveOperation(const SimulatorDevice &device) const
+{
+    return m_coordinator && m_coordinator->isSimulatorDestinationInUse(device.udid);
+}
+
 QList<RunnerConfiguration> SimulatorManagerModel::affectedConfigurations(
         const SimulatorDevice &device) const
 {

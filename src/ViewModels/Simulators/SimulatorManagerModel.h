@@ -99,6 +99,8 @@ public:
     std::optional<SimulatorDevice> selectedDevice() const;
     // Saved configurations on this simulator (marked unavailable or not), by name.
     QList<RunnerConfiguration> affectedConfigurations(const SimulatorDevice &device) const;
+    // The current build or run uses the simulator, as the lifecycle coordinator tells it now.
+    bool isUsedByActiveOperation(const SimulatorDevice &device) const;
     // The delete confirmation's text, naming the configurations that will lose the destination.
     QString deletionMessage(const SimulatorDevice &device) const;
     // The device type the create sheet proposes for the runtime: the selected simulator's when

@@ -5,6 +5,7 @@
 #include "SettingsUI/SettingsText.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
+#include "Views/Configuration/ConfigurationStatusBar.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
@@ -72,13 +73,12 @@ void setTextColor(QWidget *widget, const QColor &color)
 } // namespace
 
 ConfigurationDetailView::ConfigurationDetailView(ConfigurationEditorModel *model,
-                                                 ConfigurationStatusBar::RunAction runAction,
-                                                 ConfigurationStatusBar::StopAction stopAction,
+                                                 ConfigurationRunControlModel *runControl,
                                                  QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_header(new ConfigurationDetailHeader(model))
-    , m_statusBar(new ConfigurationStatusBar(model, std::move(runAction), std::move(stopAction)))
+    , m_statusBar(new ConfigurationStatusBar(model, runControl))
 {
     setObjectName(QStringLiteral("configurationDetailView"));
     setMinimumWidth(480);

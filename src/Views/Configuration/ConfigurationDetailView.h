@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Views/Configuration/ConfigurationStatusBar.h"
-
 #include <QWidget>
 
 class ConfigurationDetailHeader;
 class ConfigurationDisclosureSection;
 class ConfigurationEditorModel;
+class ConfigurationRunControlModel;
+class ConfigurationStatusBar;
 class ConfigurationIconTile;
 class ConfigurationToggleRow;
 class ElidedText;
@@ -25,8 +25,7 @@ class ConfigurationDetailView : public QWidget
 
 public:
     ConfigurationDetailView(ConfigurationEditorModel *model,
-                            ConfigurationStatusBar::RunAction runAction,
-                            ConfigurationStatusBar::StopAction stopAction,
+                            ConfigurationRunControlModel *runControl,
                             QWidget *parent = nullptr);
 
     ConfigurationDetailHeader *header() const { return m_header; }

@@ -1,7 +1,6 @@
 #include "Views/Configuration/ConfigurationSidebar.h"
 
 #include "App/SymbolImages.h"
-#include "Services/ConfigurationStore.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsSymbolImage.h"
@@ -197,8 +196,8 @@ void ConfigurationSidebar::rebuild()
     const QSignalBlocker blocker(m_list);
     const std::optional<ConfigurationSidebarItem> previous = selection();
     m_list->clear();
-    const QList<RunnerConfiguration> &configurations = m_model->store()->snapshot().configurations;
-    const std::optional<QUuid> activeID = m_model->store()->snapshot().activeConfigurationID;
+    const QList<RunnerConfiguration> configurations = m_model->savedConfigurations();
+    const std::optional<QUuid> activeID = m_model->activeConfigurationID();
 
     if (m_model->isDraft()) {
         if (!configurations.isEmpty())
@@ -268,12 +267,8 @@ void ConfigurationSidebar::requestDeletionOfSelected()
     const std::optional<QUuid> id = m_model->selectedSavedConfigurationID();
     if (!id)
         return;
-    for (const RunnerConfiguration &configuration : m_model->store()->snapshot().configurations) {
-        if (configuration.id == *id) {
-            requestDeletion(configuration);
-            return;
-        }
-    }
+    if (const std::optional<RunnerConfiguration> configuration = m_model->savedConfiguration(*id))
+        requestDeletion(*configuration);
 }
 
 void ConfigurationSidebar::requestDeletion(const RunnerConfiguration &configuration)
@@ -331,11 +326,9 @@ bool ConfigurationSidebar::eventFilter(QObject *watched, QEvent *event)
         QAction *remove = menu.addAction(QStringLiteral("Delete…"));
         remove->setObjectName(QStringLiteral("configurationRowDelete"));
         if (menu.exec(menuEvent->globalPos()) == remove) {
-            for (const RunnerConfiguration &configuration :
-                 m_model->store()->snapshot().configurations) {
-                if (configuration.id == id)
-                    requestDeletion(configuration);
-            }
+            if (const std::optional<RunnerConfiguration> configuration
+                = m_model->savedConfiguration(id))
+                requestDeletion(*configuration);
         }
         return true;
     }

@@ -1,13 +1,12 @@
 #include "Views/Configuration/ConfigurationStatusBar.h"
 
 #include "App/SymbolImages.h"
-#include "Services/ConfigurationStore.h"
 #include "SettingsUI/SettingsBusyIndicator.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsSymbolImage.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
-#include "ViewModels/Configuration/ConfigurationStatusCaption.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/FormStyle.h"
 
@@ -27,22 +26,14 @@ QPushButton *button(const QString &objectName, const QString &title, const QStri
     return result;
 }
 
-QString blockedHelp(const QString &configurationName)
-{
-    return QStringLiteral("Quillstem is already working on ") + configurationName
-            + QStringLiteral(". Stop it before running this configuration.");
-}
-
 } // namespace
 
 ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
-                                               RunAction runAction,
-                                               StopAction stopAction,
+                                               ConfigurationRunControlModel *runControl,
                                                QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_runAction(std::move(runAction))
-    , m_stopAction(std::move(stopAction))
+    , m_runControl(runControl)
     , m_banner(new QWidget)
     , m_errorMessage(new QLabel)
     , m_bannerDivider(new SettingsCardDivider(0))
@@ -99,7 +90,7 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
         if (m_model->canSave() && m_model->selectedSavedConfigurationID())
             m_model->makeActive(m_model->selectedSavedConfigurationID());
     });
-    connect(m_run, &QPushButton::clicked, this, &ConfigurationStatusBar::runOrStop);
+    connect(m_run, &QPushButton::clicked, m_runControl, &ConfigurationRunControlModel::trigger);
 
     auto *row = new QWidget;
     row->setFixedHeight(rowHeight);
@@ -120,22 +111,12 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     layout->addWidget(m_bannerDivider);
     layout->addWidget(row);
 
-    connect(m_model, &ConfigurationEditorModel::changed, this, &ConfigurationStatusBar::refresh);
+    // The run control model passes on every change of the editor as well.
+    connect(m_runControl,
+            &ConfigurationRunControlModel::changed,
+            this,
+            &ConfigurationStatusBar::refresh);
     refresh();
-}
-
-void ConfigurationStatusBar::setRunState(const RunnerActivity &activity,
-                                         const std::optional<RunnerOperation> &activeOperation)
-{
-    m_activity = activity;
-    m_activeOperation = activeOperation;
-    refresh();
-}
-
-std::optional<ConfigurationRunControlState> ConfigurationStatusBar::runControlState() const
-{
-    return ConfigurationRunControlState::derive(
-            m_model->selectedSavedConfigurationID(), m_activity, m_activeOperation);
 }
 
 bool ConfigurationStatusBar::triggerDefaultAction()
@@ -154,8 +135,7 @@ void ConfigurationStatusBar::refresh()
     m_errorMessage->setText(error.value_or(QString()));
     m_banner->setAccessibleName(QStringLiteral("Error: ") + error.value_or(QString()));
 
-    const ConfigurationStatusCaption caption = ConfigurationStatusCaption::of(
-            ConfigurationStatusCaption::Inputs::of(*m_model, m_activity, m_activeOperation));
+    const ConfigurationStatusCaption caption = m_runControl->caption();
     m_loading->setVisible(caption.showsProgress);
     m_caption->setText(caption.text);
 
@@ -168,65 +148,17 @@ void ConfigurationStatusBar::refresh()
     m_makeActive->setVisible(!isDraft);
     m_makeActive->setEnabled(canSave && !m_model->isActiveConfigurationSelected());
 
-    const std::optional<ConfigurationRunControlState> state = runControlState();
-    m_run->setVisible(!isDraft && state.has_value());
-    if (!state)
+    const ConfigurationRunButton run = m_runControl->button();
+    m_run->setVisible(run.visible);
+    if (!run.visible)
         return;
     QPalette palette = this->palette();
-    const bool isStop = state->kind == ConfigurationRunControlState::Kind::stop
-            || state->kind == ConfigurationRunControlState::Kind::stopping;
-    if (isStop)
+    if (run.stops)
         palette.setColor(QPalette::ButtonText, FormStyle::systemRed());
     m_run->setPalette(palette);
-    m_run->setIcon(
-            SymbolImages::icon(isStop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill")));
-    switch (state->kind) {
-    case ConfigurationRunControlState::Kind::run:
-        m_run->setText(QStringLiteral("Run"));
-        m_run->setEnabled(canSave);
-        m_run->setToolTip(QStringLiteral(
-                "Build and run this configuration without changing the one the menu bar uses."));
-        break;
-    case ConfigurationRunControlState::Kind::stop:
-        m_run->setText(QStringLiteral("Stop"));
-        m_run->setEnabled(true);
-        m_run->setToolTip(QStringLiteral("Stop the run for this configuration."));
-        break;
-    case ConfigurationRunControlState::Kind::stopping:
-        m_run->setText(QStringLiteral("Stopping…"));
-        m_run->setEnabled(false);
-        m_run->setToolTip(QStringLiteral("Quillstem is stopping this configuration."));
-        break;
-    case ConfigurationRunControlState::Kind::blocked:
-        m_run->setText(QStringLiteral("Run"));
-        m_run->setEnabled(false);
-        m_run->setToolTip(blockedHelp(state->configurationName));
-        break;
-    }
-}
-
-void ConfigurationStatusBar::runOrStop()
-{
-    const std::optional<ConfigurationRunControlState> state = runControlState();
-    if (!state)
-        return;
-    if (state->kind == ConfigurationRunControlState::Kind::stop) {
-        if (m_stopAction)
-            m_stopAction(state->operationID);
-    } else if (state->kind == ConfigurationRunControlState::Kind::run) {
-        run();
-    }
-}
-
-// Stores what the editor shows first, without asking for activation, so that exactly that runs.
-// A save the store could not write runs nothing either: the banner now shows the write error, and
-// a run must not start what the banner calls unsaved.
-void ConfigurationStatusBar::run()
-{
-    if (m_model->isDraft() || !m_model->canSave())
-        return;
-    const std::optional<RunnerConfiguration> stored = m_model->save(false);
-    if (!stored || m_model->store()->hasPendingPersistence() || !m_runAction)
-        return;
-    m_runAction(*stored);
+    m_run->setIcon(SymbolImages::icon(run.stops ? QStringLiteral("stop.fill")
+                                                : QStringLiteral("play.fill")));
+    m_run->setText(run.title);
+    m_run->setEnabled(run.enabled);
+    m_run->setToolTip(run.toolTip);
 }

@@ -1,16 +1,9 @@
 #pragma once
 
-#include "Models/RunnerActivity.h"
-#include "Models/RunnerConfiguration.h"
-#include "Models/RunnerOperation.h"
-#include "ViewModels/Configuration/ConfigurationRunControlState.h"
-
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
 class ConfigurationEditorModel;
+class ConfigurationRunControlModel;
 class ElidedText;
 class QLabel;
 class QPushButton;
@@ -19,25 +12,17 @@ class SettingsBusyIndicator;
 // The strip along the bottom of the configuration form: the model's error in a banner, a caption
 // of what is going on, and the actions on the configuration as a whole. Save for a draft;
 // Duplicate, Make Active and the Run/Stop control for a saved one. It keeps no state: every
-// change of the model or of the run state redraws it from the current values.
+// change of either model redraws it from the current values, and the run control model decides
+// what the Run/Stop button shows and does.
 class ConfigurationStatusBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    using RunAction = std::function<void(const RunnerConfiguration &)>;
-    using StopAction = std::function<void(const QUuid &)>;
-
+    // Both models must outlive the bar.
     ConfigurationStatusBar(ConfigurationEditorModel *model,
-                           RunAction runAction,
-                           StopAction stopAction,
+                           ConfigurationRunControlModel *runControl,
                            QWidget *parent = nullptr);
-
-    // The run coordinator's published state, handed in by whoever observes it.
-    void setRunState(const RunnerActivity &activity,
-                     const std::optional<RunnerOperation> &activeOperation);
-
-    std::optional<ConfigurationRunControlState> runControlState() const;
 
     // The window's default action (Return): Save Configuration while it is shown and enabled.
     bool triggerDefaultAction();
@@ -53,14 +38,9 @@ public:
 
 private:
     void refresh();
-    void run();
-    void runOrStop();
 
     ConfigurationEditorModel *m_model;
-    RunAction m_runAction;
-    StopAction m_stopAction;
-    RunnerActivity m_activity = RunnerActivity::idle();
-    std::optional<RunnerOperation> m_activeOperation;
+    ConfigurationRunControlModel *m_runControl;
 
     QWidget *m_banner;
     QLabel *m_errorMessage;

@@ -3,19 +3,19 @@
 #include "SettingsUI/SettingsStyle.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
+#include "Views/Configuration/ConfigurationStatusBar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSplitter>
 
 ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
-                                     ConfigurationStatusBar::RunAction runAction,
-                                     ConfigurationStatusBar::StopAction stopAction,
+                                     ConfigurationRunControlModel *runControl,
                                      std::function<void()> settingsAction,
                                      QWidget *parent)
     : QWidget(parent)
     , m_sidebar(new ConfigurationSidebar(model, std::move(settingsAction)))
-    , m_detail(new ConfigurationDetailView(model, std::move(runAction), std::move(stopAction)))
+    , m_detail(new ConfigurationDetailView(model, runControl))
 {
     setObjectName(QStringLiteral("configurationView"));
     setMinimumSize(minimumWidth, minimumHeight);

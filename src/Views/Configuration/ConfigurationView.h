@@ -1,11 +1,12 @@
 #pragma once
 
-#include "Views/Configuration/ConfigurationStatusBar.h"
-
 #include <QWidget>
+
+#include <functional>
 
 class ConfigurationDetailView;
 class ConfigurationEditorModel;
+class ConfigurationRunControlModel;
 class ConfigurationSidebar;
 
 // The configuration window's content: the sidebar of configurations beside the detail form.
@@ -16,8 +17,7 @@ class ConfigurationView : public QWidget
 
 public:
     ConfigurationView(ConfigurationEditorModel *model,
-                      ConfigurationStatusBar::RunAction runAction,
-                      ConfigurationStatusBar::StopAction stopAction,
+                      ConfigurationRunControlModel *runControl,
                       std::function<void()> settingsAction,
                       QWidget *parent = nullptr);
 

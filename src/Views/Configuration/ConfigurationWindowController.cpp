@@ -1,8 +1,8 @@
 #include "Views/Configuration/ConfigurationWindowController.h"
 
 #include "Platform/UserDefaults.h"
-#include "Services/RunCoordinator.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
 
@@ -30,16 +30,14 @@ bool isTextEditor(const QWidget *widget)
 
 ConfigurationWindowController::ConfigurationWindowController(
         std::unique_ptr<ConfigurationEditorModel> model,
-        RunCoordinator *runCoordinator,
+        std::unique_ptr<ConfigurationRunControlModel> runControl,
         UserDefaults *defaults,
         Actions actions)
     : m_model(std::move(model))
-    , m_runCoordinator(runCoordinator)
+    , m_runControl(std::move(runControl))
     , m_defaults(defaults)
-    , m_window(std::make_unique<ConfigurationView>(m_model.get(),
-                                                   std::move(actions.run),
-                                                   std::move(actions.stop),
-                                                   std::move(actions.showSettings)))
+    , m_window(std::make_unique<ConfigurationView>(
+              m_model.get(), m_runControl.get(), std::move(actions.showSettings)))
 {
     m_window->setWindowTitle(QStringLiteral("Quillstem Configuration"));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -53,28 +51,11 @@ ConfigurationWindowController::ConfigurationWindowController(
                     manage(m_model.get(), m_window.get());
                 });
     }
-    if (m_runCoordinator) {
-        connect(m_runCoordinator,
-                &RunCoordinator::activityChanged,
-                this,
-                &ConfigurationWindowController::followRunCoordinator);
-        connect(m_runCoordinator,
-                &RunCoordinator::activeOperationContextChanged,
-                this,
-                &ConfigurationWindowController::followRunCoordinator);
-        followRunCoordinator();
-    }
 }
 
 ConfigurationWindowController::~ConfigurationWindowController()
 {
     m_window->removeEventFilter(this);
-}
-
-void ConfigurationWindowController::followRunCoordinator()
-{
-    m_window->detail()->statusBar()->setRunState(m_runCoordinator->activity(),
-                                                 m_runCoordinator->activeOperation());
 }
 
 void ConfigurationWindowController::restoreGeometry()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Views/Configuration/ConfigurationStatusBar.h"
 #include "Views/WindowControlling.h"
 
 #include <QObject>
@@ -9,8 +8,8 @@
 #include <memory>
 
 class ConfigurationEditorModel;
+class ConfigurationRunControlModel;
 class ConfigurationView;
-class RunCoordinator;
 class QWidget;
 class UserDefaults;
 
@@ -24,17 +23,15 @@ class ConfigurationWindowController final : public QObject, public WindowControl
 public:
     struct Actions
     {
-        ConfigurationStatusBar::RunAction run;
-        ConfigurationStatusBar::StopAction stop;
         std::function<void()> showSettings;
         // Opens the simulator manager over the window for the editor's selected Xcode.
         std::function<void(ConfigurationEditorModel *editor, QWidget *window)> manageSimulators;
     };
 
-    // The model is the controller's for its whole life. The run coordinator and the defaults
-    // may be null (no run state; nothing remembered).
+    // The models are the controller's for its whole life; the run control must be over that
+    // editor. The defaults may be null (nothing remembered).
     ConfigurationWindowController(std::unique_ptr<ConfigurationEditorModel> model,
-                                  RunCoordinator *runCoordinator,
+                                  std::unique_ptr<ConfigurationRunControlModel> runControl,
                                   UserDefaults *defaults,
                                   Actions actions);
     ~ConfigurationWindowController() override;
@@ -44,6 +41,7 @@ public:
     void showWindow() override;
 
     ConfigurationEditorModel *model() const { return m_model.get(); }
+    ConfigurationRunControlModel *runControl() const { return m_runControl.get(); }
     ConfigurationView *window() const { return m_window.get(); }
 
     static QString autosaveName()
@@ -57,11 +55,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followRunCoordinator();
     void restoreGeometry();
 
     std::unique_ptr<ConfigurationEditorModel> m_model;
-    RunCoordinator *m_runCoordinator;
+    std::unique_ptr<ConfigurationRunControlModel> m_runControl;
     UserDefaults *m_defaults;
     std::unique_ptr<ConfigurationView> m_window;
     bool m_restoredGeometry = false;

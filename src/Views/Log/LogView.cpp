@@ -1,7 +1,7 @@
 #include "LogView.h"
 
-#include "Services/RunLogStore.h"
 #include "SettingsUI/SettingsCardDivider.h"
+#include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Form/FormStyle.h"
 #include "Views/Log/LogTextView.h"
 
@@ -15,22 +15,17 @@ namespace {
 
 constexpr int footerPadding = 12;
 
-const QString placeholder = QStringLiteral("No build log is available.");
-
 } // namespace
 
-LogView::LogView(RunLogStore *logStore, QWidget *parent)
+LogView::LogView(LogWindowModel *model, QWidget *parent)
     : QWidget(parent)
-    , m_logStore(logStore)
-    , m_text(new LogTextView([this]() -> const QString & {
-        static const QString nothing;
-        return m_logStore ? m_logStore->text() : nothing;
-    }))
+    , m_model(model)
+    , m_text(new LogTextView([model]() -> const QString & { return model->text(); }))
     , m_copy(new QPushButton(QStringLiteral("Copy")))
 {
     m_text->setObjectName(QStringLiteral("logText"));
     m_text->setFont(FormStyle::monospacedFont(13));
-    m_text->setEmptyText(placeholder);
+    m_text->setEmptyText(LogWindowModel::placeholder());
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     m_copy->setObjectName(QStringLiteral("copyButton"));
@@ -49,25 +44,24 @@ LogView::LogView(RunLogStore *logStore, QWidget *parent)
     setMinimumSize(minimumWidth, minimumHeight);
 
     connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (!m_logStore)
+        if (!m_model->canCopy())
             return;
         QClipboard *clipboard = QApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_logStore->text());
+        clipboard->setText(m_model->text());
     });
-    m_storeChanged.setSingleShot(true);
-    m_storeChanged.setInterval(0);
-    connect(&m_storeChanged, &QTimer::timeout, this, &LogView::synchronize);
-    if (m_logStore)
-        connect(m_logStore, &RunLogStore::textChanged, this, &LogView::scheduleSynchronize);
+    m_textChanged.setSingleShot(true);
+    m_textChanged.setInterval(0);
+    connect(&m_textChanged, &QTimer::timeout, this, &LogView::synchronize);
+    connect(m_model, &LogWindowModel::textChanged, this, &LogView::scheduleSynchronize);
     synchronize();
 }
 
 void LogView::scheduleSynchronize()
 {
     // A hidden window catches up when it shows again.
-    if (isVisible() && !m_storeChanged.isActive())
-        m_storeChanged.start();
+    if (isVisible() && !m_textChanged.isActive())
+        m_textChanged.start();
 }
 
 void LogView::showEvent(QShowEvent *event)
@@ -78,23 +72,18 @@ void LogView::showEvent(QShowEvent *event)
 
 void LogView::synchronize()
 {
-    m_storeChanged.stop();
-    static const QString nothing;
-    const QString &text = m_logStore ? m_logStore->text() : nothing;
-    const QUuid generation = m_logStore ? m_logStore->generation() : QUuid();
-    m_copy->setEnabled(!text.isEmpty());
-    // The same log, grown: only the new part is looked at. The last character taken in is
-    // checked too, in case a log was replaced without a new generation.
-    const bool grown = generation == m_shownGeneration && m_shownLength >= 0
-            && text.size() >= m_shownLength
-            && (m_shownLength == 0 || text.at(m_shownLength - 1) == m_shownLast);
-    if (!grown)
+    m_textChanged.stop();
+    m_copy->setEnabled(m_model->canCopy());
+    switch (m_model->takeChange()) {
+    case LogWindowModel::Change::replaced:
         m_text->reset();
-    else if (text.size() > m_shownLength)
+        break;
+    case LogWindowModel::Change::appended:
         m_text->textAppended();
-    m_shownGeneration = generation;
-    m_shownLength = text.size();
-    m_shownLast = text.isEmpty() ? QChar() : text.back();
+        break;
+    case LogWindowModel::Change::none:
+        break;
+    }
 }
 
 bool LogView::isShowingPlaceholder() const
@@ -104,5 +93,5 @@ bool LogView::isShowingPlaceholder() const
 
 QString LogView::shownText() const
 {
-    return isShowingPlaceholder() ? placeholder : m_text->shownText();
+    return isShowingPlaceholder() ? LogWindowModel::placeholder() : m_text->shownText();
 }

@@ -1,26 +1,25 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QUuid>
 #include <QWidget>
 
 class LogTextView;
+class LogWindowModel;
 class QPushButton;
-class RunLogStore;
 
 // The build log window's content: the whole text of the current or last run's log, unwrapped,
-// selectable and scrollable both ways, and "Copy" under it. It follows the store while it is on
-// screen: what the store appended is taken in once per turn of the event loop however many
-// pieces arrived, and everything is looked at again only when a new log replaces the old one.
+// selectable and scrollable both ways, and "Copy" under it. It follows the model while it is on
+// screen: what the log grew by is taken in once per turn of the event loop however many pieces
+// arrived, and everything is looked at again only when a new log replaces the old one.
 // An empty log reads "No build log is available." and cannot be copied.
 class LogView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LogView(RunLogStore *logStore, QWidget *parent = nullptr);
+    // The model must outlive the view.
+    explicit LogView(LogWindowModel *model, QWidget *parent = nullptr);
 
     // Brings the view up to date with the store now.
     void synchronize();
@@ -41,12 +40,8 @@ protected:
 private:
     void scheduleSynchronize();
 
-    QPointer<RunLogStore> m_logStore;
+    LogWindowModel *m_model;
     LogTextView *m_text;
     QPushButton *m_copy;
-    QTimer m_storeChanged;
-    // What the text view has taken in of the store's text: its log and how much of it.
-    QUuid m_shownGeneration;
-    qsizetype m_shownLength = -1;
-    QChar m_shownLast;
+    QTimer m_textChanged;
 };

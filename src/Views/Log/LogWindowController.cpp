@@ -1,5 +1,6 @@
 #include "LogWindowController.h"
 
+#include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogView.h"
 
 #include <QGuiApplication>
@@ -7,9 +8,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-LogWindowController::LogWindowController(RunLogStore *logStore)
-    : m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
-    , m_view(new LogView(logStore))
+LogWindowController::LogWindowController(std::unique_ptr<LogWindowModel> model)
+    : m_model(std::move(model))
+    , m_window(std::make_unique<QWidget>(nullptr, Qt::Window))
+    , m_view(new LogView(m_model.get()))
 {
     m_window->setObjectName(QStringLiteral("logWindow"));
     m_window->setWindowTitle(QStringLiteral("Quillstem Build Log"));

@@ -1,7 +1,6 @@
 #include "CommandLineRunProgressView.h"
 
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/FormStyle.h"
 #include "Views/Form/SymbolLabel.h"
@@ -19,8 +18,7 @@ constexpr qreal labelSymbolSize = 11;
 } // namespace
 
 CommandLineRunProgressView::CommandLineRunProgressView(RunProgressViewModel *model,
-                                                       RunLogStore *logStore,
-                                                       QuillstemPreferences *preferences,
+                                                       RunProgressLog *log,
                                                        QWidget *parent)
     : RunProgressColumn(parent)
     , m_model(model)
@@ -29,7 +27,7 @@ CommandLineRunProgressView::CommandLineRunProgressView(RunProgressViewModel *mod
                               QStringLiteral("Command Line"),
                               FormStyle::captionFont(QFont::Medium)))
     , m_strip(new RunStageStrip(model, m_label, RunStageStrip::Metrics{14, 14, 8}))
-    , m_header(new RunProgressHeader(model, logStore, preferences, nullptr))
+    , m_header(new RunProgressHeader(model, log, nullptr))
     , m_hairline(new RunProgressHairline(model, QStringLiteral("Command-line run progress")))
 {
     m_label->setObjectName(QStringLiteral("commandLineLabel"));
@@ -43,11 +41,10 @@ CommandLineRunProgressView::CommandLineRunProgressView(RunProgressViewModel *mod
     column->addWidget(m_hairline);
 
     connect(model, &RunProgressViewModel::changed, this, &CommandLineRunProgressView::refresh);
-    if (logStore)
-        connect(logStore, &RunLogStore::diagnosticsChanged, m_header, &RunProgressHeader::refresh);
-    if (preferences) {
-        connect(preferences,
-                &QuillstemPreferences::showsBuildWarningsInRunProgressChanged,
+    if (log) {
+        connect(log, &RunProgressLog::diagnosticsChanged, m_header, &RunProgressHeader::refresh);
+        connect(log,
+                &RunProgressLog::showsBuildWarningsChanged,
                 m_header,
                 &RunProgressHeader::refresh);
     }

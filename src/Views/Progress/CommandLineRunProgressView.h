@@ -4,8 +4,7 @@
 
 #include <QPointer>
 
-class QuillstemPreferences;
-class RunLogStore;
+class RunProgressLog;
 class RunProgressHairline;
 class RunProgressHeader;
 class RunProgressTimeline;
@@ -23,8 +22,7 @@ class CommandLineRunProgressView : public RunProgressColumn
 
 public:
     CommandLineRunProgressView(RunProgressViewModel *model,
-                               RunLogStore *logStore,
-                               QuillstemPreferences *preferences,
+                               RunProgressLog *log,
                                QWidget *parent = nullptr);
 
     void refresh();

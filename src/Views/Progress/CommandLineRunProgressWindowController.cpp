@@ -1,22 +1,17 @@
 #include "CommandLineRunProgressWindowController.h"
 
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
 #include "Views/Progress/CommandLineRunProgressView.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
-
-#include <QPointer>
 
 CommandLineRunProgressWindowController::CommandLineRunProgressWindowController(
         RunLogStore *logStore,
         QuillstemPreferences *preferences,
         RunProgressPanelFollower::Environment environment)
+    : RunProgressPanelController(logStore, preferences)
 {
-    // Made later, when the stores may be gone already.
-    auto buildWindow = [this,
-                        store = QPointer<RunLogStore>(logStore),
-                        preferences = QPointer<QuillstemPreferences>(preferences)] {
-        m_view = new CommandLineRunProgressView(model(), store.data(), preferences.data());
+    // Made later, when the stores may be gone already: the log then reads empty.
+    auto buildWindow = [this] {
+        m_view = new CommandLineRunProgressView(model(), log());
         m_view->setObjectName(QStringLiteral("commandLineRunProgressView"));
         auto window = std::make_unique<RunProgressPanelWindow>(
                 QStringLiteral("Quillstem Command-Line Progress"),
@@ -31,7 +26,6 @@ CommandLineRunProgressWindowController::CommandLineRunProgressWindowController(
     environment.openDiagnostic = nullptr;
     attach(std::move(buildWindow),
            RunProgressPanelFollower::Kind::commandLine,
-           logStore,
            std::move(environment));
 }
 

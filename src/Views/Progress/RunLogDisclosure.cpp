@@ -1,9 +1,9 @@
 #include "RunLogDisclosure.h"
 
-#include "Services/RunLogStore.h"
 #include "SettingsUI/SettingsCardDivider.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "ViewModels/Progress/BuildDiagnosticCounts.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressText.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/DisclosureHeader.h"
@@ -41,14 +41,14 @@ QPushButton *smallButton(const QString &title, const QString &name)
 } // namespace
 
 RunLogDisclosure::RunLogDisclosure(RunProgressViewModel *model,
-                                   RunLogStore *logStore,
+                                   RunProgressLog *log,
                                    bool showsWarnings,
                                    RevealAction revealLogAction,
                                    OpenAction openDiagnosticAction,
                                    QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_logStore(logStore)
+    , m_runLog(log)
     , m_showsWarnings(showsWarnings)
     , m_revealAction(std::move(revealLogAction))
     , m_summary(new RunLogSummaryView)
@@ -118,11 +118,11 @@ RunLogDisclosure::RunLogDisclosure(RunProgressViewModel *model,
         m_animateNextToggle = false;
     });
     connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (!m_logStore)
+        if (!m_runLog)
             return;
         QClipboard *clipboard = QApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_logStore->text());
+        clipboard->setText(m_runLog->text());
     });
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (m_revealAction)
@@ -133,14 +133,14 @@ RunLogDisclosure::RunLogDisclosure(RunProgressViewModel *model,
     m_storeChanged.setSingleShot(true);
     m_storeChanged.setInterval(0);
     connect(&m_storeChanged, &QTimer::timeout, this, &RunLogDisclosure::refresh);
-    if (m_logStore) {
-        connect(m_logStore, &RunLogStore::textChanged, this, &RunLogDisclosure::scheduleRefresh);
-        connect(m_logStore,
-                &RunLogStore::lineCountChanged,
+    if (m_runLog) {
+        connect(m_runLog, &RunProgressLog::textChanged, this, &RunLogDisclosure::scheduleRefresh);
+        connect(m_runLog,
+                &RunProgressLog::lineCountChanged,
                 this,
                 &RunLogDisclosure::scheduleRefresh);
-        connect(m_logStore,
-                &RunLogStore::diagnosticsChanged,
+        connect(m_runLog,
+                &RunProgressLog::diagnosticsChanged,
                 this,
                 &RunLogDisclosure::scheduleRefresh);
     }
@@ -172,11 +172,11 @@ QList<RunLogFilter> RunLogDisclosure::filterSet() const
 
 QList<BuildDiagnostic> RunLogDisclosure::visibleDiagnostics() const
 {
-    if (!m_logStore)
+    if (!m_runLog)
         return {};
     if (m_showsWarnings)
-        return m_logStore->diagnostics();
-    return BuildDiagnosticCounts::ofKind(m_logStore->diagnostics(), BuildDiagnostic::Kind::error);
+        return m_runLog->diagnostics();
+    return BuildDiagnosticCounts::ofKind(m_runLog->diagnostics(), BuildDiagnostic::Kind::error);
 }
 
 QString RunLogDisclosure::caption() const
@@ -208,7 +208,7 @@ void RunLogDisclosure::scheduleRefresh()
 void RunLogDisclosure::refresh()
 {
     m_storeChanged.stop();
-    const qint64 lineCount = m_logStore ? m_logStore->lineCount() : 0;
+    const qint64 lineCount = m_runLog ? m_runLog->lineCount() : 0;
     const QList<BuildDiagnostic> visible = visibleDiagnostics();
     m_summary->set(lineCount, visible, m_showsWarnings);
 
@@ -216,15 +216,15 @@ void RunLogDisclosure::refresh()
     m_header->setExpanded(expanded, m_animateNextToggle);
     m_header->setAccessibleName(QStringLiteral("Build Log, ")
                                 + RunProgressText::runLogSummary(lineCount,
-                                                                 m_logStore
-                                                                         ? m_logStore->diagnostics()
+                                                                 m_runLog
+                                                                         ? m_runLog->diagnostics()
                                                                          : QList<BuildDiagnostic>(),
                                                                  m_showsWarnings));
     m_header->setAccessibleDescription(expanded ? QStringLiteral("Collapses the build log")
                                                 : QStringLiteral("Expands the build log"));
     m_divider->setVisible(expanded);
     m_section->setVisible(expanded);
-    m_copy->setEnabled(m_logStore && !m_logStore->text().isEmpty());
+    m_copy->setEnabled(m_runLog && !m_runLog->text().isEmpty());
     if (!expanded)
         return;
 
@@ -239,15 +239,15 @@ void RunLogDisclosure::refresh()
     m_list->setVisible(filter != RunLogFilter::all);
     if (filter == RunLogFilter::all)
         refreshTail();
-    else if (m_logStore)
-        m_list->setDiagnostics(m_model->filteredDiagnostics(m_logStore->diagnostics(), filter),
+    else if (m_runLog)
+        m_list->setDiagnostics(m_model->filteredDiagnostics(m_runLog->diagnostics(), filter),
                                filter);
     m_caption->setText(caption());
 }
 
 void RunLogDisclosure::refreshTail()
 {
-    m_tail->setLogText(m_logStore ? QStringView(m_logStore->text()) : QStringView());
+    m_tail->setLogText(m_runLog ? QStringView(m_runLog->text()) : QStringView());
 }
 
 void RunLogDisclosure::showEvent(QShowEvent *event)

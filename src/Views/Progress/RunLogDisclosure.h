@@ -15,9 +15,9 @@ class ElidedText;
 class QPushButton;
 class RunDiagnosticList;
 class RunLogFilterSegment;
-class RunLogStore;
 class RunLogSummaryView;
 class RunLogTail;
+class RunProgressLog;
 class RunProgressViewModel;
 
 // The "Build Log" section at the foot of the run progress panel. Collapsed, one header row names
@@ -26,7 +26,7 @@ class RunProgressViewModel;
 // and "Copy" and "Reveal in Finder". Whether it is open and which filter is chosen live in the
 // model, so they survive redraws and start afresh with every run.
 //
-// The log can grow by many pieces a second: what it shows of the store is brought up to date
+// The log can grow by many pieces a second: what it shows of the log is brought up to date
 // once per turn of the event loop, only while it is on screen, and the tail only while it is
 // open.
 class RunLogDisclosure : public QWidget
@@ -38,7 +38,7 @@ public:
     using OpenAction = std::function<void(const BuildDiagnostic &)>;
 
     RunLogDisclosure(RunProgressViewModel *model,
-                     RunLogStore *logStore,
+                     RunProgressLog *log,
                      bool showsWarnings,
                      RevealAction revealLogAction,
                      OpenAction openDiagnosticAction,
@@ -82,7 +82,7 @@ private:
     void refreshTail();
 
     RunProgressViewModel *m_model;
-    QPointer<RunLogStore> m_logStore;
+    QPointer<RunProgressLog> m_runLog;
     bool m_showsWarnings;
     RevealAction m_revealAction;
     DisclosureHeader *m_header;

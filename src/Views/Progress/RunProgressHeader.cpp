@@ -1,9 +1,8 @@
 #include "RunProgressHeader.h"
 
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsText.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
@@ -22,14 +21,12 @@ constexpr int minimumGap = 12;
 } // namespace
 
 RunProgressHeader::RunProgressHeader(RunProgressViewModel *model,
-                                     RunLogStore *logStore,
-                                     QuillstemPreferences *preferences,
+                                     RunProgressLog *log,
                                      QWidget *trailing,
                                      QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_logStore(logStore)
-    , m_preferences(preferences)
+    , m_log(log)
     , m_tile(new ConfigurationIconTile(model->destinationSymbolName(), tileSize, true))
     , m_glyph(new RunProgressStatusGlyph(model))
     , m_title(new ElidedText(QString(),
@@ -80,8 +77,8 @@ void RunProgressHeader::refresh()
     m_glyph->refresh();
     m_title->setText(m_model->title());
     const QList<BuildDiagnostic> diagnostics
-            = m_logStore ? m_logStore->diagnostics() : QList<BuildDiagnostic>();
-    const bool showsWarnings = !m_preferences || m_preferences->showsBuildWarningsInRunProgress();
+            = m_log ? m_log->diagnostics() : QList<BuildDiagnostic>();
+    const bool showsWarnings = !m_log || m_log->showsBuildWarnings();
     const RunnerActivity::Kind activity = m_model->activity().kind();
     const bool failed = activity == RunnerActivity::Kind::failed;
     if (failed)

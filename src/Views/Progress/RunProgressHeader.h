@@ -5,8 +5,7 @@
 
 class ConfigurationIconTile;
 class ElidedText;
-class QuillstemPreferences;
-class RunLogStore;
+class RunProgressLog;
 class RunProgressStatusGlyph;
 class RunProgressViewModel;
 class SettingsText;
@@ -21,8 +20,7 @@ class RunProgressHeader : public QWidget
 
 public:
     RunProgressHeader(RunProgressViewModel *model,
-                      RunLogStore *logStore,
-                      QuillstemPreferences *preferences,
+                      RunProgressLog *log,
                       QWidget *trailing,
                       QWidget *parent = nullptr);
 
@@ -44,8 +42,7 @@ public:
 
 private:
     RunProgressViewModel *m_model;
-    QPointer<RunLogStore> m_logStore;
-    QPointer<QuillstemPreferences> m_preferences;
+    QPointer<RunProgressLog> m_log;
     ConfigurationIconTile *m_tile;
     RunProgressStatusGlyph *m_glyph;
     ElidedText *m_title;

@@ -1,13 +1,13 @@
 #include "RunProgressPanelController.h"
 
-#include "Services/RunLogStore.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 
-#include <QPointer>
-
-RunProgressPanelController::RunProgressPanelController()
+RunProgressPanelController::RunProgressPanelController(RunLogStore *logStore,
+                                                       QuillstemPreferences *preferences)
     : m_model(std::make_unique<RunProgressViewModel>())
+    , m_log(std::make_unique<RunProgressLog>(logStore, preferences))
 { }
 
 RunProgressPanelController::~RunProgressPanelController()
@@ -18,12 +18,12 @@ RunProgressPanelController::~RunProgressPanelController()
 
 void RunProgressPanelController::attach(WindowBuilder buildWindow,
                                         RunProgressPanelFollower::Kind kind,
-                                        RunLogStore *logStore,
                                         RunProgressPanelFollower::Environment environment)
 {
     m_buildWindow = std::move(buildWindow);
-    environment.diagnostics = [store = QPointer<RunLogStore>(logStore)] {
-        return store ? store->diagnostics() : QList<BuildDiagnostic>{};
+    // The follower lives no longer than this controller, nor than its log.
+    environment.diagnostics = [log = m_log.get()] {
+        return log->diagnostics();
     };
     m_follower = std::make_unique<RunProgressPanelFollower>(
             kind, m_model.get(), surface(), std::move(environment));

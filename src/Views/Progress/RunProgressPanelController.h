@@ -6,13 +6,15 @@
 #include <functional>
 #include <memory>
 
+class QuillstemPreferences;
 class RunLogStore;
+class RunProgressLog;
 class RunProgressPanelWindow;
 class RunProgressViewModel;
 
-// What both progress panels share: the model their view shows, the panel window, and the
-// follower that decides when the panel shows and hides. The router's calls go straight to the
-// follower; each panel adds only its view and window.
+// What both progress panels share: the model their view shows, the run log it reads, the panel
+// window, and the follower that decides when the panel shows and hides. The router's calls go
+// straight to the follower; each panel adds only its view and window.
 //
 // Both panels exist from the application's start, but most sessions never show one: the window
 // and its view are made the first time the panel shows (or window() is asked for), so an idle
@@ -33,17 +35,18 @@ public:
     RunProgressPanelWindow *window();
     RunProgressPanelFollower *follower() const { return m_follower.get(); }
     RunProgressViewModel *model() const { return m_model.get(); }
+    RunProgressLog *log() const { return m_log.get(); }
 
 protected:
-    RunProgressPanelController();
+    // The log store and the preferences may be null or go first.
+    RunProgressPanelController(RunLogStore *logStore, QuillstemPreferences *preferences);
 
     using WindowBuilder = std::function<std::unique_ptr<RunProgressPanelWindow>()>;
 
     // Lets a follower of that kind drive the panel `buildWindow` makes when it is first needed;
-    // the environment's diagnostics are read from the log store.
+    // the environment's diagnostics are read from the run log.
     void attach(WindowBuilder buildWindow,
                 RunProgressPanelFollower::Kind kind,
-                RunLogStore *logStore,
                 RunProgressPanelFollower::Environment environment);
 
 private:
@@ -51,6 +54,7 @@ private:
 
     WindowBuilder m_buildWindow;
     std::unique_ptr<RunProgressViewModel> m_model;
+    std::unique_ptr<RunProgressLog> m_log;
     std::unique_ptr<RunProgressPanelWindow> m_window;
     std::unique_ptr<RunProgressPanelFollower> m_follower;
 };

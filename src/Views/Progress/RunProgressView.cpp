@@ -1,7 +1,6 @@
 #include "RunProgressView.h"
 
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Progress/RunFailureDetails.h"
 #include "Views/Progress/RunLogDisclosure.h"
@@ -36,14 +35,12 @@ void call(const std::function<void()> &action)
 } // namespace
 
 RunProgressView::RunProgressView(RunProgressViewModel *model,
-                                 RunLogStore *logStore,
-                                 QuillstemPreferences *preferences,
+                                 RunProgressLog *log,
                                  RunProgressActions actions,
                                  QWidget *parent)
     : RunProgressColumn(parent)
     , m_model(model)
-    , m_logStore(logStore)
-    , m_preferences(preferences)
+    , m_runLog(log)
     , m_actions(std::move(actions))
     , m_strip(new RunStageStrip(model, nullptr, RunStageStrip::Metrics{78, 13, 0}))
     , m_stop(button(QStringLiteral("Stop"), QStringLiteral("stopButton")))
@@ -60,12 +57,12 @@ RunProgressView::RunProgressView(RunProgressViewModel *model,
     buttonRow->addWidget(m_close);
     buttonRow->addWidget(m_tryAgain);
 
-    m_header = new RunProgressHeader(model, logStore, preferences, buttons);
+    m_header = new RunProgressHeader(model, log, buttons);
     m_failure = new RunFailureDetails(model);
     m_hairline = new RunProgressHairline(model, QStringLiteral("Run progress"));
     m_log = new RunLogDisclosure(model,
-                                 logStore,
-                                 !preferences || preferences->showsBuildWarningsInRunProgress(),
+                                 log,
+                                 !log || log->showsBuildWarnings(),
                                  m_actions.revealLog,
                                  m_actions.openDiagnostic);
     m_strip->setObjectName(QStringLiteral("stageStrip"));
@@ -85,16 +82,12 @@ RunProgressView::RunProgressView(RunProgressViewModel *model,
     connect(m_close, &QPushButton::clicked, this, [this] { call(m_actions.close); });
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { call(m_actions.retry); });
     connect(model, &RunProgressViewModel::changed, this, &RunProgressView::refresh);
-    if (logStore)
-        connect(logStore, &RunLogStore::diagnosticsChanged, m_header, &RunProgressHeader::refresh);
-    if (preferences) {
-        connect(preferences,
-                &QuillstemPreferences::showsBuildWarningsInRunProgressChanged,
-                this,
-                [this](bool shows) {
-                    m_log->setShowsWarnings(shows);
-                    m_header->refresh();
-                });
+    if (log) {
+        connect(log, &RunProgressLog::diagnosticsChanged, m_header, &RunProgressHeader::refresh);
+        connect(log, &RunProgressLog::showsBuildWarningsChanged, this, [this](bool shows) {
+            m_log->setShowsWarnings(shows);
+            m_header->refresh();
+        });
     }
     m_timeline = new RunProgressTimeline(this, [this] { tick(); });
     refresh();

@@ -8,10 +8,9 @@
 #include <functional>
 
 class QPushButton;
-class QuillstemPreferences;
 class RunFailureDetails;
 class RunLogDisclosure;
-class RunLogStore;
+class RunProgressLog;
 class RunProgressHairline;
 class RunProgressHeader;
 class RunProgressTimeline;
@@ -32,7 +31,7 @@ struct RunProgressActions
 // time, the header with the destination, the headline, one detail line and Stop (or Close and
 // Try Again after a failure, Return meaning Try Again), the full error behind a disclosure, the
 // thin progress bar and the build log. 600 points wide. It keeps nothing of its own: everything
-// comes from the model, the log store and the preferences, and time-dependent parts are redrawn
+// comes from the model and the run log, and time-dependent parts are redrawn
 // twice a second while the view is on screen.
 class RunProgressView : public RunProgressColumn
 {
@@ -40,8 +39,7 @@ class RunProgressView : public RunProgressColumn
 
 public:
     RunProgressView(RunProgressViewModel *model,
-                    RunLogStore *logStore,
-                    QuillstemPreferences *preferences,
+                    RunProgressLog *log,
                     RunProgressActions actions,
                     QWidget *parent = nullptr);
 
@@ -67,8 +65,7 @@ private:
     void tick();
 
     RunProgressViewModel *m_model;
-    QPointer<RunLogStore> m_logStore;
-    QPointer<QuillstemPreferences> m_preferences;
+    QPointer<RunProgressLog> m_runLog;
     RunProgressActions m_actions;
     RunStageStrip *m_strip;
     QPushButton *m_stop;

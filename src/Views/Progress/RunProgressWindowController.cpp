@@ -1,17 +1,14 @@
 #include "RunProgressWindowController.h"
 
-#include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressView.h"
-
-#include <QPointer>
 
 RunProgressWindowController::RunProgressWindowController(
         RunLogStore *logStore,
         QuillstemPreferences *preferences,
         Actions actions,
         RunProgressPanelFollower::Environment environment)
+    : RunProgressPanelController(logStore, preferences)
 {
     // The view's buttons reach the follower, made below; the view lives no longer than this.
     RunProgressActions viewActions;
@@ -32,12 +29,9 @@ RunProgressWindowController::RunProgressWindowController(
     viewActions.openDiagnostic = [this](const BuildDiagnostic &diagnostic) {
         follower()->openDiagnostic(diagnostic);
     };
-    // Made later, when the stores may be gone already.
-    auto buildWindow = [this,
-                        store = QPointer<RunLogStore>(logStore),
-                        preferences = QPointer<QuillstemPreferences>(preferences),
-                        viewActions = std::move(viewActions)] {
-        m_view = new RunProgressView(model(), store.data(), preferences.data(), viewActions);
+    // Made later, when the stores may be gone already: the log then reads empty.
+    auto buildWindow = [this, viewActions = std::move(viewActions)] {
+        m_view = new RunProgressView(model(), log(), viewActions);
         m_view->setObjectName(QStringLiteral("runProgressView"));
         auto window = std::make_unique<RunProgressPanelWindow>(
                 QStringLiteral("Quillstem Build Progress"),
@@ -48,7 +42,6 @@ RunProgressWindowController::RunProgressWindowController(
     };
     attach(std::move(buildWindow),
            RunProgressPanelFollower::Kind::interactive,
-           logStore,
            std::move(environment));
 }
 

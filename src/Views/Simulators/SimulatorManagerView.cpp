@@ -1,7 +1,6 @@
 #include "Views/Simulators/SimulatorManagerView.h"
 
 #include "App/SymbolImages.h"
-#include "Services/SimulatorDestinationLifecycleCoordinating.h"
 #include "SettingsUI/SettingsBusyIndicator.h"
 #include "SettingsUI/SettingsStyle.h"
 #include "SettingsUI/SettingsSymbolImage.h"
@@ -221,9 +220,7 @@ void SimulatorManagerView::refreshView()
         SimulatorManagerDetail::State state;
         state.device = *device;
         state.affectedConfigurations = model.affectedConfigurations(*device);
-        state.isUsedByActiveOperation
-                = model.destinationLifecycleCoordinator()->isSimulatorDestinationInUse(
-                        device->udid);
+        state.isUsedByActiveOperation = model.isUsedByActiveOperation(*device);
         state.isBusy = busy;
         state.requiresMutationReview = model.requiresMutationReview();
         m_detail->setState(state);

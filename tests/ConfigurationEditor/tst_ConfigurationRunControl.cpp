@@ -1,4 +1,5 @@
 #include "ViewModels/Configuration/ConfigurationNameEditingSession.h"
+#include "ViewModels/Configuration/ConfigurationRunButton.h"
 #include "ViewModels/Configuration/ConfigurationRunControlState.h"
 #include "ViewModels/Configuration/ConfigurationStatusCaption.h"
 #include "support/TestMain.h"
@@ -41,8 +42,8 @@ Inputs complete(bool isDraft)
 
 } // namespace
 
-// The run control and the caption of the configuration window's status bar, and the name edit
-// of its header, told from plain values.
+// The run control, its button and the caption of the configuration window's status bar, and the
+// name edit of its header, told from plain values.
 class TestConfigurationRunControl : public QObject
 {
     Q_OBJECT
@@ -93,6 +94,61 @@ private Q_SLOTS:
 
         const std::optional<QUuid> selected = isDraft ? std::nullopt : std::optional(edited);
         QCOMPARE(ConfigurationRunControlState::derive(selected, activity, operation), expected);
+    }
+
+    void runButton_data()
+    {
+        QTest::addColumn<RunState>("state");
+        QTest::addColumn<bool>("isDraft");
+        QTest::addColumn<bool>("canSave");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<QString>("title");
+
+        const RunState run = ConfigurationRunControlState::run();
+        QTest::newRow("no control")
+                << RunState() << false << true << false << false << false << QString();
+        QTest::newRow("draft hides even a control")
+                << run << true << true << false << false << false << QString();
+        QTest::newRow("run") << run << false << true << true << true << false << "Run";
+        QTest::newRow("run of what cannot be saved")
+                << run << false << false << true << false << false << "Run";
+        QTest::newRow("stop, even when it cannot be saved")
+                << RunState(ConfigurationRunControlState::stop(operationID)) << false << false
+                << true << true << true << "Stop";
+        QTest::newRow("stopping") << RunState(ConfigurationRunControlState::stopping()) << false
+                                  << true << true << false << true << "Stopping…";
+        QTest::newRow("blocked") << RunState(
+                ConfigurationRunControlState::blocked(QStringLiteral("Beta")))
+                                 << false << true << true << false << false << "Run";
+    }
+
+    void runButton()
+    {
+        QFETCH(RunState, state);
+        QFETCH(bool, isDraft);
+        QFETCH(bool, canSave);
+        QFETCH(bool, visible);
+        QFETCH(bool, enabled);
+        QFETCH(bool, stops);
+        QFETCH(QString, title);
+
+        const ConfigurationRunButton button = ConfigurationRunButton::of(state, isDraft, canSave);
+        QCOMPARE(button.visible, visible);
+        QCOMPARE(button.enabled, enabled);
+        QCOMPARE(button.stops, stops);
+        QCOMPARE(button.title, title);
+        QCOMPARE(button.toolTip.isEmpty(), !visible);
+    }
+
+    void blockedButtonNamesTheBusyConfiguration()
+    {
+        const ConfigurationRunButton button = ConfigurationRunButton::of(
+                ConfigurationRunControlState::blocked(QStringLiteral("Beta")), false, true);
+        QCOMPARE(button.toolTip,
+                 QStringLiteral("Quillstem is already working on Beta. Stop it before running "
+                                "this configuration."));
     }
 
     void caption_data()

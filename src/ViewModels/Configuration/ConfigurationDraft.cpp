@@ -1,0 +1,65 @@
+#include "ViewModels/Configuration/ConfigurationDraft.h"
+
+#include "ViewModels/Configuration/ConfigurationEditorTexts.h"
+#include "ViewModels/Configuration/ConfigurationToolchainChoices.h"
+#include "ViewModels/Configuration/LaunchOptionsText.h"
+
+std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft::configuration(
+        const ConfigurationToolchainChoices &choices,
+        const QUuid &id,
+        const QString &name,
+        const QDateTime &createdAt,
+        const std::optional<QString> &simulatorInvalidation) const
+{
+    const std::optional<XcodeInstallation> xcode = choices.selectedXcode();
+    const std::optional<ProjectContainer> container = choices.selectedContainer();
+    const std::optional<RunDestination> destination = choices.selectedDestination();
+    if (!xcode || !container || !destination || choices.selectedScheme().isEmpty())
+        return std::unexpected(ConfigurationEditorError::incompleteSelection());
+    if (simulatorInvalidation)
+        return std::unexpected(
+                ConfigurationEditorError::invalidatedSimulator(*simulatorInvalidation));
+    const auto environment = LaunchOptionsText::environmentOverrides(environmentOverridesText);
+    if (!environment)
+        return std::unexpected(environment.error());
+
+    RunnerConfiguration configuration;
+    configuration.id = id;
+    configuration.name = name;
+    configuration.xcode = *xcode;
+    configuration.container = *container;
+    configuration.scheme = choices.selectedScheme();
+    configuration.destination = *destination;
+    configuration.buildConfiguration = choices.selectedBuildConfiguration();
+    configuration.inheritsSchemeLaunchSettings = inheritsSchemeLaunchSettings;
+    configuration.additionalLaunchArguments = additionalLaunchArguments();
+    configuration.environmentOverrides = *environment;
+    configuration.allowProvisioningUpdates = allowProvisioningUpdates;
+    configuration.uninstallSimulatorAppBeforeRun = removesSimulatorApp(destination);
+    configuration.createdAt = createdAt;
+    configuration.updatedAt = QDateTime::currentDateTimeUtc();
+    return configuration;
+}
+
+QStringList ConfigurationDraft::additionalLaunchArguments() const
+{
+    return LaunchOptionsText::launchArguments(additionalArgumentsText);
+}
+
+bool ConfigurationDraft::removesSimulatorApp(const std::optional<RunDestination> &destination) const
+{
+    return destination && destination->kind() == RunDestinationKind::simulator
+            && uninstallSimulatorAppBeforeRun;
+}
+
+QString ConfigurationDraft::launchOptionsSummary(
+        const std::optional<RunDestination> &destination) const
+{
+    ConfigurationEditorTexts::LaunchOptions options;
+    options.inheritsSchemeLaunchSettings = inheritsSchemeLaunchSettings;
+    options.argumentCount = additionalLaunchArguments().size();
+    if (const auto environment = LaunchOptionsText::environmentOverrides(environmentOverridesText))
+        options.variableCount = environment->size();
+    options.removesSimulatorApp = removesSimulatorApp(destination);
+    return ConfigurationEditorTexts::launchOptionsSummary(options);
+}
