@@ -19,6 +19,8 @@ function(quillstem_add_test area)
         QUILLSTEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
     add_dependencies(${target} xcode-standin)
+    _quillstem_test_headers_owner()
+    quillstem_precompile_headers(${target} Test)
 
     set(command $<TARGET_FILE:${target}>)
     set(platform offscreen)
@@ -36,6 +38,26 @@ function(quillstem_add_test area)
         list(APPEND labels widgets)
     endif()
     set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+endfunction()
+
+# Qt's test library defines each test executable's own folders (QT_TESTCASE_BUILDDIR and
+# _SOURCEDIR), and gcc refuses a precompiled header made where such a macro differed or that
+# read one. So the tests' header leaves out Qt Test's headers (the ones that read them) and is made
+# by an executable of its own that links what every test links, less those definitions.
+function(_quillstem_test_headers_owner)
+    if(NOT QUILLSTEM_PRECOMPILED_HEADERS OR TARGET quillstem_test_headers)
+        return()
+    endif()
+    set(source "${CMAKE_BINARY_DIR}/quillstem_test_headers.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "int main() { return 0; }\n")
+    add_executable(quillstem_test_headers EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(quillstem_test_headers PRIVATE QuillstemCore Qt6::Widgets)
+    target_include_directories(quillstem_test_headers SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    # What tests/support defines for every test, less what the test library would add.
+    target_compile_definitions(quillstem_test_headers PRIVATE
+        QT_TESTLIB_LIB QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
+    quillstem_precompile_headers(quillstem_test_headers Test)
 endfunction()
 
 # quillstem_add_isolated_test(<name> [PLATFORM <qpa>] <command> [args...])
