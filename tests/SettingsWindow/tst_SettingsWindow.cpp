@@ -1,16 +1,16 @@
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "Models/KeyboardShortcutKeys.h"
 #include "Models/KeyboardShortcutName.h"
-#include "SettingsUI/SettingsSplitView.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsSwitch.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
-#include "SettingsUI/SettingsText.h"
-#include "SettingsUI/SettingsToggleRow.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Settings/KeyboardShortcutRecorder.h"
 #include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
+#include "WidgetKit/SidebarSplitView.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleRow.h"
+#include "WidgetKit/ToggleSwitch.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
@@ -41,7 +41,7 @@ bool shown(QWidget *root, const QString &name)
 
 QString subtitleOf(QWidget *root, const QString &rowName)
 {
-    auto *row = find<SettingsRow>(root, rowName);
+    auto *row = find<CardRow>(root, rowName);
     return row ? row->subtitle().value_or(QString()) : QString();
 }
 
@@ -87,7 +87,7 @@ private:
 void TestSettingsWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    SymbolResolver::setResolver(&SymbolImages::icon);
     m_gallery = QuillstemTest::galleryFolder();
     if (!m_gallery.isEmpty())
         QVERIFY(QDir().mkpath(m_gallery));
@@ -182,7 +182,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
     QFETCH(QString, picture);
     m_fixture->loginStatus = status;
     openWindow(SettingsTab::general);
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("loginRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("loginRow"));
     QVERIFY(row);
     QCOMPARE(row->isOn(), on);
     QCOMPARE(row->isEnabled(), enabled);
@@ -199,7 +199,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
 void TestSettingsWindow::dockSwitchWritesOnlyChanges()
 {
     openWindow(SettingsTab::general);
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("dockRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("dockRow"));
     QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
     row->toggleSwitch()->click();
     QCOMPARE(m_fixture->defaults->value(QuillstemPreferences::showsDockIconKey), QVariant(true));
@@ -287,7 +287,7 @@ void TestSettingsWindow::notificationsSwitchAsksOnlyWhenTurnedOn()
 {
     m_fixture->preferences->setFailureNotificationsEnabled(false);
     openWindow(SettingsTab::behavior);
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("notificationsRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("notificationsRow"));
     QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::notDetermined);
     row->toggleSwitch()->click();
     QVERIFY(m_fixture->preferences->failureNotificationsEnabled());
@@ -309,7 +309,7 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
     QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
     find<QPushButton>(pane(), QStringLiteral("openNotificationSettingsButton"))->click();
     QCOMPARE(m_fixture->notificationSettingsOpened, 1);
-    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(),
+    QCOMPARE(find<TextBlock>(pane(), QStringLiteral("retainedRunsValue"))->text(),
              QStringLiteral("1"));
     draw(QStringLiteral("behavior-notifications-denied"));
     m_fixture->preferences->setFailureNotificationsEnabled(false);
@@ -352,7 +352,7 @@ void TestSettingsWindow::clearHistoryAlert()
         draw(QStringLiteral("behavior-history"));
     clear->click();
     QCOMPARE(m_fixture->confirmations, QStringList{QStringLiteral("Clear Run History?")});
-    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(), records);
+    QCOMPARE(find<TextBlock>(pane(), QStringLiteral("retainedRunsValue"))->text(), records);
     QCOMPARE(clear->isEnabled(), !confirmed);
 }
 
@@ -362,7 +362,7 @@ void TestSettingsWindow::activeRunBlocksClearing()
     openWindow(SettingsTab::behavior);
     m_fixture->runHistory->setRunActive(true);
     QVERIFY(!find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"))->isEnabled());
-    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
+    QCOMPARE(find<StatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
              QStringLiteral("Run history can be cleared after the current operation finishes."));
 }
 
@@ -371,7 +371,7 @@ void TestSettingsWindow::aboutWithoutUpdates()
     openWindow(SettingsTab::about);
     QVERIFY(shown(pane(), QStringLiteral("updatesUnavailableNotice")));
     QVERIFY(!find(pane(), QStringLiteral("checkForUpdatesButton")));
-    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
+    QCOMPARE(find<StatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
              QStringLiteral("Install a newer build directly to update this copy."));
     QVERIFY(shown(pane(), QStringLiteral("emailSupportLink")));
     draw(QStringLiteral("about-updates-unavailable"));
@@ -381,10 +381,10 @@ void TestSettingsWindow::aboutDownloadSwitchFollowsChecks()
 {
     m_fixture->makeUpdatesAvailable(true, true);
     openWindow(SettingsTab::about);
-    auto *downloads = find<SettingsToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
+    auto *downloads = find<ToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
     QVERIFY(downloads->isEnabled());
     draw(QStringLiteral("about-updates"));
-    find<SettingsToggleRow>(pane(), QStringLiteral("automaticChecksRow"))->toggleSwitch()->click();
+    find<ToggleRow>(pane(), QStringLiteral("automaticChecksRow"))->toggleSwitch()->click();
     QVERIFY(!m_fixture->updates->automaticallyChecksForUpdates());
     QVERIFY(!downloads->isEnabled());
     QVERIFY(downloads->graphicsEffect());

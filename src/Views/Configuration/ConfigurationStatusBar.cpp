@@ -1,15 +1,15 @@
 #include "Views/Configuration/ConfigurationStatusBar.h"
 
-#include "App/SymbolImages.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "Services/ConfigurationStore.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Configuration/ConfigurationStatusCaption.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,12 +45,10 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     , m_stopAction(std::move(stopAction))
     , m_banner(new QWidget)
     , m_errorMessage(new QLabel)
-    , m_bannerDivider(new SettingsCardDivider(0))
-    , m_loading(new SettingsBusyIndicator)
-    , m_caption(new ElidedText(QString(),
-                               SettingsStyle::subheadlineFont(),
-                               ElidedText::Tone::secondary,
-                               Qt::ElideRight))
+    , m_bannerDivider(new CardDivider(0))
+    , m_loading(new BusyIndicator)
+    , m_caption(new ElidedText(
+              QString(), KitStyle::subheadlineFont(), ElidedText::Tone::secondary, Qt::ElideRight))
     , m_save(button(
               QStringLiteral("configurationSaveButton"),
               QStringLiteral("Save Configuration"),
@@ -73,19 +71,18 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     // The banner: a red wash behind a warning symbol and the whole message, never cut short.
     m_banner->setAutoFillBackground(true);
     QPalette bannerPalette = m_banner->palette();
-    bannerPalette.setColor(QPalette::Window,
-                           SettingsStyle::withOpacity(FormStyle::systemRed(), 0.12));
+    bannerPalette.setColor(QPalette::Window, Palette::withOpacity(Palette::systemRed(), 0.12));
     m_banner->setPalette(bannerPalette);
     m_errorMessage->setTextFormat(Qt::PlainText);
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorMessage->setFont(SettingsStyle::calloutFont());
+    m_errorMessage->setFont(KitStyle::calloutFont());
     auto *bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(horizontalInset, 10, horizontalInset, 10);
     bannerLayout->setSpacing(8);
-    bannerLayout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    FormStyle::systemRed(),
-                                                    14),
+    bannerLayout->addWidget(new SymbolImageView(QStringLiteral("exclamationmark.triangle.fill"),
+                                                Palette::systemRed(),
+                                                14),
                             0,
                             Qt::AlignTop);
     bannerLayout->addWidget(m_errorMessage, 1);
@@ -115,7 +112,7 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
     layout->addWidget(m_banner);
     layout->addWidget(m_bannerDivider);
     layout->addWidget(row);
@@ -176,7 +173,7 @@ void ConfigurationStatusBar::refresh()
     const bool isStop = state->kind == ConfigurationRunControlState::Kind::stop
             || state->kind == ConfigurationRunControlState::Kind::stopping;
     if (isStop)
-        palette.setColor(QPalette::ButtonText, FormStyle::systemRed());
+        palette.setColor(QPalette::ButtonText, Palette::systemRed());
     m_run->setPalette(palette);
     m_run->setIcon(
             SymbolImages::icon(isStop ? QStringLiteral("stop.fill") : QStringLiteral("play.fill")));

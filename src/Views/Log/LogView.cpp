@@ -1,9 +1,9 @@
 #include "LogView.h"
 
 #include "Services/RunLogStore.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Log/LogTextView.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,7 +29,7 @@ LogView::LogView(RunLogStore *logStore, QWidget *parent)
     , m_copy(new QPushButton(QStringLiteral("Copy")))
 {
     m_text->setObjectName(QStringLiteral("logText"));
-    m_text->setFont(FormStyle::monospacedFont(13));
+    m_text->setFont(KitStyle::monospacedFont(13));
     m_text->setEmptyText(placeholder);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -44,7 +44,7 @@ LogView::LogView(RunLogStore *logStore, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_text, 1);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
     layout->addLayout(footer);
     setMinimumSize(minimumWidth, minimumHeight);
 

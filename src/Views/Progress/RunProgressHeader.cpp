@@ -2,13 +2,12 @@
 
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsText.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunProgressStatusGlyph.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -33,13 +32,12 @@ RunProgressHeader::RunProgressHeader(RunProgressViewModel *model,
     , m_tile(new ConfigurationIconTile(model->destinationSymbolName(), tileSize, true))
     , m_glyph(new RunProgressStatusGlyph(model))
     , m_title(new ElidedText(QString(),
-                             SettingsStyle::systemFont(13, QFont::DemiBold),
+                             KitStyle::systemFont(13, QFont::DemiBold),
                              ElidedText::Tone::primary,
                              Qt::ElideRight))
     , m_detail(new ElidedText(
-              QString(), FormStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
-    , m_failureDetail(
-              new SettingsText(QString(), FormStyle::captionFont(), SettingsText::Tone::secondary))
+              QString(), KitStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
+    , m_failureDetail(new TextBlock(QString(), KitStyle::captionFont(), TextBlock::Tone::secondary))
 {
     m_tile->setObjectName(QStringLiteral("destinationTile"));
     m_glyph->setObjectName(QStringLiteral("statusGlyph"));

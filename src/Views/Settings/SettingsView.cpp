@@ -1,22 +1,18 @@
 #include "SettingsView.h"
 
-#include "SettingsUI/SettingsSplitView.h"
+#include "Look/Palette.h"
 #include "Views/Settings/SettingsAboutPane.h"
 #include "Views/Settings/SettingsBehaviorPane.h"
 #include "Views/Settings/SettingsGeneralPane.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/SidebarSplitView.h"
 
 #include <QVBoxLayout>
 
 namespace {
 
-SettingsSidebarItem item(SettingsTab tab,
-                         const QString &title,
-                         const QString &symbol,
-                         QList<QColor> colors)
+SidebarItem item(SettingsTab tab, const QString &title, const QString &symbol, QList<QColor> colors)
 {
-    return SettingsSidebarItem{
-            SettingsTabs::rawValue(tab), title, std::nullopt, symbol, std::move(colors)};
+    return SidebarItem{SettingsTabs::rawValue(tab), title, std::nullopt, symbol, std::move(colors)};
 }
 
 } // namespace
@@ -31,7 +27,7 @@ SettingsView::SettingsView(SettingsWindowModels models,
     , m_agentsPane(std::move(agentsPane))
 {
     setObjectName(QStringLiteral("settingsView"));
-    m_splitView = new SettingsSplitView(
+    m_splitView = new SidebarSplitView(
             sidebarSections(),
             SettingsTabs::rawValue(m_selection->tab),
             [this](const QString &id) {
@@ -41,38 +37,37 @@ SettingsView::SettingsView(SettingsWindowModels models,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitView);
-    connect(m_splitView, &SettingsSplitView::selectionChanged, this, [this](const QString &id) {
+    connect(m_splitView, &SidebarSplitView::selectionChanged, this, [this](const QString &id) {
         if (const std::optional<SettingsTab> tab = SettingsTabs::fromRawValue(id))
             m_selection->tab = *tab;
     });
 }
 
-const QList<SettingsSidebarSection> &SettingsView::sidebarSections()
+const QList<SidebarSection> &SettingsView::sidebarSections()
 {
-    using namespace SystemColors;
-    static const QList<SettingsSidebarSection> sections{
+    static const QList<SidebarSection> sections{
             {QStringLiteral("application"),
              std::nullopt,
              {item(SettingsTab::general,
                    QStringLiteral("General"),
                    QStringLiteral("gearshape.fill"),
-                   {white(0.68), white(0.42)}),
+                   {Palette::white(0.68), Palette::white(0.42)}),
               item(SettingsTab::behavior,
                    QStringLiteral("Behavior"),
                    QStringLiteral("slider.horizontal.3"),
-                   {purple, indigo})}},
+                   {Palette::systemPurple(), Palette::systemIndigo()})}},
             {QStringLiteral("automation"),
              std::nullopt,
              {item(SettingsTab::agents,
                    QStringLiteral("Agents"),
                    QStringLiteral("terminal.fill"),
-                   {blue, cyan})}},
+                   {Palette::systemBlue(), Palette::systemCyan()})}},
             {QStringLiteral("product"),
              std::nullopt,
              {item(SettingsTab::about,
                    QStringLiteral("About"),
                    QStringLiteral("info.circle.fill"),
-                   {white(0.55), blue})}},
+                   {Palette::white(0.55), Palette::systemBlue()})}},
     };
     return sections;
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "SettingsUI/SettingsSidebarSection.h"
 #include "ViewModels/Settings/SettingsTab.h"
 #include "ViewModels/Settings/SettingsTabSelection.h"
 #include "Views/Settings/SettingsWindowModels.h"
+#include "WidgetKit/SidebarSection.h"
 
 #include <QWidget>
 
 #include <functional>
 
-class SettingsSplitView;
+class SidebarSplitView;
 
 // The settings window's content: the sidebar of panes and, beside it, the selected pane, made
 // anew from the current models each time it is selected.
@@ -26,9 +26,9 @@ public:
                  PaneBuilder agentsPane,
                  QWidget *parent = nullptr);
 
-    [[nodiscard]] static const QList<SettingsSidebarSection> &sidebarSections();
+    [[nodiscard]] static const QList<SidebarSection> &sidebarSections();
     [[nodiscard]] QWidget *pane(SettingsTab tab) const;
-    [[nodiscard]] SettingsSplitView *splitView() const { return m_splitView; }
+    [[nodiscard]] SidebarSplitView *splitView() const { return m_splitView; }
     // Shows the pane the selection names; the window calls it each time it comes on screen.
     void showSelectedTab();
 
@@ -36,5 +36,5 @@ private:
     SettingsWindowModels m_models;
     SettingsTabSelection *m_selection;
     PaneBuilder m_agentsPane;
-    SettingsSplitView *m_splitView;
+    SidebarSplitView *m_splitView;
 };
