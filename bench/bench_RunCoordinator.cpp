@@ -147,7 +147,7 @@ struct Means
 constexpr int fullHistory = 100;
 
 // The fixed waits the run driver and its launch session ask for (the launch session's window for
-// an early failure, the polls for the launch confirmation) are part of the product, not overhead
+// an early failure, the polls for the launch confirmation) are part of the run itself, not overhead
 // of the coordinator: the run driver's clock adds up what they asked for.
 QCoro::Task<> countedSleep(ExecutionClock::Sleep sleep,
                            std::shared_ptr<std::chrono::nanoseconds> slept,

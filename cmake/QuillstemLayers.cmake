@@ -5,13 +5,22 @@
 #   Before <target> compiles, every source under the FOLDERS (below src/) may include project
 #   headers only from the ALLOWED folders; a header next to the including file (no folder in the
 #   include) is always fine, and so are the TOLERATED headers (e.g. "Services/Command.h"), known
-#   exceptions on their way out. A violation fails the build and names the file and the include.
+#   exceptions on their way out. Angle brackets reach our headers as well as quotes do and are
+#   checked alike. A violation fails the build and names the file and the include. The rule is
+#   kept in the global property QUILLSTEM_LAYER_<name> (FOLDERS, ALLOWED and TOLERATED, each
+#   comma-separated, as the check script takes them), so that tests plant violations against the
+#   rules the build really applies.
+#
+# quillstem_check_sources_built(TARGETS <target>...)
+#   Before the TARGETS build, every .h and .cpp below src/ must be a source of one of them: a
+#   file no glob picks up fails the build instead of never being compiled.
 #
 # quillstem_forbid_links(<target> FORBIDDEN <library>...)
 #   At the end of configuring, fails when <target> links any of the FORBIDDEN libraries,
 #   directly or through any library it links.
 
 set(QUILLSTEM_INCLUDE_CHECK_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake")
+set(QUILLSTEM_SOURCES_CHECK_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CheckSourcesBuilt.cmake")
 
 function(quillstem_check_includes name)
     cmake_parse_arguments(ARG "" "TARGET" "FOLDERS;ALLOWED;TOLERATED" ${ARGN})
@@ -25,6 +34,7 @@ function(quillstem_check_includes name)
     string(REPLACE ";" "," folders "${ARG_FOLDERS}")
     string(REPLACE ";" "," allowed "${ARG_ALLOWED}")
     string(REPLACE ";" "," tolerated "${ARG_TOLERATED}")
+    set_property(GLOBAL PROPERTY QUILLSTEM_LAYER_${name} "${folders}" "${allowed}" "${tolerated}")
     add_custom_command(OUTPUT "${stamp}"
         COMMAND ${CMAKE_COMMAND}
             "-DROOT=${PROJECT_SOURCE_DIR}/src" "-DFOLDERS=${folders}" "-DALLOWED=${allowed}"
@@ -35,6 +45,38 @@ function(quillstem_check_includes name)
         VERBATIM)
     add_custom_target(${name}_layer_check DEPENDS "${stamp}")
     add_dependencies(${ARG_TARGET} ${name}_layer_check)
+endfunction()
+
+function(quillstem_check_sources_built)
+    cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+    set(root "${PROJECT_SOURCE_DIR}/src")
+    set(built "")
+    foreach(target IN LISTS ARG_TARGETS)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(folder ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}" NORMALIZE)
+            list(APPEND built "${source}")
+        endforeach()
+    endforeach()
+    list(SORT built)
+    list(JOIN built "\n" listed)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/layer-checks/built-sources.txt")
+    file(CONFIGURE OUTPUT "${list_file}" CONTENT "${listed}\n" @ONLY)
+    # Globbed here too, so that a file added anywhere below src/ reconfigures and reruns the check.
+    file(GLOB_RECURSE everything CONFIGURE_DEPENDS "${root}/*.h" "${root}/*.cpp")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/layer-checks/sources-built.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND ${CMAKE_COMMAND} "-DROOT=${root}" "-DBUILT=${list_file}"
+            -P "${QUILLSTEM_SOURCES_CHECK_SCRIPT}"
+        COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+        DEPENDS ${everything} "${list_file}" "${QUILLSTEM_SOURCES_CHECK_SCRIPT}"
+        COMMENT "Checking that every source below src/ is built"
+        VERBATIM)
+    add_custom_target(sources_built_check DEPENDS "${stamp}")
+    foreach(target IN LISTS ARG_TARGETS)
+        add_dependencies(${target} sources_built_check)
+    endforeach()
 endfunction()
 
 # Every library a target links, however deep; generator expressions other than LINK_ONLY are

@@ -1,14 +1,15 @@
 #include "App/AppCoordinator.h"
 #include "App/AppDelegate.h"
 #include "App/AppEnvironment.h"
-#include "App/SymbolImages.h"
 #include "App/TerminationSignals.h"
+#include "Look/SymbolImages.h"
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
+#include "WidgetKit/SymbolResolver.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillstem"));
     // A menu-bar application lives on without windows.
     QApplication::setQuitOnLastWindowClosed(false);
-    SymbolImages::installAsSettingsResolver();
+    SymbolResolver::setResolver(&SymbolImages::icon);
 
     UserDefaults defaults;
     QuillstemPreferences preferences(&defaults);

@@ -10,7 +10,7 @@
 // Menus are described as plain values first, so that tests read titles, keys, order and enabled
 // states without a display; MenuBarRealization turns a description into Qt menus.
 
-// The product's modifier vocabulary; Command becomes Ctrl and Option becomes Alt on this desktop.
+// Our menus speak the Mac's modifiers; Command becomes Ctrl and Option becomes Alt on this desktop.
 enum class MenuModifier { command = 0x1, option = 0x2, shift = 0x4, control = 0x8 };
 Q_DECLARE_FLAGS(MenuModifiers, MenuModifier)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MenuModifiers)

@@ -1,6 +1,6 @@
 #include "RunnerMenuHeaderView.h"
 
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "Models/ShortenedText.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuRealization.h"
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "Models/LineBreaks.h"
 #include "Models/ShortenedText.h"
 

@@ -17,7 +17,7 @@
 // calls that keep no state, close no descriptor they were given, and may run on any thread.
 namespace QuillstemSocket {
 
-// The product's address holds a 104-byte path field; we keep that limit on Linux too (whose
+// On the Mac the address holds a 104-byte path field; we keep that limit on Linux too (whose
 // field is larger) so that a path works, or fails, the same everywhere: up to 103 UTF-8 bytes
 // plus the terminating zero. The length passed to bind and connect is always 106.
 inline constexpr qsizetype pathFieldSize = 104;

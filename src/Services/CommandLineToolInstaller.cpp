@@ -20,7 +20,7 @@ QCoro::Task<Result> failedAtOnce(CommandLineToolInstallerError error)
     co_return std::unexpected(std::move(error));
 }
 
-// The product's file name: the prefix and a fresh UUID in its usual upper-case text form.
+// Our temporary file's name: the prefix and a fresh UUID in its usual upper-case text form.
 QString temporaryFileName(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

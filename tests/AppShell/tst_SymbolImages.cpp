@@ -1,5 +1,5 @@
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/SymbolResolver.h"
 #include "support/TestMain.h"
 
 #include <QImage>
@@ -28,12 +28,12 @@ class TestSymbolImages : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { SettingsSymbolResolver::reset(); }
+    void cleanup() { SymbolResolver::reset(); }
     void shellSymbolsResolve_data();
     void shellSymbolsResolve();
     void bundledShapesDrawAtAnySize();
     void unknownNamesGiveNothing();
-    void settingsKitUsesTheSameLookup();
+    void widgetKitUsesTheSameLookup();
 };
 
 void TestSymbolImages::shellSymbolsResolve_data()
@@ -97,11 +97,11 @@ void TestSymbolImages::unknownNamesGiveNothing()
     QVERIFY(SymbolImages::themeIconNames(QStringLiteral("no.such.symbol")).isEmpty());
 }
 
-void TestSymbolImages::settingsKitUsesTheSameLookup()
+void TestSymbolImages::widgetKitUsesTheSameLookup()
 {
-    SymbolImages::installAsSettingsResolver();
-    QVERIFY(!SettingsSymbolResolver::icon(QStringLiteral("gearshape.fill")).isNull());
-    QVERIFY(SettingsSymbolResolver::icon(QStringLiteral("no.such.symbol")).isNull());
+    SymbolResolver::setResolver(&SymbolImages::icon);
+    QVERIFY(!SymbolResolver::icon(QStringLiteral("gearshape.fill")).isNull());
+    QVERIFY(SymbolResolver::icon(QStringLiteral("no.such.symbol")).isNull());
 }
 
 QS_REGISTER_TEST(TestSymbolImages);

@@ -1,10 +1,11 @@
-#include "App/SymbolImages.h"
 #include "ConfigurationWindowFixture.h"
+#include "Look/SymbolImages.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/MultilineEntryField.h"
 #include "Views/Form/StatusPill.h"
+#include "WidgetKit/SymbolResolver.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -57,7 +58,7 @@ class TestConfigurationWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { SymbolImages::installAsSettingsResolver(); }
+    void initTestCase() { SymbolResolver::setResolver(&SymbolImages::icon); }
     void draftSavesAndBecomesActive();
     void savedButtons_data();
     void savedButtons();

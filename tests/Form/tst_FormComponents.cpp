@@ -1,6 +1,4 @@
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSwitch.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/DynamicColor.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
@@ -9,10 +7,10 @@
 #include "Views/Form/ConfigurationToggleRow.h"
 #include "Views/Form/DisclosureChevron.h"
 #include "Views/Form/DisclosureHeader.h"
-#include "Views/Form/DynamicColor.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/StatusPill.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleSwitch.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
@@ -99,13 +97,13 @@ void TestFormComponents::statusPillIsReadByItsDescription()
 {
     QFETCH(std::optional<QString>, description);
     QFETCH(QString, expected);
-    StatusPill pill(QStringLiteral("Saved"), FormStyle::systemGreen(), description);
+    StatusPill pill(QStringLiteral("Saved"), Palette::systemGreen(), description);
     QCOMPARE(pill.accessibleName(), expected);
 }
 
 void TestFormComponents::statusPillKeepsItsIdealSize()
 {
-    StatusPill pill(QStringLiteral("Unsaved changes"), FormStyle::systemYellow());
+    StatusPill pill(QStringLiteral("Unsaved changes"), Palette::systemYellow());
     const QFontMetricsF metrics(pill.font());
     const qreal expectedWidth = 8 + 6 + 6 + metrics.horizontalAdvance(pill.title()) + 10;
     QVERIFY(qAbs(pill.sizeHint().width() - expectedWidth) < 1);
@@ -202,7 +200,7 @@ void TestFormComponents::cardRowPlacesTitleAndControl()
     QCOMPARE(card.height(), 42);
     QCOMPARE(geometryIn(row->titleText(), &card).left(), 14);
     QCOMPARE(geometryIn(control, &card).right() + 1, 480 - 14);
-    QCOMPARE(row->titleText()->textColor(), SettingsStyle::secondaryColor(row->palette()));
+    QCOMPARE(row->titleText()->textColor(), Palette::secondaryColor(row->palette()));
 }
 
 void TestFormComponents::cardDividerLinesUpWithTheTitles()
@@ -281,9 +279,9 @@ void TestFormComponents::namedColoursFollowTheAppearance()
     QFETCH(QString, name);
     QFETCH(bool, dark);
     QFETCH(QColor, expected);
-    const DynamicColor &color = name == FormStyle::configurationEditorBackground().name()
-            ? FormStyle::configurationEditorBackground()
-            : FormStyle::configurationCardBackground();
+    const DynamicColor &color = name == Palette::configurationEditorBackground().name()
+            ? Palette::configurationEditorBackground()
+            : Palette::configurationCardBackground();
     QCOMPARE(color.name(), name);
     QPalette light;
     light.setColor(QPalette::Window, QColor(236, 236, 236));
@@ -295,8 +293,9 @@ void TestFormComponents::namedColoursFollowTheAppearance()
     card.resize(100, 60);
     const QImage image = GalleryWriter::render(&card, 1);
     QCOMPARE(image.pixelColor(50, 30),
-             FormStyle::configurationCardBackground().resolved(card.palette()));
+             Palette::configurationCardBackground().resolved(card.palette()));
 }
 
 QS_REGISTER_TEST(TestFormComponents);
+#include "Look/Palette.h"
 #include "tst_FormComponents.moc"

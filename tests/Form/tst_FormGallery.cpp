@@ -1,11 +1,10 @@
+#include "Look/DynamicColor.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
 #include "Views/Form/ConfigurationDisclosureSection.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ConfigurationToggleRow.h"
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/MultilineEntryField.h"
 #include "Views/Form/StatusPill.h"
 #include "support/GalleryWriter.h"
@@ -41,7 +40,7 @@ QWidget *page(const QList<QWidget *> &widgets, bool dark = false)
     }
     QPalette background = page->palette();
     background.setColor(QPalette::Window,
-                        FormStyle::configurationEditorBackground().resolved(page->palette()));
+                        Palette::configurationEditorBackground().resolved(page->palette()));
     page->setPalette(background);
     page->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(page);
@@ -118,10 +117,10 @@ void TestFormGallery::tilesAndPills()
     auto *pillRow = new QHBoxLayout(pills);
     pillRow->setContentsMargins(0, 0, 0, 0);
     pillRow->setSpacing(10);
-    pillRow->addWidget(new StatusPill(QStringLiteral("Saved"), FormStyle::systemGreen()));
+    pillRow->addWidget(new StatusPill(QStringLiteral("Saved"), Palette::systemGreen()));
     pillRow->addWidget(new StatusPill(QStringLiteral("Unsaved"), QColor(255, 149, 0)));
     pillRow->addWidget(new StatusPill(QStringLiteral("Draft"), QColor(0, 122, 255)));
-    pillRow->addWidget(new StatusPill(QStringLiteral("Cannot save"), FormStyle::systemRed()));
+    pillRow->addWidget(new StatusPill(QStringLiteral("Cannot save"), Palette::systemRed()));
     pillRow->addStretch();
     save(page({tiles, pills}), QStringLiteral("tiles-and-pills"), 640);
 }
@@ -186,4 +185,5 @@ void TestFormGallery::multilineFields()
 }
 
 QS_REGISTER_TEST(TestFormGallery);
+#include "Look/Palette.h"
 #include "tst_FormGallery.moc"

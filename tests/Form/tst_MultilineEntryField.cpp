@@ -1,5 +1,5 @@
-#include "SettingsUI/SettingsText.h"
 #include "Views/Form/MultilineEntryField.h"
+#include "WidgetKit/TextBlock.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
@@ -105,7 +105,7 @@ void TestMultilineEntryField::longCaptionWraps()
                              "order, one per line; blank lines are left out.");
     const auto captioned = field(QString(), caption);
     GalleryWriter::showAtSize(captioned.get(), 260);
-    SettingsText *text = captioned->captionText();
+    TextBlock *text = captioned->captionText();
     QCOMPARE(text->objectName(), QStringLiteral("entryCaption"));
     QVERIFY(text->shownLineCount() > 1);
     QVERIFY(!text->isTruncated());

@@ -1,5 +1,4 @@
 #include "ProgressViewFixture.h"
-#include "SettingsUI/SettingsText.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/SymbolLabel.h"
 #include "Views/Progress/CommandLineRunProgressView.h"
@@ -8,6 +7,7 @@
 #include "Views/Progress/RunProgressStatusGlyph.h"
 #include "Views/Progress/RunProgressTimeline.h"
 #include "Views/Progress/RunStageDot.h"
+#include "WidgetKit/TextBlock.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -132,7 +132,7 @@ void TestCommandLineRunProgressView::longFailureEndsWithAnEllipsis()
     test.run({RunnerActivity::failed(lines.join(u'\n'))});
     test.view->show();
     test.view->adjustSize();
-    auto *failure = test.part<SettingsText>("runFailureDetail");
+    auto *failure = test.part<TextBlock>("runFailureDetail");
     QVERIFY(failure->isVisible());
     QCOMPARE(failure->shownLineCount(), 5);
     QVERIFY(failure->isTruncated());

@@ -2,7 +2,6 @@
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/SymbolLabel.h"
 #include "Views/Progress/RunDiagnosticList.h"
 #include "Views/Progress/RunLogDisclosure.h"
@@ -121,17 +120,17 @@ void TestRunLogDisclosure::headerAndFilterBar_data()
             << QStringList{};
     QTest::newRow("two warnings shown")
             << QStringList{warning, otherWarning, u"done"_qs} << true
-            << QStringLiteral("2 warnings · 3 lines") << FormStyle::systemYellow()
+            << QStringLiteral("2 warnings · 3 lines") << Palette::systemYellow()
             << QStringList{u"All"_qs, u"Warnings"_qs, u"Errors"_qs};
     QTest::newRow("only warnings, hidden")
             << QStringList{warning, otherWarning} << false << QStringLiteral("2 lines") << QColor()
             << QStringList{};
     QTest::newRow("errors and warnings count only the errors")
             << QStringList{warning, error} << true << QStringLiteral("1 error · 2 lines")
-            << FormStyle::systemRed() << QStringList{u"All"_qs, u"Warnings"_qs, u"Errors"_qs};
+            << Palette::systemRed() << QStringList{u"All"_qs, u"Warnings"_qs, u"Errors"_qs};
     QTest::newRow("errors with warnings hidden")
             << QStringList{warning, error} << false << QStringLiteral("1 error · 2 lines")
-            << FormStyle::systemRed() << QStringList{u"All"_qs, u"Errors"_qs};
+            << Palette::systemRed() << QStringList{u"All"_qs, u"Errors"_qs};
 }
 
 void TestRunLogDisclosure::headerAndFilterBar()
@@ -369,4 +368,5 @@ void TestRunLogDisclosure::aHiddenDisclosureCatchesUpWhenShown()
 }
 
 QS_REGISTER_TEST(TestRunLogDisclosure);
+#include "Look/Palette.h"
 #include "tst_RunLogDisclosure.moc"

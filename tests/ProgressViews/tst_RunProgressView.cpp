@@ -1,8 +1,6 @@
 #include "ProgressViewFixture.h"
-#include "SettingsUI/SettingsText.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunFailureDetails.h"
 #include "Views/Progress/RunProgressHairline.h"
 #include "Views/Progress/RunProgressHeader.h"
@@ -12,6 +10,7 @@
 #include "Views/Progress/RunStageDot.h"
 #include "Views/Progress/RunStageStrip.h"
 #include "Views/Progress/RunTextField.h"
+#include "WidgetKit/TextBlock.h"
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -247,9 +246,9 @@ void TestRunProgressView::stageDotsSayWhereEachStageStands()
              (QStringList{u"Prepare: done"_qs, u"Build: failed"_qs, u"Launch: not started"_qs}));
     const auto *launch = test.part<RunStageDot>("stage.Launch");
     QCOMPARE(launch->look().opacity, 0.75);
-    QCOMPARE(test.part<RunStageDot>("stage.Build")->look().fill, FormStyle::systemRed());
+    QCOMPARE(test.part<RunStageDot>("stage.Build")->look().fill, Palette::systemRed());
     QVERIFY(test.part<RunStageDot>("stage.Build")->look().isMedium);
-    QCOMPARE(test.part<RunStageDot>("stage.Prepare")->look().fill, FormStyle::systemGreen());
+    QCOMPARE(test.part<RunStageDot>("stage.Prepare")->look().fill, Palette::systemGreen());
 }
 
 void TestRunProgressView::barFollowsTheFraction_data()
@@ -259,10 +258,10 @@ void TestRunProgressView::barFollowsTheFraction_data()
     QTest::addColumn<QColor>("tint");
     QTest::addColumn<QString>("spoken");
     QTest::newRow("running") << QList<RunnerActivity>{RunnerActivity::running()} << 1.0
-                             << FormStyle::systemGreen() << QStringLiteral("100 percent");
+                             << Palette::systemGreen() << QStringLiteral("100 percent");
     QTest::newRow("failed while launching")
             << QList<RunnerActivity>{RunnerActivity::launching(), buildFailure} << 0.88
-            << FormStyle::systemRed() << QStringLiteral("88 percent");
+            << Palette::systemRed() << QStringLiteral("88 percent");
     QTest::newRow("preparing") << QList<RunnerActivity>{} << 0.08 << QColor()
                                << QStringLiteral("8 percent");
 }
@@ -278,7 +277,7 @@ void TestRunProgressView::barFollowsTheFraction()
     test.run(activities);
     auto *bar = test.part<RunProgressHairline>("runProgressBar");
     QCOMPARE(bar->fraction(), fraction);
-    QCOMPARE(bar->tint(), tint.isValid() ? tint : FormStyle::accentColor(bar->palette()));
+    QCOMPARE(bar->tint(), tint.isValid() ? tint : Palette::accentColor(bar->palette()));
     QCOMPARE(bar->accessibleName(), QStringLiteral("Run progress"));
     QCOMPARE(bar->accessibleDescription(), spoken);
     QCOMPARE(bar->height(), 2);
@@ -337,7 +336,7 @@ void TestRunProgressView::longFailureLineWrapsToFiveLines()
     test.run({RunnerActivity::failed(message)});
     test.view->show();
     test.view->adjustSize();
-    auto *failure = test.part<SettingsText>("runFailureDetail");
+    auto *failure = test.part<TextBlock>("runFailureDetail");
     QCOMPARE(failure->shownLineCount(), 5);
     QVERIFY(failure->isTruncated());
     // A one-line detail loses its middle instead.
@@ -349,4 +348,5 @@ void TestRunProgressView::longFailureLineWrapsToFiveLines()
 }
 
 QS_REGISTER_TEST(TestRunProgressView);
+#include "Look/Palette.h"
 #include "tst_RunProgressView.moc"

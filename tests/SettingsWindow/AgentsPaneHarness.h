@@ -1,12 +1,12 @@
 #pragma once
 
-#include "SettingsUI/SettingsCardMessage.h"
-#include "SettingsUI/SettingsSplitView.h"
-#include "SettingsUI/SettingsSubRow.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Form/StatusPill.h"
 #include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsWindowController.h"
+#include "WidgetKit/CardMessage.h"
+#include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/SidebarSplitView.h"
 #include "support/GalleryWriter.h"
 
 #include <QCoreApplication>
@@ -74,21 +74,20 @@ public:
 
     QString labelOf(const QString &subRow, QWidget *root = nullptr) const
     {
-        auto *row = find<SettingsSubRow>(subRow, root);
+        auto *row = find<CardSubRow>(subRow, root);
         return row ? row->label().value_or(QString()) : QString();
     }
 
     // The texts of the message rows under a root that are on screen, top to bottom.
     QStringList shownMessages(QWidget *root) const
     {
-        QList<SettingsCardMessage *> messages = root->findChildren<SettingsCardMessage *>();
-        messages.removeIf(
-                [this](SettingsCardMessage *message) { return !message->isVisibleTo(pane()); });
+        QList<CardMessage *> messages = root->findChildren<CardMessage *>();
+        messages.removeIf([this](CardMessage *message) { return !message->isVisibleTo(pane()); });
         std::sort(messages.begin(), messages.end(), [root](QWidget *one, QWidget *other) {
             return one->mapTo(root, QPoint()).y() < other->mapTo(root, QPoint()).y();
         });
         QStringList texts;
-        for (SettingsCardMessage *message : std::as_const(messages))
+        for (CardMessage *message : std::as_const(messages))
             texts.append(message->message());
         return texts;
     }

@@ -1,10 +1,9 @@
 #include "AgentsPaneHarness.h"
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
+#include "Look/SymbolImages.h"
 #include "Views/Settings/SettingsLookStyle.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/SymbolResolver.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -79,7 +78,7 @@ private:
 void TestSettingsAgentSkillSection::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    SymbolResolver::setResolver(&SymbolImages::icon);
 }
 
 void TestSettingsAgentSkillSection::init()
@@ -143,7 +142,7 @@ void TestSettingsAgentSkillSection::emptyList_data()
     QTest::addColumn<bool>("canAdd");
     QTest::newRow("valid skill in the application") << true << "Not Installed" << QColor() << true;
     QTest::newRow("no skill in the application")
-            << false << "Unavailable" << SystemColors::orange << false;
+            << false << "Unavailable" << Palette::systemOrange() << false;
 }
 
 void TestSettingsAgentSkillSection::emptyList()
@@ -155,7 +154,7 @@ void TestSettingsAgentSkillSection::emptyList()
     if (!bundled)
         fixture().makeSkillModel(std::nullopt);
     m_harness->open();
-    auto *row = m_harness->find<SettingsRow>(QStringLiteral("skillEmptyRow"));
+    auto *row = m_harness->find<CardRow>(QStringLiteral("skillEmptyRow"));
     QVERIFY(row->isVisibleTo(m_harness->pane()));
     QCOMPARE(row->title(), QStringLiteral("Quillstem CLI Expertise"));
     QCOMPARE(row->subtitle(), QStringLiteral("No installation locations are being managed."));
@@ -259,10 +258,9 @@ void TestSettingsAgentSkillSection::itemStates()
     m_harness->reshow();
     QWidget *block = m_harness->block(id);
     QVERIFY(block);
-    QCOMPARE(m_harness->find<SettingsRow>(QStringLiteral("skillItemRow"), block)->title(),
+    QCOMPARE(m_harness->find<CardRow>(QStringLiteral("skillItemRow"), block)->title(),
              QStringLiteral("Claude"));
-    QCOMPARE(m_harness->find<SettingsRow>(QStringLiteral("skillItemRow"), block)->subtitle(),
-             folder);
+    QCOMPARE(m_harness->find<CardRow>(QStringLiteral("skillItemRow"), block)->subtitle(), folder);
     QCOMPARE(this->pill(id)->title(), pill);
     const QStringList messages = m_harness->shownMessages(block);
     QCOMPARE(messages.size(), note.isEmpty() ? 0 : 1);
@@ -276,9 +274,8 @@ void TestSettingsAgentSkillSection::itemStates()
         QCOMPARE(state->text(), stateButton);
     QCOMPARE(m_harness->shown(QStringLiteral("skillListMessage")), !listMessage.isEmpty());
     if (!listMessage.isEmpty())
-        QCOMPARE(
-                m_harness->find<SettingsCardMessage>(QStringLiteral("skillListMessage"))->message(),
-                listMessage);
+        QCOMPARE(m_harness->find<CardMessage>(QStringLiteral("skillListMessage"))->message(),
+                 listMessage);
     auto *add = m_harness->find<QPushButton>(QStringLiteral("addSkillButton"));
     QCOMPARE(add->text(), QStringLiteral("Add Installation…"));
     QVERIFY(!SettingsLookStyle::isProminent(add));
@@ -382,13 +379,13 @@ void TestSettingsAgentSkillSection::otherFolder()
     QCOMPARE(item.installation.target, Target::other);
     QCOMPARE(item.installation.destinationPath, parent + QStringLiteral("/quillstem-cli"));
     QCOMPARE(item.state.kind, Kind::installed);
-    QCOMPARE(m_harness->find<SettingsRow>(QStringLiteral("skillItemRow"))->title(),
+    QCOMPARE(m_harness->find<CardRow>(QStringLiteral("skillItemRow"))->title(),
              QStringLiteral("Other"));
     // The same folder again is refused by the model, which says so under the list.
     addFromPane(2);
     QTRY_COMPARE(fixture().folderPanels, 2);
     QTRY_VERIFY(m_harness->shown(QStringLiteral("skillListMessage")));
-    QCOMPARE(m_harness->find<SettingsCardMessage>(QStringLiteral("skillListMessage"))->message(),
+    QCOMPARE(m_harness->find<CardMessage>(QStringLiteral("skillListMessage"))->message(),
              QStringLiteral("Quillstem is already tracking an installation at that location."));
     QCOMPARE(fixture().skills->installations().size(), 1);
 }
@@ -560,14 +557,12 @@ void TestSettingsAgentSkillSection::twoLocations()
     QWidget *second = m_harness->block(items.at(1).id());
     QVERIFY(first->mapTo(m_harness->pane(), QPoint()).y()
             < second->mapTo(m_harness->pane(), QPoint()).y());
-    auto *firstDivider
-            = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"), first);
-    auto *secondDivider
-            = m_harness->find<SettingsCardDivider>(QStringLiteral("skillItemDivider"), second);
+    auto *firstDivider = m_harness->find<CardDivider>(QStringLiteral("skillItemDivider"), first);
+    auto *secondDivider = m_harness->find<CardDivider>(QStringLiteral("skillItemDivider"), second);
     QVERIFY(!firstDivider->isVisibleTo(first));
     QVERIFY(secondDivider->isVisibleTo(second));
     QCOMPARE(secondDivider->leadingInset(), 14.0);
-    QCOMPARE(m_harness->find<SettingsRow>(QStringLiteral("skillItemRow"), first)->title(),
+    QCOMPARE(m_harness->find<CardRow>(QStringLiteral("skillItemRow"), first)->title(),
              QStringLiteral("ChatGPT"));
     QVERIFY(!m_harness->shown(QStringLiteral("skillEmptyRow")));
     QVERIFY(m_harness->draw(QStringLiteral("skills-installed-two-places")));
@@ -620,4 +615,5 @@ void TestSettingsAgentSkillSection::endToEndInASandboxHome()
 }
 
 QS_REGISTER_TEST(TestSettingsAgentSkillSection);
+#include "Look/Palette.h"
 #include "tst_SettingsAgentSkillSection.moc"

@@ -1,14 +1,13 @@
 #include "AgentsPaneHarness.h"
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsNoticeCard.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsSwitch.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
-#include "SettingsUI/SettingsToggleRow.h"
+#include "Look/SymbolImages.h"
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "Views/Settings/SettingsLookStyle.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/ToggleRow.h"
+#include "WidgetKit/ToggleSwitch.h"
 #include "support/TestMain.h"
 
 #include <QClipboard>
@@ -82,7 +81,7 @@ private:
 void TestSettingsAgentsPane::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    SymbolResolver::setResolver(&SymbolImages::icon);
 }
 
 void TestSettingsAgentsPane::init()
@@ -99,9 +98,9 @@ void TestSettingsAgentsPane::paneFrame()
 {
     QWidget *pane = m_harness->open();
     QCOMPARE(pane->objectName(), QStringLiteral("settingsAgentsPane"));
-    QCOMPARE(m_harness->find<SettingsStatusFooter>(QStringLiteral("agentsFooter"))->status(),
+    QCOMPARE(m_harness->find<StatusFooter>(QStringLiteral("agentsFooter"))->status(),
              QStringLiteral("Command-line and agent settings are stored on this Mac."));
-    auto *launcherRow = m_harness->find<SettingsRow>(QStringLiteral("launcherRow"));
+    auto *launcherRow = m_harness->find<CardRow>(QStringLiteral("launcherRow"));
     QCOMPARE(launcherRow->subtitle(), QStringLiteral("/usr/local/bin/quillstem"));
     // Section order, top to bottom.
     QStringList order;
@@ -116,7 +115,7 @@ void TestSettingsAgentsPane::paneFrame()
         return one.toInt() < other.toInt();
     });
     QCOMPARE(order, sorted);
-    QCOMPARE(m_harness->find<SettingsRow>(QStringLiteral("usageRow"))->title(),
+    QCOMPARE(m_harness->find<CardRow>(QStringLiteral("usageRow"))->title(),
              QStringLiteral("quillstem --help"));
 }
 
@@ -141,29 +140,29 @@ void TestSettingsAgentsPane::launcherStates_data()
             << "Install the command to let agents control Quillstem from a terminal."
             << "Install Command Line Tool…" << true << true << false << 0 << "";
     QTest::newRow("installed") << Launcher::current << true << true << "Installed"
-                               << SystemColors::green
+                               << Palette::systemGreen()
                                << "Agents can run quillstem from any terminal."
                                << "Reinstall…" << true << false << true << 0
                                << "launcher-installed";
     QTest::newRow("update available, older launcher")
-            << Launcher::previous << true << true << "Update Available" << SystemColors::blue
+            << Launcher::previous << true << true << "Update Available" << Palette::systemBlue()
             << "Update the command to match this Quillstem build."
             << "Update…" << true << true << true << 1 << "launcher-update";
     QTest::newRow("update available, link to the tool")
-            << Launcher::linkToTool << true << true << "Update Available" << SystemColors::blue
+            << Launcher::linkToTool << true << true << "Update Available" << Palette::systemBlue()
             << "Update the command to match this Quillstem build."
             << "Update…" << true << true << true << 1 << "";
     QTest::newRow("conflict, foreign file")
-            << Launcher::foreignFile << true << true << "Conflict" << SystemColors::orange
+            << Launcher::foreignFile << true << true << "Conflict" << Palette::systemOrange()
             << "Replacing the existing item cannot be undone by Quillstem."
             << "Replace…" << true << true << false << 1 << "launcher-conflict";
     QTest::newRow("unavailable") << Launcher::current << false << true << "Unavailable"
-                                 << SystemColors::orange
+                                 << Palette::systemOrange()
                                  << "This build does not include the bundled command."
                                  << "Install Command Line Tool…" << false << true << false << 0
                                  << "launcher-unavailable";
     QTest::newRow("control off, installed")
-            << Launcher::current << true << false << "Installed" << SystemColors::green
+            << Launcher::current << true << false << "Installed" << Palette::systemGreen()
             << "The command remains installed, but Quillstem is rejecting its requests."
             << "Reinstall…" << true << false << true << 0 << "";
 }
@@ -253,7 +252,7 @@ void TestSettingsAgentsPane::controlSwitchChangesLabelAndNotice()
     put(fixture, Launcher::current);
     fixture.preferences->setAllowsCommandLineControl(false);
     m_harness->open();
-    auto *row = m_harness->find<SettingsToggleRow>(QStringLiteral("controlRow"));
+    auto *row = m_harness->find<ToggleRow>(QStringLiteral("controlRow"));
     QVERIFY(!row->isOn());
     QCOMPARE(row->subtitle(),
              QStringLiteral("Reject new command-line and agent requests without stopping "
@@ -272,9 +271,9 @@ void TestSettingsAgentsPane::controlSwitchChangesLabelAndNotice()
              QStringLiteral("The bundled command and authorized same-user agents can send "
                             "requests. Command-line runs continue to bypass project trust "
                             "prompts."));
-    auto *notice = m_harness->find<SettingsNoticeCard>(QStringLiteral("trustNotice"));
+    auto *notice = m_harness->find<NoticeCard>(QStringLiteral("trustNotice"));
     QVERIFY(notice->isVisibleTo(m_harness->pane()));
-    QCOMPARE(notice->tint(), SystemColors::orange);
+    QCOMPARE(notice->tint(), Palette::systemOrange());
     // The same value again writes nothing.
     fixture.preferences->setAllowsCommandLineControl(true);
     QCOMPARE(writes.count(), 1);
@@ -438,4 +437,5 @@ void TestSettingsAgentsPane::showingThePaneAgainRefreshesBothModels()
 }
 
 QS_REGISTER_TEST(TestSettingsAgentsPane);
+#include "Look/Palette.h"
 #include "tst_SettingsAgentsPane.moc"

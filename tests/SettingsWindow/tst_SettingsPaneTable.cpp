@@ -1,4 +1,4 @@
-#include "SettingsUI/SettingsSplitView.h"
+#include "WidgetKit/SidebarSplitView.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Settings/SettingsPaneTable.h"
 #include "Views/Settings/SettingsWindowController.h"
@@ -9,9 +9,9 @@
 
 namespace {
 
-SettingsSidebarItem item(const QString &id)
+SidebarItem item(const QString &id)
 {
-    return SettingsSidebarItem{id, id, std::nullopt, QStringLiteral("gearshape.fill"), {}};
+    return SidebarItem{id, id, std::nullopt, QStringLiteral("gearshape.fill"), {}};
 }
 
 // A pane that is a label named after what built it.
@@ -24,11 +24,11 @@ SettingsPaneTable::Builder labelled(const QString &name)
     };
 }
 
-QStringList paneIDs(const QList<SettingsSidebarSection> &sections)
+QStringList paneIDs(const QList<SidebarSection> &sections)
 {
     QStringList ids;
-    for (const SettingsSidebarSection &section : sections) {
-        for (const SettingsSidebarItem &entry : section.items)
+    for (const SidebarSection &section : sections) {
+        for (const SidebarItem &entry : section.items)
             ids.append(section.id + QLatin1Char('/') + entry.id);
     }
     return ids;

@@ -1,12 +1,12 @@
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "Models/KeyboardShortcutKeys.h"
 #include "Models/KeyboardShortcutName.h"
-#include "SettingsUI/SettingsSplitView.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsSwitch.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
-#include "SettingsUI/SettingsText.h"
-#include "SettingsUI/SettingsToggleRow.h"
+#include "WidgetKit/SidebarSplitView.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/ToggleSwitch.h"
+#include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleRow.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Settings/KeyboardShortcutRecorder.h"
 #include "Views/Settings/SettingsAgentsPane.h"
@@ -41,7 +41,7 @@ bool shown(QWidget *root, const QString &name)
 
 QString subtitleOf(QWidget *root, const QString &rowName)
 {
-    auto *row = find<SettingsRow>(root, rowName);
+    auto *row = find<CardRow>(root, rowName);
     return row ? row->subtitle().value_or(QString()) : QString();
 }
 
@@ -87,7 +87,7 @@ private:
 void TestSettingsWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    SymbolResolver::setResolver(&SymbolImages::icon);
     m_gallery = QuillstemTest::galleryFolder();
     if (!m_gallery.isEmpty())
         QVERIFY(QDir().mkpath(m_gallery));
@@ -181,7 +181,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
     QFETCH(QString, picture);
     m_fixture->loginStatus = status;
     openWindow(QStringLiteral("general"));
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("loginRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("loginRow"));
     QVERIFY(row);
     QCOMPARE(row->isOn(), on);
     QCOMPARE(row->isEnabled(), enabled);
@@ -198,7 +198,7 @@ void TestSettingsWindow::loginSwitchFollowsTheStatus()
 void TestSettingsWindow::dockSwitchWritesOnlyChanges()
 {
     openWindow(QStringLiteral("general"));
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("dockRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("dockRow"));
     QSignalSpy writes(m_fixture->defaults.get(), &UserDefaults::valueChanged);
     row->toggleSwitch()->click();
     QCOMPARE(m_fixture->defaults->value(QuillstemPreferences::showsDockIconKey), QVariant(true));
@@ -286,7 +286,7 @@ void TestSettingsWindow::notificationsSwitchAsksOnlyWhenTurnedOn()
 {
     m_fixture->preferences->setFailureNotificationsEnabled(false);
     openWindow(QStringLiteral("behavior"));
-    auto *row = find<SettingsToggleRow>(pane(), QStringLiteral("notificationsRow"));
+    auto *row = find<ToggleRow>(pane(), QStringLiteral("notificationsRow"));
     QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::notDetermined);
     row->toggleSwitch()->click();
     QVERIFY(m_fixture->preferences->failureNotificationsEnabled());
@@ -308,7 +308,7 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
     QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
     find<QPushButton>(pane(), QStringLiteral("openNotificationSettingsButton"))->click();
     QCOMPARE(m_fixture->notificationSettingsOpened, 1);
-    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(),
+    QCOMPARE(find<TextBlock>(pane(), QStringLiteral("retainedRunsValue"))->text(),
              QStringLiteral("1"));
     draw(QStringLiteral("behavior-notifications-denied"));
     m_fixture->preferences->setFailureNotificationsEnabled(false);
@@ -351,7 +351,7 @@ void TestSettingsWindow::clearHistoryAlert()
         draw(QStringLiteral("behavior-history"));
     clear->click();
     QCOMPARE(m_fixture->confirmations, QStringList{QStringLiteral("Clear Run History?")});
-    QCOMPARE(find<SettingsText>(pane(), QStringLiteral("retainedRunsValue"))->text(), records);
+    QCOMPARE(find<TextBlock>(pane(), QStringLiteral("retainedRunsValue"))->text(), records);
     QCOMPARE(clear->isEnabled(), !confirmed);
 }
 
@@ -361,7 +361,7 @@ void TestSettingsWindow::activeRunBlocksClearing()
     openWindow(QStringLiteral("behavior"));
     m_fixture->runHistory->setRunActive(true);
     QVERIFY(!find<QPushButton>(pane(), QStringLiteral("clearHistoryButton"))->isEnabled());
-    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
+    QCOMPARE(find<StatusFooter>(pane(), QStringLiteral("behaviorFooter"))->status(),
              QStringLiteral("Run history can be cleared after the current operation finishes."));
 }
 
@@ -370,7 +370,7 @@ void TestSettingsWindow::aboutWithoutUpdates()
     openWindow(QStringLiteral("about"));
     QVERIFY(shown(pane(), QStringLiteral("updatesUnavailableNotice")));
     QVERIFY(!find(pane(), QStringLiteral("checkForUpdatesButton")));
-    QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
+    QCOMPARE(find<StatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
              QStringLiteral("Install a newer build directly to update this copy."));
     QVERIFY(shown(pane(), QStringLiteral("emailSupportLink")));
     draw(QStringLiteral("about-updates-unavailable"));
@@ -380,10 +380,10 @@ void TestSettingsWindow::aboutDownloadSwitchFollowsChecks()
 {
     m_fixture->makeUpdatesAvailable(true, true);
     openWindow(QStringLiteral("about"));
-    auto *downloads = find<SettingsToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
+    auto *downloads = find<ToggleRow>(pane(), QStringLiteral("backgroundDownloadsRow"));
     QVERIFY(downloads->isEnabled());
     draw(QStringLiteral("about-updates"));
-    find<SettingsToggleRow>(pane(), QStringLiteral("automaticChecksRow"))->toggleSwitch()->click();
+    find<ToggleRow>(pane(), QStringLiteral("automaticChecksRow"))->toggleSwitch()->click();
     QVERIFY(!m_fixture->updates->automaticallyChecksForUpdates());
     QVERIFY(!downloads->isEnabled());
     QVERIFY(downloads->graphicsEffect());

@@ -1,4 +1,4 @@
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorService.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
@@ -10,6 +10,7 @@
 #include "Views/Simulators/DuplicateSimulatorSheet.h"
 #include "Views/Simulators/SimulatorManagerPresenter.h"
 #include "Views/Simulators/SimulatorManagerView.h"
+#include "WidgetKit/SymbolResolver.h"
 #include "support/CoroutineTest.h"
 #include "support/FakeLifecycleCoordinator.h"
 #include "support/ProcessGuard.h"
@@ -99,7 +100,7 @@ class SimulatorManagerEndToEndTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { SymbolImages::installAsSettingsResolver(); }
+    void initTestCase() { SymbolResolver::setResolver(&SymbolImages::icon); }
 
     void init()
     {

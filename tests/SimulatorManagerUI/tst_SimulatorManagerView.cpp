@@ -1,12 +1,13 @@
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 #include "ManagerFixture.h"
-#include "SettingsUI/SettingsText.h"
 #include "Views/Simulators/CreateSimulatorSheet.h"
 #include "Views/Simulators/DuplicateSimulatorSheet.h"
 #include "Views/Simulators/SimulatorManagerDetail.h"
 #include "Views/Simulators/SimulatorManagerView.h"
 #include "Views/Simulators/SimulatorPlaceholder.h"
 #include "Views/Simulators/SimulatorStatePill.h"
+#include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/TextBlock.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
@@ -34,7 +35,7 @@ QPushButton *button(QWidget *parent, const char *name)
 
 QString statusLine(SimulatorManagerView &view)
 {
-    return child<SettingsText>(&view, "simulatorStatusLine")->text();
+    return child<TextBlock>(&view, "simulatorStatusLine")->text();
 }
 
 } // namespace
@@ -66,7 +67,7 @@ class SimulatorManagerViewTest : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase() { SymbolImages::installAsSettingsResolver(); }
+    void initTestCase() { SymbolResolver::setResolver(&SymbolImages::icon); }
 
     void listWithABootedSimulatorSelected()
     {
@@ -79,20 +80,20 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), proUDID);
         auto *detail = child<SimulatorManagerDetail>(&shown.view, "simulatorDetail");
         QVERIFY(detail->isVisible());
-        QCOMPARE(child<SettingsText>(detail, "simulatorDetailName")->text(),
+        QCOMPARE(child<TextBlock>(detail, "simulatorDetailName")->text(),
                  QStringLiteral("iPhone 16 Pro"));
         auto *pill = child<SimulatorStatePill>(detail, "simulatorStatePill");
         QCOMPARE(pill->text(), QStringLiteral("Booted"));
         QVERIFY(child<QWidget>(detail, "simulatorUsageNotice")->isVisible());
         QVERIFY(!child<QWidget>(detail, "simulatorInUseNotice")->isVisible());
-        QVERIFY(child<SettingsText>(detail, "simulatorPropertyLocalData")->isVisible());
+        QVERIFY(child<TextBlock>(detail, "simulatorPropertyLocalData")->isVisible());
         QCOMPARE(statusLine(shown.view), QStringLiteral("Managed by Xcode 16.4"));
         QVERIFY(m_gallery.save(&shown.view, QStringLiteral("list")));
 
         // Another row selects another simulator.
         list->setCurrentRow(2);
         QCOMPARE(shown.fixture.model->selectedDeviceID(), fifteenUDID);
-        QCOMPARE(child<SettingsText>(detail, "simulatorDetailName")->text(),
+        QCOMPARE(child<TextBlock>(detail, "simulatorDetailName")->text(),
                  QStringLiteral("iPhone 15"));
     }
 
@@ -173,9 +174,9 @@ private Q_SLOTS:
         auto *detail = child<SimulatorManagerDetail>(&shown.view, "simulatorDetail");
         QCOMPARE(child<SimulatorStatePill>(detail, "simulatorStatePill")->text(),
                  QStringLiteral("Unavailable"));
-        QCOMPARE(child<SettingsText>(detail, "simulatorPropertyState")->text(),
+        QCOMPARE(child<TextBlock>(detail, "simulatorPropertyState")->text(),
                  QStringLiteral("Shutdown"));
-        QVERIFY(!child<SettingsText>(detail, "simulatorPropertyLocalData")->isVisible());
+        QVERIFY(!child<TextBlock>(detail, "simulatorPropertyLocalData")->isVisible());
         QVERIFY(!button(detail, "simulatorDuplicateButton")->isEnabled());
         QVERIFY(button(detail, "simulatorDeleteButton")->isEnabled());
         QVERIFY(m_gallery.save(&shown.view, QStringLiteral("unavailable")));
@@ -249,9 +250,9 @@ private Q_SLOTS:
         sheet->submitButton()->click();
         QTRY_VERIFY(!sheet->isSubmitting());
         QVERIFY(sheet->isVisible());
-        QCOMPARE(child<SettingsText>(sheet, "sheetError")->text(),
+        QCOMPARE(child<TextBlock>(sheet, "sheetError")->text(),
                  QStringLiteral("Unable to launch xcrun: gone"));
-        QVERIFY(child<SettingsText>(sheet, "sheetError")->isVisible());
+        QVERIFY(child<TextBlock>(sheet, "sheetError")->isVisible());
         QVERIFY(m_gallery.save(sheet, QStringLiteral("create-sheet-error")));
         sheet->cancelButton()->click();
         QTRY_VERIFY(!shown.view.sheet());
@@ -270,7 +271,7 @@ private Q_SLOTS:
         auto *name = child<QLineEdit>(sheet, "duplicateSimulatorName");
         QCOMPARE(name->text(), QStringLiteral("iPhone 16 Pro Copy"));
         QTRY_VERIFY(name->hasFocus());
-        QCOMPARE(child<SettingsText>(sheet, "sheetTitle")->text(),
+        QCOMPARE(child<TextBlock>(sheet, "sheetTitle")->text(),
                  QStringLiteral("Duplicate iPhone 16 Pro"));
         QVERIFY(m_gallery.save(sheet, QStringLiteral("duplicate-sheet")));
 

@@ -8,7 +8,7 @@
 //
 //     QUILLSTEM_GALLERY=/tmp/quillstem-gallery ctest --preset ci -L widgets
 //
-// QUILLSTEM_SETTINGS_GALLERY, the settings kit's first name for it, still works.
+// QUILLSTEM_SETTINGS_GALLERY, the widget kit's first name for it, still works.
 namespace QuillstemTest {
 
 // The folder named by the environment; empty when none is, and the pictures are only checked.

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 // Xcode.app and the device viewer: they show nothing and last until they are terminated, which
-// is all the product needs of them (opened, found running, brought forward, quit).
+// is all Quillstem needs of them (opened, found running, brought forward, quit).
 int runUntilTerminated(const Invocation &)
 {
     for (;;)

@@ -6,7 +6,7 @@
 
 #include <expected>
 
-// The parts of xcodebuild's command line the product uses.
+// The parts of xcodebuild's command line Quillstem uses.
 struct XcodebuildArguments
 {
     QString project;

@@ -1,13 +1,13 @@
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/StatusPill.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,13 +22,13 @@ namespace {
 
 QFont headlineFont()
 {
-    return SettingsStyle::systemFont(13, QFont::DemiBold);
+    return KitStyle::systemFont(13, QFont::DemiBold);
 }
 
 // The pill's look for each save state; a saved configuration that is not active shows none.
 void showSaveState(StatusPill *pill, ConfigurationSaveState state)
 {
-    const QColor secondary = SettingsStyle::secondaryColor(pill->palette());
+    const QColor secondary = Palette::secondaryColor(pill->palette());
     switch (state) {
     case ConfigurationSaveState::draft:
         pill->set(QStringLiteral("Not saved yet"), secondary, QStringLiteral("Not saved yet"));
@@ -45,7 +45,7 @@ void showSaveState(StatusPill *pill, ConfigurationSaveState state)
         break;
     case ConfigurationSaveState::active:
         pill->set(QStringLiteral("Active in menu bar"),
-                  FormStyle::systemGreen(),
+                  Palette::systemGreen(),
                   QStringLiteral("Saved and active"));
         break;
     }
@@ -113,7 +113,7 @@ ConfigurationDetailHeader::ConfigurationDetailHeader(ConfigurationEditorModel *m
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(row);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
 
     connect(m_model, &ConfigurationEditorModel::changed, this, [this] {
         followSidebarItem();

@@ -1,8 +1,8 @@
 #include "Views/Configuration/ConfigurationDetailView.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationStatusBar.h"
@@ -12,11 +12,11 @@
 #include "Views/Form/ConfigurationDisclosureSection.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ConfigurationToggleRow.h"
-#include "Views/Form/DynamicColor.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/FormMenu.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/MultilineEntryField.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -102,7 +102,7 @@ ConfigurationDetailView::ConfigurationDetailView(ConfigurationEditorModel *model
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette background = scroll->palette();
     background.setColor(QPalette::Window,
-                        FormStyle::configurationEditorBackground().resolved(palette()));
+                        Palette::configurationEditorBackground().resolved(palette()));
     scroll->setPalette(background);
     scroll->viewport()->setPalette(background);
     form->setPalette(background);
@@ -125,12 +125,12 @@ QWidget *ConfigurationDetailView::projectCard()
             = new ConfigurationIconTile(QStringLiteral("folder.badge.questionmark"), 38, true);
     m_projectTile->setObjectName(QStringLiteral("configurationProjectTile"));
     m_projectName = new ElidedText(QString(),
-                                   SettingsStyle::systemFont(14, QFont::DemiBold),
+                                   KitStyle::systemFont(14, QFont::DemiBold),
                                    ElidedText::Tone::primary,
                                    Qt::ElideMiddle);
     m_projectName->setObjectName(QStringLiteral("configurationProjectName"));
     m_projectPath = selectableLine(QStringLiteral("configurationProjectPath"));
-    setTextColor(m_projectPath, SettingsStyle::secondaryColor(palette()));
+    setTextColor(m_projectPath, Palette::secondaryColor(palette()));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -204,10 +204,8 @@ QWidget *ConfigurationDetailView::runCard()
              new ConfigurationCardRow(QStringLiteral("Build Configuration"),
                                       m_buildConfigurationMenu)});
 
-    m_runCaption = new ElidedText(QString(),
-                                  SettingsStyle::subheadlineFont(),
-                                  ElidedText::Tone::tertiary,
-                                  Qt::ElideMiddle);
+    m_runCaption = new ElidedText(
+            QString(), KitStyle::subheadlineFont(), ElidedText::Tone::tertiary, Qt::ElideMiddle);
     m_runCaption->setObjectName(QStringLiteral("configurationRunCaption"));
 
     auto *column = new QWidget;
@@ -294,8 +292,8 @@ QWidget *ConfigurationDetailView::optionsCard()
             m_model,
             &ConfigurationEditorModel::setAllowProvisioningUpdates);
 
-    auto *xcodeLabel = new SettingsText(
-            QStringLiteral("Xcode"), SettingsStyle::calloutFont(), SettingsText::Tone::secondary);
+    auto *xcodeLabel = new TextBlock(
+            QStringLiteral("Xcode"), KitStyle::calloutFont(), TextBlock::Tone::secondary);
     m_xcodeMenu = menu(QStringLiteral("configurationXcodeMenu"), QStringLiteral("Xcode"));
     connect(m_xcodeMenu, &QComboBox::activated, this, [this](int index) {
         m_model->selectXcode(m_xcodeMenu->itemData(index).toString());
@@ -315,8 +313,8 @@ QWidget *ConfigurationDetailView::optionsCard()
     xcodeLayout->addWidget(chooseXcode);
 
     m_developerDirectory = selectableLine(QStringLiteral("configurationDeveloperDirectory"));
-    m_developerDirectory->setFont(FormStyle::monospacedFont(10));
-    setTextColor(m_developerDirectory, FormStyle::tertiaryColor(palette()));
+    m_developerDirectory->setFont(KitStyle::monospacedFont(10));
+    setTextColor(m_developerDirectory, Palette::tertiaryColor(palette()));
 
     m_signingSection = new ConfigurationDisclosureSection(
             QStringLiteral("Signing & Toolchain"),
@@ -338,7 +336,7 @@ void ConfigurationDetailView::refresh()
                                          : QStringLiteral("folder"));
     m_projectName->setText(container ? QFileInfo(container->path).fileName()
                                      : QStringLiteral("No Project Selected"));
-    m_projectPath->setFont(container ? FormStyle::monospacedFont(10) : FormStyle::captionFont());
+    m_projectPath->setFont(container ? KitStyle::monospacedFont(10) : KitStyle::captionFont());
     setElidedText(m_projectPath,
                   container ? container->path
                             : QStringLiteral("Choose a project, workspace, or a folder that "

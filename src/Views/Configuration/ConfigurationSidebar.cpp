@@ -1,13 +1,15 @@
 #include "Views/Configuration/ConfigurationSidebar.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/CardDivider.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -41,19 +43,19 @@ QWidget *row(const QString &symbolName,
     texts->setSpacing(1);
     auto *name = new ElidedText(
             title,
-            SettingsStyle::systemFont(12, isActive ? QFont::DemiBold : QFont::Normal),
+            KitStyle::systemFont(12, isActive ? QFont::DemiBold : QFont::Normal),
             ElidedText::Tone::primary,
             Qt::ElideRight);
     name->setObjectName(QStringLiteral("configurationRowName"));
     auto *summary = new ElidedText(
-            subtitle, FormStyle::captionFont(), ElidedText::Tone::secondary, subtitleElision);
+            subtitle, KitStyle::captionFont(), ElidedText::Tone::secondary, subtitleElision);
     summary->setObjectName(QStringLiteral("configurationRowSummary"));
     texts->addWidget(name);
     texts->addWidget(summary);
     layout->addLayout(texts, 1);
     if (isActive) {
-        auto *check = new SettingsSymbolImage(
-                QStringLiteral("checkmark"), SettingsStyle::secondaryColor(widget->palette()), 10);
+        auto *check = new SymbolImageView(
+                QStringLiteral("checkmark"), Palette::secondaryColor(widget->palette()), 10);
         check->setObjectName(QStringLiteral("configurationRowCheckmark"));
         check->setToolTip(QStringLiteral("Active configuration"));
         layout->addWidget(check);
@@ -68,7 +70,7 @@ QListWidgetItem *sectionHeader(QListWidget *list, const QString &title)
     auto *item = new QListWidgetItem(list);
     item->setFlags(Qt::NoItemFlags);
     auto *label = new ElidedText(title,
-                                 SettingsStyle::systemFont(11, QFont::DemiBold),
+                                 KitStyle::systemFont(11, QFont::DemiBold),
                                  ElidedText::Tone::secondary,
                                  Qt::ElideRight);
     label->setObjectName(QStringLiteral("configurationSectionHeader"));
@@ -160,7 +162,7 @@ ConfigurationSidebar::ConfigurationSidebar(ConfigurationEditorModel *model,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_list, 1);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
     layout->addWidget(bar);
 
     connect(m_model, &ConfigurationEditorModel::changed, this, &ConfigurationSidebar::rebuild);

@@ -1,14 +1,16 @@
 #include "Views/Configuration/ConfigurationStatusBar.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/CardDivider.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,10 +38,10 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     , m_runControl(runControl)
     , m_banner(new QWidget)
     , m_errorMessage(new QLabel)
-    , m_bannerDivider(new SettingsCardDivider(0))
-    , m_loading(new SettingsBusyIndicator)
+    , m_bannerDivider(new CardDivider(0))
+    , m_loading(new BusyIndicator)
     , m_caption(new ElidedText(QString(),
-                               SettingsStyle::subheadlineFont(),
+                               KitStyle::subheadlineFont(),
                                ElidedText::Tone::secondary,
                                Qt::ElideRight))
     , m_save(button(
@@ -65,17 +67,17 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     m_banner->setAutoFillBackground(true);
     QPalette bannerPalette = m_banner->palette();
     bannerPalette.setColor(QPalette::Window,
-                           SettingsStyle::withOpacity(FormStyle::systemRed(), 0.12));
+                           Palette::withOpacity(Palette::systemRed(), 0.12));
     m_banner->setPalette(bannerPalette);
     m_errorMessage->setTextFormat(Qt::PlainText);
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorMessage->setFont(SettingsStyle::calloutFont());
+    m_errorMessage->setFont(KitStyle::calloutFont());
     auto *bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(horizontalInset, 10, horizontalInset, 10);
     bannerLayout->setSpacing(8);
-    bannerLayout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    FormStyle::systemRed(),
+    bannerLayout->addWidget(new SymbolImageView(QStringLiteral("exclamationmark.triangle.fill"),
+                                                    Palette::systemRed(),
                                                     14),
                             0,
                             Qt::AlignTop);
@@ -106,7 +108,7 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
     layout->addWidget(m_banner);
     layout->addWidget(m_bannerDivider);
     layout->addWidget(row);
@@ -154,7 +156,7 @@ void ConfigurationStatusBar::refresh()
         return;
     QPalette palette = this->palette();
     if (run.stops)
-        palette.setColor(QPalette::ButtonText, FormStyle::systemRed());
+        palette.setColor(QPalette::ButtonText, Palette::systemRed());
     m_run->setPalette(palette);
     m_run->setIcon(SymbolImages::icon(run.stops ? QStringLiteral("stop.fill")
                                                 : QStringLiteral("play.fill")));

@@ -7,7 +7,7 @@ class ConfigurationRunControlModel;
 class ElidedText;
 class QLabel;
 class QPushButton;
-class SettingsBusyIndicator;
+class BusyIndicator;
 
 // The strip along the bottom of the configuration form: the model's error in a banner, a caption
 // of what is going on, and the actions on the configuration as a whole. Save for a draft;
@@ -45,7 +45,7 @@ private:
     QWidget *m_banner;
     QLabel *m_errorMessage;
     QWidget *m_bannerDivider;
-    SettingsBusyIndicator *m_loading;
+    BusyIndicator *m_loading;
     ElidedText *m_caption;
     QPushButton *m_save;
     QPushButton *m_duplicate;

@@ -1,6 +1,6 @@
 #include "Views/Configuration/ConfigurationView.h"
 
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
 #include "Views/Configuration/ConfigurationStatusBar.h"
@@ -26,9 +26,8 @@ ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
     splitter->setObjectName(QStringLiteral("configurationSplitView"));
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
-    splitter->setStyleSheet(
-            QStringLiteral("QSplitter::handle { background: %1; }")
-                    .arg(SettingsStyle::separatorColor(palette()).name(QColor::HexArgb)));
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                                    .arg(Palette::separatorColor(palette()).name(QColor::HexArgb)));
     splitter->addWidget(m_sidebar);
     splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);

@@ -1,9 +1,8 @@
 #include "ConfigurationCard.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -29,8 +28,8 @@ void ConfigurationCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(SettingsShape::continuousRoundedRect(rect(), cornerRadius),
-                     FormStyle::configurationCardBackground().resolved(palette()));
-    painter.setPen(QPen(SettingsStyle::separatorColor(palette()), borderWidth));
-    painter.drawPath(SettingsShape::insideStrokePath(rect(), cornerRadius, borderWidth));
+    painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), cornerRadius),
+                     Palette::configurationCardBackground().resolved(palette()));
+    painter.setPen(QPen(Palette::separatorColor(palette()), borderWidth));
+    painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, borderWidth));
 }

@@ -1,14 +1,14 @@
 #include "ConfigurationCardRow.h"
 
-#include "SettingsUI/SettingsStyle.h"
 #include "Views/Form/ElidedText.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QHBoxLayout>
 
 ConfigurationCardRow::ConfigurationCardRow(const QString &title, QWidget *control, QWidget *parent)
     : QWidget(parent)
     , m_title(new ElidedText(
-              title, SettingsStyle::bodyFont(), ElidedText::Tone::secondary, Qt::ElideRight))
+              title, KitStyle::bodyFont(), ElidedText::Tone::secondary, Qt::ElideRight))
     , m_control(control)
 {
     m_title->setObjectName(QStringLiteral("configurationRowTitle"));

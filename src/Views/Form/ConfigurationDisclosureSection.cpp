@@ -1,9 +1,9 @@
 #include "ConfigurationDisclosureSection.h"
 
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QVBoxLayout>
 
@@ -16,12 +16,12 @@ ConfigurationDisclosureSection::ConfigurationDisclosureSection(const QString &ti
     , m_title(title)
     , m_isExpanded(isExpanded)
     , m_summary(new ElidedText(
-              summary, SettingsStyle::calloutFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
-    , m_divider(new SettingsCardDivider(0))
+              summary, KitStyle::calloutFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
+    , m_divider(new CardDivider(0))
     , m_body(new QWidget)
 {
     auto *titleText = new ElidedText(title,
-                                     SettingsStyle::systemFont(13, QFont::Medium),
+                                     KitStyle::systemFont(13, QFont::Medium),
                                      ElidedText::Tone::primary,
                                      Qt::ElideRight);
     titleText->setObjectName(QStringLiteral("disclosureTitle"));

@@ -1,9 +1,8 @@
 #include "ConfigurationIconTile.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -42,18 +41,18 @@ void ConfigurationIconTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(0, 0, m_size, m_size);
-    const QPainterPath shape = SettingsShape::continuousRoundedRect(tile, cornerRadius(m_size));
+    const QPainterPath shape = ContinuousShape::continuousRoundedRect(tile, cornerRadius(m_size));
     QColor symbolColor;
     if (m_isAccented) {
-        const QColor accent = FormStyle::accentColor(palette());
+        const QColor accent = Palette::accentColor(palette());
         QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
         gradient.setColorAt(0, accent.lighter(118));
         gradient.setColorAt(1, accent.darker(112));
         painter.fillPath(shape, gradient);
         symbolColor = Qt::white;
     } else {
-        painter.fillPath(shape, FormStyle::quaternaryColor(palette()));
-        symbolColor = SettingsStyle::secondaryColor(palette());
+        painter.fillPath(shape, Palette::quaternaryColor(palette()));
+        symbolColor = Palette::secondaryColor(palette());
     }
     const qreal symbol = symbolSize(m_size);
     const QRectF symbolRect(tile.center() - QPointF(symbol / 2, symbol / 2),

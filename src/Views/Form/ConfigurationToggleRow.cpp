@@ -1,8 +1,8 @@
 #include "ConfigurationToggleRow.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSwitch.h"
-#include "SettingsUI/SettingsText.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleSwitch.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -10,10 +10,9 @@
 ConfigurationToggleRow::ConfigurationToggleRow(
         const QString &title, const QString &caption, bool isOn, bool isEnabled, QWidget *parent)
     : QWidget(parent)
-    , m_title(new SettingsText(title, SettingsStyle::calloutFont()))
-    , m_caption(new SettingsText(
-              caption, SettingsStyle::subheadlineFont(), SettingsText::Tone::secondary))
-    , m_switch(new SettingsSwitch(title))
+    , m_title(new TextBlock(title, KitStyle::calloutFont()))
+    , m_caption(new TextBlock(caption, KitStyle::subheadlineFont(), TextBlock::Tone::secondary))
+    , m_switch(new ToggleSwitch(title))
 {
     m_title->setObjectName(QStringLiteral("toggleTitle"));
     m_caption->setObjectName(QStringLiteral("toggleCaption"));

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-class SettingsSwitch;
-class SettingsText;
+class ToggleSwitch;
+class TextBlock;
 
 // A switch with a title and an explanatory caption that wraps as far as it needs; the switch stays
 // at the top, beside the title. The value is the caller's: the user flipping the switch reports
@@ -27,9 +27,9 @@ public:
     void setSwitchEnabled(bool enabled);
 
     // Parts, by object name: "toggleTitle", "toggleCaption", "toggleSwitch".
-    SettingsText *titleText() const { return m_title; }
-    SettingsText *captionText() const { return m_caption; }
-    SettingsSwitch *toggleSwitch() const { return m_switch; }
+    TextBlock *titleText() const { return m_title; }
+    TextBlock *captionText() const { return m_caption; }
+    ToggleSwitch *toggleSwitch() const { return m_switch; }
 
     static constexpr int spacing = 14;
     static constexpr int textSpacing = 3;
@@ -41,8 +41,8 @@ Q_SIGNALS:
     void isOnChanged(bool isOn);
 
 private:
-    SettingsText *m_title;
-    SettingsText *m_caption;
-    SettingsSwitch *m_switch;
+    TextBlock *m_title;
+    TextBlock *m_caption;
+    ToggleSwitch *m_switch;
     bool m_settingFromOutside = false;
 };

@@ -1,7 +1,7 @@
 #include "DisclosureChevron.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 
 #include <QPainter>
 
@@ -55,8 +55,6 @@ void DisclosureChevron::paintEvent(QPaintEvent *)
     painter.translate(QRectF(rect()).center());
     painter.rotate(m_rotation);
     const QRectF glyph(-m_glyphSize / 2, -m_glyphSize / 2, m_glyphSize, m_glyphSize);
-    SymbolImages::paint(painter,
-                        glyph,
-                        QStringLiteral("chevron.right"),
-                        SettingsStyle::secondaryColor(palette()));
+    SymbolImages::paint(
+            painter, glyph, QStringLiteral("chevron.right"), Palette::secondaryColor(palette()));
 }

@@ -1,7 +1,6 @@
 #include "ElidedText.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -50,13 +49,13 @@ QColor ElidedText::textColor() const
         return *m_colorOverride;
     switch (m_tone) {
     case Tone::primary:
-        return SettingsStyle::primaryColor(palette());
+        return Palette::primaryColor(palette());
     case Tone::secondary:
-        return SettingsStyle::secondaryColor(palette());
+        return Palette::secondaryColor(palette());
     case Tone::tertiary:
-        return FormStyle::tertiaryColor(palette());
+        return Palette::tertiaryColor(palette());
     }
-    return SettingsStyle::primaryColor(palette());
+    return Palette::primaryColor(palette());
 }
 
 QString ElidedText::oneLine() const

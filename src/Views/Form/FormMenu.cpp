@@ -1,6 +1,6 @@
 #include "FormMenu.h"
 
-#include "App/SymbolImages.h"
+#include "Look/SymbolImages.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

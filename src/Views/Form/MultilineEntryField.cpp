@@ -1,9 +1,9 @@
 #include "MultilineEntryField.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsText.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +37,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal radius = MultilineEntryField::cornerRadius;
-        painter.fillPath(SettingsShape::continuousRoundedRect(rect(), radius),
-                         FormStyle::textBackgroundColor(palette()));
-        painter.setPen(QPen(SettingsStyle::separatorColor(palette()), 1));
-        painter.drawPath(SettingsShape::insideStrokePath(rect(), radius, 1));
+        painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), radius),
+                         Palette::textBackgroundColor(palette()));
+        painter.setPen(QPen(Palette::separatorColor(palette()), 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(rect(), radius, 1));
     }
 };
 
@@ -91,9 +91,9 @@ MultilineEntryField::MultilineEntryField(const QString &title,
     , m_editor(new EntryEditor(m_box))
     , m_placeholder(new QLabel(prompt, m_box))
 {
-    const QFont monospaced = FormStyle::monospacedFont(11);
-    auto *titleText = new SettingsText(
-            title, SettingsStyle::systemFont(11, QFont::DemiBold), SettingsText::Tone::secondary);
+    const QFont monospaced = KitStyle::monospacedFont(11);
+    auto *titleText = new TextBlock(
+            title, KitStyle::systemFont(11, QFont::DemiBold), TextBlock::Tone::secondary);
     titleText->setObjectName(QStringLiteral("entryTitle"));
 
     m_box->setObjectName(QStringLiteral("entryBox"));
@@ -122,7 +122,7 @@ MultilineEntryField::MultilineEntryField(const QString &title,
                                       placeholderHorizontalPadding,
                                       placeholderVerticalPadding);
     QPalette faint = m_placeholder->palette();
-    faint.setColor(QPalette::WindowText, FormStyle::tertiaryColor(palette()));
+    faint.setColor(QPalette::WindowText, Palette::tertiaryColor(palette()));
     m_placeholder->setPalette(faint);
     // Clicks go through to the editor underneath.
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -141,9 +141,9 @@ MultilineEntryField::MultilineEntryField(const QString &title,
     layout->addWidget(titleText);
     layout->addWidget(m_box);
     if (caption) {
-        m_caption = new SettingsText(*caption, FormStyle::captionFont());
+        m_caption = new TextBlock(*caption, KitStyle::captionFont());
         m_caption->setObjectName(QStringLiteral("entryCaption"));
-        m_caption->setColorOverride(FormStyle::tertiaryColor(palette()));
+        m_caption->setColorOverride(Palette::tertiaryColor(palette()));
         layout->addWidget(m_caption);
     }
 

@@ -7,7 +7,7 @@
 
 class QLabel;
 class QPlainTextEdit;
-class SettingsText;
+class TextBlock;
 
 // A labelled, boxed editor for several lines of plain text in a monospaced face: the title above,
 // the box with a placeholder while the text is empty, and an optional caption under it. It edits
@@ -37,7 +37,7 @@ public:
     QWidget *box() const { return m_box; }
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *placeholder() const { return m_placeholder; }
-    SettingsText *captionText() const { return m_caption; }
+    TextBlock *captionText() const { return m_caption; }
 
     static constexpr int spacing = 6;
     static constexpr qreal cornerRadius = 8;
@@ -56,6 +56,6 @@ private:
     QWidget *m_box;
     QPlainTextEdit *m_editor;
     QLabel *m_placeholder;
-    SettingsText *m_caption = nullptr;
+    TextBlock *m_caption = nullptr;
     bool m_settingFromOutside = false;
 };

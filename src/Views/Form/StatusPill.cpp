@@ -1,7 +1,8 @@
 #include "StatusPill.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,7 +15,7 @@ StatusPill::StatusPill(const QString &title,
                        QWidget *parent)
     : QWidget(parent)
 {
-    setFont(SettingsStyle::systemFont(11, QFont::Medium));
+    setFont(KitStyle::systemFont(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     set(title, tint, accessibilityDescription);
 }
@@ -46,10 +47,10 @@ void StatusPill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = rect();
     const qreal radius = capsule.height() / 2;
-    painter.fillPath(SettingsShape::continuousRoundedRect(capsule, radius),
-                     SettingsStyle::withOpacity(m_tint, fillOpacity));
-    painter.setPen(QPen(SettingsStyle::withOpacity(m_tint, borderOpacity), 1));
-    painter.drawPath(SettingsShape::insideStrokePath(capsule, radius, 1));
+    painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, radius),
+                     Palette::withOpacity(m_tint, fillOpacity));
+    painter.setPen(QPen(Palette::withOpacity(m_tint, borderOpacity), 1));
+    painter.drawPath(ContinuousShape::insideStrokePath(capsule, radius, 1));
 
     const qreal middle = capsule.center().y();
     painter.setPen(Qt::NoPen);

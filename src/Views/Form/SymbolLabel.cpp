@@ -1,7 +1,7 @@
 #include "SymbolLabel.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,7 +40,7 @@ void SymbolLabel::setTint(std::optional<QColor> tint)
 
 QColor SymbolLabel::color() const
 {
-    return m_tint.value_or(SettingsStyle::secondaryColor(palette()));
+    return m_tint.value_or(Palette::secondaryColor(palette()));
 }
 
 QSize SymbolLabel::sizeHint() const

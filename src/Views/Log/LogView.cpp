@@ -1,8 +1,9 @@
 #include "LogView.h"
 
-#include "SettingsUI/SettingsCardDivider.h"
+#include "WidgetKit/CardDivider.h"
 #include "ViewModels/Log/LogWindowModel.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 #include "Views/Log/LogTextView.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ LogView::LogView(LogWindowModel *model, QWidget *parent)
     , m_copy(new QPushButton(QStringLiteral("Copy")))
 {
     m_text->setObjectName(QStringLiteral("logText"));
-    m_text->setFont(FormStyle::monospacedFont(13));
+    m_text->setFont(KitStyle::monospacedFont(13));
     m_text->setEmptyText(LogWindowModel::placeholder());
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -39,7 +40,7 @@ LogView::LogView(LogWindowModel *model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_text, 1);
-    layout->addWidget(new SettingsCardDivider(0));
+    layout->addWidget(new CardDivider(0));
     layout->addLayout(footer);
     setMinimumSize(minimumWidth, minimumHeight);
 

@@ -1,12 +1,11 @@
 #include "AnimatedQuillstemIcon.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemIconRippleField.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,7 +36,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF plate(0, 0, m_size, m_size);
-        painter.fillPath(SettingsShape::continuousRoundedRect(
+        painter.fillPath(ContinuousShape::continuousRoundedRect(
                                  plate, AnimatedQuillstemIcon::plateCornerRadius(m_size)),
                          OnboardingStyle::materialColor(palette()));
         const qreal side = AnimatedQuillstemIcon::imageSide(m_size);
@@ -49,7 +48,7 @@ protected:
             painter.drawPixmap(image, icon.pixmap(QSize(pixels, pixels)), QRectF());
             return;
         }
-        OnboardingPalette::paintGradientSymbol(
+        OnboardingStyle::paintGradientSymbol(
                 painter,
                 image.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2),
                 QStringLiteral("play.fill"));
@@ -72,7 +71,7 @@ AnimatedQuillstemIcon::AnimatedQuillstemIcon(qreal size, bool reduceMotion, QWid
     setObjectName(QStringLiteral("animatedQuillstemIcon"));
     setAccessibleName(QString());
     setFixedSize(m_field->size());
-    SettingsStyle::setShadow(m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
+    KitStyle::setShadow(m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
     connect(m_clock, &OnboardingAnimationClock::ticked, this, &AnimatedQuillstemIcon::placePlate);
     placePlate();
 }

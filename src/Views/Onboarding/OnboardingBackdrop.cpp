@@ -1,8 +1,7 @@
 #include "OnboardingBackdrop.h"
 
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
-#include "Views/Onboarding/OnboardingPalette.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -21,7 +20,7 @@ void paintGlow(QPainter &painter, QPointF center, qreal diameter, qreal blur, co
     clear.setAlpha(0);
     glow.setColorAt(0, color);
     glow.setColorAt(std::max(0.0, edge - blur / reach), color);
-    glow.setColorAt(edge, OnboardingPalette::withOpacity(color, 0.5));
+    glow.setColorAt(edge, Palette::withOpacity(color, 0.5));
     glow.setColorAt(1, clear);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
@@ -41,16 +40,16 @@ void OnboardingBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), FormStyle::configurationEditorBackground().resolved(palette()));
+    painter.fillRect(rect(), Palette::configurationEditorBackground().resolved(palette()));
     const QPointF center = QRectF(rect()).center();
     paintGlow(painter,
               center + QPointF(330, -250),
               420,
               80,
-              OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.10));
+              Palette::withOpacity(Palette::onboardingAccent(), 0.10));
     paintGlow(painter,
               center + QPointF(-360, 280),
               330,
               90,
-              OnboardingPalette::withOpacity(FormStyle::accentColor(palette()), 0.07));
+              Palette::withOpacity(Palette::accentColor(palette()), 0.07));
 }

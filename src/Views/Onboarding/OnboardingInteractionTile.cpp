@@ -1,8 +1,8 @@
 #include "OnboardingInteractionTile.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "Views/Onboarding/OnboardingPalette.h"
+#include "Look/Palette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,7 @@ public:
         setFont(OnboardingStyle::captionFont(QFont::DemiBold));
         setContentsMargins(9, 5, 9, 5);
         setAlignment(Qt::AlignCenter);
-        OnboardingStyle::setTextColor(this, OnboardingPalette::deepAccent());
+        OnboardingStyle::setTextColor(this, Palette::onboardingDeepAccent());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -33,8 +33,8 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             const QRectF capsule(rect());
-            painter.fillPath(SettingsShape::continuousRoundedRect(capsule, capsule.height() / 2),
-                             OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.12));
+            painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, capsule.height() / 2),
+                             Palette::withOpacity(Palette::onboardingAccent(), 0.12));
         }
         QLabel::paintEvent(event);
     }

@@ -1,7 +1,7 @@
 #include "OnboardingMenuBarReminderPage.h"
 
+#include "Look/Palette.h"
 #include "Views/Onboarding/OnboardingInstruction.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
 
@@ -30,10 +30,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.14));
+        painter.setBrush(Palette::withOpacity(Palette::onboardingAccent(), 0.14));
         painter.drawEllipse(QRectF(rect()));
         const QRectF symbol(QPointF(width() / 2.0 - 14.5, height() / 2.0 - 14.5), QSizeF(29, 29));
-        OnboardingPalette::paintGradientSymbol(painter, symbol, QStringLiteral("play.fill"));
+        OnboardingStyle::paintGradientSymbol(painter, symbol, QStringLiteral("play.fill"));
     }
 };
 

@@ -1,13 +1,11 @@
 #include "OnboardingPipelineView.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +41,7 @@ protected:
         const qreal side = OnboardingPipelineView::tileSide;
         const QPointF center(width() / 2.0, height() / 2.0);
         const QRectF plate(center - QPointF(side / 2, side / 2), QSizeF(side, side));
-        const QColor accent = OnboardingPalette::accent();
+        const QColor accent = Palette::onboardingAccent();
 
         if (activity.haloOpacity > 0) {
             const qreal haloSide = side * activity.haloScale();
@@ -51,35 +49,34 @@ protected:
                               QSizeF(haloSide, haloSide));
             painter.save();
             painter.setOpacity(activity.haloOpacity);
-            painter.setPen(QPen(OnboardingPalette::withOpacity(accent, 0.18), 1.25));
+            painter.setPen(QPen(Palette::withOpacity(accent, 0.18), 1.25));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPath(SettingsShape::continuousRoundedRect(halo, 15 * activity.haloScale()));
+            painter.drawPath(
+                    ContinuousShape::continuousRoundedRect(halo, 15 * activity.haloScale()));
             painter.restore();
         }
 
-        const QPainterPath shape = SettingsShape::continuousRoundedRect(plate, 13);
+        const QPainterPath shape = ContinuousShape::continuousRoundedRect(plate, 13);
         if (activity.shadowRadius() > 0.5) {
             // The glow under the plate: a few widening outlines, fainter outwards.
             const QRectF lowered = plate.translated(0, activity.shadowOffset());
             const int rings = 6;
             for (int ring = rings; ring >= 1; --ring) {
                 const qreal grow = activity.shadowRadius() * ring / rings;
-                painter.fillPath(
-                        SettingsShape::continuousRoundedRect(
-                                lowered.adjusted(-grow, -grow, grow, grow), 13 + grow),
-                        OnboardingPalette::withOpacity(accent, activity.shadowOpacity() / rings));
+                painter.fillPath(ContinuousShape::continuousRoundedRect(
+                                         lowered.adjusted(-grow, -grow, grow, grow), 13 + grow),
+                                 Palette::withOpacity(accent, activity.shadowOpacity() / rings));
             }
         }
-        painter.fillPath(shape, FormStyle::configurationEditorBackground().resolved(palette()));
-        painter.fillPath(shape, FormStyle::quaternaryColor(palette()));
-        painter.fillPath(shape, OnboardingPalette::withOpacity(accent, activity.tintOpacity()));
-        painter.setPen(QPen(OnboardingPalette::withOpacity(accent, activity.borderOpacity()), 1));
+        painter.fillPath(shape, Palette::configurationEditorBackground().resolved(palette()));
+        painter.fillPath(shape, Palette::quaternaryColor(palette()));
+        painter.fillPath(shape, Palette::withOpacity(accent, activity.tintOpacity()));
+        painter.setPen(QPen(Palette::withOpacity(accent, activity.borderOpacity()), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(SettingsShape::insideStrokePath(plate, 13, 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(plate, 13, 1));
 
         const QRectF symbol(center - QPointF(11, 11), QSizeF(22, 22));
-        SymbolImages::paint(
-                painter, symbol, m_symbolName, SettingsStyle::secondaryColor(palette()));
+        SymbolImages::paint(painter, symbol, m_symbolName, Palette::secondaryColor(palette()));
         if (activity.symbolOpacity() > 0) {
             painter.setOpacity(activity.symbolOpacity());
             SymbolImages::paint(painter, symbol, m_symbolName, accent);
@@ -113,11 +110,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolImages::paint(
-                painter,
-                QRectF(rect()),
-                QStringLiteral("chevron.right"),
-                SettingsStyle::withOpacity(SettingsStyle::secondaryColor(palette()), 0.44));
+        SymbolImages::paint(painter,
+                            QRectF(rect()),
+                            QStringLiteral("chevron.right"),
+                            Palette::withOpacity(Palette::secondaryColor(palette()), 0.44));
     }
 };
 

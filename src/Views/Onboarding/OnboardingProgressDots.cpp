@@ -1,9 +1,8 @@
 #include "OnboardingProgressDots.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
-#include "Views/Onboarding/OnboardingPalette.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QPainter>
 
@@ -69,7 +68,7 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor faint = SettingsStyle::withOpacity(SettingsStyle::secondaryColor(palette()), 0.22);
+    const QColor faint = Palette::withOpacity(Palette::secondaryColor(palette()), 0.22);
     const double amount = std::clamp(progress(), 0.0, 1.0);
     qreal x = 0;
     const qreal top = (height() - dotHeight) / 2;
@@ -77,10 +76,10 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
         const qreal width = dotWidth(index);
         const qreal to = m_index == index ? 1 : 0;
         const qreal from = m_previous == index ? 1 : 0;
-        const QColor color = OnboardingPalette::mix(
-                faint, OnboardingPalette::accent(), from + (to - from) * amount);
+        const QColor color
+                = Palette::mix(faint, Palette::onboardingAccent(), from + (to - from) * amount);
         const QRectF dot(x, top, width, dotHeight);
-        painter.fillPath(SettingsShape::continuousRoundedRect(dot, dotHeight / 2), color);
+        painter.fillPath(ContinuousShape::continuousRoundedRect(dot, dotHeight / 2), color);
         x += width + spacing;
     }
 }

@@ -1,11 +1,10 @@
 #include "OnboardingReadyPage.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Onboarding/SpringMotion.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Onboarding/OnboardingInstruction.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
 
@@ -52,11 +51,10 @@ protected:
         for (int ring = rings; ring >= 1; --ring) {
             const qreal grow = 14.0 * ring / rings;
             painter.setPen(Qt::NoPen);
-            painter.setBrush(
-                    OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.28 / rings));
+            painter.setBrush(Palette::withOpacity(Palette::onboardingAccent(), 0.28 / rings));
             painter.drawEllipse(circle.translated(0, 6).adjusted(-grow, -grow, grow, grow));
         }
-        painter.setBrush(OnboardingPalette::gradient(circle));
+        painter.setBrush(Palette::onboardingGradient(circle));
         painter.drawEllipse(circle);
         SymbolImages::paint(
                 painter, QRectF(-15.5, -15.5, 31, 31), QStringLiteral("checkmark"), Qt::white);
@@ -84,7 +82,7 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
 {
     setObjectName(QStringLiteral("onboardingReadyPage"));
     m_name->setObjectName(QStringLiteral("readyConfigurationName"));
-    m_name->setColorOverride(OnboardingPalette::deepAccent());
+    m_name->setColorOverride(Palette::onboardingDeepAccent());
     m_entranceFrames.setInterval(1000 / 60);
     connect(&m_entranceFrames, &QTimer::timeout, this, [this] {
         m_badge->update();

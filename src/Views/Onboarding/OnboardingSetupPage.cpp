@@ -1,19 +1,19 @@
 #include "OnboardingSetupPage.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
 #include "Views/Form/ConfigurationIconTile.h"
-#include "Views/Form/DynamicColor.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/FormMenu.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Onboarding/OnboardingStyle.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -83,9 +83,9 @@ protected:
         fill.setAlphaF(0.09f);
         QColor border = systemOrange();
         border.setAlphaF(0.22f);
-        painter.fillPath(SettingsShape::continuousRoundedRect(box, 11), fill);
+        painter.fillPath(ContinuousShape::continuousRoundedRect(box, 11), fill);
         painter.setPen(QPen(border, 1));
-        painter.drawPath(SettingsShape::insideStrokePath(box, 11, 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(box, 11, 1));
     }
 };
 
@@ -164,7 +164,7 @@ QWidget *OnboardingSetupPage::header()
             OnboardingStyle::title3Font(),
             OnboardingStyle::Tone::secondary,
             false);
-    m_loading = new SettingsBusyIndicator;
+    m_loading = new BusyIndicator;
     m_loading->setObjectName(QStringLiteral("setupLoading"));
     m_loading->setToolTip(QStringLiteral("Quillstem is asking Xcode for project details."));
 
@@ -220,7 +220,7 @@ QWidget *OnboardingSetupPage::projectCard()
                                      Qt::ElideRight);
     m_containerName->setObjectName(QStringLiteral("setupContainerName"));
     m_containerPath = new ElidedText(
-            QString(), FormStyle::monospacedFont(10), ElidedText::Tone::secondary, Qt::ElideMiddle);
+            QString(), KitStyle::monospacedFont(10), ElidedText::Tone::secondary, Qt::ElideMiddle);
     m_containerPath->setObjectName(QStringLiteral("setupContainerPath"));
     QPushButton *change = button(QStringLiteral("setupChangeProject"), QStringLiteral("Change…"));
     connect(change, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseProject);
@@ -359,11 +359,10 @@ QWidget *OnboardingSetupPage::trustNote()
     auto *layout = new QHBoxLayout(note);
     layout->setContentsMargins(3, 0, 3, 0);
     layout->setSpacing(8);
-    layout->addWidget(new SymbolMark(QStringLiteral("lock.shield"),
-                                     13,
-                                     SettingsStyle::secondaryColor(palette())),
-                      0,
-                      Qt::AlignTop);
+    layout->addWidget(
+            new SymbolMark(QStringLiteral("lock.shield"), 13, Palette::secondaryColor(palette())),
+            0,
+            Qt::AlignTop);
     layout->addWidget(OnboardingStyle::paragraph(
                               QStringLiteral("Nothing is built during setup. Quillstem asks you to "
                                              "trust the project before its first interactive run "

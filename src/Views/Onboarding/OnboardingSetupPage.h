@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SettingsBusyIndicator;
+class BusyIndicator;
 
 // The walkthrough's form for the first saved configuration: the project, then its name, scheme,
 // destination and build configuration, the Xcode to build with, and a note on project trust. It
@@ -39,7 +39,7 @@ private:
 
     ConfigurationEditorModel *m_model;
 
-    SettingsBusyIndicator *m_loading = nullptr;
+    BusyIndicator *m_loading = nullptr;
     QWidget *m_chooseProjectRow = nullptr;
     QWidget *m_containerRow = nullptr;
     ConfigurationIconTile *m_containerTile = nullptr;

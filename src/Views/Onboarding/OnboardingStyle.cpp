@@ -1,43 +1,47 @@
 #include "OnboardingStyle.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace OnboardingStyle {
 
 QFont titleFont(int pixelSize)
 {
-    return SettingsStyle::systemFont(pixelSize, QFont::Bold);
+    return KitStyle::systemFont(pixelSize, QFont::Bold);
 }
 
 QFont title3Font(QFont::Weight weight)
 {
-    return SettingsStyle::systemFont(15, weight);
+    return KitStyle::systemFont(15, weight);
 }
 
 QFont headlineFont()
 {
-    return SettingsStyle::systemFont(13, QFont::DemiBold);
+    return KitStyle::systemFont(13, QFont::DemiBold);
 }
 
 QFont subheadlineFont(QFont::Weight weight)
 {
-    return SettingsStyle::systemFont(11, weight);
+    return KitStyle::systemFont(11, weight);
 }
 
 QFont captionFont(QFont::Weight weight)
 {
-    return FormStyle::captionFont(weight);
+    return KitStyle::captionFont(weight);
 }
 
 QColor materialColor(const QPalette &palette, bool thick)
@@ -53,11 +57,10 @@ void paintCard(QPainter &painter, const QRectF &rect, qreal radius, qreal border
     const QPalette &palette = QApplication::palette();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(SettingsShape::continuousRoundedRect(rect, radius), materialColor(palette));
-    painter.setPen(QPen(
-            SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette), borderOpacity), 1));
+    painter.fillPath(ContinuousShape::continuousRoundedRect(rect, radius), materialColor(palette));
+    painter.setPen(QPen(Palette::withOpacity(Palette::primaryColor(palette), borderOpacity), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(SettingsShape::insideStrokePath(rect, radius, 1));
+    painter.drawPath(ContinuousShape::insideStrokePath(rect, radius, 1));
     painter.restore();
 }
 
@@ -65,13 +68,13 @@ QColor toneColor(const QPalette &palette, Tone tone)
 {
     switch (tone) {
     case Tone::primary:
-        return SettingsStyle::primaryColor(palette);
+        return Palette::primaryColor(palette);
     case Tone::secondary:
-        return SettingsStyle::secondaryColor(palette);
+        return Palette::secondaryColor(palette);
     case Tone::tertiary:
-        return FormStyle::tertiaryColor(palette);
+        return Palette::tertiaryColor(palette);
     }
-    return SettingsStyle::primaryColor(palette);
+    return Palette::primaryColor(palette);
 }
 
 QLabel *paragraph(const QString &text, const QFont &font, Tone tone, bool centred, int maximumWidth)
@@ -125,7 +128,7 @@ void addCentred(QVBoxLayout *column, QWidget *part)
 
 void makeProminent(QPushButton *button)
 {
-    const QColor accent = FormStyle::accentColor(button->palette());
+    const QColor accent = Palette::accentColor(button->palette());
     button->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                            " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
@@ -133,7 +136,7 @@ void makeProminent(QPushButton *button)
                            " QPushButton:disabled { background: %3; color: %4; }")
                     .arg(accent.name(),
                          accent.darker(115).name(),
-                         SettingsStyle::withOpacity(accent, 0.35).name(QColor::HexArgb),
+                         Palette::withOpacity(accent, 0.35).name(QColor::HexArgb),
                          QColor(255, 255, 255, 200).name(QColor::HexArgb)));
 }
 
@@ -142,6 +145,25 @@ void setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage image(QSize(int(std::ceil(rect.width() * ratio)), int(std::ceil(rect.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const QRectF local(QPointF(0, 0), rect.size());
+    {
+        QPainter mask(&image);
+        SymbolImages::paint(mask, local, symbolName, Qt::white);
+        mask.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        mask.fillRect(local, Palette::onboardingGradient(local));
+    }
+    painter.drawImage(rect, image);
 }
 
 } // namespace OnboardingStyle

@@ -14,7 +14,7 @@ class QPushButton;
 class QRectF;
 
 // The text styles and translucent surfaces the walkthrough's pages are set in, beyond the
-// settings kit's type scale. Sizes are pixels, as everywhere in our windows.
+// widget kit's type scale. Sizes are pixels, as everywhere in our windows.
 namespace OnboardingStyle {
 
 // The large bold titles; the desktop has no rounded face, so the system face stands in.
@@ -56,5 +56,9 @@ void makeProminent(QPushButton *button);
 
 // Recolours a label's text.
 void setTextColor(QLabel *label, const QColor &color);
+
+// A symbol painted with the walkthrough's gradient, centred in `rect` at the largest size that
+// fits.
+void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName);
 
 } // namespace OnboardingStyle

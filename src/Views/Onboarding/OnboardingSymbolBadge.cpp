@@ -1,7 +1,8 @@
 #include "OnboardingSymbolBadge.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "Views/Onboarding/OnboardingPalette.h"
+#include "Look/Palette.h"
+#include "Views/Onboarding/OnboardingStyle.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QPainter>
 
@@ -24,17 +25,17 @@ void OnboardingSymbolBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(0, 0, m_metrics.side, m_metrics.side);
-    const QColor fill
-            = OnboardingPalette::withOpacity(OnboardingPalette::accent(), m_metrics.fillOpacity);
+    const QColor fill = Palette::withOpacity(Palette::onboardingAccent(), m_metrics.fillOpacity);
     if (m_metrics.shape == Shape::circle) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(badge);
     } else {
-        painter.fillPath(SettingsShape::continuousRoundedRect(badge, m_metrics.cornerRadius), fill);
+        painter.fillPath(ContinuousShape::continuousRoundedRect(badge, m_metrics.cornerRadius),
+                         fill);
     }
     const qreal symbol = m_metrics.symbolSize;
-    OnboardingPalette::paintGradientSymbol(
+    OnboardingStyle::paintGradientSymbol(
             painter,
             QRectF(badge.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
             m_symbolName);

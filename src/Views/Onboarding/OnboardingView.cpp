@@ -1,6 +1,6 @@
 #include "OnboardingView.h"
 
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingFlowModel.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
@@ -82,7 +82,7 @@ OnboardingView::OnboardingView(OnboardingFlowModel *flowModel,
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette line = divider->palette();
-    line.setColor(QPalette::Window, SettingsStyle::separatorColor(palette()));
+    line.setColor(QPalette::Window, Palette::separatorColor(palette()));
     divider->setPalette(line);
 
     auto *layout = new QVBoxLayout(this);
@@ -116,7 +116,7 @@ QWidget *OnboardingView::footer()
     m_skip = footerButton(QStringLiteral("onboardingSkip"), QStringLiteral("Skip for Now"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
-    m_skip->setStyleSheet(linkStyle(SettingsStyle::secondaryColor(palette())));
+    m_skip->setStyleSheet(linkStyle(Palette::secondaryColor(palette())));
     connect(m_skip, &QPushButton::clicked, this, &OnboardingView::skip);
     m_primary = footerButton(QStringLiteral("onboardingPrimary"), QString());
     OnboardingStyle::makeProminent(m_primary);

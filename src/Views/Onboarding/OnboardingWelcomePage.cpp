@@ -1,8 +1,8 @@
 #include "OnboardingWelcomePage.h"
 
+#include "Look/Palette.h"
 #include "Views/Onboarding/AnimatedQuillstemIcon.h"
 #include "Views/Onboarding/OnboardingFeatureTile.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemIconRippleField.h"
 
@@ -37,7 +37,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
     QFont eyebrowFont = eyebrow->font();
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     eyebrow->setFont(eyebrowFont);
-    OnboardingStyle::setTextColor(eyebrow, OnboardingPalette::deepAccent());
+    OnboardingStyle::setTextColor(eyebrow, Palette::onboardingDeepAccent());
     eyebrow->setObjectName(QStringLiteral("welcomeEyebrow"));
     eyebrow->setWordWrap(false);
     QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Build. Launch. Keep coding."),

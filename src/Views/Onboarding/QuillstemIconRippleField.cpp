@@ -1,8 +1,8 @@
 #include "QuillstemIconRippleField.h"
 
+#include "Look/Palette.h"
 #include "ViewModels/Onboarding/RippleRing.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 
 #include <QPainter>
 
@@ -42,16 +42,15 @@ void QuillstemIconRippleField::paintEvent(QPaintEvent *)
     if (m_clock->reducesMotion()) {
         const qreal diameter = RippleRing::stillDiameter(m_iconSize);
         // The whole drawing is scaled, the stroke included.
-        painter.setPen(QPen(OnboardingPalette::withOpacity(OnboardingPalette::accent(),
-                                                           RippleRing::stillStrokeOpacity),
-                            RippleRing::strokeWidth * RippleRing::stillScale));
+        painter.setPen(QPen(
+                Palette::withOpacity(Palette::onboardingAccent(), RippleRing::stillStrokeOpacity),
+                RippleRing::strokeWidth * RippleRing::stillScale));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(center, diameter / 2, diameter / 2);
         return;
     }
-    const QPen pen(
-            OnboardingPalette::withOpacity(OnboardingPalette::accent(), RippleRing::strokeOpacity),
-            RippleRing::strokeWidth);
+    const QPen pen(Palette::withOpacity(Palette::onboardingAccent(), RippleRing::strokeOpacity),
+                   RippleRing::strokeWidth);
     for (const RippleRing &ring : RippleRing::at(m_clock->elapsedSeconds(), m_iconSize)) {
         painter.setOpacity(ring.layerOpacity);
         painter.setPen(pen);

@@ -1,12 +1,12 @@
 #include "QuillstemMenuBarPreview.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
-#include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ public:
     {
         setObjectName(QStringLiteral("menuBarMock"));
         setFixedHeight(QuillstemMenuBarPreview::barHeight);
-        SettingsStyle::setShadow(this, QColor(0, 0, 0, 31), 12, QPointF(0, 6));
+        KitStyle::setShadow(this, QColor(0, 0, 0, 31), 12, QPointF(0, 6));
     }
 
 protected:
@@ -37,11 +37,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bar(rect());
-        painter.fillPath(SettingsShape::continuousRoundedRect(bar, 11),
+        painter.fillPath(ContinuousShape::continuousRoundedRect(bar, 11),
                          OnboardingStyle::materialColor(palette(), true));
-        const QColor primary = SettingsStyle::primaryColor(palette());
-        painter.setPen(QPen(SettingsStyle::withOpacity(primary, 0.12), 1));
-        painter.drawPath(SettingsShape::insideStrokePath(bar, 11, 1));
+        const QColor primary = Palette::primaryColor(palette());
+        painter.setPen(QPen(Palette::withOpacity(primary, 0.12), 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(bar, 11, 1));
 
         const qreal middle = bar.height() / 2;
         qreal x = QuillstemMenuBarPreview::trailingPadding;
@@ -53,7 +53,7 @@ protected:
                  x,
                  QStringLiteral("File"),
                  QFont::Normal,
-                 SettingsStyle::secondaryColor(palette()));
+                 Palette::secondaryColor(palette()));
 
         // From the trailing edge: the play icon's frame, then battery and wifi before it.
         const qreal playRight = bar.width() - QuillstemMenuBarPreview::trailingPadding;
@@ -67,19 +67,16 @@ protected:
         SymbolImages::paint(painter, wifi, QStringLiteral("wifi"), primary);
 
         const qreal highlight = m_highlight();
-        const QPainterPath frame = SettingsShape::continuousRoundedRect(play, 6);
-        painter.fillPath(
-                frame,
-                OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.2 * highlight));
-        painter.setPen(QPen(
-                OnboardingPalette::withOpacity(OnboardingPalette::accent(), 0.55 * highlight), 1));
-        painter.drawPath(SettingsShape::insideStrokePath(play, 6, 1));
+        const QPainterPath frame = ContinuousShape::continuousRoundedRect(play, 6);
+        painter.fillPath(frame, Palette::withOpacity(Palette::onboardingAccent(), 0.2 * highlight));
+        painter.setPen(
+                QPen(Palette::withOpacity(Palette::onboardingAccent(), 0.55 * highlight), 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(play, 6, 1));
         const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
-        SymbolImages::paint(
-                painter,
-                glyph,
-                QStringLiteral("play.fill"),
-                OnboardingPalette::mix(primary, OnboardingPalette::deepAccent(), highlight));
+        SymbolImages::paint(painter,
+                            glyph,
+                            QStringLiteral("play.fill"),
+                            Palette::mix(primary, Palette::onboardingDeepAccent(), highlight));
     }
 
 private:
@@ -89,7 +86,7 @@ private:
                    QFont::Weight weight,
                    const QColor &color)
     {
-        const QFont font = SettingsStyle::systemFont(13, weight);
+        const QFont font = KitStyle::systemFont(13, weight);
         const qreal width = QFontMetricsF(font).horizontalAdvance(text);
         painter.setFont(font);
         painter.setPen(color);
@@ -119,7 +116,7 @@ protected:
         SymbolImages::paint(painter,
                             QRectF(width() / 2.0 - 6, 2, 12, 12),
                             QStringLiteral("arrow.up"),
-                            OnboardingPalette::deepAccent());
+                            Palette::onboardingDeepAccent());
     }
 };
 

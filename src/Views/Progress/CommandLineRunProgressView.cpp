@@ -2,12 +2,12 @@
 
 #include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/SymbolLabel.h"
 #include "Views/Progress/RunProgressHairline.h"
 #include "Views/Progress/RunProgressHeader.h"
 #include "Views/Progress/RunProgressTimeline.h"
 #include "Views/Progress/RunStageStrip.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QVBoxLayout>
 
@@ -25,7 +25,7 @@ CommandLineRunProgressView::CommandLineRunProgressView(RunProgressViewModel *mod
     , m_label(new SymbolLabel(QStringLiteral("terminal"),
                               labelSymbolSize,
                               QStringLiteral("Command Line"),
-                              FormStyle::captionFont(QFont::Medium)))
+                              KitStyle::captionFont(QFont::Medium)))
     , m_strip(new RunStageStrip(model, m_label, RunStageStrip::Metrics{14, 14, 8}))
     , m_header(new RunProgressHeader(model, log, nullptr))
     , m_hairline(new RunProgressHairline(model, QStringLiteral("Command-line run progress")))

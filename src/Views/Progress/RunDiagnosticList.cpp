@@ -1,10 +1,10 @@
 #include "RunDiagnosticList.h"
 
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunDiagnosticRowDelegate.h"
 #include "Views/Progress/RunProgressLogField.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QLabel>
 #include <QListView>
@@ -49,12 +49,12 @@ RunDiagnosticList::RunDiagnosticList(OpenAction openDiagnosticAction, QWidget *p
 
     m_empty->setObjectName(QStringLiteral("diagnosticsEmpty"));
     m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setFont(FormStyle::captionFont());
+    m_empty->setFont(KitStyle::captionFont());
     m_empty->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_empty->setContentsMargins(
             emptyTextPadding, emptyTextPadding, emptyTextPadding, emptyTextPadding);
     QPalette secondary = m_empty->palette();
-    secondary.setColor(QPalette::WindowText, SettingsStyle::secondaryColor(secondary));
+    secondary.setColor(QPalette::WindowText, Palette::secondaryColor(secondary));
     m_empty->setPalette(secondary);
 
     m_stack->addWidget(m_rows);

@@ -1,9 +1,9 @@
 #include "RunDiagnosticRowDelegate.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
-#include "Views/Form/FormStyle.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,12 +12,12 @@ namespace {
 
 QFont messageFont()
 {
-    return FormStyle::captionFont(QFont::Medium);
+    return KitStyle::captionFont(QFont::Medium);
 }
 
 QFont locationFont()
 {
-    return FormStyle::monospacedFont(10.5);
+    return KitStyle::monospacedFont(10.5);
 }
 
 int textWidth(const QStyleOptionViewItem &option)
@@ -57,7 +57,7 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
     const QRect row = option.rect;
     if (index.row() > 0)
         painter->fillRect(QRect(row.left(), row.top(), row.width(), 1),
-                          SettingsStyle::separatorColor(option.palette));
+                          Palette::separatorColor(option.palette));
 
     const bool isError = index.data(RunDiagnosticListModel::IsErrorRole).toBool();
     const QRectF icon(row.left() + horizontalPadding,
@@ -68,7 +68,7 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
                         icon,
                         isError ? QStringLiteral("circle.fill")
                                 : QStringLiteral("exclamationmark.triangle.fill"),
-                        isError ? FormStyle::systemRed() : FormStyle::systemYellow());
+                        isError ? Palette::systemRed() : Palette::systemYellow());
 
     const int left = row.left() + horizontalPadding + iconSize + spacing;
     const int width = textWidth(option);
@@ -76,14 +76,14 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
     const QRect messageRect(QPoint(left, row.top() + verticalPadding),
                             messageBounds(message, width).size());
     painter->setFont(messageFont());
-    painter->setPen(SettingsStyle::primaryColor(option.palette));
+    painter->setPen(Palette::primaryColor(option.palette));
     painter->drawText(QRect(messageRect.topLeft(), QSize(width, messageRect.height())),
                       Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeading | Qt::AlignTop,
                       message);
     const QVariant location = index.data(RunDiagnosticListModel::LocationRole);
     if (location.isValid()) {
         painter->setFont(locationFont());
-        painter->setPen(SettingsStyle::secondaryColor(option.palette));
+        painter->setPen(Palette::secondaryColor(option.palette));
         const QRect locationRect(left,
                                  messageRect.bottom() + 1 + textSpacing,
                                  width,

@@ -3,9 +3,9 @@
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunProgressLogField.h"
 #include "Views/Progress/RunTextField.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QVBoxLayout>
 
@@ -15,7 +15,7 @@ RunFailureDetails::RunFailureDetails(RunProgressViewModel *model, QWidget *paren
     , m_text(new RunTextField)
 {
     auto *title = new ElidedText(QStringLiteral("Show Full Error"),
-                                 FormStyle::captionFont(),
+                                 KitStyle::captionFont(),
                                  ElidedText::Tone::secondary,
                                  Qt::ElideNone);
     title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);

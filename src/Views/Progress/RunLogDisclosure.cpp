@@ -1,14 +1,16 @@
 #include "RunLogDisclosure.h"
 
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "WidgetKit/CardDivider.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 #include "ViewModels/Progress/BuildDiagnosticCounts.h"
 #include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressText.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 #include "Views/Progress/RunDiagnosticList.h"
 #include "Views/Progress/RunLogFilterSegment.h"
 #include "Views/Progress/RunLogSummaryView.h"
@@ -33,7 +35,7 @@ QPushButton *smallButton(const QString &title, const QString &name)
 {
     auto *button = new QPushButton(title);
     button->setObjectName(name);
-    button->setFont(SettingsStyle::systemFont(11));
+    button->setFont(KitStyle::systemFont(11));
     button->setAutoDefault(false);
     return button;
 }
@@ -52,18 +54,18 @@ RunLogDisclosure::RunLogDisclosure(RunProgressViewModel *model,
     , m_showsWarnings(showsWarnings)
     , m_revealAction(std::move(revealLogAction))
     , m_summary(new RunLogSummaryView)
-    , m_divider(new SettingsCardDivider(0))
+    , m_divider(new CardDivider(0))
     , m_section(new QWidget)
     , m_filterBar(new QWidget)
     , m_tail(new RunLogTail)
     , m_list(new RunDiagnosticList(std::move(openDiagnosticAction)))
     , m_caption(new ElidedText(
-              QString(), FormStyle::captionFont(), ElidedText::Tone::tertiary, Qt::ElideRight))
+              QString(), KitStyle::captionFont(), ElidedText::Tone::tertiary, Qt::ElideRight))
     , m_copy(smallButton(QStringLiteral("Copy"), QStringLiteral("copyLogButton")))
     , m_reveal(smallButton(QStringLiteral("Reveal in Finder"), QStringLiteral("revealLogButton")))
 {
     auto *title = new ElidedText(QStringLiteral("Build Log"),
-                                 SettingsStyle::systemFont(12, QFont::Medium),
+                                 KitStyle::systemFont(12, QFont::Medium),
                                  ElidedText::Tone::primary,
                                  Qt::ElideNone);
     title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);

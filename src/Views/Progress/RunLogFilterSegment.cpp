@@ -1,8 +1,8 @@
 #include "RunLogFilterSegment.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,23 +30,23 @@ QColor RunLogFilterSegment::tint() const
 {
     switch (m_filter) {
     case RunLogFilter::all:
-        return FormStyle::accentColor(palette());
+        return Palette::accentColor(palette());
     case RunLogFilter::warnings:
-        return FormStyle::systemYellow();
+        return Palette::systemYellow();
     case RunLogFilter::errors:
-        return FormStyle::systemRed();
+        return Palette::systemRed();
     }
-    return FormStyle::accentColor(palette());
+    return Palette::accentColor(palette());
 }
 
 QFont RunLogFilterSegment::titleFont() const
 {
-    return FormStyle::captionFont(m_selected ? QFont::Medium : QFont::Normal);
+    return KitStyle::captionFont(m_selected ? QFont::Medium : QFont::Normal);
 }
 
 QSize RunLogFilterSegment::sizeHint() const
 {
-    const QFontMetrics metrics(FormStyle::captionFont(QFont::Medium));
+    const QFontMetrics metrics(KitStyle::captionFont(QFont::Medium));
     return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
             metrics.height() + 2 * verticalPadding};
 }
@@ -57,12 +57,12 @@ void RunLogFilterSegment::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = tint();
     if (m_selected) {
-        painter.fillPath(SettingsShape::continuousRoundedRect(rect(), cornerRadius),
-                         SettingsStyle::withOpacity(colour, 0.2));
-        painter.setPen(QPen(SettingsStyle::withOpacity(colour, 0.4), 1));
-        painter.drawPath(SettingsShape::insideStrokePath(rect(), cornerRadius, 1));
+        painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), cornerRadius),
+                         Palette::withOpacity(colour, 0.2));
+        painter.setPen(QPen(Palette::withOpacity(colour, 0.4), 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, 1));
     }
     painter.setFont(titleFont());
-    painter.setPen(m_selected ? colour : SettingsStyle::secondaryColor(palette()));
+    painter.setPen(m_selected ? colour : Palette::secondaryColor(palette()));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

@@ -1,10 +1,11 @@
 #include "RunLogSummaryView.h"
 
+#include "Look/Palette.h"
 #include "ViewModels/Progress/BuildDiagnosticCounts.h"
 #include "ViewModels/Progress/RunProgressText.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Form/SymbolLabel.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QHBoxLayout>
 
@@ -17,9 +18,9 @@ constexpr qreal badgeSymbolSize = 8;
 RunLogSummaryView::RunLogSummaryView(QWidget *parent)
     : QWidget(parent)
     , m_badge(new SymbolLabel(
-              QStringLiteral("circle.fill"), badgeSymbolSize, QString(), FormStyle::captionFont()))
+              QStringLiteral("circle.fill"), badgeSymbolSize, QString(), KitStyle::captionFont()))
     , m_lines(new ElidedText(
-              QString(), FormStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideNone))
+              QString(), KitStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideNone))
 {
     m_badge->setObjectName(QStringLiteral("logSummaryBadge"));
     m_lines->setObjectName(QStringLiteral("logSummaryLines"));
@@ -47,12 +48,12 @@ void RunLogSummaryView::set(qint64 lineCount,
         m_badge->set(QStringLiteral("circle.fill"),
                      RunProgressText::countedNoun(errorCount(visibleDiagnostics),
                                                   QStringLiteral("error")));
-        m_badge->setTint(FormStyle::systemRed());
+        m_badge->setTint(Palette::systemRed());
     } else {
         m_badge->set(QStringLiteral("exclamationmark.triangle.fill"),
                      RunProgressText::countedNoun(warningCount(visibleDiagnostics),
                                                   QStringLiteral("warning")));
-        m_badge->setTint(FormStyle::systemYellow());
+        m_badge->setTint(Palette::systemYellow());
     }
     m_lines->setText(QStringLiteral("· ") + lines);
 }

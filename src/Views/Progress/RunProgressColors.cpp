@@ -1,7 +1,7 @@
 #include "RunProgressColors.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/DynamicColor.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 
 namespace RunProgressColors {
 
@@ -30,7 +30,7 @@ const DynamicColor &hairlineTrack()
 
 QColor expandedSectionTint(const QPalette &palette)
 {
-    return SettingsStyle::withOpacity(SettingsStyle::primaryColor(palette), 0.03);
+    return Palette::withOpacity(Palette::primaryColor(palette), 0.03);
 }
 
 } // namespace RunProgressColors

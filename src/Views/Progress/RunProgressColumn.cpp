@@ -1,6 +1,6 @@
 #include "RunProgressColumn.h"
 
-#include "Views/Form/DynamicColor.h"
+#include "Look/DynamicColor.h"
 #include "Views/Progress/RunProgressColors.h"
 
 #include <QEvent>

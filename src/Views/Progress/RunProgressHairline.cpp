@@ -1,9 +1,9 @@
 #include "RunProgressHairline.h"
 
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 #include "ViewModels/Progress/RunProgressText.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
-#include "Views/Form/DynamicColor.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunProgressColors.h"
 
 #include <QLinearGradient>
@@ -58,11 +58,11 @@ QColor RunProgressHairline::tint() const
 {
     switch (m_model->activity().kind()) {
     case RunnerActivity::Kind::failed:
-        return FormStyle::systemRed();
+        return Palette::systemRed();
     case RunnerActivity::Kind::running:
-        return FormStyle::systemGreen();
+        return Palette::systemGreen();
     default:
-        return FormStyle::accentColor(palette());
+        return Palette::accentColor(palette());
     }
 }
 

@@ -1,12 +1,14 @@
 #include "RunProgressHeader.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
 #include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 #include "Views/Progress/RunProgressStatusGlyph.h"
 
 #include <QHBoxLayout>
@@ -30,13 +32,13 @@ RunProgressHeader::RunProgressHeader(RunProgressViewModel *model,
     , m_tile(new ConfigurationIconTile(model->destinationSymbolName(), tileSize, true))
     , m_glyph(new RunProgressStatusGlyph(model))
     , m_title(new ElidedText(QString(),
-                             SettingsStyle::systemFont(13, QFont::DemiBold),
+                             KitStyle::systemFont(13, QFont::DemiBold),
                              ElidedText::Tone::primary,
                              Qt::ElideRight))
     , m_detail(new ElidedText(
-              QString(), FormStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
+              QString(), KitStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
     , m_failureDetail(
-              new SettingsText(QString(), FormStyle::captionFont(), SettingsText::Tone::secondary))
+              new TextBlock(QString(), KitStyle::captionFont(), TextBlock::Tone::secondary))
 {
     m_tile->setObjectName(QStringLiteral("destinationTile"));
     m_glyph->setObjectName(QStringLiteral("statusGlyph"));

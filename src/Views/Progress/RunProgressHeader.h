@@ -8,7 +8,7 @@ class ElidedText;
 class RunProgressLog;
 class RunProgressStatusGlyph;
 class RunProgressViewModel;
-class SettingsText;
+class TextBlock;
 
 // The header of a progress panel: the destination's tile, the status glyph with the headline,
 // one detail line under it, and the caller's buttons at the trailing edge. The detail line is
@@ -47,5 +47,5 @@ private:
     RunProgressStatusGlyph *m_glyph;
     ElidedText *m_title;
     ElidedText *m_detail;
-    SettingsText *m_failureDetail;
+    TextBlock *m_failureDetail;
 };

@@ -1,9 +1,9 @@
 #include "RunProgressLogField.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/DynamicColor.h"
+#include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 #include "Views/Progress/RunProgressColors.h"
+#include "WidgetKit/ContinuousShape.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -23,8 +23,8 @@ void RunProgressLogField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(SettingsShape::continuousRoundedRect(rect(), cornerRadius),
+    painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), cornerRadius),
                      RunProgressColors::logField().resolved(palette()));
-    painter.setPen(QPen(SettingsStyle::separatorColor(palette()), 1));
-    painter.drawPath(SettingsShape::insideStrokePath(rect(), cornerRadius, 1));
+    painter.setPen(QPen(Palette::separatorColor(palette()), 1));
+    painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, 1));
 }

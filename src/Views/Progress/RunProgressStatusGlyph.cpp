@@ -1,16 +1,16 @@
 #include "RunProgressStatusGlyph.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
-#include "Views/Form/FormStyle.h"
+#include "WidgetKit/BusyIndicator.h"
 
 #include <QPainter>
 
 RunProgressStatusGlyph::RunProgressStatusGlyph(RunProgressViewModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_spinner(new SettingsBusyIndicator(this))
+    , m_spinner(new BusyIndicator(this))
 {
     setFixedSize(side, side);
     m_spinner->setObjectName(QStringLiteral("runProgressSpinner"));
@@ -51,5 +51,5 @@ void RunProgressStatusGlyph::paintEvent(QPaintEvent *)
                         rect(),
                         failed ? QStringLiteral("xmark.circle.fill")
                                : QStringLiteral("checkmark.circle.fill"),
-                        failed ? FormStyle::systemRed() : FormStyle::systemGreen());
+                        failed ? Palette::systemRed() : Palette::systemGreen());
 }

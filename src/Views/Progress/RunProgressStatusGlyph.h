@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class RunProgressViewModel;
-class SettingsBusyIndicator;
+class BusyIndicator;
 
 // The glyph before a progress panel's headline: a spinner while the run is on its way, a green
 // check mark once the app runs, a red cross after a failure.
@@ -29,6 +29,6 @@ protected:
 
 private:
     RunProgressViewModel *m_model;
-    SettingsBusyIndicator *m_spinner;
+    BusyIndicator *m_spinner;
     Glyph m_glyph = Glyph::spinner;
 };

@@ -1,7 +1,7 @@
 #include "RunStageDot.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,29 +38,21 @@ RunStageDot::Look RunStageDot::look() const
     const QPalette &colors = palette();
     switch (m_state) {
     case RunStageState::pending:
-        return {SettingsStyle::withOpacity(SettingsStyle::secondaryColor(colors), 0.45),
+        return {Palette::withOpacity(Palette::secondaryColor(colors), 0.45),
                 Qt::transparent,
-                FormStyle::tertiaryColor(colors),
+                Palette::tertiaryColor(colors),
                 false,
                 0.75};
     case RunStageState::active: {
-        const QColor accent = FormStyle::accentColor(colors);
-        return {accent,
-                SettingsStyle::withOpacity(accent, 0.9),
-                SettingsStyle::primaryColor(colors),
-                true,
-                1};
+        const QColor accent = Palette::accentColor(colors);
+        return {accent, Palette::withOpacity(accent, 0.9), Palette::primaryColor(colors), true, 1};
     }
     case RunStageState::done:
-        return {FormStyle::systemGreen(),
-                Qt::transparent,
-                FormStyle::tertiaryColor(colors),
-                false,
-                1};
+        return {Palette::systemGreen(), Qt::transparent, Palette::tertiaryColor(colors), false, 1};
     case RunStageState::failed:
-        return {FormStyle::systemRed(),
-                SettingsStyle::withOpacity(FormStyle::systemRed(), 0.9),
-                SettingsStyle::primaryColor(colors),
+        return {Palette::systemRed(),
+                Palette::withOpacity(Palette::systemRed(), 0.9),
+                Palette::primaryColor(colors),
                 true,
                 1};
     }
@@ -70,7 +62,7 @@ RunStageDot::Look RunStageDot::look() const
 QSize RunStageDot::sizeHint() const
 {
     // Measured at the medium weight, so the strip does not shift when a stage becomes active.
-    const QFontMetricsF metrics(SettingsStyle::systemFont(10, QFont::Medium));
+    const QFontMetricsF metrics(KitStyle::systemFont(10, QFont::Medium));
     const qreal width = glowRoom + dotSize + spacing + metrics.horizontalAdvance(m_title);
     return {int(std::ceil(width)),
             int(std::ceil(std::max(metrics.height(), dotSize + 2 * glowRadius)))};
@@ -94,7 +86,7 @@ void RunStageDot::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(drawn.fill);
     painter.drawEllipse(centre, dotSize / 2, dotSize / 2);
-    painter.setFont(SettingsStyle::systemFont(10, drawn.isMedium ? QFont::Medium : QFont::Normal));
+    painter.setFont(KitStyle::systemFont(10, drawn.isMedium ? QFont::Medium : QFont::Normal));
     painter.setPen(drawn.text);
     const QRectF text(glowRoom + dotSize + spacing, 0, width(), height());
     painter.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, m_title);

@@ -2,8 +2,8 @@
 
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/ElidedText.h"
-#include "Views/Form/FormStyle.h"
 #include "Views/Progress/RunStageDot.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QHBoxLayout>
 
@@ -14,7 +14,7 @@ RunStageStrip::RunStageStrip(RunProgressViewModel *model,
     : QWidget(parent)
     , m_model(model)
     , m_elapsed(new ElidedText(
-              QString(), FormStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideNone))
+              QString(), KitStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideNone))
 {
     setFixedHeight(stripHeight);
     m_elapsed->setObjectName(QStringLiteral("elapsedTime"));

@@ -1,7 +1,7 @@
 #include "RunTextField.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Form/FormStyle.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QTextDocument>
 
@@ -12,14 +12,14 @@ RunTextField::RunTextField(QWidget *parent)
     setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
-    setFont(FormStyle::monospacedFont(10.5));
+    setFont(KitStyle::monospacedFont(10.5));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, SettingsStyle::secondaryColor(colours));
+    colours.setColor(QPalette::Text, Palette::secondaryColor(colours));
     setPalette(colours);
     document()->setDocumentMargin(0);
     setViewportMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);

@@ -9,12 +9,12 @@ KeyboardShortcutRecorderRow::KeyboardShortcutRecorderRow(const QString &symbol,
                                                          const KeyboardShortcutName &name,
                                                          KeyboardShortcutSettings *settings,
                                                          QWidget *parent)
-    : SettingsRow(symbol,
-                  iconColors,
-                  title,
-                  subtitle,
-                  new KeyboardShortcutRecorder(settings, name),
-                  parent)
+    : CardRow(symbol,
+              iconColors,
+              title,
+              subtitle,
+              new KeyboardShortcutRecorder(settings, name),
+              parent)
 { }
 
 KeyboardShortcutRecorder *KeyboardShortcutRecorderRow::recorder() const

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "SettingsUI/SettingsRow.h"
+#include "WidgetKit/CardRow.h"
 
 struct KeyboardShortcutName;
 class KeyboardShortcutRecorder;
 class KeyboardShortcutSettings;
 
 // A settings row whose control records one global shortcut.
-class KeyboardShortcutRecorderRow : public SettingsRow
+class KeyboardShortcutRecorderRow : public CardRow
 {
     Q_OBJECT
 

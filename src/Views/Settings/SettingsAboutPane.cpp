@@ -1,22 +1,22 @@
 #include "SettingsAboutPane.h"
 
+#include "Look/Palette.h"
 #include "Models/SupportEmailDraft.h"
 #include "Models/ThirdPartyAcknowledgment.h"
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsNoticeCard.h"
-#include "SettingsUI/SettingsPaneScaffold.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
-#include "SettingsUI/SettingsText.h"
-#include "SettingsUI/SettingsToggleRow.h"
 #include "ViewModels/Settings/SettingsAboutTexts.h"
 #include "ViewModels/Settings/UpdateSettingsModel.h"
 #include "Views/Settings/SettingsDimEffect.h"
 #include "Views/Settings/SettingsSection.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/PaneScaffold.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleRow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -31,7 +31,7 @@ QPushButton *linkButton(const QString &title,
                         const QUrl &url,
                         const QString &objectName)
 {
-    auto *button = new QPushButton(SettingsSymbolResolver::icon(symbol), title);
+    auto *button = new QPushButton(SymbolResolver::icon(symbol), title);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -41,16 +41,16 @@ QPushButton *linkButton(const QString &title,
     return button;
 }
 
-QLabel *centredText(const QString &text, const QFont &font, SettingsText::Tone tone)
+QLabel *centredText(const QString &text, const QFont &font, TextBlock::Tone tone)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     label->setFont(font);
-    if (tone == SettingsText::Tone::secondary) {
+    if (tone == TextBlock::Tone::secondary) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, SettingsStyle::secondaryColor(palette));
+        palette.setColor(QPalette::WindowText, Palette::secondaryColor(palette));
         label->setPalette(palette);
     }
     return label;
@@ -76,9 +76,9 @@ SettingsAboutPane::SettingsAboutPane(const SettingsWindowModels &models, QWidget
                 m_models.updateSettings,
                 &UpdateSettingsModel::checkForUpdates);
     }
-    m_footer = new SettingsStatusFooter(QString(), false, m_checkButton);
+    m_footer = new StatusFooter(QString(), false, m_checkButton);
     m_footer->setObjectName(QStringLiteral("aboutFooter"));
-    auto *scaffold = new SettingsPaneScaffold(
+    auto *scaffold = new PaneScaffold(
             QStringLiteral("About"),
             QStringLiteral(
                     "Learn about Quillstem, software updates, support, and open-source software."),
@@ -120,23 +120,21 @@ QWidget *SettingsAboutPane::identityBlock()
     icon->setPixmap(QApplication::windowIcon().pixmap(88, 88));
     icon->setFixedSize(88, 88);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = centredText(
-            name, SettingsStyle::systemFont(24, QFont::Bold), SettingsText::Tone::primary);
+    auto *title
+            = centredText(name, KitStyle::systemFont(24, QFont::Bold), TextBlock::Tone::primary);
     title->setObjectName(QStringLiteral("applicationName"));
     layout->addWidget(title);
     layout->addWidget(centredText(
             QStringLiteral(
                     "Learn about Quillstem, software updates, support, and open-source software."),
-            SettingsStyle::subheadlineFont(),
-            SettingsText::Tone::secondary));
-    auto *versionText
-            = centredText(version, SettingsStyle::systemFont(10), SettingsText::Tone::secondary);
+            KitStyle::subheadlineFont(),
+            TextBlock::Tone::secondary));
+    auto *versionText = centredText(version, KitStyle::systemFont(10), TextBlock::Tone::secondary);
     versionText->setObjectName(QStringLiteral("versionText"));
     versionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(versionText);
     if (const std::optional<QString> copyright = SettingsAboutTexts::copyright(info)) {
-        auto *text = centredText(
-                *copyright, SettingsStyle::caption2Font(), SettingsText::Tone::secondary);
+        auto *text = centredText(*copyright, KitStyle::caption2Font(), TextBlock::Tone::secondary);
         text->setObjectName(QStringLiteral("copyrightText"));
         text->setWordWrap(false);
         layout->addWidget(text);
@@ -149,31 +147,31 @@ QWidget *SettingsAboutPane::updatesSection()
     UpdateSettingsModel *updates = m_models.updateSettings;
     QWidget *content = nullptr;
     if (updates->isAvailable()) {
-        m_checksRow = new SettingsToggleRow(QStringLiteral("arrow.triangle.2.circlepath"),
-                                            {SystemColors::blue, SystemColors::cyan},
-                                            QStringLiteral("Check for updates automatically"),
-                                            QString(),
-                                            false);
+        m_checksRow = new ToggleRow(QStringLiteral("arrow.triangle.2.circlepath"),
+                                    {Palette::systemBlue(), Palette::systemCyan()},
+                                    QStringLiteral("Check for updates automatically"),
+                                    QString(),
+                                    false);
         m_checksRow->setObjectName(QStringLiteral("automaticChecksRow"));
         connect(m_checksRow,
-                &SettingsToggleRow::toggledByUser,
+                &ToggleRow::toggledByUser,
                 updates,
                 &UpdateSettingsModel::setAutomaticallyChecksForUpdates);
-        m_downloadsRow = new SettingsToggleRow(QStringLiteral("arrow.down.circle.fill"),
-                                               {SystemColors::purple, SystemColors::indigo},
-                                               QStringLiteral("Download updates in the background"),
-                                               QString(),
-                                               false);
+        m_downloadsRow = new ToggleRow(QStringLiteral("arrow.down.circle.fill"),
+                                       {Palette::systemPurple(), Palette::systemIndigo()},
+                                       QStringLiteral("Download updates in the background"),
+                                       QString(),
+                                       false);
         m_downloadsRow->setObjectName(QStringLiteral("backgroundDownloadsRow"));
-        connect(m_downloadsRow, &SettingsToggleRow::toggledByUser, this, [this](bool value) {
+        connect(m_downloadsRow, &ToggleRow::toggledByUser, this, [this](bool value) {
             m_models.updateSettings->setAutomaticallyDownloadsUpdates(value);
             showUpdateSettings(); // a refused change springs back
         });
-        content = new SettingsCard({m_checksRow, new SettingsCardDivider(52), m_downloadsRow});
+        content = new Card({m_checksRow, new CardDivider(52), m_downloadsRow});
     } else {
-        content = new SettingsNoticeCard(
+        content = new NoticeCard(
                 QStringLiteral("exclamationmark.triangle.fill"),
-                SystemColors::orange,
+                Palette::systemOrange(),
                 QStringLiteral("Updates unavailable"),
                 QStringLiteral("This build's update feed or public key is missing or invalid, so "
                                "Quillstem cannot check for new versions."));
@@ -193,41 +191,39 @@ QWidget *SettingsAboutPane::supportSection()
                                    *mailto,
                                    QStringLiteral("emailSupportLink"));
     } else {
-        auto *address = new SettingsText(SupportEmailDraft::supportAddress,
-                                         SettingsStyle::bodyFont(),
-                                         SettingsText::Tone::secondary);
+        auto *address = new TextBlock(SupportEmailDraft::supportAddress,
+                                      KitStyle::bodyFont(),
+                                      TextBlock::Tone::secondary);
         address->setObjectName(QStringLiteral("supportAddress"));
         address->setSelectable(true);
         emailTrailing = address;
     }
     return SettingsSection::make(
             QStringLiteral("Website & Support"),
-            new SettingsCard(
-                    {new SettingsRow(
-                             QStringLiteral("safari.fill"),
-                             {SystemColors::blue, SystemColors::cyan},
-                             QStringLiteral("Quillstem Website"),
-                             QStringLiteral("Learn more about Quillstem in your default browser."),
-                             linkButton(QStringLiteral("Visit Website"),
-                                        QStringLiteral("arrow.up.right.square"),
-                                        websiteURL,
-                                        QStringLiteral("websiteLink"))),
-                     new SettingsCardDivider(52),
-                     new SettingsRow(QStringLiteral("envelope.fill"),
-                                     {SystemColors::teal, SystemColors::blue},
-                                     QStringLiteral("Email Support"),
-                                     QStringLiteral("Open a prefilled draft with basic app and "
-                                                    "system information. Nothing is sent "
-                                                    "automatically."),
-                                     emailTrailing)}),
+            new Card({new CardRow(
+                              QStringLiteral("safari.fill"),
+                              {Palette::systemBlue(), Palette::systemCyan()},
+                              QStringLiteral("Quillstem Website"),
+                              QStringLiteral("Learn more about Quillstem in your default browser."),
+                              linkButton(QStringLiteral("Visit Website"),
+                                         QStringLiteral("arrow.up.right.square"),
+                                         websiteURL,
+                                         QStringLiteral("websiteLink"))),
+                      new CardDivider(52),
+                      new CardRow(QStringLiteral("envelope.fill"),
+                                  {Palette::systemTeal(), Palette::systemBlue()},
+                                  QStringLiteral("Email Support"),
+                                  QStringLiteral("Open a prefilled draft with basic app and "
+                                                 "system information. Nothing is sent "
+                                                 "automatically."),
+                                  emailTrailing)}),
             QStringLiteral("supportSection"));
 }
 
 QWidget *SettingsAboutPane::gettingStartedSection()
 {
-    auto *replay = new QPushButton(
-            SettingsSymbolResolver::icon(QStringLiteral("arrow.counterclockwise")),
-            QStringLiteral("Replay Onboarding…"));
+    auto *replay = new QPushButton(SymbolResolver::icon(QStringLiteral("arrow.counterclockwise")),
+                                   QStringLiteral("Replay Onboarding…"));
     replay->setObjectName(QStringLiteral("replayOnboardingButton"));
     replay->setToolTip(
             QStringLiteral("Start the Quillstem onboarding again from the welcome screen."));
@@ -237,9 +233,9 @@ QWidget *SettingsAboutPane::gettingStartedSection()
     });
     return SettingsSection::make(
             QStringLiteral("Getting Started"),
-            new SettingsCard({new SettingsRow(
+            new Card({new CardRow(
                     QStringLiteral("sparkles"),
-                    {SystemColors::purple, SystemColors::indigo},
+                    {Palette::systemPurple(), Palette::systemIndigo()},
                     QStringLiteral("Welcome Tour"),
                     QStringLiteral("Replay the welcome tour and guided project setup without "
                                    "changing saved configurations."),
@@ -253,7 +249,7 @@ QWidget *SettingsAboutPane::acknowledgmentsSection()
     const QList<ThirdPartyAcknowledgment> &all = ThirdPartyAcknowledgment::all();
     for (const ThirdPartyAcknowledgment &acknowledgment : all) {
         if (acknowledgment.name != all.first().name)
-            rows.append(new SettingsCardDivider(52));
+            rows.append(new CardDivider(52));
         QPushButton *link = linkButton(QStringLiteral("Project"),
                                        QStringLiteral("arrow.up.right.square"),
                                        acknowledgment.projectURL,
@@ -261,14 +257,14 @@ QWidget *SettingsAboutPane::acknowledgmentsSection()
         link->setToolTip(QStringLiteral("Visit the ") + acknowledgment.name
                          + QStringLiteral(" project."));
         // None of the libraries we credit has a badge of its own.
-        rows.append(new SettingsRow(QStringLiteral("shippingbox.fill"),
-                                    {SystemColors::white(0.6), SystemColors::blue},
-                                    acknowledgment.name,
-                                    SettingsAboutTexts::acknowledgmentSubtitle(acknowledgment),
-                                    link));
+        rows.append(new CardRow(QStringLiteral("shippingbox.fill"),
+                                {Palette::white(0.6), Palette::systemBlue()},
+                                acknowledgment.name,
+                                SettingsAboutTexts::acknowledgmentSubtitle(acknowledgment),
+                                link));
     }
     return SettingsSection::make(QStringLiteral("Acknowledgments"),
-                                 new SettingsCard(rows),
+                                 new Card(rows),
                                  QStringLiteral("acknowledgmentsSection"));
 }
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class QPushButton;
-class SettingsNoticeCard;
-class SettingsStatusFooter;
-class SettingsToggleRow;
+class NoticeCard;
+class StatusFooter;
+class ToggleRow;
 
 // Who this copy is, its software updates, the website and support e-mail, replaying onboarding
 // and the libraries it is made of.
@@ -30,8 +30,8 @@ private:
     void showUpdateSettings();
 
     SettingsWindowModels m_models;
-    SettingsToggleRow *m_checksRow = nullptr;
-    SettingsToggleRow *m_downloadsRow = nullptr;
+    ToggleRow *m_checksRow = nullptr;
+    ToggleRow *m_downloadsRow = nullptr;
     QPushButton *m_checkButton = nullptr;
-    SettingsStatusFooter *m_footer = nullptr;
+    StatusFooter *m_footer = nullptr;
 };

@@ -1,15 +1,15 @@
 #include "SettingsAgentSkillItemBlock.h"
 
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsCardMessage.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsSubRow.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
 #include "ViewModels/Settings/SettingsAgentSkillTexts.h"
 #include "Views/Form/StatusPill.h"
 #include "Views/Settings/SettingsLookStyle.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardMessage.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,20 +26,20 @@ constexpr qreal blockInset = 14;
 SettingsAgentSkillItemBlock::SettingsAgentSkillItemBlock(QUuid id, QWidget *parent)
     : QWidget(parent)
     , m_id(id)
-    , m_topDivider(new SettingsCardDivider(blockInset))
-    , m_pill(new StatusPill(QString(), SystemColors::orange))
-    , m_stateMessageDivider(new SettingsCardDivider(rowInset))
-    , m_stateMessage(new SettingsCardMessage(QString(), SystemColors::blue, QString()))
-    , m_errorDivider(new SettingsCardDivider(rowInset))
-    , m_error(new SettingsCardMessage(QString(), SystemColors::red, QString()))
-    , m_busy(new SettingsBusyIndicator)
+    , m_topDivider(new CardDivider(blockInset))
+    , m_pill(new StatusPill(QString(), Palette::systemOrange()))
+    , m_stateMessageDivider(new CardDivider(rowInset))
+    , m_stateMessage(new CardMessage(QString(), Palette::systemBlue(), QString()))
+    , m_errorDivider(new CardDivider(rowInset))
+    , m_error(new CardMessage(QString(), Palette::systemRed(), QString()))
+    , m_busy(new BusyIndicator)
     , m_remove(new QPushButton(QStringLiteral("Remove…")))
     , m_stateButton(new QPushButton)
 {
     setObjectName(QStringLiteral("skillItem-") + id.toString(QUuid::WithoutBraces));
     m_topDivider->setObjectName(QStringLiteral("skillItemDivider"));
     m_pill->setObjectName(QStringLiteral("skillItemPill"));
-    m_row = new SettingsRow(QString(), {}, QString(), QString(), m_pill);
+    m_row = new CardRow(QString(), {}, QString(), QString(), m_pill);
     m_row->setObjectName(QStringLiteral("skillItemRow"));
     m_row->titleText()->setSelectable(true);
     m_row->subtitleText()->setSelectable(true);
@@ -61,7 +61,7 @@ SettingsAgentSkillItemBlock::SettingsAgentSkillItemBlock(QUuid id, QWidget *pare
     buttonLayout->addWidget(m_busy);
     buttonLayout->addWidget(m_remove);
     buttonLayout->addWidget(m_stateButton);
-    m_actionRow = new SettingsSubRow(QString(), rowInset, buttons);
+    m_actionRow = new CardSubRow(QString(), rowInset, buttons);
     m_actionRow->setObjectName(QStringLiteral("skillActionRow"));
 
     auto *layout = new QVBoxLayout(this);
@@ -73,7 +73,7 @@ SettingsAgentSkillItemBlock::SettingsAgentSkillItemBlock(QUuid id, QWidget *pare
                           static_cast<QWidget *>(m_stateMessage),
                           static_cast<QWidget *>(m_errorDivider),
                           static_cast<QWidget *>(m_error),
-                          static_cast<QWidget *>(new SettingsCardDivider(rowInset)),
+                          static_cast<QWidget *>(new CardDivider(rowInset)),
                           static_cast<QWidget *>(m_actionRow)})
         layout->addWidget(part);
 }

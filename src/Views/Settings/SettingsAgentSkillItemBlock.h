@@ -6,11 +6,11 @@
 #include <QWidget>
 
 class QPushButton;
-class SettingsBusyIndicator;
-class SettingsCardDivider;
-class SettingsCardMessage;
-class SettingsRow;
-class SettingsSubRow;
+class BusyIndicator;
+class CardDivider;
+class CardMessage;
+class CardRow;
+class CardSubRow;
 class StatusPill;
 
 // The rows of one tracked skill location inside the Agent Skill card: the location with its
@@ -35,15 +35,15 @@ Q_SIGNALS:
 
 private:
     QUuid m_id;
-    SettingsCardDivider *m_topDivider;
-    SettingsRow *m_row;
+    CardDivider *m_topDivider;
+    CardRow *m_row;
     StatusPill *m_pill;
-    SettingsCardDivider *m_stateMessageDivider;
-    SettingsCardMessage *m_stateMessage;
-    SettingsCardDivider *m_errorDivider;
-    SettingsCardMessage *m_error;
-    SettingsSubRow *m_actionRow;
-    SettingsBusyIndicator *m_busy;
+    CardDivider *m_stateMessageDivider;
+    CardMessage *m_stateMessage;
+    CardDivider *m_errorDivider;
+    CardMessage *m_error;
+    CardSubRow *m_actionRow;
+    BusyIndicator *m_busy;
     QPushButton *m_remove;
     QPushButton *m_stateButton;
 };

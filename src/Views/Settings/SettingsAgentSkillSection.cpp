@@ -1,10 +1,6 @@
 #include "SettingsAgentSkillSection.h"
 
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsCardMessage.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsSubRow.h"
+#include "Look/Palette.h"
 #include "ViewModels/Settings/AgentSkillSettingsModel.h"
 #include "ViewModels/Settings/SettingsAgentSkillTexts.h"
 #include "Views/Form/StatusPill.h"
@@ -12,7 +8,11 @@
 #include "Views/Settings/SettingsLookStyle.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsTask.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardMessage.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/CardSubRow.h"
 
 #include <QPushButton>
 #include <QSet>
@@ -36,19 +36,19 @@ SettingsAgentSkillSection::SettingsAgentSkillSection(AgentSkillSettingsModel *se
     , m_settings(settings)
     , m_confirm(std::move(confirm))
     , m_choose(std::move(choose))
-    , m_emptyPill(new StatusPill(QString(), SystemColors::orange))
-    , m_listMessageDivider(new SettingsCardDivider(rowInset))
-    , m_listMessage(new SettingsCardMessage(QString(), SystemColors::red, QString()))
-    , m_addDivider(new SettingsCardDivider(rowInset))
+    , m_emptyPill(new StatusPill(QString(), Palette::systemOrange()))
+    , m_listMessageDivider(new CardDivider(rowInset))
+    , m_listMessage(new CardMessage(QString(), Palette::systemRed(), QString()))
+    , m_addDivider(new CardDivider(rowInset))
     , m_addButton(new QPushButton)
 {
     setObjectName(QStringLiteral("agentSkillSection"));
     m_emptyPill->setObjectName(QStringLiteral("skillEmptyPill"));
-    m_emptyRow = new SettingsRow(QStringLiteral("bolt.horizontal.circle.fill"),
-                                 {SystemColors::cyan, SystemColors::blue},
-                                 QStringLiteral("Quillstem CLI Expertise"),
-                                 QStringLiteral("No installation locations are being managed."),
-                                 m_emptyPill);
+    m_emptyRow = new CardRow(QStringLiteral("bolt.horizontal.circle.fill"),
+                             {Palette::systemCyan(), Palette::systemBlue()},
+                             QStringLiteral("Quillstem CLI Expertise"),
+                             QStringLiteral("No installation locations are being managed."),
+                             m_emptyPill);
     m_emptyRow->setObjectName(QStringLiteral("skillEmptyRow"));
     m_listMessage->setObjectName(QStringLiteral("skillListMessage"));
     m_addButton->setObjectName(QStringLiteral("addSkillButton"));
@@ -58,12 +58,11 @@ SettingsAgentSkillSection::SettingsAgentSkillSection(AgentSkillSettingsModel *se
             this,
             &SettingsAgentSkillSection::chooseDestination,
             Qt::QueuedConnection);
-    m_addRow = new SettingsSubRow(
-            QStringLiteral("Choose ChatGPT, Claude, or another skills folder."),
-            rowInset,
-            m_addButton);
+    m_addRow = new CardSubRow(QStringLiteral("Choose ChatGPT, Claude, or another skills folder."),
+                              rowInset,
+                              m_addButton);
     m_addRow->setObjectName(QStringLiteral("skillAddRow"));
-    m_card = new SettingsCard;
+    m_card = new Card;
     m_card->setObjectName(QStringLiteral("agentSkillCard"));
 
     auto *layout = new QVBoxLayout(this);

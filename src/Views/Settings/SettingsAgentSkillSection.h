@@ -17,10 +17,10 @@
 class AgentSkillSettingsModel;
 class QPushButton;
 class SettingsAgentSkillItemBlock;
-class SettingsCard;
-class SettingsCardDivider;
-class SettingsCardMessage;
-class SettingsRow;
+class Card;
+class CardDivider;
+class CardMessage;
+class CardRow;
 class StatusPill;
 
 // The Agent Skill section of the Agents pane: every tracked location of the agent skill with its
@@ -57,13 +57,13 @@ private:
     QPointer<AgentSkillSettingsModel> m_settings;
     SettingsConfirmation::Ask m_confirm;
     SettingsChoice::Ask m_choose;
-    SettingsCard *m_card;
-    SettingsRow *m_emptyRow;
+    Card *m_card;
+    CardRow *m_emptyRow;
     StatusPill *m_emptyPill;
     QHash<QUuid, SettingsAgentSkillItemBlock *> m_blocks;
-    SettingsCardDivider *m_listMessageDivider;
-    SettingsCardMessage *m_listMessage;
-    SettingsCardDivider *m_addDivider;
+    CardDivider *m_listMessageDivider;
+    CardMessage *m_listMessage;
+    CardDivider *m_addDivider;
     QWidget *m_addRow;
     QPushButton *m_addButton;
 };

@@ -1,13 +1,7 @@
 #include "SettingsAgentsPane.h"
 
+#include "Look/Palette.h"
 #include "Services/QuillstemPreferences.h"
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsNoticeCard.h"
-#include "SettingsUI/SettingsPaneScaffold.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsText.h"
-#include "SettingsUI/SettingsToggleRow.h"
 #include "ViewModels/Settings/AgentSkillSettingsModel.h"
 #include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 #include "ViewModels/Settings/SettingsAgentsTexts.h"
@@ -15,7 +9,13 @@
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "Views/Settings/SettingsLauncherSection.h"
 #include "Views/Settings/SettingsSection.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/PaneScaffold.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleRow.h"
 
 #include <QVBoxLayout>
 
@@ -24,17 +24,17 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
     , m_models(models)
 {
     setObjectName(QStringLiteral("settingsAgentsPane"));
-    m_trustNotice = new SettingsNoticeCard(
+    m_trustNotice = new NoticeCard(
             QStringLiteral("exclamationmark.shield.fill"),
-            SystemColors::orange,
+            Palette::systemOrange(),
             QStringLiteral("Command line runs skip the trust prompt"),
             QStringLiteral("Agent runs proceed for trusted and untrusted projects alike. Only give "
                            "agents configurations whose code you are willing to execute."));
     m_trustNotice->setObjectName(QStringLiteral("trustNotice"));
-    auto *footer = new SettingsStatusFooter(
+    auto *footer = new StatusFooter(
             QStringLiteral("Command-line and agent settings are stored on this Mac."), false);
     footer->setObjectName(QStringLiteral("agentsFooter"));
-    auto *scaffold = new SettingsPaneScaffold(
+    auto *scaffold = new PaneScaffold(
             QStringLiteral("Agents"),
             QStringLiteral("Allow command-line control and manage Quillstem’s helper and agent "
                            "skill installations."),
@@ -61,18 +61,18 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
 
 QWidget *SettingsAgentsPane::controlCard()
 {
-    m_controlRow = new SettingsToggleRow(QStringLiteral("network.badge.shield.half.filled"),
-                                         {SystemColors::blue, SystemColors::cyan},
-                                         QStringLiteral("Allow agent and command-line control"),
-                                         QString(),
-                                         false);
+    m_controlRow = new ToggleRow(QStringLiteral("network.badge.shield.half.filled"),
+                                 {Palette::systemBlue(), Palette::systemCyan()},
+                                 QStringLiteral("Allow agent and command-line control"),
+                                 QString(),
+                                 false);
     m_controlRow->setObjectName(QStringLiteral("controlRow"));
     // The preferences publish first and write only a changed value.
     connect(m_controlRow,
-            &SettingsToggleRow::toggledByUser,
+            &ToggleRow::toggledByUser,
             m_models.preferences,
             &QuillstemPreferences::setAllowsCommandLineControl);
-    auto *card = new SettingsCard({m_controlRow});
+    auto *card = new Card({m_controlRow});
     card->setObjectName(QStringLiteral("controlCard"));
     return card;
 }
@@ -81,9 +81,9 @@ QWidget *SettingsAgentsPane::usageSection()
 {
     auto *copy = new SettingsCopyCommandButton(m_models.sleep);
     copy->setObjectName(QStringLiteral("copyCommandButton"));
-    auto *row = new SettingsRow(
+    auto *row = new CardRow(
             QStringLiteral("chevron.left.forwardslash.chevron.right"),
-            {SystemColors::green, SystemColors::teal},
+            {Palette::systemGreen(), Palette::systemTeal()},
             SettingsCopyCommandButton::command(),
             QStringLiteral("Show every command available to terminals and authorized agents."),
             copy);
@@ -91,7 +91,7 @@ QWidget *SettingsAgentsPane::usageSection()
     row->titleText()->setSelectable(true);
     row->subtitleText()->setSelectable(true);
     return SettingsSection::make(
-            QStringLiteral("Usage"), new SettingsCard({row}), QStringLiteral("usageSection"));
+            QStringLiteral("Usage"), new Card({row}), QStringLiteral("usageSection"));
 }
 
 void SettingsAgentsPane::showEvent(QShowEvent *event)

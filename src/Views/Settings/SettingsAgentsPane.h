@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-class SettingsNoticeCard;
-class SettingsToggleRow;
+class NoticeCard;
+class ToggleRow;
 
 // The Agents pane: whether the command-line tool and agents may control Quillstem, the managed
 // launcher, the help command to copy and the agent skill installations. It holds no setting of
@@ -27,6 +27,6 @@ private:
     void showControl();
 
     SettingsWindowModels m_models;
-    SettingsToggleRow *m_controlRow = nullptr;
-    SettingsNoticeCard *m_trustNotice = nullptr;
+    ToggleRow *m_controlRow = nullptr;
+    NoticeCard *m_trustNotice = nullptr;
 };

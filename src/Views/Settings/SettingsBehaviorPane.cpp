@@ -1,23 +1,23 @@
 #include "SettingsBehaviorPane.h"
 
+#include "Look/Palette.h"
 #include "Services/QuillstemPreferences.h"
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsNoticeCard.h"
-#include "SettingsUI/SettingsPaneScaffold.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSubRow.h"
-#include "SettingsUI/SettingsText.h"
-#include "SettingsUI/SettingsToggleRow.h"
 #include "ViewModels/Settings/FailureNotificationSettingsModel.h"
 #include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "ViewModels/Settings/SettingsBehaviorTexts.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsTask.h"
 #include "Views/Settings/SettingsWarningLine.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/PaneScaffold.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/TextBlock.h"
+#include "WidgetKit/ToggleRow.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -31,10 +31,9 @@
 
 namespace {
 
-SettingsText *trailingValue(const QString &objectName)
+TextBlock *trailingValue(const QString &objectName)
 {
-    auto *text
-            = new SettingsText(QString(), SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
+    auto *text = new TextBlock(QString(), KitStyle::bodyFont(), TextBlock::Tone::secondary);
     text->setObjectName(objectName);
     return text;
 }
@@ -46,14 +45,14 @@ SettingsBehaviorPane::SettingsBehaviorPane(const SettingsWindowModels &models, Q
     , m_models(models)
 {
     setObjectName(QStringLiteral("settingsBehaviorPane"));
-    m_historyError = new SettingsNoticeCard(QStringLiteral("exclamationmark.triangle.fill"),
-                                            SystemColors::orange,
-                                            QStringLiteral("Couldn’t update run history"),
-                                            QString());
+    m_historyError = new NoticeCard(QStringLiteral("exclamationmark.triangle.fill"),
+                                    Palette::systemOrange(),
+                                    QStringLiteral("Couldn’t update run history"),
+                                    QString());
     m_historyError->setObjectName(QStringLiteral("historyErrorNotice"));
-    m_footer = new SettingsStatusFooter(QString(), false);
+    m_footer = new StatusFooter(QString(), false);
     m_footer->setObjectName(QStringLiteral("behaviorFooter"));
-    auto *scaffold = new SettingsPaneScaffold(
+    auto *scaffold = new PaneScaffold(
             QStringLiteral("Behavior"),
             QStringLiteral("Choose how runs report progress, failures, and retained history."),
             true,
@@ -114,47 +113,46 @@ QWidget *SettingsBehaviorPane::runProgressSection()
         if (presentation)
             m_models.preferences->setRunProgressPresentation(*presentation);
     });
-    m_presentationRow = new SettingsRow(QStringLiteral("rectangle.inset.filled.and.person.filled"),
-                                        {SystemColors::purple, SystemColors::indigo},
-                                        QStringLiteral("Show run progress"),
-                                        QString(),
-                                        m_presentationPicker);
+    m_presentationRow = new CardRow(QStringLiteral("rectangle.inset.filled.and.person.filled"),
+                                    {Palette::systemPurple(), Palette::systemIndigo()},
+                                    QStringLiteral("Show run progress"),
+                                    QString(),
+                                    m_presentationPicker);
     m_presentationRow->setObjectName(QStringLiteral("presentationRow"));
-    m_warningsRow = new SettingsToggleRow(QStringLiteral("exclamationmark.triangle.fill"),
-                                          {SystemColors::yellow, SystemColors::orange},
-                                          QStringLiteral("Show build warnings"),
-                                          QString(),
-                                          false);
+    m_warningsRow = new ToggleRow(QStringLiteral("exclamationmark.triangle.fill"),
+                                  {Palette::systemYellow(), Palette::systemOrange()},
+                                  QStringLiteral("Show build warnings"),
+                                  QString(),
+                                  false);
     m_warningsRow->setObjectName(QStringLiteral("buildWarningsRow"));
     m_warningsRow->setToolTip(QStringLiteral(
             "Show warning counts and the Warnings filter in the run progress window."));
     connect(m_warningsRow,
-            &SettingsToggleRow::toggledByUser,
+            &ToggleRow::toggledByUser,
             m_models.preferences,
             &QuillstemPreferences::setShowsBuildWarningsInRunProgress);
-    return SettingsSection::make(
-            QStringLiteral("Run Progress"),
-            new SettingsCard({m_presentationRow, new SettingsCardDivider(52), m_warningsRow}),
-            QStringLiteral("runProgressSection"));
+    return SettingsSection::make(QStringLiteral("Run Progress"),
+                                 new Card({m_presentationRow, new CardDivider(52), m_warningsRow}),
+                                 QStringLiteral("runProgressSection"));
 }
 
 QWidget *SettingsBehaviorPane::notificationsSection()
 {
-    m_notificationsRow = new SettingsToggleRow(QStringLiteral("bell.badge.fill"),
-                                               {SystemColors::red, SystemColors::orange},
-                                               QStringLiteral("Notify when a run fails"),
-                                               QString(),
-                                               false);
+    m_notificationsRow = new ToggleRow(QStringLiteral("bell.badge.fill"),
+                                       {Palette::systemRed(), Palette::systemOrange()},
+                                       QStringLiteral("Notify when a run fails"),
+                                       QString(),
+                                       false);
     m_notificationsRow->setObjectName(QStringLiteral("notificationsRow"));
-    connect(m_notificationsRow, &SettingsToggleRow::toggledByUser, this, [this](bool enabled) {
+    connect(m_notificationsRow, &ToggleRow::toggledByUser, this, [this](bool enabled) {
         m_models.preferences->setFailureNotificationsEnabled(enabled);
         // Turning notifications on is what brings up the desktop's permission question.
         if (enabled)
             SettingsTask::start(m_models.notificationSettings->requestAuthorizationIfNeeded());
     });
-    m_blockedDivider = new SettingsCardDivider(52);
+    m_blockedDivider = new CardDivider(52);
     FailureNotificationSettingsModel *notifications = m_models.notificationSettings;
-    m_blockedRow = new SettingsSubRow(
+    m_blockedRow = new CardSubRow(
             std::nullopt,
             52,
             SettingsWarningLine::make(
@@ -168,10 +166,9 @@ QWidget *SettingsBehaviorPane::notificationsSection()
                             notifications->openSystemSettings();
                     }));
     m_blockedRow->setObjectName(QStringLiteral("notificationsBlockedRow"));
-    return SettingsSection::make(
-            QStringLiteral("Notifications"),
-            new SettingsCard({m_notificationsRow, m_blockedDivider, m_blockedRow}),
-            QStringLiteral("notificationsSection"));
+    return SettingsSection::make(QStringLiteral("Notifications"),
+                                 new Card({m_notificationsRow, m_blockedDivider, m_blockedRow}),
+                                 QStringLiteral("notificationsSection"));
 }
 
 QWidget *SettingsBehaviorPane::runHistorySection()
@@ -196,22 +193,21 @@ QWidget *SettingsBehaviorPane::runHistorySection()
     buttonLayout->addStretch(1);
     return SettingsSection::make(
             QStringLiteral("Run History"),
-            new SettingsCard(
-                    {new SettingsRow(QStringLiteral("clock.arrow.circlepath"),
-                                     {SystemColors::blue, SystemColors::cyan},
-                                     QStringLiteral("Retained runs"),
-                                     QStringLiteral("Quillstem keeps up to 100 operation records "
-                                                    "and their logs."),
-                                     m_recordCount),
-                     new SettingsCardDivider(52),
-                     new SettingsRow(QStringLiteral("internaldrive.fill"),
-                                     {SystemColors::teal, SystemColors::green},
-                                     QStringLiteral("Storage used"),
-                                     QStringLiteral("Local diagnostic history; saved "
-                                                    "configurations are stored separately."),
-                                     m_storageSize),
-                     new SettingsCardDivider(52),
-                     new SettingsSubRow(std::nullopt, 52, buttons)}),
+            new Card({new CardRow(QStringLiteral("clock.arrow.circlepath"),
+                                  {Palette::systemBlue(), Palette::systemCyan()},
+                                  QStringLiteral("Retained runs"),
+                                  QStringLiteral("Quillstem keeps up to 100 operation records "
+                                                 "and their logs."),
+                                  m_recordCount),
+                      new CardDivider(52),
+                      new CardRow(QStringLiteral("internaldrive.fill"),
+                                  {Palette::systemTeal(), Palette::systemGreen()},
+                                  QStringLiteral("Storage used"),
+                                  QStringLiteral("Local diagnostic history; saved "
+                                                 "configurations are stored separately."),
+                                  m_storageSize),
+                      new CardDivider(52),
+                      new CardSubRow(std::nullopt, 52, buttons)}),
             QStringLiteral("runHistorySection"));
 }
 

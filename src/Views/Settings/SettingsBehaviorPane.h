@@ -6,13 +6,13 @@
 
 class QComboBox;
 class QPushButton;
-class SettingsCardDivider;
-class SettingsNoticeCard;
-class SettingsRow;
-class SettingsStatusFooter;
-class SettingsSubRow;
-class SettingsText;
-class SettingsToggleRow;
+class CardDivider;
+class NoticeCard;
+class CardRow;
+class StatusFooter;
+class CardSubRow;
+class TextBlock;
+class ToggleRow;
 
 // When the progress windows open, whether failures notify and whether the desktop lets them,
 // and the retained run history with the ways to reveal and clear it.
@@ -37,15 +37,15 @@ private:
     void confirmHistoryClear();
 
     SettingsWindowModels m_models;
-    SettingsRow *m_presentationRow = nullptr;
+    CardRow *m_presentationRow = nullptr;
     QComboBox *m_presentationPicker = nullptr;
-    SettingsToggleRow *m_warningsRow = nullptr;
-    SettingsToggleRow *m_notificationsRow = nullptr;
-    SettingsCardDivider *m_blockedDivider = nullptr;
-    SettingsSubRow *m_blockedRow = nullptr;
-    SettingsText *m_recordCount = nullptr;
-    SettingsText *m_storageSize = nullptr;
+    ToggleRow *m_warningsRow = nullptr;
+    ToggleRow *m_notificationsRow = nullptr;
+    CardDivider *m_blockedDivider = nullptr;
+    CardSubRow *m_blockedRow = nullptr;
+    TextBlock *m_recordCount = nullptr;
+    TextBlock *m_storageSize = nullptr;
     QPushButton *m_clearButton = nullptr;
-    SettingsNoticeCard *m_historyError = nullptr;
-    SettingsStatusFooter *m_footer = nullptr;
+    NoticeCard *m_historyError = nullptr;
+    StatusFooter *m_footer = nullptr;
 };

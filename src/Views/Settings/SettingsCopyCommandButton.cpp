@@ -1,9 +1,8 @@
 #include "SettingsCopyCommandButton.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolResolver.h"
+#include "Look/Palette.h"
 #include "Views/Settings/SettingsTask.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/SymbolResolver.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,10 +43,10 @@ void SettingsCopyCommandButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color
-            = m_didCopyCommand ? SystemColors::green : SettingsStyle::secondaryColor(palette());
+            = m_didCopyCommand ? Palette::systemGreen() : Palette::secondaryColor(palette());
     const QRectF square(
             (width() - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide, symbolSide);
-    SettingsSymbolResolver::paint(painter, square, symbol(), color);
+    SymbolResolver::paint(painter, square, symbol(), color);
 }
 
 void SettingsCopyCommandButton::copyCommand()

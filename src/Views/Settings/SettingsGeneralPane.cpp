@@ -1,22 +1,22 @@
 #include "SettingsGeneralPane.h"
 
+#include "Look/Palette.h"
 #include "Models/KeyboardShortcutName.h"
 #include "Services/QuillstemPreferences.h"
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsNoticeCard.h"
-#include "SettingsUI/SettingsPaneScaffold.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsStatusFooter.h"
-#include "SettingsUI/SettingsSubRow.h"
-#include "SettingsUI/SettingsToggleRow.h"
 #include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
 #include "ViewModels/Settings/SettingsGeneralTexts.h"
 #include "Views/Settings/KeyboardShortcutRecorderRow.h"
 #include "Views/Settings/SettingsDimEffect.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsWarningLine.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/PaneScaffold.h"
+#include "WidgetKit/StatusFooter.h"
+#include "WidgetKit/ToggleRow.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -36,20 +36,20 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
     QuillstemPreferences *preferences = m_models.preferences;
     LaunchAtLoginSettingsModel *login = m_models.launchAtLoginSettings;
 
-    m_dockRow = new SettingsToggleRow(QStringLiteral("dock.rectangle"),
-                                      {SystemColors::white(0.68), SystemColors::white(0.42)},
-                                      QStringLiteral("Show Quillstem in the Dock"),
-                                      QString(),
-                                      false);
+    m_dockRow = new ToggleRow(QStringLiteral("dock.rectangle"),
+                              {Palette::white(0.68), Palette::white(0.42)},
+                              QStringLiteral("Show Quillstem in the Dock"),
+                              QString(),
+                              false);
     m_dockRow->setObjectName(QStringLiteral("dockRow"));
-    m_loginRow = new SettingsToggleRow(QStringLiteral("power"),
-                                       {SystemColors::green, SystemColors::teal},
-                                       QStringLiteral("Launch Quillstem at login"),
-                                       QString(),
-                                       false);
+    m_loginRow = new ToggleRow(QStringLiteral("power"),
+                               {Palette::systemGreen(), Palette::systemTeal()},
+                               QStringLiteral("Launch Quillstem at login"),
+                               QString(),
+                               false);
     m_loginRow->setObjectName(QStringLiteral("loginRow"));
-    m_approvalDivider = new SettingsCardDivider(52);
-    m_approvalRow = new SettingsSubRow(
+    m_approvalDivider = new CardDivider(52);
+    m_approvalRow = new CardSubRow(
             std::nullopt,
             52,
             SettingsWarningLine::make(
@@ -59,33 +59,33 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
                     QStringLiteral("openLoginItemsButton"),
                     [login] { login->openSystemSettings(); }));
     m_approvalRow->setObjectName(QStringLiteral("approvalRow"));
-    auto *presenceCard = new SettingsCard(
-            {m_dockRow, new SettingsCardDivider(52), m_loginRow, m_approvalDivider, m_approvalRow});
+    auto *presenceCard = new Card(
+            {m_dockRow, new CardDivider(52), m_loginRow, m_approvalDivider, m_approvalRow});
 
-    m_loginError = new SettingsNoticeCard(warningSymbol,
-                                          SystemColors::orange,
-                                          QStringLiteral("Couldn’t update login item"),
-                                          QString());
+    m_loginError = new NoticeCard(warningSymbol,
+                                  Palette::systemOrange(),
+                                  QStringLiteral("Couldn’t update login item"),
+                                  QString());
     m_loginError->setObjectName(QStringLiteral("loginErrorNotice"));
 
     auto *toggleRun = new KeyboardShortcutRecorderRow(
             QStringLiteral("playpause.fill"),
-            {SystemColors::green, SystemColors::teal},
+            {Palette::systemGreen(), Palette::systemTeal()},
             QStringLiteral("Start or stop the active run"),
             QStringLiteral("Works system-wide while Quillstem is open."),
             KeyboardShortcutName::toggleRun(),
             m_models.shortcuts);
     auto *showConfiguration = new KeyboardShortcutRecorderRow(
             QStringLiteral("macwindow"),
-            {SystemColors::blue, SystemColors::cyan},
+            {Palette::systemBlue(), Palette::systemCyan()},
             QStringLiteral("Show configuration window"),
             QStringLiteral("Bring the configuration editor to the front from any app."),
             KeyboardShortcutName::showConfiguration(),
             m_models.shortcuts);
-    auto *shortcuts = SettingsSection::make(
-            QStringLiteral("Keyboard Shortcuts"),
-            new SettingsCard({toggleRun, new SettingsCardDivider(52), showConfiguration}),
-            QStringLiteral("shortcutsSection"));
+    auto *shortcuts
+            = SettingsSection::make(QStringLiteral("Keyboard Shortcuts"),
+                                    new Card({toggleRun, new CardDivider(52), showConfiguration}),
+                                    QStringLiteral("shortcutsSection"));
 
     auto *reset = new QPushButton(QStringLiteral("Reset Project Trust…"));
     reset->setObjectName(QStringLiteral("resetProjectTrustButton"));
@@ -93,9 +93,9 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
     connect(reset, &QPushButton::clicked, this, &SettingsGeneralPane::confirmProjectTrustReset);
     auto *safety = SettingsSection::make(
             QStringLiteral("Safety"),
-            new SettingsCard({new SettingsRow(
+            new Card({new CardRow(
                     QStringLiteral("checkmark.shield.fill"),
-                    {SystemColors::orange, SystemColors::red},
+                    {Palette::systemOrange(), Palette::systemRed()},
                     QStringLiteral("Project Trust"),
                     QStringLiteral("Forget every project previously approved through Quillstem. "
                                    "You’ll be asked again before its next interactive build and "
@@ -103,31 +103,27 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
                     reset)}),
             QStringLiteral("safetySection"));
 
-    auto *scaffold = new SettingsPaneScaffold(
+    auto *scaffold = new PaneScaffold(
             QStringLiteral("General"),
             QStringLiteral(
                     "Control how Quillstem appears, starts, and trusts projects on this Mac."),
             true,
             540,
             {presenceCard, m_loginError, shortcuts, safety},
-            new SettingsStatusFooter(QStringLiteral("General settings are stored on this Mac."),
-                                     false));
+            new StatusFooter(QStringLiteral("General settings are stored on this Mac."), false));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
     connect(m_dockRow,
-            &SettingsToggleRow::toggledByUser,
+            &ToggleRow::toggledByUser,
             preferences,
             &QuillstemPreferences::setShowsDockIcon);
     connect(preferences,
             &QuillstemPreferences::showsDockIconChanged,
             this,
             &SettingsGeneralPane::showDockPreference);
-    connect(m_loginRow,
-            &SettingsToggleRow::toggledByUser,
-            login,
-            &LaunchAtLoginSettingsModel::setEnabled);
+    connect(m_loginRow, &ToggleRow::toggledByUser, login, &LaunchAtLoginSettingsModel::setEnabled);
     connect(login,
             &LaunchAtLoginSettingsModel::statusChanged,
             this,

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 class QPushButton;
-class SettingsCardDivider;
-class SettingsNoticeCard;
-class SettingsSubRow;
-class SettingsToggleRow;
+class CardDivider;
+class NoticeCard;
+class CardSubRow;
+class ToggleRow;
 
 // How Quillstem is present on this computer: the Dock icon, the login item, the two global
 // shortcuts, and forgetting every trusted project after a confirmation.
@@ -28,9 +28,9 @@ private:
     void confirmProjectTrustReset();
 
     SettingsWindowModels m_models;
-    SettingsToggleRow *m_dockRow;
-    SettingsToggleRow *m_loginRow;
-    SettingsCardDivider *m_approvalDivider;
-    SettingsSubRow *m_approvalRow;
-    SettingsNoticeCard *m_loginError;
+    ToggleRow *m_dockRow;
+    ToggleRow *m_loginRow;
+    CardDivider *m_approvalDivider;
+    CardSubRow *m_approvalRow;
+    NoticeCard *m_loginError;
 };

@@ -1,20 +1,20 @@
 #include "SettingsLauncherSection.h"
 
+#include "Look/Palette.h"
 #include "Services/QuillstemPreferences.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsCard.h"
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsCardMessage.h"
-#include "SettingsUI/SettingsRow.h"
-#include "SettingsUI/SettingsSubRow.h"
-#include "SettingsUI/SettingsText.h"
 #include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 #include "ViewModels/Settings/SettingsAgentsTexts.h"
 #include "Views/Form/StatusPill.h"
 #include "Views/Settings/SettingsLookStyle.h"
 #include "Views/Settings/SettingsSection.h"
 #include "Views/Settings/SettingsTask.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/Card.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardMessage.h"
+#include "WidgetKit/CardRow.h"
+#include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,28 +38,28 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
     , m_confirm(std::move(confirm))
 {
     setObjectName(QStringLiteral("commandLineToolSection"));
-    m_pill = new StatusPill(QString(), SystemColors::orange);
+    m_pill = new StatusPill(QString(), Palette::systemOrange());
     m_pill->setObjectName(QStringLiteral("launcherPill"));
-    auto *launcherRow = new SettingsRow(QStringLiteral("terminal.fill"),
-                                        {SystemColors::indigo, SystemColors::purple},
-                                        QStringLiteral("Managed Launcher"),
-                                        settings->installationURL().toLocalFile(),
-                                        m_pill);
+    auto *launcherRow = new CardRow(QStringLiteral("terminal.fill"),
+                                    {Palette::systemIndigo(), Palette::systemPurple()},
+                                    QStringLiteral("Managed Launcher"),
+                                    settings->installationURL().toLocalFile(),
+                                    m_pill);
     launcherRow->setObjectName(QStringLiteral("launcherRow"));
     launcherRow->titleText()->setSelectable(true);
     launcherRow->subtitleText()->setSelectable(true);
 
     QList<QWidget *> rows{launcherRow};
     for (int slot = 0; slot < messageSlots; ++slot) {
-        auto *divider = new SettingsCardDivider(rowInset);
-        auto *message = new SettingsCardMessage(QString(), SystemColors::red, QString());
+        auto *divider = new CardDivider(rowInset);
+        auto *message = new CardMessage(QString(), Palette::systemRed(), QString());
         message->setObjectName(QStringLiteral("launcherMessage%1").arg(slot));
         m_messageDividers.append(divider);
         m_messages.append(message);
         rows << divider << message;
     }
 
-    m_busy = new SettingsBusyIndicator;
+    m_busy = new BusyIndicator;
     m_busy->setObjectName(QStringLiteral("launcherProgress"));
     m_uninstall = new QPushButton(QStringLiteral("Uninstall"));
     m_uninstall->setObjectName(QStringLiteral("uninstallLauncherButton"));
@@ -78,15 +78,15 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
     buttonLayout->addWidget(m_busy);
     buttonLayout->addWidget(m_uninstall);
     buttonLayout->addWidget(m_mainButton);
-    m_actionRow = new SettingsSubRow(QString(), rowInset, buttons);
+    m_actionRow = new CardSubRow(QString(), rowInset, buttons);
     m_actionRow->setObjectName(QStringLiteral("launcherActionRow"));
-    rows << new SettingsCardDivider(rowInset) << m_actionRow;
+    rows << new CardDivider(rowInset) << m_actionRow;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SettingsSection::make(
             QStringLiteral("Command Line Tool"),
-            new SettingsCard(rows),
+            new Card(rows),
             QStringLiteral("commandLineToolCard"),
             QStringLiteral("Quillstem installs only a managed launcher in /usr/local/bin. It finds "
                            "the current app after moves and updates, then runs the "

@@ -9,10 +9,10 @@
 class CommandLineToolSettingsModel;
 class QPushButton;
 class QuillstemPreferences;
-class SettingsBusyIndicator;
-class SettingsCardDivider;
-class SettingsCardMessage;
-class SettingsSubRow;
+class BusyIndicator;
+class CardDivider;
+class CardMessage;
+class CardSubRow;
 class StatusPill;
 
 // The Command Line Tool section of the Agents pane: the managed launcher's state, its notes and
@@ -37,10 +37,10 @@ private:
     QPointer<QuillstemPreferences> m_preferences;
     SettingsConfirmation::Ask m_confirm;
     StatusPill *m_pill = nullptr;
-    QList<SettingsCardDivider *> m_messageDividers;
-    QList<SettingsCardMessage *> m_messages;
-    SettingsSubRow *m_actionRow = nullptr;
-    SettingsBusyIndicator *m_busy = nullptr;
+    QList<CardDivider *> m_messageDividers;
+    QList<CardMessage *> m_messages;
+    CardSubRow *m_actionRow = nullptr;
+    BusyIndicator *m_busy = nullptr;
     QPushButton *m_uninstall = nullptr;
     QPushButton *m_mainButton = nullptr;
 };

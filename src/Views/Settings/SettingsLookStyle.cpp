@@ -1,9 +1,8 @@
 #include "SettingsLookStyle.h"
 
-#include "SettingsUI/SettingsCardDivider.h"
-#include "SettingsUI/SettingsCardMessage.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "Views/Settings/SystemColors.h"
+#include "Look/Palette.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/CardMessage.h"
 
 #include <QPalette>
 #include <QPushButton>
@@ -20,27 +19,27 @@ QColor SettingsLookStyle::color(Tint tint, const QPalette &palette)
 {
     switch (tint) {
     case Tint::secondary:
-        return SettingsStyle::secondaryColor(palette);
+        return Palette::secondaryColor(palette);
     case Tint::red:
-        return SystemColors::red;
+        return Palette::systemRed();
     case Tint::orange:
-        return SystemColors::orange;
+        return Palette::systemOrange();
     case Tint::green:
-        return SystemColors::green;
+        return Palette::systemGreen();
     case Tint::teal:
-        return SystemColors::teal;
+        return Palette::systemTeal();
     case Tint::cyan:
-        return SystemColors::cyan;
+        return Palette::systemCyan();
     case Tint::blue:
-        return SystemColors::blue;
+        return Palette::systemBlue();
     case Tint::indigo:
-        return SystemColors::indigo;
+        return Palette::systemIndigo();
     case Tint::purple:
-        return SystemColors::purple;
+        return Palette::systemPurple();
     case Tint::pink:
         break;
     }
-    return SystemColors::pink;
+    return Palette::systemPink();
 }
 
 QList<QColor> SettingsLookStyle::colors(const QList<Tint> &tints, const QPalette &palette)
@@ -63,8 +62,8 @@ void SettingsLookStyle::apply(QPushButton *button, const SettingsStatusLook::But
     // disabled look; roles not set here follow the window's palette.
     QPalette palette;
     if (prominent) {
-        palette.setColor(QPalette::Active, QPalette::Button, SystemColors::blue);
-        palette.setColor(QPalette::Inactive, QPalette::Button, SystemColors::blue);
+        palette.setColor(QPalette::Active, QPalette::Button, Palette::systemBlue());
+        palette.setColor(QPalette::Inactive, QPalette::Button, Palette::systemBlue());
         palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
         palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
     }
@@ -79,13 +78,13 @@ bool SettingsLookStyle::isProminent(const QPushButton *button)
 void SettingsLookStyle::markDestructive(QPushButton *button)
 {
     QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::ButtonText, SystemColors::red);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, SystemColors::red);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Palette::systemRed());
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Palette::systemRed());
     button->setPalette(palette);
 }
 
-void SettingsLookStyle::showMessage(SettingsCardDivider *divider,
-                                    SettingsCardMessage *row,
+void SettingsLookStyle::showMessage(CardDivider *divider,
+                                    CardMessage *row,
                                     const std::optional<SettingsStatusLook::Message> &message)
 {
     if (message) {

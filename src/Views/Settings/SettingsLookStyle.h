@@ -9,8 +9,8 @@
 
 class QPalette;
 class QPushButton;
-class SettingsCardDivider;
-class SettingsCardMessage;
+class CardDivider;
+class CardMessage;
 
 // Turns what a settings look names into the desktop's colours and button styles.
 namespace SettingsLookStyle {
@@ -22,8 +22,8 @@ namespace SettingsLookStyle {
 void apply(QPushButton *button, const SettingsStatusLook::Button &look);
 [[nodiscard]] bool isProminent(const QPushButton *button);
 // Shows a card's message row with the divider above it, or hides both when there is none.
-void showMessage(SettingsCardDivider *divider,
-                 SettingsCardMessage *row,
+void showMessage(CardDivider *divider,
+                 CardMessage *row,
                  const std::optional<SettingsStatusLook::Message> &message);
 // A button that removes something the user owns reads in red.
 void markDestructive(QPushButton *button);

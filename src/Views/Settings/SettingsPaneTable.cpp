@@ -1,6 +1,6 @@
 #include "SettingsPaneTable.h"
 
-void SettingsPaneTable::set(const QString &section, SettingsSidebarItem item, Builder builder)
+void SettingsPaneTable::set(const QString &section, SidebarItem item, Builder builder)
 {
     for (Entry &entry : m_entries) {
         if (entry.item.id == item.id) {
@@ -17,12 +17,12 @@ void SettingsPaneTable::set(const QString &section, SettingsSidebarItem item, Bu
     m_entries.insert(position, Entry{section, std::move(item), std::move(builder)});
 }
 
-QList<SettingsSidebarSection> SettingsPaneTable::sidebarSections() const
+QList<SidebarSection> SettingsPaneTable::sidebarSections() const
 {
-    QList<SettingsSidebarSection> sections;
+    QList<SidebarSection> sections;
     for (const Entry &entry : m_entries) {
         if (sections.isEmpty() || sections.constLast().id != entry.section)
-            sections.append(SettingsSidebarSection{entry.section, std::nullopt, {}});
+            sections.append(SidebarSection{entry.section, std::nullopt, {}});
         sections.last().items.append(entry.item);
     }
     return sections;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsUI/SettingsSidebarSection.h"
+#include "WidgetKit/SidebarSection.h"
 #include "Views/Settings/SettingsWindowModels.h"
 
 #include <QList>
@@ -24,9 +24,9 @@ public:
 
     // Adds the pane at the end of the section of that id, which comes after the existing
     // sections when it is new; a pane of the same id is replaced where it stands.
-    void set(const QString &section, SettingsSidebarItem item, Builder builder);
+    void set(const QString &section, SidebarItem item, Builder builder);
 
-    [[nodiscard]] QList<SettingsSidebarSection> sidebarSections() const;
+    [[nodiscard]] QList<SidebarSection> sidebarSections() const;
     // The first pane's id; empty for an empty table.
     [[nodiscard]] QString firstPane() const;
     [[nodiscard]] bool contains(const QString &pane) const;
@@ -37,7 +37,7 @@ private:
     struct Entry
     {
         QString section;
-        SettingsSidebarItem item;
+        SidebarItem item;
         Builder builder;
     };
 

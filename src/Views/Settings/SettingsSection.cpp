@@ -1,8 +1,8 @@
 #include "SettingsSection.h"
 
-#include "SettingsUI/SettingsSectionLabel.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsText.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SectionLabel.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -23,11 +23,10 @@ QWidget *SettingsSection::make(const QString &title,
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new SettingsSectionLabel(title));
+    layout->addWidget(new SectionLabel(title));
     layout->addWidget(card);
     if (!caption.isEmpty()) {
-        auto *text = new SettingsText(
-                caption, SettingsStyle::caption2Font(), SettingsText::Tone::secondary);
+        auto *text = new TextBlock(caption, KitStyle::caption2Font(), TextBlock::Tone::secondary);
         text->setObjectName(objectName + QStringLiteral("Caption"));
         auto *padded = new QWidget;
         auto *paddedLayout = new QVBoxLayout(padded);

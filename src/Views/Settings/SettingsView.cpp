@@ -1,6 +1,6 @@
 #include "SettingsView.h"
 
-#include "SettingsUI/SettingsSplitView.h"
+#include "WidgetKit/SidebarSplitView.h"
 
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ SettingsView::SettingsView(SettingsWindowModels models,
     setObjectName(QStringLiteral("settingsView"));
     if (!m_panes.contains(m_selection->pane))
         m_selection->pane = m_panes.firstPane();
-    m_splitView = new SettingsSplitView(
+    m_splitView = new SidebarSplitView(
             m_panes.sidebarSections(),
             m_selection->pane,
             [this](const QString &id) { return pane(id); },
@@ -24,13 +24,13 @@ SettingsView::SettingsView(SettingsWindowModels models,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitView);
-    connect(m_splitView, &SettingsSplitView::selectionChanged, this, [this](const QString &id) {
+    connect(m_splitView, &SidebarSplitView::selectionChanged, this, [this](const QString &id) {
         if (m_panes.contains(id))
             m_selection->pane = id;
     });
 }
 
-QList<SettingsSidebarSection> SettingsView::sidebarSections() const
+QList<SidebarSection> SettingsView::sidebarSections() const
 {
     return m_panes.sidebarSections();
 }

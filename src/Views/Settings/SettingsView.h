@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class SettingsSplitView;
+class SidebarSplitView;
 
 // The settings window's content: the sidebar of the table's panes and, beside it, the selected
 // pane, made anew from the current models each time it is selected.
@@ -20,10 +20,10 @@ public:
                  SettingsPaneTable panes = SettingsPaneTable::standard(),
                  QWidget *parent = nullptr);
 
-    [[nodiscard]] QList<SettingsSidebarSection> sidebarSections() const;
+    [[nodiscard]] QList<SidebarSection> sidebarSections() const;
     // A new pane of that id (the first pane for an unknown one).
     [[nodiscard]] QWidget *pane(const QString &id) const;
-    [[nodiscard]] SettingsSplitView *splitView() const { return m_splitView; }
+    [[nodiscard]] SidebarSplitView *splitView() const { return m_splitView; }
     // Shows the pane the selection names; the window calls it each time it comes on screen.
     void showSelectedTab();
 
@@ -31,5 +31,5 @@ private:
     SettingsWindowModels m_models;
     SettingsTabSelection *m_selection;
     SettingsPaneTable m_panes;
-    SettingsSplitView *m_splitView;
+    SidebarSplitView *m_splitView;
 };

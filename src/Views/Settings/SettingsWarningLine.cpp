@@ -1,9 +1,9 @@
 #include "SettingsWarningLine.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
-#include "Views/Settings/SystemColors.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,15 +18,14 @@ QWidget *SettingsWarningLine::make(const QString &caption,
     auto *layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *text = new SettingsText(
-            caption, SettingsStyle::systemFont(10), SettingsText::Tone::secondary);
+    auto *text = new TextBlock(caption, KitStyle::systemFont(10), TextBlock::Tone::secondary);
     auto *button = new QPushButton(buttonTitle);
     button->setObjectName(buttonObjectName);
     button->setToolTip(buttonToolTip);
     QObject::connect(button, &QPushButton::clicked, content, std::move(action));
-    layout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
-                                              SystemColors::orange,
-                                              13),
+    layout->addWidget(new SymbolImageView(QStringLiteral("exclamationmark.triangle.fill"),
+                                          Palette::systemOrange(),
+                                          13),
                       0,
                       Qt::AlignVCenter);
     layout->addWidget(text, 1, Qt::AlignVCenter);

@@ -1,6 +1,6 @@
 #include "SettingsWindowController.h"
 
-#include "SettingsUI/SettingsLayout.h"
+#include "WidgetKit/PaneLayout.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -27,9 +27,9 @@ SettingsWindowController::SettingsWindowController(SettingsWindowModels models,
               std::move(models), m_selection.get(), std::move(panes)))
 {
     m_window->setWindowTitle(QStringLiteral("Quillstem Settings"));
-    m_window->setMinimumSize(int(SettingsLayout::minimumWindowWidth),
-                             int(SettingsLayout::minimumWindowHeight));
-    m_window->resize(int(SettingsLayout::windowWidth), int(SettingsLayout::windowHeight));
+    m_window->setMinimumSize(int(PaneLayout::minimumWindowWidth),
+                             int(PaneLayout::minimumWindowHeight));
+    m_window->resize(int(PaneLayout::windowWidth), int(PaneLayout::windowHeight));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setFocusPolicy(Qt::NoFocus);
     clearFocusSoon(m_window.get());

@@ -1,10 +1,11 @@
 #include "Views/Simulators/DuplicateSimulatorSheet.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,19 +33,18 @@ DuplicateSimulatorSheet::DuplicateSimulatorSheet(std::shared_ptr<SimulatorManage
     form->addRow(QStringLiteral("New Name"), m_name);
     body()->addLayout(form);
 
-    auto *warning
-            = new SettingsText(QStringLiteral("Duplicating can copy installed apps, settings, "
-                                              "and local data, and may use additional disk "
-                                              "space."),
-                               SettingsStyle::calloutFont(),
-                               SettingsText::Tone::secondary);
+    auto *warning = new TextBlock(QStringLiteral("Duplicating can copy installed apps, settings, "
+                                                 "and local data, and may use additional disk "
+                                                 "space."),
+                                  KitStyle::calloutFont(),
+                                  TextBlock::Tone::secondary);
     warning->setObjectName(QStringLiteral("duplicateSimulatorWarning"));
     auto *note = new QHBoxLayout;
     note->setContentsMargins(22, 0, 22, 12);
     note->setSpacing(6);
-    note->addWidget(new SettingsSymbolImage(QStringLiteral("internaldrive"),
-                                            SettingsStyle::secondaryColor(palette()),
-                                            14),
+    note->addWidget(new SymbolImageView(QStringLiteral("internaldrive"),
+                                        Palette::secondaryColor(palette()),
+                                        14),
                     0,
                     Qt::AlignTop);
     note->addWidget(warning, 1);

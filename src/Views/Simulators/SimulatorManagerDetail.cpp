@@ -1,15 +1,14 @@
 #include "Views/Simulators/SimulatorManagerDetail.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
 #include "Views/Form/ConfigurationIconTile.h"
-#include "Views/Form/FormStyle.h"
-#include "Views/Settings/SystemColors.h"
 #include "Views/Simulators/SimulatorStatePill.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -35,8 +34,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(SettingsShape::continuousRoundedRect(rect(), 9),
-                         SettingsStyle::withOpacity(m_tint, 0.1));
+        painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), 9),
+                         Palette::withOpacity(m_tint, 0.1));
     }
 
 private:
@@ -49,7 +48,7 @@ QFrame *divider()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, SettingsStyle::separatorColor(palette));
+    palette.setColor(QPalette::WindowText, Palette::separatorColor(palette));
     line->setPalette(palette);
     return line;
 }
@@ -81,11 +80,10 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
     column->setSpacing(spacing);
 
     m_tile = new ConfigurationIconTile(QStringLiteral("iphone"), 42, true);
-    m_name = new SettingsText(QString(), SettingsStyle::systemFont(17, QFont::DemiBold));
+    m_name = new TextBlock(QString(), KitStyle::systemFont(17, QFont::DemiBold));
     m_name->setObjectName(QStringLiteral("simulatorDetailName"));
     m_name->setMaximumLineCount(2);
-    m_subtitle
-            = new SettingsText(QString(), SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
+    m_subtitle = new TextBlock(QString(), KitStyle::bodyFont(), TextBlock::Tone::secondary);
     m_subtitle->setObjectName(QStringLiteral("simulatorDetailSubtitle"));
     m_subtitle->setMaximumLineCount(2);
     m_pill = new SimulatorStatePill;
@@ -113,17 +111,17 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
               addPropertyRow(rows, QStringLiteral("Identifier"), true)};
     column->addWidget(group);
 
-    SettingsText *inUseMessage = nullptr;
+    TextBlock *inUseMessage = nullptr;
     m_inUseNotice = notice(QStringLiteral("simulatorInUseNotice"),
                            QStringLiteral("stop.circle.fill"),
-                           SystemColors::orange,
+                           Palette::systemOrange(),
                            &inUseMessage);
     inUseMessage->setText(QStringLiteral("Quillstem is currently using this simulator. Stop that "
                                          "operation before deleting it."));
     column->addWidget(m_inUseNotice);
     m_usageNotice = notice(QStringLiteral("simulatorUsageNotice"),
                            QStringLiteral("link.circle.fill"),
-                           SystemColors::blue,
+                           Palette::systemBlue(),
                            &m_usageMessage);
     column->addWidget(m_usageNotice);
 
@@ -138,7 +136,7 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
                             QStringLiteral("Delete…"),
                             QStringLiteral("trash"));
     QPalette destructive = m_delete->palette();
-    destructive.setColor(QPalette::ButtonText, SystemColors::red);
+    destructive.setColor(QPalette::ButtonText, Palette::systemRed());
     m_delete->setPalette(destructive);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         Q_EMIT deleteRequested(m_state.device);
@@ -164,9 +162,9 @@ SimulatorManagerDetail::PropertyRow SimulatorManagerDetail::addPropertyRow(QLayo
         layout->addWidget(row.divider);
     }
     row.row = new QWidget;
-    auto *title = new SettingsText(label, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
-    row.value = new SettingsText(
-            QString(), monospaced ? FormStyle::monospacedFont(12) : SettingsStyle::calloutFont());
+    auto *title = new TextBlock(label, KitStyle::bodyFont(), TextBlock::Tone::secondary);
+    row.value = new TextBlock(QString(),
+                              monospaced ? KitStyle::monospacedFont(12) : KitStyle::calloutFont());
     row.value->setObjectName(QStringLiteral("simulatorProperty")
                              + QString(label).remove(QLatin1Char(' ')));
     row.value->setSelectable(true);
@@ -184,15 +182,15 @@ SimulatorManagerDetail::PropertyRow SimulatorManagerDetail::addPropertyRow(QLayo
 QWidget *SimulatorManagerDetail::notice(const QString &objectName,
                                         const QString &symbolName,
                                         const QColor &tint,
-                                        SettingsText **message)
+                                        TextBlock **message)
 {
     auto *panel = new NoticePanel(tint);
     panel->setObjectName(objectName);
-    *message = new SettingsText(QString(), SettingsStyle::calloutFont());
+    *message = new TextBlock(QString(), KitStyle::calloutFont());
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
-    layout->addWidget(new SettingsSymbolImage(symbolName, tint, 15), 0, Qt::AlignTop);
+    layout->addWidget(new SymbolImageView(symbolName, tint, 15), 0, Qt::AlignTop);
     layout->addWidget(*message, 1);
     return panel;
 }

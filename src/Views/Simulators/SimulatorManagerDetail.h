@@ -8,7 +8,7 @@
 
 class ConfigurationIconTile;
 class QPushButton;
-class SettingsText;
+class TextBlock;
 class SimulatorStatePill;
 
 // The selected simulator in the manager's detail column: a header with its symbol, name and
@@ -46,24 +46,24 @@ private:
     {
         QWidget *row = nullptr;
         QWidget *divider = nullptr;
-        SettingsText *value = nullptr;
+        TextBlock *value = nullptr;
     };
 
     PropertyRow addPropertyRow(QLayout *layout, const QString &label, bool monospaced);
     QWidget *notice(const QString &objectName,
                     const QString &symbolName,
                     const QColor &tint,
-                    SettingsText **message);
+                    TextBlock **message);
 
     State m_state;
     ConfigurationIconTile *m_tile;
-    SettingsText *m_name;
-    SettingsText *m_subtitle;
+    TextBlock *m_name;
+    TextBlock *m_subtitle;
     SimulatorStatePill *m_pill;
     QList<PropertyRow> m_rows;
     QWidget *m_inUseNotice;
     QWidget *m_usageNotice;
-    SettingsText *m_usageMessage = nullptr;
+    TextBlock *m_usageMessage = nullptr;
     QPushButton *m_duplicate;
     QPushButton *m_delete;
 };

@@ -1,11 +1,10 @@
 #include "Views/Simulators/SimulatorManagerSidebarRow.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
-#include "Views/Form/FormStyle.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -18,9 +17,9 @@ SimulatorManagerSidebarRow::SimulatorManagerSidebarRow(const SimulatorDevice &de
 {
     setObjectName(QStringLiteral("simulatorSidebarRow"));
     setAttribute(Qt::WA_TranslucentBackground);
-    m_icon = new SettingsSymbolImage(
+    m_icon = new SymbolImageView(
             device.isAvailable ? device.symbolName() : QStringLiteral("exclamationmark.triangle"),
-            device.isAvailable ? SettingsStyle::secondaryColor(palette()) : SystemColors::orange,
+            device.isAvailable ? Palette::secondaryColor(palette()) : Palette::systemOrange(),
             16);
     m_icon->setObjectName(QStringLiteral("simulatorSidebarIcon"));
     auto *iconColumn = new QWidget;
@@ -29,12 +28,12 @@ SimulatorManagerSidebarRow::SimulatorManagerSidebarRow(const SimulatorDevice &de
     iconLayout->setContentsMargins(0, 0, 0, 0);
     iconLayout->addWidget(m_icon, 0, Qt::AlignCenter);
 
-    m_name = new SettingsText(device.name, SettingsStyle::bodyFont());
+    m_name = new TextBlock(device.name, KitStyle::bodyFont());
     m_name->setObjectName(QStringLiteral("simulatorSidebarName"));
     m_name->setMaximumLineCount(1);
-    m_detail = new SettingsText(SimulatorManagerTexts::sidebarDetail(device),
-                                FormStyle::captionFont(),
-                                SettingsText::Tone::secondary);
+    m_detail = new TextBlock(SimulatorManagerTexts::sidebarDetail(device),
+                             KitStyle::captionFont(),
+                             TextBlock::Tone::secondary);
     m_detail->setObjectName(QStringLiteral("simulatorSidebarDetail"));
     m_detail->setMaximumLineCount(1);
     auto *texts = new QVBoxLayout;

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-class SettingsSymbolImage;
-class SettingsText;
+class SymbolImageView;
+class TextBlock;
 
 // One simulator in the manager's list: its symbol (an orange warning when unavailable), its
 // name, and its runtime with its state; an unavailable one is drawn faded.
@@ -24,7 +24,7 @@ public:
 
 private:
     SimulatorDevice m_device;
-    SettingsSymbolImage *m_icon;
-    SettingsText *m_name;
-    SettingsText *m_detail;
+    SymbolImageView *m_icon;
+    TextBlock *m_name;
+    TextBlock *m_detail;
 };

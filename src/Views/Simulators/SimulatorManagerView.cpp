@@ -1,10 +1,11 @@
 #include "Views/Simulators/SimulatorManagerView.h"
 
-#include "App/SymbolImages.h"
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/SymbolImages.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
 #include "Views/Settings/SystemColors.h"
@@ -129,11 +130,11 @@ QWidget *SimulatorManagerView::sidebar()
 
 QWidget *SimulatorManagerView::bottomBar()
 {
-    m_progress = new SettingsBusyIndicator;
+    m_progress = new BusyIndicator;
     m_progress->setObjectName(QStringLiteral("simulatorProgress"));
-    m_errorSymbol = new SettingsSymbolImage(
+    m_errorSymbol = new SymbolImageView(
             QStringLiteral("exclamationmark.triangle.fill"), SystemColors::red, 13);
-    m_statusLine = new SettingsText(QString(), SettingsStyle::subheadlineFont());
+    m_statusLine = new TextBlock(QString(), KitStyle::subheadlineFont());
     m_statusLine->setObjectName(QStringLiteral("simulatorStatusLine"));
     m_refresh = barButton(QStringLiteral("simulatorRefresh"),
                           QStringLiteral("Refresh"),
@@ -156,7 +157,7 @@ QWidget *SimulatorManagerView::bottomBar()
     bar->setMinimumHeight(50);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, SettingsStyle::windowBackgroundColor(palette));
+    palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
     bar->setPalette(palette);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(14, 8, 14, 8);
@@ -236,13 +237,13 @@ void SimulatorManagerView::refreshView()
         m_statusLine->setText(*error);
         m_statusLine->setMaximumLineCount(2);
         m_statusLine->setColorOverride(SystemColors::red);
-        m_statusLine->setTone(SettingsText::Tone::primary);
+        m_statusLine->setTone(TextBlock::Tone::primary);
     } else {
         m_statusLine->setText(
                 model.statusMessage().value_or(SimulatorManagerTexts::managedBy(xcodeName)));
         m_statusLine->setMaximumLineCount(1);
         m_statusLine->setColorOverride(std::nullopt);
-        m_statusLine->setTone(SettingsText::Tone::secondary);
+        m_statusLine->setTone(TextBlock::Tone::secondary);
     }
 
     const bool hasRuntime = !model.catalog().availableRuntimes().isEmpty();

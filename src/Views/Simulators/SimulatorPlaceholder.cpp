@@ -1,7 +1,8 @@
 #include "Views/Simulators/SimulatorPlaceholder.h"
 
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
+#include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,14 +27,13 @@ SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
                                            QWidget *parent)
     : QWidget(parent)
 {
-    auto *symbol
-            = new SettingsSymbolImage(symbolName, SettingsStyle::secondaryColor(palette()), 36);
-    m_title = centredLabel(title, SettingsStyle::systemFont(17, QFont::DemiBold));
+    auto *symbol = new SymbolImageView(symbolName, Palette::secondaryColor(palette()), 36);
+    m_title = centredLabel(title, KitStyle::systemFont(17, QFont::DemiBold));
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
-    m_description = centredLabel(description, SettingsStyle::bodyFont());
+    m_description = centredLabel(description, KitStyle::bodyFont());
     m_description->setObjectName(QStringLiteral("placeholderDescription"));
     QPalette secondary = m_description->palette();
-    secondary.setColor(QPalette::WindowText, SettingsStyle::secondaryColor(secondary));
+    secondary.setColor(QPalette::WindowText, Palette::secondaryColor(secondary));
     m_description->setPalette(secondary);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,12 +1,12 @@
 #include "Views/Simulators/SimulatorSheet.h"
 
-#include "SettingsUI/SettingsBusyIndicator.h"
-#include "SettingsUI/SettingsStyle.h"
-#include "SettingsUI/SettingsSymbolImage.h"
-#include "SettingsUI/SettingsText.h"
+#include "Look/Palette.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
-#include "Views/Settings/SystemColors.h"
 #include "Views/Simulators/SimulatorModelTask.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -27,11 +27,10 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     setWindowTitle(title);
     setFixedSize(size);
 
-    auto *name = new SettingsText(title, SettingsStyle::systemFont(17, QFont::DemiBold));
+    auto *name = new TextBlock(title, KitStyle::systemFont(17, QFont::DemiBold));
     name->setObjectName(QStringLiteral("sheetTitle"));
     name->setMaximumLineCount(2);
-    auto *caption
-            = new SettingsText(subtitle, SettingsStyle::bodyFont(), SettingsText::Tone::secondary);
+    auto *caption = new TextBlock(subtitle, KitStyle::bodyFont(), TextBlock::Tone::secondary);
     caption->setObjectName(QStringLiteral("sheetSubtitle"));
     auto *header = new QVBoxLayout;
     header->setContentsMargins(22, 20, 22, 16);
@@ -43,16 +42,16 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
 
-    m_errorText = new SettingsText(QString(), SettingsStyle::calloutFont());
+    m_errorText = new TextBlock(QString(), KitStyle::calloutFont());
     m_errorText->setObjectName(QStringLiteral("sheetError"));
-    m_errorText->setColorOverride(SystemColors::red);
+    m_errorText->setColorOverride(Palette::systemRed());
     m_errorLine = new QWidget;
     auto *errorLayout = new QHBoxLayout(m_errorLine);
     errorLayout->setContentsMargins(22, 0, 22, 12);
     errorLayout->setSpacing(6);
-    errorLayout->addWidget(new SettingsSymbolImage(QStringLiteral("exclamationmark.triangle.fill"),
-                                                   SystemColors::red,
-                                                   13),
+    errorLayout->addWidget(new SymbolImageView(QStringLiteral("exclamationmark.triangle.fill"),
+                                               Palette::systemRed(),
+                                               13),
                            0,
                            Qt::AlignTop);
     errorLayout->addWidget(m_errorText, 1);
@@ -61,7 +60,7 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    m_busy = new SettingsBusyIndicator;
+    m_busy = new BusyIndicator;
     m_busy->setObjectName(QStringLiteral("sheetProgress"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("sheetCancel"));
@@ -75,7 +74,7 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     bar->setObjectName(QStringLiteral("sheetBar"));
     bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, SettingsStyle::windowBackgroundColor(barPalette));
+    barPalette.setColor(QPalette::Window, Palette::windowBackgroundColor(barPalette));
     bar->setPalette(barPalette);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(14, 14, 14, 14);

@@ -8,8 +8,8 @@
 
 class QPushButton;
 class QVBoxLayout;
-class SettingsBusyIndicator;
-class SettingsText;
+class BusyIndicator;
+class TextBlock;
 class SimulatorManagerModel;
 
 // What the create and duplicate sheets share: a window-modal sheet with a title and a subtitle
@@ -55,8 +55,8 @@ private:
     std::shared_ptr<SimulatorManagerModel> m_model;
     QVBoxLayout *m_body;
     QWidget *m_errorLine;
-    SettingsText *m_errorText;
-    SettingsBusyIndicator *m_busy;
+    TextBlock *m_errorText;
+    BusyIndicator *m_busy;
     QPushButton *m_cancel;
     QPushButton *m_submit;
     QWidget *m_focusTarget = nullptr;

@@ -1,9 +1,9 @@
 #include "Views/Simulators/SimulatorStatePill.h"
 
-#include "SettingsUI/SettingsShape.h"
-#include "SettingsUI/SettingsStyle.h"
+#include "Look/Palette.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
-#include "Views/Settings/SystemColors.h"
+#include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,7 +14,7 @@ SimulatorStatePill::SimulatorStatePill(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("simulatorStatePill"));
-    setFont(SettingsStyle::systemFont(10, QFont::Medium));
+    setFont(KitStyle::systemFont(10, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -31,13 +31,13 @@ QColor SimulatorStatePill::color() const
 {
     switch (SimulatorManagerTexts::stateTone(m_device)) {
     case SimulatorManagerTexts::StateTone::unavailable:
-        return SystemColors::orange;
+        return Palette::systemOrange();
     case SimulatorManagerTexts::StateTone::booted:
-        return SystemColors::green;
+        return Palette::systemGreen();
     case SimulatorManagerTexts::StateTone::other:
         break;
     }
-    return SettingsStyle::secondaryColor(palette());
+    return Palette::secondaryColor(palette());
 }
 
 QSize SimulatorStatePill::sizeHint() const
@@ -53,8 +53,8 @@ void SimulatorStatePill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = color();
     const QRectF capsule = rect();
-    painter.fillPath(SettingsShape::continuousRoundedRect(capsule, capsule.height() / 2),
-                     SettingsStyle::withOpacity(tint, fillOpacity));
+    painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, capsule.height() / 2),
+                     Palette::withOpacity(tint, fillOpacity));
     painter.setPen(tint);
     painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

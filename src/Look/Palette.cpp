@@ -1,0 +1,171 @@
+#include "Palette.h"
+
+#include "Look/DynamicColor.h"
+
+#include <QPalette>
+
+namespace {
+
+QColor fromComponents(qreal red, qreal green, qreal blue)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
+}
+
+} // namespace
+
+QColor Palette::systemRed()
+{
+    return QColor(255, 59, 48);
+}
+
+QColor Palette::systemOrange()
+{
+    return QColor(255, 149, 0);
+}
+
+QColor Palette::systemYellow()
+{
+    return QColor(255, 204, 0);
+}
+
+QColor Palette::systemGreen()
+{
+    return QColor(52, 199, 89);
+}
+
+QColor Palette::systemTeal()
+{
+    return QColor(48, 176, 199);
+}
+
+QColor Palette::systemCyan()
+{
+    return QColor(50, 173, 230);
+}
+
+QColor Palette::systemBlue()
+{
+    return QColor(0, 122, 255);
+}
+
+QColor Palette::systemIndigo()
+{
+    return QColor(88, 86, 214);
+}
+
+QColor Palette::systemPurple()
+{
+    return QColor(175, 82, 222);
+}
+
+QColor Palette::systemPink()
+{
+    return QColor(255, 45, 85);
+}
+
+QColor Palette::systemGray()
+{
+    return QColor(142, 142, 147);
+}
+
+QColor Palette::white(qreal level)
+{
+    return QColor::fromRgbF(float(level), float(level), float(level));
+}
+
+QColor Palette::primaryColor(const QPalette &palette)
+{
+    return palette.color(QPalette::WindowText);
+}
+
+QColor Palette::secondaryColor(const QPalette &palette)
+{
+    return withOpacity(primaryColor(palette), 0.5);
+}
+
+QColor Palette::tertiaryColor(const QPalette &palette)
+{
+    return withOpacity(primaryColor(palette), 0.3);
+}
+
+QColor Palette::quaternaryColor(const QPalette &palette)
+{
+    return withOpacity(primaryColor(palette), 0.1);
+}
+
+QColor Palette::separatorColor(const QPalette &palette)
+{
+    return withOpacity(primaryColor(palette), 0.1);
+}
+
+QColor Palette::accentColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QColor Palette::controlBackgroundColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+QColor Palette::windowBackgroundColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Window);
+}
+
+QColor Palette::textBackgroundColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+const DynamicColor &Palette::configurationEditorBackground()
+{
+    static const DynamicColor color(QStringLiteral("configurationEditorBackground"),
+                                    QColor(246, 246, 246),
+                                    QColor(30, 30, 30));
+    return color;
+}
+
+const DynamicColor &Palette::configurationCardBackground()
+{
+    static const DynamicColor color(
+            QStringLiteral("configurationCardBackground"), QColor(Qt::white), QColor(44, 44, 46));
+    return color;
+}
+
+QColor Palette::onboardingAccent()
+{
+    static const QColor color = fromComponents(0.08, 0.78, 0.91);
+    return color;
+}
+
+QColor Palette::onboardingDeepAccent()
+{
+    static const QColor color = fromComponents(0.03, 0.52, 0.72);
+    return color;
+}
+
+QLinearGradient Palette::onboardingGradient(const QRectF &rect)
+{
+    QLinearGradient result(rect.topLeft(), rect.bottomRight());
+    result.setColorAt(0, onboardingAccent());
+    result.setColorAt(1, onboardingDeepAccent());
+    return result;
+}
+
+QColor Palette::withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+QColor Palette::mix(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto blend = [amount](float a, float b) {
+        return a + (b - a) * float(amount);
+    };
+    return QColor::fromRgbF(blend(from.redF(), to.redF()),
+                            blend(from.greenF(), to.greenF()),
+                            blend(from.blueF(), to.blueF()),
+                            blend(from.alphaF(), to.alphaF()));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QRectF>
+
+class DynamicColor;
+class QPalette;
+
+// Every colour our windows draw with, in one place: the desktop's named tints (their light
+// appearance's values), the colours read from a widget's palette, the two named backgrounds of
+// the configuration window and the walkthrough's accents. A view that needs a colour asks here
+// rather than writing its components again.
+class Palette
+{
+public:
+    Palette() = delete;
+
+    // The desktop's named tints.
+    [[nodiscard]] static QColor systemRed(); // (255, 59, 48)
+    [[nodiscard]] static QColor systemOrange(); // (255, 149, 0)
+    [[nodiscard]] static QColor systemYellow(); // (255, 204, 0)
+    [[nodiscard]] static QColor systemGreen(); // (52, 199, 89)
+    [[nodiscard]] static QColor systemTeal(); // (48, 176, 199)
+    [[nodiscard]] static QColor systemCyan(); // (50, 173, 230)
+    [[nodiscard]] static QColor systemBlue(); // (0, 122, 255)
+    [[nodiscard]] static QColor systemIndigo(); // (88, 86, 214)
+    [[nodiscard]] static QColor systemPurple(); // (175, 82, 222)
+    [[nodiscard]] static QColor systemPink(); // (255, 45, 85)
+    // For a badge given no colours.
+    [[nodiscard]] static QColor systemGray(); // (142, 142, 147)
+    // The grey of a white level, 0 black to 1 white.
+    [[nodiscard]] static QColor white(qreal level);
+
+    // Read from the palette of the widget drawing, so a change of appearance shows at once.
+    [[nodiscard]] static QColor primaryColor(const QPalette &palette);
+    // Secondary text: the primary colour at half strength.
+    [[nodiscard]] static QColor secondaryColor(const QPalette &palette);
+    // Text that matters least: captions, placeholders.
+    [[nodiscard]] static QColor tertiaryColor(const QPalette &palette);
+    // The faint fill of quiet shapes.
+    [[nodiscard]] static QColor quaternaryColor(const QPalette &palette);
+    // A standard divider line before any opacity of its own.
+    [[nodiscard]] static QColor separatorColor(const QPalette &palette);
+    [[nodiscard]] static QColor accentColor(const QPalette &palette);
+    [[nodiscard]] static QColor controlBackgroundColor(const QPalette &palette);
+    [[nodiscard]] static QColor windowBackgroundColor(const QPalette &palette);
+    // The text background of editable fields.
+    [[nodiscard]] static QColor textBackgroundColor(const QPalette &palette);
+
+    // "configurationEditorBackground": 246 grey in the light appearance, 30 in the dark.
+    [[nodiscard]] static const DynamicColor &configurationEditorBackground();
+    // "configurationCardBackground": white in the light appearance, (44, 44, 46) in the dark.
+    [[nodiscard]] static const DynamicColor &configurationCardBackground();
+
+    // The walkthrough's bright cyan, sRGB (0.08, 0.78, 0.91), and deeper blue, (0.03, 0.52, 0.72).
+    [[nodiscard]] static QColor onboardingAccent();
+    [[nodiscard]] static QColor onboardingDeepAccent();
+    // From the accent at the top-leading corner of `rect` to the deep accent at its
+    // bottom-trailing one.
+    [[nodiscard]] static QLinearGradient onboardingGradient(const QRectF &rect);
+
+    [[nodiscard]] static QColor withOpacity(QColor color, qreal opacity);
+    // From one colour to the other, components and opacity alike: 0 is `from`, 1 is `to`.
+    [[nodiscard]] static QColor mix(const QColor &from, const QColor &to, qreal amount);
+};

@@ -1,0 +1,90 @@
+#include "NoticeCard.h"
+
+#include "ContinuousShape.h"
+#include "KitStyle.h"
+#include "Look/Palette.h"
+#include "SymbolImageView.h"
+#include "TextBlock.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int spacing = 11;
+constexpr int textSpacing = 3;
+constexpr int padding = 14;
+constexpr qreal symbolSide = 15;
+constexpr qreal fillOpacity = 0.09;
+constexpr qreal borderOpacity = 0.28;
+constexpr qreal borderWidth = 1;
+
+} // namespace
+
+NoticeCard::NoticeCard(const QString &symbol,
+                       const QColor &tint,
+                       const QString &title,
+                       const QString &message,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_tint(tint)
+    , m_symbol(new SymbolImageView(symbol, tint, symbolSide, this))
+    , m_title(new TextBlock(
+              title, KitStyle::systemFont(12, QFont::Medium), TextBlock::Tone::primary, this))
+    , m_message(
+              new TextBlock(message, KitStyle::subheadlineFont(), TextBlock::Tone::secondary, this))
+{
+    m_symbol->setObjectName(QStringLiteral("settingsSymbol"));
+    m_title->setObjectName(QStringLiteral("settingsTitle"));
+    m_message->setObjectName(QStringLiteral("settingsMessage"));
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(textSpacing);
+    texts->addWidget(m_title);
+    texts->addWidget(m_message);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(spacing);
+    layout->addWidget(m_symbol, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+    setTexts(title, message);
+}
+
+QColor NoticeCard::fillColor() const
+{
+    return Palette::withOpacity(m_tint, fillOpacity);
+}
+
+QColor NoticeCard::borderColor() const
+{
+    return Palette::withOpacity(m_tint, borderOpacity);
+}
+
+void NoticeCard::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    m_symbol->setColor(tint);
+    update();
+}
+
+void NoticeCard::setTexts(const QString &title, const QString &message)
+{
+    m_title->setText(title);
+    m_message->setText(message);
+    // Read as one element: the title, then the message.
+    setAccessibleName(title);
+    setAccessibleDescription(message);
+}
+
+void NoticeCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), cornerRadius), fillColor());
+    painter.setPen(QPen(borderColor(), borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, borderWidth));
+}

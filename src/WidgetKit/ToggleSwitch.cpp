@@ -1,0 +1,69 @@
+#include "ToggleSwitch.h"
+
+#include "Look/Palette.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr QSize switchSize(38, 22);
+constexpr qreal knobInset = 2;
+constexpr qreal offTrackOpacity = 0.15;
+
+} // namespace
+
+ToggleSwitch::ToggleSwitch(const QString &accessibleLabel, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setAccessibleName(accessibleLabel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    return switchSize;
+}
+
+QSize ToggleSwitch::minimumSizeHint() const
+{
+    return switchSize;
+}
+
+bool ToggleSwitch::hitButton(const QPoint &position) const
+{
+    return rect().contains(position);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(QPointF(0, 0), QSizeF(switchSize))
+                                 .translated((width() - switchSize.width()) / 2.0,
+                                             (height() - switchSize.height()) / 2.0);
+    const qreal radius = track.height() / 2;
+    QColor trackColor = isChecked()
+            ? palette().color(QPalette::Highlight)
+            : Palette::withOpacity(Palette::primaryColor(palette()), offTrackOpacity);
+    if (!isEnabled())
+        trackColor = Palette::withOpacity(trackColor, 0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(trackColor);
+    painter.drawRoundedRect(track, radius, radius);
+
+    const qreal knob = track.height() - 2 * knobInset;
+    const qreal x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
+    const QRectF knobRect(x, track.top() + knobInset, knob, knob);
+    painter.setBrush(Palette::withOpacity(Qt::black, 0.12));
+    painter.drawEllipse(knobRect.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knobRect);
+
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Palette::withOpacity(palette().color(QPalette::Highlight), 0.5), 2));
+        painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+}
