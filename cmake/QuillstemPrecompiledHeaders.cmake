@@ -1,7 +1,7 @@
 # Precompiled headers: the Qt, QCoro and standard headers nearly every file includes are parsed
 # once per kit instead of once per translation unit, which is most of what a build of ours costs.
 #
-# quillstem_precompile_headers(<target> <Kit|Core|Widgets|Test>)
+# quillstem_precompile_headers(<target> <Protocol|Kit|Core|Widgets|Test>)
 #   The first target of a kit (and of a kind: libraries and executables differ in -fPIC/-fPIE,
 #   which a precompiled header must match) compiles the kit's header; every later one reuses it.
 #   gcc takes a reused header only where every macro defined for its owner is defined alike, so
@@ -16,6 +16,11 @@ set(QUILLSTEM_PCH_Kit
     <algorithm> <functional> <memory> <optional> <utility>
     <QColor> <QHBoxLayout> <QLabel> <QList> <QObject> <QPainter> <QPointer> <QPushButton> <QString>
     <QVBoxLayout> <QWidget>)
+# The protocol's records and the values they are made from: QtCore alone.
+set(QUILLSTEM_PCH_Protocol
+    <algorithm> <expected> <functional> <memory> <optional> <utility>
+    <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMap>
+    <QString> <QStringList> <QUuid>)
 set(QUILLSTEM_PCH_Core
     <algorithm> <chrono> <expected> <functional> <memory> <optional> <stop_token> <utility> <vector>
     <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>

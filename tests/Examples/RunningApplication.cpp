@@ -1,5 +1,7 @@
 #include "RunningApplication.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +124,13 @@ std::expected<QByteArray, QString> RunningApplication::runShell(
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath());
     environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_root.path());
+    // The command-line tool inside the application, as a person's PATH would find it.
+    const QString helpers = QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH))
+                                    .absoluteDir()
+                                    .absoluteFilePath(QStringLiteral("../Helpers"));
+    environment.insert(QStringLiteral("PATH"),
+                       QDir::cleanPath(helpers) + QLatin1Char(':')
+                               + environment.value(QStringLiteral("PATH")));
     shell.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         shell.setWorkingDirectory(workingDirectory);

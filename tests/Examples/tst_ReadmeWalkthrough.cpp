@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,20 +33,26 @@ void TestReadmeWalkthrough::initTestCase()
     m_guard.arm();
     const QString missing = RunningApplication::missingTools(
             {QStringLiteral("bash"), QStringLiteral("jq"), QStringLiteral("socat")});
+    QVERIFY(QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH)).isExecutable());
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QFile readme(QStringLiteral(QUILLSTEM_REPOSITORY_DIR "/README.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
-    // Every shell block that talks to the socket, in the README's order.
+    // Every shell block that drives the application, with the tool or on the socket, in the
+    // README's order.
     static const QRegularExpression block(QStringLiteral("```sh\\n(.*?)```"),
                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression drives(
+            QStringLiteral("^quillstem |\\$\\(quillstem |UNIX-CONNECT"),
+            QRegularExpression::MultilineOption);
     QStringList blocks;
     auto match = block.globalMatch(QString::fromUtf8(readme.readAll()));
     while (match.hasNext()) {
         const QString text = match.next().captured(1);
-        if (text.contains(QLatin1String("qs ")))
+        if (text.contains(drives))
             blocks.append(text);
     }
-    QVERIFY2(blocks.size() >= 2, "the README lost its walkthrough or its failing build");
+    QVERIFY2(blocks.size() >= 3,
+             "the README lost its walkthrough, its failing build or its socket example");
     m_walk = blocks.join(QLatin1Char('\n'));
 
     const auto started = m_application.start();
@@ -78,17 +85,19 @@ void TestReadmeWalkthrough::walkSucceeds()
     QVERIFY2(printed, failureText(printed).constData());
     const QString output = QString::fromUtf8(*printed);
 
-    QCOMPARE(output.contains(QLatin1String("\"message\": \"Created Sample.\"")), createsSample);
-    QVERIFY2(!output.contains(QLatin1String("\"ok\": false")), qPrintable(output));
-    // The run's log read back as lines of text, then its end once stopped.
-    for (const char *expected : {"\"activity\": \"running\"",
-                                 "\n=== Quillstem stage: ",
+    QCOMPARE(output.contains(QLatin1String("Created Sample.")), createsSample);
+    // The run followed to running, its log's tail, its stop and end; the failing build's
+    // headline, errors and diagnosis; the socket's own answer.
+    for (const char *expected : {"run of Sample: running",
+                                 "running: ",
+                                 "=== Quillstem stage: ",
                                  "Stop requested.",
-                                 "\"outcome\": \"stopped\"",
+                                 "run of Sample: stopped",
+                                 "build of Sample: failed",
                                  "error: cannot find 'items' in scope",
-                                 "\"failedStage\": \"build\""})
+                                 "Failed stage: build",
+                                 "\"ok\":true"})
         QVERIFY2(output.contains(QLatin1String(expected)), qPrintable(output));
-    QVERIFY2(!output.contains(QLatin1String("\\n")), "a log printed as an escaped JSON string");
 
     // The failing build leaves the project as it found it.
     QFile side(m_application.root().sampleProjectPath() + QStringLiteral("/xcode-standin.json"));

@@ -1,0 +1,3 @@
+#include "support/TestMain.h"
+
+QS_TEST_MAIN()

@@ -1,0 +1,459 @@
+#include "RunningApplication.h"
+#include "Services/CommandLineToolInstaller.h"
+#include "ToolRun.h"
+#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "Views/Settings/SettingsCopyCommandButton.h"
+#include "support/CoroutineTest.h"
+#include "support/ProcessGuard.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+// The built tool against the real application on a stand-in root, over its real socket: each
+// command line, the next steps Quillstem's own answers suggest (followed exactly as written),
+// and the managed launcher that runs the tool once installed.
+class TestCommandLineTool : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void simulatorSuggestionsWorkAsWritten();
+    void configurationSuggestionWorksAsWritten();
+    void commandLines_data();
+    void commandLines();
+    void runFollowsItsSuggestions();
+    void failingBuildShowsItsErrors();
+    void helpOfTheAgentsPane();
+    void launcherInstalledThroughTheAgentsModelRunsTheTool();
+
+private:
+    QProcessEnvironment environment() const;
+    ToolRun tool(const QStringList &arguments) const
+    {
+        return ToolRun::of(arguments, environment());
+    }
+    ToolRun follow(const QString &suggestedCommand) const
+    {
+        return tool(ToolRun::argumentsOf(suggestedCommand));
+    }
+    // The names of the simulators the running application lists.
+    QStringList simulatorNames() const;
+
+    ProcessGuard m_guard;
+    RunningApplication m_application;
+};
+
+QProcessEnvironment TestCommandLineTool::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), m_application.socketPath());
+    environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_application.root().path());
+    return environment;
+}
+
+QStringList TestCommandLineTool::simulatorNames() const
+{
+    const ToolRun listed = tool(
+            {QStringLiteral("--json"), QStringLiteral("simulators"), QStringLiteral("list")});
+    QStringList names;
+    const QJsonArray devices = QJsonDocument::fromJson(listed.out.toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("simulatorCatalog"))
+                                       .toObject()
+                                       .value(QStringLiteral("devices"))
+                                       .toArray();
+    for (const QJsonValue &device : devices)
+        names.append(device.toObject().value(QStringLiteral("name")).toString());
+    return names;
+}
+
+void TestCommandLineTool::initTestCase()
+{
+    m_guard.arm();
+    QVERIFY(QFileInfo(ToolRun::toolPath()).isExecutable());
+    // The tool lives where the application and its launcher look for it.
+    QCOMPARE(QFileInfo(ToolRun::toolPath()).absoluteFilePath(),
+             QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH))
+                     .absoluteDir()
+                     .absoluteFilePath(QStringLiteral("../Helpers/quillstem"))
+                     .replace(QStringLiteral("/MacOS/../"), QStringLiteral("/")));
+    const auto started = m_application.start();
+    QVERIFY2(started, failureText(started).constData());
+}
+
+void TestCommandLineTool::cleanupTestCase()
+{
+    const auto quit = m_application.quit();
+    QVERIFY2(quit, failureText(quit).constData());
+    const QString leak = m_guard.verify();
+    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+}
+
+void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
+{
+    // Without a configuration nothing says which runtime or device type to use: the answers
+    // name the option and list the choices as "name: identifier".
+    const QStringList create{QStringLiteral("simulators"),
+                             QStringLiteral("create"),
+                             QStringLiteral("--name"),
+                             QStringLiteral("Probe")};
+    const ToolRun noRuntime = tool(create);
+    QVERIFY2(noRuntime.status == 1 && noRuntime.err.contains(QLatin1String("--runtime")),
+             noRuntime.describe().constData());
+    const QString runtime = noRuntime.err.section(QLatin1String(": "), -1).trimmed();
+    QVERIFY2(!runtime.isEmpty(), noRuntime.describe().constData());
+
+    const ToolRun noDeviceType = tool(create + QStringList{QStringLiteral("--runtime"), runtime});
+    QVERIFY2(noDeviceType.status == 1 && noDeviceType.err.contains(QLatin1String("--device-type")),
+             noDeviceType.describe().constData());
+    const QString deviceType = noDeviceType.err.section(QLatin1String(": "), -1).trimmed();
+
+    const ToolRun created = tool(create
+                                 + QStringList{QStringLiteral("--runtime"),
+                                               runtime,
+                                               QStringLiteral("--device-type"),
+                                               deviceType});
+    QVERIFY2(created.status == 0 && created.out.startsWith(QLatin1String("Created Probe (")),
+             created.describe().constData());
+
+    const QStringList clone{QStringLiteral("simulators"),
+                            QStringLiteral("clone"),
+                            QStringLiteral("--name"),
+                            QStringLiteral("Twin")};
+    const ToolRun noSource = tool(clone);
+    QVERIFY2(noSource.status == 1 && noSource.err.contains(QLatin1String("--source <exact-udid>")),
+             noSource.describe().constData());
+    const QString source = ToolRun::firstUuid(noSource.err);
+    QVERIFY2(!source.isEmpty(), noSource.describe().constData());
+
+    // A retry with the same request id is answered from the first, and makes no second twin.
+    const QString requestID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QStringList retried = clone
+            + QStringList{
+                    QStringLiteral("--source"), source, QStringLiteral("--request-id"), requestID};
+    const ToolRun first = tool(retried);
+    QVERIFY2(first.status == 0 && first.out.startsWith(QLatin1String("Cloned Twin (")),
+             first.describe().constData());
+    const ToolRun second = tool(retried);
+    QVERIFY2(second.status == 0 && second.out.contains(QLatin1String("earlier request")),
+             second.describe().constData());
+    QCOMPARE(ToolRun::firstUuid(second.out), ToolRun::firstUuid(first.out));
+    QCOMPARE(simulatorNames().count(QStringLiteral("Twin")), 1);
+}
+
+void TestCommandLineTool::configurationSuggestionWorksAsWritten()
+{
+    const ToolRun run = tool({QStringLiteral("run")});
+    QCOMPARE(run.status, 1);
+    const QStringList suggested = ToolRun::suggestedCommands(run.err);
+    QVERIFY2(suggested.contains(QStringLiteral("quillstem config create")),
+             run.describe().constData());
+    // Written as suggested it is a command Quillstem answers (that a project is needed), not a
+    // usage error of the tool.
+    const ToolRun create = follow(QStringLiteral("quillstem config create"));
+    QVERIFY2(create.status == 1 && create.err.startsWith(QLatin1String("quillstem: ")),
+             create.describe().constData());
+    QVERIFY2(!create.err.contains(QLatin1String("usage:")), create.describe().constData());
+}
+
+void TestCommandLineTool::commandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+
+    const QString unknownID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // {project} stands for the sample project of the stand-in root.
+    QTest::newRow("ping") << QStringList{"ping"} << 0 << QStringList{"Quillstem", ", pid "}
+                          << QStringList{};
+    QTest::newRow("doctor, fresh")
+            << QStringList{"doctor"} << 0
+            << QStringList{"Overall: warning", "saved configurations", "command installation"}
+            << QStringList{};
+    QTest::newRow("config list, empty")
+            << QStringList{"config", "list"} << 0
+            << QStringList{"No saved configurations. Create one with 'quillstem config create'."}
+            << QStringList{};
+    QTest::newRow("config create") << QStringList{"config",
+                                                  "create",
+                                                  "--project",
+                                                  "{project}",
+                                                  "--name",
+                                                  "Sample",
+                                                  "--destination",
+                                                  "iPhone 16 Pro",
+                                                  "--env",
+                                                  "GREETING=hello there",
+                                                  "--activate",
+                                                  "--",
+                                                  "--verbose",
+                                                  "-x"}
+                                   << 0
+                                   << QStringList{"Created Sample.",
+                                                  "scheme:              SampleApp",
+                                                  "launch arguments:    --verbose -x",
+                                                  "environment:         GREETING=hello there"}
+                                   << QStringList{};
+    QTest::newRow("config show") << QStringList{"config", "show", "Sample"} << 0
+                                 << QStringList{"Sample (active)", "iPhone 16 Pro"}
+                                 << QStringList{};
+    QTest::newRow("config list") << QStringList{"config", "list"} << 0
+                                 << QStringList{"* Sample  SampleApp → iPhone 16 Pro"}
+                                 << QStringList{};
+    QTest::newRow("config activate") << QStringList{"config", "activate", "Sample"} << 0
+                                     << QStringList{"Sample"} << QStringList{};
+    QTest::newRow("discover") << QStringList{"discover", "{project}"} << 0
+                              << QStringList{"Schemes: SampleApp", "SampleApp.xcodeproj (project)"}
+                              << QStringList{};
+    QTest::newRow("simulators list")
+            << QStringList{"simulators", "list"} << 0
+            << QStringList{"Simulators (", "Probe", "Runtimes:"} << QStringList{};
+    QTest::newRow("status") << QStringList{"status"} << 0 << QStringList{"Selected: Sample"}
+                            << QStringList{};
+    QTest::newRow("status --active")
+            << QStringList{"status", "--active"} << 0 << QStringList{} << QStringList{};
+    QTest::newRow("operation list, none") << QStringList{"operation", "list", "--limit", "5"} << 0
+                                          << QStringList{"No operations yet."} << QStringList{};
+    QTest::newRow("stop, nothing runs")
+            << QStringList{"stop"} << 0 << QStringList{} << QStringList{};
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << QStringList{"quillstem operation wait UUID --until MILESTONE",
+                                         "Exit status:",
+                                         "  69   Quillstem is not running"}
+                          << QStringList{};
+    QTest::newRow("help of a group")
+            << QStringList{"help", "config"} << 0 << QStringList{"usage: quillstem config create"}
+            << QStringList{};
+
+    QTest::newRow("unknown operation") << QStringList{"operation", "show", unknownID} << 1
+                                       << QStringList{} << QStringList{"(operation_not_found)"};
+    QTest::newRow("unknown configuration")
+            << QStringList{"config", "show", "Nope"} << 1 << QStringList{}
+            << QStringList{"(configuration_not_found)"};
+
+    const QStringList general{"usage: quillstem [--json] [--no-launch] COMMAND [ARGUMENTS]"};
+    QTest::newRow("no command") << QStringList{} << 64 << QStringList{}
+                                << (QStringList{"quillstem: a command is missing"} + general);
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 64 << QStringList{}
+                                     << (QStringList{"unknown command 'frobnicate'"} + general);
+    QTest::newRow("unknown subcommand") << QStringList{"config", "frob"} << 64 << QStringList{}
+                                        << (QStringList{"unknown command 'config frob'"} + general);
+    QTest::newRow("group without subcommand")
+            << QStringList{"operation"} << 64 << QStringList{}
+            << QStringList{"'operation' needs a subcommand; run 'quillstem help operation'"};
+    QTest::newRow("malformed UUID")
+            << QStringList{"operation", "show", "1234"} << 64 << QStringList{}
+            << QStringList{"operation '1234' is not a UUID",
+                           "usage: quillstem operation show UUID"};
+    QTest::newRow("missing value") << QStringList{"logs", "--tail"} << 64 << QStringList{}
+                                   << QStringList{"--tail needs a value", "usage: quillstem logs"};
+    QTest::newRow("not a number") << QStringList{"logs", "--tail", "ten"} << 64 << QStringList{}
+                                  << QStringList{"--tail needs a whole number of at least 1"};
+    QTest::newRow("wait without milestone")
+            << QStringList{"operation", "wait", unknownID} << 64 << QStringList{}
+            << QStringList{"'operation wait' needs --until MILESTONE"};
+    QTest::newRow("unknown milestone")
+            << QStringList{"operation", "wait", unknownID, "--until", "done"} << 64 << QStringList{}
+            << QStringList{"--until needs one of building, installing"};
+    QTest::newRow("unknown option")
+            << QStringList{"status", "--bogus"} << 64 << QStringList{}
+            << QStringList{"'status' has no option --bogus", "usage: quillstem status [--active]"};
+    QTest::newRow("missing argument") << QStringList{"config", "activate"} << 64 << QStringList{}
+                                      << QStringList{"'config activate' needs CONFIG"};
+    QTest::newRow("extra argument") << QStringList{"stop", "now"} << 64 << QStringList{}
+                                    << QStringList{"'stop' takes no argument 'now'"};
+    QTest::newRow("malformed request id")
+            << QStringList{"simulators", "clone", "--request-id", "x"} << 64 << QStringList{}
+            << QStringList{"--request-id 'x' is not a UUID"};
+    QTest::newRow("environment without value")
+            << QStringList{"config", "create", "--env", "KEY"} << 64 << QStringList{}
+            << QStringList{"--env needs KEY=VALUE, not 'KEY'"};
+    QTest::newRow("launch arguments elsewhere")
+            << QStringList{"run", "--", "-x"} << 64 << QStringList{}
+            << QStringList{"'run' takes no launch arguments"};
+}
+
+void TestCommandLineTool::commandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{project}"), m_application.root().sampleProjectPath());
+    const ToolRun run = tool(arguments);
+    QVERIFY2(run.finished && run.status == status, run.describe().constData());
+    for (const QString &line : out)
+        QVERIFY2(run.out.contains(line), run.describe().constData());
+    for (const QString &line : err)
+        QVERIFY2(run.err.contains(line), run.describe().constData());
+    // A usage error is one line and its usage, and nothing reaches Quillstem's answer side.
+    if (status == 64) {
+        QVERIFY2(run.out.isEmpty(), run.describe().constData());
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 2);
+    }
+}
+
+void TestCommandLineTool::runFollowsItsSuggestions()
+{
+    const ToolRun started = tool({QStringLiteral("run"), QStringLiteral("Sample")});
+    QVERIFY2(started.status == 0, started.describe().constData());
+    const QString operation = ToolRun::firstUuid(started.out);
+    QVERIFY2(!operation.isEmpty(), started.describe().constData());
+
+    const QStringList toRunning = ToolRun::suggestedCommands(started.out);
+    QCOMPARE(toRunning,
+             QStringList{QStringLiteral("quillstem operation wait ") + operation
+                         + QStringLiteral(" --until running")});
+    const ToolRun running = follow(toRunning.first());
+    QVERIFY2(running.status == 0 && running.out.startsWith(QLatin1String("run of Sample: running")),
+             running.describe().constData());
+    // Not on a terminal, progress comes as plain lines.
+    QVERIFY2(running.err.contains(QLatin1String("run of Sample: ")),
+             running.describe().constData());
+    QVERIFY2(!running.err.contains(QLatin1Char('\r')), running.describe().constData());
+
+    // While it runs, the diagnosis suggests waiting for its end: started now, it ends with the
+    // stop below.
+    const ToolRun diagnosis
+            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
+    QVERIFY2(diagnosis.status == 0, diagnosis.describe().constData());
+    const QStringList toEnd = ToolRun::suggestedCommands(diagnosis.out);
+    QCOMPARE(toEnd,
+             QStringList{QStringLiteral("quillstem operation wait ") + operation
+                         + QStringLiteral(" --until exited")});
+    QProcess waiting;
+    waiting.setProcessEnvironment(environment());
+    waiting.start(ToolRun::toolPath(), ToolRun::argumentsOf(toEnd.first()));
+    QVERIFY(waiting.waitForStarted());
+    QSignalSpy waited(&waiting, &QProcess::finished);
+
+    // Only one operation runs at a time: another is refused as busy, with the way out.
+    const ToolRun busy = tool({QStringLiteral("build"), QStringLiteral("Sample")});
+    QVERIFY2(busy.status == 75 && busy.err.contains(QLatin1String("(busy)")),
+             busy.describe().constData());
+    const QStringList ways = ToolRun::suggestedCommands(busy.err);
+    QCOMPARE(ways,
+             (QStringList{QStringLiteral("quillstem status"), QStringLiteral("quillstem stop")}));
+    const ToolRun status = follow(ways.at(0));
+    QVERIFY2(status.status == 0 && status.out.contains(operation), status.describe().constData());
+    const ToolRun tail = tool({QStringLiteral("logs"),
+                               QStringLiteral("--operation"),
+                               operation,
+                               QStringLiteral("--tail"),
+                               QStringLiteral("20")});
+    QVERIFY2(tail.status == 0 && tail.out.contains(QLatin1String("=== Quillstem stage: ")),
+             tail.describe().constData());
+    QVERIFY2(waiting.state() == QProcess::Running, "the wait ended before the operation");
+    const ToolRun stop = follow(ways.at(1));
+    QVERIFY2(stop.status == 0 && stop.out.contains(QLatin1String("Stop requested.")),
+             stop.describe().constData());
+
+    QVERIFY(waited.count() > 0 || waited.wait(30000));
+    const QString waitedOut = QString::fromUtf8(waiting.readAllStandardOutput());
+    QCOMPARE(waiting.exitCode(), 0);
+    QVERIFY2(waitedOut.startsWith(QLatin1String("run of Sample: stopped")), qPrintable(waitedOut));
+}
+
+void TestCommandLineTool::failingBuildShowsItsErrors()
+{
+    const StandinRoot &root = m_application.root();
+    QFile side(root.sampleProjectPath() + QStringLiteral("/xcode-standin.json"));
+    QVERIFY(side.open(QIODevice::ReadOnly));
+    const QByteArray original = side.readAll();
+    side.close();
+    const QJsonObject error{
+            {QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
+            {QStringLiteral("line"), 12},
+            {QStringLiteral("column"), 9},
+            {QStringLiteral("message"), QStringLiteral("cannot find 'items' in scope")}};
+    QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                  QJsonObject{{QStringLiteral("errors"), QJsonArray{error}}}));
+    const ToolRun started = tool({QStringLiteral("build"), QStringLiteral("Sample")});
+    QVERIFY2(started.status == 0, started.describe().constData());
+    const QString operation = ToolRun::firstUuid(started.out);
+    QCOMPARE(ToolRun::suggestedCommands(started.out),
+             QStringList{QStringLiteral("quillstem operation wait ") + operation
+                         + QStringLiteral(" --until exited")});
+
+    // The headline and the error lines, not the whole record; the status says it failed.
+    const ToolRun waited = follow(ToolRun::suggestedCommands(started.out).first());
+    QVERIFY2(waited.status == 1, waited.describe().constData());
+    QVERIFY2(waited.out.startsWith(QLatin1String("build of Sample: failed")),
+             waited.describe().constData());
+    QVERIFY2(waited.out.contains(QLatin1String("Errors:\n"))
+                     && waited.out.contains(QLatin1String("cannot find 'items' in scope")),
+             waited.describe().constData());
+
+    const ToolRun diagnosis
+            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
+    QVERIFY2(diagnosis.status == 0 && diagnosis.out.contains(QLatin1String("Failed stage: build")),
+             diagnosis.describe().constData());
+    const QStringList suggested = ToolRun::suggestedCommands(diagnosis.out);
+    QCOMPARE(suggested,
+             QStringList{QStringLiteral("quillstem logs --operation ") + operation
+                         + QStringLiteral(" --errors")});
+    const ToolRun errors = follow(suggested.first());
+    QVERIFY2(errors.status == 0
+                     && errors.out.contains(QLatin1String("cannot find 'items' in scope")),
+             errors.describe().constData());
+    // Builds succeed again for whatever follows.
+    QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(side.write(original), original.size());
+}
+
+void TestCommandLineTool::helpOfTheAgentsPane()
+{
+    // The text the Agents pane copies, run as pasted.
+    const ToolRun help = follow(SettingsCopyCommandButton::command());
+    QVERIFY2(help.status == 0 && help.out.startsWith(QLatin1String("usage: quillstem")),
+             help.describe().constData());
+    for (const char *section : {"Commands:", "Options:", "Exit status:"})
+        QVERIFY2(help.out.contains(QLatin1String(section)), help.describe().constData());
+}
+
+void TestCommandLineTool::launcherInstalledThroughTheAgentsModelRunsTheTool()
+{
+    const StandinRoot &root = m_application.root();
+    QTemporaryDir temporary;
+    const CommandLineToolInstaller installer(root.systemPaths(), temporary.path());
+    CommandLineToolSettingsModel model(
+            QUrl::fromLocalFile(ToolRun::toolPath()),
+            QUrl::fromLocalFile(QStringLiteral("/usr/local/bin/quillstem")),
+            root.systemPaths(),
+            CommandLineToolSettingsModel::installAction(installer),
+            CommandLineToolSettingsModel::uninstallAction(installer));
+    model.refresh();
+    // With the tool in the bundle, the launcher can be installed.
+    QCOMPARE(model.state(), CommandLineToolInstallationState::notInstalled());
+    QVERIFY(QuillstemTest::runTask(model.install(false)));
+    QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    QCOMPARE(model.state(), CommandLineToolInstallationState::installed());
+
+    // The launcher finds the application from QUILLSTEM_APP_PATH (the system's lookup is
+    // macOS's) and runs its tool with every argument.
+    QProcessEnvironment withApp = environment();
+    withApp.insert(
+            QStringLiteral("QUILLSTEM_APP_PATH"),
+            QFileInfo(ToolRun::toolPath()).absoluteDir().absoluteFilePath(QStringLiteral("../..")));
+    const QString launcher = root.pathOf(QStringLiteral("/usr/local/bin/quillstem"));
+    const ToolRun doctor
+            = ToolRun::of({launcher, QStringLiteral("doctor")}, withApp, QStringLiteral("bash"));
+    QVERIFY2(doctor.status == 0, doctor.describe().constData());
+    QVERIFY2(doctor.out.contains(QLatin1String("passed  command installation: ")),
+             doctor.describe().constData());
+}
+
+QS_REGISTER_TEST(TestCommandLineTool);
+#include "tst_CommandLineTool.moc"

@@ -1,0 +1,133 @@
+#include "Commands/QuillstemSocket.h"
+#include "ToolRun.h"
+#include "support/ProcessGuard.h"
+#include "support/StandinRoot.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// When nothing answers, the tool starts the application beside it, as a command launch, and
+// then gets its answer; it says plainly when it may not or cannot.
+class TestToolStartsApplication : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusesToStart_data();
+    void refusesToStart();
+    void startsTheApplicationBesideIt();
+
+private:
+    QProcessEnvironment environment() const;
+    QString socketPath() const { return m_home.filePath(QStringLiteral("q.sock")); }
+    // Whether the process is gone (a zombie waiting for its reaper counts as gone).
+    static bool isGone(qint64 pid);
+
+    ProcessGuard m_guard;
+    std::unique_ptr<StandinRoot> m_root;
+    QTemporaryDir m_home;
+    qint64 m_started = 0;
+};
+
+QProcessEnvironment TestToolStartsApplication::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       m_home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       m_home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath());
+    environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_root->path());
+    return environment;
+}
+
+bool TestToolStartsApplication::isGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+void TestToolStartsApplication::init()
+{
+    m_root = std::make_unique<StandinRoot>();
+    QVERIFY2(m_root->isValid(), qPrintable(m_root->error()));
+    QVERIFY(m_home.isValid());
+    m_started = 0;
+    m_guard.arm();
+}
+
+void TestToolStartsApplication::cleanup()
+{
+    if (m_started > 0) {
+        ::kill(pid_t(m_started), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(m_started), 15000);
+    }
+    const QString leak = m_guard.verify();
+    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    m_root.reset();
+}
+
+void TestToolStartsApplication::refusesToStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("unset");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("--no-launch") << QStringList{"--no-launch", "status"} << QStringList{}
+                                 << "Start Quillstem, or leave out --no-launch.";
+    QTest::newRow("no display")
+            << QStringList{"status"} << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}
+            << "it cannot be started here: there is no display (DISPLAY and WAYLAND_DISPLAY are "
+               "not set)";
+}
+
+void TestToolStartsApplication::refusesToStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, unset);
+    QFETCH(QString, says);
+    QProcessEnvironment without = environment();
+    for (const QString &variable : unset)
+        without.remove(variable);
+    const ToolRun run = ToolRun::of(arguments, without);
+    QVERIFY2(run.status == 69 && run.err.contains(says), run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(socketPath()));
+}
+
+void TestToolStartsApplication::startsTheApplicationBesideIt()
+{
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment());
+    QVERIFY2(run.status == 0, run.describe().constData());
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(run.out).captured(1).toLongLong();
+    QVERIFY2(m_started > 0, run.describe().constData());
+    // Started as the command line starts it: the application in the tool's own bundle, told so
+    // by its argument (which keeps the welcome window away).
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(m_started));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = commandLine.readAll().split('\0');
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(words.value(0))).canonicalFilePath(),
+             QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH)).canonicalFilePath());
+    QVERIFY(words.contains("--quillstem-cli-launch"));
+    // Running now, it answers the next command at once.
+    const ToolRun again
+            = ToolRun::of({QStringLiteral("--no-launch"), QStringLiteral("ping")}, environment());
+    QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
+             again.describe().constData());
+}
+
+QS_REGISTER_TEST(TestToolStartsApplication);
+#include "tst_ToolStartsApplication.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+
+// Starts the Quillstem this tool belongs to when nothing answers on its socket: the executable
+// at "Contents/MacOS/quillstem" beside the tool's "Contents/Helpers", detached, with the launch
+// argument that tells it a command started it (so it opens no welcome window), then waits a
+// bounded time for the socket to accept connections.
+class CliApplicationStarter
+{
+public:
+    // The launch argument Quillstem recognises.
+    static QString launchArgument() { return QStringLiteral("--quillstem-cli-launch"); }
+
+    CliApplicationStarter(QString toolPath, QProcessEnvironment environment);
+
+    // Contents/MacOS/quillstem of the bundle the tool is in.
+    QString applicationPath() const;
+    // Why it cannot start here (no display), or nothing when it can.
+    std::optional<QString> refusal() const;
+    // Starts it and waits until `socketPath` accepts connections, at most `limit`.
+    [[nodiscard]] std::expected<void, QString> start(const QString &socketPath,
+                                                     std::chrono::milliseconds limit) const;
+
+private:
+    QString m_toolPath;
+    QProcessEnvironment m_environment;
+};

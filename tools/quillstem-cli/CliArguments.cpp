@@ -1,0 +1,459 @@
+#include "CliArguments.h"
+
+#include "CliUsage.h"
+#include "Models/JsonSupport.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace {
+
+using Request = QuillstemCommandRequest;
+// Applies an option's value (or, for a flag, nothing) to the invocation; the error text on a
+// value it cannot take.
+using Apply = std::function<std::optional<QString>(CliInvocation &, const QString &)>;
+
+struct Option
+{
+    QString name;
+    bool takesValue = true;
+    Apply apply;
+};
+
+struct Command
+{
+    QString name; // "config create"
+    std::function<void(CliInvocation &)> prepare;
+    QList<Option> options;
+    QStringList positionals; // in order; those in brackets are optional
+    QList<Apply> positionalApply;
+    bool takesLaunchArguments = false;
+};
+
+std::optional<QString> noError()
+{
+    return std::nullopt;
+}
+
+std::optional<QUuid> uuidFrom(const QString &text)
+{
+    // Only the canonical 36-character form; braces or other spellings are a typo, not an id.
+    if (text.size() != 36)
+        return std::nullopt;
+    return Json::parseUuid(text);
+}
+
+QString notAUuid(const QString &what, const QString &text)
+{
+    return QStringLiteral("%1 '%2' is not a UUID (8-4-4-4-12 hexadecimal digits)").arg(what, text);
+}
+
+std::optional<qint64> countFrom(const QString &text, qint64 minimum)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < minimum)
+        return std::nullopt;
+    return value;
+}
+
+Apply text(std::optional<QString> Request::*field)
+{
+    return [field](CliInvocation &invocation, const QString &value) {
+        invocation.request.*field = value;
+        return noError();
+    };
+}
+
+Apply path(std::optional<QString> Request::*field, QString workingFolder)
+{
+    return [field, workingFolder](CliInvocation &invocation, const QString &value) {
+        invocation.request.*field = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(value));
+        return noError();
+    };
+}
+
+Apply flag(std::optional<bool> Request::*field, bool value = true)
+{
+    return [field, value](CliInvocation &invocation, const QString &) {
+        invocation.request.*field = value;
+        return noError();
+    };
+}
+
+Apply uuid(std::optional<QUuid> Request::*field, QString what)
+{
+    return [field, what](CliInvocation &invocation,
+                         const QString &value) -> std::optional<QString> {
+        const std::optional<QUuid> parsed = uuidFrom(value);
+        if (!parsed)
+            return notAUuid(what, value);
+        invocation.request.*field = *parsed;
+        return noError();
+    };
+}
+
+Apply count(std::optional<qint64> Request::*field, QString what, qint64 minimum)
+{
+    return [field, what, minimum](CliInvocation &invocation,
+                                  const QString &value) -> std::optional<QString> {
+        const std::optional<qint64> parsed = countFrom(value, minimum);
+        if (!parsed)
+            return QStringLiteral("%1 needs a whole number of at least %2, not '%3'")
+                    .arg(what)
+                    .arg(minimum)
+                    .arg(value);
+        invocation.request.*field = *parsed;
+        return noError();
+    };
+}
+
+std::function<void(CliInvocation &)> command(QuillstemCommandName name)
+{
+    return [name](CliInvocation &invocation) {
+        invocation.request.command = name;
+    };
+}
+
+Option requestID()
+{
+    return {QStringLiteral("--request-id"),
+            true,
+            [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
+                const std::optional<QUuid> parsed = uuidFrom(value);
+                if (!parsed)
+                    return notAUuid(QStringLiteral("--request-id"), value);
+                invocation.request.id = *parsed;
+                return noError();
+            }};
+}
+
+Apply operationUuid(QString what)
+{
+    return uuid(&Request::operationID, std::move(what));
+}
+
+QList<Command> commands(const QString &workingFolder)
+{
+    using Name = QuillstemCommandName;
+    const Option xcode{QStringLiteral("--xcode"), true, text(&Request::xcodeReference)};
+    const Option scheme{QStringLiteral("--scheme"), true, text(&Request::scheme)};
+    const Option config{QStringLiteral("--config"), true, text(&Request::configurationReference)};
+    const auto start = [](QuillstemRequestedOperation operation) {
+        return [operation](CliInvocation &invocation) {
+            invocation.request.command = Name::start;
+            invocation.request.operation = operation;
+        };
+    };
+    return {
+            {QStringLiteral("ping"), command(Name::ping), {}, {}, {}},
+            {QStringLiteral("doctor"), command(Name::doctor), {}, {}, {}},
+            {QStringLiteral("discover"),
+             command(Name::discover),
+             {xcode, scheme},
+             {QStringLiteral("[PATH]")},
+             {path(&Request::projectPath, workingFolder)}},
+            {QStringLiteral("config list"), command(Name::listConfigurations), {}, {}, {}},
+            {QStringLiteral("config show"),
+             command(Name::showConfiguration),
+             {},
+             {QStringLiteral("[CONFIG]")},
+             {text(&Request::configurationReference)}},
+            {QStringLiteral("config create"),
+             command(Name::createConfiguration),
+             {{QStringLiteral("--project"), true, path(&Request::projectPath, workingFolder)},
+              {QStringLiteral("--name"), true, text(&Request::configurationName)},
+              xcode,
+              scheme,
+              {QStringLiteral("--destination"), true, text(&Request::destinationReference)},
+              {QStringLiteral("--build-configuration"), true, text(&Request::buildConfiguration)},
+              {QStringLiteral("--inherit-launch-settings"),
+               false,
+               flag(&Request::inheritsSchemeLaunchSettings, true)},
+              {QStringLiteral("--no-inherit-launch-settings"),
+               false,
+               flag(&Request::inheritsSchemeLaunchSettings, false)},
+              {QStringLiteral("--allow-provisioning-updates"),
+               false,
+               flag(&Request::allowProvisioningUpdates)},
+              {QStringLiteral("--activate"), false, flag(&Request::makeActive)},
+              {QStringLiteral("--env"),
+               true,
+               [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
+                   const qsizetype equals = value.indexOf(QLatin1Char('='));
+                   if (equals <= 0)
+                       return QStringLiteral("--env needs KEY=VALUE, not '%1'").arg(value);
+                   invocation.request.environment.insert(value.left(equals), value.mid(equals + 1));
+                   return noError();
+               }}},
+             {},
+             {},
+             true},
+            {QStringLiteral("config activate"),
+             command(Name::activateConfiguration),
+             {},
+             {QStringLiteral("CONFIG")},
+             {text(&Request::configurationReference)}},
+            {QStringLiteral("config delete"),
+             command(Name::deleteConfiguration),
+             {{QStringLiteral("--yes"), false, flag(&Request::confirmed)}},
+             {QStringLiteral("CONFIG")},
+             {text(&Request::configurationReference)}},
+            {QStringLiteral("run"),
+             start(QuillstemRequestedOperation::run),
+             {},
+             {QStringLiteral("[CONFIG]")},
+             {text(&Request::configurationReference)}},
+            {QStringLiteral("build"),
+             start(QuillstemRequestedOperation::build),
+             {},
+             {QStringLiteral("[CONFIG]")},
+             {text(&Request::configurationReference)}},
+            {QStringLiteral("stop"), command(Name::stop), {}, {}, {}},
+            {QStringLiteral("status"),
+             command(Name::status),
+             {{QStringLiteral("--active"), false, flag(&Request::activeStatusOnly)}},
+             {},
+             {}},
+            {QStringLiteral("logs"),
+             command(Name::readLog),
+             {{QStringLiteral("--operation"),
+               true,
+               uuid(&Request::logOperationID, QStringLiteral("--operation"))},
+              {QStringLiteral("--errors"), false, flag(&Request::logErrorsOnly)},
+              {QStringLiteral("--stage"), true, text(&Request::logStage)},
+              {QStringLiteral("--tail"),
+               true,
+               count(&Request::logTailLineCount, QStringLiteral("--tail"), 1)},
+              {QStringLiteral("--summary"), false, flag(&Request::logSummaryOnly)},
+              {QStringLiteral("--offset"),
+               true,
+               count(&Request::logOffset, QStringLiteral("--offset"), 0)},
+              {QStringLiteral("--generation"),
+               true,
+               uuid(&Request::logGeneration, QStringLiteral("--generation"))}},
+             {},
+             {}},
+            {QStringLiteral("operation list"),
+             command(Name::listOperations),
+             {{QStringLiteral("--limit"),
+               true,
+               count(&Request::operationLimit, QStringLiteral("--limit"), 1)}},
+             {},
+             {}},
+            {QStringLiteral("operation show"),
+             command(Name::showOperation),
+             {},
+             {QStringLiteral("UUID")},
+             {operationUuid(QStringLiteral("operation"))}},
+            {QStringLiteral("operation stop"),
+             command(Name::stopOperation),
+             {},
+             {QStringLiteral("UUID")},
+             {operationUuid(QStringLiteral("operation"))}},
+            {QStringLiteral("operation diagnose"),
+             command(Name::diagnoseOperation),
+             {},
+             {QStringLiteral("UUID")},
+             {operationUuid(QStringLiteral("operation"))}},
+            {QStringLiteral("operation wait"),
+             [](CliInvocation &invocation) {
+                 invocation.action = CliInvocation::Action::wait;
+                 invocation.request.command = Name::showOperation;
+                 invocation.wait = CliOperationWait{};
+             },
+             {{QStringLiteral("--until"),
+               true,
+               [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
+                   const std::optional<CliMilestone> milestone = CliMilestones::parse(value);
+                   if (!milestone)
+                       return QStringLiteral("--until needs one of %1, not '%2'")
+                               .arg(CliMilestones::names().join(QStringLiteral(", ")), value);
+                   invocation.wait->until = *milestone;
+                   return noError();
+               }},
+              {QStringLiteral("--timeout"),
+               true,
+               [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
+                   const std::optional<qint64> seconds = countFrom(value, 1);
+                   if (!seconds)
+                       return QStringLiteral("--timeout needs a whole number of seconds of at "
+                                             "least 1, not '%1'")
+                               .arg(value);
+                   invocation.wait->timeout = std::chrono::seconds(*seconds);
+                   return noError();
+               }}},
+             {QStringLiteral("UUID")},
+             {operationUuid(QStringLiteral("operation"))}},
+            {QStringLiteral("simulators list"),
+             command(Name::listSimulators),
+             {xcode, config},
+             {},
+             {}},
+            {QStringLiteral("simulators create"),
+             command(Name::createSimulator),
+             {{QStringLiteral("--name"), true, text(&Request::simulatorName)},
+              {QStringLiteral("--runtime"), true, text(&Request::simulatorRuntimeReference)},
+              {QStringLiteral("--device-type"), true, text(&Request::simulatorDeviceTypeReference)},
+              xcode,
+              config,
+              requestID()},
+             {},
+             {}},
+            {QStringLiteral("simulators clone"),
+             command(Name::cloneSimulator),
+             {{QStringLiteral("--source"), true, text(&Request::simulatorSourceIdentifier)},
+              {QStringLiteral("--name"), true, text(&Request::simulatorName)},
+              xcode,
+              config,
+              requestID()},
+             {},
+             {}},
+    };
+}
+
+const QStringList &groups()
+{
+    static const QStringList all{
+            QStringLiteral("config"), QStringLiteral("operation"), QStringLiteral("simulators")};
+    return all;
+}
+
+std::unexpected<CliUsageError> refuse(const QString &message, const QString &command = {})
+{
+    return std::unexpected(CliUsageError{message, CliUsage::usageLine(command)});
+}
+
+} // namespace
+
+namespace CliArguments {
+
+std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
+                                                  const QString &workingFolder)
+{
+    CliInvocation invocation;
+    invocation.request = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+
+    // The tool's own options may stand anywhere before "--".
+    QStringList words;
+    QStringList launchArguments;
+    bool help = false;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == QLatin1String("--")) {
+            launchArguments = arguments.mid(index + 1);
+            words.append(argument);
+            break;
+        }
+        if (argument == QLatin1String("--json"))
+            invocation.json = true;
+        else if (argument == QLatin1String("--no-launch"))
+            invocation.launchesApplication = false;
+        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            help = true;
+        else
+            words.append(argument);
+    }
+
+    if (words.value(0) == QLatin1String("help")) {
+        invocation.action = CliInvocation::Action::help;
+        invocation.helpTopic = words.mid(1).join(QLatin1Char(' '));
+        return invocation;
+    }
+    if (words.isEmpty() || words.first() == QLatin1String("--")) {
+        if (help) {
+            invocation.action = CliInvocation::Action::help;
+            return invocation;
+        }
+        return refuse(QStringLiteral("a command is missing; run 'quillstem --help' for the list"));
+    }
+
+    QString name = words.takeFirst();
+    if (groups().contains(name)) {
+        if (words.isEmpty() || words.first().startsWith(QLatin1Char('-'))) {
+            if (help) {
+                invocation.action = CliInvocation::Action::help;
+                invocation.helpTopic = name;
+                return invocation;
+            }
+            return refuse(
+                    QStringLiteral("'%1' needs a subcommand; run 'quillstem help %1'").arg(name));
+        }
+        name += QLatin1Char(' ') + words.takeFirst();
+    }
+    const QList<Command> table = commands(workingFolder);
+    const auto found = std::find_if(
+            table.cbegin(), table.cend(), [&](const Command &entry) { return entry.name == name; });
+    if (found == table.cend())
+        return refuse(QStringLiteral("unknown command '%1'; run 'quillstem --help' for the list")
+                              .arg(name));
+    const Command &command = *found;
+    if (help) {
+        invocation.action = CliInvocation::Action::help;
+        invocation.helpTopic = name;
+        return invocation;
+    }
+    command.prepare(invocation);
+
+    qsizetype positional = 0;
+    for (qsizetype index = 0; index < words.size(); ++index) {
+        const QString word = words.at(index);
+        if (word == QLatin1String("--")) {
+            if (!command.takesLaunchArguments)
+                return refuse(QStringLiteral("'%1' takes no launch arguments after --").arg(name),
+                              name);
+            invocation.request.launchArguments = launchArguments;
+            break;
+        }
+        if (word.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = word.indexOf(QLatin1Char('='));
+            const QString optionName = equals < 0 ? word : word.left(equals);
+            const auto option = std::find_if(
+                    command.options.cbegin(), command.options.cend(), [&](const Option &candidate) {
+                        return candidate.name == optionName;
+                    });
+            if (option == command.options.cend())
+                return refuse(QStringLiteral("'%1' has no option %2").arg(name, optionName), name);
+            QString value;
+            if (option->takesValue) {
+                if (equals >= 0) {
+                    value = word.mid(equals + 1);
+                } else if (index + 1 < words.size() && words.at(index + 1) != QLatin1String("--")) {
+                    value = words.at(++index);
+                } else {
+                    return refuse(QStringLiteral("%1 needs a value").arg(optionName), name);
+                }
+            } else if (equals >= 0) {
+                return refuse(QStringLiteral("%1 takes no value").arg(optionName), name);
+            }
+            if (const std::optional<QString> error = option->apply(invocation, value))
+                return refuse(*error, name);
+            continue;
+        }
+        if (positional >= command.positionalApply.size())
+            return refuse(QStringLiteral("'%1' takes no argument '%2'").arg(name, word), name);
+        if (const std::optional<QString> error
+            = command.positionalApply.at(positional)(invocation, word))
+            return refuse(*error, name);
+        ++positional;
+    }
+    for (qsizetype index = positional; index < command.positionals.size(); ++index) {
+        const QString &missing = command.positionals.at(index);
+        if (!missing.startsWith(QLatin1Char('[')))
+            return refuse(QStringLiteral("'%1' needs %2").arg(name, missing), name);
+    }
+    if (invocation.wait) {
+        invocation.wait->operationID = *invocation.request.operationID;
+        if (!words.contains(QLatin1String("--until"))
+            && std::none_of(words.cbegin(), words.cend(), [](const QString &word) {
+                   return word.startsWith(QLatin1String("--until="));
+               }))
+            return refuse(QStringLiteral("'operation wait' needs --until MILESTONE (%1)")
+                                  .arg(CliMilestones::names().join(QStringLiteral(", "))),
+                          name);
+    }
+    return invocation;
+}
+
+} // namespace CliArguments

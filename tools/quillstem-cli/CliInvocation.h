@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CliMilestone.h"
+#include "Commands/QuillstemCommandRequest.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <optional>
+
+// `operation wait`: which operation, until what, for how long at most.
+struct CliOperationWait
+{
+    QUuid operationID;
+    CliMilestone until = CliMilestone::exited;
+    std::optional<std::chrono::seconds> timeout;
+};
+
+// One run of the tool, as its command line asked for it.
+struct CliInvocation
+{
+    enum class Action {
+        help, // print the help of `helpTopic` (all commands when empty)
+        request, // send `request` once and print its answer
+        wait, // poll the operation of `wait` until its milestone
+    };
+
+    Action action = Action::request;
+    QuillstemCommandRequest request;
+    bool json = false;
+    bool launchesApplication = true;
+    QString helpTopic;
+    std::optional<CliOperationWait> wait;
+};
+
+// A command line the tool refuses: the fix, and the usage line of the command it was for.
+struct CliUsageError
+{
+    QString message;
+    QString usage;
+};
