@@ -1,5 +1,6 @@
 #include "RunLogQueries.h"
 
+#include "Models/BuildOutputLines.h"
 #include "Services/RunLogLines.h"
 #include "Services/RunLogStore.h"
 
@@ -197,7 +198,7 @@ QString failureText(QStringView text)
 {
     PieceCollector copied;
     forEachPiece(text, [&](QStringView piece) {
-        if (RunLogLines::tellsOfFailure(piece))
+        if (BuildOutputLines::tellsOfFailure(piece))
             copied.add(piece);
     });
     return copied.take();

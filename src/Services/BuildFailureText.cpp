@@ -1,9 +1,11 @@
 #include "BuildFailureText.h"
 
 #include "BuildServiceError.h"
+#include "Models/BuildOutputLines.h"
+#include "Models/TextTail.h"
 
 std::optional<BuildFailureText> BuildFailureText::make(const BuildServiceError &error,
-                                                       const QList<BuildDiagnostic> &diagnostics)
+                                                       QStringView buildLog)
 {
     if (!error.streamedOutput || !error.commandError
         || error.commandError->kind != CommandRunnerError::Kind::nonZeroExit
@@ -11,24 +13,17 @@ std::optional<BuildFailureText> BuildFailureText::make(const BuildServiceError &
         return std::nullopt;
     const CommandResult &result = *error.commandError->result;
     const QString exitSentence = result.exitSentence();
-    const QString firstLine = headline(diagnostics).value_or(exitSentence);
+    // The result keeps only the beginning and the end of a long output; the log has all of it,
+    // unless its own cap cut it short.
     const QString output = result.combinedOutput().trimmed();
+    const std::optional<QString> found = BuildOutputLines::firstHeadline(buildLog);
 
     BuildFailureText text;
-    text.description = output.isEmpty() ? firstLine : firstLine + QStringLiteral("\n\n") + output;
-    text.logText = firstLine == exitSentence ? exitSentence
-                                             : firstLine + QLatin1Char('\n') + exitSentence;
+    text.headline = found ? *found : BuildOutputLines::firstHeadline(output).value_or(exitSentence);
+    text.description = output.isEmpty() ? text.headline
+                                        : text.headline + QStringLiteral("\n\n")
+                    + TextTail::lastLines(output, outputTailByteCount);
+    text.logText = text.headline == exitSentence ? exitSentence
+                                                 : text.headline + QLatin1Char('\n') + exitSentence;
     return text;
-}
-
-std::optional<QString> BuildFailureText::headline(const QList<BuildDiagnostic> &diagnostics)
-{
-    for (const BuildDiagnostic &diagnostic : diagnostics) {
-        if (diagnostic.kind != BuildDiagnostic::Kind::error)
-            continue;
-        if (const std::optional<QString> location = diagnostic.locationDescription())
-            return *location + QStringLiteral(": ") + diagnostic.message;
-        return diagnostic.message;
-    }
-    return std::nullopt;
 }

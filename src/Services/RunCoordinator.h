@@ -27,6 +27,7 @@
 #include <optional>
 #include <stop_token>
 
+struct BuildFailureText;
 struct BuildServiceError;
 class BuildServicing;
 class ExecutionDriverRegistry;
@@ -209,13 +210,14 @@ private:
     // The three ends of an operation. Each first compares its token with the current one.
     void completeSucceeded(const QUuid &token, const QString &message);
     void completeStopped(const std::optional<QUuid> &token, const QString &message);
-    // `logText` is what the log's FAILED block holds instead of the description, when the log
-    // already holds most of it.
+    // A failed build's text replaces the description's first 500 characters as the activity's
+    // message (its headline) and the description in the log's FAILED block (the log already
+    // holds the output).
     void completeFailed(const QString &description,
                         std::optional<qint32> status,
                         const QUuid &token,
                         const RunnerConfiguration &configuration,
-                        const std::optional<QString> &logText = std::nullopt);
+                        const BuildFailureText *buildFailure = nullptr);
     void resetForCompletion();
     void recordCompletion(const std::optional<QUuid> &token,
                           RunnerOperationOutcome outcome,

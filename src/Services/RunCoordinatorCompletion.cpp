@@ -3,13 +3,13 @@
 #include "Models/ControlCharacters.h"
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
+#include "Models/TextTail.h"
 #include "RunCoordinator.h"
+#include "Services/BuildFailureText.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 #include "Services/UserNotificationServicing.h"
-
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -32,61 +32,11 @@ bool isStoppable(RunnerActivity::Kind kind)
     return false;
 }
 
-qsizetype utf8Length(char32_t codePoint)
-{
-    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-}
-
 const QString ellipsis = QStringLiteral("\u2026");
 
 qsizetype utf8Size(QStringView text)
 {
     return text.toUtf8().size();
-}
-
-// Where the end of the text that fits into `byteCount` bytes of UTF-8 begins, at the start of a
-// user-perceived character.
-qsizetype fittingTailStart(QStringView text, qsizetype byteCount)
-{
-    qsizetype budget = byteCount;
-    qsizetype start = text.size();
-    while (start > 0) {
-        qsizetype previous = start - 1;
-        char32_t codePoint = text.at(previous).unicode();
-        if (QChar::isLowSurrogate(codePoint) && previous > 0
-            && text.at(previous - 1).isHighSurrogate()) {
-            --previous;
-            codePoint = QChar::surrogateToUcs4(text.at(previous), text.at(previous + 1));
-        }
-        const qsizetype length = utf8Length(codePoint);
-        if (length > budget)
-            break;
-        budget -= length;
-        start = previous;
-    }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.toString());
-    characters.setPosition(start);
-    if (!characters.isAtBoundary())
-        start = characters.toNextBoundary();
-    return start;
-}
-
-// `start`, or the next line start after it when `start` is inside a line that begins earlier;
-// `start` itself when no line begins after it.
-qsizetype nextLineStart(QStringView text, qsizetype start)
-{
-    if (start == 0 || start == text.size())
-        return start;
-    const QChar before = text.at(start - 1);
-    if (LineBreaks::isLineBreak(before.unicode()) && !(before == u'\r' && text.at(start) == u'\n'))
-        return start;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        if (!LineBreaks::isLineBreak(text.at(i).unicode()))
-            continue;
-        return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? i + 2
-                                                                                     : i + 1;
-    }
-    return start;
 }
 
 // At most `byteCount` bytes of UTF-8 of the text: all of it when it fits; else its first line, a
@@ -103,10 +53,10 @@ QString keptText(const QString &text, qsizetype byteCount)
             = text.first(firstLineEnd) + QLatin1Char('\n') + ellipsis + QLatin1Char('\n');
     if (firstLineEnd < text.size() && utf8Size(joint) <= byteCount / 2) {
         const QStringView rest = QStringView(text).sliced(firstLineEnd);
-        const qsizetype start = fittingTailStart(rest, byteCount - utf8Size(joint));
-        return joint + rest.sliced(nextLineStart(rest, start)).toString();
+        const qsizetype start = TextTail::fittingStart(rest, byteCount - utf8Size(joint));
+        return joint + rest.sliced(TextTail::nextLineStart(rest, start)).toString();
     }
-    return ellipsis + text.sliced(fittingTailStart(text, byteCount - utf8Size(ellipsis)));
+    return ellipsis + text.sliced(TextTail::fittingStart(text, byteCount - utf8Size(ellipsis)));
 }
 
 // A log that could not be written is said where the run's end is recorded, or nobody would know
@@ -305,14 +255,15 @@ void RunCoordinator::completeFailed(const QString &description,
                                     std::optional<qint32> status,
                                     const QUuid &token,
                                     const RunnerConfiguration &configuration,
-                                    const std::optional<QString> &logText)
+                                    const BuildFailureText *buildFailure)
 {
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
     const FailureText text = failureText(description);
     m_fullFailureDescription = text.recordedDescription;
-    finishLog(QStringLiteral("FAILED\n") + logText.value_or(text.recordedDescription)
+    finishLog(QStringLiteral("FAILED\n")
+              + (buildFailure ? buildFailure->logText : text.recordedDescription)
               + QLatin1Char('\n'));
     recordCompletion(token,
                      RunnerOperationOutcome::failed,
@@ -324,7 +275,7 @@ void RunCoordinator::completeFailed(const QString &description,
             keptText(withLogWriteFailure(text.recordedDescription, *m_logStore, QLatin1Char('\n')),
                      recordedFailureDescriptionByteCount),
             status);
-    endCompletion(RunnerActivity::failed(text.message));
+    endCompletion(RunnerActivity::failed(buildFailure ? buildFailure->headline : text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
         m_notificationService->notifyRunFailure(ControlCharacters::escaped(configuration.name),
                                                 text.summary);

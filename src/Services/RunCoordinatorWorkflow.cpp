@@ -114,6 +114,8 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
     if (!current())
         co_return;
 
+    // The build's output starts here in the log: the headline of a failure is looked for in it.
+    const qsizetype buildLogStart = self->m_logStore->text().size();
     const std::shared_ptr<BuildServicing> buildService = self->m_buildService;
     BuildServicing::Result built = co_await buildService->build(configuration, onOutput, stopToken);
     co_await PostedOutput{};
@@ -124,13 +126,14 @@ QCoro::Task<> RunCoordinator::runWorkflow(QPointer<RunCoordinator> self,
             self->completeStopped(operationID, stoppedByUser);
             co_return;
         }
-        const std::optional<BuildFailureText> failure
-                = BuildFailureText::make(built.error(), self->m_logStore->diagnostics());
+        const QString &log = self->m_logStore->text();
+        const std::optional<BuildFailureText> failure = BuildFailureText::make(
+                built.error(), QStringView(log).sliced(qMin(buildLogStart, log.size())));
         self->completeFailed(failure ? failure->description : built.error().description(),
                              terminationStatus(built.error()),
                              operationID,
                              configuration,
-                             failure ? std::optional(failure->logText) : std::nullopt);
+                             failure ? &*failure : nullptr);
         co_return;
     }
     if (stopToken.stop_requested()) {

@@ -1,42 +1,11 @@
 #include "RunLogLines.h"
 
+#include "Models/BuildOutputLines.h"
+
 namespace {
 
 const QLatin1StringView stageHeaderPrefix("=== Quillstem stage: ");
 const QLatin1StringView stageHeaderSuffix(" ===");
-
-// The needles are lower-case ASCII; a text character matches its own letter or that letter's
-// capital. No other character folds to any of the letters searched for (see the header).
-bool matchesFolded(const char16_t *text, QLatin1StringView lowerNeedle)
-{
-    for (qsizetype i = 0; i < lowerNeedle.size(); ++i) {
-        const char16_t wanted = char16_t(lowerNeedle[i].unicode());
-        const char16_t c = text[i];
-        if (c != wanted && !(wanted >= u'a' && wanted <= u'z' && c == wanted - 0x20))
-            return false;
-    }
-    return true;
-}
-
-// Whether the word ending right before the colon at `colon` lies in the piece from `start`.
-bool wordBeforeColon(const char16_t *text, qsizetype start, qsizetype colon, QLatin1StringView word)
-{
-    return colon - start >= word.size() && matchesFolded(text + colon - word.size(), word);
-}
-
-const QLatin1StringView errorWord("error");
-const QLatin1StringView warningWord("warning");
-
-bool hasWordBeforeAColon(QStringView piece, QLatin1StringView word)
-{
-    const char16_t *text = piece.utf16();
-    for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
-         colon = piece.indexOf(u':', colon + 1)) {
-        if (wordBeforeColon(text, 0, colon, word))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -49,36 +18,6 @@ std::optional<QStringView> stageHeaderName(QStringView piece)
         return std::nullopt;
     return piece.sliced(stageHeaderPrefix.size(),
                         piece.size() - stageHeaderPrefix.size() - stageHeaderSuffix.size());
-}
-
-bool mentionsError(QStringView piece)
-{
-    return hasWordBeforeAColon(piece, errorWord);
-}
-
-bool mentionsWarning(QStringView piece)
-{
-    return hasWordBeforeAColon(piece, warningWord);
-}
-
-bool tellsOfFailure(QStringView piece)
-{
-    if (mentionsError(piece))
-        return true;
-    static const QLatin1StringView failed("failed");
-    static const QLatin1StringView timedOut("timed out");
-    const char16_t *text = piece.utf16();
-    const qsizetype size = piece.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        // Only "F" and "f" give "f" here, only "T" and "t" give "t".
-        const char16_t folded = text[i] | 0x20;
-        if (folded == u'f' && size - i >= failed.size() && (i == 0 || text[i - 1] == u' ')
-            && matchesFolded(text + i, failed))
-            return true;
-        if (folded == u't' && size - i >= timedOut.size() && matchesFolded(text + i, timedOut))
-            return true;
-    }
-    return false;
 }
 
 Summary summarize(QStringView text)
@@ -114,7 +53,6 @@ qint64 utf8ByteCount(QStringView text)
 
 void Tally::add(QStringView text, qsizetype appendedFrom)
 {
-    const char16_t *data = text.utf16();
     const qsizetype size = text.size();
     qsizetype position = appendedFrom;
     while (position < size) {
@@ -125,10 +63,11 @@ void Tally::add(QStringView text, qsizetype appendedFrom)
         const QStringView region = text.sliced(position, end - position);
         for (qsizetype at = region.indexOf(u':'); at >= 0; at = region.indexOf(u':', at + 1)) {
             const qsizetype colon = position + at;
+            const QStringView beforeColon = text.sliced(m_pieceStart, colon - m_pieceStart);
             m_pieceMentionsError
-                    = m_pieceMentionsError || wordBeforeColon(data, m_pieceStart, colon, errorWord);
-            m_pieceMentionsWarning = m_pieceMentionsWarning
-                    || wordBeforeColon(data, m_pieceStart, colon, warningWord);
+                    = m_pieceMentionsError || BuildOutputLines::endsWithErrorWord(beforeColon);
+            m_pieceMentionsWarning
+                    = m_pieceMentionsWarning || BuildOutputLines::endsWithWarningWord(beforeColon);
         }
         if (lineFeed < 0)
             return;

@@ -8,20 +8,13 @@
 
 // How the log readers see a run log: as pieces cut at every line feed, where an empty piece
 // counts like any other (a text that ends with a line feed ends with an empty piece) and a
-// carriage return right before a line feed belongs to that line end. The searches ignore case
-// the way QString does; every letter they look for is one that only its ASCII capital folds
-// to, so comparing ASCII letters alone gives the same answers at memchr speed.
+// carriage return right before a line feed belongs to that line end. Which pieces mention an
+// error or a warning, and which tell of a failure, is BuildOutputLines' to say.
 namespace RunLogLines {
 
 // "=== Quillstem stage: <name> ===", as the run log writes a stage header: the name, whatever
 // it is, or none when the piece is no header.
 std::optional<QStringView> stageHeaderName(QStringView piece);
-// Contains "error:", ignoring case.
-bool mentionsError(QStringView piece);
-// Contains "warning:", ignoring case.
-bool mentionsWarning(QStringView piece);
-// Contains "error:", " failed" or "timed out", or starts with "failed", ignoring case.
-bool tellsOfFailure(QStringView piece);
 
 // Calls onPiece with every piece of the text, in order.
 template<typename OnPiece>

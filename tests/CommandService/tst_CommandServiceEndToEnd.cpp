@@ -1,8 +1,7 @@
-#include "Commands/CommandClient.h"
-#include "Commands/QuillstemCommandServer.h"
 #include "Execution/StandinFixture.h"
 #include "Models/JsonSupport.h"
 #include "ServiceFixture.h"
+#include "SocketChannel.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -19,42 +18,6 @@ bool waitForChange(const ServiceFixture &f)
     QSignalSpy log(&f.logStore, &RunLogStore::textChanged);
     return changes.wait(250) || !log.isEmpty();
 }
-
-// A real command server over the fixture's service; every request is one connection.
-class SocketChannel
-{
-public:
-    explicit SocketChannel(ServiceFixture &f)
-        : m_path(f.folder.filePath(QStringLiteral("q.sock")))
-        , m_server(m_path, [service = f.service.get()](QuillstemCommandRequest request) {
-            return service->handle(std::move(request));
-        })
-    { }
-
-    QuillstemCommandServer &server() { return m_server; }
-
-    // The answer, or a failure coded "no_answer" or "wrong_request" when none came back for it.
-    QuillstemCommandResponse ask(const QuillstemCommandRequest &request) const
-    {
-        const std::optional<QuillstemCommandResponse> response
-                = responseOf(exchange(m_path, Json::toCompactJson(request.toJson()) + '\n'));
-        const auto failure = [&](const char *code) {
-            return QuillstemCommandResponse::failure(
-                    request.id,
-                    request.invocationID,
-                    QuillstemCommandFailure{QString::fromLatin1(code), {}, {}, {}});
-        };
-        if (!response)
-            return failure("no_answer");
-        if (response->requestID != request.id)
-            return failure("wrong_request");
-        return *response;
-    }
-
-private:
-    QString m_path;
-    QuillstemCommandServer m_server;
-};
 
 QJsonObject diagnostic(const QString &message, int line, int column)
 {
@@ -329,9 +292,7 @@ void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
     const QuillstemCommandStatus status
             = *ask(ServiceFixture::request(QuillstemCommandName::status)).status;
     QCOMPARE(status.activity, QStringLiteral("failed"));
-    QVERIFY2(status.message.startsWith(QStringLiteral("Last run failed: ") + headline
-                                       + QStringLiteral("\n\n")),
-             qPrintable(status.message));
+    QCOMPARE(status.message, QStringLiteral("Last run failed: ") + headline);
     QCOMPARE(status.lastCompletion->operation.id, id);
     QCOMPARE(status.lastCompletion->message, headline);
 

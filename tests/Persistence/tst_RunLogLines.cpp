@@ -1,3 +1,4 @@
+#include "Models/BuildOutputLines.h"
 #include "Services/RunLogLines.h"
 #include "support/TestMain.h"
 
@@ -92,8 +93,8 @@ void TestRunLogLines::failureLines_data()
 void TestRunLogLines::failureLines()
 {
     QFETCH(QString, piece);
-    QCOMPARE(RunLogLines::tellsOfFailure(piece), failsWithQString(piece));
-    QCOMPARE(RunLogLines::mentionsError(piece),
+    QCOMPARE(BuildOutputLines::tellsOfFailure(piece), failsWithQString(piece));
+    QCOMPARE(BuildOutputLines::mentionsError(piece),
              piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive));
 }
 

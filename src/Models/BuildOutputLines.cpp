@@ -1,0 +1,277 @@
+#include "BuildOutputLines.h"
+
+#include "Models/LineBreaks.h"
+#include "Models/PathText.h"
+#include "Models/ShortenedText.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Every pattern must cover the whole trimmed line. "(*ANY)" keeps "." from matching any of the
+// Unicode line breaks, not only the line feed, and Unicode properties give "\d" and "\s" their
+// full meaning; a line number in other digits then matches and reads as absent.
+QRegularExpression wholeLinePattern(const QString &pattern)
+{
+    QRegularExpression expression(QStringLiteral("(*ANY)\\A(?:") + pattern + QStringLiteral(")\\z"),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+    expression.optimize();
+    return expression;
+}
+
+const QRegularExpression &locatedPattern()
+{
+    static const QRegularExpression pattern = wholeLinePattern(QStringLiteral(
+            R"(^(?<path>[^\s].*?):(?<line>\d+):(?:(?<column>\d+):)?\s+(?<kind>error|warning):\s+(?<message>.+)$)"));
+    return pattern;
+}
+
+const QRegularExpression &barePattern()
+{
+    static const QRegularExpression pattern
+            = wholeLinePattern(QStringLiteral(R"(^(?<kind>error|warning):\s+(?<message>.+)$)"));
+    return pattern;
+}
+
+// clang's "fatal error:", located as a diagnostic is or bare.
+const QRegularExpression &fatalPattern()
+{
+    static const QRegularExpression pattern = wholeLinePattern(QStringLiteral(
+            R"(^(?:(?<path>[^\s].*?):(?<line>\d+):(?:(?<column>\d+):)?\s+)?fatal error:\s+(?<message>.+)$)"));
+    return pattern;
+}
+
+// What names itself before ": error:": a tool, a project, a package target. The shortest such
+// beginning, so the message keeps any later "error:".
+const QRegularExpression &sourcePattern()
+{
+    static const QRegularExpression pattern = wholeLinePattern(
+            QStringLiteral(R"(^(?<source>[^\s].*?):\s+error:\s+(?<message>.+)$)"));
+    return pattern;
+}
+
+const QRegularExpression &codeSignPattern()
+{
+    static const QRegularExpression pattern
+            = wholeLinePattern(QStringLiteral(R"(^Code Sign error:\s+(?<message>.+)$)"));
+    return pattern;
+}
+
+// A command's name as a tool prints it before its errors.
+const QRegularExpression &toolNamePattern()
+{
+    static const QRegularExpression pattern
+            = wholeLinePattern(QStringLiteral(R"([A-Za-z][A-Za-z0-9_+-]*)"));
+    return pattern;
+}
+
+// Spaces, tabs and the other space separators; line breaks are not expected inside a line.
+bool isHorizontalSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || u == u'\t';
+    return c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedHorizontally(QStringView text)
+{
+    while (!text.isEmpty() && isHorizontalSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isHorizontalSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool endsWithAt(QStringView text, qsizetype end, QStringView word)
+{
+    return end >= word.size() && text.sliced(end - word.size(), word.size()) == word;
+}
+
+// Every diagnostic and every headline has "error:" or "warning:" in it, in lower case. The colon
+// search is vectorised, and colons are rare in compile lines, so most lines leave here after one
+// pass.
+bool hasLowerCaseWordBeforeAColon(QStringView text, bool warningsToo)
+{
+    for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
+        if (endsWithAt(text, colon, u"error") || (warningsToo && endsWithAt(text, colon, u"warning")))
+            return true;
+    }
+    return false;
+}
+
+std::optional<qint64> decimal(QStringView digits)
+{
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+BuildDiagnostic diagnosticFrom(const QRegularExpressionMatch &match, BuildDiagnostic::Kind kind)
+{
+    BuildDiagnostic diagnostic;
+    diagnostic.id = QUuid::createUuid();
+    diagnostic.kind = kind;
+    diagnostic.message = trimmedHorizontally(match.capturedView(u"message")).toString();
+    if (match.hasCaptured(u"path")) {
+        diagnostic.filePath = match.captured(u"path");
+        diagnostic.line = decimal(match.capturedView(u"line"));
+        if (match.hasCaptured(u"column"))
+            diagnostic.column = decimal(match.capturedView(u"column"));
+    }
+    return diagnostic;
+}
+
+BuildDiagnostic::Kind kindOf(const QRegularExpressionMatch &match)
+{
+    return match.capturedView(u"kind") == u"warning" ? BuildDiagnostic::Kind::warning
+                                                     : BuildDiagnostic::Kind::error;
+}
+
+QString locatedText(const BuildDiagnostic &diagnostic)
+{
+    if (const std::optional<QString> location = diagnostic.locationDescription())
+        return *location + QStringLiteral(": ") + diagnostic.message;
+    return diagnostic.message;
+}
+
+// The needles are lower-case ASCII; a text character matches its own letter or that letter's
+// capital. No other character folds to any of the letters searched for: the log readers ignore
+// case the way QString does, and this gives the same answers at memchr speed.
+bool matchesFolded(const char16_t *text, QLatin1StringView lowerNeedle)
+{
+    for (qsizetype i = 0; i < lowerNeedle.size(); ++i) {
+        const char16_t wanted = char16_t(lowerNeedle[i].unicode());
+        const char16_t c = text[i];
+        if (c != wanted && !(wanted >= u'a' && wanted <= u'z' && c == wanted - 0x20))
+            return false;
+    }
+    return true;
+}
+
+bool endsWithFolded(QStringView text, QLatin1StringView word)
+{
+    return text.size() >= word.size() && matchesFolded(text.utf16() + text.size() - word.size(), word);
+}
+
+const QLatin1StringView errorWord("error");
+const QLatin1StringView warningWord("warning");
+
+bool hasWordBeforeAColon(QStringView piece, QLatin1StringView word)
+{
+    for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
+         colon = piece.indexOf(u':', colon + 1)) {
+        if (endsWithFolded(piece.first(colon), word))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> rawHeadline(QStringView trimmed)
+{
+    if (const std::optional<BuildDiagnostic> found = BuildOutputLines::diagnostic(trimmed))
+        return found->kind == BuildDiagnostic::Kind::error ? std::optional(locatedText(*found))
+                                                           : std::nullopt;
+    if (const QRegularExpressionMatch fatal = fatalPattern().match(trimmed); fatal.hasMatch())
+        return locatedText(diagnosticFrom(fatal, BuildDiagnostic::Kind::error));
+    if (const QRegularExpressionMatch signing = codeSignPattern().match(trimmed);
+        signing.hasMatch())
+        return trimmedHorizontally(signing.capturedView(u"message")).toString();
+    const QRegularExpressionMatch sourced = sourcePattern().match(trimmed);
+    if (!sourced.hasMatch())
+        return std::nullopt;
+    const QStringView source = sourced.capturedView(u"source");
+    const QString message = trimmedHorizontally(sourced.capturedView(u"message")).toString();
+    if (source == u"note" || source == u"warning")
+        return std::nullopt;
+    if (toolNamePattern().match(source).hasMatch())
+        return message;
+    // A file, a project or a package target names a path; any other words before the colon
+    // are someone's prose that happens to say "error:".
+    if (!source.contains(u'/') && !source.contains(u'.'))
+        return std::nullopt;
+    return PathText::lastPathComponent(source).toString() + QStringLiteral(": ") + message;
+}
+
+} // namespace
+
+namespace BuildOutputLines {
+
+std::optional<BuildDiagnostic> diagnostic(QStringView line)
+{
+    if (!hasLowerCaseWordBeforeAColon(line, true))
+        return std::nullopt;
+    const QStringView trimmed = trimmedHorizontally(line);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    // A failure inside the matcher reports no match, which is what it should count as.
+    if (const QRegularExpressionMatch located = locatedPattern().match(trimmed);
+        located.hasMatch())
+        return diagnosticFrom(located, kindOf(located));
+    if (const QRegularExpressionMatch bare = barePattern().match(trimmed); bare.hasMatch())
+        return diagnosticFrom(bare, kindOf(bare));
+    return std::nullopt;
+}
+
+bool mentionsError(QStringView piece)
+{
+    return hasWordBeforeAColon(piece, errorWord);
+}
+
+bool mentionsWarning(QStringView piece)
+{
+    return hasWordBeforeAColon(piece, warningWord);
+}
+
+bool endsWithErrorWord(QStringView text)
+{
+    return endsWithFolded(text, errorWord);
+}
+
+bool endsWithWarningWord(QStringView text)
+{
+    return endsWithFolded(text, warningWord);
+}
+
+bool tellsOfFailure(QStringView piece)
+{
+    if (mentionsError(piece))
+        return true;
+    static const QLatin1StringView failed("failed");
+    static const QLatin1StringView timedOut("timed out");
+    const char16_t *text = piece.utf16();
+    const qsizetype size = piece.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        // Only "F" and "f" give "f" here, only "T" and "t" give "t".
+        const char16_t folded = text[i] | 0x20;
+        if (folded == u'f' && size - i >= failed.size() && (i == 0 || text[i - 1] == u' ')
+            && matchesFolded(text + i, failed))
+            return true;
+        if (folded == u't' && size - i >= timedOut.size() && matchesFolded(text + i, timedOut))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> headline(QStringView line)
+{
+    if (!hasLowerCaseWordBeforeAColon(line, false))
+        return std::nullopt;
+    const std::optional<QString> text = rawHeadline(trimmedHorizontally(line));
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return ShortenedText::shortened(*text, headlineCharacterCount);
+}
+
+std::optional<QString> firstHeadline(QStringView output)
+{
+    std::optional<QString> found;
+    const QStringView last = LineBreaks::forEachLine(output, [&found](QStringView line) {
+        if (!found)
+            found = headline(line);
+    });
+    return found ? found : headline(last);
+}
+
+} // namespace BuildOutputLines
