@@ -7,7 +7,8 @@
 // command-line progress panel on screen (offscreen), following every piece of the log: the
 // sandbox asks for it with the presentation preference "always".
 //
-// Figures, each with its goal:
+// Figures, each with its goal (the whole reads and the failure lines beside `cat` and `grep -E`
+// of the same bytes, as ratios; goals 2x and 4x):
 //   - the slowest flooded build, from its start until the status turns idle, beyond the mean of
 //     BM_BarePrint: <= 1 s;
 //   - worst stall while the build floods the log (from its start until the status turns idle),
@@ -26,6 +27,7 @@
 //         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target quillstem xcode-standin bench_LogFlood
 //   build/release/bench/bench_LogFlood
+#include "CommandClient.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
@@ -64,20 +66,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using CommandClient::exchange;
+using CommandClient::Exchange;
+using CommandClient::Pinger;
 
 constexpr qint64 logSize = 19 * 1000 * 1000;
 constexpr int floodCount = 6;
 
-double milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+using CommandClient::milliseconds;
 
-QString besideBenchmarks(const QString &relative)
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1String("/../")
-                           + relative);
-}
+using SandboxedApplication::besideBenchmarks;
 
 // Compile steps with long command lines and the odd warning and error, as a large Swift project
 // prints them.
@@ -105,105 +103,6 @@ QByteArray generateLog()
     }
     return out;
 }
-
-struct Exchange
-{
-    std::optional<QuillstemCommandResponse> response;
-    Clock::time_point sent;
-    Clock::time_point firstByte;
-    Clock::time_point answered;
-};
-
-// One request on a connection of its own, as the command-line tool makes them.
-Exchange exchange(const QString &socketPath, const QuillstemCommandRequest &request)
-{
-    Exchange result;
-    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
-    if (!address)
-        return result;
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        return result;
-    result.sent = Clock::now();
-    if (::connect(
-                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
-                == 0
-        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
-        pollfd readable{descriptor, POLLIN, 0};
-        while (::poll(&readable, 1, -1) < 0 && errno == EINTR) { }
-        result.firstByte = Clock::now();
-        const auto reply = QuillstemSocket::readMessage(descriptor, qsizetype(1) << 30, true);
-        result.answered = Clock::now();
-        if (reply) {
-            if (const auto object = Json::parseObject(*reply)) {
-                if (auto response = QuillstemCommandResponse::fromJson(*object))
-                    result.response = std::move(*response);
-            }
-        }
-    }
-    ::close(descriptor);
-    return result;
-}
-
-// Pings the application every few milliseconds from a thread of its own and keeps how long each
-// answer took.
-class Pinger
-{
-public:
-    explicit Pinger(QString socketPath)
-        : m_socketPath(std::move(socketPath))
-    { }
-    ~Pinger() { stop(); }
-
-    void start()
-    {
-        m_running = true;
-        m_thread = std::thread([this] {
-            const QuillstemCommandRequest ping
-                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
-            while (m_running) {
-                const Exchange answer = exchange(m_socketPath, ping);
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_samples.push_back({answer.sent, answer.answered});
-                }
-                std::this_thread::sleep_for(2ms);
-            }
-        });
-    }
-
-    void stop()
-    {
-        m_running = false;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // The longest answer among the pings that were waiting at some moment between the two.
-    double worstBetween(Clock::time_point from, Clock::time_point to) const
-    {
-        const std::lock_guard lock(m_mutex);
-        double worst = 0;
-        for (const Sample &sample : m_samples) {
-            if (sample.answered >= from && sample.sent <= to)
-                worst = std::max(worst, milliseconds(sample.answered - sample.sent));
-        }
-        return worst;
-    }
-
-private:
-    struct Sample
-    {
-        Clock::time_point sent;
-        Clock::time_point answered;
-    };
-
-    QString m_socketPath;
-    std::atomic<bool> m_running = false;
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    std::vector<Sample> m_samples;
-};
 
 // The application with its own home folder, a stand-in system root whose sample project floods
 // its build log, and a configuration for that project.
@@ -533,6 +432,93 @@ void BM_MemoryAndAWholeRead(benchmark::State &state)
 }
 BENCHMARK(BM_MemoryAndAWholeRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// Time until a program's standard output is read to its end, as a client reads an answer.
+double readingAll(const QString &program, const QStringList &arguments)
+{
+    QProcess reference;
+    reference.setStandardErrorFile(QProcess::nullDevice());
+    const Clock::time_point began = Clock::now();
+    reference.start(program, arguments);
+    qint64 bytes = 0;
+    while (reference.waitForReadyRead(-1))
+        bytes += reference.readAll().size();
+    reference.waitForFinished(-1);
+    bytes += reference.readAll().size();
+    return bytes > 0 ? milliseconds(Clock::now() - began) : -1;
+}
+
+struct Reads
+{
+    double cat = 0;
+    double grep = 0;
+    // By log (live, retained): whole read, its first byte, the worst ping beside it; failure
+    // lines asked the first and the second time.
+    double whole[2] = {};
+    double firstByte[2] = {};
+    double stall[2] = {};
+    double errorsFirst[2] = {};
+    double errorsAgain[2] = {};
+} s_reads;
+
+// The whole log, live and retained, beside `cat` of the same bytes read through a pipe; the
+// failure lines beside `grep -E` of the same file, asked twice.
+void BM_WholeReadsBesideCat(benchmark::State &state)
+{
+    Sandbox &box = sandbox();
+    if (!box.error.isEmpty() || s_figures.operations.size() < 2) {
+        state.SkipWithError("no flooded operations");
+        return;
+    }
+    const QString file
+            = box.root + QStringLiteral("/Projects/SampleApp/SampleApp.xcodeproj/flood.log");
+    for (auto _ : state) {
+        s_reads.cat = readingAll(QStringLiteral("cat"), {file});
+        s_reads.grep = readingAll(
+                QStringLiteral("grep"),
+                {QStringLiteral("-E"), QStringLiteral("(^|[^A-Za-z])error[^A-Za-z:]*:"), file});
+        const QUuid logs[2] = {s_figures.operations.constLast(), s_figures.operations.constFirst()};
+        for (int which = 0; which < 2; ++which) {
+            QuillstemCommandRequest whole
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            whole.logOperationID = logs[which];
+            const Exchange answer = exchange(box.socketPath, whole);
+            if (!answer.response || !answer.response->ok || !answer.response->log
+                || answer.response->log->text.size() < logSize) {
+                state.SkipWithError("the whole log was not read");
+                return;
+            }
+            std::this_thread::sleep_for(100ms);
+            s_reads.whole[which] = milliseconds(answer.answered - answer.sent);
+            s_reads.firstByte[which] = milliseconds(answer.firstByte - answer.sent);
+            s_reads.stall[which] = box.pinger->worstBetween(answer.sent, answer.answered);
+            QuillstemCommandRequest failures
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            failures.logOperationID = logs[which];
+            failures.logErrorsOnly = true;
+            const Exchange first = exchange(box.socketPath, failures);
+            const Exchange again = exchange(box.socketPath, failures);
+            if (!first.response || !first.response->ok || !again.response || !again.response->ok) {
+                state.SkipWithError("the failure lines were not read");
+                return;
+            }
+            s_reads.errorsFirst[which] = milliseconds(first.answered - first.sent);
+            s_reads.errorsAgain[which] = milliseconds(again.answered - again.sent);
+        }
+        state.SetIterationTime(s_reads.whole[1] / 1e3);
+    }
+}
+BENCHMARK(BM_WholeReadsBesideCat)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void printBeside(const char *figure, double value, const char *reference, double referenceValue)
+{
+    std::printf("%-60s %8.1f ms  %-10s %8.1f ms  ratio %5.2f\n",
+                figure,
+                value,
+                reference,
+                referenceValue,
+                referenceValue > 0 ? value / referenceValue : 0.0);
+}
+
 void printFigure(const char *figure, double value, const char *unit, double goal)
 {
     std::printf("%-72s %8.1f %-3s (goal <= %.0f) %s\n",
@@ -578,6 +564,23 @@ int main(int argc, char **argv)
                     s_figures.worstQuery,
                     "ms",
                     50);
+        if (s_reads.cat > 0) {
+            const char *which[2] = {"live", "retained"};
+            for (int log = 0; log < 2; ++log) {
+                const QByteArray name = QByteArray("whole readLog of 19 MB, ") + which[log];
+                printBeside(name.constData(), s_reads.whole[log], "cat", s_reads.cat);
+                printFigure("  its first byte", s_reads.firstByte[log], "ms", 5);
+                printFigure("  worst ping beside it", s_reads.stall[log], "ms", 16);
+                printBeside("  logErrorsOnly, first ask",
+                            s_reads.errorsFirst[log],
+                            "grep -E",
+                            s_reads.grep);
+                printBeside("  logErrorsOnly, asked again",
+                            s_reads.errorsAgain[log],
+                            "grep -E",
+                            s_reads.grep);
+            }
+        }
         printFigure("resident memory after six 19 MB runs, idle",
                     s_figures.residentAfterFloods,
                     "MiB",

@@ -16,8 +16,7 @@ AppCommandChannel::AppCommandChannel(const AppEnvironment &environment,
     , m_bundle(environment.bundle)
     , m_processEnvironment(environment.processEnvironment)
     , m_sources(std::move(sources))
-{
-}
+{ }
 
 AppCommandChannel::~AppCommandChannel() = default;
 

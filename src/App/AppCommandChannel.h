@@ -41,7 +41,9 @@ public:
         std::function<RunnerOperationStore *()> operationStore;
     };
 
-    AppCommandChannel(const AppEnvironment &environment, Sources sources, QObject *parent = nullptr);
+    AppCommandChannel(const AppEnvironment &environment,
+                      Sources sources,
+                      QObject *parent = nullptr);
     ~AppCommandChannel() override;
 
     QuillstemCommandService *commandService();

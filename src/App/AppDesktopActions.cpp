@@ -20,8 +20,7 @@ AppDesktopActions::AppDesktopActions(const AppEnvironment &environment,
     , m_systemPaths(environment.systemPaths)
     , m_configurationStore(configurationStore)
     , m_logStore(logStore)
-{
-}
+{ }
 
 void AppDesktopActions::beep() const
 {

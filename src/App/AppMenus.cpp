@@ -11,8 +11,7 @@
 AppMenus::AppMenus(WeakAppActions actions, Environment environment)
     : m_actions(std::move(actions))
     , m_environment(std::move(environment))
-{
-}
+{ }
 
 AppMenus::~AppMenus() = default;
 

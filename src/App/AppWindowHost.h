@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-
 // The application's windows: each is built from the table, with the window context as it is
 // then, the first time something asks for it, and kept for the life of the process.
 class AppWindowHost

@@ -9,8 +9,7 @@ DockPresenceFollower::DockPresenceFollower(QuillstemPreferences *preferences,
     : QObject(parent)
     , m_preferences(preferences)
     , m_controller(std::move(controller))
-{
-}
+{ }
 
 void DockPresenceFollower::start()
 {

@@ -22,7 +22,6 @@ public:
                          ApplicationPresenceController controller,
                          QObject *parent = nullptr);
 
-
     // Subscribes and applies the current value; once only.
     void start();
     void apply(bool showsDockIcon);

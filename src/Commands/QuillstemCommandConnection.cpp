@@ -3,6 +3,7 @@
 #include "Commands/QuillstemSocket.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,9 +70,16 @@ void QuillstemCommandConnection::setAnswer(std::function<QByteArray()> pieces)
 
 QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
 {
+    // A fast reader never fills its buffer, so a long answer would keep the main thread until
+    // its last byte: after a slice of this long the rest waits for the next pass of the loop,
+    // where everything else that waits gets its turn.
+    static constexpr std::chrono::microseconds slice{4000};
+    const auto began = std::chrono::steady_clock::now();
     for (;;) {
         // The next piece is made only once the peer took the last one.
         if (m_answerOffset == m_answer.size() && m_answerPieces) {
+            if (std::chrono::steady_clock::now() - began > slice)
+                return SendStatus::yielded;
             m_answer = m_answerPieces();
             m_answerOffset = 0;
             if (m_answer.isEmpty()) {

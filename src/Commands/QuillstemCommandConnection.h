@@ -37,6 +37,7 @@ public:
 
     enum class SendStatus {
         waiting, // the peer's buffer is full; the rest waits for it to read
+        yielded, // a slice of the answer is written; the rest waits for the next pass of the loop
         sent, // every byte is written
         failed, // the peer has gone
     };

@@ -290,6 +290,7 @@ void QuillstemCommandServer::writeAnswer(quint64 serial)
         return;
     switch (connection->send()) {
     case Connection::SendStatus::waiting:
+    case Connection::SendStatus::yielded:
         connection->watchWritable(this, [this, serial] { writeAnswer(serial); });
         armDeadlineTimer(*connection);
         return;

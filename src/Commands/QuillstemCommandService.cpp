@@ -18,8 +18,8 @@ QuillstemCommandService::QuillstemCommandService(Services services, QObject *par
     std::shared_ptr<SimulatorManaging> simulators = services.simulatorService;
     if (!simulators)
         simulators = std::make_shared<SimulatorService>(services.systemPaths);
-    SimulatorDestinationLifecycleCoordinating *reservations =
-            services.runCoordinator ? services.runCoordinator->simulatorReservations() : nullptr;
+    SimulatorDestinationLifecycleCoordinating *reservations
+            = services.runCoordinator ? services.runCoordinator->simulatorReservations() : nullptr;
     add(new SimulatorCommandHandler(SimulatorCommandHandler::Services{services.configurationStore,
                                                                       reservations,
                                                                       std::move(simulators),

@@ -98,10 +98,8 @@ QuillstemListeningSocket::listen(const QString &socketPath, int backlog)
 
     FileStatus created{};
     const bool identified = ::lstat(nativePath.constData(), &created) == 0;
-    return QuillstemListeningSocket(socketPath,
-                                    listener,
-                                    identified ? created.st_dev : 0,
-                                    identified ? created.st_ino : 0);
+    return QuillstemListeningSocket(
+            socketPath, listener, identified ? created.st_dev : 0, identified ? created.st_ino : 0);
 }
 
 void QuillstemListeningSocket::removeFile() const

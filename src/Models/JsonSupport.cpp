@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
+
 QString JsonDecodingError::description() const
 {
     switch (kind) {
@@ -318,6 +322,46 @@ QByteArray escapeSlashes(const QByteArray &json)
     return escaped;
 }
 
+namespace {
+
+// Copies the units from `in` on that stand for themselves in a JSON string (printable ASCII
+// but the quote, the backslash and the slash) eight at a time, up to the first that does not.
+// A long log is mostly such runs; the loop below takes the rest one unit at a time. Writes up
+// to eight bytes at `out`, which has room for six times what is left.
+void copyPlainRun(const char16_t *&in, const char16_t *end, char *&out)
+{
+#if defined(__SSE2__)
+    const __m128i belowSpace = _mm_set1_epi16(0x20);
+    const __m128i aboveAscii = _mm_set1_epi16(0x7F);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i slash = _mm_set1_epi16('/');
+    while (end - in >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        // Signed: units from 0x8000 on read as negative, below the space.
+        const __m128i special
+                = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, belowSpace),
+                                            _mm_cmpgt_epi16(units, aboveAscii)),
+                               _mm_or_si128(_mm_cmpeq_epi16(units, quote),
+                                            _mm_or_si128(_mm_cmpeq_epi16(units, backslash),
+                                                         _mm_cmpeq_epi16(units, slash))));
+        const int mask = _mm_movemask_epi8(special);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+        const int plain = mask == 0 ? 8 : __builtin_ctz(unsigned(mask)) / 2;
+        in += plain;
+        out += plain;
+        if (plain < 8)
+            return;
+    }
+#else
+    Q_UNUSED(in);
+    Q_UNUSED(end);
+    Q_UNUSED(out);
+#endif
+}
+
+} // namespace
+
 QByteArray compactStringContent(QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -335,6 +379,9 @@ QByteArray compactStringContent(QStringView text)
         *out++ = hex[unit & 0xF];
     };
     while (in < end) {
+        copyPlainRun(in, end, out);
+        if (in == end)
+            break;
         const char16_t unit = *in++;
         if (unit >= 0x20 && unit < 0x80) {
             if (unit == u'"' || unit == u'\\' || unit == u'/')

@@ -18,6 +18,41 @@ bool isOnSimulator(const RunnerConfiguration &configuration, const QString &udid
             && configuration.destination.identifier == udid;
 }
 
+bool nameLess(const RunnerConfiguration &a, const RunnerConfiguration &b)
+{
+    return StandardOrder::lessThan(a.name, b.name);
+}
+
+// Sorts the list by name, stably, after the configuration at `changed` was replaced or
+// appended. Usually everything else is in order already, and the one that changed moves to
+// where a stable sort would put it, without comparing every name again.
+void placeInNameOrder(QList<RunnerConfiguration> &configurations, qsizetype changed)
+{
+    const auto isSorted = [&] {
+        for (qsizetype index = 1; index < configurations.size(); ++index) {
+            if (index != changed && index - 1 != changed
+                && nameLess(configurations.at(index), configurations.at(index - 1)))
+                return false;
+        }
+        return changed < 1 || changed + 1 >= configurations.size()
+                || !nameLess(configurations.at(changed + 1), configurations.at(changed - 1));
+    };
+    if (!isSorted()) {
+        StandardOrder::sortBy(configurations,
+                              [](const RunnerConfiguration &c) { return QStringView(c.name); });
+        return;
+    }
+    RunnerConfiguration moving = configurations.takeAt(changed);
+    const auto lower
+            = std::lower_bound(configurations.cbegin(), configurations.cend(), moving, nameLess);
+    const auto upper = std::upper_bound(lower, configurations.cend(), moving, nameLess);
+    // Among equal names a stable sort keeps the earlier places first.
+    const qsizetype place = std::clamp(changed,
+                                       qsizetype(lower - configurations.cbegin()),
+                                       qsizetype(upper - configurations.cbegin()));
+    configurations.insert(place, std::move(moving));
+}
+
 } // namespace
 
 ConfigurationStore::ConfigurationStore(const AppPaths &paths,
@@ -120,12 +155,12 @@ RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configur
             = std::find_if(changed.configurations.begin(),
                            changed.configurations.end(),
                            [&](const RunnerConfiguration &c) { return c.id == normalized.id; });
+    qsizetype place = existing - changed.configurations.begin();
     if (existing != changed.configurations.end())
         *existing = normalized;
     else
         changed.configurations.append(normalized);
-    StandardOrder::sortBy(changed.configurations,
-                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    placeInNameOrder(changed.configurations, place);
     if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
         changed.activeConfigurationID = normalized.id;
     publish(std::move(changed));
@@ -240,7 +275,7 @@ std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persist(
         return folder;
     if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
         return kept;
-    return m_dataWriter(Json::toIndentedJson(snapshot.toJson()), m_filePath);
+    return m_dataWriter(m_encoder.encode(snapshot), m_filePath);
 }
 
 std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persistCurrent()

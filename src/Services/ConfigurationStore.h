@@ -3,6 +3,7 @@
 #include "Models/RunnerConfiguration.h"
 #include "Platform/AppPaths.h"
 #include "Platform/PrivateFiles.h"
+#include "Services/ConfigurationFileEncoder.h"
 #include "Services/ConfigurationStoreSnapshot.h"
 #include "Services/SimulatorDestinationInvalidationKind.h"
 #include "Services/UnreadableFile.h"
@@ -22,6 +23,7 @@
 // Every change replaces the snapshot as a whole and writes the whole file again, user-only and
 // atomically. A failed write keeps the new state published, leaves hasPendingPersistence set
 // with the error beside it, and is repaired by the next write or by retryPendingWrite().
+// Each configuration's file form is kept until it changes, so a write encodes only what changed.
 class ConfigurationStore : public QObject
 {
     Q_OBJECT
@@ -104,4 +106,5 @@ private:
     bool m_hasPendingPersistence = false;
     std::optional<WriteError> m_lastWriteError;
     UnreadableFile m_unreadableFile;
+    ConfigurationFileEncoder m_encoder;
 };

@@ -1,5 +1,6 @@
 #include "RunnerOperationStore.h"
 
+#include "Models/IndentedJson.h"
 #include "Models/RunnerConfiguration.h"
 #include "Platform/ProcessTable.h"
 
@@ -319,23 +320,8 @@ void RunnerOperationStore::setPersistenceState(std::optional<PrivateFiles::Write
 
 QByteArray RunnerOperationStore::encodedRecord(const RunnerOperationRecord &record)
 {
-    // One level deeper than a document of its own, as an element of the file's array. No line
-    // break can stand inside a JSON string, so every line is indented.
-    const QByteArray alone = QJsonDocument(record.toJson()).toJson(QJsonDocument::Indented);
-    QByteArray indented;
-    indented.reserve(alone.size() + alone.count('\n') * 4);
-    qsizetype start = 0;
-    while (start < alone.size()) {
-        qsizetype end = alone.indexOf('\n', start);
-        if (end < 0)
-            end = alone.size();
-        if (!indented.isEmpty())
-            indented.append('\n');
-        indented.append("    ");
-        indented.append(QByteArrayView(alone).sliced(start, end - start));
-        start = end + 1;
-    }
-    return indented;
+    // One level deeper than a document of its own, as an element of the file's array.
+    return Json::toIndentedJson(record.toJson(), 1);
 }
 
 QByteArray RunnerOperationStore::historyDocument(const QList<QByteArray> &encodedRecords)

@@ -4,8 +4,7 @@ SimulatorDestinationReservations::SimulatorDestinationReservations(InUseTest isI
                                                                    QObject *parent)
     : SimulatorDestinationLifecycleCoordinating(parent)
     , m_isInUse(std::move(isInUse))
-{
-}
+{ }
 
 bool SimulatorDestinationReservations::isClosedToRuns(const QString &identifier) const
 {

@@ -170,6 +170,28 @@ void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt_data()
     unpaired += QChar(0xD83D);
     QTest::newRow("unpaired surrogates") << unpaired;
     QTest::newRow("empty") << QString();
+    // Runs of every length before every kind of unit that is not written as itself, so that
+    // each falls at every place of a block of eight.
+    QString specials = QStringLiteral("\"\\/\n\t");
+    for (const char16_t unit : {char16_t(0x7F),
+                                char16_t(0x1F),
+                                char16_t(0xE9),
+                                char16_t(0x2014),
+                                char16_t(0xD83D),
+                                char16_t(0xDE00),
+                                char16_t(0xFFFF)})
+        specials += QChar(unit);
+    QString runs;
+    for (int run = 0; run < 20; ++run) {
+        for (const QChar special : std::as_const(specials)) {
+            runs += QString(run, QChar(u'a' + run % 26));
+            runs += special;
+        }
+    }
+    QTest::newRow("runs before every kind of unit") << runs;
+    QTest::newRow("a log line") << QStringLiteral(
+            "SwiftCompile normal arm64 /Users/dev/Projects/SampleApp/Sources/View.swift "
+            "(in target 'SampleApp' from project 'SampleApp')\n");
 }
 
 void TestJsonSupport::stringContentIsWrittenAsTheDocumentWritesIt()

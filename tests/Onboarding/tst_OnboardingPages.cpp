@@ -1,3 +1,4 @@
+#include "Look/Palette.h"
 #include "OnboardingFixture.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
@@ -7,19 +8,58 @@
 #include "Views/Onboarding/OnboardingPipelineView.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
 #include "Views/Onboarding/OnboardingReadyPage.h"
+#include "Views/Onboarding/OnboardingShadowEffect.h"
 #include "Views/Onboarding/QuillstemIconRippleField.h"
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
+#include "WidgetKit/KitStyle.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalSpy>
 
 using Step = OnboardingStep;
 using QuillstemTest::GalleryWriter;
 
 namespace {
+
+// A translucent rounded plate with a mark on it: what the walkthrough's shadows fall from.
+class TranslucentPlate final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 21.6, 21.6);
+        painter.fillPath(plate, QColor(255, 255, 255, 158));
+        painter.fillRect(QRectF(30, 30, 36, 20), QColor(10, 132, 255));
+    }
+};
+
+// The plate on a light backdrop, its shadow drawn by the plain effect or by ours.
+QImage shadowedPlate(bool kept)
+{
+    QWidget backdrop;
+    backdrop.setAutoFillBackground(true);
+    backdrop.setPalette(QPalette(QColor(236, 236, 236)));
+    backdrop.resize(220, 220);
+    auto *plate = new TranslucentPlate(&backdrop);
+    plate->setGeometry(62, 50, 96, 96);
+    if (kept)
+        OnboardingShadowEffect::attach(plate, QColor(0, 0, 0, 41), 18, QPointF(0, 9));
+    else
+        KitStyle::setShadow(plate, QColor(0, 0, 0, 41), 18, QPointF(0, 9));
+    return backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 QStringList entries(const QComboBox *box)
 {
@@ -51,6 +91,9 @@ private Q_SLOTS:
     void menuBarPreview_data();
     void menuBarPreview();
     void stillFrames();
+    void animationsRestWhileTheWindowIsMinimised();
+    void keptShadowsDrawAsThePlainEffect();
+    void shadowsAreBlurredOncePerLook();
     void featureTilesGrowWithTheirText();
     void gallery();
 };
@@ -404,6 +447,83 @@ void TestOnboardingPages::stillFrames()
     floating.show();
     QVERIFY(floating.rippleField()->clock()->isTicking());
     QVERIFY(floating.plateOffset() > 0);
+}
+
+void TestOnboardingPages::animationsRestWhileTheWindowIsMinimised()
+{
+    QWidget window;
+    auto *icon = new AnimatedQuillstemIcon(96, false, &window);
+    auto *preview = new QuillstemMenuBarPreview(std::nullopt, false, &window);
+    preview->move(0, icon->height());
+    auto *highlight = preview->findChild<QWidget *>(QStringLiteral("menuBarPlayHighlight"));
+    QVERIFY(highlight);
+    auto *previewClock = highlight->findChild<OnboardingAnimationClock *>();
+    QVERIFY(previewClock);
+    window.show();
+    QVERIFY(icon->rippleField()->clock()->isTicking());
+    QVERIFY(previewClock->isTicking());
+    window.showMinimized();
+    QVERIFY(!icon->rippleField()->clock()->isTicking());
+    QVERIFY(!previewClock->isTicking());
+    window.showNormal();
+    QVERIFY(icon->rippleField()->clock()->isTicking());
+    QVERIFY(previewClock->isTicking());
+    // The icon's own clock only tells the plate's time: the rings' frames move the plate.
+    QVERIFY(!icon->findChild<OnboardingAnimationClock *>(QString(), Qt::FindDirectChildrenOnly)
+                     ->isTicking());
+}
+
+void TestOnboardingPages::keptShadowsDrawAsThePlainEffect()
+{
+    const QImage plain = shadowedPlate(false);
+    const QImage kept = shadowedPlate(true);
+    QCOMPARE(kept.size(), plain.size());
+    int worst = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb a = plain.pixel(x, y);
+            const QRgb b = kept.pixel(x, y);
+            worst = std::max({worst,
+                              std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)),
+                              std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    // Compositing the shadow and the plate first may round differently by one level.
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+    // And there is a shadow to compare: below the plate it is darker than the backdrop.
+    QVERIFY(qRed(plain.pixel(110, 152)) < 236);
+}
+
+void TestOnboardingPages::shadowsAreBlurredOncePerLook()
+{
+    AnimatedQuillstemIcon icon(96, false);
+    icon.show();
+    auto *plateShadow = qobject_cast<OnboardingShadowEffect *>(icon.plate()->graphicsEffect());
+    QVERIFY(plateShadow);
+    QuillstemMenuBarPreview preview(std::nullopt, false);
+    preview.show();
+    auto *barShadow = qobject_cast<OnboardingShadowEffect *>(preview.bar()->graphicsEffect());
+    QVERIFY(barShadow);
+    const qreal highlightBefore = preview.highlight();
+
+    // Frames go by: the plate floats, the rings grow and the play icon pulses.
+    QSignalSpy frames(icon.rippleField()->clock(), &OnboardingAnimationClock::ticked);
+    for (int frame = 0; frame < 3; ++frame) {
+        QVERIFY(frames.wait());
+        icon.grab();
+        preview.grab();
+    }
+    QVERIFY(preview.highlight() != highlightBefore);
+    QCOMPARE(plateShadow->blurCount(), 1);
+    QCOMPARE(barShadow->blurCount(), 1);
+
+    // A new look of the plate is blurred anew, once.
+    icon.plate()->setPalette(QPalette(Qt::black));
+    icon.grab();
+    icon.grab();
+    QCOMPARE(plateShadow->blurCount(), 2);
 }
 
 void TestOnboardingPages::featureTilesGrowWithTheirText()

@@ -1,4 +1,5 @@
 #include "ConfigurationStoreFixture.h"
+#include "Models/StandardOrder.h"
 #include "Services/ConfigurationStore.h"
 #include "TestPrinting.h"
 #include "support/CoroutineTest.h"
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void aCorruptFileIsKeptAsideBeforeTheFirstOverwrite();
     void loadingClearsTheUninstallFlagOffSimulators();
     void savingKeepsTheNameOrder();
+    void aChangedNameTakesTheStableSortsPlace_data();
+    void aChangedNameTakesTheStableSortsPlace();
     void savingActivates_data();
     void savingActivates();
     void savingReplacesByIdentity();
@@ -185,6 +188,58 @@ void TestConfigurationStore::savingKeepsTheNameOrder()
     const QList<RunnerConfiguration> &all = store->snapshot().configurations;
     QCOMPARE(all.at(all.size() - 2).id, first.id);
     QCOMPARE(all.at(all.size() - 1).id, second.id);
+}
+
+void TestConfigurationStore::aChangedNameTakesTheStableSortsPlace_data()
+{
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QString>("name");
+
+    const QStringList sorted{QStringLiteral("a"),
+                             QStringLiteral("b"),
+                             QStringLiteral("b"),
+                             QStringLiteral("c"),
+                             QStringLiteral("d 2"),
+                             QStringLiteral("d 10")};
+    QTest::newRow("first to last") << sorted << 0 << "z";
+    QTest::newRow("last to first") << sorted << 5 << "A";
+    QTest::newRow("unchanged") << sorted << 3 << "c";
+    QTest::newRow("onto equal names, from before them") << sorted << 0 << "B";
+    QTest::newRow("onto equal names, from after them") << sorted << 4 << "b";
+    QTest::newRow("one of equal names, unchanged") << sorted << 2 << "b";
+    QTest::newRow("by the value of its digits") << sorted << 0 << "d 3";
+    QTest::newRow("a file out of order")
+            << QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")} << 1
+            << "a";
+    QTest::newRow("out of order only around the changed one")
+            << QStringList{QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("b")} << 2
+            << "b";
+    QTest::newRow("out of order beside the changed one")
+            << QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b")} << 0
+            << "a";
+}
+
+void TestConfigurationStore::aChangedNameTakesTheStableSortsPlace()
+{
+    QFETCH(QStringList, file);
+    QFETCH(int, changed);
+    QFETCH(QString, name);
+    ConfigurationStoreSnapshot stored;
+    for (const QString &each : std::as_const(file))
+        stored.configurations.append(configuration(each));
+    writeConfigurationsFile(Json::toIndentedJson(stored.toJson()));
+    auto store = makeStore();
+    QCOMPARE(store->snapshot().configurations, stored.configurations);
+
+    RunnerConfiguration renamed = stored.configurations.at(changed);
+    renamed.name = name;
+    store->save(renamed, false);
+    QList<RunnerConfiguration> expected = stored.configurations;
+    expected[changed] = renamed;
+    StandardOrder::sortBy(expected,
+                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
+    QCOMPARE(store->snapshot().configurations, expected);
 }
 
 void TestConfigurationStore::savingActivates_data()

@@ -1,7 +1,7 @@
-#include "WidgetKit/SidebarSplitView.h"
 #include "SettingsWindowFixture.h"
 #include "Views/Settings/SettingsPaneTable.h"
 #include "Views/Settings/SettingsWindowController.h"
+#include "WidgetKit/SidebarSplitView.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -77,9 +77,15 @@ void TestSettingsPaneTable::everyStandardPaneShowsWhenSelected()
 void TestSettingsPaneTable::aPaneJoinsTheEndOfItsSection()
 {
     SettingsPaneTable table;
-    table.set(QStringLiteral("application"), item(QStringLiteral("general")), labelled(QStringLiteral("a")));
-    table.set(QStringLiteral("product"), item(QStringLiteral("about")), labelled(QStringLiteral("b")));
-    table.set(QStringLiteral("application"), item(QStringLiteral("behavior")), labelled(QStringLiteral("c")));
+    table.set(QStringLiteral("application"),
+              item(QStringLiteral("general")),
+              labelled(QStringLiteral("a")));
+    table.set(QStringLiteral("product"),
+              item(QStringLiteral("about")),
+              labelled(QStringLiteral("b")));
+    table.set(QStringLiteral("application"),
+              item(QStringLiteral("behavior")),
+              labelled(QStringLiteral("c")));
     QCOMPARE(paneIDs(table.sidebarSections()),
              (QStringList{QStringLiteral("application/general"),
                           QStringLiteral("application/behavior"),
@@ -91,7 +97,9 @@ void TestSettingsPaneTable::replacingAPaneKeepsItsPlace()
 {
     SettingsPaneTable table = SettingsPaneTable::standard();
     const QStringList before = paneIDs(table.sidebarSections());
-    table.set(QStringLiteral("automation"), item(QStringLiteral("agents")), labelled(QStringLiteral("stand-in")));
+    table.set(QStringLiteral("automation"),
+              item(QStringLiteral("agents")),
+              labelled(QStringLiteral("stand-in")));
     QCOMPARE(paneIDs(table.sidebarSections()), before);
 
     SettingsWindowFixture fixture;
@@ -117,7 +125,9 @@ void TestSettingsPaneTable::anUnknownSelectionShowsTheFirstPane()
 void TestSettingsPaneTable::anAddedPaneIsOneRegistration()
 {
     SettingsPaneTable table = SettingsPaneTable::standard();
-    table.set(QStringLiteral("automation"), item(QStringLiteral("extra")), labelled(QStringLiteral("extra pane")));
+    table.set(QStringLiteral("automation"),
+              item(QStringLiteral("extra")),
+              labelled(QStringLiteral("extra pane")));
     QVERIFY(paneIDs(table.sidebarSections()).contains(QStringLiteral("automation/extra")));
 
     SettingsWindowFixture fixture;

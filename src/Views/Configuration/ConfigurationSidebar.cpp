@@ -1,15 +1,13 @@
 #include "Views/Configuration/ConfigurationSidebar.h"
 
-#include "Look/SymbolImages.h"
-#include "WidgetKit/CardDivider.h"
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
-#include "WidgetKit/SymbolImageView.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Look/Palette.h"
+#include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -41,11 +39,11 @@ QWidget *row(const QString &symbolName,
             new ConfigurationIconTile(symbolName, ConfigurationSidebar::rowTileSize, false));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = new ElidedText(
-            title,
-            KitStyle::systemFont(12, isActive ? QFont::DemiBold : QFont::Normal),
-            ElidedText::Tone::primary,
-            Qt::ElideRight);
+    auto *name
+            = new ElidedText(title,
+                             KitStyle::systemFont(12, isActive ? QFont::DemiBold : QFont::Normal),
+                             ElidedText::Tone::primary,
+                             Qt::ElideRight);
     name->setObjectName(QStringLiteral("configurationRowName"));
     auto *summary = new ElidedText(
             subtitle, KitStyle::captionFont(), ElidedText::Tone::secondary, subtitleElision);

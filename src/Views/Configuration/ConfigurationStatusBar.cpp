@@ -1,16 +1,14 @@
 #include "Views/Configuration/ConfigurationStatusBar.h"
 
-#include "Look/SymbolImages.h"
-#include "WidgetKit/BusyIndicator.h"
-#include "WidgetKit/CardDivider.h"
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
-#include "WidgetKit/SymbolImageView.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Form/ElidedText.h"
-#include "Look/Palette.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,10 +38,8 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     , m_errorMessage(new QLabel)
     , m_bannerDivider(new CardDivider(0))
     , m_loading(new BusyIndicator)
-    , m_caption(new ElidedText(QString(),
-                               KitStyle::subheadlineFont(),
-                               ElidedText::Tone::secondary,
-                               Qt::ElideRight))
+    , m_caption(new ElidedText(
+              QString(), KitStyle::subheadlineFont(), ElidedText::Tone::secondary, Qt::ElideRight))
     , m_save(button(
               QStringLiteral("configurationSaveButton"),
               QStringLiteral("Save Configuration"),
@@ -66,8 +62,7 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     // The banner: a red wash behind a warning symbol and the whole message, never cut short.
     m_banner->setAutoFillBackground(true);
     QPalette bannerPalette = m_banner->palette();
-    bannerPalette.setColor(QPalette::Window,
-                           Palette::withOpacity(Palette::systemRed(), 0.12));
+    bannerPalette.setColor(QPalette::Window, Palette::withOpacity(Palette::systemRed(), 0.12));
     m_banner->setPalette(bannerPalette);
     m_errorMessage->setTextFormat(Qt::PlainText);
     m_errorMessage->setWordWrap(true);
@@ -77,8 +72,8 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     bannerLayout->setContentsMargins(horizontalInset, 10, horizontalInset, 10);
     bannerLayout->setSpacing(8);
     bannerLayout->addWidget(new SymbolImageView(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    Palette::systemRed(),
-                                                    14),
+                                                Palette::systemRed(),
+                                                14),
                             0,
                             Qt::AlignTop);
     bannerLayout->addWidget(m_errorMessage, 1);

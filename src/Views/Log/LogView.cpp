@@ -1,10 +1,10 @@
 #include "LogView.h"
 
-#include "WidgetKit/CardDivider.h"
-#include "ViewModels/Log/LogWindowModel.h"
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
+#include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogTextView.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,9 @@
 #include "AnimatedQuillstemIcon.h"
 
+#include "Look/Palette.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
+#include "Views/Onboarding/OnboardingShadowEffect.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemIconRippleField.h"
 #include "WidgetKit/ContinuousShape.h"
@@ -65,14 +67,21 @@ AnimatedQuillstemIcon::AnimatedQuillstemIcon(qreal size, bool reduceMotion, QWid
     , m_size(size)
     , m_field(new QuillstemIconRippleField(size, reduceMotion, this))
     , m_plate(new IconPlate(size, this))
-    , m_clock(new OnboardingAnimationClock(
-              this, 60, OnboardingAnimationClock::Start::atFirstShow, reduceMotion))
+    , m_clock(new OnboardingAnimationClock(this,
+                                           OnboardingAnimationClock::keepsTimeOnly,
+                                           OnboardingAnimationClock::Start::atFirstShow,
+                                           reduceMotion))
 {
     setObjectName(QStringLiteral("animatedQuillstemIcon"));
     setAccessibleName(QString());
     setFixedSize(m_field->size());
-    KitStyle::setShadow(m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
-    connect(m_clock, &OnboardingAnimationClock::ticked, this, &AnimatedQuillstemIcon::placePlate);
+    OnboardingShadowEffect::attach(
+            m_plate, QColor(0, 0, 0, 41), shadowRadius, QPointF(0, shadowOffset));
+    // The plate floats on the rings' frames: one timer, one repaint a frame.
+    connect(m_field->clock(),
+            &OnboardingAnimationClock::ticked,
+            this,
+            &AnimatedQuillstemIcon::placePlate);
     placePlate();
 }
 

@@ -126,6 +126,8 @@ OnboardingPipelineView::OnboardingPipelineView(bool reduceMotion, QWidget *paren
 {
     setObjectName(QStringLiteral("onboardingPipeline"));
     setAccessibleName(accessibilityLabel());
+    // The tiles repaint themselves on each tick; the titles under them stay still.
+    m_clock->setRepaintsWidget(false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);

@@ -4,16 +4,19 @@
 #include "Look/SymbolImages.h"
 #include "ViewModels/Onboarding/OnboardingMotion.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
+#include "Views/Onboarding/OnboardingShadowEffect.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -23,12 +26,21 @@ namespace {
 class MenuBarMock final : public QWidget
 {
 public:
-    explicit MenuBarMock(std::function<qreal()> highlight)
-        : m_highlight(std::move(highlight))
+    MenuBarMock()
     {
         setObjectName(QStringLiteral("menuBarMock"));
         setFixedHeight(QuillstemMenuBarPreview::barHeight);
-        KitStyle::setShadow(this, QColor(0, 0, 0, 31), 12, QPointF(0, 6));
+        OnboardingShadowEffect::attach(this, QColor(0, 0, 0, 31), 12, QPointF(0, 6));
+    }
+
+    // Where the play icon's frame is, in the bar.
+    static QRectF playFrame(const QRectF &bar)
+    {
+        const qreal playRight = bar.width() - QuillstemMenuBarPreview::trailingPadding;
+        return {playRight - QuillstemMenuBarPreview::playFrameWidth,
+                bar.height() / 2 - 12.5,
+                QuillstemMenuBarPreview::playFrameWidth,
+                25};
     }
 
 protected:
@@ -55,28 +67,13 @@ protected:
                  QFont::Normal,
                  Palette::secondaryColor(palette()));
 
-        // From the trailing edge: the play icon's frame, then battery and wifi before it.
-        const qreal playRight = bar.width() - QuillstemMenuBarPreview::trailingPadding;
-        const QRectF play(playRight - QuillstemMenuBarPreview::playFrameWidth,
-                          middle - 12.5,
-                          QuillstemMenuBarPreview::playFrameWidth,
-                          25);
+        // From the trailing edge: the play icon's frame (drawn by PlayHighlight, above the
+        // bar), then battery and wifi before it.
+        const QRectF play = playFrame(bar);
         const QRectF battery(play.left() - 13 - 22, middle - 11, 22, 22);
         const QRectF wifi(battery.left() - 13 - 16, middle - 8, 16, 16);
         SymbolImages::paint(painter, battery, QStringLiteral("battery.100"), primary);
         SymbolImages::paint(painter, wifi, QStringLiteral("wifi"), primary);
-
-        const qreal highlight = m_highlight();
-        const QPainterPath frame = ContinuousShape::continuousRoundedRect(play, 6);
-        painter.fillPath(frame, Palette::withOpacity(Palette::onboardingAccent(), 0.2 * highlight));
-        painter.setPen(
-                QPen(Palette::withOpacity(Palette::onboardingAccent(), 0.55 * highlight), 1));
-        painter.drawPath(ContinuousShape::insideStrokePath(play, 6, 1));
-        const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
-        SymbolImages::paint(painter,
-                            glyph,
-                            QStringLiteral("play.fill"),
-                            Palette::mix(primary, Palette::onboardingDeepAccent(), highlight));
     }
 
 private:
@@ -94,8 +91,69 @@ private:
                 QRectF(x, 0, width + 2, height()), Qt::AlignLeading | Qt::AlignVCenter, text);
         return width;
     }
+};
 
+// The play icon and its pulsing frame, over the bar and a sibling of it: the bar and its shadow
+// stay as they are while this repaints every frame. As tall as the bar and a point wider than
+// the frame on each side, so it draws at the bar's own coordinates.
+class PlayHighlight final : public QWidget
+{
+public:
+    PlayHighlight(QWidget *bar, std::function<qreal()> highlight, QWidget *parent)
+        : QWidget(parent)
+        , m_bar(bar)
+        , m_highlight(std::move(highlight))
+    {
+        setObjectName(QStringLiteral("menuBarPlayHighlight"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QString());
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-m_placed.topLeft());
+        const QRectF play = MenuBarMock::playFrame(QRectF(m_bar->rect()));
+        const QColor primary = Palette::primaryColor(palette());
+        const qreal highlight = m_highlight();
+        const QPainterPath frame = ContinuousShape::continuousRoundedRect(play, 6);
+        painter.fillPath(frame, Palette::withOpacity(Palette::onboardingAccent(), 0.2 * highlight));
+        painter.setPen(
+                QPen(Palette::withOpacity(Palette::onboardingAccent(), 0.55 * highlight), 1));
+        painter.drawPath(ContinuousShape::insideStrokePath(play, 6, 1));
+        const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
+        SymbolImages::paint(painter,
+                            glyph,
+                            QStringLiteral("play.fill"),
+                            Palette::mix(primary, Palette::onboardingDeepAccent(), highlight));
+    }
+
+private:
+    void follow()
+    {
+        const QRectF play = MenuBarMock::playFrame(QRectF(m_bar->rect()));
+        m_placed = QRect(int(std::floor(play.left())) - 1,
+                         0,
+                         int(std::ceil(play.width())) + 2,
+                         m_bar->height());
+        setGeometry(m_placed.translated(m_bar->pos()));
+        raise();
+    }
+
+    QWidget *m_bar;
     std::function<qreal()> m_highlight;
+    // Where it stands, in the bar's coordinates.
+    QRect m_placed;
 };
 
 // The callout's arrow, pointing up at the play icon.
@@ -127,9 +185,7 @@ QuillstemMenuBarPreview::QuillstemMenuBarPreview(const std::optional<QString> &c
                                                  QWidget *parent)
     : QWidget(parent)
     , m_configurationName(configurationName)
-    , m_clock(new OnboardingAnimationClock(
-              this, 30, OnboardingAnimationClock::Start::atFirstShow, reduceMotion))
-    , m_bar(new MenuBarMock([this] { return highlight(); }))
+    , m_bar(new MenuBarMock)
     , m_callout(OnboardingStyle::paragraph(calloutText(configurationName),
                                            OnboardingStyle::subheadlineFont(QFont::Medium),
                                            OnboardingStyle::Tone::secondary,
@@ -140,8 +196,11 @@ QuillstemMenuBarPreview::QuillstemMenuBarPreview(const std::optional<QString> &c
     setFixedWidth(previewWidth);
     m_callout->setObjectName(QStringLiteral("menuBarCallout"));
     m_callout->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    // The bar repaints with the clock; the preview itself has nothing that moves.
-    connect(m_clock, &OnboardingAnimationClock::ticked, m_bar, qOverload<>(&QWidget::update));
+    // Only the play icon moves: it alone repaints with the clock.
+    auto *playHighlight = new PlayHighlight(
+            m_bar, [this] { return highlight(); }, this);
+    m_clock = new OnboardingAnimationClock(
+            playHighlight, 30, OnboardingAnimationClock::Start::atFirstShow, reduceMotion);
 
     auto *calloutRow = new QHBoxLayout;
     calloutRow->setContentsMargins(0, 0, trailingPadding, 0);

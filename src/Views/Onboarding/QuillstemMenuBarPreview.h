@@ -27,7 +27,8 @@ public:
     // 0 plain to 1 highlighted, now.
     qreal highlight() const;
 
-    // Parts, by object name: "menuBarMock", "menuBarCallout".
+    // Parts, by object name: "menuBarMock", "menuBarCallout"; over the bar, the play icon and
+    // its frame, "menuBarPlayHighlight".
     QWidget *bar() const { return m_bar; }
     QLabel *callout() const { return m_callout; }
 
@@ -45,7 +46,7 @@ protected:
 private:
     std::optional<QString> m_configurationName;
     bool m_highlightsQuillstem = false;
-    OnboardingAnimationClock *m_clock;
+    OnboardingAnimationClock *m_clock = nullptr;
     QWidget *m_bar;
     QLabel *m_callout;
 };

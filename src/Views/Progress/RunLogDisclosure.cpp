@@ -1,21 +1,19 @@
 #include "RunLogDisclosure.h"
 
-#include "WidgetKit/CardDivider.h"
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
 #include "ViewModels/Progress/BuildDiagnosticCounts.h"
 #include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressText.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
-#include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
 #include "Views/Progress/RunDiagnosticList.h"
 #include "Views/Progress/RunLogFilterSegment.h"
 #include "Views/Progress/RunLogSummaryView.h"
 #include "Views/Progress/RunLogTail.h"
 #include "Views/Progress/RunProgressColors.h"
+#include "WidgetKit/CardDivider.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,15 +1,13 @@
 #include "RunProgressHeader.h"
 
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
-#include "WidgetKit/TextBlock.h"
 #include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
-#include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
 #include "Views/Progress/RunProgressStatusGlyph.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -37,8 +35,7 @@ RunProgressHeader::RunProgressHeader(RunProgressViewModel *model,
                              Qt::ElideRight))
     , m_detail(new ElidedText(
               QString(), KitStyle::captionFont(), ElidedText::Tone::secondary, Qt::ElideMiddle))
-    , m_failureDetail(
-              new TextBlock(QString(), KitStyle::captionFont(), TextBlock::Tone::secondary))
+    , m_failureDetail(new TextBlock(QString(), KitStyle::captionFont(), TextBlock::Tone::secondary))
 {
     m_tile->setObjectName(QStringLiteral("destinationTile"));
     m_glyph->setObjectName(QStringLiteral("statusGlyph"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WidgetKit/SidebarSection.h"
 #include "Views/Settings/SettingsWindowModels.h"
+#include "WidgetKit/SidebarSection.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,10 @@
 // The settings window's pane table: one entry per pane, in sidebar order.
 
-#include "Views/Settings/SettingsPaneTable.h"
-
 #include "Views/Settings/SettingsAboutPane.h"
 #include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsBehaviorPane.h"
 #include "Views/Settings/SettingsGeneralPane.h"
+#include "Views/Settings/SettingsPaneTable.h"
 #include "Views/Settings/SystemColors.h"
 
 namespace {

@@ -1,11 +1,7 @@
 #include "Views/Simulators/SimulatorManagerView.h"
 
-#include "Look/SymbolImages.h"
-#include "WidgetKit/BusyIndicator.h"
 #include "Look/Palette.h"
-#include "WidgetKit/KitStyle.h"
-#include "WidgetKit/SymbolImageView.h"
-#include "WidgetKit/TextBlock.h"
+#include "Look/SymbolImages.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
 #include "Views/Settings/SystemColors.h"
@@ -15,6 +11,10 @@
 #include "Views/Simulators/SimulatorManagerSidebarRow.h"
 #include "Views/Simulators/SimulatorModelTask.h"
 #include "Views/Simulators/SimulatorPlaceholder.h"
+#include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/KitStyle.h"
+#include "WidgetKit/SymbolImageView.h"
+#include "WidgetKit/TextBlock.h"
 
 #include <QCloseEvent>
 #include <QFrame>

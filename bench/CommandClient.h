@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
+#include "Commands/QuillstemSocket.h"
+#include "Models/JsonSupport.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// The benchmarks' side of the socket: one request per connection as the command-line tool makes
+// them, and a client that pings the whole time to see the application's main thread stall.
+namespace CommandClient {
+
+using Clock = std::chrono::steady_clock;
+
+inline double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+struct Exchange
+{
+    std::optional<QuillstemCommandResponse> response;
+    Clock::time_point sent;
+    Clock::time_point firstByte;
+    Clock::time_point answered;
+};
+
+// One request on a connection of its own, as the command-line tool makes them.
+inline Exchange exchange(const QString &socketPath, const QuillstemCommandRequest &request)
+{
+    Exchange result;
+    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
+    if (!address)
+        return result;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return result;
+    result.sent = Clock::now();
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+                == 0
+        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+        pollfd readable{descriptor, POLLIN, 0};
+        while (::poll(&readable, 1, -1) < 0 && errno == EINTR) { }
+        result.firstByte = Clock::now();
+        const auto reply = QuillstemSocket::readMessage(descriptor, qsizetype(1) << 30, true);
+        result.answered = Clock::now();
+        if (reply) {
+            if (const auto object = Json::parseObject(*reply)) {
+                if (auto response = QuillstemCommandResponse::fromJson(*object))
+                    result.response = std::move(*response);
+            }
+        }
+    }
+    ::close(descriptor);
+    return result;
+}
+
+// Pings the application every few milliseconds from a thread of its own and keeps how long each
+// answer took.
+class Pinger
+{
+public:
+    explicit Pinger(QString socketPath)
+        : m_socketPath(std::move(socketPath))
+    { }
+    ~Pinger() { stop(); }
+
+    void start()
+    {
+        m_running = true;
+        m_thread = std::thread([this] {
+            const QuillstemCommandRequest ping
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+            while (m_running) {
+                const Exchange answer = exchange(m_socketPath, ping);
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_samples.push_back({answer.sent, answer.answered});
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+
+    void stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // The longest answer among the pings that were waiting at some moment between the two.
+    double worstBetween(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::lock_guard lock(m_mutex);
+        double worst = 0;
+        for (const Sample &sample : m_samples) {
+            if (sample.answered >= from && sample.sent <= to)
+                worst = std::max(worst, milliseconds(sample.answered - sample.sent));
+        }
+        return worst;
+    }
+
+private:
+    struct Sample
+    {
+        Clock::time_point sent;
+        Clock::time_point answered;
+    };
+
+    QString m_socketPath;
+    std::atomic<bool> m_running = false;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+};
+
+} // namespace CommandClient

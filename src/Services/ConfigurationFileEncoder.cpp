@@ -1,0 +1,51 @@
+#include "ConfigurationFileEncoder.h"
+
+#include "Models/IndentedJson.h"
+#include "Models/JsonSupport.h"
+#include "Services/ConfigurationStoreSnapshot.h"
+
+namespace {
+
+// Where the configurations go in the document written without them.
+const QByteArray emptyConfigurations = QByteArrayLiteral("\"configurations\": [\n    ]");
+
+} // namespace
+
+QByteArray ConfigurationFileEncoder::encode(const ConfigurationStoreSnapshot &snapshot)
+{
+    ConfigurationStoreSnapshot rest = snapshot;
+    rest.configurations.clear();
+    const QByteArray document = Json::toIndentedJson(rest.toJson());
+    const qsizetype slot = document.indexOf(emptyConfigurations);
+    if (snapshot.configurations.isEmpty() || slot < 0)
+        return slot < 0 ? Json::toIndentedJson(snapshot.toJson()) : document;
+
+    QHash<QUuid, Encoded> encoded;
+    encoded.reserve(snapshot.configurations.size());
+    QList<QByteArray> elements;
+    elements.reserve(snapshot.configurations.size());
+    qsizetype size = document.size();
+    for (const RunnerConfiguration &configuration : snapshot.configurations) {
+        auto kept = m_encoded.constFind(configuration.id);
+        QByteArray bytes = kept != m_encoded.constEnd() && kept->configuration == configuration
+                ? kept->bytes
+                : Json::toIndentedJson(configuration.toJson(), 2);
+        size += bytes.size() + 2;
+        elements.append(bytes);
+        encoded.insert(configuration.id, Encoded{configuration, std::move(bytes)});
+    }
+    m_encoded = std::move(encoded);
+
+    QByteArray out;
+    out.reserve(size + 16);
+    out.append(QByteArrayView(document).first(slot));
+    out.append("\"configurations\": [\n");
+    for (qsizetype index = 0; index < elements.size(); ++index) {
+        if (index > 0)
+            out.append(",\n");
+        out.append(elements.at(index));
+    }
+    out.append("\n    ]");
+    out.append(QByteArrayView(document).sliced(slot + emptyConfigurations.size()));
+    return out;
+}
