@@ -14,7 +14,9 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Settings/RunHistorySettingsModel.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/Progress/RunProgressPresenting.h"
 
@@ -187,5 +189,13 @@ void AppCoordinator::stop()
 
 void AppCoordinator::writePendingChanges()
 {
+    // Edits the configuration editor's autosave still waits for are pending changes too. Only a
+    // window already built can hold any.
+    if (const auto built = m_windows.find(AppWindows::configuration.name);
+        built != m_windows.end() && built->second) {
+        if (auto *controller = dynamic_cast<ConfigurationWindowController *>(
+                    static_cast<WindowControlling *>(built->second.get())))
+            controller->model()->flushPendingSave();
+    }
     (void)m_pendingWrites->finish();
 }

@@ -54,8 +54,17 @@ ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
 
 ConfigurationEditorModel::~ConfigurationEditorModel()
 {
+    flushPendingSave();
     m_loadStop.request_stop();
     m_inspectionStop.request_stop();
+}
+
+void ConfigurationEditorModel::flushPendingSave()
+{
+    if (!m_autosaveTimer || !m_autosaveTimer->isActive())
+        return;
+    m_autosaveTimer->stop();
+    autosaveIfNeeded();
 }
 
 template<typename T>
@@ -337,6 +346,7 @@ void ConfigurationEditorModel::settleLoading()
 
 void ConfigurationEditorModel::newDraft()
 {
+    flushPendingSave();
     ++m_userChangeCount;
     const bool wasQuerying = m_isQuerying;
     replaceLoad();
@@ -368,8 +378,16 @@ void ConfigurationEditorModel::newDraft()
     setSelectedXcodeID(m_xcodes.isEmpty() ? QString() : m_xcodes.first().id());
 }
 
-void ConfigurationEditorModel::load(const RunnerConfiguration &configuration)
+void ConfigurationEditorModel::load(const RunnerConfiguration &asked)
 {
+    // Copied first: `asked` may be an element of the store's snapshot, which the pending save
+    // replaces; and after it the store may hold a newer copy of the one asked for.
+    RunnerConfiguration configuration = asked;
+    flushPendingSave();
+    for (const RunnerConfiguration &stored : m_store->snapshot().configurations) {
+        if (stored.id == configuration.id)
+            configuration = stored;
+    }
     ++m_userChangeCount;
     replaceLoad();
 

@@ -3,6 +3,7 @@
 #include "ConfigurationEditorModel.h"
 #include "Models/NameRules.h"
 #include "Services/ConfigurationStore.h"
+#include "Services/LaunchInputRules.h"
 #include "ViewModels/Configuration/ConfigurationChangeMerge.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 #include "ViewModels/Configuration/LaunchOptionsText.h"
@@ -85,6 +86,10 @@ ConfigurationEditorModel::buildConfiguration(const QUuid &id,
     const auto environment = environmentOverrides(m_environmentOverridesText);
     if (!environment)
         return std::unexpected(environment.error());
+    const QStringList arguments = additionalLaunchArguments();
+    if (const auto checked = LaunchInputRules::checkLaunchArguments(arguments); !checked)
+        return std::unexpected(
+                ConfigurationEditorError::launchInput(checked.error().description()));
 
     RunnerConfiguration configuration;
     configuration.id = id;
@@ -95,7 +100,7 @@ ConfigurationEditorModel::buildConfiguration(const QUuid &id,
     configuration.destination = *destination;
     configuration.buildConfiguration = m_selectedBuildConfiguration;
     configuration.inheritsSchemeLaunchSettings = m_inheritsSchemeLaunchSettings;
-    configuration.additionalLaunchArguments = additionalLaunchArguments();
+    configuration.additionalLaunchArguments = arguments;
     configuration.environmentOverrides = *environment;
     configuration.allowProvisioningUpdates = m_allowProvisioningUpdates;
     configuration.uninstallSimulatorAppBeforeRun
