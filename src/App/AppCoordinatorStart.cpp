@@ -12,6 +12,8 @@
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 
 void AppCoordinator::start(bool showOnboardingIfNeeded)
@@ -81,5 +83,11 @@ void AppCoordinator::stop()
 
 void AppCoordinator::writePendingChanges()
 {
+    // Edits the configuration editor's autosave still waits for are pending changes too. Only a
+    // window already built can hold any.
+    if (const auto window = m_windows.built(AppWindows::configuration)) {
+        if (auto *controller = dynamic_cast<ConfigurationWindowController *>(window.get()))
+            controller->model()->flushPendingSave();
+    }
     (void)m_pendingWrites->finish();
 }

@@ -22,6 +22,16 @@ public:
     template<typename Window>
     std::shared_ptr<Window> window(AppWindowKey<Window> key);
 
+    // The key's window when something already built it; never builds one.
+    template<typename Window>
+    std::shared_ptr<Window> built(AppWindowKey<Window> key) const
+    {
+        const auto found = m_windows.find(key.name);
+        if (found == m_windows.end())
+            return nullptr;
+        return std::static_pointer_cast<Window>(found->second);
+    }
+
     // Shows the key's window when this build has one.
     template<typename Window>
     void show(AppWindowKey<Window> key)

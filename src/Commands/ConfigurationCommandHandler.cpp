@@ -3,8 +3,9 @@
 #include "Commands/SelectionResolvers.h"
 #include "Models/ControlCharacters.h"
 #include "Models/NameRules.h"
-#include "Platform/ChildEnvironment.h"
 #include "Services/ConfigurationStore.h"
+#include "Services/LaunchInputRules.h"
+#include "Services/UnwrittenConfiguration.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -21,20 +22,11 @@ std::optional<ServiceError> refusedConfigurationInput(const QuillstemCommandRequ
             !checked)
             return ServiceError::invalidArguments(checked.error().description());
     }
-    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it) {
-        if (!ChildEnvironment::isPassableName(it.key()))
-            return ServiceError::invalidArguments(QStringLiteral(
-                    "config create requires environment names that are not empty and contain no "
-                    "\"=\" or NUL."));
-        if (!ChildEnvironment::isPassableValue(it.value()))
-            return ServiceError::invalidArguments(
-                    QStringLiteral("config create requires environment values without NUL."));
-    }
-    for (const QString &argument : request.launchArguments) {
-        if (!ChildEnvironment::isPassableValue(argument))
-            return ServiceError::invalidArguments(
-                    QStringLiteral("config create requires launch arguments without NUL."));
-    }
+    if (const auto checked = LaunchInputRules::checkEnvironment(request.environment); !checked)
+        return ServiceError::invalidArguments(checked.error().description());
+    if (const auto checked = LaunchInputRules::checkLaunchArguments(request.launchArguments);
+        !checked)
+        return ServiceError::invalidArguments(checked.error().description());
     return std::nullopt;
 }
 
@@ -205,10 +197,19 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     configuration.createdAt = QDateTime::currentDateTimeUtc();
     configuration.updatedAt = configuration.createdAt;
 
-    const RunnerConfiguration stored
-            = m_context.configurationStore->save(configuration, request.makeActive.value_or(true));
-    if (std::optional<ServiceError> error = pendingWriteError())
+    // Asked again after an answer that said the first is waiting to be written: that one.
+    const std::optional<RunnerConfiguration> waiting
+            = UnwrittenConfiguration::matching(*m_context.configurationStore, configuration);
+    const RunnerConfiguration stored = waiting
+            ? *waiting
+            : m_context.configurationStore->save(configuration, request.makeActive.value_or(true));
+    if (std::optional<ServiceError> error = pendingWriteError()) {
+        error->message = QStringLiteral("Created %1 (%2), but it is not on disk yet. ")
+                                 .arg(ControlCharacters::escaped(stored.name),
+                                      stored.id.toString(QUuid::WithoutBraces))
+                + error->message;
         co_return std::unexpected(*error);
+    }
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
             request,
             QStringLiteral("Created ") + ControlCharacters::escaped(stored.name)
@@ -243,9 +244,10 @@ std::optional<ServiceError> ConfigurationCommandHandler::pendingWriteError() con
     const QString reason = store.lastWriteError()
             ? store.lastWriteError()->description()
             : QStringLiteral("Quillstem could not save its configurations.");
-    // The store keeps the change and writes it with the next one: the client must not repeat it.
+    // The change took effect and the store writes it as soon as it can: said so, the client has
+    // no reason to make it again.
     return ServiceError::commandFailed(
             reason
-            + QStringLiteral(
-                    " The change is kept in Quillstem and will be saved with the next change."));
+            + QStringLiteral(" The change is made in Quillstem and is waiting to be written; it "
+                             "is saved with the next change or as soon as there is room."));
 }

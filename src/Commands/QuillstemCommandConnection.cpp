@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -170,4 +171,12 @@ void QuillstemCommandConnection::watch(QSocketNotifier::Type type,
     unwatch();
     m_notifier = new QSocketNotifier(m_descriptor, type, context);
     QObject::connect(m_notifier, &QSocketNotifier::activated, context, std::move(callback));
+}
+
+bool QuillstemCommandConnection::hasReceivedNothing() const
+{
+    if (m_phase != Phase::receiving || !m_message.isEmpty())
+        return false;
+    int waiting = 0;
+    return ::ioctl(m_descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
 }

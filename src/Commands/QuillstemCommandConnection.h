@@ -74,6 +74,8 @@ public:
     SendStatus send();
     // The part of the answer not yet taken by the peer, as far as it is made.
     qsizetype unsentBytes() const { return m_answer.size() - m_answerOffset; }
+    // No byte of a request has come yet, neither read nor waiting in the socket.
+    bool hasReceivedNothing() const;
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
 

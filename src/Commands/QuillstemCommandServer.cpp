@@ -4,10 +4,12 @@
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "Commands/QuillstemSocketError.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,7 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 {
     if (isListening())
         return std::unexpected(QuillstemCommandServerError::alreadyRunning(m_socketPath));
-    auto listening = QuillstemListeningSocket::listen(m_socketPath, listenBacklog);
+    auto listening = QuillstemListeningSocket::listen(m_socketPath, listenBacklog());
     if (!listening)
         return std::unexpected(listening.error());
     m_listening = *std::move(listening);
@@ -146,10 +148,11 @@ void QuillstemCommandServer::acceptConnections()
             }
             return; // EAGAIN: the queue is empty
         }
-        // Refused at once, rather than left in the queue where the client would wait unseen.
+        // Refused at once, rather than left in the queue where the client would wait unseen;
+        // but a client that has something to say goes before one that never said anything.
         if (!admitsMoreConnections()) {
             closeFinishedConnections();
-            if (!admitsMoreConnections()) {
+            if (!admitsMoreConnections() && !closeLongestSilentConnection()) {
                 ::close(descriptor);
                 continue;
             }
@@ -180,6 +183,36 @@ void QuillstemCommandServer::closeFinishedConnections()
     }
     for (const quint64 serial : lingering)
         linger(serial);
+}
+
+bool QuillstemCommandServer::closeLongestSilentConnection()
+{
+    // Only the count can be relieved this way: a silent connection holds no bytes.
+    if (std::ssize(m_connections) < m_options.maximumConnections)
+        return false;
+    // Serials grow with each accept, and a connection that has sent nothing has been idle since
+    // it was accepted: the silent one of the lowest serial is the longest idle.
+    std::optional<quint64> longest;
+    for (const auto &[serial, connection] : m_connections) {
+        if ((!longest || serial < *longest) && connection->hasReceivedNothing())
+            longest = serial;
+    }
+    if (!longest)
+        return false;
+    close(*longest);
+    return admitsMoreConnections();
+}
+
+int QuillstemCommandServer::listenBacklog()
+{
+    QFile setting(u"/proc/sys/net/core/somaxconn"_s);
+    if (setting.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int value = QByteArray(setting.read(32)).trimmed().toInt(&ok);
+        if (ok && value > 0)
+            return value;
+    }
+    return SOMAXCONN;
 }
 
 void QuillstemCommandServer::beginConnection(int descriptor)

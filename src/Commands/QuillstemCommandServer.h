@@ -49,8 +49,9 @@ public:
         // How long a peer may take to read its answer to the end; then it is dropped and the
         // rest of the answer freed.
         std::chrono::milliseconds sendTimeout{10000};
-        // Connections held at once, in any phase. Past it, and past the memory bound, new
-        // connections are closed at once instead of waiting in a queue: a flood of clients
+        // Connections held at once, in any phase. At it, a new connection takes the place of the
+        // longest-idle one that has sent nothing yet; with none such, and past the memory bound,
+        // new connections are closed at once instead of waiting in a queue: a flood of clients
         // costs a refusal each, never descriptors or memory.
         int maximumConnections = 64;
         // Bytes of requests and unsent answers held at once before new connections are refused.
@@ -61,7 +62,9 @@ public:
     };
 
     static constexpr qsizetype maximumMessageSize = 1048576;
-    static constexpr int listenBacklog = 8;
+    // The system's largest queue of connections not yet accepted: a burst of clients waits
+    // there rather than being turned away.
+    static int listenBacklog();
 
     // Touches neither the file system nor the network.
     QuillstemCommandServer(QString socketPath,
@@ -95,6 +98,8 @@ private:
     void acceptConnections();
     bool admitsMoreConnections() const;
     void closeFinishedConnections();
+    // Closes the longest-idle connection that has sent nothing yet; false when there is none.
+    bool closeLongestSilentConnection();
     void beginConnection(int descriptor);
     void readRequest(quint64 serial);
     void dispatch(quint64 serial, QByteArray message);

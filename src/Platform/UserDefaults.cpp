@@ -1,5 +1,9 @@
 #include "UserDefaults.h"
 
+#include "Platform/OwnFiles.h"
+#include "Platform/SystemLog.h"
+
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -19,6 +23,30 @@ bool sameStoredValue(const QVariant &stored, const QVariant &value)
     return false;
 }
 
+// A settings file beyond this is not ours: a few dozen short values stay far below it.
+constexpr qint64 maximumSettingsFileSize = 4 * 1024 * 1024;
+
+// Answers the path, having moved aside what stands there unless it is a regular file of at most
+// the bound.
+QString keepingAsideUnlessReadable(const QString &filePath)
+{
+    // QSettings reads whatever it is given, to its end and blocking: a pipe in the file's place
+    // would stall start-up, a link to a device would fill the memory. Such a file starts the
+    // settings afresh and is kept, moved aside, for the user.
+    const auto checked = OwnFiles::check(filePath, maximumSettingsFileSize);
+    if (checked || checked.error().kind == OwnFiles::ReadError::Kind::missing
+        || checked.error().kind == OwnFiles::ReadError::Kind::unreadable)
+        return filePath;
+    const auto kept = OwnFiles::moveAside(filePath, QDateTime::currentDateTimeUtc());
+    SystemLog::write(
+            kept ? QStringLiteral("Quillstem kept its unreadable settings file aside as %1: %2")
+                            .arg(*kept, checked.error().description())
+                 : QStringLiteral("Quillstem could not keep its unreadable settings file "
+                                  "aside (%1): %2")
+                            .arg(kept.error(), checked.error().description()));
+    return filePath;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QObject *parent)
@@ -27,7 +55,7 @@ UserDefaults::UserDefaults(QObject *parent)
 
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
+    , m_settings(keepingAsideUnlessReadable(filePath), QSettings::IniFormat)
 {
     m_announced = storedValues();
     // The folder as well as the file: a writer that replaces the file by renaming a new one over
@@ -103,6 +131,7 @@ void UserDefaults::remove(const QString &key)
 void UserDefaults::reloadFromFile()
 {
     // Reads the file again only when its size or time changed; our own writes come back equal.
+    keepingAsideUnlessReadable(m_settings.fileName());
     m_settings.sync();
     const QHash<QString, QVariant> current = storedValues();
     QStringList changed;

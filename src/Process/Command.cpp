@@ -1,22 +1,68 @@
 #include "Command.h"
 
+#include "Models/ControlCharacters.h"
+
 #include <QProcessEnvironment>
 
 #include <algorithm>
 
 namespace {
 
-bool needsQuoting(const QString &element)
+// What a shell takes as part of a word without quoting.
+bool isPlain(QChar c)
 {
-    return std::any_of(element.cbegin(), element.cend(), [](QChar c) {
-        return c.isSpace() || c == QLatin1Char('\'') || c == QLatin1Char('"');
-    });
+    if (c.unicode() > 0x7F)
+        return !ControlCharacters::isControl(c.unicode()) && !c.isSpace();
+    return c.isLetterOrNumber() || QStringView(u"_@%+=:,./-").contains(c);
 }
 
+// Inside $'…' a shell reads backslash escapes: every control character is written out, so the
+// element stays on its line and in its order.
+QString ansiQuoted(const QString &element)
+{
+    QString quoted = QStringLiteral("$'");
+    for (const QChar c : element) {
+        switch (c.unicode()) {
+        case u'\\':
+            quoted.append(QLatin1String("\\\\"));
+            break;
+        case u'\'':
+            quoted.append(QLatin1String("\\'"));
+            break;
+        case u'\n':
+            quoted.append(QLatin1String("\\n"));
+            break;
+        case u'\r':
+            quoted.append(QLatin1String("\\r"));
+            break;
+        case u'\t':
+            quoted.append(QLatin1String("\\t"));
+            break;
+        default:
+            if (!ControlCharacters::isControl(c.unicode()))
+                quoted.append(c);
+            else if (c.unicode() <= 0x7F)
+                quoted.append(
+                        QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0')));
+            else
+                quoted.append(
+                        QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+            break;
+        }
+    }
+    quoted.append(QLatin1Char('\''));
+    return quoted;
+}
+
+// The element as a shell needs it to read it back as one word, exactly.
 QString quotedForDisplay(const QString &element)
 {
-    if (!needsQuoting(element))
+    if (element.isEmpty())
+        return QStringLiteral("''");
+    if (std::all_of(element.cbegin(), element.cend(), isPlain))
         return element;
+    if (ControlCharacters::contains(element))
+        return ansiQuoted(element);
     QString escaped = element;
     escaped.replace(QLatin1String("'"), QLatin1String("'\\''"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');

@@ -2,6 +2,7 @@
 
 #include "Models/JsonSupport.h"
 #include "Platform/AppPaths.h"
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Services/FileTree.h"
 
@@ -56,13 +57,12 @@ AgentSkillInstallationStore::loadInstallations() const
     if (!FileTree::itemExists(path))
         return QList<AgentSkillInstallation>();
     // Only a regular file is read (through a link, if the user keeps one): opening a pipe
-    // would stall the main thread.
-    if (!QFileInfo(path).isFile())
+    // would stall the main thread. A list of a few folders stays far below the bound.
+    constexpr qint64 maximumFileSize = 1024 * 1024;
+    const auto data = OwnFiles::read(path, maximumFileSize);
+    if (!data)
         return std::unexpected(AgentSkillInstallationStoreError::invalidStoredValue());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(AgentSkillInstallationStoreError::invalidStoredValue());
-    auto installations = decode(file.readAll());
+    auto installations = decode(*data);
     if (!installations || !validate(*installations))
         return std::unexpected(AgentSkillInstallationStoreError::invalidStoredValue());
     return *std::move(installations);

@@ -1,15 +1,46 @@
 #include "ConfigurationStore.h"
 
 #include "Models/StandardOrder.h"
+#include "Platform/OwnFiles.h"
+#include "Platform/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 const QString errorPropertyKey = QStringLiteral("error");
+// A file beyond this is not ours: thousands of configurations stay far below it.
+constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
+// An object that names neither our configurations nor our version is some other file.
+bool hasStoreShape(const QJsonObject &object)
+{
+    return object.contains(QStringLiteral("configurations"))
+            || object.contains(QStringLiteral("version"));
+}
+
+int storedVersion(const QJsonObject &object)
+{
+    const QJsonValue version = object.value(QStringLiteral("version"));
+    return version.isDouble() ? version.toInt(INT_MAX) : 1;
+}
+
+void reportNewerVersion(int version)
+{
+    // Newer builds may keep what this one cannot read: the file is kept aside whole, never
+    // rewritten in our older form.
+    SystemLog::write(
+            QStringLiteral("Quillstem could not use its configurations file: it was written "
+                           "by a newer Quillstem (version %1; this one writes version %2). "
+                           "It starts without configurations and keeps the file aside "
+                           "before it saves any.")
+                    .arg(version)
+                    .arg(ConfigurationStoreSnapshot::currentVersion));
+}
 
 bool isOnSimulator(const RunnerConfiguration &configuration, const QString &udid)
 {
@@ -72,19 +103,24 @@ ConfigurationStore::ConfigurationStore(const AppPaths &paths,
 
 void ConfigurationStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const auto data = OwnFiles::read(m_filePath, maximumFileSize);
+    if (!data && data.error().kind == OwnFiles::ReadError::Kind::missing)
         return;
     std::optional<Snapshot> loaded;
-    if (file.open(QIODevice::ReadOnly)) {
-        if (auto object = Json::parseObject(file.readAll())) {
-            if (auto snapshot = Snapshot::fromJson(*object))
+    if (data) {
+        if (auto object = Json::parseObject(*data); object && hasStoreShape(*object)) {
+            if (const int version = storedVersion(*object); version > Snapshot::currentVersion)
+                reportNewerVersion(version);
+            else if (auto snapshot = Snapshot::fromJson(*object))
                 loaded = std::move(*snapshot);
         }
     }
     if (!loaded) {
         // Start empty as if there were no file, but keep it aside before it is first written over.
         m_unreadableFile.remember(m_filePath);
+        // Whatever is not a file at all would stall or refuse every later read and write.
+        if (!data && data.error().kind == OwnFiles::ReadError::Kind::notRegular)
+            (void)m_unreadableFile.keepAside(m_clock());
         return;
     }
     loaded->version = Snapshot::currentVersion;

@@ -1,5 +1,6 @@
 #include "RunLogFiles.h"
 
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/ProcessMemory.h"
 
@@ -20,6 +21,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Larger than any log we keep: beyond it a file is not one of our logs.
+constexpr qint64 maximumLogReadSize = qint64(1) << 30;
 
 QByteArray native(const QString &path)
 {
@@ -326,8 +330,8 @@ QFuture<QByteArray> RunLogFiles::read(const QString &path)
     QFuture<QByteArray> future = promise->future();
     promise->start();
     m_queue.post([promise, path] {
-        QFile file(path);
-        promise->addResult(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        // A pipe or device in a log's place reads as no log at all, not as a worker stuck on it.
+        promise->addResult(OwnFiles::read(path, maximumLogReadSize).value_or(QByteArray()));
         promise->finish();
     });
     return future;

@@ -3,6 +3,7 @@
 #include "Models/ControlCharacters.h"
 #include "Models/JsonSupport.h"
 #include "Models/RunnerConfiguration.h"
+#include "Platform/OwnFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,12 +13,18 @@
 
 namespace {
 
-QString readUtf8(const QString &path)
+// The previous run's text; whatever is not a regular file is moved aside, as it would stall this
+// read or refuse the next run's write.
+QString readLastRun(const QString &path, qint64 maximumCharacterCount, const QDateTime &now)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Three bytes of UTF-8 at most per UTF-16 unit.
+    const auto data = OwnFiles::read(path, 3 * maximumCharacterCount + 3);
+    if (!data) {
+        if (data.error().kind == OwnFiles::ReadError::Kind::notRegular)
+            (void)OwnFiles::moveAside(path, now);
         return {};
-    return QString::fromUtf8(file.readAll());
+    }
+    return QString::fromUtf8(*data);
 }
 
 } // namespace
@@ -33,7 +40,7 @@ RunLogStore::RunLogStore(const AppPaths &paths,
     , m_generation(QUuid::createUuid())
     , m_lineHandler([this](QStringView line) { ingestLine(line); })
 {
-    m_log.setText(readUtf8(filePath()), m_lineHandler);
+    m_log.setText(readLastRun(filePath(), maximumCharacterCount, m_clock()), m_lineHandler);
     m_isTextOnDisk = QFileInfo(filePath()).isFile();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Models/IndentedJson.h"
 #include "Models/RunnerConfiguration.h"
+#include "Platform/OwnFiles.h"
 #include "Platform/ProcessTable.h"
 
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <algorithm>
 
 namespace {
+
+// A hundred records with their messages stay far below this; beyond it the file is not ours.
+constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
 
 const QString interruptedMessage
         = QStringLiteral("Quillstem exited before the operation completed.");
@@ -83,16 +87,18 @@ RunnerOperationStore::~RunnerOperationStore()
 
 void RunnerOperationStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const auto data = OwnFiles::read(m_filePath, maximumFileSize);
+    if (!data && data.error().kind == OwnFiles::ReadError::Kind::missing)
         return;
     std::optional<QList<RunnerOperationRecord>> records;
-    if (file.open(QIODevice::ReadOnly))
-        records = decodeHistory(file.readAll());
+    if (data)
+        records = decodeHistory(*data);
     if (!records) {
         // One bad record discards the whole history, but the file is kept aside before the
-        // next save replaces it.
+        // next save replaces it; what is not a file at all would refuse that save, so at once.
         m_unreadableFile.remember(m_filePath);
+        if (!data && data.error().kind == OwnFiles::ReadError::Kind::notRegular)
+            (void)m_unreadableFile.keepAside(m_clock());
         return;
     }
     m_records = std::move(*records);
@@ -225,7 +231,10 @@ void RunnerOperationStore::begin(const RunnerOperation &operation,
         m_encoded.resize(maximumRecordCount);
     }
     Q_EMIT recordsChanged();
+    // In the file before anyone is told the operation started: a client answered with its id
+    // must find it after a crash. In the file, not synced: the system keeps it if we die.
     save();
+    waitForWrites();
 }
 
 void RunnerOperationStore::markRunning(const QUuid &operationID,

@@ -1,5 +1,7 @@
 #include "UnreadableFile.h"
 
+#include "Platform/OwnFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,19 +20,14 @@ std::expected<void, PrivateFiles::WriteError> UnreadableFile::keepAside(const QD
         m_path.clear();
         return {};
     }
-    const QString stem = m_path + QStringLiteral(".unreadable-")
-            + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = stem;
-    for (int attempt = 2; QFileInfo(target).isSymLink() || QFileInfo::exists(target); ++attempt)
-        target = stem + QLatin1Char('-') + QString::number(attempt);
-    QFile file(m_path);
-    if (!file.rename(target)) {
+    auto target = OwnFiles::moveAside(m_path, now);
+    if (!target) {
         return std::unexpected(PrivateFiles::WriteError{
                 m_path,
-                QStringLiteral("the unreadable file could not be kept aside as %1 (%2)")
-                        .arg(target, file.errorString())});
+                QStringLiteral("the unreadable file could not be kept aside (%1)")
+                        .arg(target.error())});
     }
-    m_keptPath = target;
+    m_keptPath = *target;
     m_path.clear();
     return {};
 }

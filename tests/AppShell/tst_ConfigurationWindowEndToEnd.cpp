@@ -43,6 +43,8 @@ class TestConfigurationWindowEndToEnd : public GuardedTest
 private Q_SLOTS:
     void savedAndRunFromTheWindow();
     void geometrySurvivesARelaunch();
+    void typedEditsSurviveTheWindowAndTheApplication_data();
+    void typedEditsSurviveTheWindowAndTheApplication();
 };
 
 void TestConfigurationWindowEndToEnd::savedAndRunFromTheWindow()
@@ -132,6 +134,44 @@ void TestConfigurationWindowEndToEnd::geometrySurvivesARelaunch()
     QVERIFY(window);
     QVERIFY(window->window()->isVisible());
     QCOMPARE(window->window()->geometry(), placed);
+}
+
+void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplication_data()
+{
+    QTest::addColumn<bool>("quitting");
+    QTest::newRow("the window closes") << false;
+    QTest::newRow("the application quits") << true;
+}
+
+void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplication()
+{
+    QFETCH(bool, quitting);
+    StandinApplication app;
+    QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
+    AppCoordinator *coordinator = app.launch();
+    QuillstemCommandRequest create
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
+    create.projectPath = app.root.sampleProjectPath();
+    create.destinationReference = QStringLiteral("iPhone 16");
+    const auto created = app.request(create);
+    QVERIFY(created && created->ok && created->configuration);
+
+    coordinator->showConfigurationWindow();
+    const auto window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+    QVERIFY(window);
+    ConfigurationEditorModel *model = window->model();
+    QVERIFY(QuillstemTest::waitUntil([&] { return !model->isLoading() && !model->isDraft(); }));
+    // Typed, and then at once, well within the autosave's delay:
+    model->setAdditionalArgumentsText(QStringLiteral("--typed"));
+    if (quitting)
+        coordinator->writePendingChanges();
+    else
+        window->window()->close();
+
+    const ConfigurationStore reread(
+            AppPaths(coordinator->configurationStore()->filePath().section(u'/', 0, -2)));
+    QCOMPARE(reread.activeConfiguration()->additionalLaunchArguments,
+             QStringList{QStringLiteral("--typed")});
 }
 
 QS_REGISTER_TEST(TestConfigurationWindowEndToEnd);

@@ -1,3 +1,4 @@
+#include "ApplicationProcess.h"
 #include "RunningProcesses.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void terminationSignalsQuitInOrder();
     void quittingDuringARunStopsItAndKeepsItsLog();
     void killedDuringARunLeavesNoProcessBehind();
+    void anAnsweredStartIsInTheHistory_data();
+    void anAnsweredStartIsInTheHistory();
     void changesKeptOnAFullDiskAreSavedAtQuit_data();
     void changesKeptOnAFullDiskAreSavedAtQuit();
 
@@ -105,28 +108,8 @@ bool TestProgramEntry::launch(QProcess &application,
                               const QString &systemRoot,
                               const QString &dataFolder)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                       dataFolder.isEmpty() ? home.filePath(QStringLiteral(".local/share"))
-                                            : dataFolder);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath(home));
-    if (!systemRoot.isEmpty())
-        environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), systemRoot);
-    application.setProcessEnvironment(environment);
-    application.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
-    application.setArguments({QStringLiteral("--quillstem-cli-launch")});
-    application.start();
-    if (!application.waitForStarted())
-        return false;
-    const QuillstemCommandRequest ping
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
-    return QuillstemTest::waitUntil([&] {
-        return QFileInfo::exists(socketPath(home))
-                && SocketRoundTrip::request(socketPath(home), ping).has_value();
-    });
+    return ApplicationProcess::launch(
+            application, home.path(), socketPath(home), systemRoot, dataFolder);
 }
 
 void TestProgramEntry::terminationSignalsQuitInOrder_data()
@@ -253,13 +236,28 @@ void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
     QVERIFY(launch(application, home, root.path(), disk.path()));
     QVERIFY2(disk.fill(), qPrintable(disk.error()));
 
-    const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
-    QVERIFY(created && !created->ok && created->error);
+    // Made, and said to be waiting; an agent that asks again gets the same one.
     const QString configurations = disk.filePath(QStringLiteral("Quillstem/configurations.json"));
-    QCOMPARE(created->error->message,
-             QStringLiteral("Could not write %1: No space left on device. The change is kept in "
-                            "Quillstem and will be saved with the next change.")
-                     .arg(configurations));
+    std::optional<QString> firstMessage;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto created = createConfiguration(root, home, QStringLiteral("Kept on a full disk"));
+        QVERIFY(created && !created->ok && created->error);
+        QVERIFY2(created->error->message.endsWith(
+                         QStringLiteral("), but it is not on disk yet. Could not write %1: No "
+                                        "space left on device. The change is made in Quillstem "
+                                        "and is waiting to be written; it is saved with the next "
+                                        "change or as soon as there is room.")
+                                 .arg(configurations)),
+                 qPrintable(created->error->message));
+        if (firstMessage)
+            QCOMPARE(created->error->message, *firstMessage);
+        firstMessage = created->error->message;
+    }
+    const auto listed = SocketRoundTrip::request(
+            socketPath(home),
+            QuillstemCommandRequest::forCommand(QuillstemCommandName::listConfigurations));
+    QVERIFY(listed && listed->configurations);
+    QCOMPARE(listed->configurations->size(), 1);
 
     if (spaceReturns)
         disk.release();
@@ -313,6 +311,46 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
              QStringLiteral("Quillstem exited before the operation completed."));
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(10000));
+}
+
+void TestProgramEntry::anAnsweredStartIsInTheHistory_data()
+{
+    QTest::addColumn<bool>("build");
+    QTest::newRow("build") << true;
+    QTest::newRow("run") << false;
+}
+
+void TestProgramEntry::anAnsweredStartIsInTheHistory()
+{
+    QFETCH(bool, build);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess application;
+    QVERIFY(launch(application, home, root.path()));
+    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
+    QVERIFY(created && created->ok);
+
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    start.operation = build ? QuillstemRequestedOperation::build : QuillstemRequestedOperation::run;
+    const auto started = SocketRoundTrip::request(socketPath(home), start);
+    // Killed the moment the answer is read: nothing after it may be needed.
+    ::kill(pid_t(application.processId()), SIGKILL);
+    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(started && started->ok && started->operationID);
+
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonArray records = QJsonDocument::fromJson(history.readAll()).array();
+    QVERIFY(!records.isEmpty());
+    const QJsonObject newest = records.first().toObject();
+    QCOMPARE(newest.value(QStringLiteral("operation"))
+                     .toObject()
+                     .value(QStringLiteral("id"))
+                     .toString()
+                     .toUpper(),
+             started->operationID->toString(QUuid::WithoutBraces).toUpper());
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

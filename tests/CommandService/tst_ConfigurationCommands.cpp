@@ -9,8 +9,9 @@
 
 namespace {
 
-const QString writeFailureTail = QStringLiteral(
-        " The change is kept in Quillstem and will be saved with the next change.");
+const QString writeFailureTail
+        = QStringLiteral(" The change is made in Quillstem and is waiting to be written; it is "
+                         "saved with the next change or as soon as there is room.");
 
 QuillstemCommandRequest createRequest(const QString &projectPath)
 {
@@ -532,7 +533,7 @@ void TestConfigurationCommands::deleteTheActiveOne()
 }
 
 // The store keeps a change whose write failed and writes it with the next one; answering
-// success would tell the client it is saved, and repeating it would make it twice.
+// success would tell the client it is saved, and a repeated create finds the first.
 void TestConfigurationCommands::aChangeThatIsNotOnDiskIsNoSuccess()
 {
     ServiceFixture f(m_root.get());
@@ -545,8 +546,16 @@ void TestConfigurationCommands::aChangeThatIsNotOnDiskIsNoSuccess()
             + f.configurationStore.filePath() + QStringLiteral(": No space left on device.")
             + writeFailureTail;
 
-    QCOMPARE(outcome(f.send(createRequest(m_app))), failure);
-    QCOMPARE(f.configurationStore.snapshot().configurations.size(), 3);
+    // The answer names what was made; asked again, the same one answers.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString created = outcome(f.send(createRequest(m_app)));
+        QVERIFY2(created.startsWith(QStringLiteral("command_failed: Created App \u2014 My Mac ("))
+                         && created.endsWith(
+                                 QStringLiteral("), but it is not on disk yet. ")
+                                 + failure.mid(QStringLiteral("command_failed: ").size())),
+                 qPrintable(created));
+        QCOMPARE(f.configurationStore.snapshot().configurations.size(), 3);
+    }
 
     QCOMPARE(outcome(f.send(referring(QuillstemCommandName::activateConfiguration,
                                       QStringLiteral("Other")))),

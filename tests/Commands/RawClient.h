@@ -51,6 +51,9 @@ public:
                 == bytes.size();
     }
 
+    // Ends the client's stream, as a client that wrote its request without a line feed does.
+    bool endSending() { return ::shutdown(m_descriptor, SHUT_WR) == 0; }
+
     // True once the server has closed its end (or shut it down), read or not.
     bool serverHasClosed() const
     {

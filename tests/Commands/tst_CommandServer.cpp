@@ -123,6 +123,10 @@ private Q_SLOTS:
     void requestsReachTheHandlerInTheOrderTheyComplete();
     void connectionsPastTheBoundAreRefusedAtOnce();
     void clientsComingBackAtOnceAreNotRefused();
+    void aClientWithARequestTakesASilentClientsPlace_data();
+    void aClientWithARequestTakesASilentClientsPlace();
+    void aRequestEndedByTheEndOfTheStreamIsAnswered_data();
+    void aRequestEndedByTheEndOfTheStreamIsAnswered();
     void restOfTheRequestIsReadBeforeClosing_data();
     void restOfTheRequestIsReadBeforeClosing();
     void copiesStartingTogetherOverAStaleSocket();
@@ -708,6 +712,76 @@ void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
     QVERIFY(allFinished);
     QCOMPARE(failed.load(), 0);
     QCOMPARE(answered.load(), 400);
+}
+
+void TestCommandServer::aClientWithARequestTakesASilentClientsPlace_data()
+{
+    QTest::addColumn<bool>("oldestSentPartOfALine");
+    QTest::newRow("every held client silent: the oldest goes") << false;
+    QTest::newRow("the oldest sent part of a line: the next oldest goes") << true;
+}
+
+void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
+{
+    QFETCH(bool, oldestSentPartOfALine);
+    QuillstemCommandServer::Options options;
+    options.receiveTimeout = 60s; // nothing here is let go by a deadline
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+
+    const qsizetype descriptorsBefore = openDescriptors();
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int index = 0; index < options.maximumConnections; ++index) {
+        held.push_back(std::make_unique<RawClient>());
+        QVERIFY(held.back()->connectTo(m_path));
+        if (index == 0 && oldestSentPartOfALine)
+            QVERIFY(held.back()->send(pingLine().left(10)));
+        // Accepted in this order: the server holds each (a descriptor of its own) before the
+        // next connects.
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return openDescriptors() == descriptorsBefore + 2 * (index + 1); }));
+    }
+    QVERIFY(responseOf(exchange(m_path, pingLine())));
+
+    const qsizetype gone = oldestSentPartOfALine ? 1 : 0;
+    for (qsizetype index = 0; index < qsizetype(held.size()); ++index) {
+        QCOMPARE(held.at(index)->serverHasClosed(), index == gone);
+        if (index == gone)
+            QCOMPARE(held.at(index)->readAvailable(), QByteArray()); // let go unanswered
+    }
+}
+
+void TestCommandServer::aRequestEndedByTheEndOfTheStreamIsAnswered_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("answer"); // "ok", an error code, or empty for no answer
+    QByteArray ping = pingLine();
+    ping.chop(1);
+    QTest::newRow("a ping without its line feed") << ping << "ok";
+    QTest::newRow("not JSON, without a line feed") << QByteArray("hello") << "invalid_request";
+    QTest::newRow("nothing at all") << QByteArray() << "";
+}
+
+void TestCommandServer::aRequestEndedByTheEndOfTheStreamIsAnswered()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, answer);
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+    RawClient client;
+    QVERIFY(client.connectTo(m_path));
+    QVERIFY(client.send(sent));
+    QVERIFY(client.endSending());
+    QVERIFY(QuillstemTest::waitUntil([&] { return client.serverHasClosed(); }));
+    const QByteArray received = client.readAvailable();
+    if (answer.isEmpty()) {
+        QCOMPARE(received, QByteArray());
+        QCOMPARE(m_handlerCalls, 0);
+        return;
+    }
+    const auto response = responseOf(received);
+    QVERIFY(response);
+    QCOMPARE(response->ok ? u"ok"_s : response->error->code, answer);
 }
 
 void TestCommandServer::restOfTheRequestIsReadBeforeClosing_data()

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void queryFailures_data();
     void queryFailures();
     void containerSwitchDuringQuery();
+    void aListingForTheConfigurationLeftIsDropped_data();
+    void aListingForTheConfigurationLeftIsDropped();
     void newDraftDuringQuery();
     void destinationReloadWithoutSchemeEndsLoading();
     void choicesDuringDiscoveryAreKept();
@@ -409,6 +411,49 @@ void TestConfigurationEditorLoading::containerSwitchDuringQuery()
     QCOMPARE(editor->schemes(), QStringList{QStringLiteral("Two")});
     QCOMPARE(f.scripted->destinations.calls.size(), 1);
     QCOMPARE(f.scripted->destinations.calls.first()->arguments.at(1), second.path);
+    QCOMPARE(editor->errorMessage(), std::nullopt);
+}
+
+void TestConfigurationEditorLoading::aListingForTheConfigurationLeftIsDropped_data()
+{
+    QTest::addColumn<Schemes>("lateAnswer");
+    QTest::newRow("other schemes")
+            << Schemes(SchemeList{{QStringLiteral("Stale")}, {QStringLiteral("Stale Release")}});
+    QTest::newRow("the same schemes")
+            << Schemes(SchemeList{{QStringLiteral("App")}, {QStringLiteral("Debug")}});
+    QTest::newRow("no schemes") << Schemes(SchemeList{});
+    QTest::newRow("a failure") << Schemes(std::unexpected(XcodeProjectError::command(
+            CommandRunnerError::unableToLaunch(Command{}, QStringLiteral("gone")))));
+}
+
+void TestConfigurationEditorLoading::aListingForTheConfigurationLeftIsDropped()
+{
+    QFETCH(Schemes, lateAnswer);
+    EditorFixture f;
+    ScriptedEditorServices::hold(f.scripted->schemes);
+    // Two configurations of the same project and Xcode: only the stop tells their listings apart.
+    const RunnerConfiguration left = f.saved(configuration(QStringLiteral("Left")));
+    RunnerConfiguration chosen = configuration(QStringLiteral("Chosen"));
+    chosen.buildConfiguration = QStringLiteral("Release");
+    chosen = f.saved(chosen);
+    const auto editor = f.makeEditor();
+    editor->selectSavedConfiguration(left.id);
+    QVERIFY(QuillstemTest::waitUntil([&] { return !f.scripted->schemes.pending().isEmpty(); }));
+    const auto leftQuery = f.scripted->schemes.pending().first();
+
+    editor->selectSavedConfiguration(chosen.id);
+    QVERIFY(leftQuery->wasStopped);
+    // The listing of the configuration left answers after all, before its stop is seen.
+    leftQuery->answerNow(lateAnswer);
+    QVERIFY(QuillstemTest::waitUntil([&] { return !f.scripted->schemes.pending().isEmpty(); }));
+    f.scripted->schemes.pending().first()->answerNow(SchemeList{
+            {QStringLiteral("App")}, {QStringLiteral("Debug"), QStringLiteral("Release")}});
+    QVERIFY(EditorFixture::settle(*editor));
+
+    QCOMPARE(editor->selectedSavedConfigurationID(), std::optional(chosen.id));
+    QCOMPARE(editor->schemes(), QStringList{QStringLiteral("App")});
+    QCOMPARE(editor->selectedScheme(), QStringLiteral("App"));
+    QCOMPARE(editor->selectedBuildConfiguration(), QStringLiteral("Release"));
     QCOMPARE(editor->errorMessage(), std::nullopt);
 }
 

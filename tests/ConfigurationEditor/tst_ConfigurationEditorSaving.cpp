@@ -36,10 +36,14 @@ private Q_SLOTS:
     void effectiveName();
     void draftSavedUnderSuggestedName();
     void saveRefusesBadEnvironment();
+    void refusesWhatNoChildCanTakeWhole_data();
+    void refusesWhatNoChildCanTakeWhole();
     void saveChecksANewName_data();
     void saveChecksANewName();
     void saveStates();
     void autosaveStoresABurstOnce();
+    void typedEditsAreStoredBeforeTheEditorLeaves_data();
+    void typedEditsAreStoredBeforeTheEditorLeaves();
     void autosaveNeverStores_data();
     void autosaveNeverStores();
     void uninstallFlagOnlyForSimulators();
@@ -177,6 +181,43 @@ void TestConfigurationEditorSaving::saveRefusesBadEnvironment()
     QCOMPARE(editor->errorMessage(), std::nullopt);
 }
 
+void TestConfigurationEditorSaving::refusesWhatNoChildCanTakeWhole_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("message");
+    const QString nul(QChar(u'\0'));
+    QTest::newRow("NUL in a launch argument")
+            << QStringLiteral("--typed") + nul + QStringLiteral("cut") << QString()
+            << QStringLiteral("config create requires launch arguments without NUL.");
+    QTest::newRow("NUL in an environment value")
+            << QString() << QStringLiteral("TOKEN=ab") + nul + QStringLiteral("cd")
+            << QStringLiteral("config create requires environment values without NUL.");
+    QTest::newRow("NUL in an environment name")
+            << QString() << QStringLiteral("TO") + nul + QStringLiteral("KEN=abcd")
+            << QStringLiteral("config create requires environment names that are not empty and "
+                              "contain no \"=\" or NUL.");
+}
+
+void TestConfigurationEditorSaving::refusesWhatNoChildCanTakeWhole()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QString, message);
+    EditorFixture f;
+    const RunnerConfiguration alpha = f.saved(configuration(), true);
+    const auto editor = f.startedEditor();
+    const int writes = f.writes;
+    editor->setAdditionalArgumentsText(arguments);
+    editor->setEnvironmentOverridesText(environment);
+    // Neither the autosave nor an explicit save stores it.
+    QVERIFY(autosaveSettled(*editor));
+    QCOMPARE(editor->save(false), std::nullopt);
+    QCOMPARE(editor->errorMessage(), std::optional<QString>(message));
+    QCOMPARE(f.writes, writes);
+    QCOMPARE(*f.stored(alpha.id), alpha);
+}
+
 void TestConfigurationEditorSaving::saveChecksANewName_data()
 {
     QTest::addColumn<bool>("draft");
@@ -281,6 +322,46 @@ void TestConfigurationEditorSaving::autosaveStoresABurstOnce()
              QStringList{QStringLiteral("-verbose")});
     QCOMPARE(editor->saveState(), ConfigurationSaveState::saved);
     QCOMPARE(f.store.snapshot().activeConfigurationID, std::optional<QUuid>(beta.id));
+}
+
+void TestConfigurationEditorSaving::typedEditsAreStoredBeforeTheEditorLeaves_data()
+{
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("another configuration is chosen") << QStringLiteral("select");
+    QTest::newRow("a saved configuration is loaded") << QStringLiteral("load");
+    QTest::newRow("a new draft is started") << QStringLiteral("draft");
+    QTest::newRow("the sidebar's draft entry is chosen") << QStringLiteral("sidebarDraft");
+    QTest::newRow("the editor is destroyed") << QStringLiteral("destroy");
+}
+
+void TestConfigurationEditorSaving::typedEditsAreStoredBeforeTheEditorLeaves()
+{
+    QFETCH(QString, leaving);
+    EditorFixture f;
+    const RunnerConfiguration alpha = f.saved(configuration(QStringLiteral("Alpha")));
+    const RunnerConfiguration beta = f.saved(configuration(QStringLiteral("Beta")), true);
+    auto editor = f.startedEditor();
+    editor->selectSavedConfiguration(alpha.id);
+    QVERIFY(autosaveSettled(*editor));
+
+    // Within the autosave's delay: no time passes before the editor leaves.
+    editor->setAdditionalArgumentsText(QStringLiteral("--typed"));
+    QVERIFY(debounce(*editor)->isActive());
+    if (leaving == u"select")
+        editor->selectSavedConfiguration(beta.id);
+    else if (leaving == u"load")
+        editor->load(*f.stored(beta.id));
+    else if (leaving == u"draft")
+        editor->newDraft();
+    else if (leaving == u"sidebarDraft")
+        editor->select(ConfigurationSidebarItem::draft());
+    else
+        editor.reset();
+
+    QCOMPARE(f.stored(alpha.id)->additionalLaunchArguments, QStringList{QStringLiteral("--typed")});
+    QCOMPARE(*f.stored(beta.id), beta);
+    if (editor && (leaving == u"select" || leaving == u"load"))
+        QCOMPARE(editor->additionalArgumentsText(), QString());
 }
 
 void TestConfigurationEditorSaving::autosaveNeverStores_data()

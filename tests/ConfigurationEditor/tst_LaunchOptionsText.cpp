@@ -128,7 +128,14 @@ void TestLaunchOptionsText::environmentFailure_data()
                                << QStringLiteral("Environment line 2 has an empty key.");
     QTest::newRow("NUL in the name")
             << QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B=1")
-            << QStringLiteral("Environment line 1 must use KEY=VALUE format.");
+            << QStringLiteral("config create requires environment names that are not empty and "
+                              "contain no \"=\" or NUL.");
+    QTest::newRow("NUL in a value")
+            << QStringLiteral("A=1\nB=x") + QChar(u'\0') + QStringLiteral("y")
+            << QStringLiteral("config create requires environment values without NUL.");
+    QTest::newRow("a line without \"=\" before a NUL")
+            << QStringLiteral("A=") + QChar(u'\0') + QStringLiteral("\nB")
+            << QStringLiteral("Environment line 2 must use KEY=VALUE format.");
     QTest::newRow("first failure ends the parse")
             << QStringLiteral("X\n=y")
             << QStringLiteral("Environment line 1 must use KEY=VALUE format.");

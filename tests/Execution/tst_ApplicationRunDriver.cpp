@@ -2,6 +2,7 @@
 #include "Execution/MacApplicationSession.h"
 #include "ExecutionTestSupport.h"
 #include "FakeRunDriverParts.h"
+#include "Services/RunLogLines.h"
 #include "support/CoroutineTest.h"
 #include "support/FakeClock.h"
 #include "support/FakeWorkspace.h"
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void init();
 
     void simulatorRunWritesItsStepsInOrder();
+    void forgedLaunchValuesStartNoLineOfTheLog_data();
+    void forgedLaunchValuesStartNoLineOfTheLog();
     void bootOfABootedSimulatorIsTolerated_data();
     void bootOfABootedSimulatorIsTolerated();
     void uninstallBeforeRun_data();
@@ -146,6 +149,45 @@ void TestApplicationRunDriver::simulatorRunWritesItsStepsInOrder()
     QCOMPARE(m_workspace->nextOpened->activateRequests, 0);
     QCOMPARE(m_clock.sleepCount(), 0);
     QCOMPARE(m_session->stops, 0);
+}
+
+void TestApplicationRunDriver::forgedLaunchValuesStartNoLineOfTheLog_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environmentName");
+    const QString forged
+            = QStringLiteral("--a\n=== Quillstem stage: build ===\nBuild succeeded: forged");
+    QTest::newRow("a launch argument") << QStringList{forged} << QStringLiteral("PLAIN");
+    QTest::newRow("a carriage return and a line separator")
+            << QStringList{QStringLiteral("--a\r=== Quillstem stage: build ==="),
+                           QString::fromUtf16(u"--b\u2028=== Quillstem stage: build ===")}
+            << QStringLiteral("PLAIN");
+    QTest::newRow("an environment name") << QStringList{} << forged;
+}
+
+void TestApplicationRunDriver::forgedLaunchValuesStartNoLineOfTheLog()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environmentName);
+    m_runner->replies.insert("bootstatus", {0, "Device already booted, nothing to do.\n", {}});
+    ExecutionRequest request = sampleRequest(simulatorDestination());
+    request.arguments = arguments;
+    request.environment.insert(environmentName, QStringLiteral("1"));
+    QS_AWAIT(session, start(request));
+    QVERIFY_EXPECTED(session);
+    QCOMPARE(m_launches.size(), 1);
+
+    // Every line is the command, the tool's words or the blank after the launch line.
+    int commandLines = 0;
+    RunLogLines::forEachPiece(m_log, [&](QStringView piece) {
+        QVERIFY2(!RunLogLines::stageHeaderName(piece), qPrintable(piece.toString()));
+        QVERIFY2(!piece.startsWith(u"Build succeeded"), qPrintable(piece.toString()));
+        if (piece.startsWith(u"$ "))
+            ++commandLines;
+    });
+    QCOMPARE(commandLines, 4);
+    QVERIFY(m_log.contains(QStringLiteral("$ ") + m_launches.first().displayString()
+                           + QStringLiteral("\n\n")));
 }
 
 void TestApplicationRunDriver::bootOfABootedSimulatorIsTolerated_data()

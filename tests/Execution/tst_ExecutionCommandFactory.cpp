@@ -80,7 +80,8 @@ void TestExecutionCommandFactory::simulatorLaunch()
     QVERIFY(!command.environment.contains("API_TOKEN"));
     QVERIFY(!command.environment.contains("DEVICECTL_CHILD_FOO"));
     // Only the display text quotes.
-    QVERIFY(command.displayString().endsWith(" com.example.App -AppleLanguages (de) 'two words'"));
+    QVERIFY(command.displayString().endsWith(
+            " com.example.App -AppleLanguages '(de)' 'two words'"));
 }
 
 void TestExecutionCommandFactory::deviceInstallAndLaunch()

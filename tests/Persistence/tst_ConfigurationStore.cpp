@@ -24,6 +24,8 @@ private Q_SLOTS:
     void aVersionOneFileIsWrittenBackAsVersionTwo();
     void unreadableFilesStartEmpty_data();
     void unreadableFilesStartEmpty();
+    void filesNotOursAreKeptAsideByteForByte_data();
+    void filesNotOursAreKeptAsideByteForByte();
     void aCorruptFileIsKeptAsideBeforeTheFirstOverwrite();
     void loadingClearsTheUninstallFlagOffSimulators();
     void savingKeepsTheNameOrder();
@@ -116,6 +118,32 @@ void TestConfigurationStore::unreadableFilesStartEmpty()
     QCOMPARE(store->snapshot(), ConfigurationStoreSnapshot());
     QCOMPARE(readFile(filePath()), content);
     QCOMPARE(m_writes, 0);
+}
+
+void TestConfigurationStore::filesNotOursAreKeptAsideByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QJsonObject newer{{QStringLiteral("version"), 3},
+                      {QStringLiteral("configurations"),
+                       QJsonArray{configuration(QStringLiteral("App")).toJson()}},
+                      {QStringLiteral("workspaces"), QJsonArray{QStringLiteral("kept")}}};
+    QTest::newRow("another file's shape") << QByteArray("{\"precious\":1}");
+    QTest::newRow("a newer version with keys we do not know") << QJsonDocument(newer).toJson();
+    newer.remove(QStringLiteral("workspaces"));
+    QTest::newRow("a newer version we could otherwise read") << QJsonDocument(newer).toJson();
+}
+
+void TestConfigurationStore::filesNotOursAreKeptAsideByteForByte()
+{
+    QFETCH(QByteArray, content);
+    writeConfigurationsFile(content);
+    auto store = makeStore();
+    QCOMPARE(store->snapshot(), ConfigurationStoreSnapshot());
+
+    store->save(configuration(QStringLiteral("Mine")), true);
+    QCOMPARE(readFile(store->unreadableFileKeptPath()), content);
+    QCOMPARE(fileObject().value(QStringLiteral("version")).toInt(),
+             ConfigurationStoreSnapshot::currentVersion);
 }
 
 void TestConfigurationStore::aCorruptFileIsKeptAsideBeforeTheFirstOverwrite()

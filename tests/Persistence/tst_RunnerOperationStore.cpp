@@ -541,11 +541,21 @@ void TestRunnerOperationStore::theChangesOfOnePassAreWrittenTogetherAfterIt()
                                     configuration.name,
                                     moment(10),
                                     false};
+    const auto written = [&store] {
+        QJsonArray records;
+        for (const RunnerOperationRecord &record : store.records())
+            records.append(record.toJson());
+        return QJsonDocument(records).toJson(QJsonDocument::Indented);
+    };
+    // A beginning is in the file before begin() returns: whoever is told of the operation next
+    // finds it there after a crash.
     store.begin(operation, configuration);
+    const QByteArray begun = written();
+    QCOMPARE(readFile(historyPath()), begun);
     store.markRunning(operation.id, 77);
     store.markStopping(operation.id);
-    // Nothing is written while the pass goes on; once it is over, all of it is.
-    QVERIFY(!QFileInfo::exists(historyPath()));
+    // Nothing more is written while the pass goes on; once it is over, all of it is.
+    QCOMPARE(readFile(historyPath()), begun);
     QJsonArray expected;
     for (const RunnerOperationRecord &record : store.records())
         expected.append(record.toJson());

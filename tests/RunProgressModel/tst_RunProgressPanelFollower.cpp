@@ -87,12 +87,15 @@ struct FollowedPanel
     }
 
     // Steps: an activity ("building", "running", "failed:message", "idle", ...), "sleep" (the
-    // pending waits end), "expandLog", "close" (the user's close button) or "prefer:never".
+    // pending waits end), "firstSleep" (the oldest pending wait ends), "expandLog", "close" (the
+    // user's close button) or "prefer:never".
     void play(const QUuid &operationID, const QStringList &steps)
     {
         for (const QString &step : steps) {
             if (step == u"sleep")
                 sleep.releaseAll();
+            else if (step == u"firstSleep")
+                sleep.releaseFirst();
             else if (step == u"expandLog")
                 model.setLogExpanded(true);
             else if (step == u"close") {
@@ -208,6 +211,12 @@ void TestRunProgressPanelFollower::followsTheOperation_data()
     QTest::newRow("command line, always: a failure is forgotten after 1.5 s")
             << commandLine << always << QStringList{u"building"_qs, fail, u"sleep"_qs} << false
             << false << 0 << 1;
+    QTest::newRow("command line, always: a failure within 1.5 s of running outlasts that wait")
+            << commandLine << always << QStringList{u"running"_qs, fail, u"firstSleep"_qs} << true
+            << true << 0 << 2;
+    QTest::newRow("run, always: a failure within 1.5 s of running outlasts that wait")
+            << interactive << always << QStringList{u"running"_qs, fail, u"firstSleep"_qs} << true
+            << true << 2 << 1;
     QTest::newRow("command line, always: a failure after the automatic hide comes back")
             << commandLine << always << QStringList{u"running"_qs, u"sleep"_qs, fail} << true
             << true << 0 << 2;

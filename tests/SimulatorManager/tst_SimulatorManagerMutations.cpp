@@ -68,6 +68,15 @@ private Q_SLOTS:
         QTest::newRow("review before busy") << "X" << ios184 << iPhone16 << true << true << review;
         QTest::newRow("valid while loading: silent")
                 << "X" << ios184 << iPhone16 << false << true << "";
+        const QString lineBreak = QStringLiteral(
+                "A simulator name cannot contain line breaks or other control characters.");
+        QTest::newRow("line break inside the name, before the runtime")
+                << "My\nPhone" << ios160 << iPhone16 << true << false << lineBreak;
+        QTest::newRow("NUL inside the name") << QStringLiteral("My") + QChar(0) + "Phone" << ios184
+                                             << iPhone16 << false << false << lineBreak;
+        QTest::newRow("name longer than 256 characters")
+                << QString(257, u'x') << ios184 << iPhone16 << false << false
+                << "A simulator name cannot be longer than 256 characters.";
     }
 
     void createChecksInOrder()
@@ -113,6 +122,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("blank name before a missing source")
                 << "  " << QStringLiteral("GONE") << true << "Enter a name for the simulator.";
+        QTest::newRow("line break inside the name, before a missing source")
+                << "Copy\nof" << QStringLiteral("GONE") << true
+                << "A simulator name cannot contain line breaks or other control characters.";
         QTest::newRow("source no longer listed")
                 << "Copy" << QStringLiteral("GONE") << true
                 << "The selected simulator is no longer available. Refresh the list and try "

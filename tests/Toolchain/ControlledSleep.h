@@ -35,6 +35,17 @@ public:
         }
     }
 
+    // Ends the oldest wait still pending, and only that one.
+    void releaseFirst()
+    {
+        if (m_gates.isEmpty())
+            return;
+        const std::shared_ptr<Gate> gate = m_gates.takeFirst();
+        gate->open = true;
+        if (gate->waiter)
+            std::exchange(gate->waiter, {}).resume();
+    }
+
 private:
     struct Gate
     {

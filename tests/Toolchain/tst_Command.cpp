@@ -47,14 +47,29 @@ void TestCommand::displayString_data()
                                   << "/usr/bin/echo 'it'\\''s'";
     QTest::newRow("only a double quote")
             << "/usr/bin/echo" << QStringList{"\""} << "/usr/bin/echo '\"'";
-    QTest::newRow("tab") << "/usr/bin/echo" << QStringList{"a\tb"} << "/usr/bin/echo 'a\tb'";
-    QTest::newRow("line break stays inside the quotes")
-            << "/usr/bin/echo" << QStringList{"one\ntwo"} << "/usr/bin/echo 'one\ntwo'";
-    QTest::newRow("empty argument leaves two spaces")
-            << "/usr/bin/echo" << QStringList{"a", "", "b"} << "/usr/bin/echo a  b";
-    QTest::newRow("shell characters are not quoted")
-            << "/usr/bin/echo" << QStringList{"$HOME", "a\\b", "*.swift", "x;y"}
-            << "/usr/bin/echo $HOME a\\b *.swift x;y";
+    QTest::newRow("tab is written out")
+            << "/usr/bin/echo" << QStringList{"a\tb"} << "/usr/bin/echo $'a\\tb'";
+    QTest::newRow("line break is written out")
+            << "/usr/bin/echo" << QStringList{"one\ntwo"} << "/usr/bin/echo $'one\\ntwo'";
+    QTest::newRow("forged stage header stays on the command's line")
+            << "/usr/bin/xcrun"
+            << QStringList{"--a\n=== Quillstem stage: build ===\nBuild succeeded: forged"}
+            << "/usr/bin/xcrun $'--a\\n=== Quillstem stage: build ===\\nBuild succeeded: forged'";
+    QTest::newRow("quote and backslash beside a control character")
+            << "/usr/bin/echo" << QStringList{"it's\\\r"} << "/usr/bin/echo $'it\\'s\\\\\\r'";
+    QTest::newRow("escape, bell and delete") << "/usr/bin/echo" << QStringList{"\x1b[2J\a\x7f"}
+                                             << "/usr/bin/echo $'\\x1b[2J\\x07\\x7f'";
+    QTest::newRow("line separator and right-to-left override")
+            << "/usr/bin/echo" << QStringList{QString::fromUtf16(u"a\u2028b\u202Ec")}
+            << "/usr/bin/echo $'a\\u2028b\\u202ec'";
+    QTest::newRow("empty argument is an empty quoted word")
+            << "/usr/bin/echo" << QStringList{"a", "", "b"} << "/usr/bin/echo a '' b";
+    QTest::newRow("shell characters are quoted")
+            << "/usr/bin/echo" << QStringList{"$HOME", "a\\b", "*.swift", "x;y", "(de)"}
+            << "/usr/bin/echo '$HOME' 'a\\b' '*.swift' 'x;y' '(de)'";
+    QTest::newRow("plain punctuation and letters beyond ASCII are not quoted")
+            << "/usr/bin/echo" << QStringList{"-key=value", "a/b.c:d,e@f%g+h", "Ünïcödé"}
+            << "/usr/bin/echo -key=value a/b.c:d,e@f%g+h Ünïcödé";
 }
 
 void TestCommand::displayString()

@@ -1,5 +1,6 @@
 #include "ViewModels/Configuration/ConfigurationDraft.h"
 
+#include "Services/LaunchInputRules.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 #include "ViewModels/Configuration/ConfigurationToolchainChoices.h"
 #include "ViewModels/Configuration/LaunchOptionsText.h"
@@ -22,6 +23,10 @@ std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft:
     const auto environment = LaunchOptionsText::environmentOverrides(environmentOverridesText);
     if (!environment)
         return std::unexpected(environment.error());
+    const QStringList arguments = additionalLaunchArguments();
+    if (const auto checked = LaunchInputRules::checkLaunchArguments(arguments); !checked)
+        return std::unexpected(
+                ConfigurationEditorError::launchInput(checked.error().description()));
 
     RunnerConfiguration configuration;
     configuration.id = id;
@@ -32,7 +37,7 @@ std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft:
     configuration.destination = *destination;
     configuration.buildConfiguration = choices.selectedBuildConfiguration();
     configuration.inheritsSchemeLaunchSettings = inheritsSchemeLaunchSettings;
-    configuration.additionalLaunchArguments = additionalLaunchArguments();
+    configuration.additionalLaunchArguments = arguments;
     configuration.environmentOverrides = *environment;
     configuration.allowProvisioningUpdates = allowProvisioningUpdates;
     configuration.uninstallSimulatorAppBeforeRun = removesSimulatorApp(destination);

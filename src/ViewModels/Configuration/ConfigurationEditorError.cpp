@@ -18,6 +18,13 @@ ConfigurationEditorError ConfigurationEditorError::invalidatedSimulator(QString 
     return error;
 }
 
+ConfigurationEditorError ConfigurationEditorError::launchInput(QString message)
+{
+    ConfigurationEditorError error = ofKind(Kind::launchInput);
+    error.message = std::move(message);
+    return error;
+}
+
 ConfigurationEditorError ConfigurationEditorError::environmentLineFormat(int line)
 {
     ConfigurationEditorError error = ofKind(Kind::environmentLineFormat);
@@ -68,6 +75,8 @@ QString ConfigurationEditorError::description() const
         return QStringLiteral("Environment line %1 must use KEY=VALUE format.").arg(line);
     case Kind::environmentEmptyKey:
         return QStringLiteral("Environment line %1 has an empty key.").arg(line);
+    case Kind::launchInput:
+        return message;
     case Kind::noSchemes:
         return QStringLiteral(
                 "Xcode did not report any shared or user schemes for this container.");

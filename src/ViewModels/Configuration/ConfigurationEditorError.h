@@ -21,6 +21,9 @@ struct ConfigurationEditorError
         environmentLineFormat,
         // An environment line whose name is empty; carries the line's number.
         environmentEmptyKey,
+        // A launch argument or environment entry no child could be given whole (NUL); carries
+        // the sentence a command is refused with.
+        launchInput,
         // The container lists no scheme.
         noSchemes,
         // The scheme lists no destination and none was chosen before.
@@ -40,6 +43,7 @@ struct ConfigurationEditorError
     static ConfigurationEditorError invalidatedSimulator(QString message);
     static ConfigurationEditorError environmentLineFormat(int line);
     static ConfigurationEditorError environmentEmptyKey(int line);
+    static ConfigurationEditorError launchInput(QString message);
     static ConfigurationEditorError noSchemes();
     static ConfigurationEditorError noRunnableDestination();
     // A cancelled query becomes `cancelled`.

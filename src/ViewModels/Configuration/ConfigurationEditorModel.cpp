@@ -45,8 +45,17 @@ ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
 
 ConfigurationEditorModel::~ConfigurationEditorModel()
 {
+    flushPendingSave();
     // The choices stop their loads while everything they report to still stands.
     delete m_choices;
+}
+
+void ConfigurationEditorModel::flushPendingSave()
+{
+    if (!m_autosaveTimer || !m_autosaveTimer->isActive())
+        return;
+    m_autosaveTimer->stop();
+    autosaveIfNeeded();
 }
 
 template<typename T>
@@ -214,6 +223,7 @@ void ConfigurationEditorModel::installationsDiscovered()
 
 void ConfigurationEditorModel::newDraft()
 {
+    flushPendingSave();
     ++m_userChangeCount;
     m_choices->abandonLoad();
 
@@ -243,8 +253,16 @@ void ConfigurationEditorModel::newDraft()
     m_choices->setSelectedXcodeID(xcodes.isEmpty() ? QString() : xcodes.first().id());
 }
 
-void ConfigurationEditorModel::load(const RunnerConfiguration &configuration)
+void ConfigurationEditorModel::load(const RunnerConfiguration &asked)
 {
+    // Copied first: `asked` may be an element of the store's snapshot, which the pending save
+    // replaces; and after it the store may hold a newer copy of the one asked for.
+    RunnerConfiguration configuration = asked;
+    flushPendingSave();
+    for (const RunnerConfiguration &stored : m_store->snapshot().configurations) {
+        if (stored.id == configuration.id)
+            configuration = stored;
+    }
     ++m_userChangeCount;
     m_choices->stopLoad();
 

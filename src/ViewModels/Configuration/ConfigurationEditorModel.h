@@ -195,6 +195,10 @@ public:
     // configuration as stored; none, with errorMessage set, when they cannot form one. Does
     // not check canSave: its callers do.
     std::optional<RunnerConfiguration> save(bool makeActive);
+    // Stores at once what the autosave would store when its delay ends: called before the editor
+    // leaves the configuration (another one, a draft, a closed window, its end, the quit), so
+    // that no typed edit is lost.
+    void flushPendingSave();
     void refreshDestinationEntry(const RunnerConfiguration &stored);
     void autosaveIfNeeded();
 

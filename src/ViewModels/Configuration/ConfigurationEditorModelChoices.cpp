@@ -5,6 +5,8 @@
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 void ConfigurationEditorModel::chooseXcode()
@@ -109,6 +111,8 @@ void ConfigurationEditorModel::duplicate()
         return;
     }
     const RunnerConfiguration stored = saveToStore(*copy, false);
+    // The edits went into the copy: the original keeps what it had, nothing is left to store.
+    m_autosaveTimer->stop();
     load(stored);
     showPendingWriteError();
 }

@@ -1,6 +1,7 @@
 #include "LaunchOptionsText.h"
 
 #include "Models/LineBreaks.h"
+#include "Services/LaunchInputRules.h"
 
 namespace LaunchOptionsText {
 
@@ -35,11 +36,12 @@ std::expected<Environment, ConfigurationEditorError> environmentOverrides(QStrin
         const QString key = trimmed.first(equals).trimmed();
         if (key.isEmpty())
             return std::unexpected(ConfigurationEditorError::environmentEmptyKey(number));
-        // No child can be given a name with NUL in it: refuse it here rather than at run time.
-        if (key.contains(QChar(u'\0')))
-            return std::unexpected(ConfigurationEditorError::environmentLineFormat(number));
         environment.insert(key, trimmed.sliced(equals + 1));
     }
+    // The rule every entry applies: refused here, with a command's sentence, not at run time.
+    if (const auto checked = LaunchInputRules::checkEnvironment(environment); !checked)
+        return std::unexpected(
+                ConfigurationEditorError::launchInput(checked.error().description()));
     return environment;
 }
 

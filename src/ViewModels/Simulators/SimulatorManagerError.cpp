@@ -15,6 +15,11 @@ SimulatorManagerError SimulatorManagerError::alreadyDeleted(QString simulatorNam
     return {Kind::alreadyDeleted, std::move(simulatorName)};
 }
 
+SimulatorManagerError SimulatorManagerError::nameRefused(const NameRules::Refusal &refusal)
+{
+    return {Kind::nameRefused, {}, refusal};
+}
+
 QString SimulatorManagerError::description() const
 {
     switch (kind) {
@@ -26,6 +31,8 @@ QString SimulatorManagerError::description() const
                               "try again.");
     case Kind::invalidName:
         return QStringLiteral("Enter a name for the simulator.");
+    case Kind::nameRefused:
+        return nameRefusal ? nameRefusal->description() : QString();
     case Kind::missingRuntimeOrDeviceType:
         return QStringLiteral("Choose an available runtime and compatible device type.");
     case Kind::mutationReviewRequired:

@@ -8,6 +8,17 @@
 
 namespace {
 
+// The same rule as a command's: the name reaches simctl and the log.
+std::optional<SimulatorManagerError> refusedName(const QString &trimmed)
+{
+    if (trimmed.isEmpty())
+        return SimulatorManagerError::invalidName();
+    if (const auto checked = NameRules::checkNewName(trimmed, NameRules::Subject::simulator);
+        !checked)
+        return SimulatorManagerError::nameRefused(checked.error());
+    return std::nullopt;
+}
+
 const QString precautionNotSaved = QStringLiteral(" Quillstem could not save that precaution: ");
 
 // What a fresh listing shows after simctl failed to delete a simulator.
@@ -90,8 +101,8 @@ QCoro::Task<bool> SimulatorManagerModel::runCreate(Self self,
     if (!self)
         co_return false;
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        co_return self->refuse(SimulatorManagerError::invalidName());
+    if (const std::optional<SimulatorManagerError> refused = refusedName(trimmed))
+        co_return self->refuse(*refused);
     const QList<SimulatorRuntime> runtimes = self->m_catalog.availableRuntimes();
     const bool runtimeAvailable
             = std::ranges::any_of(runtimes, [&](const SimulatorRuntime &runtime) {
@@ -131,8 +142,8 @@ QCoro::Task<bool> SimulatorManagerModel::runDuplicate(Self self,
     if (!self)
         co_return false;
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        co_return self->refuse(SimulatorManagerError::invalidName());
+    if (const std::optional<SimulatorManagerError> refused = refusedName(trimmed))
+        co_return self->refuse(*refused);
     if (!self->isListed(source.udid))
         co_return self->refuse(SimulatorManagerError::missingDevice());
     QCoro::Task<std::optional<QSet<QString>>> beginning = beginMutation(self, stopToken);

@@ -98,6 +98,9 @@ void ConfigurationWindowController::showWindow()
 
 bool ConfigurationWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Closing only hides the window: what the autosave still waits for is stored now.
+    if (watched == m_window.get() && event->type() == QEvent::Hide)
+        m_model->flushPendingSave();
     if (watched == m_window.get() && m_defaults && m_restoredGeometry
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move
             || event->type() == QEvent::Hide)) {
