@@ -1,4 +1,5 @@
 #include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
@@ -297,5 +298,4 @@ void TestFormComponents::namedColoursFollowTheAppearance()
 }
 
 QS_REGISTER_TEST(TestFormComponents);
-#include "Look/Palette.h"
 #include "tst_FormComponents.moc"

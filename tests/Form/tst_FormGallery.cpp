@@ -1,4 +1,5 @@
 #include "Look/DynamicColor.h"
+#include "Look/Palette.h"
 #include "Views/Form/ConfigurationCard.h"
 #include "Views/Form/ConfigurationCardDivider.h"
 #include "Views/Form/ConfigurationCardRow.h"
@@ -185,5 +186,4 @@ void TestFormGallery::multilineFields()
 }
 
 QS_REGISTER_TEST(TestFormGallery);
-#include "Look/Palette.h"
 #include "tst_FormGallery.moc"

@@ -1,3 +1,4 @@
+#include "Look/Palette.h"
 #include "ProgressViewFixture.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
 #include "Views/Form/DisclosureHeader.h"
@@ -368,5 +369,4 @@ void TestRunLogDisclosure::aHiddenDisclosureCatchesUpWhenShown()
 }
 
 QS_REGISTER_TEST(TestRunLogDisclosure);
-#include "Look/Palette.h"
 #include "tst_RunLogDisclosure.moc"

@@ -1,3 +1,4 @@
+#include "Look/Palette.h"
 #include "ProgressViewFixture.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
@@ -348,5 +349,4 @@ void TestRunProgressView::longFailureLineWrapsToFiveLines()
 }
 
 QS_REGISTER_TEST(TestRunProgressView);
-#include "Look/Palette.h"
 #include "tst_RunProgressView.moc"

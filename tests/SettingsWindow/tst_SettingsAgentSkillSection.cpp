@@ -1,4 +1,5 @@
 #include "AgentsPaneHarness.h"
+#include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "Views/Settings/SettingsLookStyle.h"
 #include "WidgetKit/CardDivider.h"
@@ -615,5 +616,4 @@ void TestSettingsAgentSkillSection::endToEndInASandboxHome()
 }
 
 QS_REGISTER_TEST(TestSettingsAgentSkillSection);
-#include "Look/Palette.h"
 #include "tst_SettingsAgentSkillSection.moc"

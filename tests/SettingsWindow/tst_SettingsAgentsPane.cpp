@@ -1,4 +1,5 @@
 #include "AgentsPaneHarness.h"
+#include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "Views/Settings/SettingsLookStyle.h"
@@ -437,5 +438,4 @@ void TestSettingsAgentsPane::showingThePaneAgainRefreshesBothModels()
 }
 
 QS_REGISTER_TEST(TestSettingsAgentsPane);
-#include "Look/Palette.h"
 #include "tst_SettingsAgentsPane.moc"
