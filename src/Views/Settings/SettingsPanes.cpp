@@ -1,11 +1,11 @@
 // The settings window's pane table: one entry per pane, in sidebar order.
 
+#include "Look/Palette.h"
 #include "Views/Settings/SettingsAboutPane.h"
 #include "Views/Settings/SettingsAgentsPane.h"
 #include "Views/Settings/SettingsBehaviorPane.h"
 #include "Views/Settings/SettingsGeneralPane.h"
 #include "Views/Settings/SettingsPaneTable.h"
-#include "Views/Settings/SystemColors.h"
 
 namespace {
 
@@ -19,35 +19,34 @@ QWidget *make(const SettingsWindowModels &models)
 
 SettingsPaneTable SettingsPaneTable::standard()
 {
-    using namespace SystemColors;
     SettingsPaneTable table;
     table.set(QStringLiteral("application"),
               {QStringLiteral("general"),
                QStringLiteral("General"),
                std::nullopt,
                QStringLiteral("gearshape.fill"),
-               {white(0.68), white(0.42)}},
+               {Palette::white(0.68), Palette::white(0.42)}},
               make<SettingsGeneralPane>);
     table.set(QStringLiteral("application"),
               {QStringLiteral("behavior"),
                QStringLiteral("Behavior"),
                std::nullopt,
                QStringLiteral("slider.horizontal.3"),
-               {purple, indigo}},
+               {Palette::systemPurple(), Palette::systemIndigo()}},
               make<SettingsBehaviorPane>);
     table.set(QStringLiteral("automation"),
               {QStringLiteral("agents"),
                QStringLiteral("Agents"),
                std::nullopt,
                QStringLiteral("terminal.fill"),
-               {blue, cyan}},
+               {Palette::systemBlue(), Palette::systemCyan()}},
               make<SettingsAgentsPane>);
     table.set(QStringLiteral("product"),
               {QStringLiteral("about"),
                QStringLiteral("About"),
                std::nullopt,
                QStringLiteral("info.circle.fill"),
-               {white(0.55), blue}},
+               {Palette::white(0.55), Palette::systemBlue()}},
               make<SettingsAboutPane>);
     return table;
 }

@@ -4,7 +4,6 @@
 #include "Look/SymbolImages.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "ViewModels/Simulators/SimulatorManagerTexts.h"
-#include "Views/Settings/SystemColors.h"
 #include "Views/Simulators/CreateSimulatorSheet.h"
 #include "Views/Simulators/DuplicateSimulatorSheet.h"
 #include "Views/Simulators/SimulatorManagerDetail.h"
@@ -133,7 +132,7 @@ QWidget *SimulatorManagerView::bottomBar()
     m_progress = new BusyIndicator;
     m_progress->setObjectName(QStringLiteral("simulatorProgress"));
     m_errorSymbol = new SymbolImageView(
-            QStringLiteral("exclamationmark.triangle.fill"), SystemColors::red, 13);
+            QStringLiteral("exclamationmark.triangle.fill"), Palette::systemRed(), 13);
     m_statusLine = new TextBlock(QString(), KitStyle::subheadlineFont());
     m_statusLine->setObjectName(QStringLiteral("simulatorStatusLine"));
     m_refresh = barButton(QStringLiteral("simulatorRefresh"),
@@ -236,7 +235,7 @@ void SimulatorManagerView::refreshView()
     if (error) {
         m_statusLine->setText(*error);
         m_statusLine->setMaximumLineCount(2);
-        m_statusLine->setColorOverride(SystemColors::red);
+        m_statusLine->setColorOverride(Palette::systemRed());
         m_statusLine->setTone(TextBlock::Tone::primary);
     } else {
         m_statusLine->setText(
