@@ -66,6 +66,7 @@ private Q_SLOTS:
     void resetTrustRemovesOnlyTheTrustedProjects();
     void notificationsSwitchAsksOnlyWhenTurnedOn();
     void blockedNotificationsShowTheWayToSettings();
+    void missingNotificationServiceIsSaidSo();
     void presentationPickerStoresTheChoice();
     void clearHistoryAlert_data();
     void clearHistoryAlert();
@@ -314,6 +315,21 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
     draw(QStringLiteral("behavior-notifications-denied"));
     m_fixture->preferences->setFailureNotificationsEnabled(false);
     QVERIFY(!shown(pane(), QStringLiteral("notificationsBlockedRow")));
+}
+
+// A desktop with no notification server and no notification settings we know: the row says
+// what is missing and offers no button that would do nothing.
+void TestSettingsWindow::missingNotificationServiceIsSaidSo()
+{
+    m_fixture->permission = Permission::unavailable;
+    m_fixture->hasNotificationSettings = false;
+    openWindow(SettingsTab::behavior);
+    QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
+    QWidget *row = find<QWidget>(pane(), QStringLiteral("notificationsBlockedRow"));
+    QCOMPARE(find<SettingsText>(row, QStringLiteral("settingsWarningCaption"))->text(),
+             QStringLiteral("No notification service is running."));
+    QVERIFY(!shown(pane(), QStringLiteral("openNotificationSettingsButton")));
+    draw(QStringLiteral("behavior-no-notification-service"));
 }
 
 void TestSettingsWindow::presentationPickerStoresTheChoice()

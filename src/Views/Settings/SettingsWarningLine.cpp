@@ -20,6 +20,7 @@ QWidget *SettingsWarningLine::make(const QString &caption,
     layout->setSpacing(8);
     auto *text = new SettingsText(
             caption, SettingsStyle::systemFont(10), SettingsText::Tone::secondary);
+    text->setObjectName(QStringLiteral("settingsWarningCaption"));
     auto *button = new QPushButton(buttonTitle);
     button->setObjectName(buttonObjectName);
     button->setToolTip(buttonToolTip);
