@@ -56,9 +56,8 @@ std::optional<QStringList> command(const QString &currentDesktop,
 
 std::optional<QStringList> command()
 {
-    return command(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), [](const QString &name) {
-        return QStandardPaths::findExecutable(name);
-    });
+    return command(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                   [](const QString &name) { return QStandardPaths::findExecutable(name); });
 }
 
 bool open()

@@ -22,19 +22,17 @@ void TestDesktopNotificationSettings::command_data()
     QTest::newRow("Ubuntu's GNOME, first name unknown")
             << "ubuntu:GNOME" << QStringList{"gnome-control-center"} << gnome;
     QTest::newRow("lower case") << "gnome" << QStringList{"gnome-control-center"} << gnome;
-    QTest::newRow("GNOME without its settings program") << "GNOME" << QStringList{}
-                                                         << QStringList{};
-    QTest::newRow("KDE Plasma 6")
-            << "KDE" << QStringList{"systemsettings", "systemsettings5"}
-            << QStringList{"/bin/systemsettings", "kcm_notifications"};
+    QTest::newRow("GNOME without its settings program")
+            << "GNOME" << QStringList{} << QStringList{};
+    QTest::newRow("KDE Plasma 6") << "KDE" << QStringList{"systemsettings", "systemsettings5"}
+                                  << QStringList{"/bin/systemsettings", "kcm_notifications"};
     QTest::newRow("KDE Plasma 5") << "KDE" << QStringList{"systemsettings5"}
                                   << QStringList{"/bin/systemsettings5", "kcm_notifications"};
     QTest::newRow("Xfce") << "XFCE" << QStringList{"xfce4-notifyd-config"}
                           << QStringList{"/bin/xfce4-notifyd-config"};
-    QTest::newRow("an unknown desktop") << "i3" << QStringList{"gnome-control-center"}
-                                        << QStringList{};
-    QTest::newRow("no desktop named") << "" << QStringList{"gnome-control-center"}
-                                      << QStringList{};
+    QTest::newRow("an unknown desktop")
+            << "i3" << QStringList{"gnome-control-center"} << QStringList{};
+    QTest::newRow("no desktop named") << "" << QStringList{"gnome-control-center"} << QStringList{};
 }
 
 void TestDesktopNotificationSettings::command()
