@@ -1,6 +1,7 @@
 #include "App/AppCoordinator.h"
 #include "App/AppDelegate.h"
 #include "App/AppEnvironment.h"
+#include "App/ApplicationIcon.h"
 #include "App/SymbolImages.h"
 #include "App/TerminationSignals.h"
 #include "Platform/ApplicationPresenceController.h"
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     // A menu-bar application lives on without windows.
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolImages::installAsSettingsResolver();
+    QApplication::setWindowIcon(ApplicationIcon::icon());
 
     UserDefaults defaults;
     QuillstemPreferences preferences(&defaults);

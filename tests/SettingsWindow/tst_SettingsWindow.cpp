@@ -1,3 +1,4 @@
+#include "App/ApplicationIcon.h"
 #include "App/SymbolImages.h"
 #include "Models/KeyboardShortcutKeys.h"
 #include "Models/KeyboardShortcutName.h"
@@ -14,8 +15,10 @@
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -89,6 +92,7 @@ void TestSettingsWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SettingsSymbolResolver::setResolver(&SymbolImages::icon);
+    QApplication::setWindowIcon(ApplicationIcon::icon());
     m_gallery = QuillstemTest::galleryFolder();
     if (!m_gallery.isEmpty())
         QVERIFY(QDir().mkpath(m_gallery));
@@ -390,6 +394,10 @@ void TestSettingsWindow::aboutWithoutUpdates()
     QCOMPARE(find<SettingsStatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
              QStringLiteral("Install a newer build directly to update this copy."));
     QVERIFY(shown(pane(), QStringLiteral("emailSupportLink")));
+    // Our own icon above the name, not an empty square.
+    const QImage icon = find<QLabel>(pane(), QStringLiteral("applicationIcon"))->pixmap().toImage();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::white));
     draw(QStringLiteral("about-updates-unavailable"));
 }
 
