@@ -1,6 +1,7 @@
 #include "App/SymbolImages.h"
 #include "ManagerFixture.h"
 #include "SettingsUI/SettingsText.h"
+#include "Views/Settings/SystemColors.h"
 #include "Views/Simulators/CreateSimulatorSheet.h"
 #include "Views/Simulators/DuplicateSimulatorSheet.h"
 #include "Views/Simulators/SimulatorManagerDetail.h"
@@ -338,6 +339,9 @@ private Q_SLOTS:
         QCOMPARE(alert->text(), QStringLiteral("Delete iPhone 16 Pro?"));
         QVERIFY(alert->informativeText().endsWith(
                 QStringLiteral("until you choose a replacement: App, App UI.")));
+        // Delete looks like what it does; Cancel stays the plain default.
+        const QPalette destructive = child<QPushButton>(alert, "simulatorDeleteConfirm")->palette();
+        QCOMPARE(destructive.color(QPalette::ButtonText), SystemColors::destructive);
         QVERIFY(m_gallery.save(alert, QStringLiteral("delete-alert")));
 
         // Cancel changes nothing.

@@ -16,6 +16,8 @@ inline const QColor blue{0, 122, 255};
 inline const QColor indigo{88, 86, 214};
 inline const QColor purple{175, 82, 222};
 inline const QColor pink{255, 45, 85};
+// The title of a button that destroys something: 4.5:1 and more on the desktop's button face.
+inline const QColor destructive{215, 0, 21};
 
 inline QColor white(qreal level)
 {

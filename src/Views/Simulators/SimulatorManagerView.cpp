@@ -319,6 +319,9 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
     alert->setInformativeText(m_model->deletionMessage(device));
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("simulatorDeleteConfirm"));
+    QPalette destructive = remove->palette();
+    destructive.setColor(QPalette::ButtonText, SystemColors::destructive);
+    remove->setPalette(destructive);
     QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("simulatorDeleteCancel"));
     alert->setDefaultButton(cancel);
