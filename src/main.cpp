@@ -1,6 +1,7 @@
 #include "App/AppCoordinator.h"
 #include "App/AppDelegate.h"
 #include "App/AppEnvironment.h"
+#include "App/ApplicationIcon.h"
 #include "App/TerminationSignals.h"
 #include "Look/SymbolImages.h"
 #include "Platform/ApplicationPresenceController.h"
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     // A menu-bar application lives on without windows.
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolResolver::setResolver(&SymbolImages::icon);
+    QApplication::setWindowIcon(ApplicationIcon::icon());
 
     UserDefaults defaults;
     QuillstemPreferences preferences(&defaults);

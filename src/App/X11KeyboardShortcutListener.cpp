@@ -4,7 +4,9 @@
 #include "Models/KeyboardShortcutKeys.h"
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Platform/SystemLog.h"
+#include "Views/Settings/KeyboardShortcutRecorder.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -275,7 +277,11 @@ bool X11KeyboardShortcutListener::nativeEventFilter(const QByteArray &eventType,
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto *keyEvent = static_cast<const xcb_key_press_event_t *>(message);
-    if (keyEvent->event != m_root)
+    // The grab keeps our own events ours: while a window of ours has the focus, the server
+    // reports the release to that window instead of the root. Either way it is the grabbed
+    // combination and counts once. While a recorder of ours takes a new combination, no
+    // shortcut acts.
+    if (isRecordingAShortcut())
         return false;
     if (type == XCB_KEY_PRESS) {
         Binding *binding = bindingForKey(keyEvent->detail, keyEvent->state);
@@ -293,6 +299,15 @@ bool X11KeyboardShortcutListener::nativeEventFilter(const QByteArray &eventType,
         binding.isPressed = false;
         deliverKeyUp(binding);
         return true;
+    }
+    return false;
+}
+
+bool X11KeyboardShortcutListener::isRecordingAShortcut()
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (const auto *recorder = qobject_cast<KeyboardShortcutRecorder *>(widget))
+            return recorder->isRecording();
     }
     return false;
 }

@@ -19,8 +19,9 @@ struct xcb_connection_t;
 struct _XCBKeySymbols; // xcb_key_symbols_t
 
 // Global shortcuts on an X11 desktop: each recorded combination is grabbed on the root window,
-// so its key presses reach us whichever application is in front, and each release of a pressed
-// combination becomes one key-up in every sequence handed out for its name. The recorded
+// so its key presses reach us whichever application is in front, our own windows included, and
+// each release of a pressed combination becomes one key-up in every sequence handed out for its
+// name. While a shortcut recorder of ours takes a new combination, no shortcut acts. The recorded
 // combinations are read from the settings, and a new or cleared one is grabbed or released at
 // once. A combination another program already holds cannot be grabbed: that is written to the
 // system log once and the shortcut stays recorded, it just does nothing.
@@ -63,6 +64,8 @@ private:
     std::array<quint16, 4> lockCombinations() const;
     Binding *bindingForKey(quint8 keyCode, quint16 state);
     void deliverKeyUp(Binding &binding);
+    // A shortcut recorder of ours has the focus and takes keys.
+    static bool isRecordingAShortcut();
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;

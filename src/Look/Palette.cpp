@@ -18,6 +18,11 @@ QColor Palette::systemRed()
     return QColor(255, 59, 48);
 }
 
+QColor Palette::destructive()
+{
+    return QColor(215, 0, 21);
+}
+
 QColor Palette::systemOrange()
 {
     return QColor(255, 149, 0);

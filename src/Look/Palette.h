@@ -29,6 +29,8 @@ public:
     [[nodiscard]] static QColor systemPink(); // (255, 45, 85)
     // For a badge given no colours.
     [[nodiscard]] static QColor systemGray(); // (142, 142, 147)
+    // The title of a button that destroys something: 4.5:1 and more on the desktop's button face.
+    [[nodiscard]] static QColor destructive(); // (215, 0, 21)
     // The grey of a white level, 0 black to 1 white.
     [[nodiscard]] static QColor white(qreal level);
 

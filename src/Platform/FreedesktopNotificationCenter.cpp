@@ -99,10 +99,10 @@ FreedesktopNotificationCenter::authorizationStatus()
 {
     const std::optional<QDBusConnection> bus = connection();
     if (!bus)
-        co_return UserNotificationAuthorizationStatus::denied;
+        co_return UserNotificationAuthorizationStatus::unavailable;
     const bool answers = co_await serverAnswers(*bus, m_replyTimeout);
     co_return answers ? UserNotificationAuthorizationStatus::authorized
-                      : UserNotificationAuthorizationStatus::denied;
+                      : UserNotificationAuthorizationStatus::unavailable;
 }
 
 QCoro::Task<bool> FreedesktopNotificationCenter::requestAuthorization()

@@ -8,8 +8,9 @@
 #include <optional>
 
 // Notifications through the desktop's notification server ("org.freedesktop.Notifications" on
-// the session bus). This desktop never prompts: a server that answers counts as permission, and
-// no session bus, no server or no answer in time as a refusal, so a failure stays silent.
+// the session bus). This desktop never prompts: a server that answers counts as permission; no
+// session bus, no server or no answer in time means there is no service to show anything, and a
+// failure stays silent.
 class FreedesktopNotificationCenter final : public NotificationCenter
 {
 public:

@@ -3,6 +3,7 @@
 #include "Platform/PrivateFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -129,7 +130,7 @@ std::expected<void, LoginItemError> LoginItemRegistration::registerItem() const
     const auto exec = execLine();
     if (!exec)
         return std::unexpected(exec.error());
-    const QStringList lines{
+    QStringList entry{
             QStringLiteral("[Desktop Entry]"),
             QStringLiteral("Type=Application"),
             QStringLiteral("Name=Quillstem"),
@@ -137,7 +138,13 @@ std::expected<void, LoginItemError> LoginItemRegistration::registerItem() const
             QStringLiteral("Terminal=false"),
             QStringLiteral("X-GNOME-Autostart-enabled=true"),
     };
-    const auto written = PrivateFiles::writeFile(entryPath(), (lines.join(u'\n') + u'\n').toUtf8());
+    // Our icon travels in the bundle beside the executable: Contents/Resources.
+    const QString icon = QFileInfo(m_executablePath)
+                                 .absoluteDir()
+                                 .filePath(QStringLiteral("../Resources/Quillstem.svg"));
+    if (QFileInfo(icon).isFile())
+        entry.append(QStringLiteral("Icon=") + QFileInfo(icon).canonicalFilePath());
+    const auto written = PrivateFiles::writeFile(entryPath(), (entry.join(u'\n') + u'\n').toUtf8());
     if (!written)
         return std::unexpected(LoginItemError{
                 LoginItemError::Kind::writeFailed, written.error().path, written.error().reason});

@@ -7,4 +7,5 @@ enum class UserNotificationAuthorizationStatus {
     authorized,
     provisional, // delivered quietly without asking
     ephemeral, // for the time being
+    unavailable, // no notification service answers on this desktop
 };

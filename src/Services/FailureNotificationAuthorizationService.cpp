@@ -12,6 +12,8 @@ FailureNotificationAuthorizationStatus FailureNotificationAuthorizationService::
     case UserNotificationAuthorizationStatus::provisional:
     case UserNotificationAuthorizationStatus::ephemeral:
         return FailureNotificationAuthorizationStatus::authorized;
+    case UserNotificationAuthorizationStatus::unavailable:
+        return FailureNotificationAuthorizationStatus::unavailable;
     case UserNotificationAuthorizationStatus::denied:
         break;
     }
@@ -34,5 +36,6 @@ FailureNotificationAuthorizationService FailureNotificationAuthorizationService:
                 co_return status(afterwards);
             },
             [notifications] { notifications->openSystemSettings(); },
+            [notifications] { return notifications->canOpenSystemSettings(); },
     };
 }

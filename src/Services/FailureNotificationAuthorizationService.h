@@ -12,6 +12,7 @@ enum class FailureNotificationAuthorizationStatus {
     notDetermined, // the user has not been asked
     authorized,
     denied,
+    unavailable, // the desktop has no notification service at all
 };
 
 // The three questions the Behavior pane asks about notification permission, as functions so
@@ -23,8 +24,13 @@ struct FailureNotificationAuthorizationService
     // not whether the request said it was granted.
     std::function<QCoro::Task<FailureNotificationAuthorizationStatus>()> requestAuthorization;
     std::function<void()> openSystemSettings;
+    // Whether openSystemSettings has anywhere to go on this desktop.
+    std::function<bool()> canOpenSystemSettings = [] {
+        return true;
+    };
 
-    // Quiet and temporary permission count as authorized; anything unknown as denied.
+    // Quiet and temporary permission count as authorized; a desktop without a notification
+    // service is said so; anything unknown counts as denied.
     static FailureNotificationAuthorizationStatus status(
             UserNotificationAuthorizationStatus systemStatus);
     // Over the run coordinator's notification service, which must outlive what this returns.

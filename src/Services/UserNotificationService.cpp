@@ -1,6 +1,7 @@
 #include "UserNotificationService.h"
 
 #include "Models/Graphemes.h"
+#include "Platform/DesktopNotificationSettings.h"
 #include "Platform/FreedesktopNotificationCenter.h"
 #include "Platform/NotificationCenter.h"
 
@@ -31,6 +32,7 @@ QCoro::Task<> notify(QPointer<UserNotificationService> service,
         co_return;
     }
     case UserNotificationAuthorizationStatus::denied:
+    case UserNotificationAuthorizationStatus::unavailable:
         co_return;
     }
 }
@@ -63,7 +65,15 @@ QCoro::Task<bool> UserNotificationService::requestAuthorization()
     return m_center->requestAuthorization();
 }
 
-void UserNotificationService::openSystemSettings() { }
+void UserNotificationService::openSystemSettings()
+{
+    DesktopNotificationSettings::open();
+}
+
+bool UserNotificationService::canOpenSystemSettings() const
+{
+    return DesktopNotificationSettings::command().has_value();
+}
 
 void UserNotificationService::postFailureNotification(NotificationCenter &center,
                                                       const QString &configurationName,

@@ -27,8 +27,9 @@ public:
     void notifyRunFailure(const QString &configurationName, const QString &message) override;
     QCoro::Task<UserNotificationAuthorizationStatus> authorizationStatus() override;
     QCoro::Task<bool> requestAuthorization() override;
-    // This desktop has no common place for notification settings: nothing opens.
+    // The settings program of a desktop we know; elsewhere nothing opens.
     void openSystemSettings() override;
+    bool canOpenSystemSettings() const override;
 
     // "Quillstem couldn’t run <name>", the message's first 500 characters, the default sound and a
     // new identifier.

@@ -23,4 +23,6 @@ public:
     virtual QCoro::Task<bool> requestAuthorization() = 0;
     // Opens the desktop's notification settings where it has them.
     virtual void openSystemSettings() = 0;
+    // Whether this desktop has notification settings we know how to open.
+    virtual bool canOpenSystemSettings() const = 0;
 };

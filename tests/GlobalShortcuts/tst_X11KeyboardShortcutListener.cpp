@@ -5,10 +5,13 @@
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
+#include "Views/Settings/KeyboardShortcutRecorder.h"
 #include "support/TestMain.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +136,8 @@ private Q_SLOTS:
 
     void releaseOfTheCombinationTriggersOnce();
     void pressAloneTriggersNothing();
+    void triggersOnceWhileOurWindowHasTheFocus();
+    void nothingActsWhileARecorderTakesACombination();
     void changedShortcutReleasesTheOldKeys();
     void clearedShortcutTriggersNothing();
     void worksWithNumLockOn();
@@ -207,6 +212,39 @@ void TestX11KeyboardShortcutListener::releaseOfTheCombinationTriggersOnce()
     m_keyboard->chord(XK_k);
     m_keyboard->chord(XK_k);
     QTRY_COMPARE(m_toggles, 3);
+}
+
+void TestX11KeyboardShortcutListener::triggersOnceWhileOurWindowHasTheFocus()
+{
+    QLineEdit field;
+    field.setObjectName(QStringLiteral("focusedField"));
+    field.show();
+    field.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&field));
+    QVERIFY(field.hasFocus());
+
+    m_keyboard->chord(XK_k);
+    QTRY_COMPARE(m_toggles, 1);
+    m_keyboard->chord(XK_u);
+    QTRY_COMPARE(m_configurationShows, 1);
+    QCOMPARE(m_toggles, 1);
+    // The field never saw the combination as typing.
+    QVERIFY(field.text().isEmpty());
+}
+
+void TestX11KeyboardShortcutListener::nothingActsWhileARecorderTakesACombination()
+{
+    KeyboardShortcutRecorder recorder(m_settings.get(), KeyboardShortcutName::toggleRun());
+    recorder.show();
+    recorder.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&recorder));
+    recorder.field()->click();
+    QTRY_VERIFY(recorder.isRecording());
+
+    m_keyboard->chord(XK_u);
+    QTRY_COMPARE(m_releaseCounter.releases, 3);
+    QCOMPARE(m_configurationShows, 0);
+    QCOMPARE(m_toggles, 0);
 }
 
 void TestX11KeyboardShortcutListener::pressAloneTriggersNothing()

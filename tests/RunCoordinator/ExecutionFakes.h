@@ -276,4 +276,5 @@ public:
     }
     QCoro::Task<bool> requestAuthorization() override { co_return true; }
     void openSystemSettings() override { }
+    bool canOpenSystemSettings() const override { return false; }
 };

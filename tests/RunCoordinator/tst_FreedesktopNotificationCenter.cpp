@@ -64,8 +64,8 @@ class TestFreedesktopNotificationCenter : public QObject
 private Q_SLOTS:
     void initTestCase();
     void aServerThatAnswersIsPermission();
-    void noServerIsARefusal();
-    void noBusIsARefusalAndPostsNothing();
+    void noServerIsNoService();
+    void noBusIsNoServiceAndPostsNothing();
     void noConfiguredSessionBusIsNeverLookedUp();
     void showsTheNotification();
     void markupServersGetAnEscapedBody();
@@ -91,24 +91,24 @@ void TestFreedesktopNotificationCenter::aServerThatAnswersIsPermission()
     QVERIFY(granted);
 }
 
-void TestFreedesktopNotificationCenter::noServerIsARefusal()
+void TestFreedesktopNotificationCenter::noServerIsNoService()
 {
     FreedesktopNotificationCenter center(QDBusConnection::sessionBus());
 
     QS_AWAIT(status, center.authorizationStatus());
-    QCOMPARE(status, Status::denied);
+    QCOMPARE(status, Status::unavailable);
     QS_AWAIT(granted, center.requestAuthorization());
     QVERIFY(!granted);
 }
 
-void TestFreedesktopNotificationCenter::noBusIsARefusalAndPostsNothing()
+void TestFreedesktopNotificationCenter::noBusIsNoServiceAndPostsNothing()
 {
     FreedesktopNotificationCenter center(unreachableBus());
 
     auto task = center.authorizationStatus();
     QVERIFY(task.isReady()); // answered without waiting for anything
     QS_AWAIT(status, std::move(task));
-    QCOMPARE(status, Status::denied);
+    QCOMPARE(status, Status::unavailable);
     center.add(request(QStringLiteral("body")));
     QDBusConnection::disconnectFromBus(QStringLiteral("unreachable-bus"));
 }
@@ -122,7 +122,7 @@ void TestFreedesktopNotificationCenter::noConfiguredSessionBusIsNeverLookedUp()
 
     FreedesktopNotificationCenter center;
     QS_AWAIT(status, center.authorizationStatus());
-    QCOMPARE(status, Status::denied);
+    QCOMPARE(status, Status::unavailable);
 }
 
 void TestFreedesktopNotificationCenter::showsTheNotification()

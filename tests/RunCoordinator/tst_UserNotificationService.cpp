@@ -37,6 +37,7 @@ void TestUserNotificationService::postsOnlyWithPermission_data()
     QTest::newRow("provisional") << Status::provisional << false << 0 << 1;
     QTest::newRow("ephemeral") << Status::ephemeral << false << 0 << 1;
     QTest::newRow("denied: no prompt, nothing") << Status::denied << true << 0 << 0;
+    QTest::newRow("no service: no prompt, nothing") << Status::unavailable << true << 0 << 0;
     QTest::newRow("never asked, allowed at the prompt") << Status::notDetermined << true << 1 << 1;
     QTest::newRow("never asked, refused at the prompt") << Status::notDetermined << false << 1 << 0;
 }

@@ -69,6 +69,8 @@ struct SettingsWindowFixture
             = FailureNotificationAuthorizationStatus::notDetermined;
     int permissionRequests = 0;
     int notificationSettingsOpened = 0;
+    // Whether the desktop has notification settings to open.
+    bool hasNotificationSettings = true;
     int loginItemsOpened = 0;
     int replays = 0;
     QList<QUrl> revealed;
@@ -131,8 +133,9 @@ struct SettingsWindowFixture
                             permission = FailureNotificationAuthorizationStatus::authorized;
                             co_return permission;
                         },
+                        [this] { ++notificationSettingsOpened; },
                         [this] {
-                            ++notificationSettingsOpened;
+                            return hasNotificationSettings;
                         }});
         updates = std::make_unique<UpdateSettingsModel>();
         writeFile(bundledTool(), "#!/bin/sh\n", true);

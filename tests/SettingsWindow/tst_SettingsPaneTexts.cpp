@@ -88,6 +88,13 @@ void TestSettingsPaneTexts::notificationStatus_data()
             << true << Permission::denied
             << "Enabled here but blocked by macOS; allow Quillstem in Notification Settings."
             << true;
+    QTest::newRow("on, no notification service")
+            << true << Permission::unavailable
+            << "Enabled here, but this desktop has no notification service to show failure "
+               "alerts."
+            << true;
+    QTest::newRow("off, no notification service")
+            << false << Permission::unavailable << off << false;
 }
 
 void TestSettingsPaneTexts::notificationStatus()

@@ -1,3 +1,4 @@
+#include "App/ApplicationIcon.h"
 #include "Look/SymbolImages.h"
 #include "Models/KeyboardShortcutKeys.h"
 #include "Models/KeyboardShortcutName.h"
@@ -14,8 +15,10 @@
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void resetTrustRemovesOnlyTheTrustedProjects();
     void notificationsSwitchAsksOnlyWhenTurnedOn();
     void blockedNotificationsShowTheWayToSettings();
+    void missingNotificationServiceIsSaidSo();
     void presentationPickerStoresTheChoice();
     void clearHistoryAlert_data();
     void clearHistoryAlert();
@@ -88,6 +92,7 @@ void TestSettingsWindow::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SymbolResolver::setResolver(&SymbolImages::icon);
+    QApplication::setWindowIcon(ApplicationIcon::icon());
     m_gallery = QuillstemTest::galleryFolder();
     if (!m_gallery.isEmpty())
         QVERIFY(QDir().mkpath(m_gallery));
@@ -315,6 +320,21 @@ void TestSettingsWindow::blockedNotificationsShowTheWayToSettings()
     QVERIFY(!shown(pane(), QStringLiteral("notificationsBlockedRow")));
 }
 
+// A desktop with no notification server and no notification settings we know: the row says
+// what is missing and offers no button that would do nothing.
+void TestSettingsWindow::missingNotificationServiceIsSaidSo()
+{
+    m_fixture->permission = Permission::unavailable;
+    m_fixture->hasNotificationSettings = false;
+    openWindow(SettingsTab::behavior);
+    QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
+    QWidget *row = find<QWidget>(pane(), QStringLiteral("notificationsBlockedRow"));
+    QCOMPARE(find<TextBlock>(row, QStringLiteral("settingsWarningCaption"))->text(),
+             QStringLiteral("No notification service is running."));
+    QVERIFY(!shown(pane(), QStringLiteral("openNotificationSettingsButton")));
+    draw(QStringLiteral("behavior-no-notification-service"));
+}
+
 void TestSettingsWindow::presentationPickerStoresTheChoice()
 {
     openWindow(QStringLiteral("behavior"));
@@ -373,6 +393,10 @@ void TestSettingsWindow::aboutWithoutUpdates()
     QCOMPARE(find<StatusFooter>(pane(), QStringLiteral("aboutFooter"))->status(),
              QStringLiteral("Install a newer build directly to update this copy."));
     QVERIFY(shown(pane(), QStringLiteral("emailSupportLink")));
+    // Our own icon above the name, not an empty square.
+    const QImage icon = find<QLabel>(pane(), QStringLiteral("applicationIcon"))->pixmap().toImage();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::white));
     draw(QStringLiteral("about-updates-unavailable"));
 }
 

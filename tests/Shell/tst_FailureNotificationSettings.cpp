@@ -33,6 +33,7 @@ public:
         co_return status == SystemStatus::authorized;
     }
     void openSystemSettings() override { ++settingsOpened; }
+    bool canOpenSystemSettings() const override { return true; }
 };
 
 // Answers each status request when the test releases it, in the order the test chooses.
@@ -75,6 +76,7 @@ void TestFailureNotificationSettings::mapping_data()
     QTest::newRow("authorized") << SystemStatus::authorized << Status::authorized;
     QTest::newRow("provisional") << SystemStatus::provisional << Status::authorized;
     QTest::newRow("ephemeral") << SystemStatus::ephemeral << Status::authorized;
+    QTest::newRow("no service") << SystemStatus::unavailable << Status::unavailable;
     QTest::newRow("a value added later") << static_cast<SystemStatus>(42) << Status::denied;
 }
 

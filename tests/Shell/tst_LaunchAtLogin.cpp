@@ -68,6 +68,7 @@ private Q_SLOTS:
     void statusMapping();
 
     void registerWritesAndUnregisterRemovesEntry();
+    void entryShowsTheBundledIcon();
     void entryQuotesAwkwardPaths();
     void entryStates_data();
     void entryStates();
@@ -112,6 +113,21 @@ void TestLaunchAtLogin::statusMapping()
     QCOMPARE(LaunchAtLoginService::status(raw), expected);
 }
 
+void TestLaunchAtLogin::entryShowsTheBundledIcon()
+{
+    const QString icon
+            = m_dir->filePath(QStringLiteral("Quillstem.app/Contents/Resources/Quillstem.svg"));
+    writeFile(icon, "<svg/>\n", QFile::ReadOwner | QFile::WriteOwner);
+    const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")), m_executable);
+    QVERIFY_EXPECTED(item.registerItem());
+    QFile entry(item.entryPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(entry.readAll())
+                    .contains(QStringLiteral("\nIcon=") + QFileInfo(icon).canonicalFilePath()
+                              + QStringLiteral("\n")));
+    QCOMPARE(item.rawStatus(), 1);
+}
+
 void TestLaunchAtLogin::registerWritesAndUnregisterRemovesEntry()
 {
     const QString config = m_dir->filePath(QStringLiteral("config"));
@@ -128,6 +144,7 @@ void TestLaunchAtLogin::registerWritesAndUnregisterRemovesEntry()
     QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
     QVERIFY(text.contains(QStringLiteral("\nExec=\"") + m_executable + QStringLiteral("\"\n")));
+    QVERIFY(!text.contains(QStringLiteral("\nIcon=")));
 
     QVERIFY_EXPECTED(item.unregisterItem());
     QVERIFY(!QFile::exists(item.entryPath()));

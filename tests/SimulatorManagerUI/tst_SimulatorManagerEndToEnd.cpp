@@ -17,12 +17,14 @@
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +41,19 @@ bool hasDestination(const ConfigurationEditorModel &editor, const QString &name)
 {
     return std::ranges::any_of(editor.destinations(),
                                [&](const RunDestination &d) { return d.name == name; });
+}
+
+// Whether a child of ours runs "simctl create" (the listing before it is a child as well).
+bool runsSimctlCreate()
+{
+    const QList<qint64> children = ProcessGuard::liveChildren();
+    return std::ranges::any_of(children, [](qint64 pid) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> arguments = file.readAll().split('\0');
+        return arguments.contains("simctl") && arguments.contains("create");
+    });
 }
 
 } // namespace
@@ -84,6 +99,24 @@ class SimulatorManagerEndToEndTest : public QObject
             return false;
         sheet->submitButton()->click();
         return QuillstemTest::waitUntil([&] { return !sheet; }) && idle();
+    }
+
+    // Opens the create sheet for `name` over a simctl whose create never answers by itself, and
+    // submits it; true once the tool runs.
+    bool startAHangingCreate(const QString &name)
+    {
+        if (!m_root->setAnswer(QStringLiteral("simctl create"),
+                               {{QStringLiteral("delayMilliseconds"), 600000}}))
+            return false;
+        find<QPushButton>(m_manager, "simulatorCreate")->click();
+        const QPointer<SimulatorSheet> sheet = m_manager->sheet();
+        if (!sheet || !QuillstemTest::waitUntil([&] { return sheet->isVisible(); }))
+            return false;
+        auto *field = find<QLineEdit>(sheet, "createSimulatorName");
+        field->setText(QString());
+        QTest::keyClicks(field, name);
+        sheet->submitButton()->click();
+        return QuillstemTest::waitUntil([] { return runsSimctlCreate(); });
     }
 
     bool select(const QString &name)
@@ -228,6 +261,45 @@ private Q_SLOTS:
                                 "uncertain response."));
         QCOMPARE(manager()->selectedDevice()->name, QStringLiteral("Knob Phone"));
         QVERIFY(!manager()->requiresMutationReview());
+    }
+
+    // Cancel stops the tool; since simctl had started, a listing decides what it left behind.
+    void cancelStopsAHangingCreate()
+    {
+        QVERIFY(startAHangingCreate(QStringLiteral("Slow Phone")));
+        m_manager->sheet()->cancelButton()->click();
+        QTRY_VERIFY(!m_manager->sheet());
+        QVERIFY(idle());
+        QVERIFY(ProcessGuard::liveChildren().isEmpty());
+        QVERIFY(!listsSimulator(m_root->state(), QStringLiteral("Slow Phone")));
+        QVERIFY(manager()->errorMessage()->contains(
+                QStringLiteral("did not find one new matching simulator")));
+        QVERIFY(manager()->requiresMutationReview());
+    }
+
+    // Quit while simctl hangs in a create: the sheet and the manager let the quit through at
+    // once, and the stopped tool leaves no process behind.
+    void quitGoesThroughAHangingCreate()
+    {
+        QVERIFY(startAHangingCreate(QStringLiteral("Slow Phone")));
+        const QPointer<SimulatorManagerModel> model = manager();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Only a refused quit would reach the watchdog.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        watchdog.start(QuillstemTest::defaultTaskTimeout);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        watchdog.stop();
+        QVERIFY(!m_controller->window()->isVisible());
+        QVERIFY(!m_manager || !m_manager->isVisible());
+
+        // The model lives until its operation has settled, which needs the tool gone; the
+        // settling listing makes the editor list its destinations again.
+        QTRY_VERIFY(!model);
+        QVERIFY(!runsSimctlCreate());
+        QVERIFY(QuillstemTest::waitUntil([this] { return !editor()->isLoading(); }));
+        QVERIFY(ProcessGuard::liveChildren().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "ManagerFixture.h"
 #include "Views/Simulators/CreateSimulatorSheet.h"
@@ -5,6 +6,7 @@
 #include "Views/Simulators/SimulatorManagerDetail.h"
 #include "Views/Simulators/SimulatorManagerView.h"
 #include "Views/Simulators/SimulatorPlaceholder.h"
+#include "Views/Simulators/SimulatorSheet.h"
 #include "Views/Simulators/SimulatorStatePill.h"
 #include "WidgetKit/SymbolResolver.h"
 #include "WidgetKit/TextBlock.h"
@@ -219,21 +221,62 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("Team Phone"));
         QVERIFY(sheet->submitButton()->isEnabled());
 
-        // Nothing closes the sheet while the creation runs.
+        // While the creation runs only Cancel is left to press.
         shown.fixture.service.holdsMutations = true;
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(shown.fixture.service.heldCount, 1);
         QVERIFY(sheet->isSubmitting());
-        QVERIFY(!sheet->cancelButton()->isEnabled());
-        QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(sheet->isVisible());
-        QVERIFY(!shown.view.isBusy() || !button(&shown.view, "simulatorDone")->isEnabled());
+        QVERIFY(!sheet->submitButton()->isEnabled());
+        QVERIFY(sheet->cancelButton()->isEnabled());
+        QVERIFY(!shown.fixture.service.lastMutationStop.stop_requested());
         const QPointer<CreateSimulatorSheet> closing(sheet);
         shown.fixture.service.release();
         QTRY_VERIFY(!closing);
         QCOMPARE(shown.fixture.service.mutations.last(),
                  QStringLiteral("create Team Phone %1 %2").arg(iPhone16Pro, ios184));
         QCOMPARE(statusLine(shown.view), QStringLiteral("Created Team Phone."));
+    }
+
+    void leavingASubmissionStopsTheTool_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("duplicates");
+        QTest::newRow("Cancel, create") << QStringLiteral("cancel") << false;
+        QTest::newRow("Escape, create") << QStringLiteral("escape") << false;
+        QTest::newRow("window closed, create") << QStringLiteral("close") << false;
+        QTest::newRow("Cancel, duplicate") << QStringLiteral("cancel") << true;
+    }
+
+    // A simctl that never answers must not hold the user: the sheet goes at once and the tool is
+    // told to stop, while the model finishes the operation on its own.
+    void leavingASubmissionStopsTheTool()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, duplicates);
+        Shown shown;
+        QVERIFY(shown.open());
+        button(&shown.view, duplicates ? "simulatorDuplicateButton" : "simulatorCreate")->click();
+        const QPointer<SimulatorSheet> sheet = shown.view.sheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        shown.fixture.service.holdsMutations = true;
+        sheet->submitButton()->click();
+        QTRY_COMPARE(shown.fixture.service.heldCount, 1);
+
+        if (how == u"cancel")
+            sheet->cancelButton()->click();
+        else if (how == u"escape")
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        else
+            sheet->close();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(shown.fixture.service.lastMutationStop.stop_requested());
+        QVERIFY(shown.fixture.model->isWorking());
+        QVERIFY(shown.view.isVisible());
+
+        shown.fixture.service.release();
+        QTRY_VERIFY(!shown.fixture.model->isWorking());
+        QVERIFY(button(&shown.view, "simulatorRefresh")->isEnabled());
     }
 
     void createSheetStaysOpenOnFailure()
@@ -297,6 +340,9 @@ private Q_SLOTS:
         QCOMPARE(alert->text(), QStringLiteral("Delete iPhone 16 Pro?"));
         QVERIFY(alert->informativeText().endsWith(
                 QStringLiteral("until you choose a replacement: App, App UI.")));
+        // Delete looks like what it does; Cancel stays the plain default.
+        const QPalette destructive = child<QPushButton>(alert, "simulatorDeleteConfirm")->palette();
+        QCOMPARE(destructive.color(QPalette::ButtonText), Palette::destructive());
         QVERIFY(m_gallery.save(alert, QStringLiteral("delete-alert")));
 
         // Cancel changes nothing.
@@ -304,26 +350,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown.view.deleteAlert());
         QVERIFY(shown.fixture.service.deletions.isEmpty());
 
-        // Delete keeps everything disabled until the model's deletion returns.
+        // Delete keeps everything but Done disabled until the model's deletion returns.
         shown.fixture.service.holdsMutations = true;
         button(&shown.view, "simulatorDeleteButton")->click();
         QTRY_VERIFY(shown.view.deleteAlert());
         child<QPushButton>(shown.view.deleteAlert(), "simulatorDeleteConfirm")->click();
         QTRY_COMPARE(shown.fixture.service.heldCount, 1);
         QVERIFY(shown.view.isDeleteInFlight());
-        for (const char *name : {"simulatorDone",
-                                 "simulatorRefresh",
+        for (const char *name : {"simulatorRefresh",
                                  "simulatorCreate",
                                  "simulatorDeleteButton",
                                  "simulatorDuplicateButton"})
             QVERIFY2(!button(&shown.view, name)->isEnabled(), name);
-        shown.view.reject();
-        QVERIFY(shown.view.isVisible());
+        QVERIFY(button(&shown.view, "simulatorDone")->isEnabled());
         shown.fixture.service.release();
         QTRY_VERIFY(!shown.view.isDeleteInFlight());
         QVERIFY(button(&shown.view, "simulatorDone")->isEnabled());
         QCOMPARE(statusLine(shown.view), QStringLiteral("Deleted iPhone 16 Pro."));
         QCOMPARE(shown.fixture.model->catalog().devices.size(), 3);
+    }
+
+    void leavingADeletionStopsTheTool_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Done") << QStringLiteral("done");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("window closed") << QStringLiteral("close");
+    }
+
+    void leavingADeletionStopsTheTool()
+    {
+        QFETCH(QString, how);
+        Shown shown;
+        QVERIFY(shown.open());
+        shown.fixture.service.holdsMutations = true;
+        button(&shown.view, "simulatorDeleteButton")->click();
+        QTRY_VERIFY(shown.view.deleteAlert());
+        child<QPushButton>(shown.view.deleteAlert(), "simulatorDeleteConfirm")->click();
+        QTRY_COMPARE(shown.fixture.service.heldCount, 1);
+
+        if (how == u"done")
+            button(&shown.view, "simulatorDone")->click();
+        else if (how == u"escape")
+            QTest::keyClick(&shown.view, Qt::Key_Escape);
+        else
+            shown.view.close();
+        QTRY_VERIFY(!shown.view.isVisible());
+        QVERIFY(shown.fixture.service.lastMutationStop.stop_requested());
+
+        // The model still learns what became of the simulator.
+        shown.fixture.service.release();
+        QTRY_VERIFY(!shown.fixture.model->isWorking());
+        QCOMPARE(shown.fixture.model->statusMessage(), QStringLiteral("Deleted iPhone 16 Pro."));
     }
 };
 

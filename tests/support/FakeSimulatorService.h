@@ -54,6 +54,8 @@ public:
     QStringList mutations; // "create <name> <type> <runtime>", "clone <udid> <name>"
     QList<XcodeInstallation> mutationInstallations;
     int heldCount = 0;
+    // The stop token of the latest create, clone or delete: whether its caller asked it to stop.
+    std::stop_token lastMutationStop;
 
     void release() { Q_EMIT released(); }
 
@@ -81,8 +83,9 @@ public:
                                                 QString deviceTypeIdentifier,
                                                 QString runtimeIdentifier,
                                                 XcodeInstallation xcode,
-                                                std::stop_token = {}) override
+                                                std::stop_token stopToken = {}) override
     {
+        lastMutationStop = stopToken;
         mutations << QStringLiteral("create %1 %2 %3")
                              .arg(name, deviceTypeIdentifier, runtimeIdentifier);
         mutationInstallations << xcode;
@@ -113,8 +116,9 @@ public:
     QCoro::Task<MutationResult> cloneSimulator(QString udid,
                                                QString name,
                                                XcodeInstallation xcode,
-                                               std::stop_token = {}) override
+                                               std::stop_token stopToken = {}) override
     {
+        lastMutationStop = stopToken;
         mutations << QStringLiteral("clone %1 %2").arg(udid, name);
         mutationInstallations << xcode;
         if (holdsMutations)
@@ -135,8 +139,9 @@ public:
 
     QCoro::Task<DeletionResult> deleteSimulator(QString udid,
                                                 XcodeInstallation xcode,
-                                                std::stop_token = {}) override
+                                                std::stop_token stopToken = {}) override
     {
+        lastMutationStop = stopToken;
         deletions << udid;
         mutationInstallations << xcode;
         if (holdsMutations)

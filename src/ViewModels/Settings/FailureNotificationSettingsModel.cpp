@@ -37,6 +37,11 @@ void FailureNotificationSettingsModel::openSystemSettings()
     m_service.openSystemSettings();
 }
 
+bool FailureNotificationSettingsModel::canOpenSystemSettings() const
+{
+    return m_service.canOpenSystemSettings && m_service.canOpenSystemSettings();
+}
+
 void FailureNotificationSettingsModel::publish(FailureNotificationAuthorizationStatus status)
 {
     if (status == m_authorizationStatus)

@@ -27,6 +27,8 @@ public:
     // overlapping calls, the one that finishes last is shown.
     QCoro::Task<> requestAuthorizationIfNeeded();
     void openSystemSettings();
+    // Whether the desktop has notification settings to open; the pane hides its button if not.
+    bool canOpenSystemSettings() const;
 
 Q_SIGNALS:
     void authorizationStatusChanged();

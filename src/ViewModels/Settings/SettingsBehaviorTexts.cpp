@@ -58,6 +58,10 @@ QString SettingsBehaviorTexts::notificationSubtitle(bool enabled,
         return QStringLiteral(
                 "Post a macOS notification when an operation fails, even when progress stays "
                 "hidden.");
+    case FailureNotificationAuthorizationStatus::unavailable:
+        return QStringLiteral(
+                "Enabled here, but this desktop has no notification service to show failure "
+                "alerts.");
     case FailureNotificationAuthorizationStatus::denied:
         break;
     }
@@ -68,7 +72,16 @@ QString SettingsBehaviorTexts::notificationSubtitle(bool enabled,
 bool SettingsBehaviorTexts::showsBlockedRow(bool enabled,
                                             FailureNotificationAuthorizationStatus status)
 {
-    return enabled && status == FailureNotificationAuthorizationStatus::denied;
+    return enabled
+            && (status == FailureNotificationAuthorizationStatus::denied
+                || status == FailureNotificationAuthorizationStatus::unavailable);
+}
+
+QString SettingsBehaviorTexts::blockedCaption(FailureNotificationAuthorizationStatus status)
+{
+    if (status == FailureNotificationAuthorizationStatus::unavailable)
+        return QStringLiteral("No notification service is running.");
+    return QStringLiteral("Notifications are blocked by macOS.");
 }
 
 QString SettingsBehaviorTexts::footerStatus(bool isRunActive)

@@ -16,6 +16,7 @@ namespace SettingsBehaviorTexts {
                                            FailureNotificationAuthorizationStatus status);
 // The blocked row, with its way to the desktop's notification settings.
 [[nodiscard]] bool showsBlockedRow(bool enabled, FailureNotificationAuthorizationStatus status);
+[[nodiscard]] QString blockedCaption(FailureNotificationAuthorizationStatus status);
 [[nodiscard]] QString footerStatus(bool isRunActive);
 // The locale's integer format.
 [[nodiscard]] QString recordCount(int count, const QLocale &locale = QLocale());

@@ -156,7 +156,8 @@ QWidget *SettingsBehaviorPane::notificationsSection()
             std::nullopt,
             52,
             SettingsWarningLine::make(
-                    QStringLiteral("Notifications are blocked by macOS."),
+                    SettingsBehaviorTexts::blockedCaption(
+                            FailureNotificationAuthorizationStatus::denied),
                     QStringLiteral("Open Notification Settings…"),
                     QStringLiteral(
                             "Open macOS settings so Quillstem notifications can be allowed."),
@@ -244,6 +245,10 @@ void SettingsBehaviorPane::showNotifications()
     const bool blocked = SettingsBehaviorTexts::showsBlockedRow(enabled, status);
     m_blockedDivider->setVisible(blocked);
     m_blockedRow->setVisible(blocked);
+    m_blockedRow->findChild<TextBlock *>(QStringLiteral("settingsWarningCaption"))
+            ->setText(SettingsBehaviorTexts::blockedCaption(status));
+    m_blockedRow->findChild<QWidget *>(QStringLiteral("openNotificationSettingsButton"))
+            ->setVisible(m_models.notificationSettings->canOpenSystemSettings());
 }
 
 void SettingsBehaviorPane::showRunHistory()

@@ -19,6 +19,7 @@ QWidget *SettingsWarningLine::make(const QString &caption,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *text = new TextBlock(caption, KitStyle::systemFont(10), TextBlock::Tone::secondary);
+    text->setObjectName(QStringLiteral("settingsWarningCaption"));
     auto *button = new QPushButton(buttonTitle);
     button->setObjectName(buttonObjectName);
     button->setToolTip(buttonToolTip);

@@ -81,7 +81,8 @@ bool CreateSimulatorSheet::isFormComplete() const
     return m_draft.canCreate(model().catalog());
 }
 
-QCoro::Task<bool> CreateSimulatorSheet::submission()
+QCoro::Task<bool> CreateSimulatorSheet::submission(std::stop_token stopToken)
 {
-    return model().createSimulator(m_draft.name, m_draft.runtimeID, m_draft.deviceTypeID);
+    return model().createSimulator(
+            m_draft.name, m_draft.runtimeID, m_draft.deviceTypeID, std::move(stopToken));
 }

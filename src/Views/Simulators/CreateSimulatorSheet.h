@@ -24,7 +24,7 @@ public:
 
 protected:
     bool isFormComplete() const override;
-    QCoro::Task<bool> submission() override;
+    QCoro::Task<bool> submission(std::stop_token stopToken) override;
 
 private:
     void showDraft();

@@ -64,7 +64,7 @@ bool DuplicateSimulatorSheet::isFormComplete() const
     return !m_name->text().trimmed().isEmpty();
 }
 
-QCoro::Task<bool> DuplicateSimulatorSheet::submission()
+QCoro::Task<bool> DuplicateSimulatorSheet::submission(std::stop_token stopToken)
 {
-    return model().duplicateSimulator(m_device, m_name->text());
+    return model().duplicateSimulator(m_device, m_name->text(), std::move(stopToken));
 }

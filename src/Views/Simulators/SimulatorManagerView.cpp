@@ -101,7 +101,7 @@ SimulatorManagerView::SimulatorManagerView(std::shared_ptr<SimulatorManagerModel
 
 SimulatorManagerView::~SimulatorManagerView()
 {
-    m_loadStop.request_stop();
+    stopWork();
 }
 
 QWidget *SimulatorManagerView::sidebar()
@@ -149,7 +149,10 @@ QWidget *SimulatorManagerView::bottomBar()
     connect(m_create, &QPushButton::clicked, this, &SimulatorManagerView::openCreateSheet);
     m_done = barButton(QStringLiteral("simulatorDone"), QStringLiteral("Done"), QString());
     m_done->setDefault(true);
-    connect(m_done, &QPushButton::clicked, this, &SimulatorManagerView::accept);
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        stopWork();
+        accept();
+    });
 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("simulatorBottomBar"));
@@ -176,9 +179,10 @@ bool SimulatorManagerView::isBusy() const
     return m_model->isLoading() || m_model->isWorking() || m_isDeleteInFlight;
 }
 
-bool SimulatorManagerView::blocksClosing() const
+void SimulatorManagerView::stopWork()
 {
-    return m_model->isWorking() || m_isDeleteInFlight;
+    m_loadStop.request_stop();
+    m_deleteStop.request_stop();
 }
 
 void SimulatorManagerView::refreshList()
@@ -250,7 +254,6 @@ void SimulatorManagerView::refreshView()
     m_create->setEnabled(!busy && hasRuntime && !model.requiresMutationReview());
     m_create->setToolTip(
             SimulatorManagerTexts::createHelpText(model.requiresMutationReview(), hasRuntime));
-    m_done->setEnabled(!blocksClosing());
 }
 
 void SimulatorManagerView::showEvent(QShowEvent *event)
@@ -268,19 +271,13 @@ void SimulatorManagerView::showEvent(QShowEvent *event)
 
 void SimulatorManagerView::reject()
 {
-    if (blocksClosing())
-        return;
-    m_loadStop.request_stop();
+    stopWork();
     QDialog::reject();
 }
 
 void SimulatorManagerView::closeEvent(QCloseEvent *event)
 {
-    if (blocksClosing()) {
-        event->ignore();
-        return;
-    }
-    m_loadStop.request_stop();
+    stopWork();
     QDialog::closeEvent(event);
 }
 
@@ -319,6 +316,9 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
     alert->setInformativeText(m_model->deletionMessage(device));
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("simulatorDeleteConfirm"));
+    QPalette destructive = remove->palette();
+    destructive.setColor(QPalette::ButtonText, Palette::destructive());
+    remove->setPalette(destructive);
     QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("simulatorDeleteCancel"));
     alert->setDefaultButton(cancel);
@@ -335,12 +335,15 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
                 if (button != remove)
                     return;
                 m_isDeleteInFlight = true;
+                m_deleteStop = std::stop_source();
                 refreshView();
-                SimulatorModelTask::run(
-                        m_model, m_model->deleteSimulator(device), this, [this](bool) {
-                            m_isDeleteInFlight = false;
-                            refreshView();
-                        });
+                SimulatorModelTask::run(m_model,
+                                        m_model->deleteSimulator(device, m_deleteStop.get_token()),
+                                        this,
+                                        [this](bool) {
+                                            m_isDeleteInFlight = false;
+                                            refreshView();
+                                        });
             });
     alert->open();
 }

@@ -26,8 +26,9 @@ class SimulatorSheet;
 // confirmation; every list, selection, message and busy flag is the model's.
 //
 // The first show starts the first load (once per model); closing the sheet stops that load but
-// not a refresh or a deletion, which finish against the model. It cannot be closed while a
-// mutation runs or a confirmed deletion has not returned.
+// not a refresh, which finishes against the model. Done, Escape and closing stay available while
+// a deletion runs: they stop simctl and close at once, and the model settles what the stopped
+// tool left behind by a listing of its own, so neither a hanging simctl nor a quit is held up.
 class SimulatorManagerView : public QDialog
 {
     Q_OBJECT
@@ -64,10 +65,12 @@ private:
     void openDuplicateSheet(const SimulatorDevice &device);
     void confirmDeletion(const SimulatorDevice &device);
     void showSheet(SimulatorSheet *sheet);
-    bool blocksClosing() const;
+    // Stops the first load and a running deletion; the deletion still settles in the model.
+    void stopWork();
 
     std::shared_ptr<SimulatorManagerModel> m_model;
     std::stop_source m_loadStop;
+    std::stop_source m_deleteStop;
     bool m_isDeleteInFlight = false;
     SimulatorSheet *m_sheet = nullptr;
     QMessageBox *m_deleteAlert = nullptr;

@@ -103,7 +103,6 @@ void SimulatorSheet::refresh()
     m_errorLine->setVisible(error.has_value());
     m_errorText->setText(error.value_or(QString()));
     m_busy->setVisible(m_isSubmitting);
-    m_cancel->setEnabled(!m_isSubmitting);
     m_submit->setEnabled(isFormComplete() && !m_isSubmitting && !m_model->requiresMutationReview());
 }
 
@@ -119,19 +118,22 @@ void SimulatorSheet::showEvent(QShowEvent *event)
 
 void SimulatorSheet::reject()
 {
-    // The submission must finish against a shown sheet.
-    if (m_isSubmitting)
-        return;
+    stopSubmission();
     QDialog::reject();
 }
 
 void SimulatorSheet::closeEvent(QCloseEvent *event)
 {
-    if (m_isSubmitting) {
-        event->ignore();
-        return;
-    }
+    stopSubmission();
     QDialog::closeEvent(event);
+}
+
+void SimulatorSheet::stopSubmission()
+{
+    if (!m_isSubmitting)
+        return;
+    m_submissionStop.request_stop();
+    m_isSubmitting = false;
 }
 
 void SimulatorSheet::submit()
@@ -139,11 +141,13 @@ void SimulatorSheet::submit()
     if (m_isSubmitting || !m_submit->isEnabled())
         return;
     m_isSubmitting = true;
+    m_submissionStop = std::stop_source();
     refresh();
-    SimulatorModelTask::run(m_model, submission(), this, [this](bool succeeded) {
-        m_isSubmitting = false;
-        refresh();
-        if (succeeded)
-            accept();
-    });
+    SimulatorModelTask::run(
+            m_model, submission(m_submissionStop.get_token()), this, [this](bool succeeded) {
+                m_isSubmitting = false;
+                refresh();
+                if (succeeded)
+                    accept();
+            });
 }

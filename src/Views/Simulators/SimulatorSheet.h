@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <stop_token>
 
 class QPushButton;
 class QVBoxLayout;
@@ -14,8 +15,10 @@ class SimulatorManagerModel;
 
 // What the create and duplicate sheets share: a window-modal sheet with a title and a subtitle
 // above its form, the model's error line below it, and a bar with a progress indicator, Cancel
-// (Escape) and the button that submits (Return). While the submission runs nothing can close
-// the sheet; it closes itself when the model reports success and stays open otherwise.
+// (Escape) and the button that submits (Return). It closes itself when the model reports success
+// and stays open otherwise. Cancel, Escape and closing stay available while the submission runs:
+// they stop the tool and close the sheet at once, and the model settles what the stopped tool
+// left behind by a listing of its own, so neither a hanging simctl nor a quit is held up.
 class SimulatorSheet : public QDialog
 {
     Q_OBJECT
@@ -42,7 +45,7 @@ protected:
 
     // Whether the form as it stands may be submitted; the sheet adds its own conditions.
     virtual bool isFormComplete() const = 0;
-    virtual QCoro::Task<bool> submission() = 0;
+    virtual QCoro::Task<bool> submission(std::stop_token stopToken) = 0;
     // Redraws the submit button's state and the error line.
     void refresh();
 
@@ -51,6 +54,7 @@ protected:
 
 private:
     void submit();
+    void stopSubmission();
 
     std::shared_ptr<SimulatorManagerModel> m_model;
     QVBoxLayout *m_body;
@@ -61,4 +65,5 @@ private:
     QPushButton *m_submit;
     QWidget *m_focusTarget = nullptr;
     bool m_isSubmitting = false;
+    std::stop_source m_submissionStop;
 };
