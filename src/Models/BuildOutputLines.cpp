@@ -94,7 +94,8 @@ bool endsWithAt(QStringView text, qsizetype end, QStringView word)
 bool hasLowerCaseWordBeforeAColon(QStringView text, bool warningsToo)
 {
     for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
-        if (endsWithAt(text, colon, u"error") || (warningsToo && endsWithAt(text, colon, u"warning")))
+        if (endsWithAt(text, colon, u"error")
+            || (warningsToo && endsWithAt(text, colon, u"warning")))
             return true;
     }
     return false;
@@ -151,7 +152,8 @@ bool matchesFolded(const char16_t *text, QLatin1StringView lowerNeedle)
 
 bool endsWithFolded(QStringView text, QLatin1StringView word)
 {
-    return text.size() >= word.size() && matchesFolded(text.utf16() + text.size() - word.size(), word);
+    return text.size() >= word.size()
+            && matchesFolded(text.utf16() + text.size() - word.size(), word);
 }
 
 const QLatin1StringView errorWord("error");
@@ -206,8 +208,7 @@ std::optional<BuildDiagnostic> diagnostic(QStringView line)
         return std::nullopt;
 
     // A failure inside the matcher reports no match, which is what it should count as.
-    if (const QRegularExpressionMatch located = locatedPattern().match(trimmed);
-        located.hasMatch())
+    if (const QRegularExpressionMatch located = locatedPattern().match(trimmed); located.hasMatch())
         return diagnosticFrom(located, kindOf(located));
     if (const QRegularExpressionMatch bare = barePattern().match(trimmed); bare.hasMatch())
         return diagnosticFrom(bare, kindOf(bare));

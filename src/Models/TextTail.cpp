@@ -47,7 +47,8 @@ bool isLineStart(QStringView text, qsizetype start)
     if (start == 0 || start == text.size())
         return true;
     const QChar before = text.at(start - 1);
-    return LineBreaks::isLineBreak(before.unicode()) && !(before == u'\r' && text.at(start) == u'\n');
+    return LineBreaks::isLineBreak(before.unicode())
+            && !(before == u'\r' && text.at(start) == u'\n');
 }
 
 qsizetype nextLineStart(QStringView text, qsizetype start)
@@ -73,7 +74,8 @@ QString lastLines(QStringView text, qsizetype byteCount)
     const qsizetype lineStart = nextLineStart(text, start);
     if (lineStart < text.size() && isLineStart(text, lineStart))
         return joint + text.sliced(lineStart).toString();
-    return ellipsis + text.sliced(fittingStart(text, byteCount - ellipsis.toUtf8().size())).toString();
+    return ellipsis
+            + text.sliced(fittingStart(text, byteCount - ellipsis.toUtf8().size())).toString();
 }
 
 } // namespace TextTail

@@ -126,7 +126,7 @@ qsizetype TestFailureAnswerSizes::answerSize(const QuillstemCommandRequest &requ
 {
     const std::optional<QByteArray> answer = m_channel->askRaw(request);
     return answer && responseOf(answer) && outcome(*responseOf(answer)) == u"ok" ? answer->size()
-                                                                                : -1;
+                                                                                 : -1;
 }
 
 void TestFailureAnswerSizes::oneFailedBuild_data()

@@ -86,6 +86,8 @@ void TestReadmeWalkthrough::walkSucceeds()
                                  "Stop requested.",
                                  "\"outcome\": \"stopped\"",
                                  "error: cannot find 'items' in scope",
+                                 "Last run failed: ContentView.swift:12:9: cannot find 'items' "
+                                 "in scope\n",
                                  "\"failedStage\": \"build\""})
         QVERIFY2(output.contains(QLatin1String(expected)), qPrintable(output));
     QVERIFY2(!output.contains(QLatin1String("\\n")), "a log printed as an escaped JSON string");

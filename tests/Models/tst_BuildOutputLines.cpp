@@ -55,12 +55,13 @@ void TestBuildOutputLines::everyRuleOverOneLine_data()
             << false << OptionalText();
     QTest::newRow("error without a location")
             << QStringLiteral("error: emit-module command failed with exit code 1")
-            << QStringLiteral("error: emit-module command failed with exit code 1") << true
-            << true << OptionalText(QStringLiteral("emit-module command failed with exit code 1"));
+            << QStringLiteral("error: emit-module command failed with exit code 1") << true << true
+            << OptionalText(QStringLiteral("emit-module command failed with exit code 1"));
     QTest::newRow("XCTest assertion")
-            << QStringLiteral("/Users/me/App/AppTests/AppTests.swift:12: error: -[AppTests.AppTests "
-                              "testExample] : XCTAssertEqual failed: (\"1\") is not equal to "
-                              "(\"2\")")
+            << QStringLiteral(
+                       "/Users/me/App/AppTests/AppTests.swift:12: error: -[AppTests.AppTests "
+                       "testExample] : XCTAssertEqual failed: (\"1\") is not equal to "
+                       "(\"2\")")
             << QStringLiteral("error: AppTests.swift:12: -[AppTests.AppTests testExample] : "
                               "XCTAssertEqual failed: (\"1\") is not equal to (\"2\")")
             << true << true
@@ -123,13 +124,13 @@ void TestBuildOutputLines::everyRuleOverOneLine_data()
             << QStringLiteral("2025-03-01 09:30:00.123 xctest[4242:1337] [client] Timed out "
                               "waiting for the exit barrier block.")
             << QString() << false << true << OptionalText();
-    QTest::newRow("profile loading")
-            << QStringLiteral("2025-03-01 09:30:00.456 xcodebuild[4200:1300] "
-                              "DVTProvisioningProfileManager: Failed to load profile "
-                              "\"/Users/me/Library/MobileDevice/Provisioning Profiles/"
-                              "abc.mobileprovision\" (Error Domain=DVTProvisioningProfileErrorDomain "
-                              "Code=1)")
-            << QString() << false << true << OptionalText();
+    QTest::newRow("profile loading") << QStringLiteral(
+            "2025-03-01 09:30:00.456 xcodebuild[4200:1300] "
+            "DVTProvisioningProfileManager: Failed to load profile "
+            "\"/Users/me/Library/MobileDevice/Provisioning Profiles/"
+            "abc.mobileprovision\" (Error Domain=DVTProvisioningProfileErrorDomain "
+            "Code=1)") << QString() << false
+                                     << true << OptionalText();
     QTest::newRow("XPC noise that says error:")
             << QStringLiteral("2025-03-01 09:30:01.000 xcodebuild[4200:1301] XPC error: "
                               "Connection interrupted")
@@ -142,14 +143,14 @@ void TestBuildOutputLines::everyRuleOverOneLine_data()
     QTest::newRow("a note that quotes an error")
             << QStringLiteral("note: error: was reported earlier") << QString() << true << true
             << OptionalText();
-    QTest::newRow("the build's end") << QStringLiteral("** BUILD FAILED **") << QString() << false
-                                     << true << OptionalText();
-    QTest::newRow("error in capitals")
-            << QStringLiteral("/a/B.swift:1:1: ERROR: shouting") << QString() << true << true
-            << OptionalText();
+    QTest::newRow("the build's end")
+            << QStringLiteral("** BUILD FAILED **") << QString() << false << true << OptionalText();
+    QTest::newRow("error in capitals") << QStringLiteral("/a/B.swift:1:1: ERROR: shouting")
+                                       << QString() << true << true << OptionalText();
     QTest::newRow("indented with a tab")
-            << QStringLiteral("\t/a/C.swift:2:3: error: first ") << QStringLiteral("error: C.swift:2:3: first")
-            << true << true << OptionalText(QStringLiteral("C.swift:2:3: first"));
+            << QStringLiteral("\t/a/C.swift:2:3: error: first ")
+            << QStringLiteral("error: C.swift:2:3: first") << true << true
+            << OptionalText(QStringLiteral("C.swift:2:3: first"));
     QTest::newRow("the word error and a colon, nothing after")
             << QStringLiteral("xcodebuild: error:   ") << QString() << true << true
             << OptionalText();
