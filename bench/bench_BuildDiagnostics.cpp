@@ -10,6 +10,7 @@
 // "MB/s" counts the log's UTF-8 bytes (10^6 per MB), as the tool wrote them.
 
 #include "Models/BuildDiagnostic.h"
+#include "Models/BuildOutputLines.h"
 #include "Models/LineBreaks.h"
 
 #include <QString>
@@ -210,6 +211,23 @@ void splitOnly(benchmark::State &state)
     reportThroughput(state, log);
 }
 BENCHMARK(splitOnly)->Unit(benchmark::kMillisecond);
+
+// The failure headline's scan, paid once per failed build: a log whose error comes last is read
+// whole, every line through the headline rule.
+void headlineOfEveryLine(benchmark::State &state)
+{
+    const BuildLog &log = buildLog();
+    for (auto _ : state) {
+        qint64 found = 0;
+        LineBreaks::forEachLine(log.text, [&found](QStringView line) {
+            if (BuildOutputLines::headline(line))
+                ++found;
+        });
+        benchmark::DoNotOptimize(found);
+    }
+    reportThroughput(state, log);
+}
+BENCHMARK(headlineOfEveryLine)->Unit(benchmark::kMillisecond);
 
 // Lines that pass the quick filter and reach the regular expressions.
 void parseDiagnosticLinesOnly(benchmark::State &state)

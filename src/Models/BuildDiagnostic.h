@@ -23,8 +23,9 @@ struct BuildDiagnostic
     std::optional<qint64> column;
 
     // Recognises "path:line[:column]: error|warning: message" and "error|warning: message" in
-    // one line of output without its terminator. Runs on every line of every build: lines that
-    // cannot match are turned away without allocating.
+    // one line of output without its terminator (BuildOutputLines holds the rule beside the
+    // other rules of build output). Runs on every line of every build: lines that cannot match
+    // are turned away without allocating.
     static std::optional<BuildDiagnostic> parse(QStringView line);
 
     // "View.swift:42:17": the file name, then the line and the column when known. None without
