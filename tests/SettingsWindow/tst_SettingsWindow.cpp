@@ -326,7 +326,7 @@ void TestSettingsWindow::missingNotificationServiceIsSaidSo()
 {
     m_fixture->permission = Permission::unavailable;
     m_fixture->hasNotificationSettings = false;
-    openWindow(SettingsTab::behavior);
+    openWindow(QStringLiteral("behavior"));
     QTRY_VERIFY(shown(pane(), QStringLiteral("notificationsBlockedRow")));
     QWidget *row = find<QWidget>(pane(), QStringLiteral("notificationsBlockedRow"));
     QCOMPARE(find<TextBlock>(row, QStringLiteral("settingsWarningCaption"))->text(),
