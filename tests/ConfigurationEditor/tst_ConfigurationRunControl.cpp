@@ -251,8 +251,10 @@ private Q_SLOTS:
         const ConfigurationSidebarItem now = sameItem ? ConfigurationSidebarItem::saved(edited)
                                                       : ConfigurationSidebarItem::draft();
         QCOMPARE(session.finish(now), result);
-        QCOMPARE(session, ConfigurationNameEditingSession());
-        QVERIFY(!session.isEditing());
+        // Field by field: gcc's sanitized build takes a compared empty temporary for unset.
+        QVERIFY(!session.selection.has_value());
+        QVERIFY(session.originalDraft.isEmpty());
+        QVERIFY(session.draft.isEmpty());
     }
 };
 
