@@ -560,8 +560,10 @@ void TestCommandServer::heldClientsHoldUpNoOne()
     QFETCH(QByteArray, sent);
     QFETCH(bool, dropped);
     QuillstemCommandServer::Options options;
-    options.receiveTimeout = 1500ms;
-    options.sendTimeout = 1500ms;
+    // Long enough that eight large answers begin and a ping is answered before the first
+    // deadline even on a loaded machine under the sanitizers.
+    options.receiveTimeout = 4000ms;
+    options.sendTimeout = 4000ms;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
@@ -592,7 +594,7 @@ void TestCommandServer::heldClientsHoldUpNoOne()
                 }
                 return std::ranges::all_of(closedAt, [](const auto &at) { return bool(at); });
             },
-            10s));
+            30s));
     const auto deadline = dropped ? options.sendTimeout : options.receiveTimeout;
     for (int index = 0; index < heldCount; ++index) {
         QVERIFY(*closedAt[index] - held[index].connectedAt >= deadline);

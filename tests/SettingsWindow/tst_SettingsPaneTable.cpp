@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 SidebarItem item(const QString &id)
@@ -118,8 +120,9 @@ void TestSettingsPaneTable::anUnknownSelectionShowsTheFirstPane()
     controller.window()->splitView()->setSelection(QStringLiteral("General"));
     // The selection keeps the last pane that exists; the window shows the first for the rest.
     QCOMPARE(controller.selection().pane, QStringLiteral("agents"));
-    QCOMPARE(controller.window()->pane(QStringLiteral("General"))->objectName(),
-             QStringLiteral("settingsGeneralPane"));
+    // A pane asked for directly is the caller's.
+    const std::unique_ptr<QWidget> general(controller.window()->pane(QStringLiteral("General")));
+    QCOMPARE(general->objectName(), QStringLiteral("settingsGeneralPane"));
 }
 
 void TestSettingsPaneTable::anAddedPaneIsOneRegistration()
