@@ -327,22 +327,35 @@ void TestConfigurationEditorSaving::autosaveStoresABurstOnce()
 void TestConfigurationEditorSaving::typedEditsAreStoredBeforeTheEditorLeaves_data()
 {
     QTest::addColumn<QString>("leaving");
-    QTest::newRow("another configuration is chosen") << QStringLiteral("select");
-    QTest::newRow("a saved configuration is loaded") << QStringLiteral("load");
-    QTest::newRow("a new draft is started") << QStringLiteral("draft");
-    QTest::newRow("the sidebar's draft entry is chosen") << QStringLiteral("sidebarDraft");
-    QTest::newRow("the editor is destroyed") << QStringLiteral("destroy");
+    QTest::addColumn<bool>("choicesLoading");
+    for (const bool loading : {false, true}) {
+        const char *suffix = loading ? ", choices still loading" : "";
+        QTest::addRow("another configuration is chosen%s", suffix)
+                << QStringLiteral("select") << loading;
+        QTest::addRow("a saved configuration is loaded%s", suffix)
+                << QStringLiteral("load") << loading;
+        QTest::addRow("a new draft is started%s", suffix) << QStringLiteral("draft") << loading;
+        QTest::addRow("the sidebar's draft entry is chosen%s", suffix)
+                << QStringLiteral("sidebarDraft") << loading;
+        QTest::addRow("the editor is destroyed%s", suffix) << QStringLiteral("destroy") << loading;
+    }
 }
 
 void TestConfigurationEditorSaving::typedEditsAreStoredBeforeTheEditorLeaves()
 {
     QFETCH(QString, leaving);
+    QFETCH(bool, choicesLoading);
     EditorFixture f;
     const RunnerConfiguration alpha = f.saved(configuration(QStringLiteral("Alpha")));
     const RunnerConfiguration beta = f.saved(configuration(QStringLiteral("Beta")), true);
     auto editor = f.startedEditor();
     editor->selectSavedConfiguration(alpha.id);
     QVERIFY(autosaveSettled(*editor));
+    if (choicesLoading) {
+        ScriptedEditorServices::hold(f.scripted->destinations);
+        editor->reloadDestinations();
+        QVERIFY(editor->isLoading());
+    }
 
     // Within the autosave's delay: no time passes before the editor leaves.
     editor->setAdditionalArgumentsText(QStringLiteral("--typed"));
@@ -358,7 +371,11 @@ void TestConfigurationEditorSaving::typedEditsAreStoredBeforeTheEditorLeaves()
     else
         editor.reset();
 
-    QCOMPARE(f.stored(alpha.id)->additionalLaunchArguments, QStringList{QStringLiteral("--typed")});
+    const RunnerConfiguration *stored = f.stored(alpha.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->additionalLaunchArguments, QStringList{QStringLiteral("--typed")});
+    QCOMPARE(stored->destination, alpha.destination);
+    QCOMPARE(stored->scheme, alpha.scheme);
     QCOMPARE(*f.stored(beta.id), beta);
     if (editor && (leaving == u"select" || leaving == u"load"))
         QCOMPARE(editor->additionalArgumentsText(), QString());

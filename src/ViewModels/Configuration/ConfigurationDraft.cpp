@@ -20,6 +20,20 @@ std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft:
     if (simulatorInvalidation)
         return std::unexpected(
                 ConfigurationEditorError::invalidatedSimulator(*simulatorInvalidation));
+    RunnerConfiguration configuration;
+    configuration.id = id;
+    configuration.xcode = *xcode;
+    configuration.container = *container;
+    configuration.scheme = choices.selectedScheme();
+    configuration.destination = *destination;
+    configuration.buildConfiguration = choices.selectedBuildConfiguration();
+    configuration.createdAt = createdAt;
+    return typedOver(std::move(configuration), name);
+}
+
+std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft::typedOver(
+        RunnerConfiguration stored, const QString &name) const
+{
     const auto environment = LaunchOptionsText::environmentOverrides(environmentOverridesText);
     if (!environment)
         return std::unexpected(environment.error());
@@ -28,22 +42,14 @@ std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft:
         return std::unexpected(
                 ConfigurationEditorError::launchInput(checked.error().description()));
 
-    RunnerConfiguration configuration;
-    configuration.id = id;
-    configuration.name = name;
-    configuration.xcode = *xcode;
-    configuration.container = *container;
-    configuration.scheme = choices.selectedScheme();
-    configuration.destination = *destination;
-    configuration.buildConfiguration = choices.selectedBuildConfiguration();
-    configuration.inheritsSchemeLaunchSettings = inheritsSchemeLaunchSettings;
-    configuration.additionalLaunchArguments = arguments;
-    configuration.environmentOverrides = *environment;
-    configuration.allowProvisioningUpdates = allowProvisioningUpdates;
-    configuration.uninstallSimulatorAppBeforeRun = removesSimulatorApp(destination);
-    configuration.createdAt = createdAt;
-    configuration.updatedAt = QDateTime::currentDateTimeUtc();
-    return configuration;
+    stored.name = name;
+    stored.inheritsSchemeLaunchSettings = inheritsSchemeLaunchSettings;
+    stored.additionalLaunchArguments = arguments;
+    stored.environmentOverrides = *environment;
+    stored.allowProvisioningUpdates = allowProvisioningUpdates;
+    stored.uninstallSimulatorAppBeforeRun = removesSimulatorApp(stored.destination);
+    stored.updatedAt = QDateTime::currentDateTimeUtc();
+    return stored;
 }
 
 QStringList ConfigurationDraft::additionalLaunchArguments() const

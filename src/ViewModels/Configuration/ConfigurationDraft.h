@@ -37,6 +37,13 @@ struct ConfigurationDraft
             const QDateTime &createdAt,
             const std::optional<QString> &simulatorInvalidation) const;
 
+    // What the user typed and toggled, put over a stored configuration whose toolchain choices
+    // stay as they are: what the form can store while its choices are still loading. Refused as
+    // configuration() refuses it when the environment text does not parse or an argument cannot
+    // reach a child whole.
+    [[nodiscard]] std::expected<RunnerConfiguration, ConfigurationEditorError> typedOver(
+            RunnerConfiguration stored, const QString &name) const;
+
     QStringList additionalLaunchArguments() const;
     // Removing the app before a run applies to a simulator only.
     bool removesSimulatorApp(const std::optional<RunDestination> &destination) const;

@@ -55,7 +55,10 @@ void ConfigurationEditorModel::flushPendingSave()
     if (!m_autosaveTimer || !m_autosaveTimer->isActive())
         return;
     m_autosaveTimer->stop();
-    autosaveIfNeeded();
+    if (isLoading())
+        storeTypedEdits();
+    else
+        autosaveIfNeeded();
 }
 
 template<typename T>

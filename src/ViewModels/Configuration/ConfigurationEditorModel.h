@@ -201,6 +201,7 @@ public:
     void flushPendingSave();
     void refreshDestinationEntry(const RunnerConfiguration &stored);
     void autosaveIfNeeded();
+    void storeTypedEdits();
 
     // Summaries under the form's sections.
     QString destinationSummary() const;

@@ -183,6 +183,31 @@ void ConfigurationEditorModel::autosaveIfNeeded()
     Q_UNUSED(stored);
 }
 
+void ConfigurationEditorModel::storeTypedEdits()
+{
+    // The editor leaves while its toolchain choices still load, so the form cannot make a whole
+    // configuration: what was typed goes over the stored configuration's own choices instead of
+    // being lost. A choice changed meanwhile waits, as the autosave would have made it wait.
+    if (isDraft() || !m_hasOwnEdits || !m_baseline)
+        return;
+    const std::optional<RunnerConfiguration> current = storedConfiguration();
+    if (!current)
+        return;
+    QString name = effectiveName();
+    if (name != m_baseline->name
+        && !NameRules::checkNewName(name, NameRules::Subject::configuration))
+        name = m_baseline->name;
+    const std::expected<RunnerConfiguration, ConfigurationEditorError> typed
+            = m_draft.typedOver(*m_baseline, name);
+    if (!typed)
+        return;
+    const RunnerConfiguration merged = mergingEditorChanges(*current, *typed, *m_baseline);
+    if (ConfigurationEditorSnapshot::of(merged) == ConfigurationEditorSnapshot::of(*current))
+        return;
+    // The baseline follows what was stored, keeping the edits still waiting for the choices.
+    m_baseline = saveToStore(merged, false);
+}
+
 void ConfigurationEditorModel::showPendingWriteError()
 {
     const std::optional<PrivateFiles::WriteError> error = m_store->lastWriteError();
