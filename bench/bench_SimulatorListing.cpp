@@ -79,7 +79,8 @@ struct Sandbox
                 socketPath,
                 extra);
         const Clock::time_point deadline = Clock::now() + 60s;
-        while (!exchange(socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::ping))
+        while (!exchange(socketPath,
+                         QuillstemCommandRequest::forCommand(QuillstemCommandName::ping))
                         .response) {
             if (Clock::now() > deadline) {
                 error = QStringLiteral("the socket never answered");

@@ -32,7 +32,8 @@ struct Units16
     {
         return BuildOutputLines::tellsOfFailure(QStringView(data + begin, end - begin));
     }
-    std::optional<RunnerOperationStage> stageHeader(qsizetype begin, qsizetype end,
+    std::optional<RunnerOperationStage> stageHeader(qsizetype begin,
+                                                    qsizetype end,
                                                     bool &isHeader) const
     {
         const std::optional<QStringView> name
@@ -63,7 +64,8 @@ struct Units8
     {
         return BuildOutputLines::tellsOfFailure(QByteArrayView(data + begin, end - begin));
     }
-    std::optional<RunnerOperationStage> stageHeader(qsizetype begin, qsizetype end,
+    std::optional<RunnerOperationStage> stageHeader(qsizetype begin,
+                                                    qsizetype end,
                                                     bool &isHeader) const
     {
         isHeader = false;
@@ -180,7 +182,8 @@ void gather(const Units &text, const RunLogFilters &filters, Gathered &gathered)
         if (chopped > begin && end < text.size && text.data[chopped - 1] == '\r')
             --chopped;
         bool isHeader = false;
-        const std::optional<RunnerOperationStage> header = text.stageHeader(begin, chopped, isHeader);
+        const std::optional<RunnerOperationStage> header
+                = text.stageHeader(begin, chopped, isHeader);
         if (isHeader)
             current = header;
         else if (current == filters.stage && (!filters.failuresOnly || passes(begin, end)))

@@ -34,7 +34,9 @@ void TestConfigurationStoreWrites::writtenEndsOnceTheChangeIsOnDisk()
     QVERIFY(!idle.result());
 
     QSemaphore release;
-    m_beforeWrite = [&release] { release.acquire(); };
+    m_beforeWrite = [&release] {
+        release.acquire();
+    };
     const RunnerConfiguration saved = store->save(configuration(QStringLiteral("App")), true);
     QFuture<std::optional<PrivateFiles::WriteError>> written = store->written();
     QVERIFY(!written.isFinished());
@@ -100,7 +102,9 @@ void TestConfigurationStoreWrites::changesDuringAWriteMakeOneMoreWrite()
 void TestConfigurationStoreWrites::aStoreThatGoesWritesWhatWasAsked()
 {
     QSemaphore release;
-    m_beforeWrite = [&release] { release.acquire(); };
+    m_beforeWrite = [&release] {
+        release.acquire();
+    };
     {
         auto store = makeStore();
         store->save(configuration(QStringLiteral("App")), true);

@@ -24,13 +24,14 @@ QString filteredPieceByPiece(QStringView text, const RunLogFilters &filters)
     };
     QString result = text.toString();
     if (filters.stage) {
-        result = joined(result, [&](QStringView piece, std::optional<RunnerOperationStage> &current) {
-            if (const auto name = RunLogLines::stageHeaderName(piece)) {
-                current = parseRunnerOperationStage(*name);
-                return false;
-            }
-            return current == filters.stage;
-        });
+        result = joined(result,
+                        [&](QStringView piece, std::optional<RunnerOperationStage> &current) {
+                            if (const auto name = RunLogLines::stageHeaderName(piece)) {
+                                current = parseRunnerOperationStage(*name);
+                                return false;
+                            }
+                            return current == filters.stage;
+                        });
     }
     if (filters.failuresOnly) {
         result = joined(result, [](QStringView piece, std::optional<RunnerOperationStage> &) {
@@ -80,10 +81,10 @@ void TestRunLogFilters::agreeWithAPieceByPieceReading_data()
     QTest::newRow("an unknown stage ends the stage")
             << QStringLiteral("=== Quillstem stage: build ===\nerror: a\n"
                               "=== Quillstem stage: linking ===\nerror: b\n");
-    QTest::newRow("non-ASCII around the words")
-            << QString::fromUtf8("\xC3\xA9rror: x\n\xC3\xA9 failed\n\xE2\x80\x98timed out\n"
-                                 "\xF0\x9F\x98\x80 failed\n=== Quillstem stage: build ===\n"
-                                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 error: \xC3\xA9\n");
+    QTest::newRow("non-ASCII around the words") << QString::fromUtf8(
+            "\xC3\xA9rror: x\n\xC3\xA9 failed\n\xE2\x80\x98timed out\n"
+            "\xF0\x9F\x98\x80 failed\n=== Quillstem stage: build ===\n"
+            "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 error: \xC3\xA9\n");
 }
 
 void TestRunLogFilters::agreeWithAPieceByPieceReading()
