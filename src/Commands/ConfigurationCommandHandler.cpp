@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
+
 namespace {
 
 // Everything the new configuration takes from the request as it is, checked before any listing
@@ -56,11 +58,11 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::ha
     case QuillstemCommandName::showConfiguration:
         co_return showConfiguration(request);
     case QuillstemCommandName::activateConfiguration:
-        co_return activateConfiguration(request);
+        co_return co_await activateConfiguration(request);
     case QuillstemCommandName::createConfiguration:
         co_return co_await createConfiguration(request);
     case QuillstemCommandName::deleteConfiguration:
-        co_return deleteConfiguration(request);
+        co_return co_await deleteConfiguration(request);
     default:
         break;
     }
@@ -92,23 +94,27 @@ ConfigurationCommandHandler::Result ConfigurationCommandHandler::showConfigurati
     return response;
 }
 
-ConfigurationCommandHandler::Result ConfigurationCommandHandler::activateConfiguration(
-        const QuillstemCommandRequest &request)
+QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::activateConfiguration(
+        QuillstemCommandRequest request)
 {
     const auto configuration = m_context.resolveConfiguration(request.configurationReference);
     if (!configuration)
-        return std::unexpected(configuration.error());
+        co_return std::unexpected(configuration.error());
     if (!m_context.configurationStore->activateConfiguration(configuration->id))
-        return std::unexpected(
+        co_return std::unexpected(
                 ServiceError::destinationUnavailable(configuration->destination.name));
-    if (std::optional<ServiceError> error = pendingWriteError())
-        return std::unexpected(*error);
+    const QPointer<ConfigurationCommandHandler> self(this);
+    const std::optional<PrivateFiles::WriteError> failure = co_await storeWritten();
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (std::optional<ServiceError> error = pendingWriteError(failure))
+        co_return std::unexpected(*error);
     QuillstemCommandResponse response = QuillstemCommandResponse::success(
             request,
             QStringLiteral("Activated ") + ControlCharacters::escaped(configuration->name)
                     + QLatin1Char('.'));
     response.configuration = m_context.commandConfiguration(*configuration);
-    return response;
+    co_return response;
 }
 
 QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::createConfiguration(
@@ -197,13 +203,21 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     configuration.createdAt = QDateTime::currentDateTimeUtc();
     configuration.updatedAt = configuration.createdAt;
 
-    // Asked again after an answer that said the first is waiting to be written: that one.
-    const std::optional<RunnerConfiguration> waiting
-            = UnwrittenConfiguration::matching(*m_context.configurationStore, configuration);
+    // Asked again after an answer that said the first is waiting to be written: that one. Known
+    // once what was asked before has ended.
+    const std::optional<PrivateFiles::WriteError> before = co_await storeWritten();
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    const std::optional<RunnerConfiguration> waiting = before
+            ? UnwrittenConfiguration::matching(*m_context.configurationStore, configuration)
+            : std::nullopt;
     const RunnerConfiguration stored = waiting
             ? *waiting
             : m_context.configurationStore->save(configuration, request.makeActive.value_or(true));
-    if (std::optional<ServiceError> error = pendingWriteError()) {
+    const std::optional<PrivateFiles::WriteError> failure = co_await storeWritten();
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (std::optional<ServiceError> error = pendingWriteError(failure)) {
         error->message = QStringLiteral("Created %1 (%2), but it is not on disk yet. ")
                                  .arg(ControlCharacters::escaped(stored.name),
                                       stored.id.toString(QUuid::WithoutBraces))
@@ -218,32 +232,43 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     co_return response;
 }
 
-ConfigurationCommandHandler::Result ConfigurationCommandHandler::deleteConfiguration(
-        const QuillstemCommandRequest &request)
+QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::deleteConfiguration(
+        QuillstemCommandRequest request)
 {
     if (request.confirmed != true)
-        return std::unexpected(ServiceError::invalidArguments(
+        co_return std::unexpected(ServiceError::invalidArguments(
                 QStringLiteral("Deleting a configuration requires explicit confirmation.")));
     const auto configuration = m_context.resolveConfiguration(request.configurationReference);
     if (!configuration)
-        return std::unexpected(configuration.error());
+        co_return std::unexpected(configuration.error());
     m_context.configurationStore->removeConfiguration(configuration->id);
-    if (std::optional<ServiceError> error = pendingWriteError())
-        return std::unexpected(*error);
-    return QuillstemCommandResponse::success(
+    const QPointer<ConfigurationCommandHandler> self(this);
+    const std::optional<PrivateFiles::WriteError> failure = co_await storeWritten();
+    if (!self)
+        co_return std::unexpected(ServiceError::appUnavailable());
+    if (std::optional<ServiceError> error = pendingWriteError(failure))
+        co_return std::unexpected(*error);
+    co_return QuillstemCommandResponse::success(
             request,
             QStringLiteral("Deleted ") + ControlCharacters::escaped(configuration->name)
                     + QStringLiteral(". The project was not modified."));
 }
 
-std::optional<ServiceError> ConfigurationCommandHandler::pendingWriteError() const
+QCoro::Task<std::optional<PrivateFiles::WriteError>> ConfigurationCommandHandler::storeWritten()
+        const
 {
-    const ConfigurationStore &store = *m_context.configurationStore;
-    if (!store.hasPendingPersistence())
+    // Named first: g++ 12 destroys a temporary awaited in place twice.
+    QFuture<std::optional<PrivateFiles::WriteError>> written
+            = m_context.configurationStore->written();
+    co_return co_await written;
+}
+
+std::optional<ServiceError> ConfigurationCommandHandler::pendingWriteError(
+        const std::optional<PrivateFiles::WriteError> &failure)
+{
+    if (!failure)
         return std::nullopt;
-    const QString reason = store.lastWriteError()
-            ? store.lastWriteError()->description()
-            : QStringLiteral("Quillstem could not save its configurations.");
+    const QString reason = failure->description();
     // The change took effect and the store writes it as soon as it can: said so, the client has
     // no reason to make it again.
     return ServiceError::commandFailed(

@@ -2,6 +2,7 @@
 
 #include "Commands/CommandHandlerContext.h"
 #include "Commands/CommandHandling.h"
+#include "Platform/PrivateFiles.h"
 
 #include <QObject>
 
@@ -23,12 +24,16 @@ public:
 private:
     QuillstemCommandResponse listConfigurations(const QuillstemCommandRequest &request) const;
     Result showConfiguration(const QuillstemCommandRequest &request) const;
-    Result activateConfiguration(const QuillstemCommandRequest &request);
+    QCoro::Task<Result> activateConfiguration(QuillstemCommandRequest request);
     // Resolves every choice against what Xcode lists, which suspends while its tools run.
     QCoro::Task<Result> createConfiguration(QuillstemCommandRequest request);
-    Result deleteConfiguration(const QuillstemCommandRequest &request);
+    QCoro::Task<Result> deleteConfiguration(QuillstemCommandRequest request);
+    // Ends once every change made so far is on disk or its write failed (with that failure),
+    // without holding the main thread: no answer to a change leaves before the change is written.
+    QCoro::Task<std::optional<PrivateFiles::WriteError>> storeWritten() const;
     // A configuration change that did not reach the disk is not a success.
-    std::optional<ServiceError> pendingWriteError() const;
+    static std::optional<ServiceError> pendingWriteError(
+            const std::optional<PrivateFiles::WriteError> &failure);
 
     CommandHandlerContext m_context;
 };

@@ -160,6 +160,12 @@ void QuillstemCommandConnection::unwatch()
     }
 }
 
+void QuillstemCommandConnection::pauseWatching()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+}
+
 void QuillstemCommandConnection::watch(QSocketNotifier::Type type,
                                        QObject *context,
                                        std::function<void()> callback)

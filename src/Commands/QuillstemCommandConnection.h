@@ -89,6 +89,9 @@ public:
     void watchReadable(QObject *context, std::function<void()> callback);
     void watchWritable(QObject *context, std::function<void()> callback);
     void unwatch();
+    // Stops calling back but keeps the watch, to be taken up again by the next watch of the same
+    // kind: a request read, answered and then lingering uses one notifier, not two.
+    void pauseWatching();
 
 private:
     void watch(QSocketNotifier::Type type, QObject *context, std::function<void()> callback);

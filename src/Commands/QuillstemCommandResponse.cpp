@@ -237,3 +237,19 @@ QuillstemCommandResponse::encodedPieces() const
         return piece;
     });
 }
+
+qsizetype QuillstemCommandResponse::listedEntryCount() const
+{
+    qsizetype count = 0;
+    if (configurations)
+        count += configurations->size();
+    if (operations)
+        count += operations->size();
+    if (simulatorCatalog)
+        count += simulatorCatalog->devices.size() + simulatorCatalog->runtimes.size()
+                + simulatorCatalog->deviceTypes.size();
+    if (discovery)
+        count += discovery->xcodes.size() + discovery->containers.size()
+                + discovery->destinations.size();
+    return count;
+}

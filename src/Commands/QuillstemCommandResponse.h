@@ -73,6 +73,9 @@ struct QuillstemCommandResponse
     // one once all were given. A number that cannot be written fails before any piece.
     using Pieces = std::function<QByteArray()>;
     [[nodiscard]] std::expected<Pieces, QuillstemCommandEncodingError> encodedPieces() const;
+    // Entries in its lists (configurations, simulators, operations, discovered items): at
+    // thousands, encoding the answer is worth a worker thread.
+    qsizetype listedEntryCount() const;
 
     bool operator==(const QuillstemCommandResponse &) const = default;
 };

@@ -5,7 +5,10 @@
 #include "Commands/QuillstemSocketError.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QSocketNotifier>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +29,8 @@ namespace {
 constexpr int acceptBatch = 16;
 // How long accepting rests after the process ran out of descriptors or memory.
 constexpr auto exhaustionPause = 100ms;
+// From this many listed entries on, an answer is encoded on a worker thread.
+constexpr qsizetype entriesEncodedOnAWorker = 200;
 
 // Accept failures that say nothing about the listener itself: try again.
 bool isTransientAcceptError(int error)
@@ -272,7 +277,7 @@ void QuillstemCommandServer::dispatch(quint64 serial, QByteArray message)
     Connection *connection = find(serial);
     connection->setPhase(Connection::Phase::handling);
     connection->deadline.reset();
-    connection->unwatch();
+    connection->pauseWatching();
     // A handler that does not wait answers before this returns; the connection may be gone then.
     auto task = answerRequest(m_handler, std::move(*request), serial, QPointer(this));
     Q_UNUSED(task) // runs on by itself
@@ -287,18 +292,36 @@ QCoro::Task<> QuillstemCommandServer::answerRequest(Handler handler,
     QuillstemCommandResponse response = co_await std::move(handling);
     if (!server)
         co_return; // the connection was closed with the server
-    server->answer(serial, response);
+    if (response.listedEntryCount() < entriesEncodedOnAWorker) {
+        server->answer(serial, response);
+        co_return;
+    }
+    // Thousands of configurations or simulators take longer to encode than a frame lasts: the
+    // loop goes on meanwhile.
+    QFuture<std::optional<Pieces>> encoding = QtFuture::makeReadyFuture().then(
+            QtFuture::Launch::Async, [response]() -> std::optional<Pieces> {
+                auto pieces = response.encodedPieces();
+                return pieces ? std::optional(*std::move(pieces)) : std::nullopt;
+            });
+    std::optional<Pieces> pieces = co_await encoding;
+    if (server)
+        server->send(serial, std::move(pieces));
 }
 
 void QuillstemCommandServer::answer(quint64 serial, const QuillstemCommandResponse &response)
+{
+    // Made piece by piece as the peer takes it: a long log is never encoded whole in one go.
+    auto pieces = response.encodedPieces();
+    send(serial, pieces ? std::optional(*std::move(pieces)) : std::nullopt);
+}
+
+void QuillstemCommandServer::send(quint64 serial, std::optional<Pieces> pieces)
 {
     Connection *connection = find(serial);
     if (!connection)
         return;
     // The send deadline runs from here, whatever the request phase left.
     connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
-    // Made piece by piece as the peer takes it: a long log is never encoded whole in one go.
-    auto pieces = response.encodedPieces();
     if (!pieces) {
         linger(serial); // nothing is written; the connection closes
         return;

@@ -30,9 +30,11 @@ class QuillstemCommandConnection;
 //
 // Everything runs on the thread that owns the server (the main thread), driven by its event
 // loop: accepting, checking the peer, reading and decoding without blocking, the handler, and
-// writing without blocking. Requests reach the handler in the order they were completed, and no
-// client can hold up another: each connection waits out its own deadlines. Failures it can see
-// itself (a foreign peer, a message it cannot read or decode) it answers without the handler.
+// writing without blocking. Only the encoding of an answer that lists thousands of entries is
+// left to a worker thread, the loop going on meanwhile. Requests reach the handler in the order
+// they were completed, and no client can hold up another: each connection waits out its own
+// deadlines. Failures it can see itself (a foreign peer, a message it cannot read or decode) it
+// answers without the handler.
 class QuillstemCommandServer : public QObject
 {
     Q_OBJECT
@@ -103,7 +105,10 @@ private:
     void beginConnection(int descriptor);
     void readRequest(quint64 serial);
     void dispatch(quint64 serial, QByteArray message);
+    using Pieces = QuillstemCommandResponse::Pieces;
     void answer(quint64 serial, const QuillstemCommandResponse &response);
+    // Sends the encoded answer; none closes the connection unanswered (it could not be encoded).
+    void send(quint64 serial, std::optional<Pieces> pieces);
     void writeAnswer(quint64 serial);
     void linger(quint64 serial);
     void readable(quint64 serial);

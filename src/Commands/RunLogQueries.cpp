@@ -1,6 +1,6 @@
 #include "RunLogQueries.h"
 
-#include "Models/BuildOutputLines.h"
+#include "Services/RunLogFilters.h"
 #include "Services/RunLogLines.h"
 #include "Services/RunLogStore.h"
 
@@ -8,38 +8,18 @@
 
 #include <algorithm>
 
-namespace {
-
-using RunLogLines::forEachPiece;
-
-// The copied pieces joined by line feeds, with one after the last; empty when none was copied.
-class PieceCollector
-{
-public:
-    void add(QStringView piece)
-    {
-        m_text.append(piece);
-        m_text.append(u'\n');
-    }
-    QString take() { return std::move(m_text); }
-
-private:
-    QString m_text;
-};
-
-} // namespace
-
 namespace RunLogQueries {
 
 namespace {
 
-// The filters, then the summary or the text: what a read does after it found its text.
-void applyFilters(QuillstemCommandLogChunk &chunk, QString text, const ChunkRequest &request)
+RunLogFilters filtersOf(const ChunkRequest &request)
 {
-    if (request.stage)
-        text = stageText(text, *request.stage);
-    if (request.errorsOnly)
-        text = failureText(text);
+    return RunLogFilters{request.stage, request.errorsOnly};
+}
+
+// The tail, then the summary or the text: what a read does with its filtered text.
+void finish(QuillstemCommandLogChunk &chunk, QString text, const ChunkRequest &request)
+{
     if (request.tailLineCount)
         text = tailText(text, *request.tailLineCount);
     if (request.summaryOnly)
@@ -48,23 +28,69 @@ void applyFilters(QuillstemCommandLogChunk &chunk, QString text, const ChunkRequ
         chunk.text = std::move(text);
 }
 
+// The filters, then the summary or the text: what a read does after it found its text.
+void applyFilters(QuillstemCommandLogChunk &chunk, QString text, const ChunkRequest &request)
+{
+    const RunLogFilters filters = filtersOf(request);
+    finish(chunk, filters.isEmpty() ? std::move(text) : filters.apply(text), request);
+}
+
 bool startsAtOffset(const ChunkRequest &request, const QUuid &generation)
 {
     return request.isPlain() && (!request.generation || *request.generation == generation);
 }
 
-// A retained log, from its bytes: runs on a worker thread.
-QuillstemCommandLogChunk retainedChunk(QuillstemCommandLogChunk chunk,
-                                       QByteArray bytes,
-                                       const ChunkRequest &request)
+// A read's answer and the filtered whole log it came from, kept for the next such read.
+struct Filtered
+{
+    QuillstemCommandLogChunk chunk;
+    QString text;
+};
+
+Filtered finished(QuillstemCommandLogChunk chunk, QString filtered, const ChunkRequest &request)
+{
+    finish(chunk, filtered, request);
+    return Filtered{std::move(chunk), std::move(filtered)};
+}
+
+// A retained log, from its bytes: runs on a worker thread. Filters test the bytes as they are;
+// only what passes is decoded.
+Filtered retainedChunk(QuillstemCommandLogChunk chunk,
+                       QByteArray bytes,
+                       const ChunkRequest &request)
 {
     chunk.nextOffset = bytes.size();
     if (startsAtOffset(request, chunk.generation))
         chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
+    const RunLogFilters filters = filtersOf(request);
+    if (!filters.isEmpty())
+        return finished(std::move(chunk), filters.apply(QByteArrayView(bytes)), request);
     QString text = QString::fromUtf8(QByteArrayView(bytes).sliced(chunk.offset));
     bytes = QByteArray();
-    applyFilters(chunk, std::move(text), request);
-    return chunk;
+    finish(chunk, std::move(text), request);
+    return Filtered{std::move(chunk), {}};
+}
+
+// Answers a filtered read from the text kept of the last such read, on a worker thread unless
+// nothing is left to do; none when nothing is kept.
+std::optional<QFuture<QuillstemCommandLogChunk>> fromKnownFilteredText(
+        const RunLogStore &store,
+        const RunLogStore::FilteredKey &key,
+        QuillstemCommandLogChunk chunk,
+        const ChunkRequest &request)
+{
+    std::optional<QString> known = store.knownFilteredText(key);
+    if (!known)
+        return std::nullopt;
+    if (!request.tailLineCount && !request.summaryOnly) {
+        chunk.text = std::move(*known);
+        return QtFuture::makeReadyFuture(std::move(chunk));
+    }
+    return QtFuture::makeReadyFuture().then(QtFuture::Launch::Async,
+                                            [chunk, text = std::move(*known), request]() mutable {
+                                                finish(chunk, std::move(text), request);
+                                                return chunk;
+                                            });
 }
 
 } // namespace
@@ -86,13 +112,23 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
             chunk.summary = fromLines(*known);
             co_return chunk;
         }
+        const RunLogStore::FilteredKey key{*request.operationID, -1, filtersOf(request)};
+        if (!key.filters.isEmpty()) {
+            if (auto known = fromKnownFilteredText(*store, key, chunk, request)) {
+                QFuture<QuillstemCommandLogChunk> answered = std::move(*known);
+                co_return co_await answered;
+            }
+        }
         // Read after every write queued before it, filtered on a worker thread.
-        QFuture<QuillstemCommandLogChunk> read
+        QFuture<Filtered> read
                 = store->readRetainedLog(*request.operationID)
                           .then(QtFuture::Launch::Async, [chunk, request](QByteArray bytes) {
                               return retainedChunk(chunk, std::move(bytes), request);
                           });
-        co_return co_await read;
+        Filtered answer = co_await read;
+        if (store && !key.filters.isEmpty())
+            store->rememberFilteredText(key, answer.text);
+        co_return answer.chunk;
     }
 
     chunk.generation = store->generation();
@@ -116,13 +152,21 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
             chunk.summary = fromLines(store->liveSummary());
         co_return chunk;
     }
-    // A stage or the failures: the whole text is read, on a worker thread, as it is now.
-    QFuture<QuillstemCommandLogChunk> filtered = QtFuture::makeReadyFuture().then(
+    // A stage or the failures: the whole text is read, on a worker thread, as it is now, unless
+    // the same was asked of the log as it is now.
+    const RunLogStore::FilteredKey key{chunk.generation, chunk.nextOffset, filtersOf(request)};
+    if (auto known = fromKnownFilteredText(*store, key, chunk, request)) {
+        QFuture<QuillstemCommandLogChunk> answered = std::move(*known);
+        co_return co_await answered;
+    }
+    QFuture<Filtered> filtered = QtFuture::makeReadyFuture().then(
             QtFuture::Launch::Async, [chunk, text = store->text(), request]() mutable {
-                applyFilters(chunk, std::move(text), request);
-                return chunk;
+                return finished(std::move(chunk), filtersOf(request).apply(text), request);
             });
-    co_return co_await filtered;
+    Filtered answer = co_await filtered;
+    if (store)
+        store->rememberFilteredText(key, answer.text);
+    co_return answer.chunk;
 }
 
 QCoro::Task<std::optional<QuillstemCommandLogSummary>> logSummary(QPointer<RunLogStore> store,
@@ -181,27 +225,12 @@ QuillstemCommandLogSummary fromLines(const RunLogLines::Summary &lines)
 
 QString stageText(QStringView text, RunnerOperationStage stage)
 {
-    PieceCollector copied;
-    std::optional<RunnerOperationStage> current;
-    forEachPiece(text, [&](QStringView piece) {
-        if (const std::optional<QStringView> name = RunLogLines::stageHeaderName(piece)) {
-            current = parseRunnerOperationStage(*name);
-            return;
-        }
-        if (current == stage)
-            copied.add(piece);
-    });
-    return copied.take();
+    return RunLogFilters{stage, false}.apply(text);
 }
 
 QString failureText(QStringView text)
 {
-    PieceCollector copied;
-    forEachPiece(text, [&](QStringView piece) {
-        if (BuildOutputLines::tellsOfFailure(piece))
-            copied.add(piece);
-    });
-    return copied.take();
+    return RunLogFilters{std::nullopt, true}.apply(text);
 }
 
 QString tailText(QStringView text, qint64 lineCount)

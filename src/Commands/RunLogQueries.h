@@ -45,7 +45,9 @@ struct ChunkRequest
 // count and the way from offsets to text positions as the log grows), its tail, its summary
 // (kept as the text arrived). A stage or the failures of the live log are looked for on a worker
 // thread in the text as it stands at the call; a retained log is read after every write queued
-// before it and filtered on a worker thread.
+// before it and filtered on a worker thread, as bytes, decoding only what passes. The filtered
+// whole log is kept by the store, so the same read asked again of the same log is not filtered
+// again.
 QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, ChunkRequest request);
 // The summary of an operation's whole log; none when it is not retained. A log that is not
 // at hand is counted once on a worker thread and remembered by the store.

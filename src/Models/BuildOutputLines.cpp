@@ -139,11 +139,12 @@ QString locatedText(const BuildDiagnostic &diagnostic)
 // The needles are lower-case ASCII; a text character matches its own letter or that letter's
 // capital. No other character folds to any of the letters searched for: the log readers ignore
 // case the way QString does, and this gives the same answers at memchr speed.
-bool matchesFolded(const char16_t *text, QLatin1StringView lowerNeedle)
+template<typename Char>
+bool matchesFolded(const Char *text, QLatin1StringView lowerNeedle)
 {
     for (qsizetype i = 0; i < lowerNeedle.size(); ++i) {
         const char16_t wanted = char16_t(lowerNeedle[i].unicode());
-        const char16_t c = text[i];
+        const char16_t c = char16_t(text[i]);
         if (c != wanted && !(wanted >= u'a' && wanted <= u'z' && c == wanted - 0x20))
             return false;
     }
@@ -164,6 +165,30 @@ bool hasWordBeforeAColon(QStringView piece, QLatin1StringView word)
     for (qsizetype colon = piece.indexOf(u':'); colon >= 0;
          colon = piece.indexOf(u':', colon + 1)) {
         if (endsWithFolded(piece.first(colon), word))
+            return true;
+    }
+    return false;
+}
+
+// The errors-only test over UTF-16 units or UTF-8 bytes alike: every character it looks for is
+// ASCII, and neither form has an ASCII unit or byte inside another character, so both give the
+// same answer for the same text.
+template<typename Char>
+bool failureIn(const Char *text, qsizetype size)
+{
+    static const QLatin1StringView failed("failed");
+    static const QLatin1StringView timedOut("timed out");
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = char16_t(text[i]);
+        if (c == u':' && i >= errorWord.size()
+            && matchesFolded(text + i - errorWord.size(), errorWord))
+            return true;
+        // Only "F" and "f" give "f" here, only "T" and "t" give "t".
+        const char16_t folded = c | 0x20;
+        if (folded == u'f' && size - i >= failed.size() && (i == 0 || text[i - 1] == ' ')
+            && matchesFolded(text + i, failed))
+            return true;
+        if (folded == u't' && size - i >= timedOut.size() && matchesFolded(text + i, timedOut))
             return true;
     }
     return false;
@@ -237,22 +262,12 @@ bool endsWithWarningWord(QStringView text)
 
 bool tellsOfFailure(QStringView piece)
 {
-    if (mentionsError(piece))
-        return true;
-    static const QLatin1StringView failed("failed");
-    static const QLatin1StringView timedOut("timed out");
-    const char16_t *text = piece.utf16();
-    const qsizetype size = piece.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        // Only "F" and "f" give "f" here, only "T" and "t" give "t".
-        const char16_t folded = text[i] | 0x20;
-        if (folded == u'f' && size - i >= failed.size() && (i == 0 || text[i - 1] == u' ')
-            && matchesFolded(text + i, failed))
-            return true;
-        if (folded == u't' && size - i >= timedOut.size() && matchesFolded(text + i, timedOut))
-            return true;
-    }
-    return false;
+    return failureIn(piece.utf16(), piece.size());
+}
+
+bool tellsOfFailure(QByteArrayView utf8Piece)
+{
+    return failureIn(reinterpret_cast<const unsigned char *>(utf8Piece.data()), utf8Piece.size());
 }
 
 std::optional<QString> headline(QStringView line)

@@ -2,6 +2,7 @@
 
 #include "Models/BuildDiagnostic.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -35,6 +36,8 @@ bool endsWithWarningWord(QStringView text);
 // The errors-only filter: contains "error:", " failed" or "timed out", or starts with "failed",
 // ignoring case.
 bool tellsOfFailure(QStringView piece);
+// The same for a piece in UTF-8, without decoding it.
+bool tellsOfFailure(QByteArrayView utf8Piece);
 
 // The line as a failure headline when it is an error of the compiler or of a build tool:
 // - an error diagnostic: "View.swift:42:17: message", or its message alone without a file;

@@ -1,8 +1,12 @@
 #include "CoalescingFileWriter.h"
 
-CoalescingFileWriter::CoalescingFileWriter(QString path, Written written)
+CoalescingFileWriter::CoalescingFileWriter(QString path, Written written, FileWrite fileWrite)
     : m_path(std::move(path))
     , m_written(std::move(written))
+    , m_fileWrite(fileWrite ? std::move(fileWrite)
+                            : FileWrite([](const QString &path, const QByteArray &data) {
+                                  return PrivateFiles::writeFile(path, data);
+                              }))
 { }
 
 quint64 CoalescingFileWriter::write(Content content)
@@ -19,7 +23,7 @@ quint64 CoalescingFileWriter::write(Content content)
     // A write that has not started yet takes the new content instead.
     if (wasWaiting)
         return request;
-    m_queue.post([state = m_state, path = m_path, written = m_written] {
+    m_queue.post([state = m_state, path = m_path, written = m_written, fileWrite = m_fileWrite] {
         Content content;
         quint64 request = 0;
         {
@@ -29,7 +33,7 @@ quint64 CoalescingFileWriter::write(Content content)
         }
         if (!content)
             return;
-        Ended ended{request, PrivateFiles::writeFile(path, content())};
+        Ended ended{request, fileWrite(path, content())};
         {
             const std::lock_guard lock(state->mutex);
             state->lastEnded = ended;

@@ -30,8 +30,10 @@ public:
     };
     // Told on the writer's thread as each write ends.
     using Written = std::function<void(const Ended &ended)>;
+    // Puts the content in the file, on the writer's thread; the default is PrivateFiles::writeFile.
+    using FileWrite = std::function<Result(const QString &path, const QByteArray &data)>;
 
-    explicit CoalescingFileWriter(QString path, Written written = {});
+    explicit CoalescingFileWriter(QString path, Written written = {}, FileWrite fileWrite = {});
     // Writes what was asked for last before it ends.
     ~CoalescingFileWriter() = default;
     CoalescingFileWriter(const CoalescingFileWriter &) = delete;
@@ -59,6 +61,7 @@ private:
 
     QString m_path;
     Written m_written;
+    FileWrite m_fileWrite;
     std::shared_ptr<State> m_state = std::make_shared<State>();
     // Last: destroyed first, running what is queued while the rest lives.
     SerialWorkQueue m_queue;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <climits>
@@ -92,13 +93,36 @@ ConfigurationStore::ConfigurationStore(const AppPaths &paths,
                                        Clock clock)
     : QObject(parent)
     , m_filePath(paths.configurationsFile())
-    , m_dataWriter(dataWriter ? std::move(dataWriter)
-                              : DataWriter([](const QByteArray &data, const QString &path) {
-                                    return PrivateFiles::writeFile(path, data);
-                                }))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_writer(
+              m_filePath,
+              [self = QPointer(this)](const Ended &ended) {
+                  QMetaObject::invokeMethod(
+                          self,
+                          [self, ended] {
+                              if (self)
+                                  self->writeEnded(ended);
+                          },
+                          Qt::QueuedConnection);
+              },
+              [dataWriter = std::move(dataWriter)](
+                      const QString &path, const QByteArray &data) -> CoalescingFileWriter::Result {
+                  if (auto folder = PrivateFiles::ensureFolder(QFileInfo(path).absolutePath());
+                      !folder)
+                      return folder;
+                  return dataWriter ? dataWriter(data, path) : PrivateFiles::writeFile(path, data);
+              })
 {
     load();
+}
+
+ConfigurationStore::~ConfigurationStore()
+{
+    waitForWrites();
+    for (auto &[request, promise] : m_waiting) {
+        promise.addResult(m_lastWriteError);
+        promise.finish();
+    }
 }
 
 void ConfigurationStore::load()
@@ -177,7 +201,7 @@ bool ConfigurationStore::activateConfiguration(const QUuid &id)
     Snapshot changed = m_snapshot;
     changed.activeConfigurationID = id;
     publish(std::move(changed));
-    (void)persistCurrent();
+    requestWrite(m_snapshot);
     return true;
 }
 
@@ -200,7 +224,7 @@ RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configur
     if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
         changed.activeConfigurationID = normalized.id;
     publish(std::move(changed));
-    (void)persistCurrent();
+    requestWrite(m_snapshot);
     return normalized;
 }
 
@@ -214,7 +238,7 @@ void ConfigurationStore::removeConfiguration(const QUuid &id)
                 : std::optional(changed.configurations.constFirst().id);
     }
     publish(std::move(changed));
-    (void)persistCurrent();
+    requestWrite(m_snapshot);
 }
 
 std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessage(
@@ -263,7 +287,7 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     }
     if (cleared.isEmpty()) {
         // Nothing changed: the listing is the moment to retry a write that failed earlier.
-        if (m_hasPendingPersistence) {
+        if (hasPendingPersistence()) {
             if (auto written = persistCurrent(); !written)
                 return std::unexpected(written.error());
         }
@@ -288,11 +312,21 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
             configuration.updatedAt = now;
         }
     }
-    // Only a written change is published: the next listing tries again.
-    if (auto written = persist(changed); !written)
-        return std::unexpected(written.error());
+    // Only a written change is published: the next listing tries again. What was asked before
+    // ends first, so a failure here leaves the outcome of the last write as it was.
+    waitForWrites();
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
+        return std::unexpected(kept.error());
+    m_heldBack.reset();
+    m_requestedWrite = handToWriter(changed);
+    m_writer.waitUntilIdle();
+    const Ended ended = m_writer.lastEnded();
+    if (!ended.result) {
+        m_endedWrite = ended.request;
+        return std::unexpected(ended.result.error());
+    }
     publish(std::move(changed));
-    setPersistenceState(std::nullopt);
+    writeEnded(ended);
     return cleared;
 }
 
@@ -304,25 +338,97 @@ void ConfigurationStore::publish(Snapshot snapshot)
     Q_EMIT snapshotChanged(m_snapshot);
 }
 
-std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persist(
-        const Snapshot &snapshot)
+void ConfigurationStore::requestWrite(const Snapshot &snapshot)
 {
-    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(m_filePath).absolutePath()); !folder)
-        return folder;
-    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
-        return kept;
-    return m_dataWriter(m_encoder.encode(snapshot), m_filePath);
+    // The unreadable file is moved aside before anything is written over it; while it cannot be,
+    // nothing is written and the state waits in memory.
+    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept) {
+        m_heldBack = kept.error();
+        if (m_endedWrite == m_requestedWrite)
+            settle(m_heldBack);
+        return;
+    }
+    m_heldBack.reset();
+    m_requestedWrite = handToWriter(snapshot);
+}
+
+quint64 ConfigurationStore::handToWriter(const Snapshot &snapshot)
+{
+    // The snapshot is shared, not copied: the writer's thread only reads it.
+    return m_writer.write([encoder = m_encoder, snapshot] { return encoder->encode(snapshot); });
+}
+
+void ConfigurationStore::waitForWrites()
+{
+    if (m_endedWrite == m_requestedWrite)
+        return;
+    m_writer.waitUntilIdle();
+    // Taken in now: the call that would bring it to the main thread has not come yet.
+    writeEnded(m_writer.lastEnded());
 }
 
 std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persistCurrent()
 {
-    auto written = persist(m_snapshot);
-    setPersistenceState(written ? std::nullopt : std::optional(written.error()));
-    return written;
+    requestWrite(m_snapshot);
+    waitForWrites();
+    if (m_lastWriteError)
+        return std::unexpected(*m_lastWriteError);
+    return {};
+}
+
+void ConfigurationStore::writeEnded(const Ended &ended)
+{
+    // Told twice at most (here after a wait, and by the call from the writer's thread), and an
+    // older end never undoes a newer one.
+    if (ended.request <= m_endedWrite)
+        return;
+    m_endedWrite = ended.request;
+    settle(ended.result ? m_heldBack : std::optional(ended.result.error()));
+}
+
+void ConfigurationStore::settle(const std::optional<WriteError> &error)
+{
+    setPersistenceState(error);
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->first > m_endedWrite) {
+            ++it;
+            continue;
+        }
+        it->second.addResult(error);
+        it->second.finish();
+        it = m_waiting.erase(it);
+    }
+}
+
+QFuture<std::optional<ConfigurationStore::WriteError>> ConfigurationStore::written()
+{
+    QPromise<std::optional<WriteError>> promise;
+    QFuture<std::optional<WriteError>> future = promise.future();
+    promise.start();
+    if (m_endedWrite == m_requestedWrite) {
+        promise.addResult(m_lastWriteError);
+        promise.finish();
+        return future;
+    }
+    m_waiting.emplace_back(m_requestedWrite, std::move(promise));
+    return future;
+}
+
+bool ConfigurationStore::hasPendingPersistence()
+{
+    waitForWrites();
+    return m_hasPendingPersistence;
+}
+
+std::optional<ConfigurationStore::WriteError> ConfigurationStore::lastWriteError()
+{
+    waitForWrites();
+    return m_lastWriteError;
 }
 
 std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::retryPendingWrite()
 {
+    waitForWrites();
     if (!m_hasPendingPersistence)
         return {};
     return persistCurrent();

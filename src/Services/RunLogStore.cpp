@@ -174,6 +174,7 @@ void RunLogStore::setWriteError(std::optional<PrivateFiles::WriteError> error)
 
 void RunLogStore::pruneOperationLogs()
 {
+    m_filteredTexts.clear();
     m_files.prune(operationLogsDirectory(), retainedOperationLogCount);
 }
 
@@ -214,6 +215,27 @@ void RunLogStore::rememberSummary(const QUuid &operationID, const RunLogLines::S
     // As many as there are retained logs; pruned ones are not asked for again.
     while (m_summaryOrder.size() > retainedOperationLogCount)
         m_summaries.remove(m_summaryOrder.takeFirst());
+}
+
+std::optional<QString> RunLogStore::knownFilteredText(const FilteredKey &key) const
+{
+    for (const auto &[known, text] : m_filteredTexts) {
+        if (known == key)
+            return text;
+    }
+    return std::nullopt;
+}
+
+void RunLogStore::rememberFilteredText(const FilteredKey &key, const QString &text)
+{
+    constexpr qsizetype keptCount = 4;
+    constexpr qsizetype largestKept = 1024 * 1024;
+    m_filteredTexts.removeIf([&](const auto &entry) { return entry.first == key; });
+    if (text.size() > largestKept)
+        return;
+    m_filteredTexts.prepend({key, text});
+    if (m_filteredTexts.size() > keptCount)
+        m_filteredTexts.resize(keptCount);
 }
 
 bool RunLogStore::hasRetainedLog(const QUuid &operationID) const
@@ -266,6 +288,7 @@ std::expected<void, RunHistoryError> RunLogStore::clearLogs()
     m_currentOperationID.reset();
     m_summaries.clear();
     m_summaryOrder.clear();
+    m_filteredTexts.clear();
     setComplete(true);
     setWriteError(std::nullopt);
     reset(nullptr);

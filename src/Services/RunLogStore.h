@@ -6,6 +6,7 @@
 #include "Platform/PrivateFiles.h"
 #include "Services/RunHistoryError.h"
 #include "Services/RunLogFiles.h"
+#include "Services/RunLogFilters.h"
 #include "Services/RunLogText.h"
 
 #include <QDateTime>
@@ -122,6 +123,21 @@ public:
     // log finished since start. A retained log read from its file is remembered too.
     std::optional<RunLogLines::Summary> knownSummary(const QUuid &operationID) const;
     void rememberSummary(const QUuid &operationID, const RunLogLines::Summary &summary);
+
+    // A whole log filtered for a read: the live log by its generation and UTF-8 length, a
+    // retained one by its operation (and a length of -1). An agent that asks for the failures
+    // again, as agents poll, is answered without the log being read and filtered again.
+    struct FilteredKey
+    {
+        QUuid log;
+        qint64 byteCount = -1;
+        RunLogFilters filters;
+        bool operator==(const FilteredKey &) const = default;
+    };
+    std::optional<QString> knownFilteredText(const FilteredKey &key) const;
+    // Keeps the newest few, and none beyond a bound: a filter that kept most of a large log
+    // is cheaper to run again than to hold.
+    void rememberFilteredText(const FilteredKey &key, const QString &text);
     // The logs folder, created when missing.
     [[nodiscard]] std::expected<QString, PrivateFiles::WriteError> logsDirectory() const;
     // Bytes of the regular files under the logs folder, hidden ones left out; 0 when unreadable.
@@ -158,6 +174,8 @@ private:
     RunLogText::LineHandler m_lineHandler;
     QHash<QUuid, RunLogLines::Summary> m_summaries;
     QList<QUuid> m_summaryOrder;
+    // Newest first.
+    QList<std::pair<FilteredKey, QString>> m_filteredTexts;
     std::optional<PrivateFiles::WriteError> m_lastWriteError;
     // "last-run.log" holds the text as it is (read from there, or written without an operation).
     bool m_isTextOnDisk = false;

@@ -8,8 +8,11 @@
 #include "Services/SimulatorCatalogEnvelope.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
 
+#include <QFuture>
 #include <QSet>
 #include <QUrl>
+
+#include <QCoro/QCoroFuture>
 
 #include <atomic>
 
@@ -52,7 +55,11 @@ QCoro::Task<SimulatorManaging::CatalogResult> SimulatorService::simulatorCatalog
     if (result->terminationStatus != 0)
         co_return std::unexpected(
                 SimulatorCatalogError::command(CommandRunnerError::nonZeroExit(*result)));
-    auto catalog = makeCatalog(result->standardOutput);
+    // A set of a thousand simulators takes longer to decode than a frame lasts.
+    QFuture<JsonResult<SimulatorCatalog>> decoding = QtFuture::makeReadyFuture().then(
+            QtFuture::Launch::Async,
+            [output = result->standardOutput] { return makeCatalog(output); });
+    auto catalog = co_await decoding;
     if (!catalog)
         co_return std::unexpected(SimulatorCatalogError::undecodableOutput(catalog.error()));
     co_return std::move(*catalog);

@@ -4,7 +4,7 @@
 
 namespace UnwrittenConfiguration {
 
-std::optional<RunnerConfiguration> matching(const ConfigurationStore &store,
+std::optional<RunnerConfiguration> matching(ConfigurationStore &store,
                                             const RunnerConfiguration &configuration)
 {
     if (!store.hasPendingPersistence())

@@ -13,7 +13,7 @@ namespace UnwrittenConfiguration {
 
 // The stored configuration equal to `configuration` in all but its id and dates, while the
 // store still waits to write its changes; none otherwise.
-std::optional<RunnerConfiguration> matching(const ConfigurationStore &store,
+std::optional<RunnerConfiguration> matching(ConfigurationStore &store,
                                             const RunnerConfiguration &configuration);
 
 } // namespace UnwrittenConfiguration

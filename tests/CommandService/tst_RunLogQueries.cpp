@@ -68,6 +68,7 @@ private Q_SLOTS:
     void retainedAndLiveReadsAgree_data();
     void retainedAndLiveReadsAgree();
     void aRetainedLogIsCountedOnceAfterARestart();
+    void aFilteredLogIsKeptUntilTheLogChanges();
 };
 
 void TestRunLogQueries::stageText_data()
@@ -380,6 +381,39 @@ void TestRunLogQueries::aRetainedLogIsCountedOnceAfterARestart()
     summaryOnly.operationID = operation;
     summaryOnly.summaryOnly = true;
     QCOMPARE(read(restarted, summaryOnly).summary, expected);
+}
+
+void TestRunLogQueries::aFilteredLogIsKeptUntilTheLogChanges()
+{
+    QTemporaryDir folder;
+    RunLogStore store(AppPaths(folder.path()));
+    const QUuid operation = QUuid::createUuid();
+    store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store.append(stagedLog);
+    ChunkRequest failures;
+    failures.errorsOnly = true;
+    const QString expected = QStringLiteral("main.swift:3: error: nope\nLaunch timed out\n");
+    QCOMPARE(read(store, failures).text, expected);
+    const RunLogStore::FilteredKey live{store.generation(), store.utf8ByteCount(), {{}, true}};
+    QCOMPARE(store.knownFilteredText(live), std::optional(expected));
+    QCOMPARE(read(store, failures).text, expected);
+
+    // The live log grew: read again, not the kept text.
+    store.append(u"link failed\n");
+    QCOMPARE(read(store, failures).text, expected + QStringLiteral("link failed\n"));
+
+    // A retained log is kept by its operation, and forgotten with the logs.
+    store.setComplete(true);
+    store.flush();
+    store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+    failures.operationID = operation;
+    QCOMPARE(read(store, failures).text, expected + QStringLiteral("link failed\n"));
+    const RunLogStore::FilteredKey retained{operation, -1, {{}, true}};
+    QVERIFY(store.knownFilteredText(retained));
+    store.setComplete(true);
+    QVERIFY_EXPECTED(store.clearLogs());
+    QVERIFY(!store.knownFilteredText(retained));
+    QCOMPARE(read(store, failures).text, QString());
 }
 
 QS_REGISTER_TEST(TestRunLogQueries);

@@ -66,9 +66,12 @@ struct EditorFixture
         return settle(editor);
     }
 
+    // Stored and on disk: the store writes on a thread of its own.
     RunnerConfiguration saved(const RunnerConfiguration &configuration, bool activate = false)
     {
-        return store.save(configuration, activate);
+        const RunnerConfiguration stored = store.save(configuration, activate);
+        store.waitForWrites();
+        return stored;
     }
 
     const RunnerConfiguration *stored(const QUuid &id) const

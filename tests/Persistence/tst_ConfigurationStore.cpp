@@ -53,10 +53,11 @@ void TestConfigurationStore::noFileStartsEmptyAndTheFirstSaveCreatesTheFile()
     QCOMPARE(store.snapshot(), ConfigurationStoreSnapshot());
     QCOMPARE(store.snapshot().version, 2);
     QVERIFY(!store.activeConfiguration());
-    QCOMPARE(m_writes, 0);
+    QCOMPARE(writes(), 0);
 
     const RunnerConfiguration saved = store.save(configuration(QStringLiteral("App")), false);
-    QCOMPARE(m_writes, 1);
+    store.waitForWrites();
+    QCOMPARE(writes(), 1);
     QVERIFY(QFileInfo::exists(nested.configurationsFile()));
     QCOMPARE(QFileInfo(nested.configurationsFile()).permissions() & 0x0077, QFile::Permissions());
     QCOMPARE(QFileInfo(nested.applicationFolder()).permissions() & 0x0077, QFile::Permissions());
@@ -117,7 +118,7 @@ void TestConfigurationStore::unreadableFilesStartEmpty()
     auto store = makeStore();
     QCOMPARE(store->snapshot(), ConfigurationStoreSnapshot());
     QCOMPARE(readFile(filePath()), content);
-    QCOMPARE(m_writes, 0);
+    QCOMPARE(writes(), 0);
 }
 
 void TestConfigurationStore::filesNotOursAreKeptAsideByteForByte_data()
@@ -161,6 +162,7 @@ void TestConfigurationStore::aCorruptFileIsKeptAsideBeforeTheFirstOverwrite()
 
     // Once: the next write replaces the new file in place.
     store->save(configuration(QStringLiteral("Other")), false);
+    settle();
     QCOMPARE(QDir(paths().applicationFolder()).entryList(QDir::Files).size(), 2);
     QCOMPARE(readFile(kept), corrupt);
 }
@@ -325,20 +327,20 @@ void TestConfigurationStore::activation()
     const RunnerConfiguration third
             = store->save(configuration(QStringLiteral("Third"), unavailable), false);
     QSignalSpy changed(store.get(), &ConfigurationStore::snapshotChanged);
-    const int writesBefore = m_writes;
+    const int writesBefore = writes();
 
     QVERIFY(store->activateConfiguration(first.id)); // already active
-    QCOMPARE(m_writes, writesBefore);
+    QCOMPARE(writes(), writesBefore);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!store->activateConfiguration(QUuid::createUuid()));
     QVERIFY(!store->activateConfiguration(third.id));
     QCOMPARE(store->snapshot().activeConfigurationID, std::optional(first.id));
-    QCOMPARE(m_writes, writesBefore);
+    QCOMPARE(writes(), writesBefore);
 
     QVERIFY(store->activateConfiguration(second.id));
     QCOMPARE(store->activeConfiguration(), std::optional(second));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(m_writes, writesBefore + 1);
+    QCOMPARE(writes(), writesBefore + 1);
     QCOMPARE(fileObject().value(QStringLiteral("activeConfigurationID")).toString(),
              Json::formatUuid(second.id));
 }
@@ -367,11 +369,13 @@ void TestConfigurationStore::removingAnUnknownIdRewritesTheFile()
 {
     auto store = makeStore();
     store->save(configuration(QStringLiteral("A")), true);
+    settle();
     const QByteArray before = readFile(filePath());
     QVERIFY(QFile::remove(filePath()));
     QSignalSpy changed(store.get(), &ConfigurationStore::snapshotChanged);
     store->removeConfiguration(QUuid::createUuid());
     QCOMPARE(changed.count(), 0);
+    settle();
     QCOMPARE(readFile(filePath()), before);
 }
 

@@ -80,7 +80,7 @@ public:
                 && OperationFixtures::readFile(filePath(kind)).contains(mark);
     }
 
-    bool isPending(StoreKind kind) const
+    bool isPending(StoreKind kind)
     {
         switch (kind) {
         case StoreKind::configurations:

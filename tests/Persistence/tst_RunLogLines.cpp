@@ -94,6 +94,9 @@ void TestRunLogLines::failureLines()
 {
     QFETCH(QString, piece);
     QCOMPARE(BuildOutputLines::tellsOfFailure(piece), failsWithQString(piece));
+    // The bytes of a retained log are tested as they are, not decoded.
+    QCOMPARE(BuildOutputLines::tellsOfFailure(QByteArrayView(piece.toUtf8())),
+             failsWithQString(piece));
     QCOMPARE(BuildOutputLines::mentionsError(piece),
              piece.contains(QLatin1StringView("error:"), Qt::CaseInsensitive));
 }

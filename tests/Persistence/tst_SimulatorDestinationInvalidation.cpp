@@ -117,12 +117,12 @@ void TestSimulatorDestinationInvalidation::reconciliationClearsOnlyUnconfirmedMa
              QStringList{QStringLiteral("SIM-2")});
 
     // Nothing left to clear: nothing changes and nothing is written.
-    const int writes = m_writes;
+    const int writesBefore = writes();
     const auto none = store->reconcileSimulatorDestinationInvalidations(
             {QStringLiteral("SIM-1"), QStringLiteral("SIM-2")});
     QVERIFY_EXPECTED(none);
     QVERIFY(none->isEmpty());
-    QCOMPARE(m_writes, writes);
+    QCOMPARE(writes(), writesBefore);
 }
 
 void TestSimulatorDestinationInvalidation::failedWritesStayPendingWithTheirError()
