@@ -5,6 +5,7 @@
 #include "App/AppRunEngine.h"
 #include "App/AppSettingsModels.h"
 #include "App/AppWindows.h"
+#include "App/ApplicationMenuBar.h"
 #include "App/DesktopOpener.h"
 #include "App/RunProgressPresentationCoordinator.h"
 #include "App/RunStatusRelay.h"
@@ -156,6 +157,10 @@ WindowContext AppCoordinator::windowContext()
     context.preferences = m_preferences;
     context.defaults = m_environment.defaults;
     context.systemPaths = m_environment.systemPaths;
+    context.mainMenuBar = [self = QPointer<AppCoordinator>(this)]() -> QMenuBar * {
+        const ApplicationMenuBar *bar = self ? self->applicationMenuBar() : nullptr;
+        return bar ? bar->menuBar() : nullptr;
+    };
     m_settingsModels->fill(context.settings);
     context.settings.preferences = m_preferences;
     context.settings.runHistorySettings = runHistorySettings();

@@ -54,8 +54,11 @@ std::shared_ptr<WindowControlling> configurationWindow(const WindowContext &cont
         if (const auto manager = windows ? windows->window(AppWindows::simulatorManager) : nullptr)
             manager->present(editor, window);
     };
-    return std::make_shared<ConfigurationWindowController>(
+    auto controller = std::make_shared<ConfigurationWindowController>(
             std::move(model), std::move(runControl), context.defaults, std::move(actions));
+    if (context.mainMenuBar)
+        controller->setMenuBar(context.mainMenuBar());
+    return controller;
 }
 
 std::shared_ptr<OnboardingWindowControlling> onboardingWindow(const WindowContext &context)

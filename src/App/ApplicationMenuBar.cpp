@@ -3,6 +3,8 @@
 #include "App/StandardMenuActions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,7 +36,11 @@ ApplicationMenuBar::ApplicationMenuBar(QObject *parent)
     : QObject(parent)
 { }
 
-ApplicationMenuBar::~ApplicationMenuBar() = default;
+ApplicationMenuBar::~ApplicationMenuBar()
+{
+    // A window that took the menu bar into its layout may already have deleted it.
+    delete m_menuBar.data();
+}
 
 bool ApplicationMenuBar::isEffectivelyEnabled(const MenuItem &item, bool autoenables)
 {
@@ -74,18 +80,58 @@ void ApplicationMenuBar::setMainMenu(const Menu &menu)
 {
     m_mainMenu = menu;
     m_shortcutActions.clear();
-    m_menuBar = std::make_unique<QMenuBar>();
+    // A menu set again replaces the old one, its key equivalents in windows included.
+    delete m_menuBar.data();
+    m_menuBar = new QMenuBar;
     m_menuBar->setObjectName(QStringLiteral("applicationMenuBar"));
     for (const MenuItem &item : menu.items) {
         if (item.submenu)
-            m_menuBar->addMenu(realize(*item.submenu, m_menuBar.get()));
+            m_menuBar->addMenu(realize(*item.submenu, m_menuBar.data()));
     }
+    if (m_attachesToEveryWindow)
+        attachToShownWindows();
 }
 
 void ApplicationMenuBar::attach(QWidget *window)
 {
-    if (window)
-        window->addActions(m_shortcutActions);
+    if (!window)
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return;
+    // An action already there keeps its place: showing a window again adds nothing.
+    const QList<QAction *> present = window->actions();
+    for (const QPointer<QAction> &action : std::as_const(m_shortcutActions)) {
+        if (action && !present.contains(action.data()))
+            window->addAction(action);
+    }
+}
+
+void ApplicationMenuBar::attachToEveryWindow()
+{
+    if (m_attachesToEveryWindow)
+        return;
+    m_attachesToEveryWindow = true;
+    qApp->installEventFilter(this);
+    attachToShownWindows();
+}
+
+void ApplicationMenuBar::attachToShownWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            attach(window);
+    }
+}
+
+bool ApplicationMenuBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow())
+            attach(widget);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)

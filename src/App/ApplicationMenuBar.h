@@ -2,19 +2,20 @@
 
 #include "App/MenuItem.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-class QAction;
 class QMenu;
-class QMenuBar;
 class QWidget;
 
 // The application's menu bar on this desktop: it receives the main menu (with its Services and
 // Window menus) as a description and turns it into a QMenuBar. Where the desktop has a global
-// menu bar, Qt shows it there; elsewhere windows attach() it so its shortcuts work in them.
+// menu bar, Qt shows it there; elsewhere a window shows it in its own layout, and the menu's key
+// equivalents are attached to every window so that they work in whichever has the focus.
 class ApplicationMenuBar : public QObject
 {
     Q_OBJECT
@@ -30,20 +31,30 @@ public:
     void setWindowsMenu(std::shared_ptr<Menu> menu) { m_windowsMenu = std::move(menu); }
     std::shared_ptr<Menu> windowsMenu() const { return m_windowsMenu; }
 
-    QMenuBar *menuBar() const { return m_menuBar.get(); }
+    // Null before the main menu is set. A window may take it into its layout; it stays ours.
+    QMenuBar *menuBar() const { return m_menuBar.data(); }
     // Makes the menu's shortcuts work while this window is active.
     void attach(QWidget *window);
+    // Attaches the menu's shortcuts to every window of the application as it is shown, those
+    // made later included; menus and tool tips excepted.
+    void attachToEveryWindow();
 
     // Whether the item can be chosen now, as an automatically enabling menu shows it.
     static bool isEffectivelyEnabled(const MenuItem &item, bool autoenables);
     static QKeySequence keySequence(const MenuItem &item);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMenu *realize(const Menu &menu, QWidget *parent);
+    void attachToShownWindows();
 
     Menu m_mainMenu;
     std::shared_ptr<Menu> m_servicesMenu;
     std::shared_ptr<Menu> m_windowsMenu;
-    std::unique_ptr<QMenuBar> m_menuBar;
-    QList<QAction *> m_shortcutActions;
+    QPointer<QMenuBar> m_menuBar;
+    bool m_attachesToEveryWindow = false;
+    // The menus' own: gone with a menu bar that a window took and deleted with itself.
+    QList<QPointer<QAction>> m_shortcutActions;
 };

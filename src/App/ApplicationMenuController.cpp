@@ -89,6 +89,8 @@ void ApplicationMenuController::install()
                                            *applicationMenuItem.submenu, QStringLiteral("Services"))
                                                                : nullptr);
     m_application->setWindowsMenu(windowMenuItem.submenu);
+    // No global menu bar here shows the keys: they work in whichever of our windows has the focus.
+    m_application->attachToEveryWindow();
 }
 
 MenuItem ApplicationMenuController::makeApplicationMenuItem()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppWindowHost;
+class QMenuBar;
 class ConfigurationStore;
 class QuillstemPreferences;
 class RunCoordinator;
@@ -56,6 +57,9 @@ struct WindowContext
     ProjectSelectionService::OpenPanel openPanel;
 
     WeakAppActions actions;
+    // The application's main menu, for the window that shows it on a desktop without a global
+    // menu bar; null before the menu is installed. It stays the application's.
+    std::function<QMenuBar *()> mainMenuBar;
     // The other windows of the table, for a window that opens one over itself (a sheet); they
     // outlive every window. None: nothing opens.
     AppWindowHost *windows = nullptr;

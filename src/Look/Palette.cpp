@@ -4,11 +4,24 @@
 
 #include <QPalette>
 
+#include <cmath>
+
 namespace {
 
 QColor fromComponents(qreal red, qreal green, qreal blue)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
+}
+
+qreal linear(qreal component)
+{
+    return component <= 0.04045 ? component / 12.92 : std::pow((component + 0.055) / 1.055, 2.4);
+}
+
+qreal relativeLuminance(const QColor &color)
+{
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+            + 0.0722 * linear(color.blueF());
 }
 
 } // namespace
@@ -73,6 +86,16 @@ QColor Palette::systemGray()
     return QColor(142, 142, 147);
 }
 
+QColor Palette::destructive(const QPalette &palette)
+{
+    return legible(destructive(), palette.color(QPalette::Button));
+}
+
+QColor Palette::prominentButtonFace()
+{
+    return QColor(0, 54, 138);
+}
+
 QColor Palette::white(qreal level)
 {
     return QColor::fromRgbF(float(level), float(level), float(level));
@@ -85,12 +108,12 @@ QColor Palette::primaryColor(const QPalette &palette)
 
 QColor Palette::secondaryColor(const QPalette &palette)
 {
-    return withOpacity(primaryColor(palette), 0.5);
+    return withOpacity(primaryColor(palette), 0.65);
 }
 
 QColor Palette::tertiaryColor(const QPalette &palette)
 {
-    return withOpacity(primaryColor(palette), 0.3);
+    return withOpacity(primaryColor(palette), 0.55);
 }
 
 QColor Palette::quaternaryColor(const QPalette &palette)
@@ -106,6 +129,11 @@ QColor Palette::separatorColor(const QPalette &palette)
 QColor Palette::accentColor(const QPalette &palette)
 {
     return palette.color(QPalette::Highlight);
+}
+
+QColor Palette::quietSelection(const QPalette &palette)
+{
+    return mix(controlBackgroundColor(palette), accentColor(palette), 0.22);
 }
 
 QColor Palette::controlBackgroundColor(const QPalette &palette)
@@ -156,6 +184,38 @@ QLinearGradient Palette::onboardingGradient(const QRectF &rect)
     result.setColorAt(0, onboardingAccent());
     result.setColorAt(1, onboardingDeepAccent());
     return result;
+}
+
+qreal Palette::contrastRatio(const QColor &text, const QColor &background)
+{
+    const qreal a = relativeLuminance(over(text, background));
+    const qreal b = relativeLuminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor Palette::legible(const QColor &tint, const QColor &background, qreal ratio)
+{
+    const QColor towards
+            = relativeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor opaque = over(tint, background);
+    // The least step of 1/64 towards black or white that reads.
+    for (int step = 0; step <= 64; ++step) {
+        const QColor candidate = mix(opaque, towards, step / 64.0);
+        if (contrastRatio(candidate, background) >= ratio)
+            return candidate;
+    }
+    return towards;
+}
+
+QColor Palette::over(const QColor &top, const QColor &bottom)
+{
+    const float alpha = top.alphaF();
+    const auto blend = [alpha](float up, float down) {
+        return up * alpha + down * (1 - alpha);
+    };
+    return QColor::fromRgbF(blend(top.redF(), bottom.redF()),
+                            blend(top.greenF(), bottom.greenF()),
+                            blend(top.blueF(), bottom.blueF()));
 }
 
 QColor Palette::withOpacity(QColor color, qreal opacity)

@@ -31,20 +31,28 @@ public:
     [[nodiscard]] static QColor systemGray(); // (142, 142, 147)
     // The title of a button that destroys something: 4.5:1 and more on the desktop's button face.
     [[nodiscard]] static QColor destructive(); // (215, 0, 21)
+    // The same, lightened where the palette's button face is dark.
+    [[nodiscard]] static QColor destructive(const QPalette &palette);
+    // The face of a prominent button, under white text: deep enough that, once the widget style
+    // has lightened it and shaded its top lighter still, white reads on it at 4.5:1.
+    [[nodiscard]] static QColor prominentButtonFace(); // (0, 54, 138)
     // The grey of a white level, 0 black to 1 white.
     [[nodiscard]] static QColor white(qreal level);
 
     // Read from the palette of the widget drawing, so a change of appearance shows at once.
     [[nodiscard]] static QColor primaryColor(const QPalette &palette);
-    // Secondary text: the primary colour at half strength.
+    // Secondary text: the primary colour at 65%, still 4.5:1 on every background of ours.
     [[nodiscard]] static QColor secondaryColor(const QPalette &palette);
-    // Text that matters least: captions, placeholders.
+    // Text that matters least (captions, placeholders), yet is read: the primary colour at 55%.
     [[nodiscard]] static QColor tertiaryColor(const QPalette &palette);
     // The faint fill of quiet shapes.
     [[nodiscard]] static QColor quaternaryColor(const QPalette &palette);
     // A standard divider line before any opacity of its own.
     [[nodiscard]] static QColor separatorColor(const QPalette &palette);
     [[nodiscard]] static QColor accentColor(const QPalette &palette);
+    // Behind a selected row of a list: a wash of the accent that leaves the row's text, symbols
+    // and checkmark in their own colours, readable as they are elsewhere.
+    [[nodiscard]] static QColor quietSelection(const QPalette &palette);
     [[nodiscard]] static QColor controlBackgroundColor(const QPalette &palette);
     [[nodiscard]] static QColor windowBackgroundColor(const QPalette &palette);
     // The text background of editable fields.
@@ -61,6 +69,17 @@ public:
     // From the accent at the top-leading corner of `rect` to the deep accent at its
     // bottom-trailing one.
     [[nodiscard]] static QLinearGradient onboardingGradient(const QRectF &rect);
+
+    // WCAG 2 contrast of text over a background (its opacity applied over it): 1 to 21. Text a
+    // user must read needs 4.5, large text 3.
+    [[nodiscard]] static qreal contrastRatio(const QColor &text, const QColor &background);
+    // The tint deepened (on a light background) or lightened (on a dark one) just enough to read
+    // at the ratio: coloured text such as a warning count keeps its hue and stays legible.
+    [[nodiscard]] static QColor legible(const QColor &tint,
+                                        const QColor &background,
+                                        qreal ratio = 4.5);
+    // The colour seen where `top` is drawn over the opaque `bottom`.
+    [[nodiscard]] static QColor over(const QColor &top, const QColor &bottom);
 
     [[nodiscard]] static QColor withOpacity(QColor color, qreal opacity);
     // From one colour to the other, components and opacity alike: 0 is `from`, 1 is `to`.

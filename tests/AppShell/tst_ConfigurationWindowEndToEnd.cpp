@@ -6,10 +6,14 @@
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Settings/SettingsWindowController.h"
 #include "support/GuardedTest.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,6 +36,14 @@ bool choose(QComboBox *menu, const QString &text)
     return true;
 }
 
+// Opens the running application's configuration window as the user does, from the status menu.
+std::shared_ptr<ConfigurationWindowController> openFromTheStatusMenu(StandinApplication &app,
+                                                                     AppCoordinator *coordinator)
+{
+    coordinator->statusItemController()->menuController()->configureMenuItemSelected();
+    return app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+}
+
 } // namespace
 
 // The configuration window in the running application over the stand-in toolchain, driven
@@ -43,6 +55,7 @@ class TestConfigurationWindowEndToEnd : public GuardedTest
 private Q_SLOTS:
     void savedAndRunFromTheWindow();
     void geometrySurvivesARelaunch();
+    void theMainMenuIsInTheWindowAndItsKeysWork();
     void typedEditsSurviveTheWindowAndTheApplication_data();
     void typedEditsSurviveTheWindowAndTheApplication();
 };
@@ -52,8 +65,7 @@ void TestConfigurationWindowEndToEnd::savedAndRunFromTheWindow()
     StandinApplication app;
     QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
     AppCoordinator *coordinator = app.launch();
-    coordinator->statusItemController()->menuController()->configureMenuItemSelected();
-    const auto window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
+    const auto window = openFromTheStatusMenu(app, coordinator);
     QVERIFY(window);
     QVERIFY(window->window()->isVisible());
     ConfigurationEditorModel *model = window->model();
@@ -172,6 +184,39 @@ void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplicatio
             AppPaths(coordinator->configurationStore()->filePath().section(u'/', 0, -2)));
     QCOMPARE(reread.activeConfiguration()->additionalLaunchArguments,
              QStringList{QStringLiteral("--typed")});
+}
+
+void TestConfigurationWindowEndToEnd::theMainMenuIsInTheWindowAndItsKeysWork()
+{
+    StandinApplication app;
+    QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
+    const auto window = openFromTheStatusMenu(app, app.launch());
+    QVERIFY(window);
+    QWidget *configuration = window->window();
+    QVERIFY(QTest::qWaitForWindowActive(configuration));
+
+    // On a desktop without a global menu bar, the main menu is the window's own.
+    auto *menuBar = configuration->findChild<QMenuBar *>(QStringLiteral("applicationMenuBar"));
+    QVERIFY(menuBar);
+    QStringList titles;
+    for (const QAction *menu : menuBar->actions())
+        titles.append(menu->text());
+    QCOMPARE(titles, (QStringList{"Quillstem", "File", "Edit", "Window"}));
+
+    QTest::keyClick(configuration, Qt::Key_Comma, Qt::ControlModifier);
+    const auto settings = app.windowOf<SettingsWindowController>(AppWindows::settings);
+    QVERIFY(settings);
+    QTRY_VERIFY(settings->window()->isVisible());
+
+    // Ctrl+W closes the window that has the focus, and only that one.
+    QVERIFY(QTest::qWaitForWindowActive(settings->window()));
+    QTest::keyClick(settings->window(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!settings->window()->isVisible());
+    QVERIFY(configuration->isVisible());
+    configuration->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(configuration));
+    QTest::keyClick(configuration, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!configuration->isVisible());
 }
 
 QS_REGISTER_TEST(TestConfigurationWindowEndToEnd);

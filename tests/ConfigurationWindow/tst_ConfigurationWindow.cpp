@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void sidebarRows_data();
     void sidebarRows();
     void sidebarSelectionLoadsTheLastChoice();
+    void longNamesElideAndNeverScrollSideways_data();
+    void longNamesElideAndNeverScrollSideways();
     void deletion_data();
     void deletion();
     void unavailableDestination();
@@ -424,6 +428,57 @@ void TestConfigurationWindow::sidebarRows()
     QCOMPARE(actives, savedCount > 0 ? 1 : 0);
     fixture.window()->sidebar()->requestDeletionOfSelected();
     QCOMPARE(fixture.window()->sidebar()->configurationPendingDeletion().has_value(), !editsDraft);
+}
+
+void TestConfigurationWindow::longNamesElideAndNeverScrollSideways_data()
+{
+    QTest::addColumn<int>("sidebarWidth");
+    QTest::newRow("ideal width") << int(ConfigurationView::sidebarIdealWidth);
+    QTest::newRow("narrowest") << int(ConfigurationView::sidebarMinimumWidth);
+}
+
+void TestConfigurationWindow::longNamesElideAndNeverScrollSideways()
+{
+    QFETCH(int, sidebarWidth);
+    const QString longName
+            = QStringLiteral("SampleApp — iPhone 16 Pro Max (Debug, Release Candidate)");
+    ConfigurationWindowFixture fixture;
+    fixture.saved(configuration(longName), true);
+    fixture.saved(
+            configuration(QStringLiteral("SampleApp — iPad Pro 13-inch (M4) on iPadOS 18.4")));
+    fixture.saved(configuration(QStringLiteral("C1")));
+    fixture.open();
+    auto *splitter = fixture.find<QSplitter>(QStringLiteral("configurationSplitView"));
+    splitter->setSizes({sidebarWidth, galleryWidth - sidebarWidth});
+    if (sidebarWidth == ConfigurationView::sidebarIdealWidth)
+        draw(fixture, QStringLiteral("sidebar-long-names"));
+
+    QListWidget *list = fixture.window()->sidebar()->list();
+    QTRY_COMPARE(list->viewport()->width(), list->width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    ElidedText *activeName = nullptr;
+    for (ElidedText *name :
+         list->findChildren<ElidedText *>(QStringLiteral("configurationRowName"))) {
+        if (name->text() == longName)
+            activeName = name;
+        // Every row ends inside the list, at its right edge.
+        const QWidget *row = name->parentWidget();
+        QTRY_COMPARE(row->geometry().right(), list->viewport()->rect().right());
+    }
+    QVERIFY(activeName);
+    QTRY_VERIFY(activeName->isElided());
+    QVERIFY2(activeName->shownText().endsWith(u'…'), qPrintable(activeName->shownText()));
+    QVERIFY(activeName->shownText().startsWith(QStringLiteral("SampleApp")));
+    const QWidget *check = list->findChild<QWidget *>(QStringLiteral("configurationRowCheckmark"));
+    QVERIFY(check && check->isVisible());
+    const QRect shown(check->mapTo(list->viewport(), QPoint(0, 0)), check->size());
+    QVERIFY2(list->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    QVERIFY(!check->visibleRegion().isEmpty());
 }
 
 void TestConfigurationWindow::sidebarSelectionLoadsTheLastChoice()

@@ -8,6 +8,7 @@
 #include "Views/Form/ConfigurationToggleRow.h"
 #include "Views/Form/MultilineEntryField.h"
 #include "Views/Form/StatusPill.h"
+#include "support/DarkPalette.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
@@ -29,16 +30,8 @@ using QuillstemTest::GalleryWriter;
 QWidget *page(const QList<QWidget *> &widgets, bool dark = false)
 {
     auto *page = new QWidget;
-    if (dark) {
-        QPalette palette = page->palette();
-        palette.setColor(QPalette::Window, QColor(30, 30, 30));
-        palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
-        palette.setColor(QPalette::Base, QColor(30, 30, 30));
-        palette.setColor(QPalette::Text, QColor(235, 235, 235));
-        palette.setColor(QPalette::Button, QColor(60, 60, 62));
-        palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-        page->setPalette(palette);
-    }
+    if (dark)
+        page->setPalette(QuillstemTest::darkPalette(page->palette()));
     QPalette background = page->palette();
     background.setColor(QPalette::Window,
                         Palette::configurationEditorBackground().resolved(page->palette()));

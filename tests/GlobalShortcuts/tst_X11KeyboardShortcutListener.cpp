@@ -1,5 +1,6 @@
 #include "App/KeyboardShortcutController.h"
 #include "App/X11KeyboardShortcutListener.h"
+#include "KeyboardClient.h"
 #include "Models/KeyboardShortcutKeys.h"
 #include "Models/KeyboardShortcutName.h"
 #include "Platform/KeyboardShortcutSettings.h"
@@ -16,91 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 namespace {
-
-// A second client of the same X server: the "person at the keyboard", and the other program
-// that may hold a key first.
-class KeyboardClient
-{
-public:
-    KeyboardClient()
-        : m_connection(xcb_connect(nullptr, nullptr))
-        , m_symbols(xcb_key_symbols_alloc(m_connection))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~KeyboardClient()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-
-    xcb_keycode_t code(xcb_keysym_t symbol) const
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, symbol);
-        const xcb_keycode_t first = codes ? codes[0] : 0;
-        std::free(codes);
-        return first;
-    }
-
-    void press(xcb_keysym_t symbol) { fake(XCB_KEY_PRESS, symbol); }
-    void release(xcb_keysym_t symbol) { fake(XCB_KEY_RELEASE, symbol); }
-    void tap(xcb_keysym_t symbol)
-    {
-        press(symbol);
-        release(symbol);
-    }
-    // Ctrl+Shift+key, released in the order people usually do: the key first.
-    void chord(xcb_keysym_t symbol)
-    {
-        press(XK_Control_L);
-        press(XK_Shift_L);
-        tap(symbol);
-        release(XK_Shift_L);
-        release(XK_Control_L);
-        sync();
-    }
-
-    // Holds Ctrl+Shift+key for this client, as another program with a global shortcut would.
-    bool grab(xcb_keysym_t symbol)
-    {
-        const auto cookie = xcb_grab_key_checked(m_connection,
-                                                 1,
-                                                 m_root,
-                                                 XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT,
-                                                 code(symbol),
-                                                 XCB_GRAB_MODE_ASYNC,
-                                                 XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
-        std::free(error);
-        return error == nullptr;
-    }
-
-    // Returns once the server has carried out everything sent before.
-    void sync()
-    {
-        std::free(xcb_get_input_focus_reply(
-                m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-
-private:
-    void fake(quint8 type, xcb_keysym_t symbol)
-    {
-        xcb_test_fake_input(m_connection, type, code(symbol), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    }
-
-    xcb_connection_t *m_connection;
-    xcb_key_symbols_t *m_symbols;
-    xcb_window_t m_root = 0;
-};
 
 // Counts the key releases this process receives, so a test knows a release has arrived before
 // it checks that nothing was triggered.

@@ -1,5 +1,7 @@
 #include "App/AppWindowTable.h"
 #include "App/AppWindows.h"
+#include "App/ApplicationMenuBar.h"
+#include "App/ApplicationMenuController.h"
 #include "App/WindowContext.h"
 #include "Models/RunnerConfiguration.h"
 #include "Platform/AppPaths.h"
@@ -16,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +65,9 @@ private Q_SLOTS:
     void reopeningShowsTheSameWindow();
     void showingBringsItToTheFront();
     void theApplicationTableBuildsIt();
+    void closesWithTheKeys_data();
+    void closesWithTheKeys();
+    void opensBesideAFloatingPanel();
 };
 
 void TestLogWindow::cleanup()
@@ -240,6 +246,72 @@ void TestLogWindow::theApplicationTableBuildsIt()
     QVERIFY(controller);
     controller->showWindow();
     QCOMPARE(controller->view()->shownText(), logStore.text());
+}
+
+void TestLogWindow::closesWithTheKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W of the main menu") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestLogWindow::closesWithTheKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ApplicationMenuBar menuBar;
+    ApplicationMenuController menu(&menuBar, {}, {}, {});
+    menu.install();
+    LogWindowUnderTest test;
+    test.controller.showWindow();
+    QWidget *window = test.controller.window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!window->isVisible());
+    // Closing only hid it: showing it again brings back the same window.
+    test.controller.showWindow();
+    QVERIFY(window->isVisible());
+}
+
+void TestLogWindow::opensBesideAFloatingPanel()
+{
+    QWidget panel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel.setObjectName(u"floatingPanel"_qs);
+    const QRect area = panel.screen()->availableGeometry();
+    // A progress panel in the middle of the screen, where the log window would open; the screen
+    // leaves no room beside it for the log window's smallest size.
+    QRect frame(QPoint(0, 0), QSize(area.width() / 4, area.height() / 6));
+    frame.moveCenter(area.center());
+    panel.setGeometry(frame);
+    panel.show();
+
+    LogWindowUnderTest test;
+    test.controller.showWindow();
+    QWidget *window = test.controller.window();
+    QVERIFY(window->isVisible());
+    const auto describe = [](const QRect &r) {
+        return u"%1,%2 %3x%4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(area.contains(window->frameGeometry()),
+             qPrintable(describe(window->frameGeometry()) + u" in "_qs + describe(area)));
+    QVERIFY2(!window->frameGeometry().intersects(panel.frameGeometry()),
+             qPrintable(describe(window->frameGeometry()) + u" under "_qs
+                        + describe(panel.frameGeometry()) + u", at least "_qs
+                        + describe(QRect(QPoint(), window->minimumSizeHint()))));
+    QVERIFY(window->width() >= window->minimumSizeHint().width());
+    QVERIFY(window->height() >= window->minimumSizeHint().height());
+    // The panel stepped aside, still on the screen.
+    QVERIFY(area.contains(panel.frameGeometry()));
+
+    // Without a panel in the way, it comes back where the user left it.
+    panel.hide();
+    window->move(area.topLeft() + QPoint(20, 20));
+    const QRect left = window->frameGeometry();
+    window->close();
+    test.controller.showWindow();
+    QCOMPARE(window->frameGeometry(), left);
 }
 
 QS_REGISTER_TEST(TestLogWindow);

@@ -64,26 +64,31 @@ void TestProgressGallery::runProgress_data()
     QTest::addColumn<QList<RunnerActivity>>("activities");
     QTest::addColumn<bool>("logOpen");
     QTest::addColumn<bool>("fullErrorOpen");
+    QTest::addColumn<bool>("warningsListed");
     const RunnerActivity failure = RunnerActivity::failed(u"Build failed with 3 errors"_qs);
     QTest::newRow("preparing") << u"progress-preparing"_qs << QStringList{}
-                               << QList<RunnerActivity>{} << false << false;
+                               << QList<RunnerActivity>{} << false << false << false;
     QTest::newRow("building") << u"progress-building"_qs << buildOutput
-                              << QList<RunnerActivity>{RunnerActivity::building()} << true << false;
+                              << QList<RunnerActivity>{RunnerActivity::building()} << true << false
+                              << false;
+    QTest::newRow("building, the warnings listed")
+            << u"progress-building-warnings"_qs << buildOutput
+            << QList<RunnerActivity>{RunnerActivity::building()} << true << false << true;
     QTest::newRow("running") << u"progress-running"_qs << buildOutput
                              << QList<RunnerActivity>{RunnerActivity::building(),
                                                       RunnerActivity::launching(),
                                                       RunnerActivity::running()}
-                             << false << false;
+                             << false << false << false;
     QTest::newRow("stopping") << u"progress-stopping"_qs << buildOutput
                               << QList<RunnerActivity>{RunnerActivity::building(),
                                                        RunnerActivity::stopping()}
-                              << false << false;
+                              << false << false << false;
     QTest::newRow("failed, the log open on its errors")
             << u"progress-failed"_qs << buildOutput + failedOutput
-            << QList<RunnerActivity>{RunnerActivity::building(), failure} << true << false;
+            << QList<RunnerActivity>{RunnerActivity::building(), failure} << true << false << false;
     QTest::newRow("failed, the full error open")
             << u"progress-failed-full-error"_qs << buildOutput + failedOutput
-            << QList<RunnerActivity>{RunnerActivity::building(), failure} << false << true;
+            << QList<RunnerActivity>{RunnerActivity::building(), failure} << false << true << false;
 }
 
 void TestProgressGallery::runProgress()
@@ -93,6 +98,7 @@ void TestProgressGallery::runProgress()
     QFETCH(QList<RunnerActivity>, activities);
     QFETCH(bool, logOpen);
     QFETCH(bool, fullErrorOpen);
+    QFETCH(bool, warningsListed);
     ProgressViewFixture fixture;
     fixture.model.configure(configuration());
     fixture.appendLines(output);
@@ -107,6 +113,8 @@ void TestProgressGallery::runProgress()
     }
     fixture.model.setLogExpanded(logOpen);
     fixture.model.setFullErrorExpanded(fullErrorOpen);
+    if (warningsListed)
+        fixture.model.setLogFilter(RunLogFilter::warnings);
     fixture.clock.advance(3);
     RunProgressView view(&fixture.model, &fixture.log, {});
     view.show();

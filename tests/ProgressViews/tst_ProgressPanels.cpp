@@ -3,6 +3,8 @@
 #include "App/WindowContext.h"
 #include "ProgressViewFixture.h"
 #include "Toolchain/ControlledSleep.h"
+#include "ViewModels/Progress/RunProgressViewModel.h"
+#include "Views/Form/DisclosureHeader.h"
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
@@ -10,7 +12,10 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -91,6 +96,7 @@ private Q_SLOTS:
     void theTableBuildsBothPanels();
     void gallery_data();
     void gallery();
+    void fullErrorKeepsTheButtonsOnTheScreen();
 
 private:
     GalleryWriter m_gallery{QString()};
@@ -234,6 +240,64 @@ void TestProgressPanels::gallery()
     QVERIFY(window->isVisible());
     QApplication::processEvents();
     QVERIFY2(m_gallery.save(window, name), qPrintable(name));
+}
+
+void TestProgressPanels::fullErrorKeepsTheButtonsOnTheScreen()
+{
+    Panels panels;
+    RunProgressPanelWindow *window = panels.run.window();
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    panels.fixture.appendLines(failedBuild);
+    panels.run.update(context.operation.id, RunnerActivity::building(), std::nullopt, std::nullopt);
+    QStringList fullError{u"xcodebuild exited with status 65."_qs, QString()};
+    for (int line = 1; line <= 40; ++line)
+        fullError.append(
+                u"/Users/dev/SampleApp/Sources/Feature%1/FeatureView.swift:%1:9: error: "
+                u"cannot convert value of type 'Int' to expected argument type 'String'"_qs.arg(
+                        line));
+    panels.run.update(context.operation.id,
+                      RunnerActivity::failed(u"Build failed with 40 errors"_qs),
+                      std::nullopt,
+                      fullError.join(u'\n'));
+    panels.run.model()->setLogExpanded(true);
+    QVERIFY(window->isVisible());
+    // The screen is small (the offscreen one is 800 by 600), and the panel was left low on it.
+    const QRect area = window->screen()->availableGeometry();
+    QApplication::processEvents();
+    window->move(window->x(), area.bottom() - window->frameGeometry().height());
+    QTRY_VERIFY(area.contains(window->frameGeometry()));
+    const int heightBefore = window->height();
+
+    window->findChild<DisclosureHeader *>(u"showFullErrorHeader"_qs)->click();
+    QVERIFY(panels.run.model()->isFullErrorExpanded());
+    QTRY_VERIFY(window->height() > heightBefore);
+    QTRY_VERIFY2(area.contains(window->frameGeometry()),
+                 qPrintable(u"%1,%2 %3x%4"_qs.arg(window->x())
+                                    .arg(window->y())
+                                    .arg(window->width())
+                                    .arg(window->height())));
+    for (const QString &name : {u"copyLogButton"_qs, u"revealLogButton"_qs}) {
+        auto *button = window->findChild<QPushButton *>(name);
+        QVERIFY2(button && button->isVisible(), qPrintable(name));
+        QVERIFY2(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                 qPrintable(name));
+    }
+
+    // The whole screen, with the panel where it is.
+    const QImage panel = GalleryWriter::render(window);
+    QImage screen(area.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(2);
+    screen.fill(QColor(0x5a, 0x6b, 0x7d));
+    {
+        QPainter painter(&screen);
+        painter.drawImage(window->geometry().topLeft() - area.topLeft(), panel);
+    }
+    QLabel picture;
+    picture.setPixmap(QPixmap::fromImage(screen));
+    picture.setFixedSize(area.size());
+    picture.setContentsMargins(0, 0, 0, 0);
+    QVERIFY(m_gallery.save(&picture, u"panel-run-failed-full-error-small-screen"_qs));
 }
 
 QS_REGISTER_TEST(TestProgressPanels);

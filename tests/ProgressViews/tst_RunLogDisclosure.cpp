@@ -1,3 +1,4 @@
+#include "Look/DynamicColor.h"
 #include "Look/Palette.h"
 #include "ProgressViewFixture.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
@@ -5,10 +6,12 @@
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/SymbolLabel.h"
 #include "Views/Progress/RunDiagnosticList.h"
+#include "Views/Progress/RunDiagnosticRowDelegate.h"
 #include "Views/Progress/RunLogDisclosure.h"
 #include "Views/Progress/RunLogFilterSegment.h"
 #include "Views/Progress/RunLogSummaryView.h"
 #include "Views/Progress/RunLogTail.h"
+#include "Views/Progress/RunProgressColors.h"
 #include "Views/Progress/RunTextField.h"
 #include "support/TestMain.h"
 
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void choosingErrorsWithoutAnyShowsTheEmptyList();
     void switchingWarningsOffReturnsToAll();
     void warningsFilterHeldWhileHiddenShowsTheTail();
+    void longMessagesBreakBetweenWords_data();
+    void longMessagesBreakBetweenWords();
     void caption_data();
     void caption();
     void headerTogglesTheModel();
@@ -147,8 +152,13 @@ void TestRunLogDisclosure::headerAndFilterBar()
     auto *header = test.part<RunLogSummaryView>("buildLogSummary");
     QCOMPARE(header->summaryText(), summary);
     QCOMPARE(header->badge()->isVisible(), badgeTint.isValid());
-    if (badgeTint.isValid())
-        QCOMPARE(header->badge()->color(), badgeTint);
+    if (badgeTint.isValid()) {
+        // The count in its hue, deepened to read on the panel.
+        const QColor panel = RunProgressColors::background().resolved(header->palette());
+        QCOMPARE(header->badge()->color(), Palette::legible(badgeTint, panel));
+        QVERIFY(Palette::contrastRatio(header->badge()->color(), panel) >= 4.5);
+        QCOMPARE(header->badge()->color().hue(), badgeTint.hue());
+    }
     QCOMPARE(test.part<QWidget>("logFilterBar")->isVisible(), !segments.isEmpty());
     if (!segments.isEmpty())
         QCOMPARE(test.shownSegments(), segments);
@@ -248,6 +258,40 @@ void TestRunLogDisclosure::warningsFilterHeldWhileHiddenShowsTheTail()
                          || !test.disclosure->segment(filter)->isVisible(),
                  qPrintable(toRawValue(filter)));
     QCOMPARE(test.shownSegments(), (QStringList{u"All"_qs, u"Errors"_qs}));
+}
+
+void TestRunLogDisclosure::longMessagesBreakBetweenWords_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("breaksAWord");
+    QTest::newRow("a sentence in a narrow row")
+            << u"cannot convert value of type 'Int' to expected argument type 'String' in this "
+               u"message"_qs
+            << 160 << false;
+    QTest::newRow("a sentence in a wide row")
+            << u"value of type 'Store' has no member 'refreshAll'"_qs << 200 << false;
+    QTest::newRow("a path longer than the row breaks where it must")
+            << u"missing /Users/dev/SampleApp/Sources/Features/Profile/ProfileViewModel.swift"_qs
+            << 120 << true;
+}
+
+void TestRunLogDisclosure::longMessagesBreakBetweenWords()
+{
+    QFETCH(QString, message);
+    QFETCH(int, width);
+    QFETCH(bool, breaksAWord);
+    const QStringList lines = RunDiagnosticRowDelegate::messageLines(message, width);
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(lines.join(QString()), message);
+    bool brokeAWord = false;
+    for (int index = 0; index + 1 < lines.size(); ++index) {
+        const QString &line = lines.at(index);
+        const QString &next = lines.at(index + 1);
+        if (!line.endsWith(u' ') && !next.startsWith(u' '))
+            brokeAWord = true;
+    }
+    QCOMPARE(brokeAWord, breaksAWord);
 }
 
 void TestRunLogDisclosure::caption_data()

@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "Look/Palette.h"
 #include "WidgetKit/Card.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/CardMessage.h"
@@ -224,7 +225,7 @@ void TestCards::cardMessageWrapsAndKeepsSymbolAtTop()
     QCOMPARE(text->height(), text->heightForWidth(text->width()));
     QCOMPARE(longMessage.height(), text->height() + 22);
     QVERIFY(longMessage.height() > shortMessage.height());
-    QVERIFY(nearly(text->textColor().alphaF(), 0.5));
+    QCOMPARE(text->textColor(), Palette::secondaryColor(text->palette()));
     QCOMPARE(symbol->color(), QColor(Qt::blue));
 }
 

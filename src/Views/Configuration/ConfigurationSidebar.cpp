@@ -63,6 +63,14 @@ QWidget *row(const QString &symbolName,
     return widget;
 }
 
+// A row as wide as the list, whatever its text: names elide inside it, the checkmark stays at its
+// end, and the list never scrolls sideways. Only the height comes from the row.
+void place(QListWidget *list, QListWidgetItem *item, QWidget *widget)
+{
+    item->setSizeHint(QSize(0, widget->sizeHint().height()));
+    list->setItemWidget(item, widget);
+}
+
 QListWidgetItem *sectionHeader(QListWidget *list, const QString &title)
 {
     auto *item = new QListWidgetItem(list);
@@ -76,8 +84,7 @@ QListWidgetItem *sectionHeader(QListWidget *list, const QString &title)
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(8, 10, 8, 4);
     layout->addWidget(label);
-    item->setSizeHint(header->sizeHint());
-    list->setItemWidget(item, header);
+    place(list, item, header);
     return item;
 }
 
@@ -115,6 +122,16 @@ ConfigurationSidebar::ConfigurationSidebar(ConfigurationEditorModel *model,
     m_list->setObjectName(QStringLiteral("configurationList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A selected row keeps its name, symbol and checkmark in their own colours on a light wash,
+    // where the full accent would swallow the symbol and the checkmark.
+    QPalette listPalette = m_list->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        listPalette.setColor(group, QPalette::Highlight, Palette::quietSelection(palette()));
+        listPalette.setColor(
+                group, QPalette::HighlightedText, palette().color(group, QPalette::WindowText));
+    }
+    m_list->setPalette(listPalette);
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -213,8 +230,7 @@ void ConfigurationSidebar::rebuild()
         widget->setObjectName(QStringLiteral("configurationDraftRow"));
         auto *item = new QListWidgetItem(m_list);
         item->setData(itemRole, QUuid());
-        item->setSizeHint(widget->sizeHint());
-        m_list->setItemWidget(item, widget);
+        place(m_list, item, widget);
     }
     if (!configurations.isEmpty()) {
         sectionHeader(m_list, QStringLiteral("Configurations"));
@@ -229,8 +245,7 @@ void ConfigurationSidebar::rebuild()
             widget->setProperty("configurationID", configuration.id);
             auto *item = new QListWidgetItem(m_list);
             item->setData(itemRole, configuration.id);
-            item->setSizeHint(widget->sizeHint());
-            m_list->setItemWidget(item, widget);
+            place(m_list, item, widget);
         }
     }
     m_delete->setEnabled(m_model->selectedSavedConfigurationID().has_value());
@@ -316,6 +331,10 @@ bool ConfigurationSidebar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // A list that only narrows keeps its rows at the old width (it lays out again only when it
+    // grows): set them to the new one, after the list has taken its resize.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(m_list, "updateEditorGeometries", Qt::QueuedConnection);
     if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         QListWidgetItem *item = m_list->itemAt(menuEvent->pos());

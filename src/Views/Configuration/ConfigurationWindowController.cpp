@@ -5,15 +5,17 @@
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
+#include "WidgetKit/WindowPlacement.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -58,18 +60,19 @@ ConfigurationWindowController::~ConfigurationWindowController()
     m_window->removeEventFilter(this);
 }
 
+void ConfigurationWindowController::setMenuBar(QMenuBar *menuBar)
+{
+    if (menuBar)
+        m_window->layout()->setMenuBar(menuBar);
+}
+
 void ConfigurationWindowController::restoreGeometry()
 {
     m_restoredGeometry = true;
     const QString stored = m_defaults ? m_defaults->stringValue(autosaveName()) : QString();
     if (!stored.isEmpty() && m_window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
         return;
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = m_window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnActiveScreen(m_window.get());
 }
 
 void ConfigurationWindowController::showWindow()

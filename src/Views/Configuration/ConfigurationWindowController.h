@@ -10,6 +10,7 @@
 class ConfigurationEditorModel;
 class ConfigurationRunControlModel;
 class ConfigurationView;
+class QMenuBar;
 class QWidget;
 class UserDefaults;
 
@@ -39,6 +40,11 @@ public:
     // Shows the window in front; one shown from hidden keeps no text field focused after the
     // next turn of the event loop. The model starts on the first show.
     void showWindow() override;
+
+    // Shows the application's main menu at the top of the window, where a desktop without a
+    // global menu bar lets the user reach it; Qt moves it to a global menu bar where there is one.
+    // The menu bar stays its owner's; none leaves the window without one.
+    void setMenuBar(QMenuBar *menuBar);
 
     ConfigurationEditorModel *model() const { return m_model.get(); }
     ConfigurationRunControlModel *runControl() const { return m_runControl.get(); }

@@ -2,8 +2,9 @@
 
 #include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogView.h"
+#include "WidgetKit/WindowPlacement.h"
 
-#include <QGuiApplication>
+#include <QAction>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,19 +22,40 @@ LogWindowController::LogWindowController(std::unique_ptr<LogWindowModel> model)
     layout->addWidget(m_view);
     // The window can never become smaller than its content allows.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // Escape puts the window away as its close button does; Ctrl+W comes with the main menu.
+    auto *close = new QAction(m_window.get());
+    close->setObjectName(QStringLiteral("logWindowCloseAction"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
+    m_window->addAction(close);
     m_window->resize(initialWidth, initialHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), m_window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
 }
 
 LogWindowController::~LogWindowController() = default;
 
+void LogWindowController::place()
+{
+    // First shown centred on the active screen; later where the user left it. Either way never
+    // under a progress panel, which stays above every window and would hide the log it offers.
+    QRect area = WindowPlacement::availableArea(m_window.get());
+    QRect frame = m_window->frameGeometry();
+    if (!m_placed) {
+        if (const QScreen *screen = WindowPlacement::activeScreen(m_window.get()))
+            area = screen->availableGeometry();
+        frame.moveCenter(area.center());
+        frame = WindowPlacement::keptInside(frame, area);
+        m_placed = true;
+    }
+    WindowPlacement::placeClearOfFloatingPanels(m_window.get(), frame, area);
+}
+
 void LogWindowController::showWindow()
 {
+    const bool wasVisible = m_window->isVisible();
     m_window->show();
+    // Placed once shown, when its frame is known.
+    if (!wasVisible)
+        place();
     m_window->raise();
     m_window->activateWindow();
 }

@@ -9,8 +9,10 @@ class LogWindowModel;
 class QWidget;
 
 // The build log window over its model of the application's run log: made once, on first use, 800 by
-// 520 points and centred, and kept for the life of the process. Closing it only hides it; showing
-// it again brings back the same window where the user left it, in front and active.
+// 520 points and centred on the active screen, beside a progress panel rather than under it, and
+// kept for the life of the process. Closing it only hides it; showing
+// it again brings back the same window where the user left it, in front and active. Escape closes
+// it.
 class LogWindowController final : public WindowControlling
 {
 public:
@@ -27,7 +29,10 @@ public:
     static constexpr int initialHeight = 520;
 
 private:
+    void place();
+
     std::unique_ptr<LogWindowModel> m_model;
     std::unique_ptr<QWidget> m_window;
     LogView *m_view;
+    bool m_placed = false;
 };

@@ -3,27 +3,13 @@
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingFlowModel.h"
 #include "Views/Onboarding/OnboardingView.h"
+#include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
-
-namespace {
-
-// The screen of the window the user is working in, else the primary one.
-QScreen *activeScreen(const QWidget *window)
-{
-    if (const QWidget *active = QApplication::activeWindow(); active && active->screen())
-        return active->screen();
-    if (QScreen *primary = QGuiApplication::primaryScreen())
-        return primary;
-    return window->screen();
-}
-
-} // namespace
 
 OnboardingWindowController::OnboardingWindowController(
         std::unique_ptr<ConfigurationEditorModel> editorModel,
@@ -66,11 +52,7 @@ void OnboardingWindowController::showWindow()
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    if (QScreen *screen = activeScreen(window)) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnActiveScreen(window);
     window->raise();
     window->activateWindow();
 }

@@ -7,6 +7,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -28,21 +31,50 @@ int textWidth(const QStyleOptionViewItem &option)
                             - RunDiagnosticRowDelegate::spacing);
 }
 
-QRect messageBounds(const QString &message, int width)
+// The message in lines of the width: it breaks between words, and inside a word only where the
+// word alone is wider than the line (a long path).
+qreal layOutMessage(QTextLayout &layout, int width)
 {
-    return QFontMetrics(messageFont())
-            .boundingRect(
-                    QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, message);
+    QTextOption option(Qt::AlignLeading | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setFont(messageFont());
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+int messageHeight(const QString &message, int width)
+{
+    QTextLayout layout(message);
+    return int(std::ceil(layOutMessage(layout, width)));
 }
 
 } // namespace
+
+QStringList RunDiagnosticRowDelegate::messageLines(const QString &message, int width)
+{
+    QTextLayout layout(message);
+    layOutMessage(layout, width);
+    QStringList lines;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        lines.append(message.mid(line.textStart(), line.textLength()));
+    }
+    return lines;
+}
 
 QSize RunDiagnosticRowDelegate::sizeHint(const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
     const int width = textWidth(option);
-    int height = messageBounds(index.data(RunDiagnosticListModel::MessageRole).toString(), width)
-                         .height();
+    int height = messageHeight(index.data(RunDiagnosticListModel::MessageRole).toString(), width);
     if (index.data(RunDiagnosticListModel::LocationRole).isValid())
         height += textSpacing + QFontMetrics(locationFont()).height();
     return {option.rect.width(), height + 2 * verticalPadding};
@@ -73,13 +105,11 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
     const int left = row.left() + horizontalPadding + iconSize + spacing;
     const int width = textWidth(option);
     const QString message = index.data(RunDiagnosticListModel::MessageRole).toString();
-    const QRect messageRect(QPoint(left, row.top() + verticalPadding),
-                            messageBounds(message, width).size());
-    painter->setFont(messageFont());
+    QTextLayout layout(message);
+    const int height = int(std::ceil(layOutMessage(layout, width)));
+    const QRect messageRect(QPoint(left, row.top() + verticalPadding), QSize(width, height));
     painter->setPen(Palette::primaryColor(option.palette));
-    painter->drawText(QRect(messageRect.topLeft(), QSize(width, messageRect.height())),
-                      Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeading | Qt::AlignTop,
-                      message);
+    layout.draw(painter, messageRect.topLeft());
     const QVariant location = index.data(RunDiagnosticListModel::LocationRole);
     if (location.isValid()) {
         painter->setFont(locationFont());

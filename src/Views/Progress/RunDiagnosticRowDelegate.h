@@ -3,8 +3,8 @@
 #include <QStyledItemDelegate>
 
 // Draws one diagnostic of the build log's list: a red dot or a yellow triangle, the message in
-// medium caption type wrapping onto as many lines as it needs, the location under it in the
-// monospaced face, and a divider above every row but the first.
+// medium caption type wrapping between words onto as many lines as it needs, the location under it
+// in the monospaced face, and a divider above every row but the first.
 class RunDiagnosticRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,6 +16,9 @@ public:
                const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The message's lines as drawn at that width of text.
+    static QStringList messageLines(const QString &message, int width);
 
     static constexpr int horizontalPadding = 11;
     static constexpr int verticalPadding = 9;

@@ -1,6 +1,8 @@
 #include "RunLogFilterSegment.h"
 
+#include "Look/DynamicColor.h"
 #include "Look/Palette.h"
+#include "Views/Progress/RunProgressColors.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
 
@@ -39,6 +41,14 @@ QColor RunLogFilterSegment::tint() const
     return Palette::accentColor(palette());
 }
 
+QColor RunLogFilterSegment::selectedTitleColor() const
+{
+    // The chip's wash over the build log's open section, over the panel.
+    const QColor section = Palette::over(RunProgressColors::expandedSectionTint(palette()),
+                                         RunProgressColors::background().resolved(palette()));
+    return Palette::legible(tint(), Palette::over(Palette::withOpacity(tint(), 0.2), section));
+}
+
 QFont RunLogFilterSegment::titleFont() const
 {
     return KitStyle::captionFont(m_selected ? QFont::Medium : QFont::Normal);
@@ -63,6 +73,6 @@ void RunLogFilterSegment::paintEvent(QPaintEvent *)
         painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, 1));
     }
     painter.setFont(titleFont());
-    painter.setPen(m_selected ? colour : Palette::secondaryColor(palette()));
+    painter.setPen(m_selected ? selectedTitleColor() : Palette::secondaryColor(palette()));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }

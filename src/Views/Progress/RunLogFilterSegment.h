@@ -18,6 +18,8 @@ public:
     void setSelected(bool selected);
     // Accent for all, yellow for warnings, red for errors.
     QColor tint() const;
+    // The title while selected: the tint, deepened as far as it must be to read on the chip.
+    QColor selectedTitleColor() const;
 
     static constexpr int horizontalPadding = 9;
     static constexpr int verticalPadding = 3;

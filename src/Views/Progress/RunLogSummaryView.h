@@ -2,6 +2,7 @@
 
 #include "Models/BuildDiagnostic.h"
 
+#include <QColor>
 #include <QList>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
     static constexpr int spacing = 8;
 
 private:
+    // The count's colour: red or yellow, deepened to read on the panel.
+    QColor legibleOnThePanel(const QColor &tint) const;
+
     SymbolLabel *m_badge;
     ElidedText *m_lines;
 };

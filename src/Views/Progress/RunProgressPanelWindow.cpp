@@ -1,8 +1,8 @@
 #include "RunProgressPanelWindow.h"
 
+#include "WidgetKit/WindowPlacement.h"
+
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content)
@@ -28,7 +28,7 @@ void RunProgressPanelWindow::showPanel()
     const bool wasVisible = isVisible();
     show();
     if (!wasVisible)
-        centreOnScreen();
+        WindowPlacement::centreOnActiveScreen(this);
     raise();
     if (m_focus == Focus::takesFocus)
         activateWindow();
@@ -41,12 +41,11 @@ void RunProgressPanelWindow::closeEvent(QCloseEvent *event)
         Q_EMIT closedByUser();
 }
 
-void RunProgressPanelWindow::centreOnScreen()
+void RunProgressPanelWindow::resizeEvent(QResizeEvent *event)
 {
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame(QPoint(0, 0), frameGeometry().size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    QWidget::resizeEvent(event);
+    // Grown by its content ("Show Full Error", the build log), the panel moves up rather than
+    // past the bottom of the screen, where its buttons would be out of reach.
+    if (isVisible())
+        WindowPlacement::keepOnScreen(this);
 }

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // The floating window of a progress panel: it stays above ordinary windows, takes its size from
-// its content, centres itself when it comes up hidden and tells when the user closed it. The
+// its content, centres itself on the active screen when it comes up hidden, moves up to stay on
+// the screen as it grows, and tells when the user closed it. The
 // command-line kind never takes the focus and has no close button.
 class RunProgressPanelWindow : public QWidget
 {
@@ -23,9 +24,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void centreOnScreen();
-
     Focus m_focus;
 };

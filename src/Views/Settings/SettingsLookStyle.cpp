@@ -62,8 +62,8 @@ void SettingsLookStyle::apply(QPushButton *button, const SettingsStatusLook::But
     // disabled look; roles not set here follow the window's palette.
     QPalette palette;
     if (prominent) {
-        palette.setColor(QPalette::Active, QPalette::Button, Palette::systemBlue());
-        palette.setColor(QPalette::Inactive, QPalette::Button, Palette::systemBlue());
+        palette.setColor(QPalette::Active, QPalette::Button, Palette::prominentButtonFace());
+        palette.setColor(QPalette::Inactive, QPalette::Button, Palette::prominentButtonFace());
         palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
         palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
     }
@@ -78,8 +78,8 @@ bool SettingsLookStyle::isProminent(const QPushButton *button)
 void SettingsLookStyle::markDestructive(QPushButton *button)
 {
     QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Palette::systemRed());
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Palette::systemRed());
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Palette::destructive(palette));
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Palette::destructive(palette));
     button->setPalette(palette);
 }
 

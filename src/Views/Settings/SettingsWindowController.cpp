@@ -1,10 +1,10 @@
 #include "SettingsWindowController.h"
 
 #include "WidgetKit/PaneLayout.h"
+#include "WidgetKit/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -44,12 +44,7 @@ void SettingsWindowController::showWindow()
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->showSelectedTab();
     window->show();
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnActiveScreen(window);
     window->raise();
     window->activateWindow();
     clearFocusSoon(window);

@@ -317,7 +317,7 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("simulatorDeleteConfirm"));
     QPalette destructive = remove->palette();
-    destructive.setColor(QPalette::ButtonText, Palette::destructive());
+    destructive.setColor(QPalette::ButtonText, Palette::destructive(destructive));
     remove->setPalette(destructive);
     QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("simulatorDeleteCancel"));
