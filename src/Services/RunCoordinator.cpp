@@ -73,6 +73,19 @@ void RunCoordinator::setLastCompletion(std::optional<RunnerOperationCompletion> 
     Q_EMIT lastCompletionChanged(m_lastCompletion);
 }
 
+std::optional<RunCoordinatorStartError> RunCoordinator::admissionRefusal(
+        const RunnerConfiguration &configuration) const
+{
+    if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
+        return RunCoordinatorStartError::busy();
+    const RunDestination &destination = configuration.destination;
+    if (!destination.isRunnable()
+        || (destination.kind() == RunDestinationKind::simulator
+            && m_simulatorReservations.isClosedToRuns(destination.identifier)))
+        return RunCoordinatorStartError::destinationUnavailable(destination.name);
+    return std::nullopt;
+}
+
 std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
         const RunnerConfiguration &configuration,
         RunnerWorkflowKind kind,
@@ -80,15 +93,10 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
         RunnerOperationOrigin origin,
         bool trustConfirmationBypassed)
 {
-    if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
-        return std::unexpected(RunCoordinatorStartError::busy());
+    if (const std::optional<RunCoordinatorStartError> refusal = admissionRefusal(configuration))
+        return std::unexpected(*refusal);
     const RunDestination &destination = configuration.destination;
-    if (!destination.isRunnable())
-        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
     const bool isSimulator = destination.kind() == RunDestinationKind::simulator;
-    if (isSimulator && m_simulatorReservations.isClosedToRuns(destination.identifier)) {
-        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
-    }
 
     // From here to the return nothing suspends, so no other start, stop or command can come in
     // between; while it runs the operation counts as busy and its simulator as in use.

@@ -88,6 +88,10 @@ public:
     // The whole failure text of the most recent failed operation, cleared by the next start.
     std::optional<QString> fullFailureDescription() const { return m_fullFailureDescription; }
 
+    // Why start() would refuse the configuration now; none when it would admit it. What the
+    // application asks before it puts the trust question.
+    std::optional<RunCoordinatorStartError> admissionRefusal(
+            const RunnerConfiguration &configuration) const;
     // Admits and commits a new operation without suspending: on return it is current, recorded
     // in the history and the log and published, and its workflow starts from the event loop.
     [[nodiscard]] std::expected<QUuid, RunCoordinatorStartError> start(
