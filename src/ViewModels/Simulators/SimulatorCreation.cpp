@@ -24,10 +24,10 @@ QString unconfirmedOutcome(const QString &operationWord, const QString &underlyi
 } // namespace
 
 QCoro::Task<bool> SimulatorCreation::create(Model model,
-                                                   QString name,
-                                                   QString runtimeIdentifier,
-                                                   QString deviceTypeIdentifier,
-                                                   std::stop_token stopToken)
+                                            QString name,
+                                            QString runtimeIdentifier,
+                                            QString deviceTypeIdentifier,
+                                            std::stop_token stopToken)
 {
     if (!model)
         co_return false;
@@ -66,9 +66,9 @@ QCoro::Task<bool> SimulatorCreation::create(Model model,
 }
 
 QCoro::Task<bool> SimulatorCreation::duplicate(Model model,
-                                                      SimulatorDevice source,
-                                                      QString name,
-                                                      std::stop_token stopToken)
+                                               SimulatorDevice source,
+                                               QString name,
+                                               std::stop_token stopToken)
 {
     if (!model)
         co_return false;
@@ -97,8 +97,8 @@ QCoro::Task<bool> SimulatorCreation::duplicate(Model model,
     co_return co_await std::move(finishing);
 }
 
-QCoro::Task<std::optional<QSet<QString>>> SimulatorCreation::begin(
-        Model model, std::stop_token stopToken)
+QCoro::Task<std::optional<QSet<QString>>> SimulatorCreation::begin(Model model,
+                                                                   std::stop_token stopToken)
 {
     if (model->m_requiresMutationReview) {
         model->refuse(SimulatorManagerError::mutationReviewRequired());
@@ -112,7 +112,8 @@ QCoro::Task<std::optional<QSet<QString>>> SimulatorCreation::begin(
     model->setStatusMessage(std::nullopt);
     // The last listing on screen may be old: a simulator made meanwhile by someone else must
     // not pass for ours if simctl's answer gets lost.
-    QCoro::Task<SimulatorManagerModel::CatalogListing> listing = SimulatorManagerModel::list(model, stopToken);
+    QCoro::Task<SimulatorManagerModel::CatalogListing> listing
+            = SimulatorManagerModel::list(model, stopToken);
     const SimulatorManagerModel::CatalogListing listed = co_await std::move(listing);
     if (!model)
         co_return std::nullopt;
@@ -131,16 +132,16 @@ QCoro::Task<std::optional<QSet<QString>>> SimulatorCreation::begin(
 }
 
 QCoro::Task<bool> SimulatorCreation::finish(Model model,
-                                                        SimulatorManaging::MutationResult result,
-                                                        Expectation expectation,
-                                                        QSet<QString> existingUDIDs,
-                                                        std::stop_token stopToken)
+                                            SimulatorManaging::MutationResult result,
+                                            Expectation expectation,
+                                            QSet<QString> existingUDIDs,
+                                            std::stop_token stopToken)
 {
     if (!model)
         co_return false;
     if (result) {
-        QCoro::Task<> reloading
-                = SimulatorManagerModel::reloadAfterMutation(model, *result, expectation.statusText, stopToken);
+        QCoro::Task<> reloading = SimulatorManagerModel::reloadAfterMutation(
+                model, *result, expectation.statusText, stopToken);
         co_await std::move(reloading);
         if (!model)
             co_return false;
@@ -168,9 +169,9 @@ QCoro::Task<bool> SimulatorCreation::finish(Model model,
 }
 
 QCoro::Task<bool> SimulatorCreation::confirmOutcome(Model model,
-                                                        Expectation expectation,
-                                                        QString underlyingFailure,
-                                                        QSet<QString> existingUDIDs)
+                                                    Expectation expectation,
+                                                    QString underlyingFailure,
+                                                    QSet<QString> existingUDIDs)
 {
     // A stop source of its own: cancelling the operation (its sheet going away) must not keep
     // us from learning whether a simulator was made.
@@ -186,9 +187,9 @@ QCoro::Task<bool> SimulatorCreation::confirmOutcome(Model model,
         model->setRequiresMutationReview(true);
         model->setStatusMessage(std::nullopt);
         model->setErrorMessage(unconfirmedOutcome(expectation.operationWord, underlyingFailure)
-                              + QStringLiteral(" It also could not refresh the simulator list: ")
-                              + failure
-                              + QStringLiteral(" Cancel and choose Refresh before trying again."));
+                               + QStringLiteral(" It also could not refresh the simulator list: ")
+                               + failure
+                               + QStringLiteral(" Cancel and choose Refresh before trying again."));
         return false;
     };
     if (!listed)
@@ -215,20 +216,20 @@ QCoro::Task<bool> SimulatorCreation::confirmOutcome(Model model,
         model->setRequiresMutationReview(false);
         model->setErrorMessage(std::nullopt);
         model->setStatusMessage(expectation.statusText + QStringLiteral(" Quillstem confirmed ")
-                               + matches.first().name
-                               + QStringLiteral(" after an uncertain response."));
+                                + matches.first().name
+                                + QStringLiteral(" after an uncertain response."));
         co_return true;
     }
     model->setRequiresMutationReview(true);
     model->setStatusMessage(std::nullopt);
     // No separator before " It refreshed": the failure's own text ends the sentence.
-    model->setErrorMessage(unconfirmedOutcome(expectation.operationWord, underlyingFailure)
-                          + QStringLiteral(" It refreshed the list but ")
-                          + (matches.isEmpty()
-                                     ? QStringLiteral("did not find one new matching simulator")
-                                     : QStringLiteral("found more than one new matching simulator"))
-                          + QStringLiteral(". Cancel and review the list, then choose Refresh "
-                                           "before trying again."));
+    model->setErrorMessage(
+            unconfirmedOutcome(expectation.operationWord, underlyingFailure)
+            + QStringLiteral(" It refreshed the list but ")
+            + (matches.isEmpty() ? QStringLiteral("did not find one new matching simulator")
+                                 : QStringLiteral("found more than one new matching simulator"))
+            + QStringLiteral(". Cancel and review the list, then choose Refresh "
+                             "before trying again."));
     co_return false;
 }
 

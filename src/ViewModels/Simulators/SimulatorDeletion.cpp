@@ -53,8 +53,8 @@ QString withoutFullStop(QString sentence)
 } // namespace
 
 QCoro::Task<bool> SimulatorDeletion::remove(Model model,
-                                                   SimulatorDevice device,
-                                                   std::stop_token stopToken)
+                                            SimulatorDevice device,
+                                            std::stop_token stopToken)
 {
     if (!model)
         co_return false;
@@ -108,9 +108,9 @@ std::optional<SimulatorManagerError> SimulatorDeletion::reserve(SimulatorManager
 }
 
 QCoro::Task<bool> SimulatorDeletion::settleFailure(Model model,
-                                                              SimulatorDevice device,
-                                                              CommandRunnerError failure,
-                                                              std::stop_token stopToken)
+                                                   SimulatorDevice device,
+                                                   CommandRunnerError failure,
+                                                   std::stop_token stopToken)
 {
     // Its own stop source, as for an uncertain creation: what happened must be learnt.
     const std::stop_source confirmation;
@@ -177,9 +177,9 @@ QCoro::Task<bool> SimulatorDeletion::settleFailure(Model model,
 }
 
 QCoro::Task<bool> SimulatorDeletion::finish(Model model,
-                                                        SimulatorDevice device,
-                                                        std::optional<SimulatorCatalog> listing,
-                                                        std::stop_token stopToken)
+                                            SimulatorDevice device,
+                                            std::optional<SimulatorCatalog> listing,
+                                            std::stop_token stopToken)
 {
     ConfigurationStore *store = model->m_store;
     const auto recorded = store->invalidateSimulatorDestination(
@@ -191,10 +191,11 @@ QCoro::Task<bool> SimulatorDeletion::finish(Model model,
         model->setStatusMessage(status);
         if (!applied)
             model->setErrorMessage(QStringLiteral("The simulator was deleted, but Quillstem could "
-                                                 "not refresh the list: ")
-                                  + applied.error().description());
+                                                  "not refresh the list: ")
+                                   + applied.error().description());
     } else {
-        QCoro::Task<> reloading = SimulatorManagerModel::reloadAfterMutation(model, std::nullopt, status, stopToken);
+        QCoro::Task<> reloading = SimulatorManagerModel::reloadAfterMutation(
+                model, std::nullopt, status, stopToken);
         co_await std::move(reloading);
         if (!model)
             co_return false;
@@ -229,7 +230,8 @@ QList<RunnerConfiguration> SimulatorDeletion::affectedConfigurations(
     return affected;
 }
 
-QString SimulatorDeletion::message(const SimulatorManagerModel &model, const SimulatorDevice &device)
+QString SimulatorDeletion::message(const SimulatorManagerModel &model,
+                                   const SimulatorDevice &device)
 {
     QString message = QStringLiteral(
             "This permanently removes the simulator, its installed apps, settings, and local data "
