@@ -27,10 +27,7 @@ public:
     ProjectTrustStore *trustStore() const { return m_trustStore.get(); }
     AppSettingsModels *settingsModels() const { return m_settingsModels.get(); }
     // Shared with the command service, which takes it as its simulator capability.
-    const std::shared_ptr<SimulatorService> &simulatorService() const
-    {
-        return m_simulatorService;
-    }
+    const std::shared_ptr<SimulatorService> &simulatorService() const { return m_simulatorService; }
     PendingWriteRetry *pendingWrites() const { return m_pendingWrites.get(); }
 
 private:

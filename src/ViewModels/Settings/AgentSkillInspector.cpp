@@ -15,8 +15,7 @@ QString joinedPath(const QString &folder, const QString &relative)
 AgentSkillInspector::AgentSkillInspector(std::optional<QUrl> bundledSkillURL, QUrl homeDirectoryURL)
     : m_bundledSkillURL(std::move(bundledSkillURL))
     , m_homeDirectoryURL(std::move(homeDirectoryURL))
-{
-}
+{ }
 
 bool AgentSkillInspector::isSkillAvailable() const
 {

@@ -17,9 +17,9 @@ OnboardingXcodeCard::OnboardingXcodeCard(ConfigurationEditorModel *model, QWidge
 {
     setObjectName(QStringLiteral("setupXcodeCard"));
     m_caption = new ElidedText(QString(),
-                                    OnboardingStyle::captionFont(),
-                                    ElidedText::Tone::secondary,
-                                    Qt::ElideMiddle);
+                               OnboardingStyle::captionFont(),
+                               ElidedText::Tone::secondary,
+                               Qt::ElideMiddle);
     m_caption->setObjectName(QStringLiteral("setupXcodeCaption"));
     auto *title = new ElidedText(QStringLiteral("Xcode Toolchain"),
                                  OnboardingStyle::subheadlineFont(QFont::DemiBold),
@@ -30,18 +30,20 @@ OnboardingXcodeCard::OnboardingXcodeCard(ConfigurationEditorModel *model, QWidge
     connect(m_menu, &QComboBox::activated, this, [this](int index) {
         m_model->selectXcode(m_menu->itemData(index).toString());
     });
-    m_other = OnboardingStyle::button(QStringLiteral("setupOtherXcode"),
-                          QStringLiteral("Other…"),
-                          QStringLiteral("Choose a full Xcode application from another location."));
+    m_other = OnboardingStyle::button(
+            QStringLiteral("setupOtherXcode"),
+            QStringLiteral("Other…"),
+            QStringLiteral("Choose a full Xcode application from another location."));
     connect(m_other, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseXcode);
     m_looking = OnboardingStyle::paragraph(QStringLiteral("Looking for Xcode…"),
-                                                   OnboardingStyle::subheadlineFont(),
-                                                   OnboardingStyle::Tone::secondary,
-                                                   false);
+                                           OnboardingStyle::subheadlineFont(),
+                                           OnboardingStyle::Tone::secondary,
+                                           false);
     m_looking->setObjectName(QStringLiteral("setupLookingForXcode"));
     m_looking->setWordWrap(false);
     m_looking->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_choose = OnboardingStyle::button(QStringLiteral("setupChooseXcode"), QStringLiteral("Choose Xcode…"));
+    m_choose = OnboardingStyle::button(QStringLiteral("setupChooseXcode"),
+                                       QStringLiteral("Choose Xcode…"));
     connect(m_choose, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseXcode);
 
     auto *row = new QWidget;
@@ -62,9 +64,9 @@ void OnboardingXcodeCard::refresh()
     const bool loading = m_model->isLoading();
     const std::optional<XcodeInstallation> xcode = m_model->selectedXcode();
     m_caption->setText(xcode             ? xcode->developerDirectory
-                                    : loading ? QStringLiteral("Scanning installed applications")
-                                              : QStringLiteral("A complete Xcode installation is "
-                                                               "required"));
+                               : loading ? QStringLiteral("Scanning installed applications")
+                                         : QStringLiteral("A complete Xcode installation is "
+                                                          "required"));
     const QList<XcodeInstallation> xcodes = m_model->xcodes();
     QList<FormMenu::Entry> xcodeEntries;
     for (const XcodeInstallation &each : xcodes)
