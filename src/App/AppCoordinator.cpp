@@ -9,12 +9,8 @@
 #include "App/DesktopOpener.h"
 #include "App/RunProgressPresentationCoordinator.h"
 #include "App/RunStatusRelay.h"
-#include "Platform/CrashReporterHangTrackingController.h"
 #include "Platform/Workspace.h"
-#include "Process/ProcessRunner.h"
-#include "Services/ConfigurationStore.h"
 #include "Services/PendingWriteRetry.h"
-#include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
@@ -34,6 +30,7 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     , m_preferences(preferences)
     , m_dockPresence(preferences, std::move(applicationPresenceController))
     , m_environment(std::move(environment))
+    , m_stores(m_environment, bundledCommandLineToolURL())
     , m_windows(m_environment.windows, [this] { return windowContext(); })
     , m_menus(actions(),
               AppMenus::Environment{m_environment.shortcutListener,
@@ -43,32 +40,14 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
                                             self->configureCheckForUpdatesMenuItem(item);
                                     }})
 {
-    const AppPaths &paths = m_environment.paths;
-
-    m_configurationStore = std::make_unique<ConfigurationStore>(paths);
-    m_logStore = std::make_unique<RunLogStore>(paths);
-    m_pendingWrites = std::make_unique<PendingWriteRetry>();
-    m_pendingWrites->watch(m_configurationStore.get());
-    m_pendingWrites->watch(m_logStore.get());
     m_desktopActions = std::make_unique<AppDesktopActions>(
-            m_environment, m_configurationStore.get(), m_logStore.get());
-    m_trustStore = std::make_unique<ProjectTrustStore>(
-            *m_environment.defaults,
-            std::make_unique<CrashReporterHangTrackingController>(),
-            m_environment.trustAlertPresenter,
-            ProjectTrustStore::defaultKey());
-
-    m_settingsModels
-            = std::make_unique<AppSettingsModels>(m_environment, bundledCommandLineToolURL());
-
-    m_simulatorService = std::make_shared<SimulatorService>(m_environment.systemPaths,
-                                                            std::make_shared<ProcessRunner>());
+            m_environment, m_stores.configurationStore(), m_stores.logStore());
 
     AppCommandChannel::Sources sources;
-    sources.configurationStore = m_configurationStore.get();
-    sources.logStore = m_logStore.get();
+    sources.configurationStore = m_stores.configurationStore();
+    sources.logStore = m_stores.logStore();
     sources.preferences = m_preferences;
-    sources.simulatorService = m_simulatorService;
+    sources.simulatorService = m_stores.simulatorService();
     sources.runCoordinator = [this] {
         return runCoordinator();
     };
@@ -97,9 +76,9 @@ RunCoordinator *AppCoordinator::runCoordinator()
     if (!m_runEngine) {
         m_runEngine = std::make_unique<AppRunEngine>(
                 m_environment,
-                m_logStore.get(),
+                m_stores.logStore(),
                 RunCoordinator::failureNotificationTest(this, m_preferences));
-        m_pendingWrites->watch(m_runEngine->operationStore());
+        m_stores.pendingWrites()->watch(m_runEngine->operationStore());
     }
     return m_runEngine->runCoordinator();
 }
@@ -109,7 +88,7 @@ RunHistorySettingsModel *AppCoordinator::runHistorySettings()
     if (!m_runHistorySettings) {
         RunnerOperationStore *operations = operationStore();
         m_runHistorySettings = std::make_unique<RunHistorySettingsModel>(
-                m_logStore.get(), operations, [](const QUrl &folder) {
+                m_stores.logStore(), operations, [](const QUrl &folder) {
                     DesktopOpener::open(folder);
                 });
     }
@@ -131,8 +110,8 @@ AppRunActions *AppCoordinator::runActions()
     if (!m_runActions) {
         AppRunActions::Collaborators collaborators;
         collaborators.runCoordinator = runCoordinator();
-        collaborators.configurationStore = m_configurationStore.get();
-        collaborators.trustStore = m_trustStore.get();
+        collaborators.configurationStore = m_stores.configurationStore();
+        collaborators.trustStore = m_stores.trustStore();
         collaborators.preferences = m_preferences;
         collaborators.showConfigurationWindow
                 = actions().bind(&AppActions::showConfigurationWindow);
@@ -148,11 +127,11 @@ AppRunActions *AppCoordinator::runActions()
 WindowContext AppCoordinator::windowContext()
 {
     WindowContext context;
-    context.configurationStore = m_configurationStore.get();
-    context.logStore = m_logStore.get();
+    context.configurationStore = m_stores.configurationStore();
+    context.logStore = m_stores.logStore();
     context.operationStore = operationStore();
     context.runCoordinator = runCoordinator();
-    context.simulatorService = m_simulatorService.get();
+    context.simulatorService = m_stores.simulatorService().get();
     context.simulatorReservations = context.runCoordinator->simulatorReservations();
     context.preferences = m_preferences;
     context.defaults = m_environment.defaults;
@@ -161,7 +140,7 @@ WindowContext AppCoordinator::windowContext()
         const ApplicationMenuBar *bar = self ? self->applicationMenuBar() : nullptr;
         return bar ? bar->menuBar() : nullptr;
     };
-    m_settingsModels->fill(context.settings);
+    m_stores.settingsModels()->fill(context.settings);
     context.settings.preferences = m_preferences;
     context.settings.runHistorySettings = runHistorySettings();
     context.settings.resetProjectTrustAction = actions().bind(&AppActions::resetProjectTrust);

@@ -4,6 +4,7 @@
 #include "App/AppDesktopActions.h"
 #include "App/AppEnvironment.h"
 #include "App/AppMenus.h"
+#include "App/AppStores.h"
 #include "App/AppWindowHost.h"
 #include "App/AppWindowKey.h"
 #include "App/DockPresenceFollower.h"
@@ -19,15 +20,12 @@
 #include <memory>
 #include <optional>
 
-class AppSettingsModels;
 class ApplicationMenuBar;
 class AppRunActions;
 class AppRunEngine;
 class ApplicationMenuController;
 class ConfigurationStore;
 class KeyboardShortcutController;
-class PendingWriteRetry;
-class ProjectTrustStore;
 class QuillstemCommandServer;
 class QuillstemCommandService;
 class QuillstemPreferences;
@@ -37,16 +35,15 @@ class RunLogStore;
 class RunProgressPresentationCoordinator;
 class RunStatusRelay;
 class RunnerOperationStore;
-class SimulatorService;
 class StatusItemController;
 struct BuildDiagnostic;
 struct MenuItem;
 struct RunnerConfiguration;
 
-// The composition root: builds the stores, services and settings models in a fixed order when
-// it is made, every other long-lived object (run coordinator, command channel, run actions,
-// progress router) the first time something asks for it, and keeps each for the life of the
-// process. The windows are kept by an AppWindowHost, the main menu, status item and shortcuts
+// The composition root: builds the stores, services and settings models (AppStores) in a fixed
+// order when it is made, every other long-lived object (run coordinator, command channel, run
+// actions, progress router) the first time something asks for it, and keeps each for the life of
+// the process. The windows are kept by an AppWindowHost, the main menu, status item and shortcuts
 // by AppMenus, the run's state reaches them through a RunStatusRelay, and the run actions are
 // an AppRunActions. It is the application's one AppActions. Every function it hands out holds
 // it weakly: once it is gone, an action does nothing, a test answers false and the presentation
@@ -63,8 +60,8 @@ public:
     ~AppCoordinator() override;
 
     // Made by the constructor.
-    ConfigurationStore *configurationStore() const { return m_configurationStore.get(); }
-    RunLogStore *logStore() const { return m_logStore.get(); }
+    ConfigurationStore *configurationStore() const { return m_stores.configurationStore(); }
+    RunLogStore *logStore() const { return m_stores.logStore(); }
     QuillstemPreferences *preferences() const { return m_preferences; }
 
     // Made on first read, then kept.
@@ -147,14 +144,7 @@ private:
     AppEnvironment m_environment;
 
     // Made by the constructor, in this order.
-    std::unique_ptr<ConfigurationStore> m_configurationStore;
-    std::unique_ptr<RunLogStore> m_logStore;
-    std::unique_ptr<ProjectTrustStore> m_trustStore;
-    std::unique_ptr<AppSettingsModels> m_settingsModels;
-    // Shared with the command service, which takes it as its simulator capability.
-    std::shared_ptr<SimulatorService> m_simulatorService;
-    // Watches the stores above, and the operation store once it is made.
-    std::unique_ptr<PendingWriteRetry> m_pendingWrites;
+    AppStores m_stores;
     std::unique_ptr<AppDesktopActions> m_desktopActions;
 
     // Made on first use.

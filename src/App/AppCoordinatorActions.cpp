@@ -31,7 +31,7 @@ void AppCoordinator::toggleRun()
 void AppCoordinator::showConfigurationWindow()
 {
     if (!m_preferences->hasCompletedOnboarding()
-        && m_configurationStore->snapshot().configurations.isEmpty()) {
+        && m_stores.configurationStore()->snapshot().configurations.isEmpty()) {
         // The onboarding window brings the application forward itself.
         m_windows.show(AppWindows::onboarding);
         return;
@@ -78,7 +78,7 @@ void AppCoordinator::completeOnboarding()
 
 void AppCoordinator::resetProjectTrust()
 {
-    m_trustStore->resetTrustedContainers();
+    m_stores.trustStore()->resetTrustedContainers();
 }
 
 void AppCoordinator::replayOnboarding()
@@ -105,13 +105,14 @@ void AppCoordinator::openInXcode()
 
 void AppCoordinator::configureCheckForUpdatesMenuItem(MenuItem &item)
 {
-    m_settingsModels->updateController()->configureCheckForUpdatesMenuItem(item);
+    m_stores.settingsModels()->updateController()->configureCheckForUpdatesMenuItem(item);
 }
 
 void AppCoordinator::selectConfiguration(const QUuid &id)
 {
     // An unknown id or a destination that cannot run changes nothing, silently.
-    [[maybe_unused]] const bool activated = m_configurationStore->activateConfiguration(id);
+    [[maybe_unused]] const bool activated
+            = m_stores.configurationStore()->activateConfiguration(id);
 }
 
 void AppCoordinator::openDiagnostic(const BuildDiagnostic &diagnostic,

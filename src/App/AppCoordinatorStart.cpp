@@ -26,7 +26,7 @@ void AppCoordinator::start(bool showOnboardingIfNeeded)
 
     if (!showOnboardingIfNeeded || m_preferences->hasCompletedOnboarding())
         return;
-    if (!m_configurationStore->snapshot().configurations.isEmpty()) {
+    if (!m_stores.configurationStore()->snapshot().configurations.isEmpty()) {
         // Set up by an earlier version that did not record onboarding: nothing to show.
         m_preferences->markOnboardingCompleted();
         return;
@@ -66,7 +66,7 @@ void AppCoordinator::subscribe()
         };
         m_statusRelay = std::make_unique<RunStatusRelay>(
                 RunStatusRelay::Sources{
-                        m_configurationStore.get(), runCoordinator(), m_logStore.get()},
+                        m_stores.configurationStore(), runCoordinator(), m_stores.logStore()},
                 std::move(targets));
     }
     m_statusRelay->start();
@@ -89,5 +89,5 @@ void AppCoordinator::writePendingChanges()
         if (auto *controller = dynamic_cast<ConfigurationWindowController *>(window.get()))
             controller->model()->flushPendingSave();
     }
-    (void)m_pendingWrites->finish();
+    (void)m_stores.pendingWrites()->finish();
 }

@@ -69,7 +69,7 @@ void AppRunActions::forceStopRun()
 
 void AppRunActions::startInteractiveRun(const RunnerConfiguration &configuration)
 {
-    if (m_collaborators.runCoordinator->activity().isBusy() || m_interactiveRunTask)
+    if (m_interactiveRunTask)
         return;
     auto task = std::make_shared<InteractiveRunTask>();
     m_interactiveRunTask = task;
@@ -92,7 +92,10 @@ void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task
         if (m_interactiveRunTask == task)
             m_interactiveRunTask.reset();
     };
-    if (task->cancelled || m_collaborators.runCoordinator->activity().isBusy()) {
+    // Nobody is asked to trust a project for a start the coordinator would refuse as busy.
+    const std::optional<RunCoordinatorStartError> refusal
+            = m_collaborators.runCoordinator->admissionRefusal(configuration);
+    if (task->cancelled || (refusal && refusal->kind == RunCoordinatorStartError::Kind::busy)) {
         finish();
         return;
     }

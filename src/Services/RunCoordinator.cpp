@@ -1,46 +1,37 @@
 #include "RunCoordinator.h"
 
-#include "Execution/ExecutionDriverRegistry.h"
 #include "Platform/SoftAssert.h"
-#include "Services/BuildServicing.h"
 #include "Services/QuillstemPreferences.h"
-#include "Services/RunLogStore.h"
-#include "Services/RunnerOperationStore.h"
-#include "Services/SchemeSettingsReader.h"
 #include "Services/UserNotificationServicing.h"
 
 #include <QMetaObject>
 
 RunCoordinator::RunCoordinator(Services services, QObject *parent)
     : QObject(parent)
-    , m_logStore(services.logStore)
-    , m_operationStore(services.operationStore)
-    , m_buildService(std::move(services.buildService))
-    , m_launchSettingsReader(services.launchSettingsReader
-                                     ? std::move(services.launchSettingsReader)
-                                     : LaunchSettingsReader([](const QString &path,
-                                                               ProjectContainerKind kind,
-                                                               const QString &scheme) {
-                                           return SchemeSettingsReader().launchSettings(
-                                                   path, kind, scheme);
-                                       }))
-    , m_driverRegistry(std::move(services.driverRegistry))
+    , m_recorder(services.logStore,
+                 services.operationStore,
+                 services.clock ? std::move(services.clock)
+                                : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_workflow(std::make_unique<RunWorkflow>(
+              RunWorkflow::Services{std::move(services.buildService),
+                                    std::move(services.launchSettingsReader),
+                                    std::move(services.driverRegistry)},
+              static_cast<RunWorkflowHost *>(this),
+              &m_recorder))
     , m_notificationService(std::move(services.notificationService))
     , m_failureNotificationsEnabled(std::move(services.failureNotificationsEnabled))
-    , m_clock(services.clock ? std::move(services.clock)
-                             : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_simulatorReservations(
               [this](const QString &identifier) { return isSimulatorInUse(identifier); })
 {
-    QS_SOFT_ASSERT(m_logStore && m_operationStore && m_buildService && m_driverRegistry);
+    QS_SOFT_ASSERT(services.logStore && services.operationStore && m_workflow->hasServices());
 }
 
-// The workflow and its continuations hold the coordinator weakly: they end quietly once it is gone.
+// The workflow goes with the coordinator, and its steps hold it weakly: they end quietly then.
 RunCoordinator::~RunCoordinator() = default;
 
-QDateTime RunCoordinator::now() const
+bool RunCoordinator::isStopping(const std::optional<QUuid> &token) const
 {
-    return m_clock();
+    return m_runToken == token && m_activity.kind() == RunnerActivity::Kind::stopping;
 }
 
 std::optional<RunnerOperation> RunCoordinator::activeOperation() const
@@ -82,6 +73,19 @@ void RunCoordinator::setLastCompletion(std::optional<RunnerOperationCompletion> 
     Q_EMIT lastCompletionChanged(m_lastCompletion);
 }
 
+std::optional<RunCoordinatorStartError> RunCoordinator::admissionRefusal(
+        const RunnerConfiguration &configuration) const
+{
+    if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
+        return RunCoordinatorStartError::busy();
+    const RunDestination &destination = configuration.destination;
+    if (!destination.isRunnable()
+        || (destination.kind() == RunDestinationKind::simulator
+            && m_simulatorReservations.isClosedToRuns(destination.identifier)))
+        return RunCoordinatorStartError::destinationUnavailable(destination.name);
+    return std::nullopt;
+}
+
 std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
         const RunnerConfiguration &configuration,
         RunnerWorkflowKind kind,
@@ -89,15 +93,10 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
         RunnerOperationOrigin origin,
         bool trustConfirmationBypassed)
 {
-    if (m_activity.isBusy() || m_isAdmissionInProgress || m_isCompleting)
-        return std::unexpected(RunCoordinatorStartError::busy());
+    if (const std::optional<RunCoordinatorStartError> refusal = admissionRefusal(configuration))
+        return std::unexpected(*refusal);
     const RunDestination &destination = configuration.destination;
-    if (!destination.isRunnable())
-        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
     const bool isSimulator = destination.kind() == RunDestinationKind::simulator;
-    if (isSimulator && m_simulatorReservations.isClosedToRuns(destination.identifier)) {
-        return std::unexpected(RunCoordinatorStartError::destinationUnavailable(destination.name));
-    }
 
     // From here to the return nothing suspends, so no other start, stop or command can come in
     // between; while it runs the operation counts as busy and its simulator as in use.
@@ -114,7 +113,7 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
     operation.kind = kind;
     operation.configurationID = configuration.id;
     operation.configurationName = configuration.name;
-    operation.startedAt = now();
+    operation.startedAt = m_recorder.now();
     operation.trustConfirmationBypassed = trustConfirmationBypassed;
 
     setActiveOperationContext(RunnerOperationContext{operation, configuration, origin});
@@ -127,29 +126,11 @@ std::expected<QUuid, RunCoordinatorStartError> RunCoordinator::start(
 
     // The record and the log exist before the activity tells anyone that the operation can be
     // stopped, so that a stop from a subscriber finds both.
-    m_operationStore->begin(operation, configuration);
-    m_logStore->begin(operationID, configuration);
-    m_logStore->beginStage(RunnerOperationStage::preparing);
+    m_recorder.begin(operation, configuration);
     setActivity(RunnerActivity::preparing());
 
-    if (isCurrent(operationID)) {
-        // The workflow begins from the event loop, so that the caller gets the id of an
-        // operation that is already committed, recorded and published before any of its steps.
-        std::stop_source workflow;
-        m_workflowTask = workflow;
-        QMetaObject::invokeMethod(
-                this,
-                [this, operationID, configuration, kind, mode, stopToken = workflow.get_token()] {
-                    runWorkflow(QPointer(this),
-                                operationID,
-                                configuration,
-                                kind,
-                                mode,
-                                stopToken,
-                                logOutputHandler(operationID));
-                },
-                Qt::QueuedConnection);
-    }
+    if (isCurrent(operationID))
+        m_workflow->start(operationID, configuration, kind, mode);
 
     m_isAdmissionInProgress = false;
     m_admittingSimulatorDestinationIdentifier.reset();

@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "ViewModels/Settings/AgentSkillInspector.h"
 #include "support/BytesRead.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -247,8 +248,9 @@ void TestAgentSkillSettingsModel::inspectedStates()
     const auto model = m_world->makeModel();
     const qint64 readBefore = BytesRead::soFar();
     QVERIFY(readBefore >= 0);
-    const State state = model->inspectState(
-            {QUuid::createUuid(), AgentSkillInstallationTarget::other, folder});
+    const AgentSkillInspector inspector(model->bundledSkillURL(), model->homeDirectoryURL());
+    const State state
+            = inspector.state({QUuid::createUuid(), AgentSkillInstallationTarget::other, folder});
     // Small files only: whatever is large is different without being read.
     QCOMPARE_LT(BytesRead::soFar() - readBefore, 64 * 1024);
     const QHash<QString, State> states{

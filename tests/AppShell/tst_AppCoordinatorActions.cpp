@@ -54,6 +54,7 @@ private Q_SLOTS:
     void toggleWithUnrunnableActiveConfigurationOpensTheWindow();
     void twoQuickTogglesStartOnce();
     void declinedTrustStartsNothing();
+    void aStartWhileBusyAsksNoTrustQuestion();
     void stopBeforeTheStartRanStartsNothing();
     void startRefusedForAnUnavailableDestinationOpensTheWindow();
     void windowsAndSettingsActions();
@@ -177,6 +178,31 @@ void TestAppCoordinatorActions::declinedTrustStartsNothing()
     QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
     QCOMPARE(fixture.trustQuestions, 2);
     QVERIFY(fixture.build->builds.isEmpty());
+}
+
+void TestAppCoordinatorActions::aStartWhileBusyAsksNoTrustQuestion()
+{
+    AppShellFixture fixture;
+    const RunnerConfiguration app = setUp(fixture);
+    fixture.build->holds = true;
+    AppCoordinator *coordinator = fixture.coordinator.get();
+    coordinator->toggleRun();
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return coordinator->runCoordinator()->activity() == RunnerActivity::building();
+    }));
+    const QUuid current = coordinator->runCoordinator()->activeOperation()->id;
+
+    // The run button's way in, while the run coordinator is busy with another operation.
+    fixture.windows->events->clear();
+    coordinator->startInteractiveRun(app);
+    QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
+
+    QCOMPARE(fixture.trustQuestions, 1);
+    QCOMPARE(coordinator->runCoordinator()->activeOperation()->id, current);
+    QCOMPARE(coordinator->operationStore()->records().size(), 1);
+    QVERIFY(fixture.windows->eventsStartingWith("configuration").isEmpty());
+    coordinator->runCoordinator()->forceStop();
+    QVERIFY(idle(fixture));
 }
 
 void TestAppCoordinatorActions::stopBeforeTheStartRanStartsNothing()

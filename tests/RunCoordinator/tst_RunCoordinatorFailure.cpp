@@ -1,5 +1,6 @@
 #include "CoordinatorFixture.h"
 #include "Models/Graphemes.h"
+#include "Services/RunFailureText.h"
 #include "support/TestMain.h"
 
 #include <QRegularExpression>
@@ -75,7 +76,7 @@ void TestRunCoordinatorFailure::failureText()
     QFETCH(QString, message);
     QFETCH(QString, full);
 
-    const RunCoordinator::FailureText text = RunCoordinator::failureText(description);
+    const RunFailureText text = RunFailureText::make(description);
     QCOMPARE(text.summary, summary);
     QCOMPARE(text.message, message);
     QCOMPARE(text.fullDescription, full);
@@ -107,7 +108,7 @@ void TestRunCoordinatorFailure::aLongDescriptionKeepsItsFirstLineAndItsEnd()
     QFETCH(QString, description);
     QFETCH(bool, keepsFirstLine);
 
-    const RunCoordinator::FailureText text = RunCoordinator::failureText(description);
+    const RunFailureText text = RunFailureText::make(description);
 
     QCOMPARE(text.fullDescription, description);
     QVERIFY(text.recordedDescription.toUtf8().size() <= 64 * 1024);
@@ -171,7 +172,7 @@ void TestRunCoordinatorFailure::terminationStatusOfExecutionErrors()
 {
     QFETCH(ExecutionError, error);
     QFETCH(OptionalStatus, status);
-    QCOMPARE(RunCoordinator::terminationStatus(error), status);
+    QCOMPARE(RunFailureText::terminationStatus(error), status);
 }
 
 void TestRunCoordinatorFailure::aFailingBuild()
@@ -238,7 +239,7 @@ void TestRunCoordinatorFailure::aWholeBuildLogAsTheFailure()
     const auto id = f.start(RunConfigurations::onSimulator());
     QVERIFY(f.waitForActivity(Kind::failed));
 
-    const QString recorded = RunCoordinator::failureText(output).recordedDescription;
+    const QString recorded = RunFailureText::make(output).recordedDescription;
     QVERIFY(recorded.startsWith(output.section(QLatin1Char('\n'), 0, 0)
                                 + QStringLiteral("\n\u2026\nCompileSwift")));
     QVERIFY(recorded.endsWith(QStringLiteral("error: the last line")));

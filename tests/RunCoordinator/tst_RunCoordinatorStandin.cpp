@@ -1,3 +1,4 @@
+#include "Services/RunFailureText.h"
 #include "StandinCoordinator.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
@@ -219,7 +220,7 @@ void TestRunCoordinatorStandin::aFailingBuild()
     QVERIFY2(record.message.contains(QStringLiteral("error: cannot find 'Foo' in scope")),
              qPrintable(record.message));
     QCOMPARE((*f)->fullFailureDescription(), record.message);
-    QCOMPARE((*f)->lastCompletion()->message, RunCoordinator::failureText(record.message).summary);
+    QCOMPARE((*f)->lastCompletion()->message, RunFailureText::make(record.message).summary);
     QVERIFY(f->logStore.text().contains(QStringLiteral("\nFAILED\n")));
 
     QVERIFY(notified.size() == 1 || notified.wait());

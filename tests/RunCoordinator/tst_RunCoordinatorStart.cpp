@@ -132,6 +132,9 @@ void TestRunCoordinatorStart::refusalsChangeNothing()
     }
     PublishedStates published(f.coordinator.get());
     const QString logBefore = f.logStore.text();
+    // The question asked before a start answers as the start does.
+    const std::optional<RunCoordinatorStartError> foreseen = f->admissionRefusal(configuration);
+    QCOMPARE(foreseen.has_value(), !refusedName.isEmpty());
 
     const auto id = f.start(configuration);
 
@@ -142,6 +145,7 @@ void TestRunCoordinatorStart::refusalsChangeNothing()
     }
     QVERIFY(!id);
     QCOMPARE(id.error(), RunCoordinatorStartError::destinationUnavailable(refusedName));
+    QCOMPARE(*foreseen, id.error());
     QVERIFY(published.events.isEmpty());
     QCOMPARE(f->activity(), RunnerActivity::idle());
     QVERIFY(f.operationStore.records().isEmpty());
@@ -173,6 +177,7 @@ void TestRunCoordinatorStart::busyWhileAnOperationIsCurrent()
     }
     QVERIFY(f.waitForActivity(activity));
     PublishedStates published(f.coordinator.get());
+    QCOMPARE(f->admissionRefusal(RunConfigurations::onMac()), RunCoordinatorStartError::busy());
 
     const auto second = f.start(RunConfigurations::onMac());
 

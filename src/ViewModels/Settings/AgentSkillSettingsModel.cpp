@@ -19,11 +19,6 @@ const QString alreadyTrackedMessage
 const QString unverifiedMessage = QStringLiteral(
         "The skill installer finished, but this installation could not be verified.");
 
-QString joinedPath(const QString &folder, const QString &relative)
-{
-    return folder + QLatin1Char('/') + relative;
-}
-
 QUrl standardizedFolderURL(const AgentSkillInstallation &installation)
 {
     return QUrl::fromLocalFile(StandardizedPath::of(installation.destinationPath));
@@ -45,10 +40,10 @@ AgentSkillSettingsModel::AgentSkillSettingsModel(
         FolderChooser folderChooser,
         QObject *parent)
     : QObject(parent)
-    , m_bundledSkillURL(std::move(bundledSkillURL))
+    , m_inspector(std::move(bundledSkillURL),
+                  homeDirectoryURL ? *std::move(homeDirectoryURL)
+                                   : QUrl::fromLocalFile(QDir::homePath()))
     , m_installationStore(std::move(installationStore))
-    , m_homeDirectoryURL(homeDirectoryURL ? *std::move(homeDirectoryURL)
-                                          : QUrl::fromLocalFile(QDir::homePath()))
     , m_installAction(std::move(installAction))
     , m_uninstallAction(std::move(uninstallAction))
     , m_folderChooser(std::move(folderChooser))
@@ -76,8 +71,7 @@ AgentSkillSettingsModel::UninstallAction AgentSkillSettingsModel::defaultUninsta
 
 bool AgentSkillSettingsModel::isSkillAvailable() const
 {
-    return m_bundledSkillURL && m_bundledSkillURL->isLocalFile()
-            && AgentSkillInstaller::isCompleteManagedSkill(m_bundledSkillURL->toLocalFile());
+    return m_inspector.isSkillAvailable();
 }
 
 std::optional<AgentSkillInstallationItem> AgentSkillSettingsModel::item(const QUuid &id) const
@@ -122,7 +116,8 @@ void AgentSkillSettingsModel::refresh()
     QSet<QString> trackedPaths;
     for (const AgentSkillInstallation &installation : std::as_const(list))
         trackedPaths.insert(installation.destinationPath);
-    const QList<AgentSkillInstallation> adopted = discoverDefaultInstallations(trackedPaths);
+    const QList<AgentSkillInstallation> adopted
+            = m_inspector.untrackedDefaultInstallations(trackedPaths);
     if (!adopted.isEmpty()) {
         list.append(adopted);
         if (!saveInstallations(list))
@@ -132,7 +127,7 @@ void AgentSkillSettingsModel::refresh()
     items.reserve(list.size());
     for (const AgentSkillInstallation &installation : std::as_const(list))
         items.append(AgentSkillInstallationItem{
-                installation, inspectState(installation), std::nullopt, false});
+                installation, m_inspector.state(installation), std::nullopt, false});
     setInstallations(std::move(items));
     setErrorMessage(std::nullopt);
     setStorageErrorMessage(std::nullopt);
@@ -148,7 +143,7 @@ QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(
     if (m_storageErrorMessage || isAnyInstallationWorking())
         co_return AgentSkillAddResult::failed();
     const auto folder = AgentSkillInstallation::destinationURL(
-            m_homeDirectoryURL, parentDirectoryURL, target);
+            m_inspector.homeDirectoryURL(), parentDirectoryURL, target);
     if (!folder) {
         setErrorMessage(noFolderMessage);
         co_return AgentSkillAddResult::failed();
@@ -176,11 +171,11 @@ QCoro::Task<AgentSkillAddResult> AgentSkillSettingsModel::addInstallation(
     }
     QList<AgentSkillInstallationItem> items = m_installations;
     items.append(AgentSkillInstallationItem{
-            installation, inspectState(installation), std::nullopt, false});
+            installation, m_inspector.state(installation), std::nullopt, false});
     setInstallations(std::move(items));
     setErrorMessage(std::nullopt);
 
-    if (inspectState(installation).kind == AgentSkillInstallationState::Kind::conflict)
+    if (m_inspector.state(installation).kind == AgentSkillInstallationState::Kind::conflict)
         co_return AgentSkillAddResult::replacementRequired(installation.id);
 
     QPointer<AgentSkillSettingsModel> self(this);
@@ -204,7 +199,7 @@ QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::install(QUuid id,
     const auto current = item(id);
     if (!current)
         co_return AgentSkillChangeResult::finished();
-    const AgentSkillInstallationState state = inspectState(current->installation);
+    const AgentSkillInstallationState state = m_inspector.state(current->installation);
     if (state.kind == AgentSkillInstallationState::Kind::conflict && !confirmReplacement)
         co_return AgentSkillChangeResult::finished();
 
@@ -223,7 +218,7 @@ QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::install(QUuid id,
     setErrorMessage(std::nullopt);
 
     QPointer<AgentSkillSettingsModel> self(this);
-    const QUrl source = *m_bundledSkillURL;
+    const QUrl source = *m_inspector.bundledSkillURL();
     const QUrl destination = standardizedFolderURL(current->installation);
     const InstallResult result = co_await m_installAction(source, destination, mode);
     if (!self)
@@ -292,47 +287,6 @@ QCoro::Task<AgentSkillChangeResult> AgentSkillSettingsModel::removeInstallation(
     co_return AgentSkillChangeResult::finished();
 }
 
-AgentSkillInstallationState AgentSkillSettingsModel::inspectState(
-        const AgentSkillInstallation &installation) const
-{
-    if (!isSkillAvailable())
-        return AgentSkillInstallationState::unavailable();
-    const QString location = StandardizedPath::of(installation.destinationPath);
-    if (!AgentSkillInstaller::itemExists(location))
-        return AgentSkillInstallationState::notInstalled();
-    if (!AgentSkillInstaller::isManagedSkill(location))
-        return AgentSkillInstallationState::conflict(location);
-
-    const QString bundled = m_bundledSkillURL->toLocalFile();
-    const auto installedFiles = AgentSkillInstaller::skillFilePaths(location);
-    const auto bundledFiles = AgentSkillInstaller::skillFilePaths(bundled);
-    if (!installedFiles || !bundledFiles || *installedFiles != *bundledFiles)
-        return AgentSkillInstallationState::updateAvailable();
-    for (const QString &file : *bundledFiles) {
-        if (!AgentSkillInstaller::haveSameFile(joinedPath(location, file),
-                                               joinedPath(bundled, file)))
-            return AgentSkillInstallationState::updateAvailable();
-    }
-    return AgentSkillInstallationState::installed();
-}
-
-QList<AgentSkillInstallation> AgentSkillSettingsModel::discoverDefaultInstallations(
-        const QSet<QString> &trackedPaths) const
-{
-    QList<AgentSkillInstallation> found;
-    for (const AgentSkillInstallationTarget target :
-         {AgentSkillInstallationTarget::chatGPT, AgentSkillInstallationTarget::claude}) {
-        const auto folder
-                = AgentSkillInstallation::destinationURL(m_homeDirectoryURL, std::nullopt, target);
-        if (!folder)
-            continue;
-        const QString path = StandardizedPath::of(folder->toLocalFile());
-        if (!trackedPaths.contains(path) && AgentSkillInstaller::isManagedSkill(path))
-            found.append(AgentSkillInstallation{QUuid::createUuid(), target, path});
-    }
-    return found;
-}
-
 std::expected<void, AgentSkillInstallationStoreError> AgentSkillSettingsModel::saveInstallations(
         const QList<AgentSkillInstallation> &list)
 {
@@ -350,7 +304,7 @@ void AgentSkillSettingsModel::updateState(const QUuid &id)
     const auto current = item(id);
     if (!current)
         return;
-    const AgentSkillInstallationState state = inspectState(current->installation);
+    const AgentSkillInstallationState state = m_inspector.state(current->installation);
     changeItem(id, [&state](AgentSkillInstallationItem &item) { item.state = state; });
 }
 

@@ -6,6 +6,7 @@
 #include "Services/AgentSkillReplacementMode.h"
 #include "ViewModels/Settings/AgentSkillAddResult.h"
 #include "ViewModels/Settings/AgentSkillChangeResult.h"
+#include "ViewModels/Settings/AgentSkillInspector.h"
 #include "ViewModels/Settings/AgentSkillInstallationItem.h"
 
 #include <QList>
@@ -63,8 +64,8 @@ public:
     QList<AgentSkillInstallationItem> installations() const { return m_installations; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     std::optional<QString> storageErrorMessage() const { return m_storageErrorMessage; }
-    std::optional<QUrl> bundledSkillURL() const { return m_bundledSkillURL; }
-    QUrl homeDirectoryURL() const { return m_homeDirectoryURL; }
+    std::optional<QUrl> bundledSkillURL() const { return m_inspector.bundledSkillURL(); }
+    QUrl homeDirectoryURL() const { return m_inspector.homeDirectoryURL(); }
 
     // The application's own copy is present and complete, so something can be installed.
     bool isSkillAvailable() const;
@@ -86,8 +87,6 @@ public:
     // user added inside it are deleted only when confirmed.
     QCoro::Task<AgentSkillChangeResult> removeInstallation(QUuid id, bool confirmRemoval = false);
 
-    AgentSkillInstallationState inspectState(const AgentSkillInstallation &installation) const;
-
     // The folder for "Other…", through the chooser handed in. None when the user cancels or no
     // chooser was given.
     QCoro::Task<std::optional<QUrl>> chooseParentDirectory();
@@ -98,8 +97,6 @@ Q_SIGNALS:
     void storageErrorMessageChanged();
 
 private:
-    QList<AgentSkillInstallation> discoverDefaultInstallations(
-            const QSet<QString> &trackedPaths) const;
     std::expected<void, AgentSkillInstallationStoreError> saveInstallations(
             const QList<AgentSkillInstallation> &list);
     void updateState(const QUuid &id);
@@ -113,9 +110,8 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setStorageErrorMessage(std::optional<QString> message);
 
-    std::optional<QUrl> m_bundledSkillURL;
+    AgentSkillInspector m_inspector;
     std::unique_ptr<AgentSkillInstallationStoring> m_installationStore;
-    QUrl m_homeDirectoryURL;
     InstallAction m_installAction;
     UninstallAction m_uninstallAction;
     FolderChooser m_folderChooser;

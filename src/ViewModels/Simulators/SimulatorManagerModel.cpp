@@ -1,10 +1,10 @@
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 
-#include "Models/RunDestinationKind.h"
-#include "Models/StandardOrder.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/SimulatorDestinationLifecycleCoordinating.h"
 #include "Services/SimulatorService.h"
+#include "ViewModels/Simulators/SimulatorCreation.h"
+#include "ViewModels/Simulators/SimulatorDeletion.h"
 
 SimulatorManagerModel::SimulatorManagerModel(
         XcodeInstallation xcode,
@@ -135,72 +135,48 @@ bool SimulatorManagerModel::isUsedByActiveOperation(const SimulatorDevice &devic
 QList<RunnerConfiguration> SimulatorManagerModel::affectedConfigurations(
         const SimulatorDevice &device) const
 {
-    QList<RunnerConfiguration> affected;
-    // A configuration already marked unavailable keeps its identifier, so it still counts.
-    for (const RunnerConfiguration &configuration : m_store->snapshot().configurations) {
-        if (configuration.destination.kind() == RunDestinationKind::simulator
-            && configuration.destination.identifier == device.udid)
-            affected.append(configuration);
-    }
-    StandardOrder::sortBy(affected,
-                          [](const RunnerConfiguration &c) { return QStringView(c.name); });
-    return affected;
+    return SimulatorDeletion::affectedConfigurations(*this, device);
 }
 
 QString SimulatorManagerModel::deletionMessage(const SimulatorDevice &device) const
 {
-    QString message = QStringLiteral(
-            "This permanently removes the simulator, its installed apps, settings, and local data "
-            "from CoreSimulator. Other Xcode projects and developer tools may also reference it.");
-    const QList<RunnerConfiguration> affected = affectedConfigurations(device);
-    if (affected.isEmpty())
-        return message;
-    QStringList names;
-    for (const RunnerConfiguration &configuration : affected)
-        names.append(configuration.name);
-    message += QStringLiteral("\n\nThe following Quillstem configuration");
-    if (affected.size() != 1)
-        message += QLatin1Char('s');
-    message += QStringLiteral(" will keep this destination as unavailable until you choose a "
-                              "replacement: ")
-            + names.join(QStringLiteral(", ")) + QLatin1Char('.');
-    return message;
+    return SimulatorDeletion::message(*this, device);
 }
 
 std::optional<SimulatorDeviceType> SimulatorManagerModel::suggestedDeviceType(
         const QString &runtimeIdentifier) const
 {
-    const QList<SimulatorDeviceType> supported
-            = m_catalog.deviceTypesSupportedByRuntime(runtimeIdentifier);
-    if (const std::optional<SimulatorDevice> selected = selectedDevice();
-        selected && selected->deviceTypeIdentifier) {
-        for (const SimulatorDeviceType &type : supported) {
-            if (type.identifier == *selected->deviceTypeIdentifier)
-                return type;
-        }
-    }
-    for (const SimulatorDeviceType &type : supported) {
-        if (type.productFamily.contains(QStringLiteral("iPhone"), Qt::CaseInsensitive))
-            return type;
-    }
-    if (!supported.isEmpty())
-        return supported.first();
-    return std::nullopt;
+    return SimulatorCreation::suggestedDeviceType(*this, runtimeIdentifier);
 }
 
 QString SimulatorManagerModel::suggestedDuplicateName(const SimulatorDevice &device) const
 {
-    QSet<QString> taken;
-    for (const SimulatorDevice &listed : m_catalog.devices)
-        taken.insert(listed.name.toLower());
-    const QString base = device.name + QStringLiteral(" Copy");
-    if (!taken.contains(base.toLower()))
-        return base;
-    for (int counter = 2;; ++counter) {
-        const QString candidate = base + QLatin1Char(' ') + QString::number(counter);
-        if (!taken.contains(candidate.toLower()))
-            return candidate;
-    }
+    return SimulatorCreation::suggestedDuplicateName(m_catalog, device);
+}
+
+QCoro::Task<bool> SimulatorManagerModel::createSimulator(QString name,
+                                                         QString runtimeIdentifier,
+                                                         QString deviceTypeIdentifier,
+                                                         std::stop_token stopToken)
+{
+    return SimulatorCreation::create(Self(this),
+                                     std::move(name),
+                                     std::move(runtimeIdentifier),
+                                     std::move(deviceTypeIdentifier),
+                                     stopToken);
+}
+
+QCoro::Task<bool> SimulatorManagerModel::duplicateSimulator(SimulatorDevice source,
+                                                            QString name,
+                                                            std::stop_token stopToken)
+{
+    return SimulatorCreation::duplicate(Self(this), std::move(source), std::move(name), stopToken);
+}
+
+QCoro::Task<bool> SimulatorManagerModel::deleteSimulator(SimulatorDevice device,
+                                                         std::stop_token stopToken)
+{
+    return SimulatorDeletion::remove(Self(this), std::move(device), stopToken);
 }
 
 QCoro::Task<> SimulatorManagerModel::refresh(std::optional<QString> selectingDeviceIdentifier,

@@ -26,8 +26,8 @@ class SimulatorDestinationLifecycleCoordinating;
 
 // The simulator manager of one Xcode installation, for one presentation of its sheet: the last
 // listing and its selection, the busy flags, the status and error lines, and the create,
-// duplicate and delete operations with everything that keeps saved configurations and the run
-// coordinator in step with what exists.
+// duplicate and delete operations (`SimulatorCreation`, `SimulatorDeletion`) with everything that
+// keeps saved configurations and the run coordinator in step with what exists.
 //
 // Every listing it applies first reconciles the store and the coordinator (simulators listed as
 // available lose an unconfirmed-deletion mark). The busy flags are tested and set with no
@@ -140,23 +140,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Its operations, which test and set the busy flags and publish their outcome here.
+    friend class SimulatorCreation;
+    friend class SimulatorDeletion;
+
     using Self = QPointer<SimulatorManagerModel>;
     using WriteError = PrivateFiles::WriteError;
     using ListingResult = std::expected<void, SimulatorListingError>;
     using CatalogListing = std::expected<SimulatorCatalog, SimulatorListingError>;
-
-    // What an uncertain create or duplicate should have left behind.
-    struct Expectation
-    {
-        // "creation" or "duplication"
-        QString operationWord;
-        QString statusText;
-        QString name;
-        QString runtimeIdentifier;
-        // A new simulator that reports another device type is not ours; one that reports none,
-        // or a source that reports none, does not rule it out.
-        std::optional<QString> deviceTypeIdentifier;
-    };
 
     // Lists now; a listing that outlived its stopped task counts as cancelled.
     static QCoro::Task<CatalogListing> list(Self self, std::stop_token stopToken);
@@ -176,46 +167,6 @@ private:
                                     std::optional<QString> selectingDeviceIdentifier,
                                     bool userInitiated,
                                     std::stop_token stopToken);
-    static QCoro::Task<bool> runCreate(Self self,
-                                       QString name,
-                                       QString runtimeIdentifier,
-                                       QString deviceTypeIdentifier,
-                                       std::stop_token stopToken);
-    static QCoro::Task<bool> runDuplicate(Self self,
-                                          SimulatorDevice source,
-                                          QString name,
-                                          std::stop_token stopToken);
-    // The tool has run (or failed to start): settles the outcome and clears isWorking.
-    static QCoro::Task<bool> finishMutation(Self self,
-                                            SimulatorManaging::MutationResult result,
-                                            Expectation expectation,
-                                            QSet<QString> existingUDIDs,
-                                            std::stop_token stopToken);
-    static QCoro::Task<bool> confirmOutcome(Self self,
-                                            Expectation expectation,
-                                            QString underlyingFailure,
-                                            QSet<QString> existingUDIDs);
-    // Refuses while a mutation review is required and does nothing while busy; else sets
-    // isWorking and clears the lines, then answers the UDIDs a new simulator must not have: a
-    // fresh listing's and the catalog's. None, with isWorking cleared again and the listing's
-    // failure shown, when the listing fails.
-    static QCoro::Task<std::optional<QSet<QString>>> beginMutation(Self self,
-                                                                   std::stop_token stopToken);
-
-    static QCoro::Task<bool> runDelete(Self self,
-                                       SimulatorDevice device,
-                                       std::stop_token stopToken);
-    static QCoro::Task<bool> settleFailedDeletion(Self self,
-                                                  SimulatorDevice device,
-                                                  CommandRunnerError failure,
-                                                  std::stop_token stopToken);
-    static QCoro::Task<bool> finishDeletion(Self self,
-                                            SimulatorDevice device,
-                                            std::optional<SimulatorCatalog> listing,
-                                            std::stop_token stopToken);
-    // Reserves the simulator for deletion, or says truly why not.
-    std::optional<SimulatorManagerError> reserveForDeletion(const SimulatorDevice &device);
-
     bool isBusy() const { return m_isLoading || m_isWorking; }
     bool isListed(const QString &udid) const;
     // Sets the error line, clears the status line, and answers false.

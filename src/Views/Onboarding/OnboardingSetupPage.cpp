@@ -11,6 +11,7 @@
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/FormMenu.h"
 #include "Views/Onboarding/OnboardingStyle.h"
+#include "Views/Onboarding/OnboardingXcodeCard.h"
 #include "WidgetKit/BusyIndicator.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
@@ -30,16 +31,6 @@ namespace {
 QColor systemOrange()
 {
     return QColor(255, 149, 0);
-}
-
-QPushButton *button(const QString &objectName, const QString &title, const QString &help = {})
-{
-    auto *result = new QPushButton(title);
-    result->setObjectName(objectName);
-    result->setToolTip(help);
-    // Return belongs to the footer's primary button.
-    result->setAutoDefault(false);
-    return result;
 }
 
 // A symbol drawn in one colour at a fixed size.
@@ -89,17 +80,6 @@ protected:
     }
 };
 
-// The leading texts of a card row: a title over a caption line.
-QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing)
-{
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(spacing);
-    texts->addWidget(title);
-    texts->addWidget(caption);
-    return texts;
-}
-
 } // namespace
 
 OnboardingSetupPage::OnboardingSetupPage(ConfigurationEditorModel *model, QWidget *parent)
@@ -119,7 +99,8 @@ OnboardingSetupPage::OnboardingSetupPage(ConfigurationEditorModel *model, QWidge
     columnLayout->addWidget(projectCard());
     columnLayout->addWidget(detailsCard());
     columnLayout->addWidget(errorBox());
-    columnLayout->addWidget(xcodeCard());
+    m_xcodeCard = new OnboardingXcodeCard(m_model);
+    columnLayout->addWidget(m_xcodeCard);
     columnLayout->addWidget(trustNote());
     columnLayout->addStretch(1);
 
@@ -172,7 +153,7 @@ QWidget *OnboardingSetupPage::header()
     auto *layout = new QHBoxLayout(result);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addLayout(titleAndCaption(title, subtitle, 5), 1);
+    layout->addLayout(OnboardingStyle::titleAndCaption(title, subtitle, 5), 1);
     auto *indicator = new QVBoxLayout;
     indicator->setContentsMargins(0, 7, 0, 0);
     indicator->addWidget(m_loading);
@@ -184,7 +165,7 @@ QWidget *OnboardingSetupPage::header()
 QWidget *OnboardingSetupPage::projectCard()
 {
     // No project yet.
-    auto *chooseTexts = titleAndCaption(
+    auto *chooseTexts = OnboardingStyle::titleAndCaption(
             OnboardingStyle::paragraph(QStringLiteral("Choose a project to run"),
                                        OnboardingStyle::headlineFont(),
                                        OnboardingStyle::Tone::primary,
@@ -196,8 +177,8 @@ QWidget *OnboardingSetupPage::projectCard()
                     OnboardingStyle::Tone::secondary,
                     false),
             3);
-    QPushButton *choose
-            = button(QStringLiteral("setupChooseProject"), QStringLiteral("Choose Project…"));
+    QPushButton *choose = OnboardingStyle::button(QStringLiteral("setupChooseProject"),
+                                                  QStringLiteral("Choose Project…"));
     OnboardingStyle::makeProminent(choose);
     connect(choose, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseProject);
     m_chooseProjectRow = new QWidget;
@@ -222,7 +203,8 @@ QWidget *OnboardingSetupPage::projectCard()
     m_containerPath = new ElidedText(
             QString(), KitStyle::monospacedFont(10), ElidedText::Tone::secondary, Qt::ElideMiddle);
     m_containerPath->setObjectName(QStringLiteral("setupContainerPath"));
-    QPushButton *change = button(QStringLiteral("setupChangeProject"), QStringLiteral("Change…"));
+    QPushButton *change = OnboardingStyle::button(QStringLiteral("setupChangeProject"),
+                                                  QStringLiteral("Change…"));
     connect(change, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseProject);
     m_containerRow = new QWidget;
     m_containerRow->setObjectName(QStringLiteral("setupContainerRow"));
@@ -230,7 +212,8 @@ QWidget *OnboardingSetupPage::projectCard()
     containerLayout->setContentsMargins(13, 13, 13, 13);
     containerLayout->setSpacing(12);
     containerLayout->addWidget(m_containerTile);
-    containerLayout->addLayout(titleAndCaption(m_containerName, m_containerPath, 2), 1);
+    containerLayout->addLayout(
+            OnboardingStyle::titleAndCaption(m_containerName, m_containerPath, 2), 1);
     containerLayout->addWidget(change);
 
     m_detectedMenu = FormMenu::make(QStringLiteral("setupDetectedContainerMenu"),
@@ -305,51 +288,6 @@ QWidget *OnboardingSetupPage::errorBox()
             Qt::AlignTop);
     layout->addWidget(m_errorText, 1);
     return m_error;
-}
-
-QWidget *OnboardingSetupPage::xcodeCard()
-{
-    m_xcodeCaption = new ElidedText(QString(),
-                                    OnboardingStyle::captionFont(),
-                                    ElidedText::Tone::secondary,
-                                    Qt::ElideMiddle);
-    m_xcodeCaption->setObjectName(QStringLiteral("setupXcodeCaption"));
-    auto *title = new ElidedText(QStringLiteral("Xcode Toolchain"),
-                                 OnboardingStyle::subheadlineFont(QFont::DemiBold),
-                                 ElidedText::Tone::primary,
-                                 Qt::ElideRight);
-
-    m_xcodeMenu = FormMenu::make(QStringLiteral("setupXcodeMenu"), QStringLiteral("Xcode"));
-    connect(m_xcodeMenu, &QComboBox::activated, this, [this](int index) {
-        m_model->selectXcode(m_xcodeMenu->itemData(index).toString());
-    });
-    m_otherXcode = button(QStringLiteral("setupOtherXcode"),
-                          QStringLiteral("Other…"),
-                          QStringLiteral("Choose a full Xcode application from another location."));
-    connect(m_otherXcode, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseXcode);
-    m_lookingForXcode = OnboardingStyle::paragraph(QStringLiteral("Looking for Xcode…"),
-                                                   OnboardingStyle::subheadlineFont(),
-                                                   OnboardingStyle::Tone::secondary,
-                                                   false);
-    m_lookingForXcode->setObjectName(QStringLiteral("setupLookingForXcode"));
-    m_lookingForXcode->setWordWrap(false);
-    m_lookingForXcode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_chooseXcode = button(QStringLiteral("setupChooseXcode"), QStringLiteral("Choose Xcode…"));
-    connect(m_chooseXcode, &QPushButton::clicked, m_model, &ConfigurationEditorModel::chooseXcode);
-
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(13, 13, 13, 13);
-    layout->setSpacing(12);
-    layout->addWidget(new ConfigurationIconTile(QStringLiteral("hammer.fill"), 36, true));
-    layout->addLayout(titleAndCaption(title, m_xcodeCaption, 2), 1);
-    layout->addWidget(m_xcodeMenu);
-    layout->addWidget(m_otherXcode);
-    layout->addWidget(m_lookingForXcode);
-    layout->addWidget(m_chooseXcode);
-    auto *card = new ConfigurationCard({row});
-    card->setObjectName(QStringLiteral("setupXcodeCard"));
-    return card;
 }
 
 QWidget *OnboardingSetupPage::trustNote()
@@ -442,19 +380,5 @@ void OnboardingSetupPage::refresh()
     m_errorText->setText(error.value_or(QString()));
     m_error->setAccessibleName(error.value_or(QString()));
 
-    // The toolchain.
-    const std::optional<XcodeInstallation> xcode = m_model->selectedXcode();
-    m_xcodeCaption->setText(xcode             ? xcode->developerDirectory
-                                    : loading ? QStringLiteral("Scanning installed applications")
-                                              : QStringLiteral("A complete Xcode installation is "
-                                                               "required"));
-    const QList<XcodeInstallation> xcodes = m_model->xcodes();
-    QList<FormMenu::Entry> xcodeEntries;
-    for (const XcodeInstallation &each : xcodes)
-        xcodeEntries.append({each.displayName(), each.developerDirectory, {}});
-    FormMenu::fill(m_xcodeMenu, xcodeEntries, m_model->selectedXcodeID());
-    m_xcodeMenu->setVisible(!xcodes.isEmpty());
-    m_otherXcode->setVisible(!xcodes.isEmpty());
-    m_lookingForXcode->setVisible(xcodes.isEmpty() && loading);
-    m_chooseXcode->setVisible(xcodes.isEmpty() && !loading);
+    m_xcodeCard->refresh();
 }

@@ -5,6 +5,7 @@
 class ConfigurationEditorModel;
 class ConfigurationIconTile;
 class ElidedText;
+class OnboardingXcodeCard;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +34,6 @@ private:
     QWidget *projectCard();
     QWidget *detailsCard();
     QWidget *errorBox();
-    QWidget *xcodeCard();
     QWidget *trustNote();
     void refresh();
 
@@ -55,9 +55,5 @@ private:
     QComboBox *m_buildConfigurationMenu = nullptr;
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
-    ElidedText *m_xcodeCaption = nullptr;
-    QComboBox *m_xcodeMenu = nullptr;
-    QPushButton *m_otherXcode = nullptr;
-    QLabel *m_lookingForXcode = nullptr;
-    QPushButton *m_chooseXcode = nullptr;
+    OnboardingXcodeCard *m_xcodeCard = nullptr;
 };

@@ -126,6 +126,25 @@ void addCentred(QVBoxLayout *column, QWidget *part)
     column->addLayout(row);
 }
 
+QPushButton *button(const QString &objectName, const QString &title, const QString &help)
+{
+    auto *result = new QPushButton(title);
+    result->setObjectName(objectName);
+    result->setToolTip(help);
+    result->setAutoDefault(false);
+    return result;
+}
+
+QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing)
+{
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(spacing);
+    texts->addWidget(title);
+    texts->addWidget(caption);
+    return texts;
+}
+
 void makeProminent(QPushButton *button)
 {
     const QColor accent = Palette::accentColor(button->palette());

@@ -51,6 +51,11 @@ QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding);
 // (a wrapped paragraph, a row of tiles), so that its height follows the width it really gets.
 void addCentred(QVBoxLayout *column, QWidget *part);
 
+// A setup page's button; Return belongs to the footer's primary button, never to this one.
+QPushButton *button(const QString &objectName, const QString &title, const QString &help = {});
+// The leading texts of a card row: a title over a caption line.
+QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing);
+
 // The filled accent look of a step's main button.
 void makeProminent(QPushButton *button);
 

@@ -1,0 +1,31 @@
+#include "AppStores.h"
+
+#include "App/AppEnvironment.h"
+#include "App/AppSettingsModels.h"
+#include "Platform/CrashReporterHangTrackingController.h"
+#include "Process/ProcessRunner.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/PendingWriteRetry.h"
+#include "Services/ProjectTrustStore.h"
+#include "Services/RunLogStore.h"
+#include "Services/SimulatorService.h"
+
+AppStores::AppStores(const AppEnvironment &environment, const QUrl &bundledCommandLineTool)
+{
+    const AppPaths &paths = environment.paths;
+    m_configurationStore = std::make_unique<ConfigurationStore>(paths);
+    m_logStore = std::make_unique<RunLogStore>(paths);
+    m_pendingWrites = std::make_unique<PendingWriteRetry>();
+    m_pendingWrites->watch(m_configurationStore.get());
+    m_pendingWrites->watch(m_logStore.get());
+    m_trustStore = std::make_unique<ProjectTrustStore>(
+            *environment.defaults,
+            std::make_unique<CrashReporterHangTrackingController>(),
+            environment.trustAlertPresenter,
+            ProjectTrustStore::defaultKey());
+    m_settingsModels = std::make_unique<AppSettingsModels>(environment, bundledCommandLineTool);
+    m_simulatorService = std::make_shared<SimulatorService>(environment.systemPaths,
+                                                            std::make_shared<ProcessRunner>());
+}
+
+AppStores::~AppStores() = default;
