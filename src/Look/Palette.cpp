@@ -136,6 +136,11 @@ QColor Palette::quietSelection(const QPalette &palette)
     return mix(controlBackgroundColor(palette), accentColor(palette), 0.22);
 }
 
+QColor Palette::strongSelection(const QPalette &palette)
+{
+    return legible(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
 QColor Palette::controlBackgroundColor(const QPalette &palette)
 {
     return palette.color(QPalette::Base);

@@ -53,6 +53,9 @@ public:
     // Behind a selected row of a list: a wash of the accent that leaves the row's text, symbols
     // and checkmark in their own colours, readable as they are elsewhere.
     [[nodiscard]] static QColor quietSelection(const QPalette &palette);
+    // Behind a selected entry drawn in the highlighted-text colour: the highlight, deepened just
+    // enough for that text to read on it.
+    [[nodiscard]] static QColor strongSelection(const QPalette &palette);
     [[nodiscard]] static QColor controlBackgroundColor(const QPalette &palette);
     [[nodiscard]] static QColor windowBackgroundColor(const QPalette &palette);
     // The text background of editable fields.

@@ -44,7 +44,7 @@ public:
         const QRectF highlight
                 = QRectF(option.rect).adjusted(listHorizontalInset, 0, -listHorizontalInset, 0);
         painter->fillPath(ContinuousShape::continuousRoundedRect(highlight, highlightRadius),
-                          option.palette.color(QPalette::Highlight));
+                          Palette::strongSelection(option.palette));
         painter->restore();
     }
 };

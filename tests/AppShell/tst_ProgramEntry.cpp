@@ -302,10 +302,18 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
             socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
     QVERIFY(status && status->status);
     QCOMPARE(status->status->activity, QStringLiteral("idle"));
-    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
-    QVERIFY(history.open(QIODevice::ReadOnly));
-    const QJsonObject newest
-            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    // The history is written off the main thread: the ended record reaches the file soon after.
+    const QString historyPath
+            = home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json"));
+    QJsonObject newest;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 QFile history(historyPath);
+                 if (!history.open(QIODevice::ReadOnly))
+                     return false;
+                 newest = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+                 return newest.contains(QStringLiteral("outcome"));
+             }),
+             "the interrupted record never reached the history file");
     QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
     QCOMPARE(newest.value(QStringLiteral("message")).toString(),
              QStringLiteral("Quillstem exited before the operation completed."));

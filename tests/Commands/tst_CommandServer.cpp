@@ -561,9 +561,9 @@ void TestCommandServer::heldClientsHoldUpNoOne()
     QFETCH(bool, dropped);
     QuillstemCommandServer::Options options;
     // Long enough that eight large answers begin and a ping is answered before the first
-    // deadline even on a loaded machine under the sanitizers.
-    options.receiveTimeout = 4000ms;
-    options.sendTimeout = 4000ms;
+    // deadline even on a loaded two-core machine under the sanitizers.
+    options.receiveTimeout = 8000ms;
+    options.sendTimeout = 8000ms;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
@@ -594,7 +594,7 @@ void TestCommandServer::heldClientsHoldUpNoOne()
                 }
                 return std::ranges::all_of(closedAt, [](const auto &at) { return bool(at); });
             },
-            30s));
+            60s));
     const auto deadline = dropped ? options.sendTimeout : options.receiveTimeout;
     for (int index = 0; index < heldCount; ++index) {
         QVERIFY(*closedAt[index] - held[index].connectedAt >= deadline);

@@ -133,6 +133,8 @@ void TestContrast::textOnItsBackground_data()
         }
         row("\"▲ 2 warnings\"") << Palette::legible(Palette::systemYellow(), panel) << panel << 4.5;
         row("\"● 1 error\"") << Palette::legible(Palette::systemRed(), panel) << panel << 4.5;
+        row("the settings sidebar's selected entry") << palette.color(QPalette::HighlightedText)
+                                                     << Palette::strongSelection(palette) << 4.5;
         row("a destructive button's title")
                 << Palette::destructive(palette) << palette.color(QPalette::Button) << 4.5;
     }
