@@ -50,6 +50,9 @@ struct Units8
 
     qsizetype lineFeedFrom(qsizetype from) const
     {
+        // An empty log has no data at all, which memchr may not be given.
+        if (from >= size)
+            return -1;
         const void *found = std::memchr(data + from, '\n', size_t(size - from));
         return found ? static_cast<const char *>(found) - data : -1;
     }

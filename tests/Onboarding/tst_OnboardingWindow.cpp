@@ -1,6 +1,7 @@
 #include "OnboardingFixture.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
+#include "WidgetKit/WindowPlacement.h"
 #include "support/TestMain.h"
 
 #include <QLineEdit>
@@ -235,9 +236,13 @@ void TestOnboardingWindow::showingAgainKeepsTheFlowAndComesToTheFront()
     f.controller->showWindow();
     QVERIFY(f.window()->isVisible());
     QCOMPARE(f.flow()->step(), Step::workflow);
+    // Centred again, and kept on the screen where it is larger than the screen.
     const QRect available = f.window()->screen()->availableGeometry();
-    QVERIFY2(qAbs(f.window()->frameGeometry().center().x() - available.center().x()) <= 1,
-             "centred again");
+    QRect centred = f.window()->frameGeometry();
+    centred.moveCenter(available.center());
+    QCOMPARE(f.window()->frameGeometry().topLeft(),
+             WindowPlacement::keptInside(centred, available).topLeft());
+    QVERIFY(available.contains(f.window()->frameGeometry().topLeft()));
 }
 
 void TestOnboardingWindow::footerFollowsTheStep_data()
