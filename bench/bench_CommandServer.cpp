@@ -16,6 +16,7 @@
 // take turns in short stretches, so that a change in the machine's load meets both alike; the
 // figures are medians over the rounds. `--benchmark_filter=none` skips the micro benchmarks.
 
+#include "BenchFigures.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
 
@@ -35,6 +36,8 @@
 #include <unistd.h>
 
 namespace {
+
+using BenchFigures::median;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -90,12 +93,6 @@ Stretch load(const QString &path, int clients, std::chrono::milliseconds length)
         thread.join();
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     return {double(answered) / elapsed.count(), failures.load()};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A server in a child process that prints "ready" once it listens.

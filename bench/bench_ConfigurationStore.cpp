@@ -19,6 +19,7 @@
 //         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target quillstem xcode-standin bench_ConfigurationStore
 //   build/release/bench/bench_ConfigurationStore
+#include "BenchFigures.h"
 #include "CommandClient.h"
 #include "Platform/AppPaths.h"
 #include "SandboxedApplication.h"
@@ -36,6 +37,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using BenchFigures::median;
+using BenchFigures::worst;
 
 using CommandClient::Clock;
 using CommandClient::exchange;
@@ -285,19 +289,6 @@ void BM_List(benchmark::State &state)
             s_figures.listStalls);
 }
 BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double worst(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
 
 void printFigure(const char *figure, double value, const char *goal)
 {

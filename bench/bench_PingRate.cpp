@@ -15,6 +15,7 @@
 //         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target quillstem bench_PingRate
 //   taskset -c 4-7 build/release/bench/bench_PingRate
+#include "BenchFigures.h"
 #include "CommandClient.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Models/JsonSupport.h"
@@ -34,6 +35,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using BenchFigures::median;
 
 using CommandClient::Clock;
 using namespace std::chrono_literals;
@@ -122,12 +125,6 @@ void BM_PingRate(benchmark::State &state)
     echo.waitForFinished();
 }
 BENCHMARK(BM_PingRate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 void printRates(const char *name, const std::vector<double> &values)
 {

@@ -14,6 +14,7 @@
 //         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target quillstem xcode-standin bench_SimulatorListing
 //   taskset -c 4-7 build/release/bench/bench_SimulatorListing
+#include "BenchFigures.h"
 #include "CommandClient.h"
 #include "SandboxedApplication.h"
 
@@ -31,6 +32,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using BenchFigures::median;
+using BenchFigures::worst;
 
 using CommandClient::Clock;
 using CommandClient::exchange;
@@ -169,17 +173,6 @@ void BM_ListSimulators(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListSimulators)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values.at(values.size() / 2);
-}
-
-double worst(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
 
 } // namespace
 
