@@ -7,23 +7,36 @@
 //   - the same under QUILLSTEM_REDUCE_MOTION=1, the still frame: what showing it costs at all;
 //   - no walkthrough (started as the command-line tool starts it): the idle application.
 // The application runs offscreen here, so drawing is measured but no display server is.
+// The later pages cannot be reached from outside the application, so each moving page is also
+// measured alone: this benchmark starts itself as a child that shows the page over the
+// walkthrough's backdrop at the window's size (BM_Page/<page>), moving and still.
 //
 // Measure on a Release build (the machine is shared: run it when it is quiet, and more than
 // once; pinning to a few processors, taskset -c 4-7, steadies the figures):
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //         -DQUILLSTEM_BUILD_BENCHMARKS=ON -DQUILLSTEM_BUILD_TESTS=OFF
 //   cmake --build build/release --target quillstem bench_OnboardingAnimation
-//   build/release/bench/bench_OnboardingAnimation
+//   taskset -c 4-7 build/release/bench/bench_OnboardingAnimation
+// One case alone: --benchmark_filter=BM_WalkthroughMoving, or BM_Page/2/0 (the ready page,
+// moving; pages 0 to 3 are welcome, workflow, ready and the reminder after skipping).
 #include "CommandClient.h"
 #include "SandboxedApplication.h"
+#include "Views/Onboarding/OnboardingBackdrop.h"
+#include "Views/Onboarding/OnboardingMenuBarReminderPage.h"
+#include "Views/Onboarding/OnboardingReadyPage.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Onboarding/OnboardingWelcomePage.h"
+#include "Views/Onboarding/OnboardingWorkflowPage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +56,13 @@ Cost s_moving;
 Cost s_still;
 Cost s_idle;
 
+// The pages measured alone, by the name the child is started with.
+const char *const pageNames[] = {"welcome", "workflow", "ready", "reminder"};
+constexpr int pageCount = 4;
+Cost s_pagesMoving[pageCount];
+Cost s_pagesStill[pageCount];
+constexpr auto pageArgument = "--show-onboarding-page";
+
 int stretchSeconds()
 {
     const int seconds = qEnvironmentVariableIntValue("QUILLSTEM_BENCH_SECONDS");
@@ -58,8 +78,37 @@ bool answersPing(const QString &socketPath)
             .response.has_value();
 }
 
-// Starts the application, waits until its socket answers and a second more (the window's first
-// frames and the start-up work settle), then measures a stretch.
+// What a process costs over a stretch of wall time, from a second after `ready` says it is up
+// (the window's first frames and the start-up work settle).
+std::optional<Cost> costOver(QProcess &process, const std::function<bool()> &ready, QString &error)
+{
+    const Clock::time_point deadline = Clock::now() + 20s;
+    while (!ready()) {
+        if (Clock::now() > deadline || process.state() != QProcess::Running) {
+            SandboxedApplication::stop(process);
+            error = QStringLiteral("it never came up");
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(1s);
+    const qint64 pid = process.processId();
+    const auto cpuBefore = SandboxedApplication::cpuSeconds(pid);
+    const qint64 switchesBefore = SandboxedApplication::contextSwitches(pid);
+    const Clock::time_point began = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(stretchSeconds()));
+    const auto cpuAfter = SandboxedApplication::cpuSeconds(pid);
+    const qint64 switchesAfter = SandboxedApplication::contextSwitches(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - began).count();
+    SandboxedApplication::stop(process);
+    if (!cpuBefore || !cpuAfter) {
+        error = QStringLiteral("cannot read the process's CPU time");
+        return std::nullopt;
+    }
+    return Cost{(*cpuAfter - *cpuBefore) / wall * 100, (switchesAfter - switchesBefore) / wall};
+}
+
+// Starts the application and measures it once its socket answers.
 std::optional<Cost> measure(bool firstLaunch, bool reduceMotion, QString &error)
 {
     QTemporaryDir folder;
@@ -81,30 +130,50 @@ std::optional<Cost> measure(bool firstLaunch, bool reduceMotion, QString &error)
         error = QStringLiteral("the application did not start");
         return std::nullopt;
     }
-    const Clock::time_point deadline = Clock::now() + 20s;
-    while (!answersPing(socketPath)) {
-        if (Clock::now() > deadline) {
-            SandboxedApplication::stop(application);
-            error = QStringLiteral("the socket never answered");
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    std::this_thread::sleep_for(1s);
-    const qint64 pid = application.processId();
-    const auto cpuBefore = SandboxedApplication::cpuSeconds(pid);
-    const qint64 switchesBefore = SandboxedApplication::contextSwitches(pid);
-    const Clock::time_point began = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(stretchSeconds()));
-    const auto cpuAfter = SandboxedApplication::cpuSeconds(pid);
-    const qint64 switchesAfter = SandboxedApplication::contextSwitches(pid);
-    const double wall = std::chrono::duration<double>(Clock::now() - began).count();
-    SandboxedApplication::stop(application);
-    if (!cpuBefore || !cpuAfter) {
-        error = QStringLiteral("cannot read the process's CPU time");
+    return costOver(
+            application, [&] { return answersPing(socketPath); }, error);
+}
+
+// Starts this benchmark as the child that shows one page alone, and measures it once it says
+// the page is on screen.
+std::optional<Cost> measurePage(int page, bool reduceMotion, QString &error)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLSTEM_REDUCE_MOTION"),
+                       reduceMotion ? QStringLiteral("1") : QStringLiteral("0"));
+    child.setProcessEnvironment(environment);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QLatin1String(pageArgument), QLatin1String(pageNames[page])});
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start();
+    if (!child.waitForStarted(10000)) {
+        error = QStringLiteral("the page's process did not start");
         return std::nullopt;
     }
-    return Cost{(*cpuAfter - *cpuBefore) / wall * 100, (switchesAfter - switchesBefore) / wall};
+    return costOver(
+            child,
+            [&] {
+                child.waitForReadyRead(5);
+                return child.canReadLine();
+            },
+            error);
+}
+
+void record(benchmark::State &state,
+            const std::optional<Cost> &cost,
+            const QString &error,
+            Cost &into)
+{
+    if (!cost) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    into = *cost;
+    state.SetIterationTime(stretchSeconds());
+    state.counters["cpu_percent"] = cost->cpuPercent;
+    state.counters["switches_per_s"] = cost->switchesPerSecond;
 }
 
 void run(benchmark::State &state, bool firstLaunch, bool reduceMotion, Cost &into)
@@ -112,14 +181,7 @@ void run(benchmark::State &state, bool firstLaunch, bool reduceMotion, Cost &int
     for (auto _ : state) {
         QString error;
         const auto cost = measure(firstLaunch, reduceMotion, error);
-        if (!cost) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        into = *cost;
-        state.SetIterationTime(stretchSeconds());
-        state.counters["cpu_percent"] = cost->cpuPercent;
-        state.counters["switches_per_s"] = cost->switchesPerSecond;
+        record(state, cost, error, into);
     }
 }
 
@@ -141,6 +203,58 @@ void BM_NoWalkthrough(benchmark::State &state)
 }
 BENCHMARK(BM_NoWalkthrough)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
+// Arguments: the page, and 1 for reduced motion.
+void BM_Page(benchmark::State &state)
+{
+    const int page = int(state.range(0));
+    const bool reduceMotion = state.range(1) != 0;
+    state.SetLabel(std::string(pageNames[page]) + (reduceMotion ? ", still" : ", moving"));
+    for (auto _ : state) {
+        QString error;
+        const auto cost = measurePage(page, reduceMotion, error);
+        record(state, cost, error, reduceMotion ? s_pagesStill[page] : s_pagesMoving[page]);
+    }
+}
+BENCHMARK(BM_Page)
+        ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1);
+
+// The child: one page over the backdrop in a window of the walkthrough's size, until it is
+// stopped. One line on standard output says the page is on screen.
+int showPage(int argc, char **argv, const QString &name)
+{
+    QApplication application(argc, argv);
+    const bool reduceMotion = qEnvironmentVariableIntValue("QUILLSTEM_REDUCE_MOTION") != 0;
+    QWidget window;
+    window.setFixedSize(OnboardingView::contentWidth, OnboardingView::contentHeight);
+    auto *backdrop = new OnboardingBackdrop(&window);
+    backdrop->setGeometry(window.rect());
+    QWidget *page = nullptr;
+    if (name == QLatin1String("welcome"))
+        page = new OnboardingWelcomePage(reduceMotion);
+    else if (name == QLatin1String("workflow"))
+        page = new OnboardingWorkflowPage(reduceMotion);
+    else if (name == QLatin1String("ready"))
+        page = new OnboardingReadyPage(QStringLiteral("SampleApp – iPhone 16"), reduceMotion);
+    else if (name == QLatin1String("reminder"))
+        page = new OnboardingMenuBarReminderPage(reduceMotion);
+    if (!page)
+        return 2;
+    page->setParent(&window);
+    page->setGeometry(0,
+                      0,
+                      OnboardingView::contentWidth,
+                      OnboardingView::contentHeight - OnboardingView::footerHeight - 1);
+    window.show();
+    QTimer::singleShot(0, &window, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    return application.exec();
+}
+
 void printCost(const char *figure, const Cost &cost, const char *goal)
 {
     if (cost.cpuPercent < 0)
@@ -157,6 +271,8 @@ void printCost(const char *figure, const Cost &cost, const char *goal)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], pageArgument) == 0)
+        return showPage(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -172,5 +288,13 @@ int main(int argc, char **argv)
                                       : "(goal <= 3%) MISSED");
     printCost("walkthrough shown, reduced motion (still frame)", s_still, "");
     printCost("no walkthrough (idle application)", s_idle, "");
+    for (int page = 0; page < pageCount; ++page) {
+        const QString moving
+                = QStringLiteral("page %1 alone, moving").arg(QLatin1String(pageNames[page]));
+        const QString still
+                = QStringLiteral("page %1 alone, still").arg(QLatin1String(pageNames[page]));
+        printCost(qPrintable(moving), s_pagesMoving[page], "");
+        printCost(qPrintable(still), s_pagesStill[page], "");
+    }
     return 0;
 }
