@@ -1,13 +1,16 @@
 #include "Look/Palette.h"
 #include "OnboardingFixture.h"
+#include "ViewModels/Onboarding/RippleRing.h"
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Onboarding/AnimatedQuillstemIcon.h"
 #include "Views/Onboarding/OnboardingAnimationClock.h"
+#include "Views/Onboarding/OnboardingBackdrop.h"
 #include "Views/Onboarding/OnboardingFeatureTile.h"
 #include "Views/Onboarding/OnboardingPipelineView.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
 #include "Views/Onboarding/OnboardingReadyPage.h"
+#include "Views/Onboarding/OnboardingShadow.h"
 #include "Views/Onboarding/OnboardingShadowEffect.h"
 #include "Views/Onboarding/QuillstemIconRippleField.h"
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
@@ -21,6 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalSpy>
+
+#include <cmath>
 
 using Step = OnboardingStep;
 using QuillstemTest::GalleryWriter;
@@ -45,8 +50,11 @@ protected:
     }
 };
 
-// The plate on a light backdrop, its shadow drawn by the plain effect or by ours.
-QImage shadowedPlate(bool kept)
+// Who draws the plate's shadow.
+enum class ShadowMaker { plainEffect, keptEffect, keptPicture };
+
+// The plate on a light backdrop with its shadow.
+QImage shadowedPlate(ShadowMaker maker)
 {
     QWidget backdrop;
     backdrop.setAutoFillBackground(true);
@@ -54,11 +62,49 @@ QImage shadowedPlate(bool kept)
     backdrop.resize(220, 220);
     auto *plate = new TranslucentPlate(&backdrop);
     plate->setGeometry(62, 50, 96, 96);
-    if (kept)
-        OnboardingShadowEffect::attach(plate, QColor(0, 0, 0, 41), 18, QPointF(0, 9));
-    else
-        KitStyle::setShadow(plate, QColor(0, 0, 0, 41), 18, QPointF(0, 9));
+    const QColor color(0, 0, 0, 41);
+    switch (maker) {
+    case ShadowMaker::plainEffect:
+        KitStyle::setShadow(plate, color, 18, QPointF(0, 9));
+        break;
+    case ShadowMaker::keptEffect:
+        OnboardingShadowEffect::attach(plate, color, 18, QPointF(0, 9));
+        break;
+    case ShadowMaker::keptPicture: {
+        // As a moving piece draws itself: the plate with room for its shadow, made once.
+        plate->hide();
+        OnboardingShadow shadow(color, 18, QPointF(0, 9));
+        const QRect area = shadow.reach(QRectF(0, 0, 96, 96)).toAlignedRect();
+        QImage source(area.size(), QImage::Format_ARGB32_Premultiplied);
+        source.fill(Qt::transparent);
+        plate->render(&source, -area.topLeft(), QRegion(), QWidget::DrawChildren);
+        QImage picture
+                = backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&picture);
+        painter.drawImage(plate->pos() + area.topLeft(), shadow.shadowed(source));
+        painter.end();
+        return picture.convertToFormat(QImage::Format_ARGB32);
+    }
+    }
     return backdrop.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst,
+                              std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)),
+                              std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
 }
 
 QStringList entries(const QComboBox *box)
@@ -92,8 +138,12 @@ private Q_SLOTS:
     void menuBarPreview();
     void stillFrames();
     void animationsRestWhileTheWindowIsMinimised();
+    void keptShadowsDrawAsThePlainEffect_data();
     void keptShadowsDrawAsThePlainEffect();
     void shadowsAreBlurredOncePerLook();
+    void movingPagesDrawTheirStillPartsOncePerLook();
+    void ringsDrawAsThePainterDoes_data();
+    void ringsDrawAsThePainterDoes();
     void featureTilesGrowWithTheirText();
     void gallery();
 };
@@ -423,7 +473,8 @@ void TestOnboardingPages::stillFrames()
     QCOMPARE(AnimatedQuillstemIcon::plateCornerRadius(96), 21.6);
     QCOMPARE(AnimatedQuillstemIcon::imageSide(96), 78.72);
     QVERIFY(!icon.rippleField()->clock()->isTicking());
-    QCOMPARE(icon.plate()->y(), qRound((icon.height() - 96) / 2.0));
+    QCOMPARE(icon.plateGeometry().y(), qRound((icon.height() - 96) / 2.0));
+    QCOMPARE(icon.plateGeometry().size(), QSize(96, 96));
 
     OnboardingPipelineView pipeline(true);
     pipeline.show();
@@ -473,24 +524,21 @@ void TestOnboardingPages::animationsRestWhileTheWindowIsMinimised()
                      ->isTicking());
 }
 
+void TestOnboardingPages::keptShadowsDrawAsThePlainEffect_data()
+{
+    QTest::addColumn<ShadowMaker>("maker");
+    QTest::newRow("effect on a still widget") << ShadowMaker::keptEffect;
+    QTest::newRow("picture of a moving one") << ShadowMaker::keptPicture;
+}
+
 void TestOnboardingPages::keptShadowsDrawAsThePlainEffect()
 {
-    const QImage plain = shadowedPlate(false);
-    const QImage kept = shadowedPlate(true);
+    QFETCH(ShadowMaker, maker);
+    const QImage plain = shadowedPlate(ShadowMaker::plainEffect);
+    const QImage kept = shadowedPlate(maker);
     QCOMPARE(kept.size(), plain.size());
-    int worst = 0;
-    for (int y = 0; y < plain.height(); ++y) {
-        for (int x = 0; x < plain.width(); ++x) {
-            const QRgb a = plain.pixel(x, y);
-            const QRgb b = kept.pixel(x, y);
-            worst = std::max({worst,
-                              std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)),
-                              std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    }
     // Compositing the shadow and the plate first may round differently by one level.
+    const int worst = largestDifference(plain, kept);
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     // And there is a shadow to compare: below the plate it is darker than the backdrop.
     QVERIFY(qRed(plain.pixel(110, 152)) < 236);
@@ -500,8 +548,6 @@ void TestOnboardingPages::shadowsAreBlurredOncePerLook()
 {
     AnimatedQuillstemIcon icon(96, false);
     icon.show();
-    auto *plateShadow = qobject_cast<OnboardingShadowEffect *>(icon.plate()->graphicsEffect());
-    QVERIFY(plateShadow);
     QuillstemMenuBarPreview preview(std::nullopt, false);
     preview.show();
     auto *barShadow = qobject_cast<OnboardingShadowEffect *>(preview.bar()->graphicsEffect());
@@ -516,14 +562,110 @@ void TestOnboardingPages::shadowsAreBlurredOncePerLook()
         preview.grab();
     }
     QVERIFY(preview.highlight() != highlightBefore);
-    QCOMPARE(plateShadow->blurCount(), 1);
+    QCOMPARE(icon.plateShadowBlurCount(), 1);
     QCOMPARE(barShadow->blurCount(), 1);
+    // The floating plate carries no effect: its picture is put back at each place.
+    QVERIFY(!icon.plate()->graphicsEffect());
 
-    // A new look of the plate is blurred anew, once.
+    // A new look is blurred anew, once.
     icon.plate()->setPalette(QPalette(Qt::black));
     icon.grab();
     icon.grab();
-    QCOMPARE(plateShadow->blurCount(), 2);
+    QCOMPARE(icon.plateShadowBlurCount(), 2);
+    preview.bar()->setPalette(QPalette(Qt::black));
+    preview.grab();
+    preview.grab();
+    QCOMPARE(barShadow->blurCount(), 2);
+}
+
+void TestOnboardingPages::movingPagesDrawTheirStillPartsOncePerLook()
+{
+    QWidget window;
+    window.resize(860, 360);
+    auto *backdrop = new OnboardingBackdrop(&window);
+    backdrop->setGeometry(window.rect());
+    auto *pipeline = new OnboardingPipelineView(false, &window);
+    pipeline->move(20, 20);
+    auto *icon = new AnimatedQuillstemIcon(96, false, &window);
+    icon->move(20, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A stage glows through its steps: each step is drawn once for all tiles and all frames.
+    QSignalSpy frames(pipeline->clock(), &OnboardingAnimationClock::ticked);
+    for (int frame = 0; frame < 12; ++frame) {
+        QVERIFY(frames.wait());
+        window.grab();
+    }
+    const int stepsSoFar = int(std::lround(pipeline->clock()->elapsedSeconds()
+                                           * OnboardingPipelineView::framesPerSecond));
+    QVERIFY2(pipeline->tilePicturesDrawn() <= stepsSoFar + 2,
+             qPrintable(QStringLiteral("%1 pictures over %2 steps")
+                                .arg(pipeline->tilePicturesDrawn())
+                                .arg(stepsSoFar)));
+    QCOMPARE(backdrop->drawCount(), 1);
+
+    // A new look draws the backdrop anew, once.
+    window.setPalette(QPalette(Qt::black));
+    window.grab();
+    window.grab();
+    QCOMPARE(backdrop->drawCount(), 2);
+}
+
+void TestOnboardingPages::ringsDrawAsThePainterDoes_data()
+{
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("first ring alone, small") << 0.3 << qreal(1);
+    QTest::newRow("three rings") << 1.7 << qreal(1);
+    QTest::newRow("first ring at its widest") << 2.38 << qreal(1);
+    QTest::newRow("three rings, double density") << 3.1 << qreal(2);
+}
+
+void TestOnboardingPages::ringsDrawAsThePainterDoes()
+{
+    QFETCH(double, elapsed);
+    QFETCH(qreal, ratio);
+    const qreal iconSize = 96;
+    const int side = int(std::ceil(RippleRing::fieldFactor * iconSize));
+    const auto blank = [&] {
+        QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage painted = blank();
+    {
+        QPainter painter(&painted);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPen pen(Palette::withOpacity(Palette::onboardingAccent(), RippleRing::strokeOpacity),
+                       RippleRing::strokeWidth);
+        const QPointF center(side / 2.0, side / 2.0);
+        for (const RippleRing &ring : RippleRing::at(elapsed, iconSize)) {
+            painter.setOpacity(ring.layerOpacity);
+            painter.setPen(pen);
+            painter.drawEllipse(center, ring.diameter / 2, ring.diameter / 2);
+        }
+    }
+    QImage drawn = blank();
+    QuillstemIconRippleField::drawFrame(drawn, elapsed, iconSize);
+    // Each pixel within a third of the ring's own opacity (23 % at most, about 59 levels): the
+    // painter's thin circles come out a little thinner on the diagonals, so an edge pixel there
+    // is fainter. A ring out of place by a pixel differs by the whole ring.
+    const int peak = qRound(255 * RippleRing::strokeOpacity * RippleRing::peakLayerOpacity);
+    const int worst = largestDifference(painted, drawn);
+    QVERIFY2(worst <= peak * 3 / 10, qPrintable(QString::number(worst)));
+    qint64 paintedAlpha = 0;
+    qint64 drawnAlpha = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            paintedAlpha += qAlpha(painted.pixel(x, y));
+            drawnAlpha += qAlpha(drawn.pixel(x, y));
+        }
+    }
+    // About as much ink in all: the painter's rings lose a few hundredths of theirs.
+    QVERIFY2(std::abs(paintedAlpha - drawnAlpha) <= paintedAlpha / 12,
+             qPrintable(QStringLiteral("%1 against %2").arg(drawnAlpha).arg(paintedAlpha)));
 }
 
 void TestOnboardingPages::featureTilesGrowWithTheirText()

@@ -18,9 +18,14 @@ public:
 
     qreal iconSize() const { return m_size; }
     QuillstemIconRippleField *rippleField() const { return m_field; }
-    QWidget *plate() const { return m_plate; }
+    // The plate with its shadow: it reaches past the plate on every side.
+    QWidget *plate() const;
+    // Where the plate itself stands now.
+    QRect plateGeometry() const;
     // The plate's vertical offset from its resting place now: 0 under reduced motion.
     qreal plateOffset() const;
+    // How many times the plate's shadow was made: once per look of the plate.
+    int plateShadowBlurCount() const;
 
     // The stack's side (1.75 × size), the plate's corner radius (0.225 × size) and the side of
     // the image on it (0.82 × size).
@@ -31,10 +36,12 @@ public:
     static constexpr qreal shadowOffset = 9;
 
 private:
+    class Plate;
+
     void placePlate();
 
     qreal m_size;
     QuillstemIconRippleField *m_field;
-    QWidget *m_plate;
+    Plate *m_plate;
     OnboardingAnimationClock *m_clock;
 };

@@ -17,7 +17,8 @@ OnboardingAnimationClock::OnboardingAnimationClock(QWidget *widget,
     , m_keepsTimeOnly(framesPerSecond <= keepsTimeOnly)
 {
     m_timer.setInterval(1000 / std::max(framesPerSecond, 1));
-    m_timer.setTimerType(Qt::PreciseTimer);
+    // A frame a few milliseconds late shows nothing; a coarse timer lets the system group wake-ups.
+    m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_repaintsWidget)
             m_widget->update();

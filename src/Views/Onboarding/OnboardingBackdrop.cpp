@@ -3,8 +3,11 @@
 #include "Look/DynamicColor.h"
 #include "Look/Palette.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <cmath>
 
 namespace {
 
@@ -34,22 +37,44 @@ OnboardingBackdrop::OnboardingBackdrop(QWidget *parent)
 {
     setObjectName(QStringLiteral("onboardingBackdrop"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It covers every pixel with an opaque background: nothing under it needs drawing.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void OnboardingBackdrop::paintEvent(QPaintEvent *)
 {
+    const Look look = currentLook();
+    if (m_picture.isNull() || look != m_look) {
+        m_picture = picture(look);
+        m_look = look;
+        ++m_drawCount;
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+OnboardingBackdrop::Look OnboardingBackdrop::currentLook() const
+{
+    return {size(),
+            devicePixelRatioF(),
+            Palette::configurationEditorBackground().resolved(palette()),
+            Palette::withOpacity(Palette::onboardingAccent(), 0.10),
+            Palette::withOpacity(Palette::accentColor(palette()), 0.07)};
+}
+
+QPixmap OnboardingBackdrop::picture(const Look &look) const
+{
+    const QSize pixels(int(std::ceil(look.size.width() * look.ratio)),
+                       int(std::ceil(look.size.height() * look.ratio)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.ratio);
+    image.fill(look.background);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Palette::configurationEditorBackground().resolved(palette()));
-    const QPointF center = QRectF(rect()).center();
-    paintGlow(painter,
-              center + QPointF(330, -250),
-              420,
-              80,
-              Palette::withOpacity(Palette::onboardingAccent(), 0.10));
-    paintGlow(painter,
-              center + QPointF(-360, 280),
-              330,
-              90,
-              Palette::withOpacity(Palette::accentColor(palette()), 0.07));
+    const QRectF area(QPointF(0, 0), QSizeF(look.size));
+    const QPointF center = area.center();
+    paintGlow(painter, center + QPointF(330, -250), 420, 80, look.topGlow);
+    paintGlow(painter, center + QPointF(-360, 280), 330, 90, look.bottomGlow);
+    painter.end();
+    return QPixmap::fromImage(std::move(image));
 }

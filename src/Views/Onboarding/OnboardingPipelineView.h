@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class OnboardingAnimationClock;
 
 // The workflow page's picture of one click: your code, Quillstem, Xcode and your app as a row of
@@ -25,6 +27,7 @@ public:
     };
 
     explicit OnboardingPipelineView(bool reduceMotion, QWidget *parent = nullptr);
+    ~OnboardingPipelineView() override;
 
     static const QList<Stage> &stages();
     static QString accessibilityLabel();
@@ -32,10 +35,23 @@ public:
     PipelineStageActivity activity(int index) const;
     OnboardingAnimationClock *clock() const { return m_clock; }
 
+    // How many tiles' pictures were drawn: each step of a stage's glow once per look, however
+    // many frames and tiles show it.
+    int tilePicturesDrawn() const;
+
     static constexpr int spacing = 10;
     static constexpr int columnWidth = 125;
     static constexpr qreal tileSide = 54;
+    static constexpr int framesPerSecond = 30;
 
 private:
+    class Tile;
+    struct TilePictures;
+
+    // Repaints the tiles whose picture moved on since they were last drawn, and only those.
+    void repaintMovedTiles();
+
     OnboardingAnimationClock *m_clock;
+    std::unique_ptr<TilePictures> m_pictures;
+    QList<Tile *> m_tiles;
 };

@@ -1,22 +1,19 @@
 #include "OnboardingShadowEffect.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
+#include <QEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QWidget>
-
-#include <cmath>
 
 OnboardingShadowEffect::OnboardingShadowEffect(const QColor &color,
                                                qreal radius,
                                                QPointF offset,
-                                               QObject *parent)
-    : QGraphicsEffect(parent)
-    , m_color(color)
-    , m_blurRadius(radius * 2)
-    , m_offset(offset)
-{ }
+                                               QWidget *widget)
+    : QGraphicsEffect(widget)
+    , m_shadow(color, radius, offset)
+{
+    widget->installEventFilter(this);
+}
 
 OnboardingShadowEffect *OnboardingShadowEffect::attach(QWidget *widget,
                                                        const QColor &color,
@@ -30,48 +27,54 @@ OnboardingShadowEffect *OnboardingShadowEffect::attach(QWidget *widget,
 
 QRectF OnboardingShadowEffect::boundingRectFor(const QRectF &rect) const
 {
-    // As the plain effect: the widget, and its shadow moved by the offset and widened by the
-    // blur.
-    const qreal reach = m_blurRadius;
-    return rect.united(rect.translated(m_offset).adjusted(-reach, -reach, reach, reach));
+    return m_shadow.reach(rect);
+}
+
+void OnboardingShadowEffect::invalidate()
+{
+    m_stale = true;
+    update();
+}
+
+bool OnboardingShadowEffect::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LocaleChange:
+    case QEvent::WindowIconChange:
+    case QEvent::ContentsRectChange:
+        m_stale = true;
+        break;
+    default:
+        break;
+    }
+    return QGraphicsEffect::eventFilter(watched, event);
 }
 
 void OnboardingShadowEffect::draw(QPainter *painter)
 {
     // Drawn in device pixels, as the plain effect does, so that nothing is scaled.
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
-    if (source.isNull())
-        return;
-    QImage pixels = source.toImage();
-    if (pixels != m_source || pixels.devicePixelRatio() != m_source.devicePixelRatio()) {
-        m_shadowed = shadowed(source);
-        m_source = std::move(pixels);
-        ++m_blurCount;
+    const QRect area = boundingRectFor(sourceBoundingRect(Qt::DeviceCoordinates)).toAlignedRect();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (m_stale || m_picture.isNull() || m_picture.devicePixelRatio() != ratio
+        || area.size() != m_area) {
+        QPoint offset;
+        const QPixmap source
+                = sourcePixmap(Qt::DeviceCoordinates, &offset, PadToEffectiveBoundingRect);
+        if (source.isNull())
+            return;
+        m_picture = m_shadow.shadowed(source.toImage());
+        m_correction = offset - area.topLeft();
+        m_area = area.size();
+        m_stale = false;
     }
     const QTransform restore = painter->worldTransform();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(offset, m_shadowed);
+    painter->drawImage(area.topLeft() + m_correction, m_picture);
     painter->setWorldTransform(restore);
-}
-
-QImage OnboardingShadowEffect::shadowed(const QPixmap &source) const
-{
-    // The plain effect itself does the work, on a scene of its own that holds only the source,
-    // so the picture is its own.
-    QGraphicsScene scene;
-    auto *item = scene.addPixmap(source);
-    auto *shadow = new QGraphicsDropShadowEffect;
-    shadow->setColor(m_color);
-    shadow->setBlurRadius(m_blurRadius);
-    shadow->setOffset(m_offset);
-    item->setGraphicsEffect(shadow);
-    const qreal ratio = source.devicePixelRatio();
-    QImage image(source.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    const QRectF area(QPointF(0, 0), source.deviceIndependentSize());
-    QPainter painter(&image);
-    scene.render(&painter, area, area);
-    return image;
 }

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <QColor>
+#include "Views/Onboarding/OnboardingShadow.h"
+
 #include <QGraphicsEffect>
 #include <QImage>
-#include <QPointF>
+#include <QRect>
 
-// A drop shadow under a widget that seldom changes while it moves or while things around it
-// repaint: the same picture as QGraphicsDropShadowEffect, but the blur is made once for each
-// new look of the widget and kept. The plain effect blurs on every repaint, and an animation
-// beside the widget repaints it every frame.
+class QWidget;
+
+// A drop shadow under a widget that stays still while things beside it animate: the same
+// picture as QGraphicsDropShadowEffect, but the widget is drawn and its shadow blurred only when
+// its look changes (its size, palette, font, style or the like), and otherwise the kept picture
+// is put back. The plain effect draws the widget and blurs on every repaint, and an animation
+// beside the widget repaints it every frame. For a widget without children whose picture follows
+// from its look alone; anything else that changes it calls `invalidate`.
 class OnboardingShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
 
 public:
-    // The shadow as KitStyle::setShadow describes it: `radius` of blur, `offset` down and
-    // to the side.
-    OnboardingShadowEffect(const QColor &color, qreal radius, QPointF offset, QObject *parent);
+    OnboardingShadowEffect(const QColor &color, qreal radius, QPointF offset, QWidget *widget);
 
     // Places the effect on the widget, replacing any other.
     static OnboardingShadowEffect *attach(QWidget *widget,
@@ -26,19 +29,20 @@ public:
 
     QRectF boundingRectFor(const QRectF &rect) const override;
     // How many times the shadow was made: once per look of the widget.
-    int blurCount() const { return m_blurCount; }
+    int blurCount() const { return m_shadow.blurCount(); }
+    // The widget's picture changed: it is drawn anew the next time.
+    void invalidate();
 
 protected:
     void draw(QPainter *painter) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The widget's pixels with their shadow, as the plain effect would draw them.
-    QImage shadowed(const QPixmap &source) const;
-
-    QColor m_color;
-    qreal m_blurRadius;
-    QPointF m_offset;
-    QImage m_source;
-    QImage m_shadowed;
-    int m_blurCount = 0;
+    OnboardingShadow m_shadow;
+    bool m_stale = true;
+    QImage m_picture;
+    // The size of the effect's area on the device the picture was made for.
+    QSize m_area;
+    // Where the kept picture goes, from where the effect's area lies on the device.
+    QPoint m_correction;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class OnboardingAnimationClock;
@@ -21,10 +22,17 @@ public:
 
     QSize sizeHint() const override;
 
+    // Draws the moving rings `elapsed` seconds in over `frame`, cleared first, which is the
+    // field's size in device pixels: what each frame puts on screen.
+    static void drawFrame(QImage &frame, double elapsed, qreal iconSize);
+
+    static constexpr int framesPerSecond = 30;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QImage m_frame;
     qreal m_iconSize;
     OnboardingAnimationClock *m_clock;
 };

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -118,24 +119,34 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            m_frame = {};
+        QWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
+        const qreal ratio = devicePixelRatioF();
+        if (m_frame.fill.isNull() || m_frame.fill.devicePixelRatio() != ratio)
+            m_frame = frame(ratio);
+        const qreal highlight = m_highlight();
         QPainter painter(this);
+        painter.setOpacity(highlight);
+        painter.drawImage(0, 0, m_frame.fill);
+        painter.drawImage(0, 0, m_frame.border);
+        painter.setOpacity(1);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-m_placed.topLeft());
         const QRectF play = MenuBarMock::playFrame(QRectF(m_bar->rect()));
-        const QColor primary = Palette::primaryColor(palette());
-        const qreal highlight = m_highlight();
-        const QPainterPath frame = ContinuousShape::continuousRoundedRect(play, 6);
-        painter.fillPath(frame, Palette::withOpacity(Palette::onboardingAccent(), 0.2 * highlight));
-        painter.setPen(
-                QPen(Palette::withOpacity(Palette::onboardingAccent(), 0.55 * highlight), 1));
-        painter.drawPath(ContinuousShape::insideStrokePath(play, 6, 1));
         const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
         SymbolImages::paint(painter,
                             glyph,
                             QStringLiteral("play.fill"),
-                            Palette::mix(primary, Palette::onboardingDeepAccent(), highlight));
+                            Palette::mix(Palette::primaryColor(palette()),
+                                         Palette::onboardingDeepAccent(),
+                                         highlight));
     }
 
 private:
@@ -147,13 +158,51 @@ private:
                          int(std::ceil(play.width())) + 2,
                          m_bar->height());
         setGeometry(m_placed.translated(m_bar->pos()));
+        m_frame = {};
         raise();
+    }
+
+    // The frame's fill and border fully highlighted; each frame draws them at the highlight's
+    // strength, so that the pulse repaints only pictures.
+    struct Frame
+    {
+        QImage fill;
+        QImage border;
+    };
+
+    Frame frame(qreal ratio) const
+    {
+        const auto blank = [&] {
+            QImage image(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        Frame result{blank(), blank()};
+        const QRectF play = MenuBarMock::playFrame(QRectF(m_bar->rect()));
+        {
+            QPainter painter(&result.fill);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-m_placed.topLeft());
+            painter.fillPath(ContinuousShape::continuousRoundedRect(play, 6),
+                             Palette::withOpacity(Palette::onboardingAccent(), 0.2));
+        }
+        {
+            QPainter painter(&result.border);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-m_placed.topLeft());
+            painter.setPen(QPen(Palette::withOpacity(Palette::onboardingAccent(), 0.55), 1));
+            painter.drawPath(ContinuousShape::insideStrokePath(play, 6, 1));
+        }
+        return result;
     }
 
     QWidget *m_bar;
     std::function<qreal()> m_highlight;
     // Where it stands, in the bar's coordinates.
     QRect m_placed;
+    Frame m_frame;
 };
 
 // The callout's arrow, pointing up at the play icon.
