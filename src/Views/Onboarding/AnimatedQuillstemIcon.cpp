@@ -58,10 +58,10 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        const qreal ratio = painter.device()->devicePixelRatioF();
         if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio)
             m_picture = picture(ratio);
-        QPainter painter(this);
         painter.drawImage(0, 0, m_picture);
     }
 

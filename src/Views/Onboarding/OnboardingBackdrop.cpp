@@ -43,20 +43,21 @@ OnboardingBackdrop::OnboardingBackdrop(QWidget *parent)
 
 void OnboardingBackdrop::paintEvent(QPaintEvent *)
 {
-    const Look look = currentLook();
+    QPainter painter(this);
+    // At the density of what it is drawn on: a picture of the window is often denser.
+    const Look look = currentLook(painter.device()->devicePixelRatioF());
     if (m_picture.isNull() || look != m_look) {
         m_picture = picture(look);
         m_look = look;
         ++m_drawCount;
     }
-    QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
 }
 
-OnboardingBackdrop::Look OnboardingBackdrop::currentLook() const
+OnboardingBackdrop::Look OnboardingBackdrop::currentLook(qreal ratio) const
 {
     return {size(),
-            devicePixelRatioF(),
+            ratio,
             Palette::configurationEditorBackground().resolved(palette()),
             Palette::withOpacity(Palette::onboardingAccent(), 0.10),
             Palette::withOpacity(Palette::accentColor(palette()), 0.07)};

@@ -35,7 +35,7 @@ private:
         bool operator==(const Look &) const = default;
     };
 
-    Look currentLook() const;
+    Look currentLook(qreal ratio) const;
     QPixmap picture(const Look &look) const;
 
     Look m_look;

@@ -164,11 +164,11 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const PipelineStageActivity activity = m_activity();
-        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        const qreal ratio = painter.device()->devicePixelRatioF();
         m_paintedStep = glowStep(activity);
         if (m_symbols.plain.isNull() || m_symbols.plain.devicePixelRatio() != ratio)
             m_symbols = symbols(ratio);
-        QPainter painter(this);
         painter.drawImage(0, 0, m_pictures->at(m_paintedStep, palette(), ratio));
         painter.drawImage(0, 0, m_symbols.plain);
         if (activity.symbolOpacity() > 0) {

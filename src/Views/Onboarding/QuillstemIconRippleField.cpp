@@ -149,7 +149,7 @@ void QuillstemIconRippleField::paintEvent(QPaintEvent *)
         painter.drawEllipse(center, diameter / 2, diameter / 2);
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (m_frame.size() != pixels || m_frame.devicePixelRatio() != ratio) {
         m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

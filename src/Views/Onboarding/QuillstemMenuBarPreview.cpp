@@ -128,11 +128,11 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
-        const qreal ratio = devicePixelRatioF();
+        QPainter painter(this);
+        const qreal ratio = painter.device()->devicePixelRatioF();
         if (m_frame.fill.isNull() || m_frame.fill.devicePixelRatio() != ratio)
             m_frame = frame(ratio);
         const qreal highlight = m_highlight();
-        QPainter painter(this);
         painter.setOpacity(highlight);
         painter.drawImage(0, 0, m_frame.fill);
         painter.drawImage(0, 0, m_frame.border);
