@@ -106,6 +106,50 @@ void ConfigurationToolchainChoices::setInheritedLaunchSettings(LaunchSettings se
     assign(m_inheritedLaunchSettings, std::move(settings));
 }
 
+void ConfigurationToolchainChoices::clearForDraft()
+{
+    setContainers({});
+    setSelectedContainerID(QString());
+    setSchemes({});
+    setSelectedScheme(QString());
+    setBuildConfigurations(defaultBuildConfigurations());
+    setSelectedBuildConfiguration(debugConfiguration());
+    setDestinations({});
+    setSelectedDestinationID(QString());
+    setInheritedLaunchSettings(LaunchSettings::empty());
+    setSelectedXcodeID(m_xcodes.isEmpty() ? QString() : m_xcodes.first().id());
+}
+
+void ConfigurationToolchainChoices::showStored(const RunnerConfiguration &configuration)
+{
+    addXcode(configuration.xcode);
+    setSelectedXcodeID(configuration.xcode.id());
+    setContainers({configuration.container});
+    setSelectedContainerID(configuration.container.id());
+    setSchemes({configuration.scheme});
+    setSelectedScheme(configuration.scheme);
+    setBuildConfigurations({configuration.buildConfiguration});
+    setSelectedBuildConfiguration(configuration.buildConfiguration);
+    setDestinations({configuration.destination});
+    setSelectedDestinationID(configuration.destination.id());
+}
+
+void ConfigurationToolchainChoices::refreshDestination(const RunDestination &stored)
+{
+    const QString id = stored.id();
+    QList<RunDestination> destinations = m_destinations;
+    for (qsizetype index = 0; index < destinations.size(); ++index) {
+        if (destinations.at(index).id() != id)
+            continue;
+        if (destinations.at(index) == stored)
+            return;
+        destinations[index] = stored;
+        setDestinations(std::move(destinations));
+        setSelectedDestinationID(id);
+        return;
+    }
+}
+
 void ConfigurationToolchainChoices::setLoading(bool loading)
 {
     assign(m_isLoading, loading);

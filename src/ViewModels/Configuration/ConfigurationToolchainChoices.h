@@ -3,6 +3,7 @@
 #include "Models/LaunchSettings.h"
 #include "Models/ProjectContainer.h"
 #include "Models/RunDestination.h"
+#include "Models/RunnerConfiguration.h"
 #include "Models/XcodeInstallation.h"
 #include "ViewModels/Configuration/ConfigurationEditorError.h"
 #include "ViewModels/Configuration/ConfigurationEditorServices.h"
@@ -81,6 +82,12 @@ public:
     void setDestinations(QList<RunDestination> destinations);
     void setSelectedDestinationID(QString id);
     void setInheritedLaunchSettings(LaunchSettings settings);
+    // A new draft's choices: nothing chosen but the first installation and the debug build.
+    void clearForDraft();
+    // A stored configuration's choices, as stored, each the only entry of its list.
+    void showStored(const RunnerConfiguration &configuration);
+    // The stored destination replaces the entry of the same id, when that differs.
+    void refreshDestination(const RunDestination &stored);
 
     // The user's choices. Each answers whether it changed anything, which counts as an edit;
     // choosing the same again, or cancelling a panel, changes nothing.
