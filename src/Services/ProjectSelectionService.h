@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/OpenPanelOptions.h"
 #include "Platform/SystemPaths.h"
 
 #include <QString>
@@ -15,25 +16,7 @@
 class ProjectSelectionService
 {
 public:
-    struct PanelOptions
-    {
-        QString title;
-        QString message;
-        // The confirm button.
-        QString prompt;
-        bool canChooseFiles = true;
-        bool canChooseFolders = true;
-        bool allowsMultipleSelection = false;
-        // False: an ".xcodeproj" or ".app" bundle is chosen as one item.
-        bool treatsFilePackagesAsFolders = false;
-        bool resolvesAliases = true;
-        // True: applications only; false: any content.
-        bool applicationsOnly = false;
-        // Absent: the panel's own default.
-        std::optional<QString> startingFolder;
-
-        bool operator==(const PanelOptions &) const = default;
-    };
+    using PanelOptions = OpenPanelOptions;
 
     // Runs a modal panel and returns the chosen URL, or nothing when it was cancelled.
     using OpenPanel = std::function<std::optional<QUrl>(const PanelOptions &options)>;

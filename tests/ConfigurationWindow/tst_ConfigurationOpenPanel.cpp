@@ -1,3 +1,4 @@
+#include "Services/ProjectSelectionService.h"
 #include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "support/TestMain.h"
 

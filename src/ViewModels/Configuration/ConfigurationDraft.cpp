@@ -5,6 +5,22 @@
 #include "ViewModels/Configuration/ConfigurationToolchainChoices.h"
 #include "ViewModels/Configuration/LaunchOptionsText.h"
 
+ConfigurationDraft ConfigurationDraft::of(const RunnerConfiguration &configuration)
+{
+    ConfigurationDraft draft;
+    draft.name = configuration.name;
+    draft.inheritsSchemeLaunchSettings = configuration.inheritsSchemeLaunchSettings;
+    draft.additionalArgumentsText
+            = LaunchOptionsText::argumentsText(configuration.additionalLaunchArguments);
+    draft.environmentOverridesText
+            = LaunchOptionsText::environmentText(configuration.environmentOverrides);
+    draft.allowProvisioningUpdates = configuration.allowProvisioningUpdates;
+    draft.uninstallSimulatorAppBeforeRun
+            = configuration.destination.kind() == RunDestinationKind::simulator
+            && configuration.uninstallSimulatorAppBeforeRun;
+    return draft;
+}
+
 std::expected<RunnerConfiguration, ConfigurationEditorError> ConfigurationDraft::configuration(
         const ConfigurationToolchainChoices &choices,
         const QUuid &id,

@@ -27,6 +27,9 @@ struct ConfigurationDraft
 
     bool operator==(const ConfigurationDraft &) const = default;
 
+    // What the form shows of a stored configuration.
+    static ConfigurationDraft of(const RunnerConfiguration &configuration);
+
     // The configuration these values and the choices make, under the id, name and creation date
     // given and updated now. Refused while a choice is missing, when the chosen simulator was
     // invalidated (simulatorInvalidation says why) or the environment text does not parse.

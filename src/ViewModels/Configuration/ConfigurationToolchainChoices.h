@@ -3,36 +3,30 @@
 #include "Models/LaunchSettings.h"
 #include "Models/ProjectContainer.h"
 #include "Models/RunDestination.h"
+#include "Models/RunnerConfiguration.h"
 #include "Models/XcodeInstallation.h"
-#include "ViewModels/Configuration/ConfigurationEditorError.h"
 #include "ViewModels/Configuration/ConfigurationEditorServices.h"
+#include "ViewModels/Configuration/ConfigurationToolchainLoads.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
-#include <expected>
+#include <initializer_list>
 #include <optional>
-#include <stop_token>
 
-// What a run configuration is chosen from, as the toolchain reports it, and the choice made in
-// each list: the Xcode installations, the project's containers, its schemes and build
-// configurations, the scheme's destinations and its launch settings. It runs the queries behind
-// those lists for the configuration editor, which owns it and decides what is chosen when.
+// What a run configuration is chosen from, as the toolchain reports it, and the
+// choice made in each list: the Xcode installations, the project's containers,
+// its schemes and build configurations, the scheme's destinations and its
+// launch settings. Its ConfigurationToolchainLoads run the queries that fill
+// those lists; the configuration editor owns it and decides what is chosen
+// when.
 //
-// At most one load runs: each new one stops the previous, whose query is interrupted and whose
-// result is never shown. A result whose installation, container or scheme no longer matches the
-// choice is dropped without a word. The inspections of installations (the discovery at start
-// and a chosen Xcode) are not stopped by a newer load, only when the choices go.
-//
-// Every assignment sends changed(), equal values included. A load's failure, and the clearing of
-// the last one as a new load begins, are handed to the editor's message by messageReported().
-// Main thread only; needs no display.
+// Every assignment sends changed(), equal values included. A load's failure,
+// and the clearing of the last one as a new load begins, are handed to the
+// editor's message by messageReported(). Main thread only; needs no display.
 class ConfigurationToolchainChoices : public QObject
 {
     Q_OBJECT
@@ -67,7 +61,8 @@ public:
     std::optional<ProjectContainer> selectedContainer() const;
     std::optional<RunDestination> selectedDestination() const;
 
-    // The editor's assignments: a loaded configuration's values, a draft's, the user's choices.
+    // The assignments of the editor and of the loads: a loaded configuration's
+    // values, a draft's, the user's choices, what a query answered.
     void setXcodes(QList<XcodeInstallation> xcodes);
     // Appends an installation not listed yet.
     void addXcode(const XcodeInstallation &xcode);
@@ -81,35 +76,35 @@ public:
     void setDestinations(QList<RunDestination> destinations);
     void setSelectedDestinationID(QString id);
     void setInheritedLaunchSettings(LaunchSettings settings);
+    void setLoading(bool loading);
+    // A new draft's choices: nothing chosen but the first installation and the
+    // debug build.
+    void clearForDraft();
+    // A stored configuration's choices, as stored, each the only entry of its
+    // list.
+    void showStored(const RunnerConfiguration &configuration);
+    // The stored destination replaces the entry of the same id, when that
+    // differs.
+    void refreshDestination(const RunDestination &stored);
 
-    // The user's choices. Each answers whether it changed anything, which counts as an edit;
-    // choosing the same again, or cancelling a panel, changes nothing.
-    // Asks for an Xcode application and inspects it.
+    // The user's choices. Each answers whether it changed anything, which counts
+    // as an edit; choosing the same again, or cancelling a panel, changes
+    // nothing. Asks for an Xcode application and inspects it.
     bool chooseXcode();
     bool selectXcode(const QString &id);
-    // Asks for a project or workspace and lists the containers found there; one that cannot be
-    // read changes nothing but the message.
+    // Asks for a project or workspace and lists the containers found there; one
+    // that cannot be read changes nothing but the message.
     bool chooseProject();
     bool selectContainer(const QString &id);
     bool selectScheme(const QString &scheme);
     bool selectDestination(const QString &id);
 
-    // Loads.
-    // Once: lists the installations found, after any the editor added meanwhile, then sends
-    // installationsDiscovered().
-    void discoverInstallations();
-    // Inspects a chosen application; once it answers, it is listed (in display order), chosen,
-    // and its project's schemes load, even when a newer load started meanwhile.
-    void inspectXcode(QUrl application);
-    // Schemes and build configurations, then destinations, of the chosen container; the choices
-    // made stay where the new lists still hold them.
-    void reloadSchemes();
-    // Destinations of the chosen scheme.
-    void reloadDestinations();
-    // Stops the running load; its result is never shown.
-    void stopLoad();
-    // Stops the running load and lets the spinner go unless other work still runs.
-    void abandonLoad();
+    // Loads: see ConfigurationToolchainLoads.
+    void discoverInstallations() { m_loads.discoverInstallations(); }
+    void reloadSchemes() { m_loads.reloadSchemes(); }
+    void reloadDestinations() { m_loads.reloadDestinations(); }
+    void stopLoad() { m_loads.stopLoad(); }
+    void abandonLoad() { m_loads.abandonLoad(); }
 
 Q_SIGNALS:
     // Every assignment, equal values included.
@@ -118,45 +113,23 @@ Q_SIGNALS:
     void destinationsChanged();
     // The discovery at start has listed its installations.
     void installationsDiscovered();
-    // What the editor's message becomes: a load's failure, or none as a load begins.
+    // What the editor's message becomes: a load's failure, or none as a load
+    // begins.
     void messageReported(std::optional<QString> message);
 
 private:
-    using Self = QPointer<ConfigurationToolchainChoices>;
+    using Choice = QString ConfigurationToolchainChoices::*;
+    using Reload = void (ConfigurationToolchainLoads::*)();
 
     template<typename T>
     void assign(T &field, T value);
-    void setLoading(bool loading);
-    // Stops the running load (not the inspections) and hands out the token of the next one.
-    std::stop_token replaceLoad();
-    // When work ended or was stopped with nothing to replace it: the spinner stays only for
-    // work that is still going on.
-    void settleLoading();
-    // Ends a load task that failed: a cancellation changes nothing, anything else is shown.
-    void finishLoad(const ConfigurationEditorError &error);
-
-    static QCoro::Task<> runDiscovery(Self self, std::stop_token stopToken);
-    static QCoro::Task<> runInspection(Self self, QUrl application, std::stop_token stopToken);
-    static QCoro::Task<> runSchemes(Self self,
-                                    XcodeInstallation xcode,
-                                    ProjectContainer container,
-                                    QString previousScheme,
-                                    QString previousBuildConfiguration,
-                                    std::stop_token stopToken);
-    static QCoro::Task<> runDestinations(Self self,
-                                         XcodeInstallation xcode,
-                                         ProjectContainer container,
-                                         QString scheme,
-                                         std::stop_token stopToken);
-    // The destination step shared by both loads. An error means the task ends there.
-    static QCoro::Task<std::expected<void, ConfigurationEditorError>> fetchDestinations(
-            Self self,
-            XcodeInstallation xcode,
-            ProjectContainer container,
-            QString scheme,
-            std::stop_token stopToken);
-
-    ConfigurationEditorServices m_services;
+    // The user's choice in one list: when it differs from the one standing, the
+    // choices that depend on it are cleared and what it decides is loaded anew
+    // (reload may be null).
+    bool choose(Choice choice,
+                const QString &value,
+                std::initializer_list<Choice> dependents,
+                Reload reload);
 
     QList<XcodeInstallation> m_xcodes;
     QString m_selectedXcodeID;
@@ -171,12 +144,5 @@ private:
     LaunchSettings m_inheritedLaunchSettings;
     bool m_isLoading = false;
 
-    // The running load; each new one stops it.
-    std::stop_source m_loadStop;
-    // A schemes or destinations load is at work and was not stopped.
-    bool m_isQuerying = false;
-    // The discovery and the inspection of a chosen Xcode: neither is stopped by a newer load,
-    // only when the choices go.
-    std::stop_source m_inspectionStop;
-    int m_inspections = 0;
+    ConfigurationToolchainLoads m_loads;
 };

@@ -13,7 +13,7 @@ std::optional<QString> s_lastChosenFolder;
 
 namespace ConfigurationOpenPanel {
 
-QString startingFolder(const ProjectSelectionService::PanelOptions &options,
+QString startingFolder(const OpenPanelOptions &options,
                        const std::optional<QString> &lastChosenFolder,
                        const QString &homeFolder)
 {
@@ -26,7 +26,7 @@ QString startingFolder(const ProjectSelectionService::PanelOptions &options,
 
 } // namespace ConfigurationOpenPanel
 
-std::optional<QUrl> runConfigurationOpenPanel(const ProjectSelectionService::PanelOptions &options)
+std::optional<QUrl> runConfigurationOpenPanel(const OpenPanelOptions &options)
 {
     QFileDialog dialog;
     dialog.setWindowTitle(options.title);

@@ -1,6 +1,5 @@
 #include "Views/Configuration/ConfigurationWindowController.h"
 
-#include "Platform/UserDefaults.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
@@ -37,7 +36,7 @@ ConfigurationWindowController::ConfigurationWindowController(
         Actions actions)
     : m_model(std::move(model))
     , m_runControl(std::move(runControl))
-    , m_defaults(defaults)
+    , m_frame(defaults, autosaveName())
     , m_window(std::make_unique<ConfigurationView>(
               m_model.get(), m_runControl.get(), std::move(actions.showSettings)))
 {
@@ -69,8 +68,8 @@ void ConfigurationWindowController::setMenuBar(QMenuBar *menuBar)
 void ConfigurationWindowController::restoreGeometry()
 {
     m_restoredGeometry = true;
-    const QString stored = m_defaults ? m_defaults->stringValue(autosaveName()) : QString();
-    if (!stored.isEmpty() && m_window->restoreGeometry(QByteArray::fromBase64(stored.toLatin1())))
+    const QByteArray stored = m_frame.geometry();
+    if (!stored.isEmpty() && m_window->restoreGeometry(stored))
         return;
     WindowPlacement::centreOnActiveScreen(m_window.get());
 }
@@ -104,12 +103,11 @@ bool ConfigurationWindowController::eventFilter(QObject *watched, QEvent *event)
     // Closing only hides the window: what the autosave still waits for is stored now.
     if (watched == m_window.get() && event->type() == QEvent::Hide)
         m_model->flushPendingSave();
-    if (watched == m_window.get() && m_defaults && m_restoredGeometry
+    if (watched == m_window.get() && m_frame.remembers() && m_restoredGeometry
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move
             || event->type() == QEvent::Hide)) {
         if (m_window->isVisible() || event->type() == QEvent::Hide)
-            m_defaults->setValue(autosaveName(),
-                                 QString::fromLatin1(m_window->saveGeometry().toBase64()));
+            m_frame.setGeometry(m_window->saveGeometry());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/WindowFrameMemory.h"
 #include "Views/WindowControlling.h"
 
 #include <QObject>
@@ -65,7 +66,7 @@ private:
 
     std::unique_ptr<ConfigurationEditorModel> m_model;
     std::unique_ptr<ConfigurationRunControlModel> m_runControl;
-    UserDefaults *m_defaults;
+    WindowFrameMemory m_frame;
     std::unique_ptr<ConfigurationView> m_window;
     bool m_restoredGeometry = false;
 };

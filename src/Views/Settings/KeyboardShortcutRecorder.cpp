@@ -1,7 +1,7 @@
 #include "KeyboardShortcutRecorder.h"
 
 #include "Models/KeyboardShortcutKeys.h"
-#include "Platform/KeyboardShortcutSettings.h"
+#include "ViewModels/Settings/KeyboardShortcutRecorderModel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,12 +44,11 @@ KeyboardShortcutRecorder::KeyboardShortcutRecorder(KeyboardShortcutSettings *set
                                                    KeyboardShortcutName name,
                                                    QWidget *parent)
     : QWidget(parent)
-    , m_settings(settings)
-    , m_name(std::move(name))
+    , m_model(new KeyboardShortcutRecorderModel(settings, std::move(name), this))
     , m_field(new QPushButton(this))
     , m_clear(new QToolButton(this))
 {
-    setObjectName(QStringLiteral("shortcutRecorder-") + m_name.rawName);
+    setObjectName(QStringLiteral("shortcutRecorder-") + m_model->name().rawName);
     m_field->setObjectName(QStringLiteral("shortcutField"));
     m_field->setMinimumWidth(130);
     m_field->setFocusPolicy(Qt::ClickFocus);
@@ -73,26 +72,25 @@ KeyboardShortcutRecorder::KeyboardShortcutRecorder(KeyboardShortcutSettings *set
     });
     connect(m_clear, &QToolButton::clicked, this, [this] {
         stopRecording();
-        if (m_settings)
-            m_settings->setShortcut(m_name, std::nullopt);
+        m_model->setShortcut(std::nullopt);
     });
-    if (m_settings) {
-        connect(m_settings,
-                &KeyboardShortcutSettings::shortcutChanged,
-                this,
-                [this](const QString &rawName) {
-                    if (rawName == m_name.rawName && !m_recording)
-                        showStoredShortcut();
-                });
-    }
+    connect(m_model, &KeyboardShortcutRecorderModel::shortcutChanged, this, [this] {
+        if (!m_recording)
+            showStoredShortcut();
+    });
     showStoredShortcut();
+}
+
+KeyboardShortcutName KeyboardShortcutRecorder::name() const
+{
+    return m_model->name();
 }
 
 void KeyboardShortcutRecorder::setName(const KeyboardShortcutName &name)
 {
-    if (name == m_name)
+    if (name == m_model->name())
         return;
-    m_name = name;
+    m_model->setName(name);
     stopRecording();
 }
 
@@ -160,15 +158,13 @@ void KeyboardShortcutRecorder::record(Qt::Key key, Qt::KeyboardModifiers modifie
     if (!shortcut)
         return; // a key the listener could not grab: keep waiting for another
     m_recording = false;
-    if (m_settings)
-        m_settings->setShortcut(m_name, shortcut);
+    m_model->setShortcut(shortcut);
     showStoredShortcut();
 }
 
 void KeyboardShortcutRecorder::showStoredShortcut()
 {
-    const std::optional<KeyboardShortcut> stored
-            = m_settings ? m_settings->shortcut(m_name) : std::nullopt;
+    const std::optional<KeyboardShortcut> stored = m_model->shortcut();
     m_field->setText(displayText(stored));
     m_clear->setVisible(stored.has_value());
 }

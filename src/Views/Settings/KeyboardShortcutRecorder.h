@@ -3,11 +3,11 @@
 #include "Models/KeyboardShortcut.h"
 #include "Models/KeyboardShortcutName.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class KeyboardShortcutRecorderModel;
 class KeyboardShortcutSettings;
 class QPushButton;
 class QToolButton;
@@ -29,7 +29,7 @@ public:
                              KeyboardShortcutName name,
                              QWidget *parent = nullptr);
 
-    [[nodiscard]] KeyboardShortcutName name() const { return m_name; }
+    [[nodiscard]] KeyboardShortcutName name() const;
     void setName(const KeyboardShortcutName &name);
     [[nodiscard]] bool isRecording() const { return m_recording; }
     // What the field shows for a combination: the desktop's own spelling ("Ctrl+Shift+R").
@@ -51,8 +51,7 @@ private:
     void record(Qt::Key key, Qt::KeyboardModifiers modifiers);
     void showStoredShortcut();
 
-    QPointer<KeyboardShortcutSettings> m_settings;
-    KeyboardShortcutName m_name;
+    KeyboardShortcutRecorderModel *m_model;
     QPushButton *m_field;
     QToolButton *m_clear;
     bool m_recording = false;

@@ -1,9 +1,9 @@
 #include "SettingsAgentsPane.h"
 
 #include "Look/Palette.h"
-#include "Services/QuillstemPreferences.h"
 #include "ViewModels/Settings/AgentSkillSettingsModel.h"
 #include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/PreferenceSettingsModel.h"
 #include "ViewModels/Settings/SettingsAgentsTexts.h"
 #include "Views/Settings/SettingsAgentSkillSection.h"
 #include "Views/Settings/SettingsCopyCommandButton.h"
@@ -22,6 +22,7 @@
 SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidget *parent)
     : QWidget(parent)
     , m_models(models)
+    , m_preferences(new PreferenceSettingsModel(models.preferences, this))
 {
     setObjectName(QStringLiteral("settingsAgentsPane"));
     m_trustNotice = new NoticeCard(
@@ -42,7 +43,7 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
             540,
             {controlCard(),
              new SettingsLauncherSection(
-                     m_models.commandLineToolSettings, m_models.preferences, m_models.confirm),
+                     m_models.commandLineToolSettings, m_preferences, m_models.confirm),
              usageSection(),
              new SettingsAgentSkillSection(
                      m_models.agentSkillSettings, m_models.confirm, m_models.choose),
@@ -52,8 +53,8 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    connect(m_models.preferences,
-            &QuillstemPreferences::allowsCommandLineControlChanged,
+    connect(m_preferences,
+            &PreferenceSettingsModel::allowsCommandLineControlChanged,
             this,
             &SettingsAgentsPane::showControl);
     showControl();
@@ -70,8 +71,8 @@ QWidget *SettingsAgentsPane::controlCard()
     // The preferences publish first and write only a changed value.
     connect(m_controlRow,
             &ToggleRow::toggledByUser,
-            m_models.preferences,
-            &QuillstemPreferences::setAllowsCommandLineControl);
+            m_preferences,
+            &PreferenceSettingsModel::setAllowsCommandLineControl);
     auto *card = new Card({m_controlRow});
     card->setObjectName(QStringLiteral("controlCard"));
     return card;
@@ -103,7 +104,7 @@ void SettingsAgentsPane::showEvent(QShowEvent *event)
 
 void SettingsAgentsPane::showControl()
 {
-    const bool allows = m_models.preferences->allowsCommandLineControl();
+    const bool allows = m_preferences->allowsCommandLineControl();
     m_controlRow->setOn(allows);
     m_controlRow->setSubtitle(SettingsAgentsTexts::controlSubtitle(allows));
     m_trustNotice->setVisible(allows);

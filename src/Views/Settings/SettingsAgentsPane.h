@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class PreferenceSettingsModel;
 class NoticeCard;
 class ToggleRow;
 
@@ -27,6 +28,7 @@ private:
     void showControl();
 
     SettingsWindowModels m_models;
+    PreferenceSettingsModel *m_preferences;
     ToggleRow *m_controlRow = nullptr;
     NoticeCard *m_trustNotice = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "SettingsBehaviorPane.h"
 
 #include "Look/Palette.h"
-#include "Services/QuillstemPreferences.h"
 #include "ViewModels/Settings/FailureNotificationSettingsModel.h"
+#include "ViewModels/Settings/PreferenceSettingsModel.h"
 #include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "ViewModels/Settings/SettingsBehaviorTexts.h"
 #include "Views/Settings/SettingsSection.h"
@@ -43,6 +43,7 @@ TextBlock *trailingValue(const QString &objectName)
 SettingsBehaviorPane::SettingsBehaviorPane(const SettingsWindowModels &models, QWidget *parent)
     : QWidget(parent)
     , m_models(models)
+    , m_preferences(new PreferenceSettingsModel(models.preferences, this))
 {
     setObjectName(QStringLiteral("settingsBehaviorPane"));
     m_historyError = new NoticeCard(QStringLiteral("exclamationmark.triangle.fill"),
@@ -63,17 +64,12 @@ SettingsBehaviorPane::SettingsBehaviorPane(const SettingsWindowModels &models, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
 
-    QuillstemPreferences *preferences = m_models.preferences;
-    connect(preferences,
-            &QuillstemPreferences::runProgressPresentationChanged,
+    connect(m_preferences,
+            &PreferenceSettingsModel::runProgressChanged,
             this,
             &SettingsBehaviorPane::showPresentation);
-    connect(preferences,
-            &QuillstemPreferences::showsBuildWarningsInRunProgressChanged,
-            this,
-            &SettingsBehaviorPane::showPresentation);
-    connect(preferences,
-            &QuillstemPreferences::failureNotificationsEnabledChanged,
+    connect(m_preferences,
+            &PreferenceSettingsModel::failureNotificationsEnabledChanged,
             this,
             &SettingsBehaviorPane::showNotifications);
     connect(m_models.notificationSettings,
@@ -111,7 +107,7 @@ QWidget *SettingsBehaviorPane::runProgressSection()
         const auto presentation
                 = parseRunProgressPresentation(m_presentationPicker->itemData(index).toString());
         if (presentation)
-            m_models.preferences->setRunProgressPresentation(*presentation);
+            m_preferences->setRunProgressPresentation(*presentation);
     });
     m_presentationRow = new CardRow(QStringLiteral("rectangle.inset.filled.and.person.filled"),
                                     {Palette::systemPurple(), Palette::systemIndigo()},
@@ -129,8 +125,8 @@ QWidget *SettingsBehaviorPane::runProgressSection()
             "Show warning counts and the Warnings filter in the run progress window."));
     connect(m_warningsRow,
             &ToggleRow::toggledByUser,
-            m_models.preferences,
-            &QuillstemPreferences::setShowsBuildWarningsInRunProgress);
+            m_preferences,
+            &PreferenceSettingsModel::setShowsBuildWarningsInRunProgress);
     return SettingsSection::make(QStringLiteral("Run Progress"),
                                  new Card({m_presentationRow, new CardDivider(52), m_warningsRow}),
                                  QStringLiteral("runProgressSection"));
@@ -145,7 +141,7 @@ QWidget *SettingsBehaviorPane::notificationsSection()
                                        false);
     m_notificationsRow->setObjectName(QStringLiteral("notificationsRow"));
     connect(m_notificationsRow, &ToggleRow::toggledByUser, this, [this](bool enabled) {
-        m_models.preferences->setFailureNotificationsEnabled(enabled);
+        m_preferences->setFailureNotificationsEnabled(enabled);
         // Turning notifications on is what brings up the desktop's permission question.
         if (enabled)
             SettingsTask::start(m_models.notificationSettings->requestAuthorizationIfNeeded());
@@ -226,18 +222,17 @@ void SettingsBehaviorPane::refreshModels()
 
 void SettingsBehaviorPane::showPresentation()
 {
-    const QuillstemPreferences *preferences = m_models.preferences;
-    const RunProgressPresentation presentation = preferences->runProgressPresentation();
+    const RunProgressPresentation presentation = m_preferences->runProgressPresentation();
     m_presentationPicker->setCurrentIndex(m_presentationPicker->findData(toWireText(presentation)));
     m_presentationRow->setSubtitle(SettingsBehaviorTexts::presentationSubtitle(presentation));
-    const bool warnings = preferences->showsBuildWarningsInRunProgress();
+    const bool warnings = m_preferences->showsBuildWarningsInRunProgress();
     m_warningsRow->setOn(warnings);
     m_warningsRow->setSubtitle(SettingsBehaviorTexts::buildWarningsSubtitle(warnings));
 }
 
 void SettingsBehaviorPane::showNotifications()
 {
-    const bool enabled = m_models.preferences->failureNotificationsEnabled();
+    const bool enabled = m_preferences->failureNotificationsEnabled();
     const FailureNotificationAuthorizationStatus status
             = m_models.notificationSettings->authorizationStatus();
     m_notificationsRow->setOn(enabled);

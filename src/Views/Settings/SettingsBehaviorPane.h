@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class PreferenceSettingsModel;
 class QComboBox;
 class QPushButton;
 class CardDivider;
@@ -37,6 +38,7 @@ private:
     void confirmHistoryClear();
 
     SettingsWindowModels m_models;
+    PreferenceSettingsModel *m_preferences;
     CardRow *m_presentationRow = nullptr;
     QComboBox *m_presentationPicker = nullptr;
     ToggleRow *m_warningsRow = nullptr;

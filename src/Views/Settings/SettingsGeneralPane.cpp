@@ -2,8 +2,8 @@
 
 #include "Look/Palette.h"
 #include "Models/KeyboardShortcutName.h"
-#include "Services/QuillstemPreferences.h"
 #include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
+#include "ViewModels/Settings/PreferenceSettingsModel.h"
 #include "ViewModels/Settings/SettingsGeneralTexts.h"
 #include "Views/Settings/KeyboardShortcutRecorderRow.h"
 #include "Views/Settings/SettingsDimEffect.h"
@@ -31,9 +31,10 @@ const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWidget *parent)
     : QWidget(parent)
     , m_models(models)
+    , m_preferences(new PreferenceSettingsModel(models.preferences, this))
 {
     setObjectName(QStringLiteral("settingsGeneralPane"));
-    QuillstemPreferences *preferences = m_models.preferences;
+    PreferenceSettingsModel *preferences = m_preferences;
     LaunchAtLoginSettingsModel *login = m_models.launchAtLoginSettings;
 
     m_dockRow = new ToggleRow(QStringLiteral("dock.rectangle"),
@@ -118,9 +119,9 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
     connect(m_dockRow,
             &ToggleRow::toggledByUser,
             preferences,
-            &QuillstemPreferences::setShowsDockIcon);
+            &PreferenceSettingsModel::setShowsDockIcon);
     connect(preferences,
-            &QuillstemPreferences::showsDockIconChanged,
+            &PreferenceSettingsModel::showsDockIconChanged,
             this,
             &SettingsGeneralPane::showDockPreference);
     connect(m_loginRow, &ToggleRow::toggledByUser, login, &LaunchAtLoginSettingsModel::setEnabled);
@@ -152,7 +153,7 @@ void SettingsGeneralPane::showEvent(QShowEvent *event)
 
 void SettingsGeneralPane::showDockPreference()
 {
-    const bool shows = m_models.preferences->showsDockIcon();
+    const bool shows = m_preferences->showsDockIcon();
     m_dockRow->setOn(shows);
     m_dockRow->setSubtitle(SettingsGeneralTexts::dockSubtitle(shows));
 }

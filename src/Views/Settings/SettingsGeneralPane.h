@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class PreferenceSettingsModel;
 class QPushButton;
 class CardDivider;
 class NoticeCard;
@@ -28,6 +29,7 @@ private:
     void confirmProjectTrustReset();
 
     SettingsWindowModels m_models;
+    PreferenceSettingsModel *m_preferences;
     ToggleRow *m_dockRow;
     ToggleRow *m_loginRow;
     CardDivider *m_approvalDivider;

@@ -1,8 +1,8 @@
 #include "SettingsLauncherSection.h"
 
 #include "Look/Palette.h"
-#include "Services/QuillstemPreferences.h"
 #include "ViewModels/Settings/CommandLineToolSettingsModel.h"
+#include "ViewModels/Settings/PreferenceSettingsModel.h"
 #include "ViewModels/Settings/SettingsAgentsTexts.h"
 #include "Views/Form/StatusPill.h"
 #include "Views/Settings/SettingsLookStyle.h"
@@ -29,7 +29,7 @@ constexpr qreal rowInset = 52;
 } // namespace
 
 SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *settings,
-                                                 QuillstemPreferences *preferences,
+                                                 PreferenceSettingsModel *preferences,
                                                  SettingsConfirmation::Ask confirm,
                                                  QWidget *parent)
     : QWidget(parent)
@@ -98,7 +98,7 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
                         &CommandLineToolSettingsModel::errorMessageChanged})
         connect(settings, signal, this, &SettingsLauncherSection::redraw);
     connect(preferences,
-            &QuillstemPreferences::allowsCommandLineControlChanged,
+            &PreferenceSettingsModel::allowsCommandLineControlChanged,
             this,
             &SettingsLauncherSection::redraw);
     redraw();
@@ -106,7 +106,7 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
 
 void SettingsLauncherSection::redraw()
 {
-    if (!m_settings || !m_preferences)
+    if (!m_settings || !m_preferences || !m_preferences->isAvailable())
         return;
     const CommandLineToolInstallationState state = m_settings->state();
     const bool working = m_settings->isWorking();

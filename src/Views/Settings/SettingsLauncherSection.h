@@ -8,7 +8,7 @@
 
 class CommandLineToolSettingsModel;
 class QPushButton;
-class QuillstemPreferences;
+class PreferenceSettingsModel;
 class BusyIndicator;
 class CardDivider;
 class CardMessage;
@@ -25,7 +25,7 @@ class SettingsLauncherSection : public QWidget
 
 public:
     SettingsLauncherSection(CommandLineToolSettingsModel *settings,
-                            QuillstemPreferences *preferences,
+                            PreferenceSettingsModel *preferences,
                             SettingsConfirmation::Ask confirm,
                             QWidget *parent = nullptr);
 
@@ -34,7 +34,7 @@ private:
     void pressMainButton();
 
     QPointer<CommandLineToolSettingsModel> m_settings;
-    QPointer<QuillstemPreferences> m_preferences;
+    QPointer<PreferenceSettingsModel> m_preferences;
     SettingsConfirmation::Ask m_confirm;
     StatusPill *m_pill = nullptr;
     QList<CardDivider *> m_messageDividers;
