@@ -12,7 +12,7 @@
 
 namespace {
 
-void call(const std::function<void()> &effect)
+void callIfSet(const std::function<void()> &effect)
 {
     if (effect)
         effect();
@@ -41,15 +41,15 @@ void AppRunActions::toggleRun()
             = m_collaborators.configurationStore->activeConfiguration();
     if (!active) {
         if (m_collaborators.preferences->hasCompletedOnboarding())
-            call(m_collaborators.showConfigurationWindow);
+            callIfSet(m_collaborators.showConfigurationWindow);
         else
-            call(m_collaborators.showOnboarding);
+            callIfSet(m_collaborators.showOnboarding);
         return;
     }
     if (active->destination.isRunnable())
         startInteractiveRun(*active);
     else
-        call(m_collaborators.showConfigurationWindow);
+        callIfSet(m_collaborators.showConfigurationWindow);
 }
 
 void AppRunActions::stopRun()
@@ -116,5 +116,5 @@ void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task
     finish();
     // Only an unavailable destination leads somewhere: the window where it shows as such.
     if (!started && started.error().kind == RunCoordinatorStartError::Kind::destinationUnavailable)
-        call(m_collaborators.showConfigurationWindow);
+        callIfSet(m_collaborators.showConfigurationWindow);
 }

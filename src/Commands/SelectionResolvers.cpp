@@ -15,11 +15,7 @@
 
 namespace {
 
-// A reference is echoed as the client sent it, but always on one line.
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + ControlCharacters::escaped(text) + QLatin1Char('\'');
-}
+using SelectionResolvers::quoted;
 
 // Extended grapheme clusters, each in its composed form so that canonically equivalent
 // spellings of one character compare equal.
@@ -95,6 +91,11 @@ std::expected<XcodeInstallation, ServiceError> xcodeFailure(
 } // namespace
 
 namespace SelectionResolvers {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + ControlCharacters::escaped(text) + QLatin1Char('\'');
+}
 
 std::optional<QString> trimmedReference(const std::optional<QString> &reference)
 {

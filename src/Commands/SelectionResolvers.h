@@ -26,6 +26,9 @@ struct ConfigurationStoreSnapshot;
 // A match is the candidate as listed, never the reference.
 namespace SelectionResolvers {
 
+// A reference as the client sent it, in single quotes and always on one line: what the
+// refusals quote.
+QString quoted(const QString &text);
 // The reference trimmed of white space and line breaks; none when absent or blank.
 std::optional<QString> trimmedReference(const std::optional<QString> &reference);
 // Equal ignoring letter case, canonically equivalent spellings included.

@@ -11,11 +11,7 @@
 namespace {
 
 using SelectionResolvers::namesEqual;
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + ControlCharacters::escaped(text) + QLatin1Char('\'');
-}
+using SelectionResolvers::quoted;
 
 template<typename Item>
 QStringList suggestions(const QList<Item> &items)

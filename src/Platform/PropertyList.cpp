@@ -16,7 +16,7 @@ namespace {
 
 // Seconds between 1970 and 2001, the epoch of property-list dates.
 constexpr qint64 referenceDateOffset = 978307200;
-constexpr int maximumDepth = 512;
+using TextPropertyList::maximumDepth;
 
 struct PlistDeleter
 {

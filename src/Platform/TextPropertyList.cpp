@@ -16,8 +16,7 @@ int hexValue(char c)
     return -1;
 }
 
-// Nesting deeper than this is no tool's output; refusing it keeps the recursion bounded.
-constexpr int maximumDepth = 512;
+using TextPropertyList::maximumDepth;
 
 class Parser
 {

@@ -12,6 +12,10 @@
 // A whole document holds exactly one value.
 namespace TextPropertyList {
 
+// Nesting deeper than this is no tool's output, in either form of property list; refusing it
+// keeps the recursion bounded.
+constexpr int maximumDepth = 512;
+
 [[nodiscard]] std::expected<QVariant, QString> parse(const QByteArray &utf8);
 
 } // namespace TextPropertyList

@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString stoppedByUser = QStringLiteral("Stopped by user.");
 const QString forceStoppedByUser = QStringLiteral("Force stopped by user.");
 
 bool isStoppable(RunnerActivity::Kind kind)
@@ -49,7 +48,7 @@ void RunCoordinator::stop()
     if (session)
         m_workflow->stopSession(session, token);
     else if (!m_workflow->hasStepsInFlight())
-        completeStopped(token, stoppedByUser);
+        completeStopped(token, RunWorkflowHost::stoppedByUser());
 }
 
 void RunCoordinator::forceStop()

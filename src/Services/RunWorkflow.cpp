@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString stoppedByUser = QStringLiteral("Stopped by user.");
-
 // Resumes from the event loop behind everything already posted to the main thread: output that
 // a tool's threads handed over before its result arrived is in the log once this returns.
 struct PostedOutput
@@ -105,7 +103,7 @@ QCoro::Task<> RunWorkflow::followUpStop(QPointer<RunWorkflow> self,
 {
     co_await session->stop();
     if (self && self->m_host->isStopping(token))
-        self->m_host->completeStopped(token, stoppedByUser);
+        self->m_host->completeStopped(token, RunWorkflowHost::stoppedByUser());
 }
 
 void RunWorkflow::release()
@@ -132,7 +130,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
     if (!current())
         co_return;
     if (stopToken.stop_requested()) {
-        self->m_host->completeStopped(operationID, stoppedByUser);
+        self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
         co_return;
     }
 
@@ -159,7 +157,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
         co_return;
     if (!built) {
         if (built.error().isCancellation()) {
-            self->m_host->completeStopped(operationID, stoppedByUser);
+            self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
             co_return;
         }
         const QString &log = recorder->logText();
@@ -173,7 +171,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
         co_return;
     }
     if (stopToken.stop_requested()) {
-        self->m_host->completeStopped(operationID, stoppedByUser);
+        self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
         co_return;
     }
     if (!current())
@@ -230,7 +228,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
         if (!self)
             co_return;
         if (started.error().isCancellation())
-            self->m_host->completeStopped(operationID, stoppedByUser);
+            self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
         else
             self->m_host->completeFailed(started.error().description(),
                                          RunFailureText::terminationStatus(started.error()),
@@ -248,7 +246,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
     // stop this application.
     co_await session->stop();
     if (self)
-        self->m_host->completeStopped(operationID, stoppedByUser);
+        self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
 }
 
 void RunWorkflow::beginExecutionPhase(ExecutionPhase phase, const QUuid &token)
@@ -333,7 +331,7 @@ void RunWorkflow::handleExit(const ExecutionTermination &termination,
     m_session.reset();
     m_watch.reset();
     if (m_host->isStopRequested()) {
-        m_host->completeStopped(token, stoppedByUser);
+        m_host->completeStopped(token, RunWorkflowHost::stoppedByUser());
         return;
     }
     const qint32 status = termination.terminationStatus.value_or(0);

@@ -26,6 +26,8 @@ public:
     virtual bool isStopping(const std::optional<QUuid> &token) const = 0;
     virtual void completeSucceeded(const QUuid &token, const QString &message) = 0;
     virtual void completeStopped(const std::optional<QUuid> &token, const QString &message) = 0;
+    // The message of an operation a user stopped, wherever it is stopped.
+    static QString stoppedByUser() { return QStringLiteral("Stopped by user."); }
     virtual void completeFailed(const QString &description,
                                 std::optional<qint32> status,
                                 const QUuid &token,

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr qreal symbolScale = 0.52;
-constexpr qreal shadowOpacity = 0.25;
-constexpr qreal shadowRadius = 1.5;
-constexpr QPointF shadowOffset(0, 1);
+constexpr qreal badgeShadowOpacity = 0.25;
+constexpr qreal badgeShadowRadius = 1.5;
+constexpr QPointF badgeShadowOffset(0, 1);
 
 } // namespace
 
@@ -59,7 +59,7 @@ QList<QColor> IconBadge::gradientColors(const QList<QColor> &colors)
 
 QColor IconBadge::shadowColor(const QList<QColor> &colors)
 {
-    return Palette::withOpacity(gradientColors(colors).last(), shadowOpacity);
+    return Palette::withOpacity(gradientColors(colors).last(), badgeShadowOpacity);
 }
 
 qreal IconBadge::symbolSize(qreal badgeSize)
@@ -96,5 +96,5 @@ void IconBadge::paintEvent(QPaintEvent *)
 
 void IconBadge::updateShadow()
 {
-    KitStyle::setShadow(this, shadowColor(m_colors), shadowRadius, shadowOffset);
+    KitStyle::setShadow(this, shadowColor(m_colors), badgeShadowRadius, badgeShadowOffset);
 }

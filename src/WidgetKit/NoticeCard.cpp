@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int spacing = 11;
-constexpr int textSpacing = 3;
-constexpr int padding = 14;
-constexpr qreal symbolSide = 15;
-constexpr qreal fillOpacity = 0.09;
-constexpr qreal borderOpacity = 0.28;
-constexpr qreal borderWidth = 1;
+constexpr int noticeSpacing = 11;
+constexpr int noticeTextSpacing = 3;
+constexpr int noticePadding = 14;
+constexpr qreal noticeSymbolSide = 15;
+constexpr qreal noticeFillOpacity = 0.09;
+constexpr qreal noticeBorderOpacity = 0.28;
+constexpr qreal noticeBorderWidth = 1;
 
 } // namespace
 
@@ -29,7 +29,7 @@ NoticeCard::NoticeCard(const QString &symbol,
                        QWidget *parent)
     : QWidget(parent)
     , m_tint(tint)
-    , m_symbol(new SymbolImageView(symbol, tint, symbolSide, this))
+    , m_symbol(new SymbolImageView(symbol, tint, noticeSymbolSide, this))
     , m_title(new TextBlock(
               title, KitStyle::systemFont(12, QFont::Medium), TextBlock::Tone::primary, this))
     , m_message(
@@ -41,13 +41,13 @@ NoticeCard::NoticeCard(const QString &symbol,
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(textSpacing);
+    texts->setSpacing(noticeTextSpacing);
     texts->addWidget(m_title);
     texts->addWidget(m_message);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(spacing);
+    layout->setContentsMargins(noticePadding, noticePadding, noticePadding, noticePadding);
+    layout->setSpacing(noticeSpacing);
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);
     setTexts(title, message);
@@ -55,12 +55,12 @@ NoticeCard::NoticeCard(const QString &symbol,
 
 QColor NoticeCard::fillColor() const
 {
-    return Palette::withOpacity(m_tint, fillOpacity);
+    return Palette::withOpacity(m_tint, noticeFillOpacity);
 }
 
 QColor NoticeCard::borderColor() const
 {
-    return Palette::withOpacity(m_tint, borderOpacity);
+    return Palette::withOpacity(m_tint, noticeBorderOpacity);
 }
 
 void NoticeCard::setTint(const QColor &tint)
@@ -84,7 +84,7 @@ void NoticeCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), cornerRadius), fillColor());
-    painter.setPen(QPen(borderColor(), borderWidth));
+    painter.setPen(QPen(borderColor(), noticeBorderWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, borderWidth));
+    painter.drawPath(ContinuousShape::insideStrokePath(rect(), cornerRadius, noticeBorderWidth));
 }

@@ -2,6 +2,7 @@
 #include "Commands/QuillstemCommandName.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemRequestedOperation.h"
+#include "WireText.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -11,9 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString requestID = u"6F9619FF-8B86-D011-B42D-00CF4FC964FF"_s;
-const QString invocationID = u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s;
 
 // A complete "ping" of version 4, to be edited per case.
 QJsonObject minimalRequest()

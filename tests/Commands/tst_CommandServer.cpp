@@ -35,9 +35,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString requestID = u"6F9619FF-8B86-D011-B42D-00CF4FC964FF"_s;
-const QString invocationID = u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s;
-
 QByteArray pingLine(qint64 version = 4)
 {
     QuillstemCommandRequest request

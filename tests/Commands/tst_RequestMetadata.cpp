@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUuid requestID = QUuid::fromString(u"6F9619FF-8B86-D011-B42D-00CF4FC964FF"_s);
-const QUuid invocationID = QUuid::fromString(u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s);
+const QUuid requestUuid = QUuid::fromString(u"6F9619FF-8B86-D011-B42D-00CF4FC964FF"_s);
+const QUuid invocationUuid = QUuid::fromString(u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s);
 
 } // namespace
 
@@ -82,8 +82,8 @@ void TestRequestMetadata::failureResponse()
     QVERIFY(response.error);
     QCOMPARE(response.error->code, code);
     QVERIFY(!response.error->idempotentReplay);
-    QCOMPARE(response.requestID == requestID, echoesID);
-    QCOMPARE(response.invocationID == invocationID, echoesInvocation);
+    QCOMPARE(response.requestID == requestUuid, echoesID);
+    QCOMPARE(response.invocationID == invocationUuid, echoesInvocation);
     QVERIFY(!response.requestID.isNull() && !response.invocationID.isNull());
     QVERIFY(response.requestID != response.invocationID);
     if (code == u"invalid_request"_s) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Kind = BuildDiagnostic::Kind;
+using DiagnosticKind = BuildDiagnostic::Kind;
 using Number = std::optional<qint64>;
 using Text = std::optional<QString>;
 
@@ -33,61 +33,62 @@ private Q_SLOTS:
 void TestBuildDiagnostic::parsesDiagnostics_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<DiagnosticKind>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Text>("filePath");
     QTest::addColumn<Number>("lineNumber");
     QTest::addColumn<Number>("column");
 
     QTest::newRow("located error")
-            << "/Users/dev/App/View.swift:42:17: error: cannot find x in scope" << Kind::error
-            << "cannot find x in scope" << Text(u"/Users/dev/App/View.swift"_qs) << Number(42)
-            << Number(17);
+            << "/Users/dev/App/View.swift:42:17: error: cannot find x in scope"
+            << DiagnosticKind::error << "cannot find x in scope"
+            << Text(u"/Users/dev/App/View.swift"_qs) << Number(42) << Number(17);
     QTest::newRow("warning without column")
-            << "/Users/dev/App/Model.swift:7: warning: variable 'y' was never used" << Kind::warning
-            << "variable 'y' was never used" << Text(u"/Users/dev/App/Model.swift"_qs) << Number(7)
-            << Number();
+            << "/Users/dev/App/Model.swift:7: warning: variable 'y' was never used"
+            << DiagnosticKind::warning << "variable 'y' was never used"
+            << Text(u"/Users/dev/App/Model.swift"_qs) << Number(7) << Number();
     QTest::newRow("bare error after spaces")
-            << "    error: no such module 'Charts'" << Kind::error << "no such module 'Charts'"
-            << Text() << Number() << Number();
-    QTest::newRow("bare warning") << "warning: skipping duplicate build file" << Kind::warning
-                                  << "skipping duplicate build file" << Text() << Number()
-                                  << Number();
+            << "    error: no such module 'Charts'" << DiagnosticKind::error
+            << "no such module 'Charts'" << Text() << Number() << Number();
+    QTest::newRow("bare warning") << "warning: skipping duplicate build file"
+                                  << DiagnosticKind::warning << "skipping duplicate build file"
+                                  << Text() << Number() << Number();
     QTest::newRow("relative path")
-            << "Sources/App.swift:3:9: error: expected ')'" << Kind::error << "expected ')'"
-            << Text(u"Sources/App.swift"_qs) << Number(3) << Number(9);
+            << "Sources/App.swift:3:9: error: expected ')'" << DiagnosticKind::error
+            << "expected ')'" << Text(u"Sources/App.swift"_qs) << Number(3) << Number(9);
     QTest::newRow("tabs and no-break spaces trimmed")
-            << "\t/a/B.m:1:2:\twarning:\u00a0 message \t\u00a0" << Kind::warning << "message"
-            << Text(u"/a/B.m"_qs) << Number(1) << Number(2);
+            << "\t/a/B.m:1:2:\twarning:\u00a0 message \t\u00a0" << DiagnosticKind::warning
+            << "message" << Text(u"/a/B.m"_qs) << Number(1) << Number(2);
     QTest::newRow("oversized line number")
-            << "/a/B.swift:12345678901234567890:4: error: too far" << Kind::error << "too far"
-            << Text(u"/a/B.swift"_qs) << Number() << Number(4);
+            << "/a/B.swift:12345678901234567890:4: error: too far" << DiagnosticKind::error
+            << "too far" << Text(u"/a/B.swift"_qs) << Number() << Number(4);
     QTest::newRow("largest line number")
-            << "/a/B.swift:9223372036854775807: error: far" << Kind::error << "far"
+            << "/a/B.swift:9223372036854775807: error: far" << DiagnosticKind::error << "far"
             << Text(u"/a/B.swift"_qs) << Number(std::numeric_limits<qint64>::max()) << Number();
-    QTest::newRow("leading zeros") << "/a/B.swift:0042:007: warning: w" << Kind::warning << "w"
-                                   << Text(u"/a/B.swift"_qs) << Number(42) << Number(7);
+    QTest::newRow("leading zeros") << "/a/B.swift:0042:007: warning: w" << DiagnosticKind::warning
+                                   << "w" << Text(u"/a/B.swift"_qs) << Number(42) << Number(7);
     QTest::newRow("digits of another script match but do not read")
-            << "/a/B.swift:\u0664\u0662: error: e" << Kind::error << "e" << Text(u"/a/B.swift"_qs)
-            << Number() << Number();
+            << "/a/B.swift:\u0664\u0662: error: e" << DiagnosticKind::error << "e"
+            << Text(u"/a/B.swift"_qs) << Number() << Number();
     // The path is the shortest prefix for which the rest still matches.
-    QTest::newRow("path with colon and digits") << "/src/a:1:2:3: error: m" << Kind::error << "m"
-                                                << Text(u"/src/a:1"_qs) << Number(2) << Number(3);
+    QTest::newRow("path with colon and digits")
+            << "/src/a:1:2:3: error: m" << DiagnosticKind::error << "m" << Text(u"/src/a:1"_qs)
+            << Number(2) << Number(3);
     QTest::newRow("path with spaces")
-            << "/Users/dev/My App/View.swift:5: error: x" << Kind::error << "x"
+            << "/Users/dev/My App/View.swift:5: error: x" << DiagnosticKind::error << "x"
             << Text(u"/Users/dev/My App/View.swift"_qs) << Number(5) << Number();
     QTest::newRow("message with colons")
-            << "error: linker command failed: see invocation" << Kind::error
+            << "error: linker command failed: see invocation" << DiagnosticKind::error
             << "linker command failed: see invocation" << Text() << Number() << Number();
     QTest::newRow("message naming the other kind")
-            << "/a/B.swift:1:1: warning: error: nested" << Kind::warning << "error: nested"
-            << Text(u"/a/B.swift"_qs) << Number(1) << Number(1);
+            << "/a/B.swift:1:1: warning: error: nested" << DiagnosticKind::warning
+            << "error: nested" << Text(u"/a/B.swift"_qs) << Number(1) << Number(1);
 }
 
 void TestBuildDiagnostic::parsesDiagnostics()
 {
     QFETCH(QString, line);
-    QFETCH(Kind, kind);
+    QFETCH(DiagnosticKind, kind);
     QFETCH(QString, message);
     QFETCH(Text, filePath);
     QFETCH(Number, lineNumber);
@@ -185,7 +186,7 @@ void TestBuildDiagnostic::sameLineTwiceGivesEqualDiagnosticsWithOwnIdentities()
 void TestBuildDiagnostic::equalityIgnoresOnlyTheIdentity()
 {
     BuildDiagnostic a;
-    a.kind = Kind::warning;
+    a.kind = DiagnosticKind::warning;
     a.message = u"m"_qs;
     a.filePath = u"/a"_qs;
     a.line = 1;
@@ -194,7 +195,7 @@ void TestBuildDiagnostic::equalityIgnoresOnlyTheIdentity()
     QCOMPARE(a, b);
 
     for (const auto &change : std::initializer_list<std::function<void(BuildDiagnostic &)>>{
-                 [](BuildDiagnostic &d) { d.kind = Kind::error; },
+                 [](BuildDiagnostic &d) { d.kind = DiagnosticKind::error; },
                  [](BuildDiagnostic &d) { d.message = u"n"_qs; },
                  [](BuildDiagnostic &d) { d.filePath.reset(); },
                  [](BuildDiagnostic &d) { d.filePath = QString(); },
@@ -209,11 +210,11 @@ void TestBuildDiagnostic::equalityIgnoresOnlyTheIdentity()
 
 void TestBuildDiagnostic::kindWireText()
 {
-    QCOMPARE(toWireText(Kind::warning), u"warning"_qs);
-    QCOMPARE(toWireText(Kind::error), u"error"_qs);
-    QCOMPARE(parseBuildDiagnosticKind(u"warning"), std::optional(Kind::warning));
-    QCOMPARE(parseBuildDiagnosticKind(u"error"), std::optional(Kind::error));
-    QCOMPARE(parseBuildDiagnosticKind(u"Error"), std::optional<Kind>());
+    QCOMPARE(toWireText(DiagnosticKind::warning), u"warning"_qs);
+    QCOMPARE(toWireText(DiagnosticKind::error), u"error"_qs);
+    QCOMPARE(parseBuildDiagnosticKind(u"warning"), std::optional(DiagnosticKind::warning));
+    QCOMPARE(parseBuildDiagnosticKind(u"error"), std::optional(DiagnosticKind::error));
+    QCOMPARE(parseBuildDiagnosticKind(u"Error"), std::optional<DiagnosticKind>());
 }
 
 QS_REGISTER_TEST(TestBuildDiagnostic);

@@ -2,7 +2,7 @@
 #include "Models/NameRules.h"
 #include "support/TestMain.h"
 
-using Kind = NameRules::Refusal::Kind;
+using RefusalKind = NameRules::Refusal::Kind;
 using Subject = NameRules::Subject;
 
 // New names are one line of at most 256 characters; names shown anywhere are spelt on one line.
@@ -52,32 +52,36 @@ void TestNameRules::escaped()
 void TestNameRules::newNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<std::optional<Kind>>("refusal");
-    const std::optional<Kind> fine;
+    QTest::addColumn<std::optional<RefusalKind>>("refusal");
+    const std::optional<RefusalKind> fine;
     QTest::newRow("ordinary") << u"Nightly \u2014 iPhone 16"_qs << fine;
     QTest::newRow("256 characters") << QString(256, u'x') << fine;
     QTest::newRow("256 characters outside the BMP (512 code units)")
             << QString(u"\U0001F600"_qs).repeated(256) << fine;
-    QTest::newRow("257 characters") << QString(257, u'x') << std::optional(Kind::tooLong);
-    QTest::newRow("900 KB") << QString(900 * 1024, u'x') << std::optional(Kind::tooLong);
+    QTest::newRow("257 characters") << QString(257, u'x') << std::optional(RefusalKind::tooLong);
+    QTest::newRow("900 KB") << QString(900 * 1024, u'x') << std::optional(RefusalKind::tooLong);
     QTest::newRow("a forged stage line")
             << u"Inj\n=== Quillstem stage: install ===\nerror: injected"_qs
-            << std::optional(Kind::controlCharacter);
-    QTest::newRow("carriage return") << u"a\rb"_qs << std::optional(Kind::controlCharacter);
-    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) << std::optional(Kind::controlCharacter);
-    QTest::newRow("bell") << u"a\ab"_qs << std::optional(Kind::controlCharacter);
-    QTest::newRow("terminal escape") << u"\x1b[31mRed"_qs << std::optional(Kind::controlCharacter);
-    QTest::newRow("direction override") << u"a\u202Eb"_qs << std::optional(Kind::controlCharacter);
-    QTest::newRow("line separator") << u"a\u2028b"_qs << std::optional(Kind::controlCharacter);
+            << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("carriage return") << u"a\rb"_qs << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0)
+                         << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("bell") << u"a\ab"_qs << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("terminal escape")
+            << u"\x1b[31mRed"_qs << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("direction override")
+            << u"a\u202Eb"_qs << std::optional(RefusalKind::controlCharacter);
+    QTest::newRow("line separator")
+            << u"a\u2028b"_qs << std::optional(RefusalKind::controlCharacter);
     // A control character is the clearer reason when both apply.
     QTest::newRow("long and broken")
-            << QString(300, u'x') + u"\n"_qs << std::optional(Kind::controlCharacter);
+            << QString(300, u'x') + u"\n"_qs << std::optional(RefusalKind::controlCharacter);
 }
 
 void TestNameRules::newNames()
 {
     QFETCH(QString, name);
-    QFETCH(std::optional<Kind>, refusal);
+    QFETCH(std::optional<RefusalKind>, refusal);
     for (const Subject subject : {Subject::configuration, Subject::simulator}) {
         const auto checked = NameRules::checkNewName(name, subject);
         QCOMPARE(checked.has_value(), !refusal.has_value());
@@ -88,13 +92,14 @@ void TestNameRules::newNames()
 
 void TestNameRules::refusalSentences()
 {
-    QCOMPARE((NameRules::Refusal{Kind::controlCharacter, Subject::configuration}.description()),
+    QCOMPARE((NameRules::Refusal{RefusalKind::controlCharacter, Subject::configuration}
+                      .description()),
              u"A configuration name cannot contain line breaks or other control characters."_qs);
-    QCOMPARE((NameRules::Refusal{Kind::tooLong, Subject::configuration}.description()),
+    QCOMPARE((NameRules::Refusal{RefusalKind::tooLong, Subject::configuration}.description()),
              u"A configuration name cannot be longer than 256 characters."_qs);
-    QCOMPARE((NameRules::Refusal{Kind::controlCharacter, Subject::simulator}.description()),
+    QCOMPARE((NameRules::Refusal{RefusalKind::controlCharacter, Subject::simulator}.description()),
              u"A simulator name cannot contain line breaks or other control characters."_qs);
-    QCOMPARE((NameRules::Refusal{Kind::tooLong, Subject::simulator}.description()),
+    QCOMPARE((NameRules::Refusal{RefusalKind::tooLong, Subject::simulator}.description()),
              u"A simulator name cannot be longer than 256 characters."_qs);
 }
 

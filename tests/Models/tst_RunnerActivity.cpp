@@ -1,7 +1,7 @@
 #include "Models/RunnerActivity.h"
 #include "support/TestMain.h"
 
-using Kind = RunnerActivity::Kind;
+using ActivityKind = RunnerActivity::Kind;
 
 class TestRunnerActivity : public QObject
 {
@@ -17,31 +17,34 @@ private Q_SLOTS:
 void TestRunnerActivity::textsAndBusyRule_data()
 {
     QTest::addColumn<RunnerActivity>("activity");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<ActivityKind>("kind");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("busy");
-    QTest::newRow("idle") << RunnerActivity::idle() << Kind::idle << "Quillstem is ready" << false;
-    QTest::newRow("preparing") << RunnerActivity::preparing() << Kind::preparing
+    QTest::newRow("idle") << RunnerActivity::idle() << ActivityKind::idle << "Quillstem is ready"
+                          << false;
+    QTest::newRow("preparing") << RunnerActivity::preparing() << ActivityKind::preparing
                                << "Preparing to run" << true;
-    QTest::newRow("building") << RunnerActivity::building() << Kind::building << "Building" << true;
-    QTest::newRow("launching") << RunnerActivity::launching() << Kind::launching << "Launching"
-                               << true;
-    QTest::newRow("running") << RunnerActivity::running() << Kind::running << "App is running"
-                             << true;
+    QTest::newRow("building") << RunnerActivity::building() << ActivityKind::building << "Building"
+                              << true;
+    QTest::newRow("launching") << RunnerActivity::launching() << ActivityKind::launching
+                               << "Launching" << true;
+    QTest::newRow("running") << RunnerActivity::running() << ActivityKind::running
+                             << "App is running" << true;
     // A start asked for while a stop is still going on is refused as busy.
-    QTest::newRow("stopping") << RunnerActivity::stopping() << Kind::stopping << "Stopping" << true;
-    QTest::newRow("failed") << RunnerActivity::failed(u"Build failed."_qs) << Kind::failed
+    QTest::newRow("stopping") << RunnerActivity::stopping() << ActivityKind::stopping << "Stopping"
+                              << true;
+    QTest::newRow("failed") << RunnerActivity::failed(u"Build failed."_qs) << ActivityKind::failed
                             << "Last run failed: Build failed." << false;
-    QTest::newRow("failed without message")
-            << RunnerActivity::failed(QString()) << Kind::failed << "Last run failed: " << false;
+    QTest::newRow("failed without message") << RunnerActivity::failed(QString())
+                                            << ActivityKind::failed << "Last run failed: " << false;
     QTest::newRow("default is idle")
-            << RunnerActivity() << Kind::idle << "Quillstem is ready" << false;
+            << RunnerActivity() << ActivityKind::idle << "Quillstem is ready" << false;
 }
 
 void TestRunnerActivity::textsAndBusyRule()
 {
     QFETCH(RunnerActivity, activity);
-    QFETCH(Kind, kind);
+    QFETCH(ActivityKind, kind);
     QFETCH(QString, status);
     QFETCH(bool, busy);
     QCOMPARE(activity.kind(), kind);
@@ -64,18 +67,18 @@ void TestRunnerActivity::equality()
 void TestRunnerActivity::wireText()
 {
     QStringList words;
-    for (const Kind kind : {Kind::idle,
-                            Kind::preparing,
-                            Kind::building,
-                            Kind::launching,
-                            Kind::running,
-                            Kind::stopping,
-                            Kind::failed}) {
+    for (const ActivityKind kind : {ActivityKind::idle,
+                                    ActivityKind::preparing,
+                                    ActivityKind::building,
+                                    ActivityKind::launching,
+                                    ActivityKind::running,
+                                    ActivityKind::stopping,
+                                    ActivityKind::failed}) {
         words.append(toWireText(kind));
         QCOMPARE(parseRunnerActivityKind(toWireText(kind)), std::optional(kind));
     }
     QCOMPARE(words.join(u' '), u"idle preparing building launching running stopping failed"_qs);
-    QCOMPARE(parseRunnerActivityKind(u"Idle"), std::optional<Kind>());
+    QCOMPARE(parseRunnerActivityKind(u"Idle"), std::optional<ActivityKind>());
 }
 
 QS_REGISTER_TEST(TestRunnerActivity);

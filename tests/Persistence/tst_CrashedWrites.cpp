@@ -1,4 +1,5 @@
 #include "support/GuardedTest.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -15,11 +16,7 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using OperationFixtures::readFile;
 
 // The highest write number in the child's complete lines.
 qint64 lastAnnounced(const QByteArray &output)

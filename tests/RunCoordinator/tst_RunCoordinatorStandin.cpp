@@ -1,5 +1,6 @@
 #include "Services/RunFailureText.h"
 #include "StandinCoordinator.h"
+#include "support/OperationFixtures.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -10,16 +11,6 @@
 using Kind = RunnerActivity::Kind;
 using Stage = RunnerOperationStage;
 using StageOutcome = RunnerOperationStageOutcome;
-
-namespace {
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-} // namespace
 
 // The whole road, from start to completion, against the stand-in toolchain: real xcodebuild,
 // xcrun and app children, real files.
@@ -83,7 +74,7 @@ void TestRunCoordinatorStandin::aBuildOnlyOperation()
     QVERIFY2(buildOutput > 0 && resultLine > buildOutput, qPrintable(log));
     QVERIFY(log.endsWith(QStringLiteral("SampleApp.app\n")));
     f->logStore.waitForFiles();
-    QCOMPARE(fileText(f->paths.lastRunLogFile()), log);
+    QCOMPARE(OperationFixtures::readText(f->paths.lastRunLogFile()), log);
 }
 
 void TestRunCoordinatorStandin::aSimulatorRunUntilTheAppExitsByItself()
@@ -119,7 +110,7 @@ void TestRunCoordinatorStandin::aSimulatorRunUntilTheAppExitsByItself()
     QVERIFY(log.contains(QStringLiteral("Ready\n")));
     QVERIFY(log.endsWith(QStringLiteral("\nThe app exited.\n")));
     f->logStore.waitForFiles();
-    QCOMPARE(fileText(f->logStore.operationLogFilePath(*id)), log);
+    QCOMPARE(OperationFixtures::readText(f->logStore.operationLogFilePath(*id)), log);
 }
 
 void TestRunCoordinatorStandin::stopWhileBuilding()

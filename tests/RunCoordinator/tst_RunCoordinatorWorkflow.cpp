@@ -1,4 +1,5 @@
 #include "CoordinatorFixture.h"
+#include "support/OperationFixtures.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -11,14 +12,6 @@ using StageOutcome = RunnerOperationStageOutcome;
 using Environment = QMap<QString, QString>;
 
 namespace {
-
-QString fileText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 const QString appPath
         = QStringLiteral("/tmp/DerivedData/Build/Products/Debug-iphonesimulator/SampleApp.app");
@@ -77,8 +70,8 @@ void TestRunCoordinatorWorkflow::aBuildOnlyOperation()
              qPrintable(log));
     QVERIFY(f.logStore.isComplete());
     f.logStore.waitForFiles();
-    QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
-    QCOMPARE(fileText(f.logStore.operationLogFilePath(*id)), log);
+    QCOMPARE(OperationFixtures::readText(f.paths.lastRunLogFile()), log);
+    QCOMPARE(OperationFixtures::readText(f.logStore.operationLogFilePath(*id)), log);
 }
 
 void TestRunCoordinatorWorkflow::aSimulatorRunUntilTheAppExits()
@@ -119,7 +112,7 @@ void TestRunCoordinatorWorkflow::aSimulatorRunUntilTheAppExits()
                       "\nThe app exited.\n");
     QVERIFY2(log.endsWith(expectedTail), qPrintable(log));
     f.logStore.waitForFiles();
-    QCOMPARE(fileText(f.paths.lastRunLogFile()), log);
+    QCOMPARE(OperationFixtures::readText(f.paths.lastRunLogFile()), log);
 }
 
 void TestRunCoordinatorWorkflow::aMacRunHasNoInstallStage()

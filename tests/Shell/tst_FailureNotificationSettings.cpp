@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroSignal>
 
-using Status = FailureNotificationAuthorizationStatus;
+using AuthorizationStatus = FailureNotificationAuthorizationStatus;
 using SystemStatus = UserNotificationAuthorizationStatus;
 Q_DECLARE_METATYPE(FailureNotificationAuthorizationStatus)
 Q_DECLARE_METATYPE(UserNotificationAuthorizationStatus)
@@ -41,7 +41,7 @@ class Gate : public QObject
 {
     Q_OBJECT
 public:
-    QCoro::Task<Status> wait(Status answer)
+    QCoro::Task<AuthorizationStatus> wait(AuthorizationStatus answer)
     {
         co_await qCoro(this, &Gate::released);
         co_return answer;
@@ -70,20 +70,22 @@ private Q_SLOTS:
 void TestFailureNotificationSettings::mapping_data()
 {
     QTest::addColumn<SystemStatus>("system");
-    QTest::addColumn<Status>("expected");
-    QTest::newRow("not determined") << SystemStatus::notDetermined << Status::notDetermined;
-    QTest::newRow("denied") << SystemStatus::denied << Status::denied;
-    QTest::newRow("authorized") << SystemStatus::authorized << Status::authorized;
-    QTest::newRow("provisional") << SystemStatus::provisional << Status::authorized;
-    QTest::newRow("ephemeral") << SystemStatus::ephemeral << Status::authorized;
-    QTest::newRow("no service") << SystemStatus::unavailable << Status::unavailable;
-    QTest::newRow("a value added later") << static_cast<SystemStatus>(42) << Status::denied;
+    QTest::addColumn<AuthorizationStatus>("expected");
+    QTest::newRow("not determined")
+            << SystemStatus::notDetermined << AuthorizationStatus::notDetermined;
+    QTest::newRow("denied") << SystemStatus::denied << AuthorizationStatus::denied;
+    QTest::newRow("authorized") << SystemStatus::authorized << AuthorizationStatus::authorized;
+    QTest::newRow("provisional") << SystemStatus::provisional << AuthorizationStatus::authorized;
+    QTest::newRow("ephemeral") << SystemStatus::ephemeral << AuthorizationStatus::authorized;
+    QTest::newRow("no service") << SystemStatus::unavailable << AuthorizationStatus::unavailable;
+    QTest::newRow("a value added later")
+            << static_cast<SystemStatus>(42) << AuthorizationStatus::denied;
 }
 
 void TestFailureNotificationSettings::mapping()
 {
     QFETCH(SystemStatus, system);
-    QFETCH(Status, expected);
+    QFETCH(AuthorizationStatus, expected);
     QCOMPARE(FailureNotificationAuthorizationService::status(system), expected);
 }
 
@@ -92,9 +94,9 @@ void TestFailureNotificationSettings::startsUnknownAndRefreshNeverPrompts()
     FakeNotifications notifications;
     FailureNotificationSettingsModel model(
             FailureNotificationAuthorizationService::standard(&notifications));
-    QCOMPARE(model.authorizationStatus(), Status::unknown);
+    QCOMPARE(model.authorizationStatus(), AuthorizationStatus::unknown);
     QVERIFY(QuillstemTest::runTask(model.refreshStatus()));
-    QCOMPARE(model.authorizationStatus(), Status::notDetermined);
+    QCOMPARE(model.authorizationStatus(), AuthorizationStatus::notDetermined);
     QCOMPARE(notifications.prompts, 0);
     model.openSystemSettings();
     QCOMPARE(notifications.settingsOpened, 1);
@@ -105,17 +107,19 @@ void TestFailureNotificationSettings::requestIfNeeded_data()
     QTest::addColumn<SystemStatus>("before");
     QTest::addColumn<SystemStatus>("afterPrompt");
     QTest::addColumn<int>("prompts");
-    QTest::addColumn<Status>("published");
+    QTest::addColumn<AuthorizationStatus>("published");
     QTest::newRow("not asked yet, user allows")
-            << SystemStatus::notDetermined << SystemStatus::authorized << 1 << Status::authorized;
+            << SystemStatus::notDetermined << SystemStatus::authorized << 1
+            << AuthorizationStatus::authorized;
     QTest::newRow("not asked yet, user refuses")
-            << SystemStatus::notDetermined << SystemStatus::denied << 1 << Status::denied;
-    QTest::newRow("provisional, no prompt")
-            << SystemStatus::provisional << SystemStatus::denied << 0 << Status::authorized;
-    QTest::newRow("ephemeral, no prompt")
-            << SystemStatus::ephemeral << SystemStatus::denied << 0 << Status::authorized;
+            << SystemStatus::notDetermined << SystemStatus::denied << 1
+            << AuthorizationStatus::denied;
+    QTest::newRow("provisional, no prompt") << SystemStatus::provisional << SystemStatus::denied
+                                            << 0 << AuthorizationStatus::authorized;
+    QTest::newRow("ephemeral, no prompt") << SystemStatus::ephemeral << SystemStatus::denied << 0
+                                          << AuthorizationStatus::authorized;
     QTest::newRow("denied earlier, no prompt")
-            << SystemStatus::denied << SystemStatus::authorized << 0 << Status::denied;
+            << SystemStatus::denied << SystemStatus::authorized << 0 << AuthorizationStatus::denied;
 }
 
 void TestFailureNotificationSettings::requestIfNeeded()
@@ -123,7 +127,7 @@ void TestFailureNotificationSettings::requestIfNeeded()
     QFETCH(SystemStatus, before);
     QFETCH(SystemStatus, afterPrompt);
     QFETCH(int, prompts);
-    QFETCH(Status, published);
+    QFETCH(AuthorizationStatus, published);
     FakeNotifications notifications;
     notifications.status = before;
     notifications.statusAfterPrompt = afterPrompt;
@@ -140,27 +144,28 @@ void TestFailureNotificationSettings::lastToFinishWins()
     Gate second;
     int calls = 0;
     FailureNotificationAuthorizationService service{
-            [&]() -> QCoro::Task<Status> {
-                return ++calls == 1 ? first.wait(Status::authorized) : second.wait(Status::denied);
+            [&]() -> QCoro::Task<AuthorizationStatus> {
+                return ++calls == 1 ? first.wait(AuthorizationStatus::authorized)
+                                    : second.wait(AuthorizationStatus::denied);
             },
-            []() -> QCoro::Task<Status> { co_return Status::denied; },
+            []() -> QCoro::Task<AuthorizationStatus> { co_return AuthorizationStatus::denied; },
             [] {
             }};
     FailureNotificationSettingsModel model(service);
     auto a = model.requestAuthorizationIfNeeded();
     auto b = model.requestAuthorizationIfNeeded();
     second.release();
-    QTRY_COMPARE(model.authorizationStatus(), Status::denied);
+    QTRY_COMPARE(model.authorizationStatus(), AuthorizationStatus::denied);
     first.release();
-    QTRY_COMPARE(model.authorizationStatus(), Status::authorized);
+    QTRY_COMPARE(model.authorizationStatus(), AuthorizationStatus::authorized);
 }
 
 void TestFailureNotificationSettings::modelGoneWhileWaiting()
 {
     Gate gate;
     FailureNotificationAuthorizationService service{
-            [&]() { return gate.wait(Status::notDetermined); },
-            []() -> QCoro::Task<Status> { co_return Status::denied; },
+            [&]() { return gate.wait(AuthorizationStatus::notDetermined); },
+            []() -> QCoro::Task<AuthorizationStatus> { co_return AuthorizationStatus::denied; },
             [] {
             }};
     auto model = std::make_unique<FailureNotificationSettingsModel>(service);

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-using Status = LaunchAtLoginService::Status;
+using LoginStatus = LaunchAtLoginService::Status;
 Q_DECLARE_METATYPE(LaunchAtLoginService::Status)
 
 namespace {
@@ -18,8 +18,8 @@ namespace {
 // A login item whose status, calls and failures the test decides.
 struct FakeLoginItem
 {
-    Status status = Status::disabled;
-    Status statusAfterCall = Status::disabled;
+    LoginStatus status = LoginStatus::disabled;
+    LoginStatus statusAfterCall = LoginStatus::disabled;
     bool callFails = false;
     QStringList calls;
 
@@ -97,19 +97,19 @@ void TestLaunchAtLogin::init()
 void TestLaunchAtLogin::statusMapping_data()
 {
     QTest::addColumn<int>("raw");
-    QTest::addColumn<Status>("expected");
-    QTest::newRow("not registered") << 0 << Status::disabled;
-    QTest::newRow("enabled") << 1 << Status::enabled;
-    QTest::newRow("requires approval") << 2 << Status::requiresApproval;
-    QTest::newRow("not found") << 3 << Status::unavailable;
-    QTest::newRow("a status added later") << 4 << Status::unavailable;
-    QTest::newRow("far beyond") << 1000 << Status::unavailable;
+    QTest::addColumn<LoginStatus>("expected");
+    QTest::newRow("not registered") << 0 << LoginStatus::disabled;
+    QTest::newRow("enabled") << 1 << LoginStatus::enabled;
+    QTest::newRow("requires approval") << 2 << LoginStatus::requiresApproval;
+    QTest::newRow("not found") << 3 << LoginStatus::unavailable;
+    QTest::newRow("a status added later") << 4 << LoginStatus::unavailable;
+    QTest::newRow("far beyond") << 1000 << LoginStatus::unavailable;
 }
 
 void TestLaunchAtLogin::statusMapping()
 {
     QFETCH(int, raw);
-    QFETCH(Status, expected);
+    QFETCH(LoginStatus, expected);
     QCOMPARE(LaunchAtLoginService::status(raw), expected);
 }
 
@@ -235,21 +235,21 @@ void TestLaunchAtLogin::standardServiceOpensAutostartFolder()
     const auto service
             = LaunchAtLoginService::standard(LoginItemRegistration(config, m_executable),
                                              [&opened](const QUrl &url) { opened.append(url); });
-    QCOMPARE(service.statusProvider(), Status::disabled);
+    QCOMPARE(service.statusProvider(), LoginStatus::disabled);
     QVERIFY_EXPECTED(service.registerAction());
-    QCOMPARE(service.statusProvider(), Status::enabled);
+    QCOMPARE(service.statusProvider(), LoginStatus::enabled);
     service.openSystemSettingsAction();
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(config + QStringLiteral("/autostart"))});
     QVERIFY_EXPECTED(service.unregisterAction());
-    QCOMPARE(service.statusProvider(), Status::disabled);
+    QCOMPARE(service.statusProvider(), LoginStatus::disabled);
 }
 
 void TestLaunchAtLogin::modelReadsStatusAtCreation()
 {
     FakeLoginItem item;
-    item.status = Status::requiresApproval;
+    item.status = LoginStatus::requiresApproval;
     LaunchAtLoginSettingsModel model(item.service());
-    QCOMPARE(model.status(), Status::requiresApproval);
+    QCOMPARE(model.status(), LoginStatus::requiresApproval);
     QVERIFY(model.isEnabled());
     QCOMPARE(model.errorMessage(), std::nullopt);
     model.openSystemSettings();
@@ -258,11 +258,11 @@ void TestLaunchAtLogin::modelReadsStatusAtCreation()
 
 void TestLaunchAtLogin::switching_data()
 {
-    QTest::addColumn<Status>("shown");
-    QTest::addColumn<Status>("live");
+    QTest::addColumn<LoginStatus>("shown");
+    QTest::addColumn<LoginStatus>("live");
     QTest::addColumn<bool>("turnOn");
     QTest::addColumn<bool>("callFails");
-    QTest::addColumn<Status>("after");
+    QTest::addColumn<LoginStatus>("after");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("message");
 
@@ -272,44 +272,44 @@ void TestLaunchAtLogin::switching_data()
                                            QStringLiteral("disk full")}
                                     .description();
     QTest::newRow("on: registers and is confirmed")
-            << Status::disabled << Status::disabled << true << false << Status::enabled
-            << "register" << QString();
+            << LoginStatus::disabled << LoginStatus::disabled << true << false
+            << LoginStatus::enabled << "register" << QString();
     QTest::newRow("on: live status already waits for approval, nothing registered")
-            << Status::disabled << Status::requiresApproval << true << false
-            << Status::requiresApproval << QString() << QString();
+            << LoginStatus::disabled << LoginStatus::requiresApproval << true << false
+            << LoginStatus::requiresApproval << QString() << QString();
     QTest::newRow("on: call fails but the item is enabled anyway")
-            << Status::disabled << Status::disabled << true << true << Status::enabled << "register"
-            << QString();
+            << LoginStatus::disabled << LoginStatus::disabled << true << true
+            << LoginStatus::enabled << "register" << QString();
     QTest::newRow("on: accepted but still disabled")
-            << Status::disabled << Status::disabled << true << false << Status::disabled
-            << "register" << unconfirmed;
+            << LoginStatus::disabled << LoginStatus::disabled << true << false
+            << LoginStatus::disabled << "register" << unconfirmed;
     QTest::newRow("on: call fails and still disabled")
-            << Status::disabled << Status::disabled << true << true << Status::disabled
-            << "register" << failure;
+            << LoginStatus::disabled << LoginStatus::disabled << true << true
+            << LoginStatus::disabled << "register" << failure;
     QTest::newRow("on: live status unavailable, nothing called")
-            << Status::disabled << Status::unavailable << true << false << Status::unavailable
-            << QString() << unconfirmed;
+            << LoginStatus::disabled << LoginStatus::unavailable << true << false
+            << LoginStatus::unavailable << QString() << unconfirmed;
     QTest::newRow("off: unregisters an item waiting for approval")
-            << Status::requiresApproval << Status::requiresApproval << false << false
-            << Status::disabled << "unregister" << QString();
+            << LoginStatus::requiresApproval << LoginStatus::requiresApproval << false << false
+            << LoginStatus::disabled << "unregister" << QString();
     QTest::newRow("off: unregisters an enabled item")
-            << Status::enabled << Status::enabled << false << false << Status::disabled
-            << "unregister" << QString();
+            << LoginStatus::enabled << LoginStatus::enabled << false << false
+            << LoginStatus::disabled << "unregister" << QString();
     QTest::newRow("off: accepted but still enabled")
-            << Status::enabled << Status::enabled << false << false << Status::enabled
-            << "unregister" << unconfirmed;
+            << LoginStatus::enabled << LoginStatus::enabled << false << false
+            << LoginStatus::enabled << "unregister" << unconfirmed;
     QTest::newRow("off: live status already disabled, nothing called")
-            << Status::enabled << Status::disabled << false << false << Status::disabled
-            << QString() << QString();
+            << LoginStatus::enabled << LoginStatus::disabled << false << false
+            << LoginStatus::disabled << QString() << QString();
 }
 
 void TestLaunchAtLogin::switching()
 {
-    QFETCH(Status, shown);
-    QFETCH(Status, live);
+    QFETCH(LoginStatus, shown);
+    QFETCH(LoginStatus, live);
     QFETCH(bool, turnOn);
     QFETCH(bool, callFails);
-    QFETCH(Status, after);
+    QFETCH(LoginStatus, after);
     QFETCH(QString, call);
     QFETCH(QString, message);
 
@@ -331,22 +331,22 @@ void TestLaunchAtLogin::switching()
 void TestLaunchAtLogin::unavailableChangesNothing()
 {
     FakeLoginItem item;
-    item.status = Status::unavailable;
+    item.status = LoginStatus::unavailable;
     LaunchAtLoginSettingsModel model(item.service());
     QSignalSpy message(&model, &LaunchAtLoginSettingsModel::errorMessageChanged);
-    item.status = Status::disabled;
+    item.status = LoginStatus::disabled;
     model.setEnabled(true);
     QVERIFY(item.calls.isEmpty());
-    QCOMPARE(model.status(), Status::unavailable);
+    QCOMPARE(model.status(), LoginStatus::unavailable);
     QCOMPARE(message.count(), 0);
 
     // Asking for what is already shown reads nothing either.
     FakeLoginItem on;
-    on.status = Status::enabled;
+    on.status = LoginStatus::enabled;
     LaunchAtLoginSettingsModel enabled(on.service());
-    on.status = Status::disabled;
+    on.status = LoginStatus::disabled;
     enabled.setEnabled(true);
-    QCOMPARE(enabled.status(), Status::enabled);
+    QCOMPARE(enabled.status(), LoginStatus::enabled);
 }
 
 void TestLaunchAtLogin::refreshClearsMessage()
@@ -355,9 +355,9 @@ void TestLaunchAtLogin::refreshClearsMessage()
     LaunchAtLoginSettingsModel model(item.service());
     model.setEnabled(true); // accepted, but stays disabled
     QVERIFY(model.errorMessage());
-    item.status = Status::enabled; // approved behind the model's back
+    item.status = LoginStatus::enabled; // approved behind the model's back
     model.refresh();
-    QCOMPARE(model.status(), Status::enabled);
+    QCOMPARE(model.status(), LoginStatus::enabled);
     QCOMPARE(model.errorMessage(), std::nullopt);
 }
 

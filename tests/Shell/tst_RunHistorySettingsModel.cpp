@@ -34,7 +34,7 @@ RunnerOperation operationOf(const RunnerConfiguration &configuration)
                            false};
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
+bool writeBytes(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -101,7 +101,7 @@ void TestRunHistorySettingsModel::freshHistoryHasNothingToClear()
 
 void TestRunHistorySettingsModel::logsWithoutRecordsCanBeCleared()
 {
-    QVERIFY(writeFile(m_paths->lastRunLogFile(), "last run\n"));
+    QVERIFY(writeBytes(m_paths->lastRunLogFile(), "last run\n"));
     const auto model = makeModel();
     QCOMPARE(model->recordCount(), 0);
     QCOMPARE(model->storageByteCount(), 9);
@@ -116,7 +116,7 @@ void TestRunHistorySettingsModel::endOfRunRereadsTotalsOnce()
     model->clearHistory(); // refused: a message to clear later
     QCOMPARE(model->errorMessage(), std::optional<QString>(inProgress));
 
-    QVERIFY(writeFile(m_paths->lastRunLogFile(), "12345"));
+    QVERIFY(writeBytes(m_paths->lastRunLogFile(), "12345"));
     QSignalSpy bytes(model.get(), &RunHistorySettingsModel::storageByteCountChanged);
     model->setRunActive(false);
     QCOMPARE(bytes.count(), 1);
@@ -124,7 +124,7 @@ void TestRunHistorySettingsModel::endOfRunRereadsTotalsOnce()
     QCOMPARE(model->errorMessage(), std::nullopt);
 
     // Idle again: nothing is read.
-    QVERIFY(writeFile(m_paths->lastRunLogFile(), "1234567890"));
+    QVERIFY(writeBytes(m_paths->lastRunLogFile(), "1234567890"));
     model->setRunActive(false);
     QCOMPARE(model->storageByteCount(), 5);
     model->refresh();
@@ -142,7 +142,7 @@ void TestRunHistorySettingsModel::clearingRefusedWhileSomethingRuns_data()
 void TestRunHistorySettingsModel::clearingRefusedWhileSomethingRuns()
 {
     QFETCH(QString, what);
-    QVERIFY(writeFile(m_paths->lastRunLogFile(), "last run\n"));
+    QVERIFY(writeBytes(m_paths->lastRunLogFile(), "last run\n"));
     const auto model = makeModel();
     const RunnerConfiguration config = configuration();
     if (what == QLatin1String("busy"))
@@ -191,13 +191,13 @@ void TestRunHistorySettingsModel::clearRemovesLogsAndHistory()
 
 void TestRunHistorySettingsModel::failedHistoryStepKeepsRemovedLogsRemoved()
 {
-    QVERIFY(writeFile(m_paths->lastRunLogFile(), QByteArray(1000, 'x')));
-    QVERIFY(writeFile(m_paths->operationLogsFolder() + QStringLiteral("/A.log"),
-                      QByteArray(500, 'y')));
+    QVERIFY(writeBytes(m_paths->lastRunLogFile(), QByteArray(1000, 'x')));
+    QVERIFY(writeBytes(m_paths->operationLogsFolder() + QStringLiteral("/A.log"),
+                       QByteArray(500, 'y')));
     const auto model = makeModel();
     QCOMPARE(model->storageByteCount(), 1500);
     // The history file turns into something that cannot be removed as a file.
-    QVERIFY(writeFile(m_paths->operationsFile() + QStringLiteral("/stuck"), "zz"));
+    QVERIFY(writeBytes(m_paths->operationsFile() + QStringLiteral("/stuck"), "zz"));
 
     model->clearHistory();
     QVERIFY(model->errorMessage());
@@ -217,7 +217,7 @@ void TestRunHistorySettingsModel::revealCreatesTheLogsFolder()
 
     // A file where the folder belongs: the failure is shown and nothing is revealed.
     QVERIFY(QDir(m_paths->logsFolder()).removeRecursively());
-    QVERIFY(writeFile(m_paths->logsFolder(), "not a folder"));
+    QVERIFY(writeBytes(m_paths->logsFolder(), "not a folder"));
     model->revealLogs();
     QVERIFY(model->errorMessage());
     QCOMPARE(m_revealed.size(), 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const UpdateConfiguration configuration{
+const UpdateConfiguration updateConfiguration{
         QUrl(QStringLiteral("https://updates.example.com/feed.json")),
         QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=")};
 
@@ -82,7 +82,7 @@ void TestUpdateController::withoutConfigurationNothingStarts()
 void TestUpdateController::withConfigurationModelFollowsUpdater()
 {
     m_storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, false);
-    const auto controller = makeController(configuration);
+    const auto controller = makeController(updateConfiguration);
     QVERIFY(controller->updater());
     QVERIFY(controller->updater()->isStarted());
     UpdateSettingsModel *model = controller->settingsModel();
@@ -102,7 +102,7 @@ void TestUpdateController::withConfigurationModelFollowsUpdater()
 
 void TestUpdateController::modelActionsReachUpdater()
 {
-    const auto controller = makeController(configuration);
+    const auto controller = makeController(updateConfiguration);
     UpdateSettingsModel *model = controller->settingsModel();
     model->setAutomaticallyChecksForUpdates(true);
     QVERIFY(controller->updater()->automaticallyChecksForUpdates());
@@ -122,7 +122,7 @@ void TestUpdateController::modelActionsReachUpdater()
 
 void TestUpdateController::menuItemFollowsCanCheck()
 {
-    const auto controller = makeController(configuration);
+    const auto controller = makeController(updateConfiguration);
     MenuItem item;
     controller->configureCheckForUpdatesMenuItem(item);
     QVERIFY(item.isEnabled);
@@ -144,7 +144,7 @@ void TestUpdateController::presentsUserChecksAndFoundUpdates()
 {
     m_storage.get()->setValue(SoftwareUpdater::automaticallyChecksKey, true);
     m_feed->answer = SoftwareUpdater::FeedData{FakeUpdateFeed::feed("100", "1.0.0")};
-    const auto controller = makeController(configuration);
+    const auto controller = makeController(updateConfiguration);
     // The background check at start finds nothing new: nothing is shown.
     QSignalSpy finished(controller->updater(), &SoftwareUpdater::updateCheckFinished);
     QVERIFY(finished.wait(5000));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/ConfigurationStore.h"
+#include "Services/SimulatorCatalogError.h"
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "support/CoroutineTest.h"
 #include "support/FakeLifecycleCoordinator.h"
@@ -126,4 +127,10 @@ inline CommandRunnerError toolFailure(const QString &message)
     Command command;
     command.executableURL = QUrl::fromLocalFile(QStringLiteral("/usr/bin/xcrun"));
     return CommandRunnerError::nonZeroExit(CommandResult{command, 1, {}, message});
+}
+
+// A listing that simctl refuses, as when CoreSimulator is down.
+inline SimulatorCatalogError listingFailure()
+{
+    return SimulatorCatalogError::command(toolFailure(QStringLiteral("CoreSimulator is down.")));
 }

@@ -17,11 +17,6 @@ QStringList udids(const QList<SimulatorDevice> &devices)
     return result;
 }
 
-SimulatorCatalogError listingFailure()
-{
-    return SimulatorCatalogError::command(toolFailure(QStringLiteral("CoreSimulator is down.")));
-}
-
 } // namespace
 
 class SimulatorManagerListingTest : public QObject

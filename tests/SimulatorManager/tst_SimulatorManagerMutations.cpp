@@ -20,11 +20,6 @@ QString lostAnswerText()
     return lostAnswer().description();
 }
 
-SimulatorCatalogError listingFailure()
-{
-    return SimulatorCatalogError::command(toolFailure(QStringLiteral("CoreSimulator is down.")));
-}
-
 // An uncertain create that no listing confirms: creates and duplicates wait for a refresh.
 void leaveReviewPending(ManagerFixture &fixture)
 {

@@ -16,7 +16,7 @@
 namespace {
 
 const QString iPhone16 = QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPhone-16");
-const QString ios184 = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-4");
+const QString ios184Runtime = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-18-4");
 const QString iPhone16Pro = QStringLiteral("5A3C1E2B-7D4F-4E8A-9B61-0C2D3E4F5A61");
 
 } // namespace
@@ -85,8 +85,8 @@ private Q_SLOTS:
                               u"iOS 18.4 / iPhone 16 Pro / iPhone 16 Pro"_qs}));
         QCOMPARE(catalog->runtimes.size(), 1);
         // The root's runtime names no device types: every iPhone and iPad type fits it.
-        QCOMPARE(catalog->deviceTypesSupportedByRuntime(ios184).size(), 4);
-        QCOMPARE(catalog->defaultRuntime(u"iOS Simulator"_qs)->identifier, ios184);
+        QCOMPARE(catalog->deviceTypesSupportedByRuntime(ios184Runtime).size(), 4);
+        QCOMPARE(catalog->defaultRuntime(u"iOS Simulator"_qs)->identifier, ios184Runtime);
     }
 
     void recordedListingIsReadLikeTheFile()
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY2(catalog.error().description().startsWith(u"Unable to launch xcrun: "_qs),
                  qPrintable(catalog.error().description()));
 
-        QS_AWAIT(created, service.createSimulator(u"A"_qs, iPhone16, ios184, xcode()));
+        QS_AWAIT(created, service.createSimulator(u"A"_qs, iPhone16, ios184Runtime, xcode()));
         QVERIFY(!created);
         QCOMPARE(created.error().kind, SimulatorMutationExecutionError::Kind::notStarted);
         QS_AWAIT(deleted, service.deleteSimulator(iPhone16Pro, xcode()));
@@ -158,13 +158,13 @@ private Q_SLOTS:
     void createCloneAndDelete()
     {
         QS_AWAIT(created,
-                 m_service->createSimulator(u"Ada's iPhone"_qs, iPhone16, ios184, xcode()));
+                 m_service->createSimulator(u"Ada's iPhone"_qs, iPhone16, ios184Runtime, xcode()));
         QVERIFY_EXPECTED(created);
         const std::optional<SimulatorDevice> made = listed(*created);
         QVERIFY(made);
         QCOMPARE(made->name, u"Ada's iPhone"_qs);
         QCOMPARE(made->deviceTypeName, std::optional(u"iPhone 16"_qs));
-        QCOMPARE(made->runtimeIdentifier, ios184);
+        QCOMPARE(made->runtimeIdentifier, ios184Runtime);
 
         QS_AWAIT(cloned, m_service->cloneSimulator(*created, u"Ada's copy"_qs, xcode()));
         QVERIFY_EXPECTED(cloned);
@@ -179,7 +179,8 @@ private Q_SLOTS:
 
     void refusedRequestsMayStillHaveDoneSomething()
     {
-        QS_AWAIT(created, m_service->createSimulator(u"A"_qs, u"no.such.type"_qs, ios184, xcode()));
+        QS_AWAIT(created,
+                 m_service->createSimulator(u"A"_qs, u"no.such.type"_qs, ios184Runtime, xcode()));
         QVERIFY(!created);
         QCOMPARE(created.error().kind, SimulatorMutationExecutionError::Kind::outcomeUnknown);
         QVERIFY2(created.error().description().endsWith(u"Invalid device type: no.such.type"_qs),
@@ -210,10 +211,10 @@ private Q_SLOTS:
         QFETCH(bool, cloning);
         const QString query = cloning ? u"simctl clone"_qs : u"simctl create"_qs;
         QVERIFY(m_root->setAnswer(query, {{u"omitIdentifier"_qs, true}}));
-        QS_AWAIT(
-                result,
-                cloning ? m_service->cloneSimulator(iPhone16Pro, u"Made anyway"_qs, xcode())
-                        : m_service->createSimulator(u"Made anyway"_qs, iPhone16, ios184, xcode()));
+        QS_AWAIT(result,
+                 cloning ? m_service->cloneSimulator(iPhone16Pro, u"Made anyway"_qs, xcode())
+                         : m_service->createSimulator(
+                                 u"Made anyway"_qs, iPhone16, ios184Runtime, xcode()));
         QVERIFY(!result);
         QCOMPARE(result.error().kind, SimulatorMutationExecutionError::Kind::outcomeUnknown);
         QCOMPARE(
@@ -227,7 +228,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_root->setAnswer(u"simctl create"_qs,
                                   {{u"standardOutput"_qs, u"Creating...\n\n  NOT-A-UDID  \n"_qs}}));
-        QS_AWAIT(created, m_service->createSimulator(u"A"_qs, iPhone16, ios184, xcode()));
+        QS_AWAIT(created, m_service->createSimulator(u"A"_qs, iPhone16, ios184Runtime, xcode()));
         QVERIFY_EXPECTED(created);
         QCOMPARE(*created, u"NOT-A-UDID"_qs);
     }
@@ -238,7 +239,7 @@ private Q_SLOTS:
         stop.request_stop();
         QS_AWAIT(created,
                  m_service->createSimulator(
-                         u"Never"_qs, iPhone16, ios184, xcode(), stop.get_token()));
+                         u"Never"_qs, iPhone16, ios184Runtime, xcode(), stop.get_token()));
         QVERIFY(!created);
         QCOMPARE(created.error().kind, SimulatorMutationExecutionError::Kind::notStarted);
         QVERIFY(created.error().isCancellation());

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QList<QColor> blue{QColor(64, 156, 255), QColor(0, 102, 221)};
+const QList<QColor> galleryBlue{QColor(64, 156, 255), QColor(0, 102, 221)};
 const QList<QColor> green{QColor(52, 199, 89), QColor(36, 138, 61)};
 const QList<QColor> orange{QColor(255, 159, 10), QColor(255, 94, 0)};
 const QList<QColor> purple{QColor(191, 90, 242), QColor(137, 68, 171)};
@@ -69,7 +69,7 @@ Card *sampleCard()
 {
     return new Card({
             new CardRow(QStringLiteral("terminal.fill"),
-                        blue,
+                        galleryBlue,
                         QStringLiteral("Command-line tool"),
                         QStringLiteral(
                                 "Installed at /usr/local/bin/quillstem. Agents and terminals can "
@@ -183,7 +183,7 @@ void TestKitGallery::badges()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
     const QList<QList<QColor>> gradients{
-            {}, {systemBlue}, blue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
+            {}, {systemBlue}, galleryBlue, green, orange, {Qt::red, Qt::yellow, Qt::green}};
     // The symbols of the settings window's sidebar and rows.
     const QStringList symbols{QStringLiteral("gearshape.fill"),
                               QStringLiteral("slider.horizontal.3"),
@@ -313,12 +313,12 @@ void TestKitGallery::splitView()
                QStringLiteral("Agents"),
                std::nullopt,
                QStringLiteral("terminal.fill"),
-               blue},
+               galleryBlue},
               {QStringLiteral("about"),
                QStringLiteral("About Quillstem and its very long name"),
                std::nullopt,
                QStringLiteral("info.circle.fill"),
-               blue}}},
+               galleryBlue}}},
     };
     auto *view = new SidebarSplitView(
             sections, QStringLiteral("general"), [](const QString &) -> QWidget * {

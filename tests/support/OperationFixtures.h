@@ -71,4 +71,9 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+inline QString readText(const QString &path)
+{
+    return QString::fromUtf8(readFile(path));
+}
+
 } // namespace OperationFixtures

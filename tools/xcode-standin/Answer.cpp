@@ -1,6 +1,7 @@
 #include "Answer.h"
 
 #include "Invocation.h"
+#include "SignalLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,29 +17,22 @@
 
 namespace {
 
-int s_signalLog = -1;
 int s_interruptExitStatus = 0;
-
-void logSignal(const char *line, size_t length)
-{
-    if (s_signalLog >= 0)
-        (void)!::write(s_signalLog, line, length);
-}
 
 extern "C" void onInterruptIgnored(int)
 {
-    logSignal("INT\n", 4);
+    SignalLog::write("INT\n", 4);
 }
 
 extern "C" void onInterruptExit(int)
 {
-    logSignal("INT\n", 4);
+    SignalLog::write("INT\n", 4);
     ::_exit(s_interruptExitStatus);
 }
 
 extern "C" void onTerminate(int)
 {
-    logSignal("TERM\n", 5);
+    SignalLog::write("TERM\n", 5);
     ::signal(SIGTERM, SIG_DFL);
     ::raise(SIGTERM);
 }
@@ -47,15 +41,13 @@ void installSignalKnobs(const QJsonObject &knobs)
 {
     const QString log = knobs.value(QLatin1String("signalLog")).toString();
     if (!log.isEmpty()) {
-        s_signalLog = ::open(QFile::encodeName(log).constData(),
-                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                             0600);
+        SignalLog::open(log);
         ::signal(SIGTERM, onTerminate);
     }
     const QString interrupt = knobs.value(QLatin1String("interrupt")).toString();
     s_interruptExitStatus = knobs.value(QLatin1String("interruptExitStatus")).toInt(0);
     if (interrupt == QLatin1String("ignore"))
-        ::signal(SIGINT, s_signalLog >= 0 ? onInterruptIgnored : SIG_IGN);
+        ::signal(SIGINT, SignalLog::isOpen() ? onInterruptIgnored : SIG_IGN);
     else if (interrupt == QLatin1String("exit"))
         ::signal(SIGINT, onInterruptExit);
 }

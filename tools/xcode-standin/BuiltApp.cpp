@@ -3,6 +3,7 @@
 #include "InfoPlist.h"
 #include "Invocation.h"
 #include "RootLayout.h"
+#include "SignalLog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,15 +21,8 @@ namespace {
 
 const char behaviourFileName[] = "xcode-standin-app.json";
 
-int s_signalLog = -1;
 bool s_buffered = false;
 QByteArray *s_heldOutput = nullptr;
-
-void logSignal(const char *line, size_t length)
-{
-    if (s_signalLog >= 0)
-        (void)!::write(s_signalLog, line, length);
-}
 
 void flushHeldOutput()
 {
@@ -40,7 +34,7 @@ void flushHeldOutput()
 
 extern "C" void appInterrupted(int)
 {
-    logSignal("INT\n", 4);
+    SignalLog::write("INT\n", 4);
     flushHeldOutput();
     ::signal(SIGINT, SIG_DFL);
     ::raise(SIGINT);
@@ -48,12 +42,12 @@ extern "C" void appInterrupted(int)
 
 extern "C" void appInterruptIgnored(int)
 {
-    logSignal("INT\n", 4);
+    SignalLog::write("INT\n", 4);
 }
 
 extern "C" void appTerminated(int)
 {
-    logSignal("TERM\n", 5);
+    SignalLog::write("TERM\n", 5);
     flushHeldOutput();
     ::signal(SIGTERM, SIG_DFL);
     ::raise(SIGTERM);
@@ -204,9 +198,7 @@ int run(const Invocation &invocation, const QJsonObject &behaviour)
     s_buffered = qEnvironmentVariable("NSUnbufferedIO") != QLatin1String("YES");
 
     if (const QString log = behaviour.value(QLatin1String("signalLog")).toString(); !log.isEmpty())
-        s_signalLog = ::open(QFile::encodeName(log).constData(),
-                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                             0600);
+        SignalLog::open(log);
     ::signal(SIGINT,
              behaviour.value(QLatin1String("ignoresInterrupt")).toBool() ? appInterruptIgnored
                                                                          : appInterrupted);

@@ -16,6 +16,9 @@ struct Invocation;
 // file. The simulated world is the root state's "runtimes", "deviceTypes" and "simulators".
 namespace Simctl {
 
+// The status simctl ends with when a device it is given does not exist.
+constexpr int invalidDeviceStatus = 164;
+
 struct Call
 {
     const Invocation &invocation;

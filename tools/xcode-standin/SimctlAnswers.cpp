@@ -17,8 +17,6 @@
 // "simctl launch").
 namespace {
 
-constexpr int invalidDevice = 164;
-
 QString simError(const QString &domain, int code, const QString &message)
 {
     return QStringLiteral(
@@ -93,8 +91,8 @@ std::expected<Simulator, int> findSimulator(const Invocation &invocation, const 
         if (!udid.isEmpty() && (entry.value(QLatin1String("udid")).toString() == udid))
             return Simulator{root, state, entry, i};
     }
-    const GeneratedAnswer refusal
-            = Simctl::simulatorError(invalidDevice, QStringLiteral("Invalid device: %1").arg(udid));
+    const GeneratedAnswer refusal = Simctl::simulatorError(
+            Simctl::invalidDeviceStatus, QStringLiteral("Invalid device: %1").arg(udid));
     return std::unexpected(fail(QString::fromUtf8(refusal.standardError), refusal.exitStatus));
 }
 

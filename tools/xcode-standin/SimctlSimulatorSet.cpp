@@ -21,7 +21,6 @@
 namespace {
 
 // The error codes the stand-in refuses with.
-constexpr int invalidDevice = 164;
 constexpr int invalidDeviceType = 162;
 constexpr int invalidRuntime = 163;
 constexpr int incompatibleDevice = 403;
@@ -215,7 +214,7 @@ int clone(const Simctl::Call &call)
         const QString &source = call.arguments.at(0);
         const auto original = findIn(arrayOf(state, "simulators"), "udid", source);
         if (!original)
-            return Simctl::simulatorError(invalidDevice,
+            return Simctl::simulatorError(Simctl::invalidDeviceStatus,
                                           QStringLiteral("Invalid device: %1").arg(source));
         simulator.insert(QStringLiteral("name"), call.arguments.at(1));
         for (const char *key : {"deviceTypeIdentifier", "runtimeIdentifier", "dataPathSize"}) {
@@ -241,7 +240,8 @@ int remove(const Simctl::Call &call)
             for (const QString &udid : call.arguments) {
                 if (!findIn(simulators, "udid", udid)) {
                     refusal = Simctl::simulatorError(
-                            invalidDevice, QStringLiteral("Invalid device: %1").arg(udid));
+                            Simctl::invalidDeviceStatus,
+                            QStringLiteral("Invalid device: %1").arg(udid));
                     return;
                 }
             }

@@ -1,6 +1,6 @@
 #include "SettingsAgentSkillTexts.h"
 
-using Kind = AgentSkillInstallationState::Kind;
+using SkillKind = AgentSkillInstallationState::Kind;
 using Target = AgentSkillInstallationTarget;
 using namespace SettingsStatusLook;
 
@@ -46,13 +46,13 @@ Pill SettingsAgentSkillTexts::itemPill(const AgentSkillInstallationState &state)
 std::optional<Message> SettingsAgentSkillTexts::itemStateMessage(
         const AgentSkillInstallationState &state)
 {
-    if (state.kind == Kind::conflict)
+    if (state.kind == SkillKind::conflict)
         return Message{QStringLiteral("exclamationmark.triangle.fill"),
                        Tint::orange,
                        QStringLiteral("A different skill exists at ") + state.path
                                + QStringLiteral(". Quillstem will not replace it without "
                                                 "confirmation.")};
-    if (state.kind == Kind::updateAvailable)
+    if (state.kind == SkillKind::updateAvailable)
         return Message{QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
                        Tint::blue,
                        QStringLiteral("This managed copy differs from the skill bundled with the "
@@ -66,15 +66,15 @@ QString SettingsAgentSkillTexts::itemStatusLabel(const AgentSkillInstallationSta
     if (isWorking)
         return QStringLiteral("Changing this installation…");
     switch (state.kind) {
-    case Kind::unavailable:
+    case SkillKind::unavailable:
         return QStringLiteral("This build does not include the bundled skill.");
-    case Kind::notInstalled:
+    case SkillKind::notInstalled:
         return QStringLiteral("This tracked installation is missing and can be restored.");
-    case Kind::installed:
+    case SkillKind::installed:
         return QStringLiteral("This agent can discover Quillstem CLI expertise automatically.");
-    case Kind::updateAvailable:
+    case SkillKind::updateAvailable:
         return QStringLiteral("Update to the skill bundled with this Quillstem build.");
-    case Kind::conflict:
+    case SkillKind::conflict:
         break;
     }
     return QStringLiteral("A different skill is present; replacement requires confirmation.");
@@ -85,15 +85,15 @@ std::optional<Button> SettingsAgentSkillTexts::itemStateButton(
 {
     const bool enabled = !isAnyInstallationWorking;
     switch (state.kind) {
-    case Kind::unavailable:
+    case SkillKind::unavailable:
         return std::nullopt;
-    case Kind::notInstalled:
+    case SkillKind::notInstalled:
         return Button{QStringLiteral("Install"), ButtonStyle::borderedProminent, enabled};
-    case Kind::installed:
+    case SkillKind::installed:
         return Button{QStringLiteral("Reinstall"), ButtonStyle::standard, enabled};
-    case Kind::updateAvailable:
+    case SkillKind::updateAvailable:
         return Button{QStringLiteral("Update"), ButtonStyle::borderedProminent, enabled};
-    case Kind::conflict:
+    case SkillKind::conflict:
         break;
     }
     return Button{QStringLiteral("Replace…"), ButtonStyle::standard, enabled};
@@ -101,7 +101,7 @@ std::optional<Button> SettingsAgentSkillTexts::itemStateButton(
 
 Pill SettingsAgentSkillTexts::emptyListPill(bool isSkillAvailable)
 {
-    return installationPill(isSkillAvailable ? Kind::notInstalled : Kind::unavailable);
+    return installationPill(isSkillAvailable ? SkillKind::notInstalled : SkillKind::unavailable);
 }
 
 std::optional<Message> SettingsAgentSkillTexts::listMessage(

@@ -1,6 +1,6 @@
 #include "SettingsAgentsTexts.h"
 
-using Kind = CommandLineToolInstallationState::Kind;
+using ToolKind = CommandLineToolInstallationState::Kind;
 using namespace SettingsStatusLook;
 
 QString SettingsAgentsTexts::controlSubtitle(bool allowsCommandLineControl)
@@ -24,21 +24,21 @@ QString SettingsAgentsTexts::launcherStatusLabel(const CommandLineToolInstallati
 {
     if (isWorking)
         return QStringLiteral("Waiting for macOS to authorize the change…");
-    const bool ours = state.kind == Kind::installed || state.kind == Kind::updateAvailable;
+    const bool ours = state.kind == ToolKind::installed || state.kind == ToolKind::updateAvailable;
     if (ours && !allowsCommandLineControl)
         return QStringLiteral(
                 "The command remains installed, but Quillstem is rejecting its requests.");
     switch (state.kind) {
-    case Kind::unavailable:
+    case ToolKind::unavailable:
         return QStringLiteral("This build does not include the bundled command.");
-    case Kind::notInstalled:
+    case ToolKind::notInstalled:
         return QStringLiteral(
                 "Install the command to let agents control Quillstem from a terminal.");
-    case Kind::installed:
+    case ToolKind::installed:
         return QStringLiteral("Agents can run quillstem from any terminal.");
-    case Kind::updateAvailable:
+    case ToolKind::updateAvailable:
         return QStringLiteral("Update the command to match this Quillstem build.");
-    case Kind::conflict:
+    case ToolKind::conflict:
         break;
     }
     return QStringLiteral("Replacing the existing item cannot be undone by Quillstem.");
@@ -48,13 +48,13 @@ QList<Message> SettingsAgentsTexts::launcherMessages(const CommandLineToolInstal
                                                      const std::optional<QString> &errorMessage)
 {
     QList<Message> messages;
-    if (state.kind == Kind::conflict)
+    if (state.kind == ToolKind::conflict)
         messages.append({QStringLiteral("exclamationmark.triangle.fill"),
                          Tint::orange,
                          QStringLiteral("A different item exists at ") + state.path
                                  + QStringLiteral(". Quillstem will not replace it without "
                                                   "confirmation.")});
-    if (state.kind == Kind::updateAvailable)
+    if (state.kind == ToolKind::updateAvailable)
         messages.append({QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
                          Tint::blue,
                          QStringLiteral("This managed launcher predates the current Quillstem "
@@ -69,19 +69,19 @@ Button SettingsAgentsTexts::launcherMainButton(const CommandLineToolInstallation
                                                bool isWorking)
 {
     switch (state.kind) {
-    case Kind::unavailable:
+    case ToolKind::unavailable:
         return {QStringLiteral("Install Command Line Tool…"),
                 ButtonStyle::borderedProminent,
                 false};
-    case Kind::notInstalled:
+    case ToolKind::notInstalled:
         return {QStringLiteral("Install Command Line Tool…"),
                 ButtonStyle::borderedProminent,
                 !isWorking};
-    case Kind::installed:
+    case ToolKind::installed:
         return {QStringLiteral("Reinstall…"), ButtonStyle::standard, !isWorking};
-    case Kind::updateAvailable:
+    case ToolKind::updateAvailable:
         return {QStringLiteral("Update…"), ButtonStyle::borderedProminent, !isWorking};
-    case Kind::conflict:
+    case ToolKind::conflict:
         break;
     }
     return {QStringLiteral("Replace…"), ButtonStyle::borderedProminent, !isWorking};
@@ -89,12 +89,12 @@ Button SettingsAgentsTexts::launcherMainButton(const CommandLineToolInstallation
 
 bool SettingsAgentsTexts::showsUninstall(const CommandLineToolInstallationState &state)
 {
-    return state.kind == Kind::installed || state.kind == Kind::updateAvailable;
+    return state.kind == ToolKind::installed || state.kind == ToolKind::updateAvailable;
 }
 
 bool SettingsAgentsTexts::mainButtonAsksFirst(const CommandLineToolInstallationState &state)
 {
-    return state.kind == Kind::conflict;
+    return state.kind == ToolKind::conflict;
 }
 
 QString SettingsAgentsTexts::launcherReplacementMessage(const QString &installationPath)

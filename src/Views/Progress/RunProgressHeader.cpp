@@ -16,7 +16,7 @@ namespace {
 
 constexpr int titleLineSpacing = 7;
 constexpr int textSpacing = 3;
-constexpr int minimumGap = 12;
+constexpr int headerMinimumGap = 12;
 
 } // namespace
 
@@ -63,7 +63,7 @@ RunProgressHeader::RunProgressHeader(RunProgressViewModel *model,
     layout->addWidget(m_tile, 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     if (trailing) {
-        layout->addSpacing(std::max(0, minimumGap - spacing));
+        layout->addSpacing(std::max(0, headerMinimumGap - spacing));
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
     }
     setMinimumHeight(tileSize + 2 + 12);

@@ -22,7 +22,7 @@ using namespace SettingsAgentSkillTexts;
 
 namespace {
 
-constexpr qreal rowInset = 52;
+constexpr qreal skillSectionRowInset = 52;
 
 const QString userFilesTitle = QStringLiteral("Delete Files You Added?");
 
@@ -37,9 +37,9 @@ SettingsAgentSkillSection::SettingsAgentSkillSection(AgentSkillSettingsModel *se
     , m_confirm(std::move(confirm))
     , m_choose(std::move(choose))
     , m_emptyPill(new StatusPill(QString(), Palette::systemOrange()))
-    , m_listMessageDivider(new CardDivider(rowInset))
+    , m_listMessageDivider(new CardDivider(skillSectionRowInset))
     , m_listMessage(new CardMessage(QString(), Palette::systemRed(), QString()))
-    , m_addDivider(new CardDivider(rowInset))
+    , m_addDivider(new CardDivider(skillSectionRowInset))
     , m_addButton(new QPushButton)
 {
     setObjectName(QStringLiteral("agentSkillSection"));
@@ -59,7 +59,7 @@ SettingsAgentSkillSection::SettingsAgentSkillSection(AgentSkillSettingsModel *se
             &SettingsAgentSkillSection::chooseDestination,
             Qt::QueuedConnection);
     m_addRow = new CardSubRow(QStringLiteral("Choose ChatGPT, Claude, or another skills folder."),
-                              rowInset,
+                              skillSectionRowInset,
                               m_addButton);
     m_addRow->setObjectName(QStringLiteral("skillAddRow"));
     m_card = new Card;

@@ -24,7 +24,7 @@ namespace {
 
 // A conflict or update note, then an error: never more than two rows at once.
 constexpr int messageSlots = 2;
-constexpr qreal rowInset = 52;
+constexpr qreal launcherRowInset = 52;
 
 } // namespace
 
@@ -51,7 +51,7 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
 
     QList<QWidget *> rows{launcherRow};
     for (int slot = 0; slot < messageSlots; ++slot) {
-        auto *divider = new CardDivider(rowInset);
+        auto *divider = new CardDivider(launcherRowInset);
         auto *message = new CardMessage(QString(), Palette::systemRed(), QString());
         message->setObjectName(QStringLiteral("launcherMessage%1").arg(slot));
         m_messageDividers.append(divider);
@@ -78,9 +78,9 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
     buttonLayout->addWidget(m_busy);
     buttonLayout->addWidget(m_uninstall);
     buttonLayout->addWidget(m_mainButton);
-    m_actionRow = new CardSubRow(QString(), rowInset, buttons);
+    m_actionRow = new CardSubRow(QString(), launcherRowInset, buttons);
     m_actionRow->setObjectName(QStringLiteral("launcherActionRow"));
-    rows << new CardDivider(rowInset) << m_actionRow;
+    rows << new CardDivider(launcherRowInset) << m_actionRow;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
