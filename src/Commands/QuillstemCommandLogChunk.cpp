@@ -10,7 +10,7 @@ QJsonObject QuillstemCommandLogChunk::toJson() const
             {u"generation"_s, Json::formatUuid(generation)},
             {u"offset"_s, offset},
             {u"nextOffset"_s, nextOffset},
-            {u"text"_s, text},
+            {u"text"_s, wholeText()},
             {u"isComplete"_s, isComplete},
     };
     Json::insertOptional(object, u"operationID"_s, operationID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Commands/QuillstemCommandLogFileText.h"
 #include "Commands/QuillstemCommandLogSummary.h"
 #include "Models/JsonSupport.h"
 
@@ -18,7 +19,11 @@ struct QuillstemCommandLogChunk
     std::optional<QUuid> operationID;
     bool isComplete = false;
     std::optional<QuillstemCommandLogSummary> summary; // only for a summary-only request
+    // Where the text is read from as it is sent, in place of `text`: a retained log.
+    std::optional<QuillstemCommandLogFileText> fileText;
 
+    // The text the answer carries, wherever it is kept.
+    QString wholeText() const { return fileText ? fileText->text() : text; }
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandLogChunk> fromJson(const QJsonObject &object);
     bool operator==(const QuillstemCommandLogChunk &) const = default;

@@ -181,12 +181,15 @@ std::expected<QByteArray, QuillstemCommandEncodingError> QuillstemCommandRespons
 std::expected<QuillstemCommandResponse::Pieces, QuillstemCommandEncodingError>
 QuillstemCommandResponse::encodedPieces() const
 {
+    // The text's encoded pieces in order; none once all were given.
+    using TextPieces = std::function<std::optional<QByteArray>()>;
     struct Slices
     {
         QByteArray head;
-        QString text; // shares the response's text
+        TextPieces text;
         QByteArray tail;
-        qsizetype next = -1; // -1: the head is next; text.size(): the tail; beyond: done
+        bool headGiven = false;
+        bool tailGiven = false;
     };
     const auto whole = [this]() -> std::expected<Pieces, QuillstemCommandEncodingError> {
         auto encoded = encode();
@@ -196,13 +199,40 @@ QuillstemCommandResponse::encodedPieces() const
             return std::exchange(given, true) ? QByteArray() : std::move(encoded);
         });
     };
-    if (!log || log->text.size() <= textSliceSize)
+    TextPieces text;
+    if (log && log->fileText && log->fileText->size() > textSliceSize) {
+        text = [file = *log->fileText,
+                position = qint64(0)]() mutable -> std::optional<QByteArray> {
+            if (position >= file.size())
+                return std::nullopt;
+            return Json::compactStringContent(file.next(position, textSliceSize));
+        };
+    } else if (log && !log->fileText && log->text.size() > textSliceSize) {
+        text = [held = log->text, next = qsizetype(0)]() mutable -> std::optional<QByteArray> {
+            const qsizetype size = held.size();
+            if (next >= size)
+                return std::nullopt;
+            qsizetype length = std::min(textSliceSize, size - next);
+            // A surrogate pair stays in one slice.
+            if (next + length < size && held.at(next + length - 1).isHighSurrogate()
+                && held.at(next + length).isLowSurrogate())
+                ++length;
+            const QByteArray piece
+                    = Json::compactStringContent(QStringView(held).sliced(next, length));
+            next += length;
+            if (next >= size)
+                held = QString();
+            return piece;
+        };
+    } else {
         return whole();
+    }
     // The envelope is encoded with a stand-in for the text; the text is then written in slices
     // where the stand-in stands.
     QuillstemCommandResponse envelope = *this;
     const QString standIn = QUuid::createUuid().toString(QUuid::Id128);
     envelope.log->text = standIn;
+    envelope.log->fileText.reset();
     const auto encoded = envelope.encode();
     if (!encoded)
         return std::unexpected(encoded.error());
@@ -210,31 +240,23 @@ QuillstemCommandResponse::encodedPieces() const
     const qsizetype at = encoded->indexOf(quoted);
     if (at < 0 || encoded->indexOf(quoted, at + 1) >= 0)
         return whole();
-    auto slices = std::make_shared<Slices>(
-            Slices{encoded->first(at + 1), log->text, encoded->sliced(at + quoted.size() - 1)});
+    auto slices = std::make_shared<Slices>(Slices{
+            encoded->first(at + 1), std::move(text), encoded->sliced(at + quoted.size() - 1)});
     return Pieces([slices]() -> QByteArray {
         Slices &s = *slices;
-        const qsizetype size = s.text.size();
-        if (s.next < 0) {
-            s.next = 0;
+        if (!std::exchange(s.headGiven, true))
             return std::exchange(s.head, QByteArray());
+        if (s.text) {
+            // A piece that encodes to nothing is not the end: the end is the tail.
+            while (std::optional<QByteArray> piece = s.text()) {
+                if (!piece->isEmpty())
+                    return *std::move(piece);
+            }
+            s.text = nullptr;
         }
-        if (s.next > size)
-            return {};
-        if (s.next == size) {
-            s.next = size + 1;
-            s.text = QString();
+        if (!std::exchange(s.tailGiven, true))
             return std::exchange(s.tail, QByteArray());
-        }
-        qsizetype length = std::min(textSliceSize, size - s.next);
-        // A surrogate pair stays in one slice.
-        if (s.next + length < size && s.text.at(s.next + length - 1).isHighSurrogate()
-            && s.text.at(s.next + length).isLowSurrogate())
-            ++length;
-        const QByteArray piece
-                = Json::compactStringContent(QStringView(s.text).sliced(s.next, length));
-        s.next += length;
-        return piece;
+        return {};
     });
 }
 

@@ -119,6 +119,20 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
                 co_return co_await answered;
             }
         }
+        if (key.filters.isEmpty() && !request.tailLineCount && !request.summaryOnly) {
+            // The text stays in its file and is read as it is sent: nothing is read or decoded
+            // before the first byte leaves. Opened after every write queued before it.
+            QFuture<std::optional<OwnFiles::OpenFile>> opening
+                    = store->openRetainedLog(*request.operationID);
+            const std::optional<OwnFiles::OpenFile> opened = co_await opening;
+            chunk.nextOffset = opened ? opened->size : 0;
+            if (startsAtOffset(request, chunk.generation))
+                chunk.offset = std::clamp<qint64>(request.offset, 0, chunk.nextOffset);
+            if (opened && chunk.offset < chunk.nextOffset)
+                chunk.fileText = QuillstemCommandLogFileText(
+                        opened->file, chunk.offset, chunk.nextOffset - chunk.offset);
+            co_return chunk;
+        }
         // Read after every write queued before it, filtered on a worker thread.
         QFuture<Filtered> read
                 = store->readRetainedLog(*request.operationID)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,8 @@ struct Descriptor
     { }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
-    const int value;
+    int value;
+    int release() { return std::exchange(value, -1); }
     ~Descriptor()
     {
         if (value >= 0)
@@ -44,6 +46,43 @@ bool existsAsEntry(const QString &path)
 {
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+struct Opened
+{
+    int descriptor = -1;
+    qint64 size = 0;
+};
+
+// A regular file of at most `maximumSize` bytes, opened; the caller closes the descriptor.
+std::expected<Opened, ReadError> openRegular(const QString &path, qint64 maximumSize)
+{
+    // Looked at before opening: opening a device may have effects of its own.
+    if (auto checked = check(path, maximumSize); !checked)
+        return std::unexpected(checked.error());
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status = {};
+    // Non-blocking, in case a pipe took the file's place since: opening one for reading would
+    // wait for a writer.
+    const int opened = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return failure(ReadError::Kind::missing, path, systemReason(error));
+        if (error == ENXIO)
+            return failure(ReadError::Kind::notRegular, path, {});
+        return failure(ReadError::Kind::unreadable, path, systemReason(error));
+    }
+    Descriptor descriptor(opened);
+    if (::fstat(descriptor.value, &status) != 0)
+        return failure(ReadError::Kind::unreadable, path, systemReason(errno));
+    if (!S_ISREG(status.st_mode))
+        return failure(ReadError::Kind::notRegular, path, {});
+    if (status.st_size > maximumSize)
+        return failure(ReadError::Kind::tooLarge,
+                       path,
+                       QStringLiteral("at most %1 bytes").arg(maximumSize));
+    return Opened{descriptor.release(), qint64(status.st_size)};
 }
 
 } // namespace
@@ -61,6 +100,19 @@ QString ReadError::description() const
         return QStringLiteral("%1 could not be read (%2).").arg(path, reason);
     }
     return {};
+}
+
+std::expected<OpenFile, ReadError> open(const QString &path, qint64 maximumSize)
+{
+    const auto opened = openRegular(path, maximumSize);
+    if (!opened)
+        return std::unexpected(opened.error());
+    auto file = std::make_shared<QFile>();
+    if (!file->open(opened->descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened->descriptor);
+        return failure(ReadError::Kind::unreadable, path, file->errorString());
+    }
+    return OpenFile{std::move(file), opened->size};
 }
 
 std::expected<void, ReadError> check(const QString &path, qint64 maximumSize)
@@ -84,33 +136,14 @@ std::expected<void, ReadError> check(const QString &path, qint64 maximumSize)
 
 std::expected<QByteArray, ReadError> read(const QString &path, qint64 maximumSize)
 {
-    // Looked at before opening: opening a device may have effects of its own.
-    if (auto checked = check(path, maximumSize); !checked)
-        return std::unexpected(checked.error());
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status = {};
-    // Non-blocking, in case a pipe took the file's place since: opening one for reading would
-    // wait for a writer.
-    const Descriptor descriptor(
-            ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (descriptor.value < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return failure(ReadError::Kind::missing, path, systemReason(error));
-        if (error == ENXIO)
-            return failure(ReadError::Kind::notRegular, path, {});
-        return failure(ReadError::Kind::unreadable, path, systemReason(error));
-    }
-    if (::fstat(descriptor.value, &status) != 0)
-        return failure(ReadError::Kind::unreadable, path, systemReason(errno));
-    if (!S_ISREG(status.st_mode))
-        return failure(ReadError::Kind::notRegular, path, {});
+    const auto opened = openRegular(path, maximumSize);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const Descriptor descriptor(opened->descriptor);
     const QString bound = QStringLiteral("at most %1 bytes").arg(maximumSize);
-    if (status.st_size > maximumSize)
-        return failure(ReadError::Kind::tooLarge, path, bound);
     // The size may grow while we read: read one byte beyond the bound to notice.
     QByteArray data;
-    data.resize(static_cast<qsizetype>(status.st_size) + 1);
+    data.resize(static_cast<qsizetype>(opened->size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == data.size()) {

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <expected>
+#include <memory>
+
+class QFile;
 
 // Reading the files Quillstem keeps for itself. Each is read only when it is a regular file
 // (through a link, if the user keeps one) and no larger than its caller's bound: a pipe in its
@@ -33,6 +36,16 @@ struct ReadError
 // The whole file, when it is a regular file of at most `maximumSize` bytes. Never blocks on a
 // pipe, whatever stands at `path` or changes while it is read.
 [[nodiscard]] std::expected<QByteArray, ReadError> read(const QString &path, qint64 maximumSize);
+
+// A file open for reading, and its size as it was opened.
+struct OpenFile
+{
+    std::shared_ptr<QFile> file;
+    qint64 size = 0;
+};
+// The file opened on the terms read() reads it on, for a reader that takes its bytes a piece at
+// a time.
+[[nodiscard]] std::expected<OpenFile, ReadError> open(const QString &path, qint64 maximumSize);
 
 // What read() would answer, without reading: for a reader of its own (QSettings) that must not be
 // handed a pipe or a device. Checks the entry as it is now.

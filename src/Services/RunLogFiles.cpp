@@ -337,6 +337,19 @@ QFuture<QByteArray> RunLogFiles::read(const QString &path)
     return future;
 }
 
+QFuture<std::optional<OwnFiles::OpenFile>> RunLogFiles::open(const QString &path)
+{
+    auto promise = std::make_shared<QPromise<std::optional<OwnFiles::OpenFile>>>();
+    QFuture<std::optional<OwnFiles::OpenFile>> future = promise->future();
+    promise->start();
+    m_queue.post([promise, path] {
+        auto opened = OwnFiles::open(path, maximumLogReadSize);
+        promise->addResult(opened ? std::optional(*std::move(opened)) : std::nullopt);
+        promise->finish();
+    });
+    return future;
+}
+
 QFuture<bool> RunLogFiles::exists(const QString &path)
 {
     auto promise = std::make_shared<QPromise<bool>>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SerialWorkQueue.h"
 
@@ -48,6 +49,8 @@ public:
     void prune(const QString &folder, int kept);
     // The file's bytes, empty when it cannot be read.
     QFuture<QByteArray> read(const QString &path);
+    // The same file opened instead of read; none when it cannot be read.
+    QFuture<std::optional<OwnFiles::OpenFile>> open(const QString &path);
     QFuture<bool> exists(const QString &path);
 
     // Blocks until every job asked for has run.

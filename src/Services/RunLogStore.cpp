@@ -198,6 +198,12 @@ QFuture<QByteArray> RunLogStore::readRetainedLog(const QUuid &operationID) const
     return m_files.read(operationLogFilePath(operationID));
 }
 
+QFuture<std::optional<OwnFiles::OpenFile>> RunLogStore::openRetainedLog(
+        const QUuid &operationID) const
+{
+    return m_files.open(operationLogFilePath(operationID));
+}
+
 std::optional<RunLogLines::Summary> RunLogStore::knownSummary(const QUuid &operationID) const
 {
     if (operationID == m_currentOperationID)

@@ -117,6 +117,8 @@ public:
     // An operation's retained file as bytes, read on the file queue after every write asked
     // for before; empty when it is gone.
     QFuture<QByteArray> readRetainedLog(const QUuid &operationID) const;
+    // The same file opened instead, for a reader that takes it a piece at a time; none when gone.
+    QFuture<std::optional<OwnFiles::OpenFile>> openRetainedLog(const QUuid &operationID) const;
     // What the log readers count in the whole live text, kept as it arrived.
     RunLogLines::Summary liveSummary() const { return m_log.summary(); }
     // The summary of an operation's whole log when it is at hand: the live log's, or that of a

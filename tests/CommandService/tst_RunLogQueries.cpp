@@ -62,6 +62,7 @@ private Q_SLOTS:
     void plainReadsFollowTheLiveLog();
     void aNewRunStartsTheReaderOver();
     void aRetainedLogIsReadByItsOperation();
+    void aRetainedLogIsSentFromItsFileEvenWhenPruned();
     void anOffsetInsideACharacter();
     void filtersAndSummaryReadTheWholeLog();
     void logSummaryOfAPrunedLog();
@@ -238,7 +239,7 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
     ChunkRequest request = plainFrom(0);
     request.operationID = first;
     const QuillstemCommandLogChunk whole = read(store, request);
-    QCOMPARE(whole.text, firstText);
+    QCOMPARE(whole.wholeText(), firstText);
     QCOMPARE(whole.generation, first);
     QCOMPARE(whole.operationID, first);
     QVERIFY(whole.isComplete);
@@ -248,7 +249,30 @@ void TestRunLogQueries::aRetainedLogIsReadByItsOperation()
     request.generation = first;
     const QuillstemCommandLogChunk rest = read(store, request);
     QCOMPARE(rest.offset, whole.nextOffset - 3);
-    QCOMPARE(rest.text, QStringLiteral("\u00e9\n"));
+    QCOMPARE(rest.wholeText(), QStringLiteral("\u00e9\n"));
+}
+
+void TestRunLogQueries::aRetainedLogIsSentFromItsFileEvenWhenPruned()
+{
+    QTemporaryDir folder;
+    RunLogStore store(AppPaths(folder.path()));
+    const QUuid first = QUuid::createUuid();
+    store.begin(first, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store.append(QStringLiteral("line\n").repeated(100000));
+    const QString firstText = store.text();
+    store.flush();
+    store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+
+    ChunkRequest request = plainFrom(0);
+    request.operationID = first;
+    const QuillstemCommandLogChunk whole = read(store, request);
+    // Read as it is sent, not before.
+    QVERIFY(whole.text.isEmpty());
+    QVERIFY(whole.fileText);
+    store.waitForFiles();
+    QVERIFY(QFile::remove(store.operationLogFilePath(first)));
+    QCOMPARE(whole.nextOffset, firstText.toUtf8().size());
+    QCOMPARE(whole.wholeText(), firstText);
 }
 
 void TestRunLogQueries::anOffsetInsideACharacter()
@@ -268,7 +292,7 @@ void TestRunLogQueries::anOffsetInsideACharacter()
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
     ChunkRequest retained = plainFrom(size - 1);
     retained.operationID = operation;
-    QCOMPARE(read(store, retained).text, QString(1, QChar::ReplacementCharacter));
+    QCOMPARE(read(store, retained).wholeText(), QString(1, QChar::ReplacementCharacter));
 }
 
 void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
@@ -356,7 +380,7 @@ void TestRunLogQueries::retainedAndLiveReadsAgree()
 
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
     const QuillstemCommandLogChunk retained = read(store, request);
-    QCOMPARE(retained, live);
+    QCOMPARE(retained.toJson(), live.toJson());
 }
 
 void TestRunLogQueries::aRetainedLogIsCountedOnceAfterARestart()

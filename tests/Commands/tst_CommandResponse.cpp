@@ -4,7 +4,9 @@
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void nonFiniteNumberStopsEncoding();
     void piecesAddUpToTheWholeEncoding_data();
     void piecesAddUpToTheWholeEncoding();
+    void aTextLeftInItsFileEncodesAsItsDecodedBytes_data();
+    void aTextLeftInItsFileEncodesAsItsDecodedBytes();
     void decoding_data();
     void decoding();
     void roundTripOfEveryPayloadField();
@@ -205,6 +209,80 @@ void TestCommandResponse::piecesAddUpToTheWholeEncoding()
     QVERIFY(given.size() >= leastPieces);
     QCOMPARE(given.join(), *whole);
     // And nothing more once the last was given.
+    QCOMPARE((*pieces)(), QByteArray());
+}
+
+void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("offset");
+    const auto times = [](const QByteArray &bytes, int count) {
+        return bytes.repeated(count);
+    };
+    QTest::newRow("short") << QByteArray("error: a/b \"x\"\n") << qint64(0);
+    QTest::newRow("lines with slashes and escapes")
+            << times("error: a/b \"x\"\t\x01\x7f \xc3\xa9\xe2\x80\x94\n", 20000) << qint64(0);
+    QTest::newRow("characters of every length across the cuts")
+            << times("\xc3\xa9\xe2\x80\x94\xf0\x9f\x98\x80"
+                     "a",
+                     30000)
+            << qint64(0);
+    QTest::newRow("no ASCII at all") << times("\xe2\x80\x94", 100000) << qint64(0);
+    QTest::newRow("byte order marks at the start and after cuts")
+            << "\xef\xbb\xbf" + times("x\xef\xbb\xbf", 70000) << qint64(0);
+    QTest::newRow("invalid and unfinished sequences")
+            << times("ab\xe2\x82\ncd\xf0\x9f\n\xe2\xff\xc0x\xed\xa0\x80", 20000) + "\xe2\x82"
+            << qint64(0);
+    QTest::newRow("from inside a character") << times("\xc3\xa9", 100000) << qint64(1);
+    QTest::newRow("from the middle, on a line") << times("line\n", 40000) << qint64(70001);
+}
+
+void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, offset);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"operation.log"_s);
+    {
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write(bytes), bytes.size());
+    }
+    auto file = std::make_shared<QFile>(path);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    const QuillstemCommandLogFileText fileText(file, offset, bytes.size() - offset);
+    const QString expected = QString::fromUtf8(bytes.sliced(offset));
+
+    // Read in pieces of a few bytes, the text adds up to the whole decoded at once.
+    QCOMPARE(fileText.text(), expected);
+    QString joined;
+    qint64 position = 0;
+    while (position < fileText.size())
+        joined += fileText.next(position, 5);
+    QCOMPARE(joined, expected);
+    QCOMPARE(position, fileText.size());
+
+    // The answer is byte for byte the one that holds the decoded text, whole and in pieces.
+    auto held = QuillstemCommandResponse::success(fixedRequest(), u"Read."_s);
+    held.log = QuillstemCommandLogChunk{.generation = QUuid::createUuid(),
+                                        .offset = offset,
+                                        .nextOffset = bytes.size(),
+                                        .text = expected,
+                                        .operationID = QUuid::createUuid()};
+    const auto whole = held.encode();
+    QVERIFY_EXPECTED(whole);
+    QuillstemCommandResponse streamed = held;
+    streamed.log->text.clear();
+    streamed.log->fileText = fileText;
+    const auto encoded = streamed.encode();
+    QVERIFY_EXPECTED(encoded);
+    QCOMPARE(*encoded, *whole);
+    const auto pieces = streamed.encodedPieces();
+    QVERIFY_EXPECTED(pieces);
+    QList<QByteArray> given;
+    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+        given.append(piece);
+    QCOMPARE(given.join(), *whole);
     QCOMPARE((*pieces)(), QByteArray());
 }
 
