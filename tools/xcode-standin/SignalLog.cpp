@@ -15,7 +15,8 @@ namespace SignalLog {
 
 void open(const QString &path)
 {
-    s_descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    s_descriptor = ::open(
+            QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 bool isOpen()
