@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Commands/QuillstemCommandLogSummary.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "ConfigurationFile.h"
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonReading.h"
 #include "Platform/OwnFiles.h"
 #include "Platform/SystemLog.h"
 
