@@ -7,7 +7,9 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
+#include "Models/JsonDecodingError.h"
+#include "Models/JsonReading.h"
 #include "SandboxedApplication.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemSocket.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
 #include "SandboxedApplication.h"
 
 #include <QCoreApplication>

@@ -19,6 +19,7 @@
 #include "BenchFigures.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
+#include "Models/CompactJson.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -57,6 +57,7 @@ public:
     }
     QCoro::Task<bool> requestAuthorization() override { co_return false; }
     void openSystemSettings() override { }
+    bool canOpenSystemSettings() const override { return false; }
 };
 
 RunnerConfiguration sampleConfiguration()

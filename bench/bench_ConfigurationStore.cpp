@@ -21,6 +21,7 @@
 //   build/release/bench/bench_ConfigurationStore
 #include "BenchFigures.h"
 #include "CommandClient.h"
+#include "Models/IndentedJson.h"
 #include "Platform/AppPaths.h"
 #include "SandboxedApplication.h"
 #include "Services/ConfigurationStoreSnapshot.h"

@@ -18,7 +18,7 @@
 #include "BenchFigures.h"
 #include "CommandClient.h"
 #include "Commands/QuillstemCommandRequest.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
 #include "SandboxedApplication.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemCommandService.h"
 #include "Commands/QuillstemSocketPaths.h"
+#include "Platform/SystemLog.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/SimulatorService.h"
 
@@ -59,6 +60,14 @@ QuillstemCommandServer *AppCommandChannel::commandServer()
                 });
     }
     return m_commandServer.get();
+}
+
+void AppCommandChannel::start()
+{
+    const auto started = commandServer()->start();
+    if (!started)
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
+                         + started.error().description());
 }
 
 QCoro::Task<QuillstemCommandResponse> AppCommandChannel::handle(QPointer<AppCommandChannel> channel,

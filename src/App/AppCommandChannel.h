@@ -49,6 +49,10 @@ public:
     QuillstemCommandService *commandService();
     QuillstemCommandServer *commandServer();
 
+    // Opens the socket; when it cannot, the application goes on without it and the system log
+    // says why.
+    void start();
+
     // The server's handler: the command service's answer, or "app_unavailable" once the channel
     // is gone.
     static QCoro::Task<QuillstemCommandResponse> handle(QPointer<AppCommandChannel> channel,

@@ -7,8 +7,6 @@
 #include "App/AppWindows.h"
 #include "App/ApplicationMenuBar.h"
 #include "App/DesktopOpener.h"
-#include "App/RunProgressPresentationCoordinator.h"
-#include "App/RunStatusRelay.h"
 #include "Platform/Workspace.h"
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
@@ -18,7 +16,6 @@
 #include "Services/SimulatorService.h"
 #include "ViewModels/Settings/RunHistorySettingsModel.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
-#include "Views/Progress/RunProgressPresenting.h"
 
 #include <QDir>
 
@@ -32,6 +29,10 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
     , m_environment(std::move(environment))
     , m_stores(m_environment, bundledCommandLineToolURL())
     , m_windows(m_environment.windows, [this] { return windowContext(); })
+    , m_windowActions({&m_windows,
+                       m_preferences,
+                       m_stores.configurationStore(),
+                       m_environment.activateApplication})
     , m_menus(actions(),
               AppMenus::Environment{m_environment.shortcutListener,
                                     m_environment.showsStatusItem,
@@ -39,6 +40,16 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
                                         if (self)
                                             self->configureCheckForUpdatesMenuItem(item);
                                     }})
+    , m_runPresentation({m_stores.configurationStore(),
+                         m_stores.logStore(),
+                         [this] {
+                             return runCoordinator();
+                         }},
+                        {&m_windows,
+                         [this] { return m_menus.statusItemController(); },
+                         [this] {
+                             return runHistorySettings();
+                         }})
 {
     m_desktopActions = std::make_unique<AppDesktopActions>(
             m_environment, m_stores.configurationStore(), m_stores.logStore());
@@ -161,13 +172,5 @@ WindowContext AppCoordinator::windowContext()
 
 RunProgressPresentationCoordinator *AppCoordinator::runProgressPresentationCoordinator()
 {
-    if (!m_runProgressPresentationCoordinator) {
-        // The interactive panel first, then the command-line one.
-        std::shared_ptr<RunProgressPresenting> interactive = window(AppWindows::runProgress);
-        std::shared_ptr<RunProgressPresenting> commandLine
-                = window(AppWindows::commandLineRunProgress);
-        m_runProgressPresentationCoordinator = std::make_unique<RunProgressPresentationCoordinator>(
-                std::move(interactive), std::move(commandLine));
-    }
-    return m_runProgressPresentationCoordinator.get();
+    return m_runPresentation.progressRouter();
 }

@@ -4,7 +4,9 @@
 #include "App/AppDesktopActions.h"
 #include "App/AppEnvironment.h"
 #include "App/AppMenus.h"
+#include "App/AppRunPresentation.h"
 #include "App/AppStores.h"
+#include "App/AppWindowActions.h"
 #include "App/AppWindowHost.h"
 #include "App/AppWindowKey.h"
 #include "App/DockPresenceFollower.h"
@@ -33,7 +35,6 @@ class RunCoordinator;
 class RunHistorySettingsModel;
 class RunLogStore;
 class RunProgressPresentationCoordinator;
-class RunStatusRelay;
 class RunnerOperationStore;
 class StatusItemController;
 struct BuildDiagnostic;
@@ -43,9 +44,10 @@ struct RunnerConfiguration;
 // The composition root: builds the stores, services and settings models (AppStores) in a fixed
 // order when it is made, every other long-lived object (run coordinator, command channel, run
 // actions, progress router) the first time something asks for it, and keeps each for the life of
-// the process. The windows are kept by an AppWindowHost, the main menu, status item and shortcuts
-// by AppMenus, the run's state reaches them through a RunStatusRelay, and the run actions are
-// an AppRunActions. It is the application's one AppActions. Every function it hands out holds
+// the process. The windows are kept by an AppWindowHost and shown by AppWindowActions, the main
+// menu, status item and shortcuts kept by AppMenus, the run's state reaches them through an
+// AppRunPresentation, and the run actions are an AppRunActions. It is the application's one
+// AppActions. Every function it hands out holds
 // it weakly: once it is gone, an action does nothing, a test answers false and the presentation
 // preference answers "always". Main thread only.
 class AppCoordinator final : public QObject, public AppActions
@@ -136,9 +138,6 @@ public:
     bool hasPendingInteractiveRun() const;
 
 private:
-    void subscribe();
-    void startCommandServer();
-
     QuillstemPreferences *m_preferences = nullptr;
     DockPresenceFollower m_dockPresence;
     AppEnvironment m_environment;
@@ -152,11 +151,9 @@ private:
     std::unique_ptr<RunHistorySettingsModel> m_runHistorySettings;
     std::unique_ptr<AppRunActions> m_runActions;
     AppWindowHost m_windows;
-    std::unique_ptr<RunProgressPresentationCoordinator> m_runProgressPresentationCoordinator;
+    AppWindowActions m_windowActions;
     AppMenus m_menus;
-    std::unique_ptr<RunStatusRelay> m_statusRelay;
+    AppRunPresentation m_runPresentation;
     // Last: stopped and gone before anything its requests reach.
     std::unique_ptr<AppCommandChannel> m_commandChannel;
-
-    bool m_isSubscribed = false;
 };

@@ -1,27 +1,14 @@
-// What the user's actions do: the windows and the settings actions. The run actions are an
-// AppRunActions, those handing something to another application an AppDesktopActions.
+// The user's actions, each handed to what does it: the run actions to an AppRunActions, the
+// windows' to an AppWindowActions, those handing something to another application to an
+// AppDesktopActions; the settings actions are the stores'.
 
 #include "App/AppRunActions.h"
 #include "App/AppSettingsModels.h"
-#include "App/AppWindows.h"
 #include "App/MenuItem.h"
 #include "App/UpdateController.h"
 #include "AppCoordinator.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
-#include "Services/QuillstemPreferences.h"
-#include "Views/Onboarding/OnboardingWindowControlling.h"
-#include "Views/WindowControlling.h"
-
-namespace {
-
-void call(const std::function<void()> &effect)
-{
-    if (effect)
-        effect();
-}
-
-} // namespace
 
 void AppCoordinator::toggleRun()
 {
@@ -30,14 +17,7 @@ void AppCoordinator::toggleRun()
 
 void AppCoordinator::showConfigurationWindow()
 {
-    if (!m_preferences->hasCompletedOnboarding()
-        && m_stores.configurationStore()->snapshot().configurations.isEmpty()) {
-        // The onboarding window brings the application forward itself.
-        m_windows.show(AppWindows::onboarding);
-        return;
-    }
-    m_windows.show(AppWindows::configuration);
-    call(m_environment.activateApplication);
+    m_windowActions.showConfigurationWindow();
 }
 
 void AppCoordinator::stopRun()
@@ -67,13 +47,12 @@ bool AppCoordinator::hasPendingInteractiveRun() const
 
 void AppCoordinator::showSettingsWindow()
 {
-    m_windows.show(AppWindows::settings);
+    m_windowActions.showSettingsWindow();
 }
 
 void AppCoordinator::completeOnboarding()
 {
-    m_preferences->markOnboardingCompleted();
-    showConfigurationWindow();
+    m_windowActions.completeOnboarding();
 }
 
 void AppCoordinator::resetProjectTrust()
@@ -83,8 +62,7 @@ void AppCoordinator::resetProjectTrust()
 
 void AppCoordinator::replayOnboarding()
 {
-    if (const auto onboarding = window(AppWindows::onboarding))
-        onboarding->replay();
+    m_windowActions.replayOnboarding();
 }
 
 void AppCoordinator::revealLog()
@@ -94,8 +72,7 @@ void AppCoordinator::revealLog()
 
 void AppCoordinator::showLogWindow()
 {
-    m_windows.show(AppWindows::log);
-    call(m_environment.activateApplication);
+    m_windowActions.showLogWindow();
 }
 
 void AppCoordinator::openInXcode()

@@ -3,6 +3,7 @@
 #include "Commands/RunLogQueries.h"
 #include "Commands/SelectionResolvers.h"
 #include "Models/ControlCharacters.h"
+#include "Models/JsonTextForms.h"
 #include "Models/LineBreaks.h"
 #include "Models/StandardizedPath.h"
 #include "Services/ConfigurationStore.h"

@@ -1,11 +1,18 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
+#include "Models/JsonReading.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QStringList>
+#include <QUuid>
 
+#include <expected>
 #include <optional>
 #include <utility>
 

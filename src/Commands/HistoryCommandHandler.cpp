@@ -2,6 +2,7 @@
 
 #include "Commands/RunLogQueries.h"
 #include "Models/ControlCharacters.h"
+#include "Models/JsonTextForms.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
 

@@ -1,6 +1,7 @@
 #include "QuillstemCommandCompletion.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonTextForms.h"
 
 using namespace Qt::StringLiterals;
 

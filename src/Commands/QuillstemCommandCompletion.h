@@ -2,10 +2,11 @@
 
 #include "Commands/QuillstemCommandOperation.h"
 #include "Commands/QuillstemCommandOutcome.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/RunnerOperationCompletion.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 // The most recently finished operation and how it ended.

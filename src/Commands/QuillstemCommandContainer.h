@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/ProjectContainer.h"
 
+#include <QJsonObject>
 #include <QString>
 
 // One project or workspace found by discovery.

@@ -1,6 +1,7 @@
 #include "QuillstemCommandDiscovery.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonWriting.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,9 @@
 #include "Commands/QuillstemCommandContainer.h"
 #include "Commands/QuillstemCommandDestination.h"
 #include "Commands/QuillstemCommandXcode.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 

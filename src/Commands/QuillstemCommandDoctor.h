@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Commands/QuillstemCommandDoctorCheck.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Commands/QuillstemCommandDoctorCheckStatus.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QString>
 
 // One self-check: its name, its verdict and what it found.

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,8 @@
 #include "QuillstemCommandLogChunk.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonTextForms.h"
+#include "Models/JsonWriting.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,9 @@
 
 #include "Commands/QuillstemCommandLogFileText.h"
 #include "Commands/QuillstemCommandLogSummary.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
+#include <QJsonObject>
 #include <QStringList>
 
 // Counts over one log text: lines, UTF-8 bytes, lines with "error:" or "warning:" (any case),

@@ -1,6 +1,7 @@
 #include "QuillstemCommandOperation.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonTextForms.h"
 
 using namespace Qt::StringLiterals;
 

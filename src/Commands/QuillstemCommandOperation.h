@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Commands/QuillstemRequestedOperation.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/RunnerOperation.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 

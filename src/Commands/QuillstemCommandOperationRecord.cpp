@@ -1,6 +1,7 @@
 #include "QuillstemCommandOperationRecord.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonWriting.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,10 +5,11 @@
 #include "Commands/QuillstemCommandOperationConfiguration.h"
 #include "Commands/QuillstemCommandOutcome.h"
 #include "Commands/QuillstemCommandStageResult.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/RunnerOperationRecord.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 

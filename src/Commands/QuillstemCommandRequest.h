@@ -2,9 +2,10 @@
 
 #include "Commands/QuillstemCommandName.h"
 #include "Commands/QuillstemRequestedOperation.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Commands/QuillstemCommandResponse.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
 #include <QByteArray>
 #include <QUuid>

@@ -2,6 +2,9 @@
 
 #include "Commands/CommandJson.h"
 #include "Commands/QuillstemCommandRequest.h"
+#include "Models/CompactJson.h"
+#include "Models/JsonTextForms.h"
+#include "Models/JsonWriting.h"
 
 #include <algorithm>
 #include <cmath>

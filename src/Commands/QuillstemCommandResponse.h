@@ -13,9 +13,10 @@
 #include "Commands/QuillstemCommandSimulatorCatalog.h"
 #include "Commands/QuillstemCommandSimulatorResult.h"
 #include "Commands/QuillstemCommandStatus.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>

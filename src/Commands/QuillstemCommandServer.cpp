@@ -4,13 +4,10 @@
 #include "Commands/QuillstemCommandRequestMetadata.h"
 #include "Commands/QuillstemSocketError.h"
 
-#include <QFile>
 #include <QFuture>
-#include <QSocketNotifier>
 
 #include <QCoro/QCoroFuture>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -20,29 +17,11 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
-// Connections taken from the queue in one go before the event loop gets its turn again, and
-// with it the ends of the connections answered meanwhile.
-constexpr int acceptBatch = 16;
-// How long accepting rests after the process ran out of descriptors or memory.
-constexpr auto exhaustionPause = 100ms;
 // From this many listed entries on, an answer is encoded on a worker thread.
 constexpr qsizetype entriesEncodedOnAWorker = 200;
-
-// Accept failures that say nothing about the listener itself: try again.
-bool isTransientAcceptError(int error)
-{
-    return error == EINTR || error == ECONNABORTED || error == EPROTO;
-}
-
-// Running out of descriptors or memory passes; resting keeps the loop from spinning meanwhile.
-bool isExhaustionAcceptError(int error)
-{
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
 
 QuillstemCommandResponse invalidRequestResponse(const QByteArray &message, const QString &reason)
 {
@@ -56,21 +35,12 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath,
                                                Options options,
                                                QObject *parent)
     : QObject(parent)
-    , m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
     , m_options(std::move(options))
-{
-    m_deadlineTimer.setSingleShot(true);
-    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadlineTimer, &QTimer::timeout, this, &QuillstemCommandServer::expireDeadlines);
-    m_acceptPause.setSingleShot(true);
-    connect(&m_acceptPause, &QTimer::timeout, this, [this] {
-        if (m_listenerNotifier) {
-            m_listenerNotifier->setEnabled(true);
-            acceptConnections();
-        }
-    });
-}
+    , m_connections({m_options.maximumConnections, m_options.maximumBufferedBytes},
+                    [this] { expireDeadlines(); })
+    , m_acceptor(std::move(socketPath), [this](int descriptor) { admit(descriptor); })
+{ }
 
 QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent)
     : QuillstemCommandServer(std::move(socketPath), std::move(handler), Options{}, parent)
@@ -79,50 +49,22 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath, Handler handl
 QuillstemCommandServer::~QuillstemCommandServer()
 {
     stop();
-    m_connections.clear();
+    m_connections.closeAll();
 }
 
 std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
 {
-    if (isListening())
-        return std::unexpected(QuillstemCommandServerError::alreadyRunning(m_socketPath));
-    auto listening = QuillstemListeningSocket::listen(m_socketPath, listenBacklog());
-    if (!listening)
-        return std::unexpected(listening.error());
-    m_listening = *std::move(listening);
-    m_listenerNotifier
-            = new QSocketNotifier(m_listening->descriptor(), QSocketNotifier::Read, this);
-    connect(m_listenerNotifier,
-            &QSocketNotifier::activated,
-            this,
-            &QuillstemCommandServer::acceptConnections);
-    return {};
+    return m_acceptor.start();
 }
 
 void QuillstemCommandServer::stop()
 {
-    if (!m_listening)
+    if (!m_acceptor.isListening())
         return;
-    m_acceptPause.stop();
-    // Off before its descriptor is closed; deleted later, as a handler may stop the server from
-    // within the notifier's own signal.
-    m_listenerNotifier->setEnabled(false);
-    m_listenerNotifier->deleteLater();
-    m_listenerNotifier = nullptr;
-    const QuillstemListeningSocket listening = *std::exchange(m_listening, std::nullopt);
-    ::shutdown(listening.descriptor(), SHUT_RDWR);
-    ::close(listening.descriptor());
-
+    m_acceptor.stop();
     // Requests not yet delivered are not waited for; those with the handler are answered.
-    std::vector<quint64> unanswered;
-    for (const auto &[serial, connection] : m_connections) {
-        if (connection->phase() == Connection::Phase::receiving)
-            unanswered.push_back(serial);
-    }
-    for (const quint64 serial : unanswered)
-        close(serial);
-
-    listening.removeFile();
+    for (const quint64 serial : m_connections.inPhase(Connection::Phase::receiving))
+        m_connections.close(serial);
 }
 
 QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
@@ -135,45 +77,18 @@ QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
              .message = u"Quillstem only accepts commands from the signed-in macOS user."_s});
 }
 
-void QuillstemCommandServer::acceptConnections()
+void QuillstemCommandServer::admit(int descriptor)
 {
-    // A handler that answers at once runs inside this loop; should it stop or even destroy the
-    // server, the loop must notice before it touches anything again.
-    const QPointer<QuillstemCommandServer> alive(this);
-    for (int accepted = 0; accepted < acceptBatch && alive && m_listening; ++accepted) {
-        const int descriptor = ::accept4(
-                m_listening->descriptor(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0) {
-            const int error = errno;
-            if (isTransientAcceptError(error))
-                continue;
-            if (isExhaustionAcceptError(error) && m_listenerNotifier) {
-                m_listenerNotifier->setEnabled(false);
-                m_acceptPause.start(exhaustionPause);
-            }
-            return; // EAGAIN: the queue is empty
+    // Refused at once, rather than left in the queue where the client would wait unseen; but a
+    // client that has something to say goes before one that never said anything.
+    if (!m_connections.admitsMore()) {
+        closeFinishedConnections();
+        if (!m_connections.admitsMore() && !m_connections.closeLongestSilent()) {
+            ::close(descriptor);
+            return;
         }
-        // Refused at once, rather than left in the queue where the client would wait unseen;
-        // but a client that has something to say goes before one that never said anything.
-        if (!admitsMoreConnections()) {
-            closeFinishedConnections();
-            if (!admitsMoreConnections() && !closeLongestSilentConnection()) {
-                ::close(descriptor);
-                continue;
-            }
-        }
-        beginConnection(descriptor);
     }
-}
-
-bool QuillstemCommandServer::admitsMoreConnections() const
-{
-    if (std::ssize(m_connections) >= m_options.maximumConnections)
-        return false;
-    qsizetype buffered = 0;
-    for (const auto &entry : m_connections)
-        buffered += entry.second->bufferedBytes();
-    return buffered < m_options.maximumBufferedBytes;
+    beginConnection(descriptor);
 }
 
 void QuillstemCommandServer::closeFinishedConnections()
@@ -181,49 +96,13 @@ void QuillstemCommandServer::closeFinishedConnections()
     // Clients that read their answer close at once, but within one pass of the accept loop the
     // same clients can come back many times before their ends are seen: look now rather than
     // count them against the bound.
-    std::vector<quint64> lingering;
-    for (const auto &[serial, connection] : m_connections) {
-        if (connection->phase() == Connection::Phase::lingering)
-            lingering.push_back(serial);
-    }
-    for (const quint64 serial : lingering)
+    for (const quint64 serial : m_connections.inPhase(Connection::Phase::lingering))
         linger(serial);
-}
-
-bool QuillstemCommandServer::closeLongestSilentConnection()
-{
-    // Only the count can be relieved this way: a silent connection holds no bytes.
-    if (std::ssize(m_connections) < m_options.maximumConnections)
-        return false;
-    // Serials grow with each accept, and a connection that has sent nothing has been idle since
-    // it was accepted: the silent one of the lowest serial is the longest idle.
-    std::optional<quint64> longest;
-    for (const auto &[serial, connection] : m_connections) {
-        if ((!longest || serial < *longest) && connection->hasReceivedNothing())
-            longest = serial;
-    }
-    if (!longest)
-        return false;
-    close(*longest);
-    return admitsMoreConnections();
-}
-
-int QuillstemCommandServer::listenBacklog()
-{
-    QFile setting(u"/proc/sys/net/core/somaxconn"_s);
-    if (setting.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const int value = QByteArray(setting.read(32)).trimmed().toInt(&ok);
-        if (ok && value > 0)
-            return value;
-    }
-    return SOMAXCONN;
 }
 
 void QuillstemCommandServer::beginConnection(int descriptor)
 {
-    const quint64 serial = m_nextSerial++;
-    m_connections.emplace(serial, std::make_unique<Connection>(descriptor, serial));
+    const quint64 serial = m_connections.add(descriptor);
 
     // The peer check comes before reading: a foreign peer's bytes are never looked at.
     ucred credentials{};
@@ -234,25 +113,26 @@ void QuillstemCommandServer::beginConnection(int descriptor)
         answer(serial, unauthorizedPeerResponse());
         return;
     }
-    find(serial)->deadline = std::chrono::steady_clock::now() + m_options.receiveTimeout;
+    m_connections.find(serial)->deadline
+            = std::chrono::steady_clock::now() + m_options.receiveTimeout;
     readRequest(serial);
 }
 
 void QuillstemCommandServer::readRequest(quint64 serial)
 {
-    Connection *connection = find(serial);
+    Connection *connection = m_connections.find(serial);
     if (!connection)
         return;
     switch (connection->receive(maximumMessageSize)) {
     case Connection::ReceiveStatus::waiting:
         connection->watchReadable(this, [this, serial] { readable(serial); });
-        armDeadlineTimer(*connection);
+        m_connections.armDeadlineTimer(*connection);
         return;
     case Connection::ReceiveStatus::complete:
         dispatch(serial, connection->takeMessage());
         return;
     case Connection::ReceiveStatus::closedEmpty:
-        close(serial);
+        m_connections.close(serial);
         return;
     case Connection::ReceiveStatus::failed:
         answer(serial, invalidRequestResponse({}, connection->failure().description()));
@@ -274,7 +154,7 @@ void QuillstemCommandServer::dispatch(quint64 serial, QByteArray message)
                        message, QuillstemCommandRequest::decodingFailureMessage(request.error())));
         return;
     }
-    Connection *connection = find(serial);
+    Connection *connection = m_connections.find(serial);
     connection->setPhase(Connection::Phase::handling);
     connection->deadline.reset();
     connection->pauseWatching();
@@ -317,7 +197,7 @@ void QuillstemCommandServer::answer(quint64 serial, const QuillstemCommandRespon
 
 void QuillstemCommandServer::send(quint64 serial, std::optional<Pieces> pieces)
 {
-    Connection *connection = find(serial);
+    Connection *connection = m_connections.find(serial);
     if (!connection)
         return;
     // The send deadline runs from here, whatever the request phase left.
@@ -341,17 +221,17 @@ void QuillstemCommandServer::send(quint64 serial, std::optional<Pieces> pieces)
 
 void QuillstemCommandServer::writeAnswer(quint64 serial)
 {
-    Connection *connection = find(serial);
+    Connection *connection = m_connections.find(serial);
     if (!connection)
         return;
     switch (connection->send()) {
     case Connection::SendStatus::waiting:
     case Connection::SendStatus::yielded:
         connection->watchWritable(this, [this, serial] { writeAnswer(serial); });
-        armDeadlineTimer(*connection);
+        m_connections.armDeadlineTimer(*connection);
         return;
     case Connection::SendStatus::failed:
-        close(serial);
+        m_connections.close(serial);
         return;
     case Connection::SendStatus::sent:
         linger(serial);
@@ -361,7 +241,7 @@ void QuillstemCommandServer::writeAnswer(quint64 serial)
 
 void QuillstemCommandServer::linger(quint64 serial)
 {
-    Connection *connection = find(serial);
+    Connection *connection = m_connections.find(serial);
     if (!connection)
         return;
     // Whatever the peer sent past its request is read away before closing, so that the close
@@ -369,7 +249,7 @@ void QuillstemCommandServer::linger(quint64 serial)
     switch (connection->drain(maximumMessageSize)) {
     case Connection::DrainStatus::finished:
     case Connection::DrainStatus::overBudget:
-        close(serial);
+        m_connections.close(serial);
         return;
     case Connection::DrainStatus::waiting:
         break;
@@ -381,12 +261,12 @@ void QuillstemCommandServer::linger(quint64 serial)
             connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
     }
     connection->watchReadable(this, [this, serial] { readable(serial); });
-    armDeadlineTimer(*connection);
+    m_connections.armDeadlineTimer(*connection);
 }
 
 void QuillstemCommandServer::readable(quint64 serial)
 {
-    const Connection *connection = find(serial);
+    const Connection *connection = m_connections.find(serial);
     if (!connection)
         return;
     if (connection->phase() == Connection::Phase::receiving)
@@ -395,54 +275,26 @@ void QuillstemCommandServer::readable(quint64 serial)
         linger(serial);
 }
 
-void QuillstemCommandServer::close(quint64 serial)
-{
-    m_connections.erase(serial);
-}
-
-QuillstemCommandConnection *QuillstemCommandServer::find(quint64 serial) const
-{
-    const auto found = m_connections.find(serial);
-    return found == m_connections.end() ? nullptr : found->second.get();
-}
-
-void QuillstemCommandServer::armDeadlineTimer(const Connection &connection)
-{
-    // Only connections that wait arm the timer; one served in a single pass never touches it.
-    if (!connection.deadline)
-        return;
-    if (m_deadlineTimer.isActive() && m_deadlineTimerDue <= *connection.deadline)
-        return;
-    m_deadlineTimerDue = *connection.deadline;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            m_deadlineTimerDue - std::chrono::steady_clock::now());
-    m_deadlineTimer.start(std::max(left, 0ms));
-}
-
 void QuillstemCommandServer::expireDeadlines()
 {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<quint64> expired;
-    for (const auto &[serial, connection] : m_connections) {
-        if (connection->deadline && *connection->deadline <= now)
-            expired.push_back(serial);
-    }
+    const std::vector<quint64> expired = m_connections.expired(Connection::Clock::now());
     const QPointer<QuillstemCommandServer> alive(this); // a handler may run in here
     for (const quint64 serial : expired) {
         if (!alive)
             return;
-        const Connection *connection = find(serial);
+        const Connection *connection = m_connections.find(serial);
         if (!connection)
             continue;
         if (connection->phase() != Connection::Phase::receiving) {
-            close(serial); // the peer did not take its answer in time; its buffer goes with it
+            m_connections.close(
+                    serial); // the peer did not take its answer in time; its buffer goes with it
             continue;
         }
         // Bytes that arrived in time count, even when the timer is served before them.
         readRequest(serial);
         if (!alive)
             return;
-        connection = find(serial);
+        connection = m_connections.find(serial);
         if (connection && connection->phase() == Connection::Phase::receiving)
             answer(serial,
                    invalidRequestResponse(
@@ -450,6 +302,5 @@ void QuillstemCommandServer::expireDeadlines()
                            QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description()));
     }
     // The next deadline of those still waiting; connections served just now armed their own.
-    for (const auto &entry : m_connections)
-        armDeadlineTimer(*entry.second);
+    m_connections.armDeadlineTimers();
 }

@@ -1,28 +1,23 @@
 #pragma once
 
+#include "Commands/QuillstemCommandConnectionTable.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandServerError.h"
-#include "Commands/QuillstemListeningSocket.h"
+#include "Commands/QuillstemConnectionAcceptor.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <expected>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include <sys/types.h>
-
-class QSocketNotifier;
-class QuillstemCommandConnection;
 
 // The endpoint of the command channel: a Unix-domain socket that admits only peers of our own
 // user, reads one request line per connection, hands it to the handler and writes the handler's
@@ -64,9 +59,6 @@ public:
     };
 
     static constexpr qsizetype maximumMessageSize = 1048576;
-    // The system's largest queue of connections not yet accepted: a burst of clients waits
-    // there rather than being turned away.
-    static int listenBacklog();
 
     // Touches neither the file system nor the network.
     QuillstemCommandServer(QString socketPath,
@@ -78,8 +70,8 @@ public:
     // for a peer. Handlers still running find the server gone and answer no one.
     ~QuillstemCommandServer() override;
 
-    QString socketPath() const { return m_socketPath; }
-    bool isListening() const { return m_listening.has_value(); }
+    QString socketPath() const { return m_acceptor.socketPath(); }
+    bool isListening() const { return m_acceptor.isListening(); }
 
     // Opens the socket and starts accepting. A live server at the path is alreadyRunning and
     // left alone; a stale socket file is replaced; anything else at the path is left alone and
@@ -97,11 +89,9 @@ public:
 private:
     using Connection = QuillstemCommandConnection;
 
-    void acceptConnections();
-    bool admitsMoreConnections() const;
+    // Takes the connection in unless the bounds refuse it.
+    void admit(int descriptor);
     void closeFinishedConnections();
-    // Closes the longest-idle connection that has sent nothing yet; false when there is none.
-    bool closeLongestSilentConnection();
     void beginConnection(int descriptor);
     void readRequest(quint64 serial);
     void dispatch(quint64 serial, QByteArray message);
@@ -112,27 +102,14 @@ private:
     void writeAnswer(quint64 serial);
     void linger(quint64 serial);
     void readable(quint64 serial);
-    void close(quint64 serial);
-    Connection *find(quint64 serial) const;
-    void armDeadlineTimer(const Connection &connection);
     void expireDeadlines();
     static QCoro::Task<> answerRequest(Handler handler,
                                        QuillstemCommandRequest request,
                                        quint64 serial,
                                        QPointer<QuillstemCommandServer> server);
 
-    const QString m_socketPath;
     const Handler m_handler;
     const Options m_options;
-
-    std::optional<QuillstemListeningSocket> m_listening;
-    QSocketNotifier *m_listenerNotifier = nullptr;
-
-    std::unordered_map<quint64, std::unique_ptr<Connection>> m_connections;
-    quint64 m_nextSerial = 1;
-    // One timer for every connection's deadline, due at the earliest of them.
-    QTimer m_deadlineTimer;
-    std::chrono::steady_clock::time_point m_deadlineTimerDue;
-    // Resumes accepting after the process ran out of descriptors.
-    QTimer m_acceptPause;
+    QuillstemCommandConnectionTable m_connections;
+    QuillstemConnectionAcceptor m_acceptor;
 };

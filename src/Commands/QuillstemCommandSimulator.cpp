@@ -1,6 +1,7 @@
 #include "QuillstemCommandSimulator.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonWriting.h"
 
 using namespace Qt::StringLiterals;
 

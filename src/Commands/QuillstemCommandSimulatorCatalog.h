@@ -4,10 +4,11 @@
 #include "Commands/QuillstemCommandSimulatorDeviceType.h"
 #include "Commands/QuillstemCommandSimulatorRuntime.h"
 #include "Commands/QuillstemCommandXcode.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/SimulatorCatalog.h"
 #include "Models/XcodeInstallation.h"
 
+#include <QJsonObject>
 #include <QList>
 
 // Everything one simulator listing returned for one Xcode installation, unfiltered.

@@ -1,6 +1,7 @@
 #include "QuillstemCommandSimulatorDeviceType.h"
 
 #include "Commands/CommandJson.h"
+#include "Models/JsonWriting.h"
 
 using namespace Qt::StringLiterals;
 

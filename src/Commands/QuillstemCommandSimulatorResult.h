@@ -3,7 +3,9 @@
 #include "Commands/QuillstemCommandSimulator.h"
 #include "Commands/QuillstemCommandSimulatorMutation.h"
 #include "Commands/QuillstemCommandXcode.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
+
+#include <QJsonObject>
 
 #include <optional>
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/SimulatorRuntime.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 

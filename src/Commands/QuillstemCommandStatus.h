@@ -3,9 +3,10 @@
 #include "Commands/QuillstemCommandCompletion.h"
 #include "Commands/QuillstemCommandConfiguration.h"
 #include "Commands/QuillstemCommandOperation.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/RunnerActivity.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>

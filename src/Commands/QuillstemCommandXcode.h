@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/XcodeInstallation.h"
 
+#include <QJsonObject>
 #include <QString>
 
 // One Xcode installation as a client sees it.

@@ -113,3 +113,15 @@ void QuillstemListeningSocket::removeFile() const
         }
     }
 }
+
+int QuillstemListeningSocket::systemBacklog()
+{
+    QFile setting(u"/proc/sys/net/core/somaxconn"_s);
+    if (setting.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int value = QByteArray(setting.read(32)).trimmed().toInt(&ok);
+        if (ok && value > 0)
+            return value;
+    }
+    return SOMAXCONN;
+}

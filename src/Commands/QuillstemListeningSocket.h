@@ -21,6 +21,10 @@ public:
     static std::expected<QuillstemListeningSocket, QuillstemCommandServerError> listen(
             const QString &socketPath, int backlog);
 
+    // The system's largest queue of connections not yet accepted: a burst of clients waits
+    // there rather than being turned away.
+    static int systemBacklog();
+
     int descriptor() const { return m_descriptor; }
 
     // Removes the file at the path if it is still this one: another copy may have taken the path

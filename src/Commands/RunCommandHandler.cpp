@@ -1,6 +1,7 @@
 #include "RunCommandHandler.h"
 
 #include "Models/ControlCharacters.h"
+#include "Models/JsonTextForms.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunnerOperationStore.h"
 

@@ -1,7 +1,7 @@
 #include "SelectionResolvers.h"
 
 #include "Models/ControlCharacters.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Models/PathText.h"
 #include "Models/StandardizedPath.h"
 #include "Services/ConfigurationStoreSnapshot.h"

@@ -1,7 +1,7 @@
 #include "Commands/SelectionResolvers.h"
 #include "Commands/SimulatorCatalogSelection.h"
 #include "Models/ControlCharacters.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Models/NameRules.h"
 #include "Models/RunDestinationKind.h"
 #include "Services/SimulatorManaging.h"

@@ -1,5 +1,7 @@
 #include "AgentSkillInstallation.h"
 
+#include "Models/JsonReading.h"
+#include "Models/JsonTextForms.h"
 #include "Models/StandardizedPath.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/AgentSkillInstallationTarget.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
 #include <QJsonObject>
 #include <QSet>

@@ -1,10 +1,15 @@
 #include "IndentedJson.h"
 
-#include "Models/JsonSupport.h"
+#include <QJsonDocument>
 
 #include <algorithm>
 
 namespace Json {
+
+QByteArray toIndentedJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
 
 QByteArray toIndentedJson(const QJsonObject &object, int depth)
 {

@@ -1,5 +1,7 @@
 #include "KeyboardShortcut.h"
 
+#include "Models/JsonReading.h"
+
 #include <QJsonDocument>
 
 QString KeyboardShortcut::toJsonText() const

@@ -1,5 +1,7 @@
 #include "ProjectContainer.h"
 
+#include "Models/JsonReading.h"
+
 #include <QHashFunctions>
 
 QJsonObject ProjectContainer::toJson() const

@@ -1,6 +1,8 @@
 #include "RunDestination.h"
 
 #include "Models/DeviceSymbols.h"
+#include "Models/JsonReading.h"
+#include "Models/JsonWriting.h"
 #include "Models/ValueHashing.h"
 
 #include <QString>

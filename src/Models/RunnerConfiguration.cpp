@@ -1,5 +1,8 @@
 #include "RunnerConfiguration.h"
 
+#include "Models/JsonReading.h"
+#include "Models/JsonTextForms.h"
+#include "Models/JsonWriting.h"
 #include "Models/ValueHashing.h"
 
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 #include "RunnerOperation.h"
 
+#include "Models/JsonTextForms.h"
+
 QJsonObject RunnerOperation::toJson() const
 {
     return QJsonObject{

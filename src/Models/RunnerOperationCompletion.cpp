@@ -1,5 +1,7 @@
 #include "RunnerOperationCompletion.h"
 
+#include "Models/JsonTextForms.h"
+
 QJsonObject RunnerOperationCompletion::toJson() const
 {
     return QJsonObject{

@@ -1,5 +1,7 @@
 #include "RunnerOperationConfigurationSnapshot.h"
 
+#include "Models/JsonReading.h"
+#include "Models/JsonTextForms.h"
 #include "Models/RunnerConfiguration.h"
 
 #include <array>

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
+#include "Models/JsonReading.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <expected>
 #include <optional>
 
 // The vocabulary of an operation. Five of these are written to JSON and the command protocol as

@@ -1,5 +1,7 @@
 #include "RunnerOperationRecord.h"
 
+#include "Models/JsonWriting.h"
+
 #include <QJsonArray>
 
 #include <algorithm>

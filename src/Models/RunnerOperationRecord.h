@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 #include "Models/RunnerOperation.h"
 #include "Models/RunnerOperationConfigurationSnapshot.h"
 #include "Models/RunnerOperationEnumerations.h"

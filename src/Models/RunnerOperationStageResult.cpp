@@ -1,5 +1,7 @@
 #include "RunnerOperationStageResult.h"
 
+#include "Models/JsonWriting.h"
+
 QJsonObject RunnerOperationStageResult::toJson() const
 {
     QJsonObject object{

@@ -1,5 +1,6 @@
 #include "XcodeInstallation.h"
 
+#include "Models/JsonReading.h"
 #include "Models/PathText.h"
 
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonDecodingError.h"
 
 #include <QJsonObject>
 #include <QList>

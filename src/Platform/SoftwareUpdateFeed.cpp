@@ -1,6 +1,6 @@
 #include "SoftwareUpdateFeed.h"
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonReading.h"
 #include "Models/StandardOrder.h"
 
 QString SoftwareUpdateFeed::Error::description() const

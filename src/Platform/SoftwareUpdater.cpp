@@ -1,6 +1,6 @@
 #include "SoftwareUpdater.h"
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>

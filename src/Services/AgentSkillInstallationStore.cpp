@@ -1,6 +1,7 @@
 #include "AgentSkillInstallationStore.h"
 
-#include "Models/JsonSupport.h"
+#include "Models/IndentedJson.h"
+#include "Models/JsonReading.h"
 #include "Platform/AppPaths.h"
 #include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"

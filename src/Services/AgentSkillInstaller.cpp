@@ -1,7 +1,7 @@
 #include "AgentSkillInstaller.h"
 
 #include "Models/AgentSkillInstallation.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Models/StandardizedPath.h"
 #include "Services/FileTree.h"
 

@@ -1,7 +1,7 @@
 #include "BuildService.h"
 
 #include "Execution/ProjectContainerFolder.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Platform/PrivateFiles.h"
 
 BuildService::BuildService(AppPaths paths, ProcessRunner::Sleep sleep)

@@ -1,7 +1,6 @@
 #include "ConfigurationFileEncoder.h"
 
 #include "Models/IndentedJson.h"
-#include "Models/JsonSupport.h"
 #include "Services/ConfigurationStoreSnapshot.h"
 
 namespace {

@@ -1,47 +1,12 @@
 #include "ConfigurationStore.h"
 
 #include "Models/StandardOrder.h"
-#include "Platform/OwnFiles.h"
-#include "Platform/SystemLog.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
 const QString errorPropertyKey = QStringLiteral("error");
-// A file beyond this is not ours: thousands of configurations stay far below it.
-constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
-
-// An object that names neither our configurations nor our version is some other file.
-bool hasStoreShape(const QJsonObject &object)
-{
-    return object.contains(QStringLiteral("configurations"))
-            || object.contains(QStringLiteral("version"));
-}
-
-int storedVersion(const QJsonObject &object)
-{
-    const QJsonValue version = object.value(QStringLiteral("version"));
-    return version.isDouble() ? version.toInt(INT_MAX) : 1;
-}
-
-void reportNewerVersion(int version)
-{
-    // Newer builds may keep what this one cannot read: the file is kept aside whole, never
-    // rewritten in our older form.
-    SystemLog::write(
-            QStringLiteral("Quillstem could not use its configurations file: it was written "
-                           "by a newer Quillstem (version %1; this one writes version %2). "
-                           "It starts without configurations and keeps the file aside "
-                           "before it saves any.")
-                    .arg(version)
-                    .arg(ConfigurationStoreSnapshot::currentVersion));
-}
 
 bool isOnSimulator(const RunnerConfiguration &configuration, const QString &udid)
 {
@@ -92,61 +57,27 @@ ConfigurationStore::ConfigurationStore(const AppPaths &paths,
                                        DataWriter dataWriter,
                                        Clock clock)
     : QObject(parent)
-    , m_filePath(paths.configurationsFile())
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_writer(
-              m_filePath,
-              [self = QPointer(this)](const Ended &ended) {
-                  QMetaObject::invokeMethod(
-                          self,
-                          [self, ended] {
-                              if (self)
-                                  self->writeEnded(ended);
-                          },
-                          Qt::QueuedConnection);
-              },
-              [dataWriter = std::move(dataWriter)](
-                      const QString &path, const QByteArray &data) -> CoalescingFileWriter::Result {
-                  if (auto folder = PrivateFiles::ensureFolder(QFileInfo(path).absolutePath());
-                      !folder)
-                      return folder;
-                  return dataWriter ? dataWriter(data, path) : PrivateFiles::writeFile(path, data);
-              })
+    , m_file(paths.configurationsFile(), std::move(dataWriter), m_clock)
 {
+    connect(&m_file,
+            &ConfigurationFile::persistenceStateChanged,
+            this,
+            &ConfigurationStore::persistenceStateChanged);
     load();
 }
 
 ConfigurationStore::~ConfigurationStore()
 {
-    waitForWrites();
-    for (auto &[request, promise] : m_waiting) {
-        promise.addResult(m_lastWriteError);
-        promise.finish();
-    }
+    // While the store is whole: the write's end may still tell of a changed persistence state.
+    m_file.waitForWrites();
 }
 
 void ConfigurationStore::load()
 {
-    const auto data = OwnFiles::read(m_filePath, maximumFileSize);
-    if (!data && data.error().kind == OwnFiles::ReadError::Kind::missing)
+    std::optional<Snapshot> loaded = m_file.read();
+    if (!loaded)
         return;
-    std::optional<Snapshot> loaded;
-    if (data) {
-        if (auto object = Json::parseObject(*data); object && hasStoreShape(*object)) {
-            if (const int version = storedVersion(*object); version > Snapshot::currentVersion)
-                reportNewerVersion(version);
-            else if (auto snapshot = Snapshot::fromJson(*object))
-                loaded = std::move(*snapshot);
-        }
-    }
-    if (!loaded) {
-        // Start empty as if there were no file, but keep it aside before it is first written over.
-        m_unreadableFile.remember(m_filePath);
-        // Whatever is not a file at all would stall or refuse every later read and write.
-        if (!data && data.error().kind == OwnFiles::ReadError::Kind::notRegular)
-            (void)m_unreadableFile.keepAside(m_clock());
-        return;
-    }
     loaded->version = Snapshot::currentVersion;
     for (RunnerConfiguration &configuration : loaded->configurations)
         configuration = applyingInvalidations(std::move(configuration),
@@ -201,7 +132,7 @@ bool ConfigurationStore::activateConfiguration(const QUuid &id)
     Snapshot changed = m_snapshot;
     changed.activeConfigurationID = id;
     publish(std::move(changed));
-    requestWrite(m_snapshot);
+    m_file.requestWrite(m_snapshot);
     return true;
 }
 
@@ -224,7 +155,7 @@ RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configur
     if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
         changed.activeConfigurationID = normalized.id;
     publish(std::move(changed));
-    requestWrite(m_snapshot);
+    m_file.requestWrite(m_snapshot);
     return normalized;
 }
 
@@ -238,7 +169,7 @@ void ConfigurationStore::removeConfiguration(const QUuid &id)
                 : std::optional(changed.configurations.constFirst().id);
     }
     publish(std::move(changed));
-    requestWrite(m_snapshot);
+    m_file.requestWrite(m_snapshot);
 }
 
 std::optional<QString> ConfigurationStore::simulatorDestinationInvalidationMessage(
@@ -270,7 +201,7 @@ ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
         }
     }
     publish(std::move(changed));
-    if (auto written = persistCurrent(); !written)
+    if (auto written = m_file.writeAndWait(m_snapshot); !written)
         return std::unexpected(written.error());
     return ids;
 }
@@ -288,7 +219,7 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     if (cleared.isEmpty()) {
         // Nothing changed: the listing is the moment to retry a write that failed earlier.
         if (hasPendingPersistence()) {
-            if (auto written = persistCurrent(); !written)
+            if (auto written = m_file.writeAndWait(m_snapshot); !written)
                 return std::unexpected(written.error());
         }
         return cleared;
@@ -314,19 +245,9 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     }
     // Only a written change is published: the next listing tries again. What was asked before
     // ends first, so a failure here leaves the outcome of the last write as it was.
-    waitForWrites();
-    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept)
-        return std::unexpected(kept.error());
-    m_heldBack.reset();
-    m_requestedWrite = handToWriter(changed);
-    m_writer.waitUntilIdle();
-    const Ended ended = m_writer.lastEnded();
-    if (!ended.result) {
-        m_endedWrite = ended.request;
-        return std::unexpected(ended.result.error());
-    }
-    publish(std::move(changed));
-    writeEnded(ended);
+    if (auto written = m_file.writeBeforePublishing(changed, [&] { publish(std::move(changed)); });
+        !written)
+        return std::unexpected(written.error());
     return cleared;
 }
 
@@ -338,108 +259,9 @@ void ConfigurationStore::publish(Snapshot snapshot)
     Q_EMIT snapshotChanged(m_snapshot);
 }
 
-void ConfigurationStore::requestWrite(const Snapshot &snapshot)
-{
-    // The unreadable file is moved aside before anything is written over it; while it cannot be,
-    // nothing is written and the state waits in memory.
-    if (auto kept = m_unreadableFile.keepAside(m_clock()); !kept) {
-        m_heldBack = kept.error();
-        if (m_endedWrite == m_requestedWrite)
-            settle(m_heldBack);
-        return;
-    }
-    m_heldBack.reset();
-    m_requestedWrite = handToWriter(snapshot);
-}
-
-quint64 ConfigurationStore::handToWriter(const Snapshot &snapshot)
-{
-    // The snapshot is shared, not copied: the writer's thread only reads it.
-    return m_writer.write([encoder = m_encoder, snapshot] { return encoder->encode(snapshot); });
-}
-
-void ConfigurationStore::waitForWrites()
-{
-    if (m_endedWrite == m_requestedWrite)
-        return;
-    m_writer.waitUntilIdle();
-    // Taken in now: the call that would bring it to the main thread has not come yet.
-    writeEnded(m_writer.lastEnded());
-}
-
-std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::persistCurrent()
-{
-    requestWrite(m_snapshot);
-    waitForWrites();
-    if (m_lastWriteError)
-        return std::unexpected(*m_lastWriteError);
-    return {};
-}
-
-void ConfigurationStore::writeEnded(const Ended &ended)
-{
-    // Told twice at most (here after a wait, and by the call from the writer's thread), and an
-    // older end never undoes a newer one.
-    if (ended.request <= m_endedWrite)
-        return;
-    m_endedWrite = ended.request;
-    settle(ended.result ? m_heldBack : std::optional(ended.result.error()));
-}
-
-void ConfigurationStore::settle(const std::optional<WriteError> &error)
-{
-    setPersistenceState(error);
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->first > m_endedWrite) {
-            ++it;
-            continue;
-        }
-        it->second.addResult(error);
-        it->second.finish();
-        it = m_waiting.erase(it);
-    }
-}
-
-QFuture<std::optional<ConfigurationStore::WriteError>> ConfigurationStore::written()
-{
-    QPromise<std::optional<WriteError>> promise;
-    QFuture<std::optional<WriteError>> future = promise.future();
-    promise.start();
-    if (m_endedWrite == m_requestedWrite) {
-        promise.addResult(m_lastWriteError);
-        promise.finish();
-        return future;
-    }
-    m_waiting.emplace_back(m_requestedWrite, std::move(promise));
-    return future;
-}
-
-bool ConfigurationStore::hasPendingPersistence()
-{
-    waitForWrites();
-    return m_hasPendingPersistence;
-}
-
-std::optional<ConfigurationStore::WriteError> ConfigurationStore::lastWriteError()
-{
-    waitForWrites();
-    return m_lastWriteError;
-}
-
 std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::retryPendingWrite()
 {
-    waitForWrites();
-    if (!m_hasPendingPersistence)
+    if (!m_file.hasPendingPersistence())
         return {};
-    return persistCurrent();
-}
-
-void ConfigurationStore::setPersistenceState(std::optional<WriteError> error)
-{
-    const bool pending = error.has_value();
-    if (pending == m_hasPendingPersistence && error == m_lastWriteError)
-        return;
-    m_hasPendingPersistence = pending;
-    m_lastWriteError = std::move(error);
-    Q_EMIT persistenceStateChanged();
+    return m_file.writeAndWait(m_snapshot);
 }

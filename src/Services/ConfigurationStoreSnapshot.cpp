@@ -1,5 +1,8 @@
 #include "ConfigurationStoreSnapshot.h"
 
+#include "Models/JsonReading.h"
+#include "Models/JsonWriting.h"
+
 #include <QJsonArray>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "RunLogStore.h"
 
 #include "Models/ControlCharacters.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Models/RunnerConfiguration.h"
 #include "Platform/OwnFiles.h"
 

@@ -3,7 +3,7 @@
 #include "Models/IndentedJson.h"
 #include "Models/RunnerConfiguration.h"
 #include "Platform/OwnFiles.h"
-#include "Platform/ProcessTable.h"
+#include "Services/InterruptedOperationRecovery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +17,6 @@ namespace {
 
 // A hundred records with their messages stay far below this; beyond it the file is not ours.
 constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
-
-const QString interruptedMessage
-        = QStringLiteral("Quillstem exited before the operation completed.");
 
 std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data)
 {
@@ -39,21 +36,6 @@ std::optional<QList<RunnerOperationRecord>> decodeHistory(const QByteArray &data
         records.append(std::move(*record));
     }
     return records;
-}
-
-// The record's launched app when it still runs: the process with the recorded id must have started
-// between the operation's start and the start of its runtime, or the id now names another process.
-// Record times are whole seconds, hence the slack.
-bool launchedProcessStillRuns(const RunnerOperationRecord &record, const QDateTime &now)
-{
-    if (!record.processIdentifier)
-        return false;
-    const std::optional<QDateTime> started = ProcessTable::startTime(*record.processIdentifier);
-    if (!started)
-        return false;
-    const RunnerOperationStageResult *runtime = record.stageResult(RunnerOperationStage::runtime);
-    const QDateTime latest = runtime && runtime->startedAt ? *runtime->startedAt : now;
-    return *started >= record.operation.startedAt.addSecs(-1) && *started <= latest.addSecs(2);
 }
 
 } // namespace
@@ -76,7 +58,9 @@ RunnerOperationStore::RunnerOperationStore(const AppPaths &paths, QObject *paren
     m_saveTimer.setInterval(0);
     connect(&m_saveTimer, &QTimer::timeout, this, &RunnerOperationStore::write);
     load();
-    recoverInterruptedOperations();
+    // Encoded at the first write, the recovery's changes included.
+    if (InterruptedOperationRecovery::recover(m_records, m_clock()))
+        save();
 }
 
 RunnerOperationStore::~RunnerOperationStore()
@@ -102,42 +86,7 @@ void RunnerOperationStore::load()
         return;
     }
     m_records = std::move(*records);
-    // Encoded at the first write, the recovery's changes included.
     m_encoded = QList<QByteArray>(m_records.size());
-}
-
-void RunnerOperationStore::recoverInterruptedOperations()
-{
-    const QDateTime now = m_clock();
-    bool changed = false;
-    for (RunnerOperationRecord &record : m_records) {
-        if (!record.isActive())
-            continue;
-        const auto running
-                = std::find_if(record.stages.begin(), record.stages.end(), [](const auto &result) {
-                      return result.outcome == RunnerOperationStageOutcome::running;
-                  });
-        if (running != record.stages.end()) {
-            running->outcome = RunnerOperationStageOutcome::failed;
-            running->completedAt = now;
-            running->message = interruptedMessage;
-        }
-        record.state = RunnerOperationState::failed;
-        record.outcome = RunnerOperationOutcome::failed;
-        record.message = interruptedMessage;
-        // Children end with the application, but an app that ignores the termination outlives
-        // it: say so rather than leave the user to believe it has gone.
-        if (launchedProcessStillRuns(record, now)) {
-            record.message
-                    += QStringLiteral(" The launched app (process %1) was still running when "
-                                      "Quillstem started again.")
-                               .arg(*record.processIdentifier);
-        }
-        record.completedAt = now;
-        changed = true;
-    }
-    if (changed)
-        save();
 }
 
 qsizetype RunnerOperationStore::indexOf(const QUuid &operationID) const

@@ -101,7 +101,6 @@ Q_SIGNALS:
 
 private:
     void load();
-    void recoverInterruptedOperations();
     qsizetype indexOf(const QUuid &operationID) const;
     // Encodes the records that changed and hands the history to the writer.
     void write();

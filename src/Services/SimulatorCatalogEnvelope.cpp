@@ -1,5 +1,7 @@
 #include "SimulatorCatalogEnvelope.h"
 
+#include "Models/JsonReading.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 

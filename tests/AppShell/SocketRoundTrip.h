@@ -3,7 +3,8 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
+#include "Models/JsonReading.h"
 #include "support/CoroutineTest.h"
 #include "support/SocketClient.h"
 

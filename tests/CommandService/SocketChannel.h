@@ -2,8 +2,10 @@
 
 #include "Commands/CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
 #include "ServiceFixture.h"
+
+#include <optional>
 
 // A real command server over the fixture's service; every request is one connection.
 class SocketChannel

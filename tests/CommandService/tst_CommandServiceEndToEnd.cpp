@@ -1,5 +1,4 @@
 #include "Execution/StandinFixture.h"
-#include "Models/JsonSupport.h"
 #include "ServiceFixture.h"
 #include "SocketChannel.h"
 #include "support/ProcessGuard.h"

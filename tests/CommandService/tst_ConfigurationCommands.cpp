@@ -1,4 +1,4 @@
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "ServiceFixture.h"
 #include "StandinProjects.h"
 #include "support/ConfigurationFixtures.h"

@@ -1,4 +1,4 @@
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "OperationHistory.h"
 #include "ServiceFixture.h"
 #include "support/TestMain.h"

@@ -1,5 +1,5 @@
 #include "Commands/SelectionResolvers.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "Services/ConfigurationStoreSnapshot.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"

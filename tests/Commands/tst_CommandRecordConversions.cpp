@@ -4,6 +4,7 @@
 #include "Commands/QuillstemCommandOperationRecord.h"
 #include "Commands/QuillstemCommandSimulatorCatalog.h"
 #include "Commands/QuillstemCommandStatus.h"
+#include "Models/CompactJson.h"
 #include "Models/RunnerConfiguration.h"
 #include "Models/RunnerOperationRecord.h"
 #include "Models/SimulatorCatalog.h"

@@ -6,6 +6,7 @@
 #include "Commands/QuillstemCommandOperationRecord.h"
 #include "Commands/QuillstemCommandSimulatorResult.h"
 #include "Commands/QuillstemCommandStatus.h"
+#include "Models/CompactJson.h"
 #include "RecordFixtures.h"
 #include "WireText.h"
 #include "support/CoroutineTest.h"

@@ -1,5 +1,6 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
+#include "Models/JsonTextForms.h"
 #include "WireText.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"

@@ -2,6 +2,7 @@
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
 #include "Commands/QuillstemSocketLock.h"
+#include "Models/CompactJson.h"
 #include "RawClient.h"
 #include "SocketTestSupport.h"
 #include "WireText.h"

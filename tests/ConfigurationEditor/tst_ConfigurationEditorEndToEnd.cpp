@@ -1,7 +1,7 @@
 #include "CommandService/ServiceFixture.h"
 #include "Commands/CommandClient.h"
 #include "Commands/QuillstemCommandServer.h"
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"

@@ -1,4 +1,7 @@
-#include "Models/JsonSupport.h"
+#include "Models/CompactJson.h"
+#include "Models/JsonDecodingError.h"
+#include "Models/JsonReading.h"
+#include "Models/JsonTextForms.h"
 #include "support/TestMain.h"
 
 #include <QJsonDocument>

@@ -1,4 +1,6 @@
 #include "JsonTestSupport.h"
+#include "Models/IndentedJson.h"
+#include "Models/JsonReading.h"
 #include "Models/RunnerConfiguration.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"

@@ -1,4 +1,4 @@
-#include "Models/JsonSupport.h"
+#include "Models/IndentedJson.h"
 #include "Services/ConfigurationFileEncoder.h"
 #include "Services/ConfigurationStoreSnapshot.h"
 #include "support/ConfigurationFixtures.h"

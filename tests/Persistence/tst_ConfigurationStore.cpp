@@ -1,4 +1,6 @@
 #include "ConfigurationStoreFixture.h"
+#include "Models/IndentedJson.h"
+#include "Models/JsonTextForms.h"
 #include "Models/StandardOrder.h"
 #include "Services/ConfigurationStore.h"
 #include "TestPrinting.h"

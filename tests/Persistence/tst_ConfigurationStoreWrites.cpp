@@ -1,4 +1,5 @@
 #include "ConfigurationStoreFixture.h"
+#include "Models/JsonTextForms.h"
 #include "Services/ConfigurationStore.h"
 #include "TestPrinting.h"
 #include "support/CoroutineTest.h"

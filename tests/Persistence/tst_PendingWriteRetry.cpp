@@ -1,5 +1,5 @@
 #include "ConfigurationFixtures.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 #include "OperationFixtures.h"
 #include "Platform/SystemLog.h"
 #include "Services/ConfigurationStore.h"

@@ -1,4 +1,5 @@
 #include "Commands/RunLogQueries.h"
+#include "Models/JsonTextForms.h"
 #include "Services/RunLogStore.h"
 #include "TestPrinting.h"
 #include "support/ConfigurationFixtures.h"

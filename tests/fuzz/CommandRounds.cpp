@@ -2,6 +2,7 @@
 
 #include "CommandService/ServiceFixture.h"
 #include "Commands/QuillstemCommandRequest.h"
+#include "Models/CompactJson.h"
 #include "Models/ControlCharacters.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"

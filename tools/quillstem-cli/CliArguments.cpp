@@ -1,7 +1,7 @@
 #include "CliArguments.h"
 
 #include "CliUsage.h"
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "CliPrinter.h"
 
-#include "Models/JsonSupport.h"
+#include "Models/JsonTextForms.h"
 
 #include <QStringList>
 
