@@ -11,13 +11,6 @@
 
 namespace {
 
-// Qt reads "&" as a mnemonic marker; our titles are plain text.
-QString plainTitle(const QString &title)
-{
-    QString escaped = title;
-    return escaped.replace(u'&', QStringLiteral("&&"));
-}
-
 void trigger(const MenuItem &item)
 {
     if (item.validator && !item.validator())
@@ -136,7 +129,7 @@ bool ApplicationMenuBar::eventFilter(QObject *watched, QEvent *event)
 
 QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
 {
-    auto *qmenu = new QMenu(plainTitle(menu.title), parent);
+    auto *qmenu = new QMenu(plainMenuTitle(menu.title), parent);
     QList<std::pair<QAction *, MenuItem>> validated;
     for (const MenuItem &item : menu.items) {
         if (item.isSeparator) {
@@ -145,11 +138,12 @@ QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
         }
         if (item.submenu) {
             QMenu *submenu = realize(*item.submenu, qmenu);
-            submenu->setTitle(plainTitle(item.title.isEmpty() ? item.submenu->title : item.title));
+            submenu->setTitle(
+                    plainMenuTitle(item.title.isEmpty() ? item.submenu->title : item.title));
             qmenu->addMenu(submenu);
             continue;
         }
-        QAction *action = qmenu->addAction(plainTitle(item.title));
+        QAction *action = qmenu->addAction(plainMenuTitle(item.title));
         action->setShortcut(keySequence(item));
         // Standard commands check their responder when chosen, so that their shortcuts work
         // between openings of the menu; everything else shows its state at once.
@@ -177,4 +171,11 @@ QMenu *ApplicationMenuBar::realize(const Menu &menu, QWidget *parent)
         });
     }
     return qmenu;
+}
+
+// Qt reads "&" as a mnemonic marker; our titles are plain text.
+QString plainMenuTitle(const QString &title)
+{
+    QString escaped = title;
+    return escaped.replace(u'&', QStringLiteral("&&"));
 }

@@ -12,6 +12,9 @@
 class QMenu;
 class QWidget;
 
+// A title as a menu shows it: "&" is a letter, not the mark of a shortcut key.
+QString plainMenuTitle(const QString &title);
+
 // The application's menu bar on this desktop: it receives the main menu (with its Services and
 // Window menus) as a description and turns it into a QMenuBar. Where the desktop has a global
 // menu bar, Qt shows it there; elsewhere a window shows it in its own layout, and the menu's key

@@ -8,12 +8,6 @@
 
 namespace {
 
-QString plainTitle(const QString &title)
-{
-    QString escaped = title;
-    return escaped.replace(u'&', QStringLiteral("&&"));
-}
-
 void clear(QMenu *menu)
 {
     // Submenus of the previous opening are children of the menu; clear() leaves them behind.
@@ -31,13 +25,13 @@ void addItems(QMenu *menu, const Menu &description)
             continue;
         }
         if (item.submenu) {
-            auto *submenu = new QMenu(plainTitle(item.title), menu);
+            auto *submenu = new QMenu(plainMenuTitle(item.title), menu);
             addItems(submenu, *item.submenu);
             QAction *holder = menu->addMenu(submenu);
             holder->setEnabled(item.isEnabled);
             continue;
         }
-        QAction *action = menu->addAction(plainTitle(item.title));
+        QAction *action = menu->addAction(plainMenuTitle(item.title));
         action->setShortcut(ApplicationMenuBar::keySequence(item));
         action->setEnabled(item.isEnabled);
         action->setCheckable(item.isChecked);
@@ -60,7 +54,7 @@ void fill(QMenu *menu, const RunnerMenuController::BuiltMenu &built)
     if (built.headerView && !items.items.isEmpty()) {
         // The header row is a view; where menus are drawn by another process, its title shows.
         auto *header = new QWidgetAction(menu);
-        header->setText(plainTitle(items.items.first().title));
+        header->setText(plainMenuTitle(items.items.first().title));
         // Left enabled so that the view keeps its colours; it has nothing to perform.
         header->setDefaultWidget(new RunnerMenuHeaderView(*built.headerView));
         menu->addAction(header);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString ellipsis = QStringLiteral("\u2026");
+const QString tailEllipsis = QStringLiteral("\u2026");
 
 qsizetype utf8Length(char32_t codePoint)
 {
@@ -69,13 +69,13 @@ QString lastLines(QStringView text, qsizetype byteCount)
     const qsizetype whole = fittingStart(text, byteCount);
     if (whole == 0)
         return text.toString();
-    const QString joint = ellipsis + QLatin1Char('\n');
+    const QString joint = tailEllipsis + QLatin1Char('\n');
     const qsizetype start = fittingStart(text, byteCount - joint.toUtf8().size());
     const qsizetype lineStart = nextLineStart(text, start);
     if (lineStart < text.size() && isLineStart(text, lineStart))
         return joint + text.sliced(lineStart).toString();
-    return ellipsis
-            + text.sliced(fittingStart(text, byteCount - ellipsis.toUtf8().size())).toString();
+    return tailEllipsis
+            + text.sliced(fittingStart(text, byteCount - tailEllipsis.toUtf8().size())).toString();
 }
 
 } // namespace TextTail

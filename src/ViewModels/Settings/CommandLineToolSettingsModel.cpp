@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = CommandLineToolInstallationState::Kind;
+using ToolKind = CommandLineToolInstallationState::Kind;
 
 const QString unverifiedInstallMessage = QStringLiteral(
         "The command installer finished, but the installed link could not be verified.");
@@ -100,13 +100,13 @@ CommandLineToolInstallationState CommandLineToolSettingsModel::inspectState() co
 
 QCoro::Task<> CommandLineToolSettingsModel::install(bool confirmReplacement)
 {
-    if (m_state.kind == Kind::unavailable || m_isWorking
-        || (m_state.kind == Kind::conflict && !confirmReplacement))
+    if (m_state.kind == ToolKind::unavailable || m_isWorking
+        || (m_state.kind == ToolKind::conflict && !confirmReplacement))
         co_return;
     CommandLauncherReplacement replacement = CommandLauncherReplacement::none;
     if (confirmReplacement)
         replacement = CommandLauncherReplacement::confirmed;
-    else if (m_state.kind == Kind::installed || m_state.kind == Kind::updateAvailable)
+    else if (m_state.kind == ToolKind::installed || m_state.kind == ToolKind::updateAvailable)
         replacement = CommandLauncherReplacement::managedOnly;
 
     setWorking(true);
@@ -116,12 +116,13 @@ QCoro::Task<> CommandLineToolSettingsModel::install(bool confirmReplacement)
             = co_await m_installAction(m_bundledToolURL, launcherLocation(), replacement);
     if (!self)
         co_return;
-    finishAction(result, Kind::installed, unverifiedInstallMessage);
+    finishAction(result, ToolKind::installed, unverifiedInstallMessage);
 }
 
 QCoro::Task<> CommandLineToolSettingsModel::uninstall()
 {
-    if ((m_state.kind != Kind::installed && m_state.kind != Kind::updateAvailable) || m_isWorking)
+    if ((m_state.kind != ToolKind::installed && m_state.kind != ToolKind::updateAvailable)
+        || m_isWorking)
         co_return;
     setWorking(true);
     setErrorMessage(std::nullopt);
@@ -129,11 +130,11 @@ QCoro::Task<> CommandLineToolSettingsModel::uninstall()
     const ActionResult result = co_await m_uninstallAction(m_bundledToolURL, launcherLocation());
     if (!self)
         co_return;
-    finishAction(result, Kind::notInstalled, unverifiedUninstallMessage);
+    finishAction(result, ToolKind::notInstalled, unverifiedUninstallMessage);
 }
 
 void CommandLineToolSettingsModel::finishAction(const ActionResult &result,
-                                                Kind expected,
+                                                ToolKind expected,
                                                 const QString &unverifiedMessage)
 {
     if (result) {

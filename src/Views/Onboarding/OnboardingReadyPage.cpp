@@ -19,7 +19,7 @@
 namespace {
 
 constexpr SpringMotion badgeSpring{0.5, 0.67};
-constexpr qreal badgeSide = 74;
+constexpr qreal readyBadgeSide = 74;
 // Room around the badge for its glow.
 constexpr int badgeFrame = 110;
 
@@ -42,10 +42,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(std::clamp(m_opacity(), 0.0, 1.0));
-        const QPointF center(width() / 2.0, badgeSide / 2 + 4);
+        const QPointF center(width() / 2.0, readyBadgeSide / 2 + 4);
         painter.translate(center);
         painter.scale(m_scale(), m_scale());
-        const QRectF circle(-badgeSide / 2, -badgeSide / 2, badgeSide, badgeSide);
+        const QRectF circle(
+                -readyBadgeSide / 2, -readyBadgeSide / 2, readyBadgeSide, readyBadgeSide);
         // The accent glow under it, 6 points down, fading over 14.
         const int rings = 7;
         for (int ring = rings; ring >= 1; --ring) {
@@ -92,7 +93,7 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
 
     QVBoxLayout *layout = OnboardingStyle::pageColumn(this, QMargins(56, 54, 56, 30));
     layout->addWidget(m_badge, 0, Qt::AlignHCenter);
-    layout->addSpacing(21 - (m_badge->height() - int(badgeSide)));
+    layout->addSpacing(21 - (m_badge->height() - int(readyBadgeSide)));
 
     QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Your first run target is ready"),
                                                OnboardingStyle::titleFont(31),
