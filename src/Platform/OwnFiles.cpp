@@ -55,6 +55,20 @@ struct Opened
 };
 
 // A regular file of at most `maximumSize` bytes, opened; the caller closes the descriptor.
+// What an open file and a path that is only looked at must both be: regular, within the bound.
+std::expected<void, ReadError> regularWithin(const struct stat &status,
+                                             const QString &path,
+                                             qint64 maximumSize)
+{
+    if (!S_ISREG(status.st_mode))
+        return failure(ReadError::Kind::notRegular, path, {});
+    if (status.st_size > maximumSize)
+        return failure(ReadError::Kind::tooLarge,
+                       path,
+                       QStringLiteral("at most %1 bytes").arg(maximumSize));
+    return {};
+}
+
 std::expected<Opened, ReadError> openRegular(const QString &path, qint64 maximumSize)
 {
     // Looked at before opening: opening a device may have effects of its own.
@@ -76,12 +90,8 @@ std::expected<Opened, ReadError> openRegular(const QString &path, qint64 maximum
     Descriptor descriptor(opened);
     if (::fstat(descriptor.value, &status) != 0)
         return failure(ReadError::Kind::unreadable, path, systemReason(errno));
-    if (!S_ISREG(status.st_mode))
-        return failure(ReadError::Kind::notRegular, path, {});
-    if (status.st_size > maximumSize)
-        return failure(ReadError::Kind::tooLarge,
-                       path,
-                       QStringLiteral("at most %1 bytes").arg(maximumSize));
+    if (const auto fits = regularWithin(status, path, maximumSize); !fits)
+        return std::unexpected(fits.error());
     return Opened{descriptor.release(), qint64(status.st_size)};
 }
 
@@ -125,13 +135,7 @@ std::expected<void, ReadError> check(const QString &path, qint64 maximumSize)
         // A dangling link or a folder we may not enter: there, but not readable.
         return failure(ReadError::Kind::unreadable, path, systemReason(error));
     }
-    if (!S_ISREG(status.st_mode))
-        return failure(ReadError::Kind::notRegular, path, {});
-    if (status.st_size > maximumSize)
-        return failure(ReadError::Kind::tooLarge,
-                       path,
-                       QStringLiteral("at most %1 bytes").arg(maximumSize));
-    return {};
+    return regularWithin(status, path, maximumSize);
 }
 
 std::expected<QByteArray, ReadError> read(const QString &path, qint64 maximumSize)
