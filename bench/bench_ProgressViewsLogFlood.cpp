@@ -18,6 +18,8 @@
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunLogStore.h"
+#include "ViewModels/Log/LogWindowModel.h"
+#include "ViewModels/Progress/RunProgressLog.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Log/LogTextView.h"
 #include "Views/Log/LogView.h"
@@ -168,10 +170,11 @@ void BM_FloodWithViewsShown(benchmark::State &state)
         setup.model.setLogExpanded(true);
         const bool showsProgress = state.range(0) & 1;
         const bool showsWindow = state.range(0) & 2;
-        RunProgressView progress(&setup.model, &setup.logStore, &setup.preferences, {});
+        RunProgressLog log(&setup.logStore, &setup.preferences);
+        RunProgressView progress(&setup.model, &log, {});
         if (showsProgress)
             progress.show();
-        LogWindowController window(&setup.logStore);
+        LogWindowController window(std::make_unique<LogWindowModel>(&setup.logStore));
         if (showsWindow)
             window.showWindow();
         setup.logStore.begin(QUuid::createUuid(), configuration());
@@ -237,7 +240,7 @@ void BM_ShowLogWindowOverFinishedLog(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
-        LogWindowController window(&setup.logStore);
+        LogWindowController window(std::make_unique<LogWindowModel>(&setup.logStore));
         PaintCounter counter;
         window.view()->textView()->viewport()->installEventFilter(&counter);
         window.showWindow();

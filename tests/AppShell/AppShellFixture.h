@@ -12,6 +12,7 @@
 #include "RunCoordinator/ExecutionFakes.h"
 #include "Services/QuillstemPreferences.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/CoroutineTest.h"
 #include "support/FakeWorkspace.h"
 
 #include <QList>
@@ -144,7 +145,16 @@ struct AppShellFixture
 
     AppCoordinator *started(bool showOnboardingIfNeeded = true)
     {
-        make()->start(showOnboardingIfNeeded);
+        start(make(), showOnboardingIfNeeded);
         return coordinator.get();
+    }
+
+    // Starts it and waits until its configuration store has read its file on a worker: what
+    // start() decides from the configurations follows that.
+    static void start(AppCoordinator *coordinator, bool showOnboardingIfNeeded)
+    {
+        coordinator->start(showOnboardingIfNeeded);
+        QVERIFY(QuillstemTest::waitUntil(
+                [coordinator] { return coordinator->configurationStore()->isLoaded(); }));
     }
 };

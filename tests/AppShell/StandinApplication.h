@@ -51,7 +51,7 @@ struct StandinApplication : AppShellFixture
         };
         coordinator = std::make_unique<AppCoordinator>(
                 running, presence.controller(), std::move(environment));
-        coordinator->start(true);
+        AppShellFixture::start(coordinator.get(), true);
         return coordinator.get();
     }
 

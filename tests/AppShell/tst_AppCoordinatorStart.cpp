@@ -115,7 +115,7 @@ void TestAppCoordinatorStart::windowsWithoutABuilderStayInert()
     fixture.coordinator = std::make_unique<AppCoordinator>(
             &fixture.preferences, fixture.presence.controller(), environment);
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->start(true);
+    AppShellFixture::start(coordinator, true);
     QVERIFY(!coordinator->window(AppWindows::onboarding));
     coordinator->showConfigurationWindow();
     coordinator->showSettingsWindow();
@@ -399,7 +399,7 @@ void TestAppCoordinatorStart::secondCopyRunsWithoutTheSocket()
                                           first.socketPath());
     second.coordinator = std::make_unique<AppCoordinator>(
             &second.preferences, second.presence.controller(), environment);
-    second.coordinator->start(true);
+    AppShellFixture::start(second.coordinator.get(), true);
 
     QCOMPARE(second.systemLog.size(), 1);
     QVERIFY2(second.systemLog.constFirst().startsWith(

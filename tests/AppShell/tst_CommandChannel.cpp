@@ -112,7 +112,7 @@ void TestCommandChannel::configurationCreatedOverTheSocketRunsFromBothRoads()
     fixture.coordinator = std::make_unique<AppCoordinator>(
             &fixture.preferences, fixture.presence.controller(), environment);
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->start(true);
+    AppShellFixture::start(coordinator, true);
 
     QuillstemCommandRequest create
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);

@@ -40,7 +40,7 @@ void TestOnboardingRoute::firstLaunchFinishingAndReplay()
     AppCoordinator *coordinator = fixture.coordinator.get();
 
     // A first launch with nothing configured.
-    coordinator->start(true);
+    AppShellFixture::start(coordinator, true);
     QVERIFY(onboarding);
     OnboardingView *window = onboarding->window();
     QVERIFY(window->isVisible());

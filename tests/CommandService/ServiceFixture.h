@@ -90,10 +90,11 @@ struct ServiceFixture
                          : SystemPaths(folder.filePath(QStringLiteral("root"))));
     }
 
-    void makeService(const SystemPaths &systemPaths)
+    // Over another configuration store when one is given.
+    void makeService(const SystemPaths &systemPaths, ConfigurationStore *store = nullptr)
     {
         QuillstemCommandService::Services services;
-        services.configurationStore = &configurationStore;
+        services.configurationStore = store ? store : &configurationStore;
         services.runCoordinator = runCoordinator.get();
         services.logStore = &logStore;
         services.operationStore = &operationStore;

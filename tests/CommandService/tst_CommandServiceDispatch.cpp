@@ -2,6 +2,7 @@
 #include "support/ConfigurationFixtures.h"
 #include "support/GuardedTest.h"
 #include "support/TestMain.h"
+#include "support/WorkerPoolGate.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void answersWithoutMessage();
     void ping();
     void pingWithoutVersionInfo();
+    void commandsWaitForTheStoreToReadItsFile();
     void simulatorCommandsReachTheirHandler();
     void everyCommandReachesItsGroup_data();
     void everyCommandReachesItsGroup();
@@ -165,6 +167,46 @@ void TestCommandServiceDispatch::ping()
                                       qint32(QCoreApplication::applicationPid()),
                                       QStringLiteral("com.dovemill.Quillstem"),
                                       QStringLiteral("/Applications/Quillstem.app")}));
+}
+
+namespace {
+
+QCoro::Task<> answer(QuillstemCommandService *service,
+                     QuillstemCommandRequest request,
+                     std::shared_ptr<std::optional<QuillstemCommandResponse>> into)
+{
+    *into = co_await service->handle(std::move(request));
+}
+
+} // namespace
+
+void TestCommandServiceDispatch::commandsWaitForTheStoreToReadItsFile()
+{
+    ServiceFixture f;
+    f.save(ConfigurationFixtures::configuration(QStringLiteral("Stored")));
+    f.configurationStore.waitForWrites();
+
+    // The application's own store, read on a worker that waits behind the gate.
+    WorkerPoolGate gate;
+    ConfigurationStore starting(f.paths,
+                                nullptr,
+                                ConfigurationStore::DataWriter(),
+                                ConfigurationStore::Clock(),
+                                ConfigurationStore::Loading::onWorker);
+    f.makeService(SystemPaths(f.folder.filePath(QStringLiteral("root"))), &starting);
+    auto listed = std::make_shared<std::optional<QuillstemCommandResponse>>();
+    QCoro::Task<> listing
+            = answer(f.service.get(), f.request(QuillstemCommandName::listConfigurations), listed);
+
+    // A ping is answered meanwhile; the listing is not, or it would list nothing.
+    QCOMPARE(outcome(f.send(QuillstemCommandName::ping)), QStringLiteral("ok"));
+    QVERIFY(!*listed);
+
+    gate.open();
+    QTRY_VERIFY(listed->has_value());
+    QCOMPARE(outcome(**listed), QStringLiteral("ok"));
+    QCOMPARE((*listed)->configurations->size(), 1);
+    QCOMPARE((*listed)->configurations->constFirst().name, QStringLiteral("Stored"));
 }
 
 void TestCommandServiceDispatch::pingWithoutVersionInfo()

@@ -66,9 +66,11 @@ protected:
             return m_now;
         };
     }
-    std::unique_ptr<ConfigurationStore> makeStore()
+    std::unique_ptr<ConfigurationStore> makeStore(ConfigurationStore::Loading loading
+                                                  = ConfigurationStore::Loading::atOnce)
     {
-        auto store = std::make_unique<ConfigurationStore>(paths(), nullptr, writer(), clock());
+        auto store = std::make_unique<ConfigurationStore>(
+                paths(), nullptr, writer(), clock(), loading);
         m_store = store.get();
         return store;
     }
