@@ -44,6 +44,7 @@ void AppDesktopActions::revealLog()
 
 void AppDesktopActions::openInXcode()
 {
+    m_configurationStore->waitUntilLoaded();
     const std::optional<RunnerConfiguration> active = m_configurationStore->activeConfiguration();
     if (!active)
         return;

@@ -37,6 +37,8 @@ void AppRunActions::toggleRun()
         run->stop();
         return;
     }
+    // Asked for while the application starts, the answer must still be about the stored file.
+    m_collaborators.configurationStore->waitUntilLoaded();
     const std::optional<RunnerConfiguration> active
             = m_collaborators.configurationStore->activeConfiguration();
     if (!active) {

@@ -13,7 +13,14 @@
 AppStores::AppStores(const AppEnvironment &environment, const QUrl &bundledCommandLineTool)
 {
     const AppPaths &paths = environment.paths;
-    m_configurationStore = std::make_unique<ConfigurationStore>(paths);
+    // Thousands of configurations take longer to decode than the socket may wait for its first
+    // answer: the store reads its file on a worker while the rest starts.
+    m_configurationStore
+            = std::make_unique<ConfigurationStore>(paths,
+                                                   nullptr,
+                                                   ConfigurationStore::DataWriter(),
+                                                   ConfigurationStore::Clock(),
+                                                   ConfigurationStore::Loading::onWorker);
     m_logStore = std::make_unique<RunLogStore>(paths);
     m_pendingWrites = std::make_unique<PendingWriteRetry>();
     m_pendingWrites->watch(m_configurationStore.get());

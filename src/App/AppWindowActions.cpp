@@ -15,8 +15,12 @@ AppWindowActions::AppWindowActions(Collaborators collaborators)
 
 bool AppWindowActions::onboardingStandsIn() const
 {
-    return !m_collaborators.preferences->hasCompletedOnboarding()
-            && m_collaborators.configurationStore->snapshot().configurations.isEmpty();
+    if (m_collaborators.preferences->hasCompletedOnboarding())
+        return false;
+    // Only a first launch comes this far, where the file is small or missing: waiting for its
+    // read costs nothing, and the answer is about what is stored.
+    m_collaborators.configurationStore->waitUntilLoaded();
+    return m_collaborators.configurationStore->snapshot().configurations.isEmpty();
 }
 
 void AppWindowActions::activateApplication() const
@@ -32,6 +36,8 @@ void AppWindowActions::showConfigurationWindow()
         m_collaborators.windows->show(AppWindows::onboarding);
         return;
     }
+    // The editor lists what is stored from its first picture.
+    m_collaborators.configurationStore->waitUntilLoaded();
     m_collaborators.windows->show(AppWindows::configuration);
     activateApplication();
 }
@@ -63,6 +69,7 @@ void AppWindowActions::offerOnboarding()
 {
     if (m_collaborators.preferences->hasCompletedOnboarding())
         return;
+    m_collaborators.configurationStore->waitUntilLoaded();
     if (!m_collaborators.configurationStore->snapshot().configurations.isEmpty()) {
         // Set up by an earlier version that did not record onboarding: nothing to show.
         m_collaborators.preferences->markOnboardingCompleted();

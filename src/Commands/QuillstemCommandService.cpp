@@ -8,12 +8,16 @@
 #include "Commands/RunCommandHandler.h"
 #include "Commands/SimulatorCommandHandler.h"
 #include "Platform/SoftAssert.h"
+#include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "Services/SimulatorService.h"
+
+#include <QCoro/QCoroFuture>
 
 QuillstemCommandService::QuillstemCommandService(Services services, QObject *parent)
     : QObject(parent)
     , m_allowsCommandLineControl(services.allowsCommandLineControl)
+    , m_configurationStore(services.configurationStore)
 {
     std::shared_ptr<SimulatorManaging> simulators = services.simulatorService;
     if (!simulators)
@@ -63,6 +67,16 @@ QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
     CommandHandling *const handler = m_handlers.value(request.command);
     if (!handler)
         co_return failureResponse(request, CommandHandling::unknownCommand());
+    // While the application starts, a ping is answered at once; whatever may read or change the
+    // configurations waits until the store has read its file.
+    if (request.command != QuillstemCommandName::ping && m_configurationStore
+        && !m_configurationStore->isLoaded()) {
+        const QPointer<QuillstemCommandService> self(this);
+        QFuture<void> loaded = m_configurationStore->loaded();
+        co_await loaded;
+        if (!self || !m_configurationStore)
+            co_return failureResponse(request, ServiceError::appUnavailable());
+    }
     const CommandHandling::Result result = co_await handler->handle(request);
     if (!result)
         co_return failureResponse(request, result.error());

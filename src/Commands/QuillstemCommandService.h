@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -18,7 +19,8 @@ class CommandHandling;
 // The one entry of every command of the socket protocol. Each request passes two checks (is
 // command-line control allowed, is it protocol 4) and goes to the handler of its command's
 // group, found in a table keyed by command name; a refusal of any kind becomes a failed response
-// with the protocol's error code. Main thread only.
+// with the protocol's error code. Until the configuration store has read its file, every command
+// but a ping waits for it. Main thread only.
 //
 // Commands that ask Xcode something suspend while its tools run; other requests are answered
 // meanwhile, so a handler reads the stores again after every such wait.
@@ -53,5 +55,6 @@ private:
     void add(CommandHandling *handler);
 
     std::function<bool()> m_allowsCommandLineControl;
+    QPointer<ConfigurationStore> m_configurationStore;
     QHash<QuillstemCommandName, CommandHandling *> m_handlers;
 };

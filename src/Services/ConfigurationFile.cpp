@@ -1,7 +1,6 @@
 #include "ConfigurationFile.h"
 
 #include "Models/JsonReading.h"
-#include "Platform/OwnFiles.h"
 #include "Platform/SystemLog.h"
 
 #include <QFileInfo>
@@ -78,23 +77,38 @@ ConfigurationFile::~ConfigurationFile()
     }
 }
 
-std::optional<ConfigurationFile::Snapshot> ConfigurationFile::read()
+ConfigurationFile::Content ConfigurationFile::decode(const QString &path)
 {
-    const auto data = OwnFiles::read(m_path, maximumFileSize);
-    if (!data && data.error().kind == OwnFiles::ReadError::Kind::missing)
-        return std::nullopt;
-    if (data) {
-        if (auto object = Json::parseObject(*data); object && hasStoreShape(*object)) {
-            if (const int version = storedVersion(*object); version > Snapshot::currentVersion)
-                reportNewerVersion(version);
-            else if (auto snapshot = Snapshot::fromJson(*object))
-                return std::move(*snapshot);
-        }
+    Content content;
+    const auto data = OwnFiles::read(path, maximumFileSize);
+    if (!data) {
+        content.readFailure = data.error().kind;
+        return content;
     }
+    const auto object = Json::parseObject(*data);
+    if (!object || !hasStoreShape(*object))
+        return content;
+    if (const int version = storedVersion(*object); version > Snapshot::currentVersion) {
+        content.newerVersion = version;
+        return content;
+    }
+    if (auto snapshot = Snapshot::fromJson(*object))
+        content.snapshot = std::move(*snapshot);
+    return content;
+}
+
+std::optional<ConfigurationFile::Snapshot> ConfigurationFile::takeIn(Content content)
+{
+    if (content.readFailure == OwnFiles::ReadError::Kind::missing)
+        return std::nullopt;
+    if (content.snapshot)
+        return std::move(content.snapshot);
+    if (content.newerVersion)
+        reportNewerVersion(*content.newerVersion);
     // Start empty as if there were no file, but keep it aside before it is first written over.
     m_unreadableFile.remember(m_path);
     // Whatever is not a file at all would stall or refuse every later read and write.
-    if (!data && data.error().kind == OwnFiles::ReadError::Kind::notRegular)
+    if (content.readFailure == OwnFiles::ReadError::Kind::notRegular)
         (void)m_unreadableFile.keepAside(m_clock());
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/CoalescingFileWriter.h"
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Services/ConfigurationFileEncoder.h"
 #include "Services/ConfigurationStoreSnapshot.h"
@@ -47,10 +48,25 @@ public:
 
     QString path() const { return m_path; }
 
+    // What the file held, read and decoded. Touches nothing but the file, so it runs on any
+    // thread: at thousands of configurations the decode outlasts many frames.
+    struct Content
+    {
+        // The stored state; none when the file is missing or cannot be used.
+        std::optional<Snapshot> snapshot;
+        // Why the file could not be read at all; none when it was read, decoded or not.
+        std::optional<OwnFiles::ReadError::Kind> readFailure;
+        // The version of a file written by a newer Quillstem, which this one leaves undecoded.
+        std::optional<int> newerVersion;
+    };
+    [[nodiscard]] static Content decode(const QString &path);
+
     // The snapshot as stored; none when there is no file or it cannot be used (not ours, written
     // by a newer version, undecodable). A file that cannot be used is remembered, and kept aside
     // before the first write over it (at once when it is not a regular file at all).
-    std::optional<Snapshot> read();
+    std::optional<Snapshot> read() { return takeIn(decode(m_path)); }
+    // The same for a file decoded elsewhere, on the main thread.
+    std::optional<Snapshot> takeIn(Content content);
 
     // Hands the snapshot to the writer; the outcome comes in later on the main thread. While an
     // unreadable file cannot be kept aside, nothing is written and the failure is the outcome.

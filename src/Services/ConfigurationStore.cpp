@@ -2,7 +2,10 @@
 
 #include "Models/StandardOrder.h"
 
+#include <QFutureWatcher>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,12 +53,23 @@ void placeInNameOrder(QList<RunnerConfiguration> &configurations, qsizetype chan
     configurations.insert(place, std::move(moving));
 }
 
+// The stored state as this version keeps it, each configuration against the invalidations.
+ConfigurationFile::Content normalized(ConfigurationFile::Content content)
+{
+    if (!content.snapshot)
+        return content;
+    ConfigurationStoreSnapshot &snapshot = *content.snapshot;
+    snapshot.version = ConfigurationStoreSnapshot::currentVersion;
+    for (RunnerConfiguration &configuration : snapshot.configurations)
+        configuration = ConfigurationStore::applyingInvalidations(
+                std::move(configuration), snapshot.simulatorDestinationInvalidations);
+    return content;
+}
+
 } // namespace
 
-ConfigurationStore::ConfigurationStore(const AppPaths &paths,
-                                       QObject *parent,
-                                       DataWriter dataWriter,
-                                       Clock clock)
+ConfigurationStore::ConfigurationStore(
+        const AppPaths &paths, QObject *parent, DataWriter dataWriter, Clock clock, Loading loading)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_file(paths.configurationsFile(), std::move(dataWriter), m_clock)
@@ -64,25 +78,57 @@ ConfigurationStore::ConfigurationStore(const AppPaths &paths,
             &ConfigurationFile::persistenceStateChanged,
             this,
             &ConfigurationStore::persistenceStateChanged);
-    load();
+    if (loading == Loading::atOnce) {
+        adopt(normalized(ConfigurationFile::decode(m_file.path())));
+        return;
+    }
+    m_loading = QtFuture::makeReadyFuture().then(QtFuture::Launch::Async, [path = m_file.path()] {
+        return normalized(ConfigurationFile::decode(path));
+    });
+    // A child: what the worker ends after the store is gone is told to nobody.
+    auto *watcher = new QFutureWatcher<ConfigurationFile::Content>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, &ConfigurationStore::waitUntilLoaded);
+    watcher->setFuture(*m_loading);
 }
 
 ConfigurationStore::~ConfigurationStore()
 {
+    // Whoever still awaits the read is let go; the store stays as it is.
+    for (QPromise<void> &promise : m_awaitingLoad)
+        promise.finish();
     // While the store is whole: the write's end may still tell of a changed persistence state.
     m_file.waitForWrites();
 }
 
-void ConfigurationStore::load()
+void ConfigurationStore::adopt(ConfigurationFile::Content content)
 {
-    std::optional<Snapshot> loaded = m_file.read();
-    if (!loaded)
+    std::optional<Snapshot> stored = m_file.takeIn(std::move(content));
+    if (stored)
+        publish(std::move(*stored));
+}
+
+QFuture<void> ConfigurationStore::loaded()
+{
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    if (isLoaded())
+        promise.finish();
+    else
+        m_awaitingLoad.push_back(std::move(promise));
+    return future;
+}
+
+void ConfigurationStore::waitUntilLoaded()
+{
+    if (!m_loading)
         return;
-    loaded->version = Snapshot::currentVersion;
-    for (RunnerConfiguration &configuration : loaded->configurations)
-        configuration = applyingInvalidations(std::move(configuration),
-                                              loaded->simulatorDestinationInvalidations);
-    m_snapshot = std::move(*loaded);
+    // Taken first: whoever hears the snapshot published may change the store again.
+    QFuture<ConfigurationFile::Content> loading = *std::exchange(m_loading, std::nullopt);
+    loading.waitForFinished();
+    adopt(loading.takeResult());
+    for (QPromise<void> &promise : std::exchange(m_awaitingLoad, {}))
+        promise.finish();
 }
 
 std::optional<RunnerConfiguration> ConfigurationStore::activeConfiguration() const
@@ -122,6 +168,7 @@ RunnerConfiguration ConfigurationStore::applyingInvalidations(
 
 bool ConfigurationStore::activateConfiguration(const QUuid &id)
 {
+    waitUntilLoaded();
     const auto it = std::find_if(m_snapshot.configurations.cbegin(),
                                  m_snapshot.configurations.cend(),
                                  [&](const RunnerConfiguration &c) { return c.id == id; });
@@ -139,6 +186,7 @@ bool ConfigurationStore::activateConfiguration(const QUuid &id)
 RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configuration,
                                              bool activate)
 {
+    waitUntilLoaded();
     Snapshot changed = m_snapshot;
     const RunnerConfiguration normalized
             = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
@@ -161,6 +209,7 @@ RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configur
 
 void ConfigurationStore::removeConfiguration(const QUuid &id)
 {
+    waitUntilLoaded();
     Snapshot changed = m_snapshot;
     changed.configurations.removeIf([&](const RunnerConfiguration &c) { return c.id == id; });
     if (changed.activeConfigurationID == id) {
@@ -185,6 +234,7 @@ std::expected<QList<QUuid>, ConfigurationStore::WriteError>
 ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
                                                    SimulatorDestinationInvalidationKind kind)
 {
+    waitUntilLoaded();
     const QDateTime now = m_clock();
     Snapshot changed = m_snapshot;
     changed.simulatorDestinationInvalidations.insert(udid, kind);
@@ -209,6 +259,7 @@ ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
 std::expected<QSet<QString>, ConfigurationStore::WriteError>
 ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QString> &existingUDIDs)
 {
+    waitUntilLoaded();
     QSet<QString> cleared;
     const auto &invalidations = m_snapshot.simulatorDestinationInvalidations;
     for (auto it = invalidations.constBegin(); it != invalidations.constEnd(); ++it) {
@@ -261,6 +312,7 @@ void ConfigurationStore::publish(Snapshot snapshot)
 
 std::expected<void, ConfigurationStore::WriteError> ConfigurationStore::retryPendingWrite()
 {
+    waitUntilLoaded();
     if (!m_file.hasPendingPersistence())
         return {};
     return m_file.writeAndWait(m_snapshot);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -16,6 +17,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The user's saved run configurations, which one is active, and the simulators that were deleted
 // or whose deletion is unconfirmed: the only owner of that state and of "configurations.json".
@@ -30,6 +32,10 @@
 // Whoever must not go on before a change is on disk (a command's answer) awaits written();
 // asking hasPendingPersistence() or lastWriteError() waits for the write in flight, so their
 // answer is always about the file.
+//
+// The application's store reads its file on a worker thread while the rest starts: it is empty
+// until then, and publishes what it read with snapshotChanged. A change asked for earlier waits
+// for the read first, so it is made over what is stored, never in its place.
 class ConfigurationStore : public QObject
 {
     Q_OBJECT
@@ -41,18 +47,31 @@ public:
     using WriteError = ConfigurationFile::WriteError;
     using DataWriter = ConfigurationFile::DataWriter;
     using Clock = ConfigurationFile::Clock;
+    enum class Loading {
+        atOnce,
+        onWorker,
+    };
 
-    // Reads "configurations.json" of the application folder at once; writes nothing.
+    // Reads "configurations.json" of the application folder, at once or on a worker thread;
+    // writes nothing.
     explicit ConfigurationStore(const AppPaths &paths,
                                 QObject *parent = nullptr,
                                 DataWriter dataWriter = {},
-                                Clock clock = {});
+                                Clock clock = {},
+                                Loading loading = Loading::atOnce);
     // Writes what a change asked for and waits for it.
     ~ConfigurationStore() override;
 
     QString filePath() const { return m_file.path(); }
     const Snapshot &snapshot() const { return m_snapshot; }
     std::optional<RunnerConfiguration> activeConfiguration() const;
+
+    // False while the file is still being read on a worker thread.
+    bool isLoaded() const { return !m_loading; }
+    // Ends on the main thread once what the file holds is published; at once when it is.
+    QFuture<void> loaded();
+    // Blocks until the file is read, and publishes what it holds.
+    void waitUntilLoaded();
 
     // True when that configuration is now active; false for an unknown id or a destination that
     // cannot run. Activating the active one writes nothing.
@@ -87,6 +106,7 @@ public:
     // Blocks until every change made so far is written or its write failed.
     void waitForWrites() { m_file.waitForWrites(); }
     // Writes the current state again when its last write failed; nothing pending is success.
+    // Waits for the file to be read first.
     [[nodiscard]] std::expected<void, WriteError> retryPendingWrite();
     // Where an unreadable file found at start was kept before it was first written over.
     QString unreadableFileKeptPath() const { return m_file.unreadableFileKeptPath(); }
@@ -104,10 +124,14 @@ Q_SIGNALS:
     void persistenceStateChanged();
 
 private:
-    void load();
+    // Takes in what the file held as the store started.
+    void adopt(ConfigurationFile::Content content);
     void publish(Snapshot snapshot);
 
     Clock m_clock;
+    // The read of the file while it runs on a worker thread, and those awaiting it.
+    std::optional<QFuture<ConfigurationFile::Content>> m_loading;
+    std::vector<QPromise<void>> m_awaitingLoad;
     Snapshot m_snapshot;
     ConfigurationFile m_file;
 };

@@ -10,6 +10,7 @@
 #include "Platform/Workspace.h"
 #include "RecordingWindows.h"
 #include "RunCoordinator/ExecutionFakes.h"
+#include "Services/ConfigurationStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
