@@ -54,7 +54,7 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::ha
 {
     switch (request.command) {
     case QuillstemCommandName::listConfigurations:
-        co_return listConfigurations(request);
+        co_return co_await listConfigurations(request);
     case QuillstemCommandName::showConfiguration:
         co_return showConfiguration(request);
     case QuillstemCommandName::activateConfiguration:
@@ -69,18 +69,23 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::ha
     co_return std::unexpected(unknownCommand());
 }
 
-QuillstemCommandResponse ConfigurationCommandHandler::listConfigurations(
-        const QuillstemCommandRequest &request) const
+QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::listConfigurations(
+        QuillstemCommandRequest request) const
 {
     const ConfigurationStore::Snapshot &snapshot = m_context.configurationStore->snapshot();
     const RunnerConfiguration *active = snapshot.activeConfiguration();
     const std::optional<QUuid> activeID = active ? std::optional(active->id) : std::nullopt;
-    QList<QuillstemCommandConfiguration> configurations;
-    for (const RunnerConfiguration &configuration : snapshot.configurations)
-        configurations.append(QuillstemCommandConfiguration::from(configuration, activeID));
+    QFuture<QList<QuillstemCommandConfiguration>> converting = QtFuture::makeReadyFuture().then(
+            QtFuture::Launch::Async, [stored = snapshot.configurations, activeID] {
+                QList<QuillstemCommandConfiguration> listed;
+                listed.reserve(stored.size());
+                for (const RunnerConfiguration &configuration : stored)
+                    listed.append(QuillstemCommandConfiguration::from(configuration, activeID));
+                return listed;
+            });
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-    response.configurations = std::move(configurations);
-    return response;
+    response.configurations = co_await converting;
+    co_return response;
 }
 
 ConfigurationCommandHandler::Result ConfigurationCommandHandler::showConfiguration(

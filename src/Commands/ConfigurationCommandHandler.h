@@ -22,7 +22,9 @@ public:
     QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 
 private:
-    QuillstemCommandResponse listConfigurations(const QuillstemCommandRequest &request) const;
+    // Thousands of configurations take longer to turn into their wire form than a frame lasts:
+    // that happens on a worker thread, over the list as it was when asked.
+    QCoro::Task<Result> listConfigurations(QuillstemCommandRequest request) const;
     Result showConfiguration(const QuillstemCommandRequest &request) const;
     QCoro::Task<Result> activateConfiguration(QuillstemCommandRequest request);
     // Resolves every choice against what Xcode lists, which suspends while its tools run.

@@ -179,8 +179,11 @@ QCoro::Task<> QuillstemCommandServer::answerRequest(Handler handler,
     // Thousands of configurations or simulators take longer to encode than a frame lasts: the
     // loop goes on meanwhile.
     QFuture<std::optional<Pieces>> encoding = QtFuture::makeReadyFuture().then(
-            QtFuture::Launch::Async, [response]() -> std::optional<Pieces> {
-                auto pieces = response.encodedPieces();
+            QtFuture::Launch::Async,
+            [response = std::move(response)]() mutable -> std::optional<Pieces> {
+                // Taken in here, so that its thousands of entries are freed on this thread too.
+                const QuillstemCommandResponse listed = std::move(response);
+                auto pieces = listed.encodedPieces();
                 return pieces ? std::optional(*std::move(pieces)) : std::nullopt;
             });
     std::optional<Pieces> pieces = co_await encoding;
