@@ -6,11 +6,24 @@
 
 namespace ProcessMemory {
 
+namespace {
+
+// The smallest buffer mapped on its own: a log's text and the buffers that hold all of it are
+// far larger; the configuration list of ten thousand is smaller.
+constexpr int largeBufferSize = 8 * 1024 * 1024;
+
+} // namespace
+
 void mapLargeBuffersAlone()
 {
 #if defined(__GLIBC__)
-    // The library's own starting value; setting it at all keeps it from moving.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Setting it at all keeps it from moving. Below it, a buffer comes from the heap, whose
+    // pages stay mapped for the next one: the list of thousands of configurations is copied at
+    // every change, and fresh pages for it cost a hundred times the copy.
+    mallopt(M_MMAP_THRESHOLD, largeBufferSize);
+    // What the heap may keep free at its top before it gives it back; the rest goes back after
+    // large work anyway (releaseFreePages).
+    mallopt(M_TRIM_THRESHOLD, 2 * largeBufferSize);
 #endif
 }
 

@@ -5,9 +5,10 @@
 // memory must leave the process, or the resident size keeps every run's peak.
 namespace ProcessMemory {
 
-// From now on large buffers are mapped from the system and unmapped when freed. The C library
-// otherwise raises that threshold each time such a buffer is freed, after which buffers of up
-// to 32 MB come from heaps that only shrink from the top. Called first thing in main().
+// From now on large buffers (8 MB and more) are mapped from the system and unmapped when freed.
+// The C library otherwise raises that threshold each time such a buffer is freed, after which
+// buffers of up to 32 MB come from heaps that only shrink from the top. Called first thing in
+// main().
 void mapLargeBuffersAlone();
 
 // Returns the free pages held in every heap to the system. It walks the heaps: call it after
