@@ -1,6 +1,7 @@
 #include "QuillstemCommandResponse.h"
 
 #include "Commands/CommandJson.h"
+#include "Commands/QuillstemCommandPiecesAhead.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Models/CompactJson.h"
 #include "Models/JsonTextForms.h"
@@ -68,6 +69,9 @@ bool findNonFiniteNumber(const QJsonValue &value, QStringList &reversedPath)
 
 // Log texts longer than this are encoded in slices of this many code units.
 constexpr qsizetype textSliceSize = 64 * 1024;
+// Log texts longer than this have their slices made on a thread of their own while the earlier
+// ones are sent.
+constexpr qsizetype piecesMadeAheadFrom = 16 * textSliceSize;
 
 std::optional<QString> firstNonFiniteNumber(const QJsonObject &object)
 {
@@ -230,6 +234,9 @@ QuillstemCommandResponse::encodedPieces() const
     } else {
         return whole();
     }
+    if (log->fileText ? log->fileText->size() > piecesMadeAheadFrom
+                      : log->text.size() > piecesMadeAheadFrom)
+        text = QuillstemCommandPiecesAhead::madeAhead(std::move(text));
     // The envelope is encoded with a stand-in for the text; the text is then written in slices
     // where the stand-in stands.
     QuillstemCommandResponse envelope = *this;

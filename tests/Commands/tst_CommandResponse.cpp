@@ -1,3 +1,4 @@
+#include "Commands/QuillstemCommandPiecesAhead.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Models/JsonTextForms.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void piecesAddUpToTheWholeEncoding();
     void aTextLeftInItsFileEncodesAsItsDecodedBytes_data();
     void aTextLeftInItsFileEncodesAsItsDecodedBytes();
+    void piecesMadeAheadStopWhenTheAnswerIsDropped();
     void decoding_data();
     void decoding();
     void roundTripOfEveryPayloadField();
@@ -189,6 +191,11 @@ void TestCommandResponse::piecesAddUpToTheWholeEncoding_data()
     unpaired += QChar(0xD83D);
     unpaired += QString(10, u'c') + QChar(0xDE00);
     QTest::newRow("unpaired surrogates at a slice's end") << unpaired << 4;
+    // Long enough to have its slices made on a thread of their own.
+    QString madeAhead;
+    for (int line = 0; line < 60000; ++line)
+        madeAhead += u"error: a/b \"x\"\t\u0001\u00e9\u2014\U0001F600\n"_s;
+    QTest::newRow("a log made ahead while it is sent") << madeAhead << 20;
 }
 
 void TestCommandResponse::piecesAddUpToTheWholeEncoding()
@@ -236,6 +243,9 @@ void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes_data()
             << qint64(0);
     QTest::newRow("from inside a character") << times("\xc3\xa9", 100000) << qint64(1);
     QTest::newRow("from the middle, on a line") << times("line\n", 40000) << qint64(70001);
+    QTest::newRow("long enough to be made ahead while it is sent")
+            << times("error: a/b \"x\"\t\x01\x7f \xc3\xa9\xe2\x80\x94\xf0\x9f\x98\x80\n", 60000)
+            << qint64(3);
 }
 
 void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes()
@@ -285,6 +295,34 @@ void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes()
         given.append(piece);
     QCOMPARE(given.join(), *whole);
     QCOMPARE((*pieces)(), QByteArray());
+}
+
+void TestCommandResponse::piecesMadeAheadStopWhenTheAnswerIsDropped()
+{
+    // A reader that goes away half way: the maker must not go on making, nor hold what it reads.
+    auto source = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = source;
+    auto pieces = QuillstemCommandPiecesAhead::madeAhead(
+            [source = std::move(source)]() -> std::optional<QByteArray> {
+                return QByteArray::number(++*source);
+            });
+    QCOMPARE(pieces().value_or("none"), QByteArray("1"));
+    QCOMPARE(pieces().value_or("none"), QByteArray("2"));
+    pieces = nullptr;
+    QTRY_VERIFY(held.expired());
+
+    // The end is the end, however often it is asked for.
+    int left = 3;
+    auto ending = QuillstemCommandPiecesAhead::madeAhead([&left]() -> std::optional<QByteArray> {
+        if (left == 0)
+            return std::nullopt;
+        return QByteArray::number(left--);
+    });
+    QCOMPARE(ending().value_or("none"), QByteArray("3"));
+    QCOMPARE(ending().value_or("none"), QByteArray("2"));
+    QCOMPARE(ending().value_or("none"), QByteArray("1"));
+    QVERIFY(!ending());
+    QVERIFY(!ending());
 }
 
 void TestCommandResponse::decoding_data()

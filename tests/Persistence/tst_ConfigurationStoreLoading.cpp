@@ -82,7 +82,10 @@ void TestConfigurationStoreLoading::aReadOnAWorkerEndsAsAReadAtOnce()
 
     // A file we could not use is kept before it is first written over, as after a read at once.
     store->save(configuration(QStringLiteral("Mine")), true);
-    QCOMPARE(readFile(store->unreadableFileKeptPath()), keptAside ? content : QByteArray());
+    if (keptAside)
+        QCOMPARE(readFile(store->unreadableFileKeptPath()), content);
+    else
+        QVERIFY(store->unreadableFileKeptPath().isEmpty());
     QCOMPARE(fileObject(), store->snapshot().toJson());
 }
 
