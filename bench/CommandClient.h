@@ -70,6 +70,47 @@ inline Exchange exchange(const QString &socketPath, const QuillstemCommandReques
     return result;
 }
 
+// One request on a connection of its own, its answer read to the end and dropped piece by piece,
+// as `cat`'s output is read beside it: the time is the application's delivery, not the client's
+// memory. Answered only when the stream ended after a line feed.
+inline Exchange drained(const QString &socketPath,
+                        const QuillstemCommandRequest &request,
+                        qint64 *bytes = nullptr)
+{
+    Exchange result;
+    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
+    if (!address)
+        return result;
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return result;
+    result.sent = Clock::now();
+    qint64 total = 0;
+    char last = 0;
+    if (::connect(
+                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
+                == 0
+        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+        std::vector<char> buffer(256 * 1024);
+        for (;;) {
+            const ssize_t received = ::recv(descriptor, buffer.data(), buffer.size(), 0);
+            if (received < 0 && errno == EINTR)
+                continue;
+            if (received <= 0)
+                break;
+            if (total == 0)
+                result.firstByte = Clock::now();
+            total += received;
+            last = buffer[std::size_t(received) - 1];
+        }
+        result.answered = Clock::now();
+    }
+    ::close(descriptor);
+    if (bytes)
+        *bytes = last == '\n' ? total : -1;
+    return result;
+}
+
 // Pings the application every few milliseconds from a thread of its own and keeps how long each
 // answer took.
 class Pinger

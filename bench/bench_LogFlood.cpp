@@ -67,6 +67,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using CommandClient::drained;
 using CommandClient::exchange;
 using CommandClient::Exchange;
 using CommandClient::Pinger;
@@ -461,8 +462,9 @@ struct Reads
     double errorsAgain[2] = {};
 } s_reads;
 
-// The whole log, live and retained, beside `cat` of the same bytes read through a pipe; the
-// failure lines beside `grep -E` of the same file, asked twice.
+// The whole log, live and retained, beside `cat` of the same bytes read through a pipe, both
+// read to their end and dropped as they come; the failure lines beside `grep -E` of the same
+// file, asked twice.
 void BM_WholeReadsBesideCat(benchmark::State &state)
 {
     Sandbox &box = sandbox();
@@ -482,10 +484,18 @@ void BM_WholeReadsBesideCat(benchmark::State &state)
             QuillstemCommandRequest whole
                     = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
             whole.logOperationID = logs[which];
-            const Exchange answer = exchange(box.socketPath, whole);
-            if (!answer.response || !answer.response->ok || !answer.response->log
-                || answer.response->log->text.size() < logSize) {
+            // Checked whole once, then timed as `cat` is: read to the end and dropped.
+            const Exchange checked = exchange(box.socketPath, whole);
+            if (!checked.response || !checked.response->ok || !checked.response->log
+                || checked.response->log->text.size() < logSize) {
                 state.SkipWithError("the whole log was not read");
+                return;
+            }
+            std::this_thread::sleep_for(100ms);
+            qint64 bytes = 0;
+            const Exchange answer = drained(box.socketPath, whole, &bytes);
+            if (bytes < logSize) {
+                state.SkipWithError("the whole log was not read to its end");
                 return;
             }
             std::this_thread::sleep_for(100ms);
