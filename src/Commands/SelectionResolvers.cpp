@@ -108,10 +108,19 @@ std::optional<QString> trimmedReference(const std::optional<QString> &reference)
     return trimmed;
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+}
+
 bool namesEqual(QStringView lhs, QStringView rhs)
 {
     if (lhs.compare(rhs, Qt::CaseInsensitive) == 0)
         return true;
+    // ASCII is its own normal form, so the comparison above was the whole answer: a name asked
+    // for among thousands is not normalized thousands of times.
+    if (isAscii(lhs) && isAscii(rhs))
+        return false;
     // "Cafe\u0301" is "Caf\u00E9" as the user sees it, whichever way a keyboard or a file spelt it.
     return lhs.toString()
                    .normalized(QString::NormalizationForm_C)
