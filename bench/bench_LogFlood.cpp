@@ -460,11 +460,14 @@ struct Reads
     double stall[2] = {};
     double errorsFirst[2] = {};
     double errorsAgain[2] = {};
+    // The build stage alone (nearly all of the log), asked the first and the second time.
+    double stageFirst[2] = {};
+    double stageAgain[2] = {};
 } s_reads;
 
 // The whole log, live and retained, beside `cat` of the same bytes read through a pipe, both
-// read to their end and dropped as they come; the failure lines beside `grep -E` of the same
-// file, asked twice.
+// read to their end and dropped as they come; the failure lines and the build stage beside
+// `grep -E` of the same file, each asked twice.
 void BM_WholeReadsBesideCat(benchmark::State &state)
 {
     Sandbox &box = sandbox();
@@ -514,6 +517,20 @@ void BM_WholeReadsBesideCat(benchmark::State &state)
             }
             s_reads.errorsFirst[which] = milliseconds(first.answered - first.sent);
             s_reads.errorsAgain[which] = milliseconds(again.answered - again.sent);
+            QuillstemCommandRequest stage
+                    = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+            stage.logOperationID = logs[which];
+            stage.logStage = QStringLiteral("build");
+            qint64 firstBytes = 0;
+            qint64 againBytes = 0;
+            const Exchange stageFirst = drained(box.socketPath, stage, &firstBytes);
+            const Exchange stageAgain = drained(box.socketPath, stage, &againBytes);
+            if (firstBytes < logSize / 2 || againBytes != firstBytes) {
+                state.SkipWithError("the build stage was not read");
+                return;
+            }
+            s_reads.stageFirst[which] = milliseconds(stageFirst.answered - stageFirst.sent);
+            s_reads.stageAgain[which] = milliseconds(stageAgain.answered - stageAgain.sent);
         }
         state.SetIterationTime(s_reads.whole[1] / 1e3);
     }
@@ -588,6 +605,14 @@ int main(int argc, char **argv)
                             s_reads.grep);
                 printBeside("  logErrorsOnly, asked again",
                             s_reads.errorsAgain[log],
+                            "grep -E",
+                            s_reads.grep);
+                printBeside("  logStage build, first ask",
+                            s_reads.stageFirst[log],
+                            "grep -E",
+                            s_reads.grep);
+                printBeside("  logStage build, asked again",
+                            s_reads.stageAgain[log],
                             "grep -E",
                             s_reads.grep);
             }

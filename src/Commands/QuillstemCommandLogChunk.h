@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemCommandLogFileText.h"
 #include "Commands/QuillstemCommandLogSummary.h"
+#include "Commands/QuillstemCommandLogTextPart.h"
 #include "Models/JsonDecodingError.h"
 
 #include <QJsonObject>
@@ -22,9 +23,16 @@ struct QuillstemCommandLogChunk
     std::optional<QuillstemCommandLogSummary> summary; // only for a summary-only request
     // Where the text is read from as it is sent, in place of `text`: a retained log.
     std::optional<QuillstemCommandLogFileText> fileText;
+    // Where the text is one stretch of the live log, in place of `text`.
+    std::optional<QuillstemCommandLogTextPart> textPart;
 
     // The text the answer carries, wherever it is kept.
-    QString wholeText() const { return fileText ? fileText->text() : text; }
+    QString wholeText() const
+    {
+        if (fileText)
+            return fileText->text();
+        return textPart ? textPart->text() : text;
+    }
     QJsonObject toJson() const;
     static JsonResult<QuillstemCommandLogChunk> fromJson(const QJsonObject &object);
     bool operator==(const QuillstemCommandLogChunk &) const = default;

@@ -214,20 +214,30 @@ QuillstemCommandResponse::encodedPieces() const
                 return std::nullopt;
             return Json::compactStringContent(file.next(position, textSliceSize));
         };
-    } else if (log && !log->fileText && log->text.size() > textSliceSize) {
-        text = [held = log->text, next = qsizetype(0)]() mutable -> std::optional<QByteArray> {
-            const qsizetype size = held.size();
-            if (next >= size)
+    } else if (log && !log->fileText
+               && (log->textPart ? log->textPart->length() : log->text.size()) > textSliceSize) {
+        // The text, or the stretch of the live log that stands for it.
+        const QuillstemCommandLogTextPart part = log->textPart
+                ? *log->textPart
+                : QuillstemCommandLogTextPart{.held = log->text, .size = log->text.size()};
+        text = [held = part.held,
+                next = part.from,
+                end = part.from + part.size,
+                lineFeed = part.addsLineFeed]() mutable -> std::optional<QByteArray> {
+            if (next >= end) {
+                if (std::exchange(lineFeed, false))
+                    return Json::compactStringContent(u"\n");
                 return std::nullopt;
-            qsizetype length = std::min(textSliceSize, size - next);
+            }
+            qsizetype length = std::min(textSliceSize, end - next);
             // A surrogate pair stays in one slice.
-            if (next + length < size && held.at(next + length - 1).isHighSurrogate()
+            if (next + length < end && held.at(next + length - 1).isHighSurrogate()
                 && held.at(next + length).isLowSurrogate())
                 ++length;
             const QByteArray piece
                     = Json::compactStringContent(QStringView(held).sliced(next, length));
             next += length;
-            if (next >= size)
+            if (next >= end)
                 held = QString();
             return piece;
         };
@@ -235,7 +245,8 @@ QuillstemCommandResponse::encodedPieces() const
         return whole();
     }
     if (log->fileText ? log->fileText->size() > piecesMadeAheadFrom
-                      : log->text.size() > piecesMadeAheadFrom)
+                      : (log->textPart ? log->textPart->length() : log->text.size())
+                        > piecesMadeAheadFrom)
         text = QuillstemCommandPiecesAhead::madeAhead(std::move(text));
     // The envelope is encoded with a stand-in for the text; the text is then written in slices
     // where the stand-in stands.
@@ -243,6 +254,7 @@ QuillstemCommandResponse::encodedPieces() const
     const QString standIn = QUuid::createUuid().toString(QUuid::Id128);
     envelope.log->text = standIn;
     envelope.log->fileText.reset();
+    envelope.log->textPart.reset();
     const auto encoded = envelope.encode();
     if (!encoded)
         return std::unexpected(encoded.error());

@@ -166,6 +166,24 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
             chunk.summary = fromLines(store->liveSummary());
         co_return chunk;
     }
+    if (request.stage && !request.errorsOnly && !request.tailLineCount && !request.summaryOnly) {
+        // A stage alone is usually one stretch of the log as it stands: it is answered from the
+        // log itself, never copied. Found on a worker thread.
+        QFuture<std::optional<RunLogFilters::Stretch>> finding = QtFuture::makeReadyFuture().then(
+                QtFuture::Launch::Async,
+                [text = store->text(), request] { return filtersOf(request).asOneStretch(text); });
+        const QString text = store->text();
+        const std::optional<RunLogFilters::Stretch> stretch = co_await finding;
+        if (stretch) {
+            chunk.textPart = QuillstemCommandLogTextPart{.held = text,
+                                                         .from = stretch->from,
+                                                         .size = stretch->size,
+                                                         .addsLineFeed = stretch->addsLineFeed};
+            co_return chunk;
+        }
+        if (!store)
+            co_return chunk;
+    }
     // A stage or the failures: the whole text is read, on a worker thread, as it is now, unless
     // the same was asked of the log as it is now.
     const RunLogStore::FilteredKey key{chunk.generation, chunk.nextOffset, filtersOf(request)};

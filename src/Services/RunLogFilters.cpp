@@ -143,11 +143,18 @@ void gather(const Units &text, const RunLogFilters &filters, Gathered &gathered)
     const int filtersAgain = filters.stage && filters.failuresOnly ? 1 : 0;
     const auto add = [&](qsizetype begin, qsizetype end) {
         // A carriage return right before a line feed belongs to the line end.
+        const qsizetype lineEnd = end;
         const int chops = (end < text.size ? 1 : 0) + filtersAgain;
         for (int chopped = 0; chopped < chops && end > begin && text.data[end - 1] == '\r';
              ++chopped)
             --end;
-        gathered.append(text.data + begin, end - begin);
+        // A line kept as it stands, line feed and all, is a piece of the text itself: runs of
+        // them are copied in one go.
+        if (end == lineEnd && end < text.size) {
+            gathered.take(text.data, begin, end + 1);
+            return;
+        }
+        gathered.take(text.data, begin, end);
         gathered.append('\n');
     };
     const auto pieceEnd = [&](qsizetype from) {
@@ -197,19 +204,90 @@ void gather(const Units &text, const RunLogFilters &filters, Gathered &gathered)
     }
 }
 
-struct Gathered16
+// What passes, gathered in the text's own width. The text's pieces are taken as a run that grows
+// while they follow one another, and copied when the run ends.
+template<typename Char, typename Text>
+struct Gathered
 {
-    QString text;
-    void append(const char16_t *data, qsizetype size) { text.append(QStringView(data, size)); }
-    void append(char c) { text.append(QChar(c)); }
+    Text text;
+    const Char *runData = nullptr;
+    qsizetype runBegin = 0;
+    qsizetype runEnd = 0;
+
+    void take(const Char *data, qsizetype begin, qsizetype end)
+    {
+        if (data == runData && begin == runEnd) {
+            runEnd = end;
+            return;
+        }
+        flush();
+        runData = data;
+        runBegin = begin;
+        runEnd = end;
+    }
+    void append(char c)
+    {
+        flush();
+        text.append(c);
+    }
+    Text &finished()
+    {
+        flush();
+        return text;
+    }
+    void flush()
+    {
+        if (runData && runEnd > runBegin)
+            text.append(runData + runBegin, runEnd - runBegin);
+        runData = nullptr;
+        runBegin = runEnd = 0;
+    }
 };
 
-struct Gathered8
+struct Text16
+{
+    QString string;
+    void append(const char16_t *data, qsizetype size) { string.append(QStringView(data, size)); }
+    void append(char c) { string.append(QChar(c)); }
+};
+
+struct Text8
 {
     QByteArray bytes;
     void append(const char *data, qsizetype size) { bytes.append(data, size); }
     void append(char c) { bytes.append(c); }
 };
+
+// Instead of gathering, keeps where the one stretch of the text that passes lies; gives up at a
+// second stretch or a line feed that is not the text's own before more of the text.
+struct OneStretch
+{
+    RunLogFilters::Stretch stretch;
+    bool taken = false;
+    bool isOne = true;
+
+    void take(const char16_t *, qsizetype begin, qsizetype end)
+    {
+        if (!taken) {
+            stretch.from = begin;
+            stretch.size = end - begin;
+            taken = true;
+        } else if (begin != stretch.from + stretch.size || stretch.addsLineFeed) {
+            isOne = false;
+        } else {
+            stretch.size = end - stretch.from;
+        }
+    }
+    void append(char)
+    {
+        if (stretch.addsLineFeed)
+            isOne = false;
+        stretch.addsLineFeed = true;
+    }
+};
+
+using Gathered16 = Gathered<char16_t, Text16>;
+using Gathered8 = Gathered<char, Text8>;
 
 } // namespace
 
@@ -217,12 +295,21 @@ QString RunLogFilters::apply(QStringView text) const
 {
     Gathered16 gathered;
     gather(Units16{reinterpret_cast<const char16_t *>(text.utf16()), text.size()}, *this, gathered);
-    return gathered.text;
+    return std::move(gathered.finished().string);
 }
 
 QString RunLogFilters::apply(QByteArrayView utf8) const
 {
     Gathered8 gathered;
     gather(Units8{utf8.data(), utf8.size()}, *this, gathered);
-    return QString::fromUtf8(gathered.bytes);
+    return QString::fromUtf8(gathered.finished().bytes);
+}
+
+std::optional<RunLogFilters::Stretch> RunLogFilters::asOneStretch(QStringView text) const
+{
+    OneStretch found;
+    gather(Units16{reinterpret_cast<const char16_t *>(text.utf16()), text.size()}, *this, found);
+    if (!found.isOne)
+        return std::nullopt;
+    return found.stretch;
 }

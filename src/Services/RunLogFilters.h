@@ -26,5 +26,15 @@ struct RunLogFilters
     // The same for the UTF-8 form of a text, decoding only the pieces that pass.
     QString apply(QByteArrayView utf8) const;
 
+    // What apply() makes of the text when that is one stretch of it, with a line feed after it
+    // when the text ended without one: a stage is usually all of its lines as they stand.
+    struct Stretch
+    {
+        qsizetype from = 0;
+        qsizetype size = 0;
+        bool addsLineFeed = false;
+    };
+    std::optional<Stretch> asOneStretch(QStringView text) const;
+
     bool operator==(const RunLogFilters &) const = default;
 };

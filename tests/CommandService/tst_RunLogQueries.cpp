@@ -307,7 +307,7 @@ void TestRunLogQueries::filtersAndSummaryReadTheWholeLog()
     const QuillstemCommandLogChunk launch = read(store, stage);
     QCOMPARE(launch.offset, 0);
     QCOMPARE(launch.nextOffset, size);
-    QCOMPARE(launch.text, QStringLiteral("launching\nLaunch timed out\n\n"));
+    QCOMPARE(launch.wholeText(), QStringLiteral("launching\nLaunch timed out\n\n"));
 
     // Stage, then failures, then the tail: each on what the one before left.
     ChunkRequest all = plainFrom(40);

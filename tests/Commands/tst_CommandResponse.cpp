@@ -42,6 +42,8 @@ private Q_SLOTS:
     void aTextLeftInItsFileEncodesAsItsDecodedBytes_data();
     void aTextLeftInItsFileEncodesAsItsDecodedBytes();
     void piecesMadeAheadStopWhenTheAnswerIsDropped();
+    void aStretchOfTheLiveLogEncodesAsItsText_data();
+    void aStretchOfTheLiveLogEncodesAsItsText();
     void decoding_data();
     void decoding();
     void roundTripOfEveryPayloadField();
@@ -289,6 +291,48 @@ void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes()
     QVERIFY_EXPECTED(encoded);
     QCOMPARE(*encoded, *whole);
     const auto pieces = streamed.encodedPieces();
+    QVERIFY_EXPECTED(pieces);
+    QList<QByteArray> given;
+    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+        given.append(piece);
+    QCOMPARE(given.join(), *whole);
+    QCOMPARE((*pieces)(), QByteArray());
+}
+
+void TestCommandResponse::aStretchOfTheLiveLogEncodesAsItsText_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("addsLineFeed");
+    QTest::newRow("short, whole") << qsizetype(100) << false;
+    QTest::newRow("short, with a line feed of its own") << qsizetype(100) << true;
+    QTest::newRow("in slices") << qsizetype(300'000) << false;
+    QTest::newRow("made ahead, with a line feed of its own") << qsizetype(1'500'000) << true;
+}
+
+void TestCommandResponse::aStretchOfTheLiveLogEncodesAsItsText()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, addsLineFeed);
+    QString held;
+    while (held.size() < size + 2000)
+        held += u"error: a/b \"x\"\t\u00e9\U0001F600 line\n"_s;
+    const QuillstemCommandLogTextPart part{
+            .held = held, .from = 1000, .size = size, .addsLineFeed = addsLineFeed};
+    auto asText = QuillstemCommandResponse::success(fixedRequest(), u"Read."_s);
+    asText.log = QuillstemCommandLogChunk{.generation = QUuid::createUuid(),
+                                          .nextOffset = held.size(),
+                                          .text = part.text(),
+                                          .operationID = QUuid::createUuid()};
+    QuillstemCommandResponse asPart = asText;
+    asPart.log->text.clear();
+    asPart.log->textPart = part;
+
+    const auto whole = asText.encode();
+    QVERIFY_EXPECTED(whole);
+    const auto encoded = asPart.encode();
+    QVERIFY_EXPECTED(encoded);
+    QCOMPARE(*encoded, *whole);
+    const auto pieces = asPart.encodedPieces();
     QVERIFY_EXPECTED(pieces);
     QList<QByteArray> given;
     for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())

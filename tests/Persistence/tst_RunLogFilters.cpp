@@ -59,6 +59,7 @@ class TestRunLogFilters : public QObject
 private Q_SLOTS:
     void agreeWithAPieceByPieceReading_data();
     void agreeWithAPieceByPieceReading();
+    void aStageOfLinesAsTheyStandIsOneStretch();
 };
 
 void TestRunLogFilters::agreeWithAPieceByPieceReading_data()
@@ -78,6 +79,9 @@ void TestRunLogFilters::agreeWithAPieceByPieceReading_data()
             << QStringLiteral("head error: x\n=== Quillstem stage: build ===\r\nerror: a\r\r\n"
                               "fine\r\n=== Quillstem stage: launch ===\nLaunch timed out\n"
                               "=== Quillstem stage: build ===\nlink failed\r");
+    QTest::newRow("one stage in one stretch, the last without a line feed")
+            << QStringLiteral("head\n=== Quillstem stage: build ===\nerror: a\n\nfine\n"
+                              "=== Quillstem stage: launch ===\nup\nrunning");
     QTest::newRow("an unknown stage ends the stage")
             << QStringLiteral("=== Quillstem stage: build ===\nerror: a\n"
                               "=== Quillstem stage: linking ===\nerror: b\n");
@@ -102,8 +106,36 @@ void TestRunLogFilters::agreeWithAPieceByPieceReading()
             const QString expected = filteredPieceByPiece(text, filters);
             QCOMPARE(filters.apply(text), expected);
             QCOMPARE(filters.apply(QByteArrayView(bytes)), expected);
+            // Where the answer is one stretch of the text, it is that stretch exactly.
+            if (const auto stretch = filters.asOneStretch(text)) {
+                QString stretched = text.sliced(stretch->from, stretch->size);
+                if (stretch->addsLineFeed)
+                    stretched += u'\n';
+                QCOMPARE(stretched, expected);
+            }
         }
     }
+}
+
+void TestRunLogFilters::aStageOfLinesAsTheyStandIsOneStretch()
+{
+    const QString text = QStringLiteral("head\n=== Quillstem stage: build ===\nerror: a\n\nfine\n"
+                                        "=== Quillstem stage: launch ===\nup\nrunning");
+    const auto build = RunLogFilters({RunnerOperationStage::build, false}).asOneStretch(text);
+    QVERIFY(build);
+    QCOMPARE(text.sliced(build->from, build->size), QStringLiteral("error: a\n\nfine\n"));
+    QVERIFY(!build->addsLineFeed);
+    const auto launch = RunLogFilters({RunnerOperationStage::launch, false}).asOneStretch(text);
+    QVERIFY(launch);
+    QCOMPARE(text.sliced(launch->from, launch->size), QStringLiteral("up\nrunning"));
+    QVERIFY(launch->addsLineFeed);
+    // Lines that lose their carriage return, or a stage in two places, are no one stretch.
+    const RunLogFilters buildStage{RunnerOperationStage::build, false};
+    QVERIFY(!buildStage.asOneStretch(
+            QStringLiteral("=== Quillstem stage: build ===\r\na\r\nb\r\n")));
+    QVERIFY(!buildStage.asOneStretch(
+            QStringLiteral("=== Quillstem stage: build ===\na\n=== Quillstem stage: launch ===\n"
+                           "b\n=== Quillstem stage: build ===\nc\n")));
 }
 
 QS_REGISTER_TEST(TestRunLogFilters);
