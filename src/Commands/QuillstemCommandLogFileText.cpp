@@ -23,10 +23,12 @@ QString decodedPiece(QByteArrayView bytes, bool isFirst)
 
 QuillstemCommandLogFileText::QuillstemCommandLogFileText(std::shared_ptr<QFile> file,
                                                          qint64 offset,
-                                                         qint64 size)
+                                                         qint64 size,
+                                                         bool addsLineFeed)
     : m_file(std::move(file))
     , m_offset(offset)
     , m_size(size)
+    , m_addsLineFeed(addsLineFeed)
 { }
 
 QByteArray QuillstemCommandLogFileText::read(qint64 position, qint64 length) const
@@ -52,7 +54,10 @@ QByteArray QuillstemCommandLogFileText::read(qint64 position, qint64 length) con
 
 QString QuillstemCommandLogFileText::text() const
 {
-    return QString::fromUtf8(read(0, m_size));
+    QString whole = QString::fromUtf8(read(0, m_size));
+    if (m_addsLineFeed)
+        whole.append(u'\n');
+    return whole;
 }
 
 QString QuillstemCommandLogFileText::next(qint64 &position, qint64 bytes) const

@@ -209,9 +209,13 @@ QuillstemCommandResponse::encodedPieces() const
     TextPieces text;
     if (log && log->fileText && log->fileText->size() > textSliceSize) {
         text = [file = *log->fileText,
-                position = qint64(0)]() mutable -> std::optional<QByteArray> {
-            if (position >= file.size())
+                position = qint64(0),
+                lineFeed = log->fileText->addsLineFeed()]() mutable -> std::optional<QByteArray> {
+            if (position >= file.size()) {
+                if (std::exchange(lineFeed, false))
+                    return Json::compactStringContent(u"\n");
                 return std::nullopt;
+            }
             return Json::compactStringContent(file.next(position, textSliceSize));
         };
     } else if (log && !log->fileText

@@ -1,5 +1,6 @@
 #include "RunLogQueries.h"
 
+#include "Platform/MappedFile.h"
 #include "Services/RunLogFilters.h"
 #include "Services/RunLogLines.h"
 #include "Services/RunLogStore.h"
@@ -132,6 +133,35 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
                 chunk.fileText = QuillstemCommandLogFileText(
                         opened->file, chunk.offset, chunk.nextOffset - chunk.offset);
             co_return chunk;
+        }
+        if (request.stage && !request.errorsOnly && !request.tailLineCount
+            && !request.summaryOnly) {
+            // A stage alone is usually one stretch of the file: it is sent from there as it is
+            // read, like the whole log. Looked for in place, on a worker thread.
+            QFuture<std::optional<OwnFiles::OpenFile>> opening
+                    = store->openRetainedLog(*request.operationID);
+            const std::optional<OwnFiles::OpenFile> opened = co_await opening;
+            if (!opened)
+                co_return chunk;
+            QFuture<std::optional<RunLogFilters::Stretch>> finding
+                    = QtFuture::makeReadyFuture().then(
+                            QtFuture::Launch::Async,
+                            [opened = *opened, request]() -> std::optional<RunLogFilters::Stretch> {
+                                const MappedFile mapped(*opened.file, opened.size);
+                                if (!mapped.isMapped())
+                                    return std::nullopt;
+                                return filtersOf(request).asOneStretch(mapped.bytes());
+                            });
+            const std::optional<RunLogFilters::Stretch> stretch = co_await finding;
+            if (stretch) {
+                chunk.nextOffset = opened->size;
+                if (stretch->size > 0 || stretch->addsLineFeed)
+                    chunk.fileText = QuillstemCommandLogFileText(
+                            opened->file, stretch->from, stretch->size, stretch->addsLineFeed);
+                co_return chunk;
+            }
+            if (!store)
+                co_return chunk;
         }
         // Read after every write queued before it, filtered on a worker thread.
         QFuture<Filtered> read

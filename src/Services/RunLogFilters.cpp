@@ -260,13 +260,14 @@ struct Text8
 
 // Instead of gathering, keeps where the one stretch of the text that passes lies; gives up at a
 // second stretch or a line feed that is not the text's own before more of the text.
+template<typename Char>
 struct OneStretch
 {
     RunLogFilters::Stretch stretch;
     bool taken = false;
     bool isOne = true;
 
-    void take(const char16_t *, qsizetype begin, qsizetype end)
+    void take(const Char *, qsizetype begin, qsizetype end)
     {
         if (!taken) {
             stretch.from = begin;
@@ -307,8 +308,17 @@ QString RunLogFilters::apply(QByteArrayView utf8) const
 
 std::optional<RunLogFilters::Stretch> RunLogFilters::asOneStretch(QStringView text) const
 {
-    OneStretch found;
+    OneStretch<char16_t> found;
     gather(Units16{reinterpret_cast<const char16_t *>(text.utf16()), text.size()}, *this, found);
+    if (!found.isOne)
+        return std::nullopt;
+    return found.stretch;
+}
+
+std::optional<RunLogFilters::Stretch> RunLogFilters::asOneStretch(QByteArrayView utf8) const
+{
+    OneStretch<char> found;
+    gather(Units8{utf8.data(), utf8.size()}, *this, found);
     if (!found.isOne)
         return std::nullopt;
     return found.stretch;

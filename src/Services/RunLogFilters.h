@@ -35,6 +35,8 @@ struct RunLogFilters
         bool addsLineFeed = false;
     };
     std::optional<Stretch> asOneStretch(QStringView text) const;
+    // The same for the UTF-8 form of a text, in bytes.
+    std::optional<Stretch> asOneStretch(QByteArrayView utf8) const;
 
     bool operator==(const RunLogFilters &) const = default;
 };

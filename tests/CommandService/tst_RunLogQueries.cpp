@@ -1,3 +1,5 @@
+#include "Commands/QuillstemCommandRequest.h"
+#include "Commands/QuillstemCommandResponse.h"
 #include "Commands/RunLogQueries.h"
 #include "Services/RunLogStore.h"
 #include "support/ConfigurationFixtures.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void logSummaryOfAPrunedLog();
     void retainedAndLiveReadsAgree_data();
     void retainedAndLiveReadsAgree();
+    void aStageEndingTheLogGetsItsLineFeedLiveAndRetained();
     void aRetainedLogIsCountedOnceAfterARestart();
     void aFilteredLogIsKeptUntilTheLogChanges();
 };
@@ -347,6 +350,12 @@ void TestRunLogQueries::retainedAndLiveReadsAgree_data()
     ChunkRequest stage;
     stage.stage = RunnerOperationStage::build;
     QTest::newRow("stage") << stage;
+    ChunkRequest launch;
+    launch.stage = RunnerOperationStage::launch;
+    QTest::newRow("a stage in one stretch") << launch;
+    ChunkRequest runtime;
+    runtime.stage = RunnerOperationStage::runtime;
+    QTest::newRow("a stage without lines") << runtime;
     ChunkRequest failures;
     failures.errorsOnly = true;
     QTest::newRow("failures") << failures;
@@ -381,6 +390,50 @@ void TestRunLogQueries::retainedAndLiveReadsAgree()
     store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
     const QuillstemCommandLogChunk retained = read(store, request);
     QCOMPARE(retained.toJson(), live.toJson());
+}
+
+void TestRunLogQueries::aStageEndingTheLogGetsItsLineFeedLiveAndRetained()
+{
+    QTemporaryDir folder;
+    RunLogStore store(AppPaths(folder.path()));
+    const QUuid operation = QUuid::createUuid();
+    store.begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    // Long enough to be sent in slices; the last line has no line feed of its own.
+    QString log = QStringLiteral("header\n=== Quillstem stage: build ===\n");
+    for (int line = 0; line < 5000; ++line)
+        log += QStringLiteral("compiling /src/file%1.swift \u00e9 \"x\"\n").arg(line);
+    log += QStringLiteral("linked");
+    store.append(log);
+    store.setComplete(true);
+    ChunkRequest stage;
+    stage.stage = RunnerOperationStage::build;
+    stage.operationID = operation;
+    const QString expected = RunLogQueries::stageText(log, RunnerOperationStage::build);
+    QVERIFY(expected.endsWith(QStringLiteral("linked\n")));
+
+    const QuillstemCommandLogChunk live = read(store, stage);
+    store.flush();
+    store.begin(QUuid::createUuid(), ConfigurationFixtures::configuration(QStringLiteral("App")));
+    const QuillstemCommandLogChunk retained = read(store, stage);
+    for (const QuillstemCommandLogChunk &chunk : {live, retained}) {
+        QCOMPARE(chunk.wholeText(), expected);
+        // As it is sent, in pieces, it is the answer that holds the text itself.
+        auto sent = QuillstemCommandResponse::success(
+                QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog));
+        sent.log = chunk;
+        QuillstemCommandResponse held = sent;
+        held.log->text = expected;
+        held.log->fileText.reset();
+        held.log->textPart.reset();
+        const auto whole = held.encode();
+        QVERIFY(whole.has_value());
+        const auto pieces = sent.encodedPieces();
+        QVERIFY(pieces.has_value());
+        QByteArray joined;
+        for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+            joined += piece;
+        QCOMPARE(joined, *whole);
+    }
 }
 
 void TestRunLogQueries::aRetainedLogIsCountedOnceAfterARestart()
