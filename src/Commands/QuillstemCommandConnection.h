@@ -78,6 +78,8 @@ public:
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
 
+    // The peer has ended its stream: nothing more can come from it.
+    bool peerHasEnded() const { return m_peerClosed; }
     // Reads and drops what the peer sent past its request, up to budget bytes in all.
     DrainStatus drain(qsizetype budget);
     // Tells the peer that no more bytes come, so that a client reading to the end of the stream

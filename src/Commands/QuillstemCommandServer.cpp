@@ -37,6 +37,7 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath,
     : QObject(parent)
     , m_handler(std::move(handler))
     , m_options(std::move(options))
+    , m_processUser(::geteuid())
     , m_connections({m_options.maximumConnections, m_options.maximumBufferedBytes},
                     [this] { expireDeadlines(); })
     , m_watcher([this](quint64 serial) { ready(serial); })
@@ -108,7 +109,7 @@ void QuillstemCommandServer::beginConnection(int descriptor)
     // The peer check comes before reading: a foreign peer's bytes are never looked at.
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    const uid_t expectedUser = m_options.effectiveUser ? m_options.effectiveUser() : ::geteuid();
+    const uid_t expectedUser = m_options.effectiveUser ? m_options.effectiveUser() : m_processUser;
     if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
         || length != sizeof credentials || credentials.uid != expectedUser) {
         answer(serial, unauthorizedPeerResponse());
@@ -243,14 +244,18 @@ void QuillstemCommandServer::linger(quint64 serial)
     if (!connection)
         return;
     // Whatever the peer sent past its request is read away before closing, so that the close
-    // does not reset a connection whose answer the peer has still to read.
-    switch (connection->drain(maximumMessageSize)) {
-    case Connection::DrainStatus::finished:
-    case Connection::DrainStatus::overBudget:
-        m_connections.close(serial);
-        return;
-    case Connection::DrainStatus::waiting:
-        break;
+    // does not reset a connection whose answer the peer has still to read. A peer that has only
+    // just been answered has yet to see the end of our stream, let alone end its own: what it
+    // sends is read once it arrives, rather than looked for now.
+    if (connection->phase() == Connection::Phase::lingering || connection->peerHasEnded()) {
+        switch (connection->drain(maximumMessageSize)) {
+        case Connection::DrainStatus::finished:
+        case Connection::DrainStatus::overBudget:
+            m_connections.close(serial);
+            return;
+        case Connection::DrainStatus::waiting:
+            break;
+        }
     }
     if (connection->phase() != Connection::Phase::lingering) {
         connection->setPhase(Connection::Phase::lingering);

@@ -113,6 +113,8 @@ private:
 
     const Handler m_handler;
     const Options m_options;
+    // Ours for the life of the process: asked once, not for every connection.
+    const uid_t m_processUser;
     QuillstemCommandConnectionTable m_connections;
     QuillstemConnectionWatcher m_watcher;
     QuillstemConnectionAcceptor m_acceptor;
