@@ -18,8 +18,7 @@ QuillstemCommandConnection::QuillstemCommandConnection(int descriptor, quint64 s
 
 QuillstemCommandConnection::~QuillstemCommandConnection()
 {
-    // The notifier must let go of the number before it is closed and handed out again.
-    unwatch();
+    // Closing also ends the descriptor's watch: the set lets go of it with its last reference.
     ::close(m_descriptor);
 }
 
@@ -140,43 +139,13 @@ void QuillstemCommandConnection::shutdownWriting()
     ::shutdown(m_descriptor, SHUT_WR);
 }
 
-void QuillstemCommandConnection::watchReadable(QObject *context, std::function<void()> callback)
+bool QuillstemCommandConnection::watch(QuillstemConnectionWatcher &watcher,
+                                       QuillstemConnectionWatcher::Readiness readiness)
 {
-    watch(QSocketNotifier::Read, context, std::move(callback));
-}
-
-void QuillstemCommandConnection::watchWritable(QObject *context, std::function<void()> callback)
-{
-    watch(QSocketNotifier::Write, context, std::move(callback));
-}
-
-void QuillstemCommandConnection::unwatch()
-{
-    if (m_notifier) {
-        // It may be the notifier whose signal is being delivered right now: let it go later.
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier.clear();
-    }
-}
-
-void QuillstemCommandConnection::pauseWatching()
-{
-    if (m_notifier)
-        m_notifier->setEnabled(false);
-}
-
-void QuillstemCommandConnection::watch(QSocketNotifier::Type type,
-                                       QObject *context,
-                                       std::function<void()> callback)
-{
-    if (m_notifier && m_notifier->type() == type) {
-        m_notifier->setEnabled(true);
-        return;
-    }
-    unwatch();
-    m_notifier = new QSocketNotifier(m_descriptor, type, context);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, context, std::move(callback));
+    if (!watcher.watch(m_descriptor, m_serial, readiness, m_watched))
+        return false;
+    m_watched = true;
+    return true;
 }
 
 bool QuillstemCommandConnection::hasReceivedNothing() const

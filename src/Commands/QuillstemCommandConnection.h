@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Commands/QuillstemConnectionWatcher.h"
 #include "Commands/QuillstemSocketError.h"
 
 #include <QByteArray>
-#include <QPointer>
-#include <QSocketNotifier>
 
 #include <chrono>
 #include <expected>
@@ -79,23 +78,20 @@ public:
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
 
+    // The peer has ended its stream: nothing more can come from it.
+    bool peerHasEnded() const { return m_peerClosed; }
     // Reads and drops what the peer sent past its request, up to budget bytes in all.
     DrainStatus drain(qsizetype budget);
     // Tells the peer that no more bytes come, so that a client reading to the end of the stream
     // finishes and closes its end.
     void shutdownWriting();
 
-    // Calls back when the descriptor becomes readable or writable; one watch at a time.
-    void watchReadable(QObject *context, std::function<void()> callback);
-    void watchWritable(QObject *context, std::function<void()> callback);
-    void unwatch();
-    // Stops calling back but keeps the watch, to be taken up again by the next watch of the same
-    // kind: a request read, answered and then lingering uses one notifier, not two.
-    void pauseWatching();
+    // Has the watcher call back with the serial once the descriptor is ready that way; a later
+    // watch takes the place of one not yet served. False when the system refused the watch.
+    [[nodiscard]] bool watch(QuillstemConnectionWatcher &watcher,
+                             QuillstemConnectionWatcher::Readiness readiness);
 
 private:
-    void watch(QSocketNotifier::Type type, QObject *context, std::function<void()> callback);
-
     const int m_descriptor;
     const quint64 m_serial;
     Phase m_phase = Phase::receiving;
@@ -107,5 +103,6 @@ private:
     // Bytes seen past the request, and whether the peer has ended its stream.
     qsizetype m_bytesAfterRequest = 0;
     bool m_peerClosed = false;
-    QPointer<QSocketNotifier> m_notifier;
+    // Whether the watcher's set holds the descriptor already.
+    bool m_watched = false;
 };

@@ -37,8 +37,10 @@ QuillstemCommandServer::QuillstemCommandServer(QString socketPath,
     : QObject(parent)
     , m_handler(std::move(handler))
     , m_options(std::move(options))
+    , m_processUser(::geteuid())
     , m_connections({m_options.maximumConnections, m_options.maximumBufferedBytes},
                     [this] { expireDeadlines(); })
+    , m_watcher([this](quint64 serial) { ready(serial); })
     , m_acceptor(std::move(socketPath), [this](int descriptor) { admit(descriptor); })
 { }
 
@@ -107,7 +109,7 @@ void QuillstemCommandServer::beginConnection(int descriptor)
     // The peer check comes before reading: a foreign peer's bytes are never looked at.
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    const uid_t expectedUser = m_options.effectiveUser ? m_options.effectiveUser() : ::geteuid();
+    const uid_t expectedUser = m_options.effectiveUser ? m_options.effectiveUser() : m_processUser;
     if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
         || length != sizeof credentials || credentials.uid != expectedUser) {
         answer(serial, unauthorizedPeerResponse());
@@ -125,8 +127,7 @@ void QuillstemCommandServer::readRequest(quint64 serial)
         return;
     switch (connection->receive(maximumMessageSize)) {
     case Connection::ReceiveStatus::waiting:
-        connection->watchReadable(this, [this, serial] { readable(serial); });
-        m_connections.armDeadlineTimer(*connection);
+        watch(*connection, QuillstemConnectionWatcher::Readiness::readable);
         return;
     case Connection::ReceiveStatus::complete:
         dispatch(serial, connection->takeMessage());
@@ -157,7 +158,6 @@ void QuillstemCommandServer::dispatch(quint64 serial, QByteArray message)
     Connection *connection = m_connections.find(serial);
     connection->setPhase(Connection::Phase::handling);
     connection->deadline.reset();
-    connection->pauseWatching();
     // A handler that does not wait answers before this returns; the connection may be gone then.
     auto task = answerRequest(m_handler, std::move(*request), serial, QPointer(this));
     Q_UNUSED(task) // runs on by itself
@@ -230,8 +230,7 @@ void QuillstemCommandServer::writeAnswer(quint64 serial)
     switch (connection->send()) {
     case Connection::SendStatus::waiting:
     case Connection::SendStatus::yielded:
-        connection->watchWritable(this, [this, serial] { writeAnswer(serial); });
-        m_connections.armDeadlineTimer(*connection);
+        watch(*connection, QuillstemConnectionWatcher::Readiness::writable);
         return;
     case Connection::SendStatus::failed:
         m_connections.close(serial);
@@ -248,14 +247,18 @@ void QuillstemCommandServer::linger(quint64 serial)
     if (!connection)
         return;
     // Whatever the peer sent past its request is read away before closing, so that the close
-    // does not reset a connection whose answer the peer has still to read.
-    switch (connection->drain(maximumMessageSize)) {
-    case Connection::DrainStatus::finished:
-    case Connection::DrainStatus::overBudget:
-        m_connections.close(serial);
-        return;
-    case Connection::DrainStatus::waiting:
-        break;
+    // does not reset a connection whose answer the peer has still to read. A peer that has only
+    // just been answered has yet to see the end of our stream, let alone end its own: what it
+    // sends is read once it arrives, rather than looked for now.
+    if (connection->phase() == Connection::Phase::lingering || connection->peerHasEnded()) {
+        switch (connection->drain(maximumMessageSize)) {
+        case Connection::DrainStatus::finished:
+        case Connection::DrainStatus::overBudget:
+            m_connections.close(serial);
+            return;
+        case Connection::DrainStatus::waiting:
+            break;
+        }
     }
     if (connection->phase() != Connection::Phase::lingering) {
         connection->setPhase(Connection::Phase::lingering);
@@ -263,19 +266,38 @@ void QuillstemCommandServer::linger(quint64 serial)
         if (!connection->deadline)
             connection->deadline = std::chrono::steady_clock::now() + m_options.sendTimeout;
     }
-    connection->watchReadable(this, [this, serial] { readable(serial); });
-    m_connections.armDeadlineTimer(*connection);
+    watch(*connection, QuillstemConnectionWatcher::Readiness::readable);
 }
 
-void QuillstemCommandServer::readable(quint64 serial)
+void QuillstemCommandServer::watch(Connection &connection,
+                                   QuillstemConnectionWatcher::Readiness readiness)
+{
+    if (!connection.watch(m_watcher, readiness)) {
+        // Nothing would ever look at it again: let it go now rather than at its deadline.
+        m_connections.close(connection.serial());
+        return;
+    }
+    m_connections.armDeadlineTimer(connection);
+}
+
+void QuillstemCommandServer::ready(quint64 serial)
 {
     const Connection *connection = m_connections.find(serial);
     if (!connection)
-        return;
-    if (connection->phase() == Connection::Phase::receiving)
+        return; // closed meanwhile
+    switch (connection->phase()) {
+    case Connection::Phase::receiving:
         readRequest(serial);
-    else if (connection->phase() == Connection::Phase::lingering)
+        return;
+    case Connection::Phase::handling:
+        return; // a watch left from reading: the connection is looked at again once answered
+    case Connection::Phase::sending:
+        writeAnswer(serial);
+        return;
+    case Connection::Phase::lingering:
         linger(serial);
+        return;
+    }
 }
 
 void QuillstemCommandServer::expireDeadlines()

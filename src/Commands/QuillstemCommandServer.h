@@ -5,6 +5,7 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemCommandServerError.h"
 #include "Commands/QuillstemConnectionAcceptor.h"
+#include "Commands/QuillstemConnectionWatcher.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,7 +102,9 @@ private:
     void send(quint64 serial, std::optional<Pieces> pieces);
     void writeAnswer(quint64 serial);
     void linger(quint64 serial);
-    void readable(quint64 serial);
+    // Waits for the connection to become ready that way, within its deadline.
+    void watch(Connection &connection, QuillstemConnectionWatcher::Readiness readiness);
+    void ready(quint64 serial);
     void expireDeadlines();
     static QCoro::Task<> answerRequest(Handler handler,
                                        QuillstemCommandRequest request,
@@ -110,6 +113,9 @@ private:
 
     const Handler m_handler;
     const Options m_options;
+    // Ours for the life of the process: asked once, not for every connection.
+    const uid_t m_processUser;
     QuillstemCommandConnectionTable m_connections;
+    QuillstemConnectionWatcher m_watcher;
     QuillstemConnectionAcceptor m_acceptor;
 };
