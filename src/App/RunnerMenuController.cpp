@@ -35,7 +35,7 @@ RunnerMenuController::RunnerMenuController(Actions actions, QObject *parent)
 }
 
 void RunnerMenuController::setState(const RunnerActivity &activity,
-                                    const QList<RunnerConfiguration> &configurations,
+                                    const ConfigurationList &configurations,
                                     const std::optional<QUuid> &activeConfigurationID,
                                     bool hasLog)
 {

@@ -2,6 +2,7 @@
 
 #include "App/MenuItem.h"
 #include "App/RunnerMenuHeaderPresentation.h"
+#include "Models/ConfigurationList.h"
 #include "Models/RunnerActivity.h"
 #include "Models/RunnerConfiguration.h"
 
@@ -46,11 +47,11 @@ public:
 
     // The pushed state; written only by the status item controller.
     void setState(const RunnerActivity &activity,
-                  const QList<RunnerConfiguration> &configurations,
+                  const ConfigurationList &configurations,
                   const std::optional<QUuid> &activeConfigurationID,
                   bool hasLog);
     RunnerActivity activity() const { return m_activity; }
-    const QList<RunnerConfiguration> &configurations() const { return m_configurations; }
+    const ConfigurationList &configurations() const { return m_configurations; }
     std::optional<QUuid> activeConfigurationID() const { return m_activeConfigurationID; }
     bool hasLog() const { return m_hasLog; }
 
@@ -79,7 +80,7 @@ private:
 
     Actions m_actions;
     RunnerActivity m_activity = RunnerActivity::idle();
-    QList<RunnerConfiguration> m_configurations;
+    ConfigurationList m_configurations;
     std::optional<QUuid> m_activeConfigurationID;
     bool m_hasLog = false;
 };

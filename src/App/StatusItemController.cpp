@@ -66,7 +66,7 @@ StatusItemController::~StatusItemController()
 }
 
 void StatusItemController::update(const RunnerActivity &activity,
-                                  const QList<RunnerConfiguration> &configurations,
+                                  const ConfigurationList &configurations,
                                   const std::optional<QUuid> &activeConfigurationID,
                                   bool hasLog)
 {

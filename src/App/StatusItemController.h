@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ConfigurationList.h"
 #include "Models/RunnerActivity.h"
 #include "Models/RunnerConfiguration.h"
 
@@ -59,7 +60,7 @@ public:
 
     // Keeps the state, pushes it into the menu controller (no menu is rebuilt) and redraws.
     void update(const RunnerActivity &activity,
-                const QList<RunnerConfiguration> &configurations,
+                const ConfigurationList &configurations,
                 const std::optional<QUuid> &activeConfigurationID,
                 bool hasLog);
     // Draws the button from the kept state; nothing without a tray icon.

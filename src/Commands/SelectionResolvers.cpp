@@ -180,7 +180,7 @@ std::expected<RunnerConfiguration, ServiceError> resolveConfiguration(
 }
 
 QStringList closestConfigurationNames(const QString &reference,
-                                      const QList<RunnerConfiguration> &configurations)
+                                      const ConfigurationList &configurations)
 {
     struct Candidate
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Commands/ServiceError.h"
+#include "Models/ConfigurationList.h"
 #include "Models/RunDestination.h"
 #include "Models/RunnerConfiguration.h"
 #include "Models/XcodeInstallation.h"
@@ -42,7 +43,7 @@ bool identifiersEqual(QStringView lhs, QStringView rhs);
 // The three configurations whose lower-cased names are closest to the lower-cased reference,
 // as "<UUID> <name>": nearest first, then by name, then in store order.
 QStringList closestConfigurationNames(const QString &reference,
-                                      const QList<RunnerConfiguration> &configurations);
+                                      const ConfigurationList &configurations);
 // Levenshtein distance over user-perceived characters.
 qsizetype editDistance(QStringView lhs, QStringView rhs);
 

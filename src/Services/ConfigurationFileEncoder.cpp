@@ -24,14 +24,17 @@ QByteArray ConfigurationFileEncoder::encode(const ConfigurationStoreSnapshot &sn
     QList<QByteArray> elements;
     elements.reserve(snapshot.configurations.size());
     qsizetype size = document.size();
-    for (const RunnerConfiguration &configuration : snapshot.configurations) {
-        auto kept = m_encoded.constFind(configuration.id);
-        QByteArray bytes = kept != m_encoded.constEnd() && kept->configuration == configuration
-                ? kept->bytes
-                : Json::toIndentedJson(configuration.toJson(), 2);
+    for (qsizetype index = 0; index < snapshot.configurations.size(); ++index) {
+        const ConfigurationList::Element &configuration = snapshot.configurations.shared(index);
+        auto kept = m_encoded.constFind(configuration->id);
+        // The configurations a change left alone are the very ones encoded last time.
+        const bool unchanged = kept != m_encoded.constEnd()
+                && (kept->configuration == configuration || *kept->configuration == *configuration);
+        QByteArray bytes
+                = unchanged ? kept->bytes : Json::toIndentedJson(configuration->toJson(), 2);
         size += bytes.size() + 2;
         elements.append(bytes);
-        encoded.insert(configuration.id, Encoded{configuration, std::move(bytes)});
+        encoded.insert(configuration->id, Encoded{configuration, std::move(bytes)});
     }
     m_encoded = std::move(encoded);
 

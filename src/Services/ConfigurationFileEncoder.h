@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RunnerConfiguration.h"
+#include "Models/ConfigurationList.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,7 +20,7 @@ public:
 private:
     struct Encoded
     {
-        RunnerConfiguration configuration;
+        ConfigurationList::Element configuration;
         QByteArray bytes;
     };
     // By id; an entry counts only while its configuration is the one being written.

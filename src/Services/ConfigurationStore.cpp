@@ -26,7 +26,7 @@ bool nameLess(const RunnerConfiguration &a, const RunnerConfiguration &b)
 // Sorts the list by name, stably, after the configuration at `changed` was replaced or
 // appended. Usually everything else is in order already, and the one that changed moves to
 // where a stable sort would put it, without comparing every name again.
-void placeInNameOrder(QList<RunnerConfiguration> &configurations, qsizetype changed)
+void placeInNameOrder(ConfigurationList &configurations, qsizetype changed)
 {
     const auto isSorted = [&] {
         for (qsizetype index = 1; index < configurations.size(); ++index) {
@@ -38,19 +38,22 @@ void placeInNameOrder(QList<RunnerConfiguration> &configurations, qsizetype chan
                 || !nameLess(configurations.at(changed + 1), configurations.at(changed - 1));
     };
     if (!isSorted()) {
-        StandardOrder::sortBy(configurations,
-                              [](const RunnerConfiguration &c) { return QStringView(c.name); });
+        configurations.sortByName();
         return;
     }
-    RunnerConfiguration moving = configurations.takeAt(changed);
-    const auto lower
-            = std::lower_bound(configurations.cbegin(), configurations.cend(), moving, nameLess);
-    const auto upper = std::upper_bound(lower, configurations.cend(), moving, nameLess);
-    // Among equal names a stable sort keeps the earlier places first.
-    const qsizetype place = std::clamp(changed,
-                                       qsizetype(lower - configurations.cbegin()),
-                                       qsizetype(upper - configurations.cbegin()));
-    configurations.insert(place, std::move(moving));
+    const RunnerConfiguration &moving = configurations.at(changed);
+    const auto place = configurations.cbegin() + changed;
+    // Among equal names a stable sort keeps the earlier places first: it goes after the equal
+    // names before it, or before the equal names after it.
+    if (changed > 0 && nameLess(moving, configurations.at(changed - 1))) {
+        const auto upper = std::upper_bound(configurations.cbegin(), place, moving, nameLess);
+        configurations.move(changed, upper - configurations.cbegin());
+    } else if (changed + 1 < configurations.size()
+               && nameLess(configurations.at(changed + 1), moving)) {
+        const auto lower = std::lower_bound(place + 1, configurations.cend(), moving, nameLess);
+        // Counted among the others, which close up behind it as it leaves.
+        configurations.move(changed, lower - configurations.cbegin() - 1);
+    }
 }
 
 // The stored state as this version keeps it, each configuration against the invalidations.
@@ -60,9 +63,13 @@ ConfigurationFile::Content normalized(ConfigurationFile::Content content)
         return content;
     ConfigurationStoreSnapshot &snapshot = *content.snapshot;
     snapshot.version = ConfigurationStoreSnapshot::currentVersion;
-    for (RunnerConfiguration &configuration : snapshot.configurations)
-        configuration = ConfigurationStore::applyingInvalidations(
-                std::move(configuration), snapshot.simulatorDestinationInvalidations);
+    ConfigurationList &configurations = snapshot.configurations;
+    for (qsizetype index = 0; index < configurations.size(); ++index) {
+        RunnerConfiguration configuration = ConfigurationStore::applyingInvalidations(
+                configurations.at(index), snapshot.simulatorDestinationInvalidations);
+        if (configuration != configurations.at(index))
+            configurations.replace(index, std::move(configuration));
+    }
     return content;
 }
 
@@ -190,16 +197,17 @@ RunnerConfiguration ConfigurationStore::save(const RunnerConfiguration &configur
     Snapshot changed = m_snapshot;
     const RunnerConfiguration normalized
             = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
-    const auto existing
-            = std::find_if(changed.configurations.begin(),
-                           changed.configurations.end(),
-                           [&](const RunnerConfiguration &c) { return c.id == normalized.id; });
-    qsizetype place = existing - changed.configurations.begin();
-    if (existing != changed.configurations.end())
-        *existing = normalized;
+    ConfigurationList &configurations = changed.configurations;
+    const qsizetype place
+            = std::find_if(configurations.cbegin(),
+                           configurations.cend(),
+                           [&](const RunnerConfiguration &c) { return c.id == normalized.id; })
+            - configurations.cbegin();
+    if (place < configurations.size())
+        configurations.replace(place, normalized);
     else
-        changed.configurations.append(normalized);
-    placeInNameOrder(changed.configurations, place);
+        configurations.append(normalized);
+    placeInNameOrder(configurations, place);
     if ((activate || !changed.activeConfigurationID) && normalized.destination.isRunnable())
         changed.activeConfigurationID = normalized.id;
     publish(std::move(changed));
@@ -239,7 +247,9 @@ ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
     Snapshot changed = m_snapshot;
     changed.simulatorDestinationInvalidations.insert(udid, kind);
     QList<QUuid> ids;
-    for (RunnerConfiguration &configuration : changed.configurations) {
+    ConfigurationList &configurations = changed.configurations;
+    for (qsizetype index = 0; index < configurations.size(); ++index) {
+        const RunnerConfiguration &configuration = configurations.at(index);
         if (!isOnSimulator(configuration, udid))
             continue;
         ids.append(configuration.id);
@@ -247,7 +257,7 @@ ConfigurationStore::invalidateSimulatorDestination(const QString &udid,
                 = applyingInvalidations(configuration, changed.simulatorDestinationInvalidations);
         if (normalized.destination != configuration.destination) {
             normalized.updatedAt = now;
-            configuration = std::move(normalized);
+            configurations.replace(index, std::move(normalized));
         }
     }
     publish(std::move(changed));
@@ -282,16 +292,20 @@ ConfigurationStore::reconcileSimulatorDestinationInvalidations(const QSet<QStrin
     Snapshot changed = m_snapshot;
     for (const QString &udid : std::as_const(cleared)) {
         changed.simulatorDestinationInvalidations.remove(udid);
-        for (RunnerConfiguration &configuration : changed.configurations) {
-            RunDestination &destination = configuration.destination;
-            if (!isOnSimulator(configuration, udid) || destination.isEligible
-                || destination.ineligibilityReason != unconfirmed)
+        ConfigurationList &configurations = changed.configurations;
+        for (qsizetype index = 0; index < configurations.size(); ++index) {
+            const RunnerConfiguration &stored = configurations.at(index);
+            if (!isOnSimulator(stored, udid) || stored.destination.isEligible
+                || stored.destination.ineligibilityReason != unconfirmed)
                 continue;
+            RunnerConfiguration configuration = stored;
+            RunDestination &destination = configuration.destination;
             destination.isEligible = true;
             destination.ineligibilityReason.reset();
             if (destination.properties.value(errorPropertyKey) == unconfirmed)
                 destination.properties.remove(errorPropertyKey);
             configuration.updatedAt = now;
+            configurations.replace(index, std::move(configuration));
         }
     }
     // Only a written change is published: the next listing tries again. What was asked before

@@ -14,15 +14,15 @@ bool isAbsent(const QJsonValue &value)
     return value.isUndefined() || value.isNull();
 }
 
-JsonResult<QList<RunnerConfiguration>> readConfigurations(const QJsonObject &object)
+JsonResult<ConfigurationList> readConfigurations(const QJsonObject &object)
 {
     const QString key = QStringLiteral("configurations");
     if (isAbsent(object.value(key)))
-        return QList<RunnerConfiguration>();
+        return ConfigurationList();
     auto array = Json::requiredArray(object, key);
     if (!array)
         return std::unexpected(array.error());
-    QList<RunnerConfiguration> configurations;
+    ConfigurationList configurations;
     configurations.reserve(array->size());
     for (const QJsonValue &element : std::as_const(*array)) {
         if (!element.isObject())

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Models/ConfigurationList.h"
 #include "Models/JsonDecodingError.h"
 #include "Models/RunnerConfiguration.h"
 #include "Services/SimulatorDestinationInvalidationKind.h"
 
 #include <QJsonObject>
-#include <QList>
 #include <QMap>
 #include <QString>
 #include <QUuid>
@@ -20,7 +20,7 @@ struct ConfigurationStoreSnapshot
     // Always 2 once loaded, whatever the file held, so the next write stores 2.
     int version = currentVersion;
     // In name order after every save; a loaded file keeps its own order.
-    QList<RunnerConfiguration> configurations;
+    ConfigurationList configurations;
     std::optional<QUuid> activeConfigurationID;
     // Simulator identifier (UDID) to why it can no longer be used.
     QMap<QString, SimulatorDestinationInvalidationKind> simulatorDestinationInvalidations;

@@ -159,11 +159,11 @@ void TestRunnerMenuController::menus()
     QFETCH(QString, expected);
 
     RunnerMenuController controller(actions());
-    QList<RunnerConfiguration> saved;
+    ConfigurationList saved;
     if (configurations == 1)
-        saved << configuration("App");
+        saved.append(configuration("App"));
     if (configurations == 2)
-        saved << configuration("Broken", placeholder());
+        saved.append(configuration("Broken", placeholder()));
     controller.setState(activity,
                         saved,
                         saved.isEmpty() ? std::nullopt : std::optional<QUuid>(saved.first().id),

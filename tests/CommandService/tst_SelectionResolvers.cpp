@@ -25,6 +25,13 @@ ConfigurationStoreSnapshot snapshotOf(const QStringList &names,
     return snapshot;
 }
 
+void renameStoredAt(ConfigurationStoreSnapshot &snapshot, qsizetype index, const QString &name)
+{
+    RunnerConfiguration renamed = snapshot.configurations.at(index);
+    renamed.name = name;
+    snapshot.configurations.replace(index, renamed);
+}
+
 QString suggestion(const RunnerConfiguration &configuration)
 {
     return Json::formatUuid(configuration.id) + QLatin1Char(' ') + configuration.name;
@@ -126,7 +133,7 @@ void TestSelectionResolvers::configurationByUuidBeforeName()
     ConfigurationStoreSnapshot snapshot
             = snapshotOf({QStringLiteral("App"), QStringLiteral("app")});
     // A configuration named like another's UUID: the UUID wins.
-    snapshot.configurations[0].name = Json::formatUuid(snapshot.configurations.at(1).id);
+    renameStoredAt(snapshot, 0, Json::formatUuid(snapshot.configurations.at(1).id));
     const auto found = resolveConfiguration(
             Json::formatUuid(snapshot.configurations.at(1).id).toLower(), snapshot);
     QVERIFY_EXPECTED(found);
@@ -134,7 +141,7 @@ void TestSelectionResolvers::configurationByUuidBeforeName()
 
     // A UUID of no configuration is taken as a name.
     const QString unknown = Json::formatUuid(QUuid::createUuid());
-    snapshot.configurations[0].name = unknown;
+    renameStoredAt(snapshot, 0, unknown);
     const auto byName = resolveConfiguration(unknown, snapshot);
     QVERIFY_EXPECTED(byName);
     QCOMPARE(byName->id, snapshot.configurations.at(0).id);
@@ -164,7 +171,7 @@ void TestSelectionResolvers::configurationNotFoundSuggestsClosest()
     QVERIFY(!found);
     QCOMPARE(found.error().code, QStringLiteral("configuration_not_found"));
     QCOMPARE(found.error().message, QStringLiteral("No Quillstem configuration matches 'alpa'."));
-    const QList<RunnerConfiguration> &c = snapshot.configurations;
+    const ConfigurationList &c = snapshot.configurations;
     QCOMPARE(found.error().suggestions,
              QStringList({suggestion(c.at(3)), suggestion(c.at(1)), suggestion(c.at(2))}));
 }

@@ -15,7 +15,7 @@ QStringList names(const QList<XcodeInstallation> &xcodes)
     return result;
 }
 
-QStringList names(const QList<RunnerConfiguration> &configurations)
+QStringList names(const ConfigurationList &configurations)
 {
     QStringList result;
     for (const RunnerConfiguration &configuration : configurations)

@@ -23,6 +23,16 @@ ConfigurationStoreSnapshot threeConfigurations()
     return snapshot;
 }
 
+// A change to one stored configuration, made as the store makes it: a new value in its place.
+void editStoredAt(ConfigurationStoreSnapshot &snapshot,
+                  qsizetype index,
+                  const std::function<void(RunnerConfiguration &)> &edit)
+{
+    RunnerConfiguration edited = snapshot.configurations.at(index);
+    edit(edited);
+    snapshot.configurations.replace(index, std::move(edited));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -48,7 +58,9 @@ void TestConfigurationFileEncoder::writesTheSnapshotsIndentedJson_data()
     QTest::newRow("empty store") << ConfigurationStoreSnapshot() << nothing;
     QTest::newRow("three, unchanged") << threeConfigurations() << nothing;
     QTest::newRow("one renamed") << threeConfigurations() << Change([](auto &s) {
-        s.configurations[1].name = QStringLiteral("Béta \"quoted\" / \\ \t tab");
+        editStoredAt(s, 1, [](RunnerConfiguration &c) {
+            c.name = QStringLiteral("Béta \"quoted\" / \\ \t tab");
+        });
     });
     QTest::newRow("one added") << threeConfigurations() << Change([](auto &s) {
         s.configurations.append(configuration(QStringLiteral("Delta")));
@@ -63,9 +75,10 @@ void TestConfigurationFileEncoder::writesTheSnapshotsIndentedJson_data()
                                                    SimulatorDestinationInvalidationKind::deleted);
     });
     QTest::newRow("environment and arguments") << threeConfigurations() << Change([](auto &s) {
-        s.configurations[0].environmentOverrides.insert(QStringLiteral("TOKEN"),
-                                                        QStringLiteral("line\nbreak"));
-        s.configurations[0].additionalLaunchArguments = {QStringLiteral("-v")};
+        editStoredAt(s, 0, [](RunnerConfiguration &c) {
+            c.environmentOverrides.insert(QStringLiteral("TOKEN"), QStringLiteral("line\nbreak"));
+            c.additionalLaunchArguments = {QStringLiteral("-v")};
+        });
     });
     QTest::newRow("two with one id") << threeConfigurations() << Change([](auto &s) {
         RunnerConfiguration twin = s.configurations.at(0);

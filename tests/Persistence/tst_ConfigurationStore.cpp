@@ -75,7 +75,7 @@ void TestConfigurationStore::aVersionOneFileIsWrittenBackAsVersionTwo()
                                     .toJson());
     auto store = makeStore();
     QCOMPARE(store->snapshot().version, 2);
-    QCOMPARE(store->snapshot().configurations, QList<RunnerConfiguration>{first});
+    QCOMPARE(store->snapshot().configurations, ConfigurationList{first});
     QVERIFY(!store->snapshot().activeConfigurationID);
     QVERIFY(store->snapshot().simulatorDestinationInvalidations.isEmpty());
 
@@ -184,7 +184,7 @@ void TestConfigurationStore::loadingClearsTheUninstallFlagOffSimulators()
             = QJsonDocument(QJsonObject{{QStringLiteral("configurations"), array}}).toJson();
     writeConfigurationsFile(content);
     auto store = makeStore();
-    const QList<RunnerConfiguration> &loaded = store->snapshot().configurations;
+    const ConfigurationList &loaded = store->snapshot().configurations;
     QCOMPARE(loaded.size(), 3);
     QCOMPARE(loaded.at(0).uninstallSimulatorAppBeforeRun, false);
     QCOMPARE(loaded.at(1).uninstallSimulatorAppBeforeRun, false);
@@ -217,7 +217,7 @@ void TestConfigurationStore::savingKeepsTheNameOrder()
     // Equal names keep the order in which they came.
     const RunnerConfiguration first = store->save(configuration(QStringLiteral("Twin")), false);
     const RunnerConfiguration second = store->save(configuration(QStringLiteral("twin")), false);
-    const QList<RunnerConfiguration> &all = store->snapshot().configurations;
+    const ConfigurationList &all = store->snapshot().configurations;
     QCOMPARE(all.at(all.size() - 2).id, first.id);
     QCOMPARE(all.at(all.size() - 1).id, second.id);
 }
@@ -267,11 +267,11 @@ void TestConfigurationStore::aChangedNameTakesTheStableSortsPlace()
     RunnerConfiguration renamed = stored.configurations.at(changed);
     renamed.name = name;
     store->save(renamed, false);
-    QList<RunnerConfiguration> expected = stored.configurations;
+    QList<RunnerConfiguration> expected = stored.configurations.toList();
     expected[changed] = renamed;
     StandardOrder::sortBy(expected,
                           [](const RunnerConfiguration &c) { return QStringView(c.name); });
-    QCOMPARE(store->snapshot().configurations, expected);
+    QCOMPARE(store->snapshot().configurations.toList(), expected);
 }
 
 void TestConfigurationStore::savingActivates_data()
@@ -314,7 +314,7 @@ void TestConfigurationStore::savingReplacesByIdentity()
     c.uninstallSimulatorAppBeforeRun = true; // meaningless on a Mac: normalized away
     const RunnerConfiguration stored = store->save(c, false);
     QCOMPARE(stored.uninstallSimulatorAppBeforeRun, false);
-    QCOMPARE(store->snapshot().configurations, QList<RunnerConfiguration>{stored});
+    QCOMPARE(store->snapshot().configurations, ConfigurationList{stored});
     QCOMPARE(stored.updatedAt, c.updatedAt); // the caller sets the dates, not the store
 }
 

@@ -28,10 +28,10 @@ private Q_SLOTS:
 
 private:
     // Two configurations, the second one active.
-    QList<RunnerConfiguration> writeTwoConfigurations();
+    ConfigurationList writeTwoConfigurations();
 };
 
-QList<RunnerConfiguration> TestConfigurationStoreLoading::writeTwoConfigurations()
+ConfigurationList TestConfigurationStoreLoading::writeTwoConfigurations()
 {
     ConfigurationStoreSnapshot stored;
     stored.configurations = {configuration(QStringLiteral("Alpha")),
@@ -105,7 +105,7 @@ void TestConfigurationStoreLoading::aChangeAskedBeforeTheReadEndsIsMadeOverTheFi
     QFETCH(QString, change);
     QFETCH(QStringList, names);
     QFETCH(QString, active);
-    const QList<RunnerConfiguration> stored = writeTwoConfigurations();
+    const ConfigurationList stored = writeTwoConfigurations();
 
     WorkerPoolGate gate;
     auto store = makeStore(ConfigurationStore::Loading::onWorker);

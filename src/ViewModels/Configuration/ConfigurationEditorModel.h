@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ConfigurationList.h"
 #include "Models/LaunchSettings.h"
 #include "Models/ProjectContainer.h"
 #include "Models/RunDestination.h"
@@ -158,10 +159,7 @@ public:
     }
     bool isActiveConfigurationSelected() const { return m_saving->isActiveConfigurationSelected(); }
     // The store's configurations in its order, and its active one, as they are now.
-    QList<RunnerConfiguration> savedConfigurations() const
-    {
-        return m_sidebar.savedConfigurations();
-    }
+    ConfigurationList savedConfigurations() const { return m_sidebar.savedConfigurations(); }
     std::optional<QUuid> activeConfigurationID() const { return m_sidebar.activeConfigurationID(); }
     std::optional<RunnerConfiguration> savedConfiguration(const QUuid &id) const
     {

@@ -14,7 +14,7 @@ ConfigurationSidebarActions::ConfigurationSidebarActions(ConfigurationStore *sto
     , m_host(host)
 { }
 
-QList<RunnerConfiguration> ConfigurationSidebarActions::savedConfigurations() const
+ConfigurationList ConfigurationSidebarActions::savedConfigurations() const
 {
     return m_store->snapshot().configurations;
 }

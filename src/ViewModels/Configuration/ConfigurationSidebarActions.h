@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ConfigurationList.h"
 #include "Models/RunnerConfiguration.h"
 #include "ViewModels/Configuration/ConfigurationSidebarItem.h"
 
@@ -27,7 +28,7 @@ public:
                                 ConfigurationEditorHost *host);
 
     // The store's configurations in its order, and its active one, as they are now.
-    QList<RunnerConfiguration> savedConfigurations() const;
+    ConfigurationList savedConfigurations() const;
     std::optional<QUuid> activeConfigurationID() const;
     std::optional<RunnerConfiguration> savedConfiguration(const QUuid &id) const;
 

@@ -213,7 +213,7 @@ void ConfigurationSidebar::rebuild()
     const QSignalBlocker blocker(m_list);
     const std::optional<ConfigurationSidebarItem> previous = selection();
     m_list->clear();
-    const QList<RunnerConfiguration> configurations = m_model->savedConfigurations();
+    const ConfigurationList configurations = m_model->savedConfigurations();
     const std::optional<QUuid> activeID = m_model->activeConfigurationID();
 
     if (m_model->isDraft()) {
