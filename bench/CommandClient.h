@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -39,21 +40,35 @@ struct Exchange
     Clock::time_point answered;
 };
 
+// A connection of its own with the request sent on it, from `sent` on; the descriptor to read
+// the answer from and close, -1 when there is none to close, and whether the request went out.
+inline std::pair<int, bool> sendOnNewConnection(const QString &socketPath,
+                                                const QuillstemCommandRequest &request,
+                                                Clock::time_point &sent)
+{
+    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
+    if (!address)
+        return {-1, false};
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return {-1, false};
+    sent = Clock::now();
+    const bool requested = ::connect(descriptor,
+                                     reinterpret_cast<const sockaddr *>(&address->address),
+                                     address->length)
+                    == 0
+            && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor);
+    return {descriptor, requested};
+}
+
 // One request on a connection of its own, as the command-line tool makes them.
 inline Exchange exchange(const QString &socketPath, const QuillstemCommandRequest &request)
 {
     Exchange result;
-    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
-    if (!address)
-        return result;
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto [descriptor, requested] = sendOnNewConnection(socketPath, request, result.sent);
     if (descriptor < 0)
         return result;
-    result.sent = Clock::now();
-    if (::connect(
-                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
-                == 0
-        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+    if (requested) {
         pollfd readable{descriptor, POLLIN, 0};
         while (::poll(&readable, 1, -1) < 0 && errno == EINTR) { }
         result.firstByte = Clock::now();
@@ -78,19 +93,12 @@ inline Exchange drained(const QString &socketPath,
                         qint64 *bytes = nullptr)
 {
     Exchange result;
-    const auto address = QuillstemSocket::makeSocketAddress(socketPath);
-    if (!address)
-        return result;
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto [descriptor, requested] = sendOnNewConnection(socketPath, request, result.sent);
     if (descriptor < 0)
         return result;
-    result.sent = Clock::now();
     qint64 total = 0;
     char last = 0;
-    if (::connect(
-                descriptor, reinterpret_cast<const sockaddr *>(&address->address), address->length)
-                == 0
-        && QuillstemSocket::sendAll(Json::toCompactJson(request.toJson()) + '\n', descriptor)) {
+    if (requested) {
         std::vector<char> buffer(256 * 1024);
         for (;;) {
             const ssize_t received = ::recv(descriptor, buffer.data(), buffer.size(), 0);

@@ -222,6 +222,25 @@ void TestCommandResponse::piecesAddUpToTheWholeEncoding()
     QCOMPARE((*pieces)(), QByteArray());
 }
 
+namespace {
+
+// A response whose text is kept elsewhere encodes as `whole`, at once and piece by piece.
+void expectSentAsWhole(const QuillstemCommandResponse &streamed, const QByteArray &whole)
+{
+    const auto encoded = streamed.encode();
+    QVERIFY_EXPECTED(encoded);
+    QCOMPARE(*encoded, whole);
+    const auto pieces = streamed.encodedPieces();
+    QVERIFY_EXPECTED(pieces);
+    QList<QByteArray> given;
+    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
+        given.append(piece);
+    QCOMPARE(given.join(), whole);
+    QCOMPARE((*pieces)(), QByteArray());
+}
+
+} // namespace
+
 void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -287,16 +306,7 @@ void TestCommandResponse::aTextLeftInItsFileEncodesAsItsDecodedBytes()
     QuillstemCommandResponse streamed = held;
     streamed.log->text.clear();
     streamed.log->fileText = fileText;
-    const auto encoded = streamed.encode();
-    QVERIFY_EXPECTED(encoded);
-    QCOMPARE(*encoded, *whole);
-    const auto pieces = streamed.encodedPieces();
-    QVERIFY_EXPECTED(pieces);
-    QList<QByteArray> given;
-    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
-        given.append(piece);
-    QCOMPARE(given.join(), *whole);
-    QCOMPARE((*pieces)(), QByteArray());
+    expectSentAsWhole(streamed, *whole);
 }
 
 void TestCommandResponse::aStretchOfTheLiveLogEncodesAsItsText_data()
@@ -329,16 +339,7 @@ void TestCommandResponse::aStretchOfTheLiveLogEncodesAsItsText()
 
     const auto whole = asText.encode();
     QVERIFY_EXPECTED(whole);
-    const auto encoded = asPart.encode();
-    QVERIFY_EXPECTED(encoded);
-    QCOMPARE(*encoded, *whole);
-    const auto pieces = asPart.encodedPieces();
-    QVERIFY_EXPECTED(pieces);
-    QList<QByteArray> given;
-    for (QByteArray piece = (*pieces)(); !piece.isEmpty(); piece = (*pieces)())
-        given.append(piece);
-    QCOMPARE(given.join(), *whole);
-    QCOMPARE((*pieces)(), QByteArray());
+    expectSentAsWhole(asPart, *whole);
 }
 
 void TestCommandResponse::piecesMadeAheadStopWhenTheAnswerIsDropped()
