@@ -6,14 +6,6 @@
 
 namespace ProcessMemory {
 
-namespace {
-
-// The smallest buffer mapped on its own: a log's text and the buffers that hold all of it are
-// far larger; the configuration list of ten thousand is smaller.
-constexpr int largeBufferSize = 8 * 1024 * 1024;
-
-} // namespace
-
 void mapLargeBuffersAlone()
 {
 #if defined(__GLIBC__)

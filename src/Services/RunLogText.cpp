@@ -2,6 +2,7 @@
 
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
+#include "Platform/ProcessMemory.h"
 
 #include <QTextBoundaryFinder>
 
@@ -184,10 +185,24 @@ QString RunLogText::append(QStringView piece, const LineHandler &onLine)
         m_didTruncate = true;
         m_characterCount += countCharacters(kept) + seamCorrection(m_text, kept);
     }
+    reserveFor(kept.size());
     m_text.append(kept);
     account(kept);
     ingestLines(kept, onLine);
     return kept;
+}
+
+void RunLogText::reserveFor(qsizetype added)
+{
+    // Past a few thousand lines the text grows in a mapping of its own: growing a mapping moves
+    // it, where growing on the heap copies megabytes while the loop waits. Pages not yet written
+    // take no memory.
+    constexpr qsizetype mappedFrom = qsizetype(256) << 10;
+    constexpr qsizetype mappedCapacity
+            = ProcessMemory::largeBufferSize / qsizetype(sizeof(char16_t)) + 4096;
+    const qsizetype needed = m_text.size() + added;
+    if (needed > mappedFrom && needed > m_text.capacity() && m_text.capacity() < mappedCapacity)
+        m_text.reserve(std::max(needed, mappedCapacity));
 }
 
 void RunLogText::account(QStringView piece)

@@ -59,6 +59,8 @@ private:
         qint64 byteOffset = 0;
     };
 
+    // Makes room for that many more code units where growing further costs no copy.
+    void reserveFor(qsizetype added);
     void account(QStringView piece);
     void ingestLines(QStringView piece, const LineHandler &onLine);
 
