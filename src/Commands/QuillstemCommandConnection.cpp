@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -74,12 +75,15 @@ QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
     // its last byte: after a slice of this long the rest waits for the next pass of the loop,
     // where everything else that waits gets its turn.
     static constexpr std::chrono::microseconds slice{4000};
+    // One call copies at most this much: a reader that takes bytes as fast as they come would
+    // let a single call copy megabytes, past any slice.
+    static constexpr qsizetype mostPerCall = qsizetype(256) << 10;
     const auto began = std::chrono::steady_clock::now();
     for (;;) {
+        if (std::chrono::steady_clock::now() - began > slice)
+            return SendStatus::yielded;
         // The next piece is made only once the peer took the last one.
         if (m_answerOffset == m_answer.size() && m_answerPieces) {
-            if (std::chrono::steady_clock::now() - began > slice)
-                return SendStatus::yielded;
             m_answer = m_answerPieces();
             m_answerOffset = 0;
             if (m_answer.isEmpty()) {
@@ -89,10 +93,11 @@ QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
         }
         if (m_answerOffset == m_answer.size())
             break;
-        const ssize_t written = ::send(m_descriptor,
-                                       m_answer.constData() + m_answerOffset,
-                                       static_cast<size_t>(m_answer.size() - m_answerOffset),
-                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t written = ::send(
+                m_descriptor,
+                m_answer.constData() + m_answerOffset,
+                static_cast<size_t>(std::min(mostPerCall, m_answer.size() - m_answerOffset)),
+                MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written < 0) {
             const int error = errno;
             if (error == EINTR)
