@@ -199,10 +199,11 @@ QCoro::Task<QuillstemCommandLogChunk> logChunk(QPointer<RunLogStore> store, Chun
     if (request.stage && !request.errorsOnly && !request.tailLineCount && !request.summaryOnly) {
         // A stage alone is usually one stretch of the log as it stands: it is answered from the
         // log itself, never copied. Found on a worker thread.
-        QFuture<std::optional<RunLogFilters::Stretch>> finding = QtFuture::makeReadyFuture().then(
-                QtFuture::Launch::Async,
-                [text = store->text(), request] { return filtersOf(request).asOneStretch(text); });
         const QString text = store->text();
+        QFuture<std::optional<RunLogFilters::Stretch>> finding
+                = QtFuture::makeReadyFuture().then(QtFuture::Launch::Async, [text, request] {
+                      return filtersOf(request).asOneStretch(text);
+                  });
         const std::optional<RunLogFilters::Stretch> stretch = co_await finding;
         if (stretch) {
             chunk.textPart = QuillstemCommandLogTextPart{.held = text,

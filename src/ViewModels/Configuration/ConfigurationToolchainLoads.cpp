@@ -235,15 +235,9 @@ QCoro::Task<> ConfigurationToolchainLoads::runSchemes(Choices choices,
         loads->finishLoad(ConfigurationEditorError::noSchemes());
         co_return;
     }
-    QCoro::Task<std::expected<void, ConfigurationEditorError>> destinations = fetchDestinations(
+    QCoro::Task<> finishing = finishWithDestinations(
             choices, loads, xcode, container, choices->selectedScheme(), stopToken);
-    const std::expected<void, ConfigurationEditorError> fetched = co_await std::move(destinations);
-    if (!choices)
-        co_return;
-    if (!fetched)
-        loads->finishLoad(fetched.error());
-    else
-        loads->finishLoad();
+    co_await std::move(finishing);
 }
 
 QCoro::Task<> ConfigurationToolchainLoads::runDestinations(Choices choices,
@@ -257,6 +251,19 @@ QCoro::Task<> ConfigurationToolchainLoads::runDestinations(Choices choices,
         co_return;
     choices->setLoading(true);
     Q_EMIT choices->messageReported(std::nullopt);
+    QCoro::Task<> finishing = finishWithDestinations(
+            choices, loads, std::move(xcode), std::move(container), std::move(scheme), stopToken);
+    co_await std::move(finishing);
+}
+
+QCoro::Task<> ConfigurationToolchainLoads::finishWithDestinations(
+        Choices choices,
+        ConfigurationToolchainLoads *loads,
+        XcodeInstallation xcode,
+        ProjectContainer container,
+        QString scheme,
+        std::stop_token stopToken)
+{
     QCoro::Task<std::expected<void, ConfigurationEditorError>> destinations = fetchDestinations(
             choices, loads, std::move(xcode), std::move(container), std::move(scheme), stopToken);
     const std::expected<void, ConfigurationEditorError> fetched = co_await std::move(destinations);

@@ -97,8 +97,14 @@ private:
                                          ProjectContainer container,
                                          QString scheme,
                                          std::stop_token stopToken);
-    // The destination step shared by both loads. An error means the task ends
-    // there.
+    // The destination step shared by both loads, then the load's end with its outcome.
+    static QCoro::Task<> finishWithDestinations(Choices choices,
+                                                ConfigurationToolchainLoads *loads,
+                                                XcodeInstallation xcode,
+                                                ProjectContainer container,
+                                                QString scheme,
+                                                std::stop_token stopToken);
+    // The destination step itself. An error means the task ends there.
     static QCoro::Task<std::expected<void, ConfigurationEditorError>> fetchDestinations(
             Choices choices,
             ConfigurationToolchainLoads *loads,
