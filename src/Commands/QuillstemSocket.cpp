@@ -152,9 +152,14 @@ std::expected<MessageProgress, QuillstemSocketError> appendReceived(QByteArray &
                                                                     bool stopAtNewline)
 {
     const qsizetype searchFrom = message.size();
-    message.append(received);
-    if (message.size() > maximumSize)
+    // Refused before the bytes are taken in, and grown no further than the limit: a peer that
+    // sends too much costs at most the limit in memory, never twice it.
+    if (received.size() > maximumSize - message.size())
         return std::unexpected(QuillstemSocketError::requestTooLarge());
+    const qsizetype needed = message.size() + received.size();
+    if (needed > message.capacity())
+        message.reserve(std::min(maximumSize, std::max(needed, message.capacity() * 2)));
+    message.append(received);
     MessageProgress progress;
     if (stopAtNewline) {
         const qsizetype newline = message.indexOf('\n', searchFrom);

@@ -22,4 +22,8 @@ bool contains(QStringView text);
 // shows on one line and in the order it was written. Text without one comes back unchanged.
 QString escaped(QStringView text);
 
+// The same for text shown as lines (a log, a tool's output): line feeds, tabs and a carriage
+// return just before a line feed stay as they are; every other control is spelled out.
+QString escapedKeepingLines(QStringView text);
+
 } // namespace ControlCharacters

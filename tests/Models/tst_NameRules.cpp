@@ -20,33 +20,47 @@ private Q_SLOTS:
 
 void TestNameRules::escaped_data()
 {
+    // "lines" is how text shown as a block of lines comes out: line breaks and tabs kept.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << u"Nightly \u2014 iPhone 16"_qs << u"Nightly \u2014 iPhone 16"_qs;
-    QTest::newRow("empty") << u""_qs << u""_qs;
-    QTest::newRow("line feed and carriage return") << u"a\nb\r\nc"_qs << u"a\\nb\\r\\nc"_qs;
-    QTest::newRow("tab") << u"a\tb"_qs << u"a\\tb"_qs;
-    QTest::newRow("terminal escape") << u"\x1b[31mred"_qs << u"\\u{1B}[31mred"_qs;
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("plain") << u"Nightly \u2014 iPhone 16"_qs << u"Nightly \u2014 iPhone 16"_qs
+                           << u"Nightly \u2014 iPhone 16"_qs;
+    QTest::newRow("empty") << u""_qs << u""_qs << u""_qs;
+    QTest::newRow("line feed and carriage return")
+            << u"a\nb\r\nc"_qs << u"a\\nb\\r\\nc"_qs << u"a\nb\r\nc"_qs;
+    QTest::newRow("carriage return alone, and at the end")
+            << u"done\rforged\r"_qs << u"done\\rforged\\r"_qs << u"done\\rforged\\r"_qs;
+    QTest::newRow("tab") << u"a\tb"_qs << u"a\\tb"_qs << u"a\tb"_qs;
+    QTest::newRow("terminal escape")
+            << u"\x1b[31mred\n"_qs << u"\\u{1B}[31mred\\n"_qs << u"\\u{1B}[31mred\n"_qs;
     QTest::newRow("NUL and bell") << QStringLiteral("a") + QChar(0) + u"\a"_qs
-                                  << u"a\\u{00}\\u{07}"_qs;
-    QTest::newRow("DEL and a C1 control") << u"\x7f\u0085\u009b"_qs << u"\\u{7F}\\u{85}\\u{9B}"_qs;
+                                  << u"a\\u{00}\\u{07}"_qs << u"a\\u{00}\\u{07}"_qs;
+    QTest::newRow("DEL and a C1 control")
+            << u"\x7f\u0085\u009b"_qs << u"\\u{7F}\\u{85}\\u{9B}"_qs << u"\\u{7F}\\u{85}\\u{9B}"_qs;
     QTest::newRow("line and paragraph separators")
-            << u"a\u2028b\u2029"_qs << u"a\\u{2028}b\\u{2029}"_qs;
-    QTest::newRow("right-to-left override") << u"abc\u202Egpj.exe"_qs << u"abc\\u{202E}gpj.exe"_qs;
-    QTest::newRow("isolates") << u"\u2066a\u2069"_qs << u"\\u{2066}a\\u{2069}"_qs;
+            << u"a\u2028b\u2029"_qs << u"a\\u{2028}b\\u{2029}"_qs << u"a\\u{2028}b\\u{2029}"_qs;
+    QTest::newRow("right-to-left override")
+            << u"abc\u202Egpj.exe"_qs << u"abc\\u{202E}gpj.exe"_qs << u"abc\\u{202E}gpj.exe"_qs;
+    QTest::newRow("isolates") << u"\u2066a\u2069"_qs << u"\\u{2066}a\\u{2069}"_qs
+                              << u"\\u{2066}a\\u{2069}"_qs;
     // Marks that only give one character a direction, accents and emoji show as they are.
-    QTest::newRow("direction mark") << u"\u05D0\u200E1"_qs << u"\u05D0\u200E1"_qs;
+    QTest::newRow("direction mark")
+            << u"\u05D0\u200E1"_qs << u"\u05D0\u200E1"_qs << u"\u05D0\u200E1"_qs;
     QTest::newRow("decomposed accent and emoji")
-            << u"Cafe\u0301 \U0001F44D\U0001F3FD"_qs << u"Cafe\u0301 \U0001F44D\U0001F3FD"_qs;
-    QTest::newRow("a backslash stays one") << u"C:\\n"_qs << u"C:\\n"_qs;
+            << u"Cafe\u0301 \U0001F44D\U0001F3FD"_qs << u"Cafe\u0301 \U0001F44D\U0001F3FD"_qs
+            << u"Cafe\u0301 \U0001F44D\U0001F3FD"_qs;
+    QTest::newRow("a backslash stays one") << u"C:\\n"_qs << u"C:\\n"_qs << u"C:\\n"_qs;
 }
 
 void TestNameRules::escaped()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
+    QFETCH(QString, lines);
     QCOMPARE(ControlCharacters::escaped(text), shown);
     QCOMPARE(ControlCharacters::contains(text), text != shown);
+    QCOMPARE(ControlCharacters::escapedKeepingLines(text), lines);
 }
 
 void TestNameRules::newNames_data()
