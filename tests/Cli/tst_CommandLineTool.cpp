@@ -158,12 +158,14 @@ void TestCommandLineTool::configurationSuggestionWorksAsWritten()
     const QStringList suggested = ToolRun::suggestedCommands(run.err);
     QVERIFY2(suggested.contains(QStringLiteral("quillstem config create")),
              run.describe().constData());
-    // Written as suggested it is a command Quillstem answers (that a project is needed), not a
-    // usage error of the tool.
+    // The suggestion leaves out the project; written as suggested, the tool says which value to
+    // add before anything is sent.
     const ToolRun create = follow(QStringLiteral("quillstem config create"));
-    QVERIFY2(create.status == 1 && create.err.startsWith(QLatin1String("quillstem: ")),
+    QVERIFY2(create.status == 64, create.describe().constData());
+    QVERIFY2(create.err.startsWith(QLatin1String("quillstem: 'config create' needs --project "
+                                                 "PATH\nusage: quillstem config create --project "
+                                                 "PATH ")),
              create.describe().constData());
-    QVERIFY2(!create.err.contains(QLatin1String("usage:")), create.describe().constData());
 }
 
 void TestCommandLineTool::commandLines_data()
@@ -205,11 +207,38 @@ void TestCommandLineTool::commandLines_data()
                                                   "launch arguments:    --verbose -x",
                                                   "environment:         GREETING=hello there"}
                                    << QStringList{};
+    // After "--" everything is a launch argument, the tool's own options too; line breaks in
+    // arguments and values are spelled out, one entry per line.
+    QTest::newRow("config create, not activated")
+            << QStringList{"config",
+                           "create",
+                           "--project",
+                           "{project}",
+                           "--name",
+                           "Second",
+                           "--destination",
+                           "iPhone 16 Pro",
+                           "--env",
+                           "NOTE=two\nlines",
+                           "--no-activate",
+                           "--",
+                           "--help",
+                           "--json",
+                           "--timeout",
+                           "5",
+                           "--version",
+                           "two\nlines"}
+            << 0
+            << QStringList{"Created Second.\nSecond\n",
+                           "launch arguments:    --help --json --timeout 5 --version two\\nlines",
+                           "environment:         NOTE=two\\nlines"}
+            << QStringList{};
     QTest::newRow("config show") << QStringList{"config", "show", "Sample"} << 0
                                  << QStringList{"Sample (active)", "iPhone 16 Pro"}
                                  << QStringList{};
     QTest::newRow("config list") << QStringList{"config", "list"} << 0
-                                 << QStringList{"* Sample  SampleApp → iPhone 16 Pro"}
+                                 << QStringList{"* Sample  SampleApp → iPhone 16 Pro",
+                                                "\n  Second  SampleApp → iPhone 16 Pro"}
                                  << QStringList{};
     QTest::newRow("config activate") << QStringList{"config", "activate", "Sample"} << 0
                                      << QStringList{"Sample"} << QStringList{};
@@ -219,6 +248,16 @@ void TestCommandLineTool::commandLines_data()
     QTest::newRow("simulators list")
             << QStringList{"simulators", "list"} << 0
             << QStringList{"Simulators (", "Probe", "Runtimes:"} << QStringList{};
+    // As Quillstem's own texts write it.
+    QTest::newRow("simulator list") << QStringList{"simulator", "list"} << 0
+                                    << QStringList{"Simulators (", "Probe"} << QStringList{};
+    QTest::newRow("deadline before the command") << QStringList{"--timeout", "30", "ping"} << 0
+                                                 << QStringList{", pid "} << QStringList{};
+    QTest::newRow("deadline after the command") << QStringList{"status", "--timeout=30"} << 0
+                                                << QStringList{"Selected: Sample"} << QStringList{};
+    QTest::newRow("version, without Quillstem")
+            << QStringList{"--no-launch", "--version"} << 0
+            << QStringList{QStringLiteral("quillstem " QUILLSTEM_VERSION " (")} << QStringList{};
     QTest::newRow("status") << QStringList{"status"} << 0 << QStringList{"Selected: Sample"}
                             << QStringList{};
     QTest::newRow("status --active")
@@ -235,6 +274,9 @@ void TestCommandLineTool::commandLines_data()
     QTest::newRow("help of a group")
             << QStringList{"help", "config"} << 0 << QStringList{"usage: quillstem config create"}
             << QStringList{};
+    QTest::newRow("help of a command, as Quillstem writes it")
+            << QStringList{"help", "simulator", "create"} << 0
+            << QStringList{"usage: quillstem simulators create"} << QStringList{};
 
     QTest::newRow("unknown operation") << QStringList{"operation", "show", unknownID} << 1
                                        << QStringList{} << QStringList{"(operation_not_found)"};
@@ -242,7 +284,8 @@ void TestCommandLineTool::commandLines_data()
             << QStringList{"config", "show", "Nope"} << 1 << QStringList{}
             << QStringList{"(configuration_not_found)"};
 
-    const QStringList general{"usage: quillstem [--json] [--no-launch] COMMAND [ARGUMENTS]"};
+    const QStringList general{
+            "usage: quillstem [--json] [--no-launch] [--timeout SECONDS] COMMAND [ARGUMENTS]"};
     QTest::newRow("no command") << QStringList{} << 64 << QStringList{}
                                 << (QStringList{"quillstem: a command is missing"} + general);
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 64 << QStringList{}
@@ -279,6 +322,19 @@ void TestCommandLineTool::commandLines_data()
     QTest::newRow("environment without value")
             << QStringList{"config", "create", "--env", "KEY"} << 64 << QStringList{}
             << QStringList{"--env needs KEY=VALUE, not 'KEY'"};
+    QTest::newRow("environment without a name")
+            << QStringList{"config", "create", "--project", "{project}", "--env", "=value"} << 64
+            << QStringList{} << QStringList{"--env needs a name before '=', not '=value'"};
+    QTest::newRow("configuration without a project")
+            << QStringList{"config", "create", "--name", "Third"} << 64 << QStringList{}
+            << QStringList{"'config create' needs --project PATH",
+                           "usage: quillstem config create --project PATH"};
+    QTest::newRow("help of an unknown command")
+            << QStringList{"help", "frobnicate"} << 64 << QStringList{}
+            << (QStringList{"no help for 'frobnicate'"} + general);
+    QTest::newRow("deadline of no seconds")
+            << QStringList{"--timeout", "0", "ping"} << 64 << QStringList{}
+            << (QStringList{"--timeout needs a whole number of seconds of at least 1"} + general);
     QTest::newRow("launch arguments elsewhere")
             << QStringList{"run", "--", "-x"} << 64 << QStringList{}
             << QStringList{"'run' takes no launch arguments"};
@@ -339,13 +395,28 @@ void TestCommandLineTool::runFollowsItsSuggestions()
     QVERIFY(waiting.waitForStarted());
     QSignalSpy waited(&waiting, &QProcess::finished);
 
-    // Only one operation runs at a time: another is refused as busy, with the way out.
+    // Only one operation runs at a time: another is refused as busy, with the ways out and
+    // whose operation holds Quillstem, with how to wait for it.
     const ToolRun busy = tool({QStringLiteral("build"), QStringLiteral("Sample")});
     QVERIFY2(busy.status == 75 && busy.err.contains(QLatin1String("(busy)")),
              busy.describe().constData());
+    QVERIFY2(busy.err.contains(QStringLiteral("Quillstem is busy with the run of Sample "
+                                              "(operation %1), started by the command line or an "
+                                              "agent.")
+                                       .arg(operation)),
+             busy.describe().constData());
     const QStringList ways = ToolRun::suggestedCommands(busy.err);
     QCOMPARE(ways,
-             (QStringList{QStringLiteral("quillstem status"), QStringLiteral("quillstem stop")}));
+             (QStringList{QStringLiteral("quillstem status"),
+                          QStringLiteral("quillstem stop"),
+                          toEnd.first()}));
+    // A wait that runs out first says so, and leaves the operation alone.
+    const ToolRun impatient = tool(ToolRun::argumentsOf(toEnd.first())
+                                   + QStringList{QStringLiteral("--timeout"), QStringLiteral("1")});
+    QVERIFY2(impatient.status == 124
+                     && impatient.err.contains(QLatin1String(
+                             "quillstem: the operation did not reach 'exited' within 1 s.")),
+             impatient.describe().constData());
     const ToolRun status = follow(ways.at(0));
     QVERIFY2(status.status == 0 && status.out.contains(operation), status.describe().constData());
     const ToolRun tail = tool({QStringLiteral("logs"),

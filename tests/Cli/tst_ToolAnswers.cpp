@@ -1,16 +1,32 @@
+#include "CliConnection.h"
 #include "ToolRun.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The tool against a scripted server that gives one fixed answer line: how each kind of answer
-// is printed and which status it ends with; --json passes the line through untouched.
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The tool against servers of our own making: scripted answers (how each kind is printed and
+// which status it ends with; --json passes the line through untouched), a server that never
+// answers, one of another user, and one whose answer has no end.
 class TestToolAnswers : public QObject
 {
     Q_OBJECT
@@ -19,44 +35,128 @@ private Q_SLOTS:
     void initTestCase();
     void answer_data();
     void answer();
+    void silentServerEndsAtTheDeadline_data();
+    void silentServerEndsAtTheDeadline();
+    void serverOfAnotherUserGetsNothing_data();
+    void serverOfAnotherUserGetsNothing();
+    void strangerIsRefusedBeforeTheRequest();
+    void answerBeyondTheBoundIsUnreadable();
 
 private:
+    QProcessEnvironment environment(const QString &socketPath) const;
+    QString socketPath() const { return m_folder.filePath(QStringLiteral("scripted.sock")); }
+
     QTemporaryDir m_folder;
 };
 
 namespace {
 
-// Answers every connection, once its request line has arrived, with `answer` and a line feed.
+// Answers each connection, once its request line has arrived, with the next of `answers` (the
+// last one again once they run out) and a line feed.
 class ScriptedServer : public QObject
 {
 public:
-    ScriptedServer(const QString &path, QByteArray answer)
-        : m_answer(std::move(answer))
+    ScriptedServer(const QString &path, QList<QByteArray> answers)
+        : m_answers(std::move(answers))
     {
         QLocalServer::removeServer(path);
         m_server.listen(path);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             QLocalSocket *socket = m_server.nextPendingConnection();
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                m_request += socket->readAll();
-                if (!m_request.contains('\n'))
+            auto request = std::make_shared<QByteArray>();
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket, request] {
+                *request += socket->readAll();
+                if (!request->contains('\n'))
                     return;
-                socket->write(m_answer + '\n');
+                m_requests.append(request->left(request->indexOf('\n')));
+                socket->write(m_answers.value(m_requests.size() - 1, m_answers.constLast()) + '\n');
                 socket->disconnectFromServer();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         });
     }
     bool isListening() const { return m_server.isListening(); }
-    QByteArray request() const { return m_request.left(m_request.indexOf('\n')); }
+    // The request lines received, in order.
+    const QList<QByteArray> &requests() const { return m_requests; }
 
 private:
     QLocalServer m_server;
-    QByteArray m_answer;
-    QByteArray m_request;
+    QList<QByteArray> m_answers;
+    QList<QByteArray> m_requests;
 };
 
+// A listening socket of plain system calls, for servers that misbehave in ways a QLocalServer
+// will not.
+class RawListener
+{
+public:
+    RawListener(const QString &path, int backlog)
+    {
+        ::unlink(QFile::encodeName(path).constData());
+        m_descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(
+                address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+        m_listening
+                = ::bind(m_descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                && ::listen(m_descriptor, backlog) == 0;
+        m_address = address;
+    }
+    RawListener(const RawListener &) = delete;
+    RawListener &operator=(const RawListener &) = delete;
+    ~RawListener()
+    {
+        for (const int descriptor : m_waiting)
+            ::close(descriptor);
+        ::close(m_descriptor);
+    }
+    bool isListening() const { return m_listening; }
+    int descriptor() const { return m_descriptor; }
+    // A connection left waiting in the queue, never accepted.
+    bool fillQueue()
+    {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        m_waiting.append(client);
+        return ::connect(client, reinterpret_cast<const sockaddr *>(&m_address), sizeof m_address)
+                == 0;
+    }
+
+private:
+    int m_descriptor = -1;
+    bool m_listening = false;
+    sockaddr_un m_address{};
+    QList<int> m_waiting;
+};
+
+QByteArray failureAnswer(const QByteArray &code, const QByteArray &message)
+{
+    return R"({"error":{"code":")" + code + R"(","message":")" + message
+            + R"(","suggestions":["Try 'quillstem status'."]},"invocationID":"B3D5C1A0-0000-4000-8000-000000000001","ok":false,"protocolVersion":4,"requestID":"B3D5C1A0-0000-4000-8000-000000000002"})";
+}
+
+// A successful answer whose other keys are `payload` (without its braces).
+QByteArray successAnswer(const QByteArray &payload)
+{
+    return R"({"invocationID":"B3D5C1A0-0000-4000-8000-000000000001","ok":true,"protocolVersion":4,"requestID":"B3D5C1A0-0000-4000-8000-000000000002",)"
+            + payload + "}";
+}
+
+// Whether a descriptor becomes readable within the time.
+bool readable(int descriptor, int milliseconds)
+{
+    pollfd ready{descriptor, POLLIN, 0};
+    return ::poll(&ready, 1, milliseconds) == 1;
+}
+
 } // namespace
+
+QProcessEnvironment TestToolAnswers::environment(const QString &socketPath) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath);
+    return environment;
+}
 
 void TestToolAnswers::initTestCase()
 {
@@ -66,72 +166,312 @@ void TestToolAnswers::initTestCase()
 void TestToolAnswers::answer_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<QByteArray>>("answers");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("err");
 
-    const QByteArray ids
-            = R"("invocationID":"B3D5C1A0-0000-4000-8000-000000000001","protocolVersion":4,"requestID":"B3D5C1A0-0000-4000-8000-000000000002")";
-    const auto failure = [&](const char *code, const char *message) {
-        return QByteArray(R"({"error":{"code":")") + code + R"(","message":")" + message
-                + R"(","suggestions":["Try 'quillstem status'."]},)" + ids + R"(,"ok":false})";
-    };
-    const QByteArray stopped
-            = "{" + ids + R"(,"message":"Stop requested. \/ \u00e9 done","ok":true})";
+    using Answers = QList<QByteArray>;
+    const QByteArray stopped = successAnswer(R"("message":"Stop requested. \/ \u00e9 done")");
+    const QByteArray busy = failureAnswer("busy", "Building.");
+    const QByteArray holder = successAnswer(
+            R"("status":{"activity":"building","message":"Building","activeOperation":{"id":"0A000000-0000-4000-8000-00000000000A","kind":"build","configurationID":"0C000000-0000-4000-8000-00000000000C","configurationName":"Nightly","startedAt":"2026-01-31T09:15:00Z","trustConfirmationBypassed":false}})");
+    const QByteArray escapes
+            = successAnswer(R"("message":"Stop\u001b]0;owned\u0007 requested.\r\nNext\rline")");
 
-    QTest::newRow("success") << QStringList{"stop"} << stopped << 0 << "Stop requested. / é done\n"
-                             << "";
-    QTest::newRow("success, --json as received") << QStringList{"--json", "stop"} << stopped << 0
-                                                 << QString::fromUtf8(stopped + '\n') << "";
-    QTest::newRow("failure")
-            << QStringList{"stop"} << failure("operation_not_active", "No.") << 1 << ""
-            << "quillstem: No. (operation_not_active)\n  Try 'quillstem status'.\n";
-    QTest::newRow("busy") << QStringList{"stop"} << failure("busy", "Building.") << 75 << ""
-                          << "quillstem: Building. (busy)";
-    QTest::newRow("busy, --json") << QStringList{"--json", "stop"} << failure("busy", "Building.")
-                                  << 75 << QString::fromUtf8(failure("busy", "Building.") + '\n')
-                                  << "";
+    QTest::newRow("success") << QStringList{"stop"} << Answers{stopped} << 0
+                             << "Stop requested. / é done\n"
+                             << QStringList{};
+    QTest::newRow("success, --json as received")
+            << QStringList{"--json", "stop"} << Answers{stopped} << 0
+            << QString::fromUtf8(stopped + '\n') << QStringList{};
+    QTest::newRow("control characters spelled out, lines kept")
+            << QStringList{"stop"} << Answers{escapes} << 0
+            << "Stop\\u{1B}]0;owned\\u{07} requested.\r\nNext\\rline\n"
+            << QStringList{};
+    QTest::newRow("control characters under --json, as received")
+            << QStringList{"--json", "stop"} << Answers{escapes} << 0
+            << QString::fromUtf8(escapes + '\n') << QStringList{};
+    QTest::newRow("failure") << QStringList{"stop"}
+                             << Answers{failureAnswer("operation_not_active", "No\\u001b[2J.")} << 1
+                             << ""
+                             << QStringList{"quillstem: No\\u{1B}[2J. (operation_not_active)\n  "
+                                            "Try 'quillstem status'.\n"};
+    QTest::newRow("busy, with whose operation holds it")
+            << QStringList{"stop"} << Answers{busy, holder} << 75 << ""
+            << QStringList{"quillstem: Building. (busy)\n  Try 'quillstem status'.\n",
+                           "Quillstem is busy with the build of Nightly (operation "
+                           "0A000000-0000-4000-8000-00000000000A), started from the desktop.",
+                           "Wait for it with 'quillstem operation wait "
+                           "0A000000-0000-4000-8000-00000000000A --until exited'"};
+    QTest::newRow("busy, nothing holds it any more")
+            << QStringList{"stop"}
+            << Answers{busy,
+                       successAnswer(
+                               R"("status":{"activity":"idle","message":"Quillstem is ready"})")}
+            << 75 << "" << QStringList{"quillstem: Building. (busy)\n  Try 'quillstem status'.\n"};
+    QTest::newRow("busy, --json: the answer alone")
+            << QStringList{"--json", "stop"} << Answers{busy, holder} << 75
+            << QString::fromUtf8(busy + '\n') << QStringList{};
     QTest::newRow("control disabled")
-            << QStringList{"stop"} << failure("command_line_control_disabled", "Off.") << 77 << ""
-            << "(command_line_control_disabled)";
-    QTest::newRow("quitting") << QStringList{"stop"} << failure("app_unavailable", "Bye.") << 69
-                              << ""
-                              << "(app_unavailable)";
+            << QStringList{"stop"}
+            << Answers{failureAnswer("command_line_control_disabled", "Off.")} << 77 << ""
+            << QStringList{"(command_line_control_disabled)"};
+    QTest::newRow("quitting") << QStringList{"stop"}
+                              << Answers{failureAnswer("app_unavailable", "Bye.")} << 69 << ""
+                              << QStringList{"(app_unavailable)"};
     QTest::newRow("other protocol")
-            << QStringList{"stop"} << failure("unsupported_protocol", "Not 4.") << 76 << ""
-            << "(unsupported_protocol)";
-    QTest::newRow("not JSON") << QStringList{"stop"} << QByteArray("hello") << 76 << ""
-                              << "quillstem: the answer could not be read";
-    QTest::newRow("not a response")
-            << QStringList{"stop"} << QByteArray(R"({"ok":true})") << 76 << ""
-            << "quillstem: the answer could not be read";
+            << QStringList{"stop"} << Answers{failureAnswer("unsupported_protocol", "Not 4.")} << 76
+            << "" << QStringList{"(unsupported_protocol)"};
+    QTest::newRow("request refused as unreadable")
+            << QStringList{"stop"} << Answers{failureAnswer("invalid_request", "Unreadable.")} << 76
+            << "" << QStringList{"(invalid_request)"};
+    QTest::newRow("peer refused") << QStringList{"stop"}
+                                  << Answers{failureAnswer("unauthorized_peer", "Not yours.")} << 76
+                                  << "" << QStringList{"(unauthorized_peer)"};
+    QTest::newRow("not JSON") << QStringList{"stop"} << Answers{"hello"} << 76 << ""
+                              << QStringList{"quillstem: the answer could not be read"};
+    QTest::newRow("not a response") << QStringList{"stop"} << Answers{R"({"ok":true})"} << 76 << ""
+                                    << QStringList{"quillstem: the answer could not be read"};
 }
 
 void TestToolAnswers::answer()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, answer);
+    QFETCH(QList<QByteArray>, answers);
     QFETCH(int, status);
     QFETCH(QString, out);
-    QFETCH(QString, err);
-    const QString path = m_folder.filePath(QStringLiteral("scripted.sock"));
-    ScriptedServer server(path, answer);
+    QFETCH(QStringList, err);
+    ScriptedServer server(socketPath(), answers);
     QVERIFY(server.isListening());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), path);
-    const ToolRun run = ToolRun::of(arguments, environment);
+    const ToolRun run = ToolRun::of(arguments, environment(socketPath()));
     QVERIFY2(run.status == status, run.describe().constData());
     QCOMPARE(run.out, out);
-    QVERIFY2(run.err.contains(err), run.describe().constData());
+    for (const QString &text : err)
+        QVERIFY2(run.err.contains(text), run.describe().constData());
+    if (err.isEmpty())
+        QVERIFY2(run.err.isEmpty(), run.describe().constData());
 
     // The request it sent: protocol 4, fresh identifiers, the required keys.
-    const QJsonObject request = QJsonDocument::fromJson(server.request()).object();
+    QVERIFY(!server.requests().isEmpty());
+    const QJsonObject request = QJsonDocument::fromJson(server.requests().first()).object();
     QCOMPARE(request.value(QStringLiteral("protocolVersion")).toInt(), 4);
     QCOMPARE(request.value(QStringLiteral("command")).toString(), QStringLiteral("stop"));
     QVERIFY(request.contains(QStringLiteral("launchArguments")));
     QVERIFY(request.contains(QStringLiteral("environment")));
     QVERIFY(request.value(QStringLiteral("id")) != request.value(QStringLiteral("invocationID")));
+    // Only a busy refusal read by a person asks again: for the operation that holds Quillstem.
+    if (status == 75 && !arguments.contains(QStringLiteral("--json"))) {
+        QCOMPARE(server.requests().size(), 2);
+        const QJsonObject asked = QJsonDocument::fromJson(server.requests().at(1)).object();
+        QCOMPARE(asked.value(QStringLiteral("command")).toString(), QStringLiteral("status"));
+        QCOMPARE(asked.value(QStringLiteral("activeStatusOnly")).toBool(), true);
+    } else {
+        QCOMPARE(server.requests().size(), 1);
+    }
+}
+
+void TestToolAnswers::silentServerEndsAtTheDeadline_data()
+{
+    QTest::addColumn<bool>("accepts");
+    QTest::newRow("accepts and never answers") << true;
+    QTest::newRow("never accepts, its queue full") << false;
+}
+
+void TestToolAnswers::silentServerEndsAtTheDeadline()
+{
+    QFETCH(bool, accepts);
+    const QString path = m_folder.filePath(QStringLiteral("silent.sock"));
+    QLocalServer::removeServer(path);
+    // The one that accepts reads the request and keeps the connection open without a word.
+    QLocalServer server;
+    std::unique_ptr<RawListener> stuck;
+    QList<QLocalSocket *> held;
+    if (accepts) {
+        QVERIFY(server.listen(path));
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            held.append(server.nextPendingConnection());
+        });
+    } else {
+        stuck = std::make_unique<RawListener>(path, 0);
+        QVERIFY(stuck->isListening());
+        QVERIFY(stuck->fillQueue());
+    }
+    const ToolRun run = ToolRun::of(
+            {QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("status")},
+            environment(path));
+    QVERIFY2(run.finished && run.status == 69, run.describe().constData());
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Quillstem did not answer on %1 within "
+                                               "1 s")
+                                        .arg(path)),
+             run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(held.isEmpty(), !accepts);
+
+    // The wait's own --timeout bounds each of its polls too, and ends as the wait running out
+    // (once is enough: how the server keeps silent makes no difference to it).
+    if (!accepts)
+        return;
+    const ToolRun wait = ToolRun::of({QStringLiteral("operation"),
+                                      QStringLiteral("wait"),
+                                      QStringLiteral("0A000000-0000-4000-8000-00000000000A"),
+                                      QStringLiteral("--until"),
+                                      QStringLiteral("exited"),
+                                      QStringLiteral("--timeout"),
+                                      QStringLiteral("1")},
+                                     environment(path));
+    QVERIFY2(wait.status == 124
+                     && wait.err.contains(
+                             QLatin1String("the operation did not reach 'exited' within 1 s")),
+             wait.describe().constData());
+}
+
+void TestToolAnswers::serverOfAnotherUserGetsNothing_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("its socket") << false;
+    QTest::newRow("a link to its socket") << true;
+}
+
+void TestToolAnswers::serverOfAnotherUserGetsNothing()
+{
+    QFETCH(bool, throughLink);
+    // Only root can run a server as someone else; the refusal itself is checked for every user
+    // by the test after this one.
+    if (::geteuid() != 0)
+        QSKIP("a server of another user needs root to start");
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        QSKIP("there is no unprivileged user 'nobody'");
+    const uid_t stranger = nobody->pw_uid;
+    const gid_t strangerGroup = nobody->pw_gid;
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(QFile::setPermissions(shared.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString path = shared.filePath(QStringLiteral("stranger.sock"));
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, encoded.constData(), sizeof address.sun_path - 1);
+    int ready[2];
+    int received[2];
+    QVERIFY(::pipe2(ready, O_CLOEXEC) == 0 && ::pipe2(received, O_CLOEXEC) == 0);
+
+    // The stranger: system calls only between fork and exit. It says when it listens, then how
+    // many bytes its one connection brought before it closed.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(strangerGroup) != 0 || ::setuid(stranger) != 0)
+            ::_exit(2);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 4) != 0)
+            ::_exit(3);
+        char one = 1;
+        (void)!::write(ready[1], &one, 1);
+        const int connection = ::accept(listener, nullptr, nullptr);
+        long total = 0;
+        char buffer[4096];
+        ssize_t count;
+        while ((count = ::read(connection, buffer, sizeof buffer)) > 0)
+            total += count;
+        (void)!::write(received[1], &total, sizeof total);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(received[1]);
+    const auto reap = qScopeGuard([&] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(received[0]);
+    });
+    QVERIFY2(readable(ready[0], 10000), "the stranger did not listen");
+
+    QString target = path;
+    if (throughLink) {
+        target = m_folder.filePath(QStringLiteral("link.sock"));
+        QFile::remove(target);
+        QVERIFY(QFile::link(path, target));
+    }
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment(target));
+    QVERIFY2(run.status == 76, run.describe().constData());
+    QVERIFY2(run.err.contains(QStringLiteral("runs as another user (uid %1, not 0); nothing was "
+                                             "sent to it")
+                                      .arg(stranger)),
+             run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    long total = -1;
+    QVERIFY2(readable(received[0], 10000), "the stranger saw no connection end");
+    QCOMPARE(::read(received[0], &total, sizeof total), ssize_t(sizeof total));
+    QCOMPARE(total, 0L);
+}
+
+void TestToolAnswers::strangerIsRefusedBeforeTheRequest()
+{
+    // Our own server, taken for a stranger's by a connection that trusts another user only.
+    const QString path = m_folder.filePath(QStringLiteral("own.sock"));
+    QLocalServer::removeServer(path);
+    QLocalServer server;
+    QVERIFY(server.listen(path));
+    const CliConnection connection(path, ::geteuid() + 1);
+    const auto answer = connection.send("{\"secret\": 1}\n", std::chrono::seconds(5));
+    QVERIFY(!answer);
+    QCOMPARE(answer.error().kind, CliConnection::Error::Kind::stranger);
+    QVERIFY2(answer.error().message.contains(QLatin1String("nothing was sent")),
+             qPrintable(answer.error().message));
+    QTRY_VERIFY(server.hasPendingConnections());
+    QLocalSocket *socket = server.nextPendingConnection();
+    if (socket->state() == QLocalSocket::ConnectedState)
+        QVERIFY(socket->waitForDisconnected(5000));
+    QCOMPARE(socket->readAll(), QByteArray());
+
+    // The same server, trusted as its own user's, gets the request.
+    // Nothing answers here: the request's arrival is what counts, and the deadline ends it.
+    const CliConnection own(path, ::geteuid());
+    const auto sent = own.send("{\"secret\": 1}\n", std::chrono::milliseconds(300));
+    QVERIFY(!sent);
+    QCOMPARE(sent.error().kind, CliConnection::Error::Kind::timedOut);
+    QTRY_VERIFY(server.hasPendingConnections());
+    QLocalSocket *trusted = server.nextPendingConnection();
+    QByteArray arrived;
+    QTRY_COMPARE(arrived += trusted->readAll(), QByteArray("{\"secret\": 1}\n"));
+}
+
+void TestToolAnswers::answerBeyondTheBoundIsUnreadable()
+{
+    // A whole log as long as the store keeps, written in JSON at its longest, still fits.
+    static_assert(CliConnection::maximumAnswerSize > qsizetype(20'000'000) * 6);
+    const QString path = m_folder.filePath(QStringLiteral("endless.sock"));
+    RawListener listener(path, 4);
+    QVERIFY(listener.isListening());
+    std::atomic<qint64> written = 0;
+    std::thread flood([&] {
+        const int connection = ::accept(listener.descriptor(), nullptr, nullptr);
+        if (connection < 0)
+            return;
+        char buffer[4096];
+        (void)!::read(connection, buffer, sizeof buffer);
+        const QByteArray chunk(1 << 20, 'x');
+        while (written <= CliConnection::maximumAnswerSize) {
+            const ssize_t sent
+                    = ::send(connection, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (sent <= 0)
+                break;
+            written += sent;
+        }
+        ::close(connection);
+    });
+    const ToolRun run = ToolRun::of({QStringLiteral("logs")}, environment(path));
+    flood.join();
+    QVERIFY2(run.status == 76, run.describe().constData());
+    QVERIFY2(run.err.startsWith(QLatin1String("quillstem: the answer is longer than 121 MB")),
+             run.describe().constData());
+    QVERIFY(written > CliConnection::maximumAnswerSize);
 }
 
 QS_REGISTER_TEST(TestToolAnswers);

@@ -6,13 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
 // When nothing answers, the tool starts the application beside it, as a command launch, and
-// then gets its answer; it says plainly when it may not or cannot.
+// then gets its answer; it says plainly when it may not or cannot, or when what it started
+// ended before answering. A stopped application holds no call beyond its deadline.
 class TestToolStartsApplication : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ private Q_SLOTS:
     void refusesToStart_data();
     void refusesToStart();
     void startsTheApplicationBesideIt();
+    void applicationThatDiesAtStartIsReportedAtOnce_data();
+    void applicationThatDiesAtStartIsReportedAtOnce();
+    void stoppedApplicationEndsEachCallAtItsDeadline();
 
 private:
     QProcessEnvironment environment() const;
@@ -127,6 +132,67 @@ void TestToolStartsApplication::startsTheApplicationBesideIt()
             = ToolRun::of({QStringLiteral("--no-launch"), QStringLiteral("ping")}, environment());
     QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
              again.describe().constData());
+}
+
+void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("fails") << QByteArray("#!/bin/sh\nexit 3\n") << "quit with status 3";
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n")
+                             << "was killed by signal 11 (Segmentation fault)";
+}
+
+void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, says);
+    // A bundle of our own: a copy of the tool, and beside it an application that ends at once.
+    const QString contents = m_home.filePath(QStringLiteral("Broken.app/Contents"));
+    QVERIFY(QDir().mkpath(contents + QStringLiteral("/Helpers"))
+            && QDir().mkpath(contents + QStringLiteral("/MacOS")));
+    const QString tool = contents + QStringLiteral("/Helpers/quillstem");
+    const QString application = contents + QStringLiteral("/MacOS/quillstem");
+    QFile::remove(tool);
+    QVERIFY(QFile::copy(ToolRun::toolPath(), tool));
+    QFile file(application);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(script), script.size());
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                | QFileDevice::ExeOwner));
+
+    // Its end is the answer: said as it is, not after the wait for the socket runs out.
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment(), tool);
+    QVERIFY2(run.status == 69, run.describe().constData());
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Quillstem started but %1 before it "
+                                               "answered on %2.")
+                                        .arg(says, socketPath())),
+             run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestToolStartsApplication::stoppedApplicationEndsEachCallAtItsDeadline()
+{
+    const ToolRun started = ToolRun::of({QStringLiteral("ping")}, environment());
+    QVERIFY2(started.status == 0, started.describe().constData());
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(started.out).captured(1).toLongLong();
+    QVERIFY2(m_started > 0, started.describe().constData());
+
+    QCOMPARE(::kill(pid_t(m_started), SIGSTOP), 0);
+    const auto resume = qScopeGuard([this] { ::kill(pid_t(m_started), SIGCONT); });
+    // Connected, its request waits unread until the deadline ends the call.
+    const ToolRun stuck = ToolRun::of(
+            {QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("status")},
+            environment());
+    QVERIFY2(stuck.status == 69
+                     && stuck.err.startsWith(
+                             QStringLiteral("quillstem: Quillstem did not answer on %1 within 1 "
+                                            "s; it may be stopped or hanging.")
+                                     .arg(socketPath())),
+             stuck.describe().constData());
+    QVERIFY(stuck.out.isEmpty());
 }
 
 QS_REGISTER_TEST(TestToolStartsApplication);

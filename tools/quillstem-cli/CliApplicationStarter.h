@@ -7,9 +7,10 @@
 #include <expected>
 
 // Starts the Quillstem this tool belongs to when nothing answers on its socket: the executable
-// at "Contents/MacOS/quillstem" beside the tool's "Contents/Helpers", detached, with the launch
-// argument that tells it a command started it (so it opens no welcome window), then waits a
-// bounded time for the socket to accept connections.
+// at "Contents/MacOS/quillstem" beside the tool's "Contents/Helpers", in a session of its own,
+// with the launch argument that tells it a command started it (so it opens no welcome window),
+// then waits a bounded time for the socket to accept connections. When it ends before that, the
+// wait ends at once and says how it ended.
 class CliApplicationStarter
 {
 public:
@@ -22,7 +23,9 @@ public:
     QString applicationPath() const;
     // Why it cannot start here (no display), or nothing when it can.
     std::optional<QString> refusal() const;
-    // Starts it and waits until `socketPath` accepts connections, at most `limit`.
+    // Starts it and waits until `socketPath` accepts connections, at most `limit`. An end with
+    // status 0 is an instance that left the folder to another one already starting, so the wait
+    // goes on; any other end fails the start.
     [[nodiscard]] std::expected<void, QString> start(const QString &socketPath,
                                                      std::chrono::milliseconds limit) const;
 

@@ -4,6 +4,7 @@
 #include "Models/JsonTextForms.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <functional>
 
@@ -29,6 +30,8 @@ struct Command
     QStringList positionals; // in order; those in brackets are optional
     QList<Apply> positionalApply;
     bool takesLaunchArguments = false;
+    // Options it cannot do without, each with how its usage line writes it ("--project PATH").
+    QList<std::pair<QString, QString>> requiredOptions = {};
 };
 
 std::optional<QString> noError()
@@ -129,6 +132,23 @@ Option requestID()
             }};
 }
 
+// "--timeout SECONDS", a whole number of at least 1, handed to `store`.
+Option timeout(std::function<void(CliInvocation &, std::chrono::seconds)> store)
+{
+    return {QStringLiteral("--timeout"),
+            true,
+            [store = std::move(store)](CliInvocation &invocation,
+                                       const QString &value) -> std::optional<QString> {
+                const std::optional<qint64> seconds = countFrom(value, 1);
+                if (!seconds)
+                    return QStringLiteral("--timeout needs a whole number of seconds of at "
+                                          "least 1, not '%1'")
+                            .arg(value);
+                store(invocation, std::chrono::seconds(*seconds));
+                return noError();
+            }};
+}
+
 Apply operationUuid(QString what)
 {
     return uuid(&Request::operationID, std::move(what));
@@ -177,19 +197,23 @@ QList<Command> commands(const QString &workingFolder)
               {QStringLiteral("--allow-provisioning-updates"),
                false,
                flag(&Request::allowProvisioningUpdates)},
-              {QStringLiteral("--activate"), false, flag(&Request::makeActive)},
+              {QStringLiteral("--activate"), false, flag(&Request::makeActive, true)},
+              {QStringLiteral("--no-activate"), false, flag(&Request::makeActive, false)},
               {QStringLiteral("--env"),
                true,
                [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
                    const qsizetype equals = value.indexOf(QLatin1Char('='));
-                   if (equals <= 0)
+                   if (equals < 0)
                        return QStringLiteral("--env needs KEY=VALUE, not '%1'").arg(value);
+                   if (equals == 0)
+                       return QStringLiteral("--env needs a name before '=', not '%1'").arg(value);
                    invocation.request.environment.insert(value.left(equals), value.mid(equals + 1));
                    return noError();
                }}},
              {},
              {},
-             true},
+             true,
+             {{QStringLiteral("--project"), QStringLiteral("--project PATH")}}},
             {QStringLiteral("config activate"),
              command(Name::activateConfiguration),
              {},
@@ -273,19 +297,15 @@ QList<Command> commands(const QString &workingFolder)
                    invocation.wait->until = *milestone;
                    return noError();
                }},
-              {QStringLiteral("--timeout"),
-               true,
-               [](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
-                   const std::optional<qint64> seconds = countFrom(value, 1);
-                   if (!seconds)
-                       return QStringLiteral("--timeout needs a whole number of seconds of at "
-                                             "least 1, not '%1'")
-                               .arg(value);
-                   invocation.wait->timeout = std::chrono::seconds(*seconds);
-                   return noError();
-               }}},
+              timeout([](CliInvocation &invocation, std::chrono::seconds seconds) {
+                  invocation.wait->timeout = seconds;
+              })},
              {QStringLiteral("UUID")},
-             {operationUuid(QStringLiteral("operation"))}},
+             {operationUuid(QStringLiteral("operation"))},
+             false,
+             {{QStringLiteral("--until"),
+               QStringLiteral("--until MILESTONE (%1)")
+                       .arg(CliMilestones::names().join(QStringLiteral(", ")))}}},
             {QStringLiteral("simulators list"),
              command(Name::listSimulators),
              {xcode, config},
@@ -325,6 +345,21 @@ std::unexpected<CliUsageError> refuse(const QString &message, const QString &com
     return std::unexpected(CliUsageError{message, CliUsage::usageLine(command)});
 }
 
+// The deadline of each request. Written before the command it is the tool's own option; after
+// it, a command with a --timeout of its own (operation wait) takes it instead.
+Option requestTimeout()
+{
+    return timeout([](CliInvocation &invocation, std::chrono::seconds seconds) {
+        invocation.requestLimit = seconds;
+    });
+}
+
+// The service's own texts say "simulator list" and "simulator create"; both spellings work.
+QString groupName(const QString &word)
+{
+    return word == QLatin1String("simulator") ? QStringLiteral("simulators") : word;
+}
+
 } // namespace
 
 namespace CliArguments {
@@ -339,6 +374,7 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
     QStringList words;
     QStringList launchArguments;
     bool help = false;
+    bool version = false;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString &argument = arguments.at(index);
         if (argument == QLatin1String("--")) {
@@ -346,19 +382,44 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
             words.append(argument);
             break;
         }
-        if (argument == QLatin1String("--json"))
+        if (argument == QLatin1String("--json")) {
             invocation.json = true;
-        else if (argument == QLatin1String("--no-launch"))
+        } else if (argument == QLatin1String("--no-launch")) {
             invocation.launchesApplication = false;
-        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             help = true;
-        else
+        } else if (argument == QLatin1String("--version")) {
+            version = true;
+        } else if (words.isEmpty()
+                   && (argument == QLatin1String("--timeout")
+                       || argument.startsWith(QLatin1String("--timeout=")))) {
+            QString value = argument.mid(10);
+            if (argument.size() == 9) {
+                if (index + 1 >= arguments.size() || arguments.at(index + 1) == QLatin1String("--"))
+                    return refuse(QStringLiteral("--timeout needs a value"));
+                value = arguments.at(++index);
+            }
+            if (const std::optional<QString> error = requestTimeout().apply(invocation, value))
+                return refuse(*error);
+        } else {
             words.append(argument);
+        }
     }
+    if (version) {
+        invocation.action = CliInvocation::Action::version;
+        return invocation;
+    }
+    if (words.size() > 1 && words.first() == QLatin1String("help"))
+        words[1] = groupName(words.at(1));
+    else if (!words.isEmpty())
+        words[0] = groupName(words.at(0));
 
     if (words.value(0) == QLatin1String("help")) {
         invocation.action = CliInvocation::Action::help;
         invocation.helpTopic = words.mid(1).join(QLatin1Char(' '));
+        if (!invocation.helpTopic.isEmpty() && !CliUsage::isTopic(invocation.helpTopic))
+            return refuse(QStringLiteral("no help for '%1'; run 'quillstem --help' for the list")
+                                  .arg(invocation.helpTopic));
         return invocation;
     }
     if (words.isEmpty() || words.first() == QLatin1String("--")) {
@@ -397,6 +458,7 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
     command.prepare(invocation);
 
     qsizetype positional = 0;
+    QSet<QString> given;
     for (qsizetype index = 0; index < words.size(); ++index) {
         const QString word = words.at(index);
         if (word == QLatin1String("--")) {
@@ -409,12 +471,14 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
         if (word.startsWith(QLatin1String("--"))) {
             const qsizetype equals = word.indexOf(QLatin1Char('='));
             const QString optionName = equals < 0 ? word : word.left(equals);
-            const auto option = std::find_if(
-                    command.options.cbegin(), command.options.cend(), [&](const Option &candidate) {
-                        return candidate.name == optionName;
-                    });
-            if (option == command.options.cend())
+            const QList<Option> options = command.options + QList<Option>{requestTimeout()};
+            const auto option
+                    = std::find_if(options.cbegin(), options.cend(), [&](const Option &candidate) {
+                          return candidate.name == optionName;
+                      });
+            if (option == options.cend())
                 return refuse(QStringLiteral("'%1' has no option %2").arg(name, optionName), name);
+            given.insert(optionName);
             QString value;
             if (option->takesValue) {
                 if (equals >= 0) {
@@ -443,16 +507,12 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
         if (!missing.startsWith(QLatin1Char('[')))
             return refuse(QStringLiteral("'%1' needs %2").arg(name, missing), name);
     }
-    if (invocation.wait) {
-        invocation.wait->operationID = *invocation.request.operationID;
-        if (!words.contains(QLatin1String("--until"))
-            && std::none_of(words.cbegin(), words.cend(), [](const QString &word) {
-                   return word.startsWith(QLatin1String("--until="));
-               }))
-            return refuse(QStringLiteral("'operation wait' needs --until MILESTONE (%1)")
-                                  .arg(CliMilestones::names().join(QStringLiteral(", "))),
-                          name);
+    for (const auto &[option, written] : command.requiredOptions) {
+        if (!given.contains(option))
+            return refuse(QStringLiteral("'%1' needs %2").arg(name, written), name);
     }
+    if (invocation.wait)
+        invocation.wait->operationID = *invocation.request.operationID;
     return invocation;
 }
 

@@ -2,15 +2,17 @@
 
 #include "Commands/QuillstemSocket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
-// A log or a history can be long, but never this long.
-constexpr qsizetype maximumAnswerSize = qsizetype(512) * 1024 * 1024;
+using Clock = std::chrono::steady_clock;
 
 class Descriptor
 {
@@ -31,38 +33,108 @@ private:
     int m_descriptor;
 };
 
+// A blocking connect waits while the listener's queue is full, and a blocking send while the
+// server reads nothing; both give up with EAGAIN once the socket's send timeout has passed.
+void limitSending(int descriptor, Clock::time_point deadline)
+{
+    const auto left
+            = std::max(std::chrono::microseconds(1),
+                       std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now()));
+    timeval timeout{};
+    timeout.tv_sec = time_t(left.count() / 1'000'000);
+    timeout.tv_usec = suseconds_t(left.count() % 1'000'000);
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+bool ranOut(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ETIMEDOUT;
+}
+
+QString seconds(std::chrono::milliseconds limit)
+{
+    return QString::number((limit.count() + 999) / 1000);
+}
+
 } // namespace
 
-CliConnection::CliConnection(QString socketPath)
+CliConnection::CliConnection(QString socketPath, uid_t expectedUser)
     : m_socketPath(std::move(socketPath))
+    , m_expectedUser(expectedUser)
 { }
 
 std::expected<QByteArray, CliConnection::Error> CliConnection::send(
-        const QByteArray &requestLine) const
+        const QByteArray &requestLine, std::chrono::milliseconds limit) const
 {
     using Kind = Error::Kind;
+    const auto deadline = Clock::now() + limit;
+    const auto timedOut = [&] {
+        return std::unexpected(Error{
+                Kind::timedOut,
+                QStringLiteral("Quillstem did not answer on %1 within %2 s; it may be stopped or "
+                               "hanging. Try again, or give it longer with --timeout SECONDS.")
+                        .arg(m_socketPath, seconds(limit))});
+    };
     const auto address = QuillstemSocket::makeSocketAddress(m_socketPath);
     if (!address)
         return std::unexpected(Error{Kind::unreachable, address.error().description()});
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return std::unexpected(Error{Kind::unreachable, QString::fromLocal8Bit(strerror(errno))});
+    limitSending(socket.get(), deadline);
     int connected = -1;
     do {
         connected = ::connect(socket.get(),
                               reinterpret_cast<const sockaddr *>(&address->address),
                               address->length);
     } while (connected != 0 && errno == EINTR);
-    if (connected != 0)
+    if (connected != 0) {
+        if (ranOut(errno))
+            return timedOut();
         return std::unexpected(
                 Error{Kind::unreachable,
                       QStringLiteral("Nothing answers at %1 (%2).")
                               .arg(m_socketPath, QString::fromLocal8Bit(strerror(errno)))});
-    if (const auto sent = QuillstemSocket::sendAll(requestLine, socket.get()); !sent)
+    }
+
+    // The request carries environment values; whoever listens must be the user's own server,
+    // as the server admits only its own user's clients.
+    ucred peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0)
+        return std::unexpected(
+                Error{Kind::stranger,
+                      QStringLiteral("Could not tell which user serves %1 (%2); "
+                                     "nothing was sent.")
+                              .arg(m_socketPath, QString::fromLocal8Bit(strerror(errno)))});
+    if (peer.uid != m_expectedUser)
+        return std::unexpected(
+                Error{Kind::stranger,
+                      QStringLiteral("The server at %1 runs as another user (uid %2, not %3); "
+                                     "nothing was sent to it. Check QUILLSTEM_SOCKET_PATH.")
+                              .arg(m_socketPath)
+                              .arg(peer.uid)
+                              .arg(m_expectedUser)});
+
+    limitSending(socket.get(), deadline);
+    if (const auto sent = QuillstemSocket::sendAll(requestLine, socket.get()); !sent) {
+        if (ranOut(sent.error().errorNumber))
+            return timedOut();
         return std::unexpected(Error{Kind::broken, sent.error().description()});
-    const auto answer = QuillstemSocket::readMessage(socket.get(), maximumAnswerSize, true);
-    if (!answer)
+    }
+    const auto answer = QuillstemSocket::readMessage(
+            socket.get(), maximumAnswerSize, true, QuillstemSocket::ReadLimits{deadline, -1});
+    if (!answer) {
+        if (answer.error().kind == QuillstemSocketError::Kind::requestTooLarge)
+            return std::unexpected(
+                    Error{Kind::unreadable,
+                          QStringLiteral("the answer is longer than %1 MB, longer than any "
+                                         "answer Quillstem gives; it was not read.")
+                                  .arg(maximumAnswerSize / 1'000'000)});
+        if (ranOut(answer.error().errorNumber))
+            return timedOut();
         return std::unexpected(Error{Kind::broken, answer.error().description()});
+    }
     if (answer->isEmpty())
         return std::unexpected(Error{Kind::broken,
                                      QStringLiteral("Quillstem closed the command connection "

@@ -22,6 +22,7 @@ struct CliInvocation
 {
     enum class Action {
         help, // print the help of `helpTopic` (all commands when empty)
+        version, // print the tool's own version
         request, // send `request` once and print its answer
         wait, // poll the operation of `wait` until its milestone
     };
@@ -30,6 +31,10 @@ struct CliInvocation
     QuillstemCommandRequest request;
     bool json = false;
     bool launchesApplication = true;
+    // How long one request may wait for its answer. Generous: a discovery or a simulator
+    // creation runs Xcode's tools before it answers.
+    static constexpr std::chrono::seconds defaultRequestLimit{120};
+    std::chrono::seconds requestLimit = defaultRequestLimit;
     QString helpTopic;
     std::optional<CliOperationWait> wait;
 };

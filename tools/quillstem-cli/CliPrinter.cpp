@@ -1,5 +1,6 @@
 #include "CliPrinter.h"
 
+#include "Models/ControlCharacters.h"
 #include "Models/JsonTextForms.h"
 
 #include <QStringList>
@@ -37,12 +38,16 @@ QString configurationText(const QuillstemCommandConfiguration &configuration)
             QStringLiteral("  xcode:               ") + configuration.xcodeName
                     + QStringLiteral(" (") + configuration.xcodePath + QLatin1Char(')'),
     };
-    if (!configuration.launchArguments.isEmpty())
-        lines.append(QStringLiteral("  launch arguments:    ")
-                     + configuration.launchArguments.join(QLatin1Char(' ')));
+    // Arguments and values may hold line breaks; spelled out, each stays on its line.
+    QStringList arguments;
+    for (const QString &argument : configuration.launchArguments)
+        arguments.append(ControlCharacters::escaped(argument));
+    if (!arguments.isEmpty())
+        lines.append(QStringLiteral("  launch arguments:    ") + arguments.join(QLatin1Char(' ')));
     for (auto it = configuration.environment.cbegin(); it != configuration.environment.cend(); ++it)
-        lines.append(QStringLiteral("  environment:         ") + it.key() + QLatin1Char('=')
-                     + it.value());
+        lines.append(QStringLiteral("  environment:         ")
+                     + ControlCharacters::escaped(it.key()) + QLatin1Char('=')
+                     + ControlCharacters::escaped(it.value()));
     if (configuration.inheritsSchemeLaunchSettings)
         lines.append(QStringLiteral("  inherits the scheme's launch settings"));
     if (configuration.allowProvisioningUpdates)

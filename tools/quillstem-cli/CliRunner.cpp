@@ -1,10 +1,12 @@
 #include "CliRunner.h"
 
 #include "CliApplicationStarter.h"
+#include "CliBusyText.h"
 #include "CliExitStatus.h"
 #include "CliPrinter.h"
 #include "CliUsage.h"
 #include "Commands/QuillstemCommandResponse.h"
+#include "Models/ControlCharacters.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,10 +31,16 @@ QuillstemCommandRequest followUp(const QuillstemCommandRequest &from, QuillstemC
 
 CliRunner::CliRunner(Context context)
     : m_context(std::move(context))
-    , m_connection(m_context.socketPath)
+    , m_connection(m_context.socketPath, m_context.user)
 { }
 
 void CliRunner::print(FILE *stream, const QString &text)
+{
+    // A server could send escape sequences that rewrite the terminal; they show as text.
+    printRaw(stream, ControlCharacters::escapedKeepingLines(text));
+}
+
+void CliRunner::printRaw(FILE *stream, const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -43,43 +51,67 @@ void CliRunner::print(FILE *stream, const QString &text)
 
 int CliRunner::run(const CliInvocation &invocation)
 {
+    m_requestLimit = invocation.requestLimit;
     switch (invocation.action) {
     case CliInvocation::Action::help:
         print(m_context.output, CliUsage::helpFor(invocation.helpTopic));
+        return CliExitStatus::success;
+    case CliInvocation::Action::version:
+        print(m_context.output,
+              QStringLiteral("quillstem %1 (%2), command protocol %3")
+                      .arg(QStringLiteral(QUILLSTEM_VERSION),
+                           QStringLiteral(QUILLSTEM_BUILD_NUMBER))
+                      .arg(invocation.request.protocolVersion));
         return CliExitStatus::success;
     case CliInvocation::Action::wait:
         return waitForOperation(invocation);
     case CliInvocation::Action::request:
         break;
     }
-    const auto answer = exchange(invocation.request, invocation.launchesApplication);
+    const auto answer
+            = exchange(invocation.request, invocation.launchesApplication, m_requestLimit);
     if (!answer)
-        return answer.error();
+        return report(answer.error());
     return finish(invocation, *answer);
 }
 
-std::expected<CliRunner::Answer, int> CliRunner::exchange(const QuillstemCommandRequest &request,
-                                                          bool launch)
+int CliRunner::report(const Failure &failure)
 {
+    print(m_context.errors, QStringLiteral("quillstem: ") + failure.message);
+    return failure.status;
+}
+
+std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
+        const QuillstemCommandRequest &request, bool launch, std::chrono::milliseconds limit)
+{
+    using Kind = CliConnection::Error::Kind;
     const QByteArray line = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact) + '\n';
-    auto sent = m_connection.send(line);
-    if (!sent && sent.error().kind == CliConnection::Error::Kind::unreachable && launch
-        && !m_triedLaunch) {
+    auto sent = m_connection.send(line, limit);
+    if (!sent && sent.error().kind == Kind::unreachable && launch && !m_triedLaunch) {
         m_triedLaunch = true;
         const CliApplicationStarter starter(m_context.toolPath, m_context.environment);
-        if (const auto started = starter.start(m_context.socketPath, launchLimit); !started) {
-            print(m_context.errors, QStringLiteral("quillstem: ") + started.error());
-            return std::unexpected(CliExitStatus::unreachable);
-        }
-        sent = m_connection.send(line);
+        if (const auto started = starter.start(m_context.socketPath, launchLimit); !started)
+            return std::unexpected(Failure{CliExitStatus::unreachable, started.error()});
+        sent = m_connection.send(line, limit);
     }
     if (!sent) {
-        QString message = QStringLiteral("quillstem: ") + sent.error().message;
-        if (sent.error().kind == CliConnection::Error::Kind::unreachable)
-            message += launch ? QStringLiteral(" Is Quillstem running?")
-                              : QStringLiteral(" Start Quillstem, or leave out --no-launch.");
-        print(m_context.errors, message);
-        return std::unexpected(CliExitStatus::unreachable);
+        const CliConnection::Error &error = sent.error();
+        switch (error.kind) {
+        case Kind::unreachable:
+            return std::unexpected(
+                    Failure{CliExitStatus::unreachable,
+                            error.message
+                                    + (launch ? QStringLiteral(" Is Quillstem running?")
+                                              : QStringLiteral(" Start Quillstem, or leave out "
+                                                               "--no-launch."))});
+        case Kind::broken:
+            return std::unexpected(Failure{CliExitStatus::unreachable, error.message});
+        case Kind::timedOut:
+            return std::unexpected(Failure{CliExitStatus::unreachable, error.message, true});
+        case Kind::stranger:
+        case Kind::unreadable:
+            return std::unexpected(Failure{CliExitStatus::protocol, error.message});
+        }
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*sent, &parseError);
@@ -87,12 +119,10 @@ std::expected<CliRunner::Answer, int> CliRunner::exchange(const QuillstemCommand
             ? QuillstemCommandResponse::fromJson(document.object())
             : JsonResult<QuillstemCommandResponse>(std::unexpected(JsonDecodingError{
                     JsonDecodingError::Kind::notJson, QString(), parseError.errorString()}));
-    if (!response) {
-        print(m_context.errors,
-              QStringLiteral("quillstem: the answer could not be read: ")
-                      + response.error().description());
-        return std::unexpected(CliExitStatus::protocol);
-    }
+    if (!response)
+        return std::unexpected(Failure{CliExitStatus::protocol,
+                                       QStringLiteral("the answer could not be read: ")
+                                               + response.error().description()});
     return Answer{*sent, *response};
 }
 
@@ -100,15 +130,18 @@ int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
 {
     const QuillstemCommandResponse &response = answer.response;
     if (invocation.json)
-        print(m_context.output, QString::fromUtf8(answer.line));
+        printRaw(m_context.output, QString::fromUtf8(answer.line));
     if (!response.ok) {
         const QuillstemCommandFailure failure = response.error.value_or(
                 QuillstemCommandFailure{QStringLiteral("command_failed"),
                                         QStringLiteral("Quillstem reported a failure."),
                                         {},
                                         {}});
-        if (!invocation.json)
+        if (!invocation.json) {
             print(m_context.errors, CliPrinter::failure(failure));
+            if (failure.code == QLatin1String("busy"))
+                printBusyHolder(invocation.request);
+        }
         return CliExitStatus::forFailureCode(failure.code);
     }
     if (!invocation.json) {
@@ -125,12 +158,23 @@ void CliRunner::printErrorLines(const QuillstemCommandRequest &from, const QUuid
     QuillstemCommandRequest request = followUp(from, QuillstemCommandName::readLog);
     request.logOperationID = operationID;
     request.logErrorsOnly = true;
-    const auto answer = exchange(request, false);
+    const auto answer = exchange(request, false, m_requestLimit);
     if (!answer || !answer->response.ok || !answer->response.log)
         return;
     const QString text = answer->response.log->text.trimmed();
     if (!text.isEmpty())
         print(m_context.output, QStringLiteral("Errors:\n") + text);
+}
+
+void CliRunner::printBusyHolder(const QuillstemCommandRequest &from)
+{
+    // The refusal names no operation; the status does, if it has not ended meanwhile.
+    QuillstemCommandRequest request = followUp(from, QuillstemCommandName::status);
+    request.activeStatusOnly = true;
+    const auto answer = exchange(request, false, m_requestLimit);
+    if (!answer || !answer->response.ok || !answer->response.status)
+        return;
+    print(m_context.errors, CliBusyText::holder(*answer->response.status));
 }
 
 int CliRunner::waitForOperation(const CliInvocation &invocation)
@@ -140,14 +184,36 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
     const bool showsProgress = m_context.errorsIsTerminal || !invocation.json;
     QString lastProgress;
     bool launch = invocation.launchesApplication;
+    const auto ranOut = [&] {
+        if (m_context.errorsIsTerminal && showsProgress)
+            std::fputs("\n", m_context.errors);
+        print(m_context.errors,
+              QStringLiteral("quillstem: the operation did not reach '%1' within %2 s.")
+                      .arg(CliMilestones::names().at(int(wait.until)))
+                      .arg(wait.timeout->count()));
+        return CliExitStatus::timedOut;
+    };
     while (true) {
         QuillstemCommandRequest request
                 = followUp(invocation.request, QuillstemCommandName::showOperation);
         request.operationID = wait.operationID;
-        const auto answer = exchange(request, launch);
+        // Each poll has the request deadline, cut short by the end of the wait.
+        auto limit = m_requestLimit;
+        if (wait.timeout)
+            limit = std::min(
+                    limit,
+                    std::max(std::chrono::milliseconds(1),
+                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     started + *wait.timeout - std::chrono::steady_clock::now())));
+        const auto answer = exchange(request, launch, limit);
         launch = false;
-        if (!answer)
-            return answer.error();
+        if (!answer) {
+            if (answer.error().timedOut && limit < m_requestLimit)
+                return ranOut();
+            if (m_context.errorsIsTerminal && !lastProgress.isEmpty())
+                std::fputs("\n", m_context.errors);
+            return report(answer.error());
+        }
         const QuillstemCommandResponse &response = answer->response;
         if (!response.ok || !response.operationRecord) {
             if (m_context.errorsIsTerminal && !lastProgress.isEmpty())
@@ -161,7 +227,9 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                 std::chrono::steady_clock::now() - started);
         const bool ended = record.outcome.has_value();
         if (showsProgress) {
-            const QString line = CliPrinter::progress(record, elapsed.count());
+            // One line whatever the answer holds, or the next one could not replace it.
+            const QString line
+                    = ControlCharacters::escaped(CliPrinter::progress(record, elapsed.count()));
             if (m_context.errorsIsTerminal) {
                 // Updated in place: carriage return, the line, erase to its end.
                 const QByteArray bytes = "\r" + line.toUtf8() + "\x1b[K";
@@ -170,7 +238,7 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                 lastProgress = line;
             } else if (CliPrinter::headline(record) != lastProgress) {
                 lastProgress = CliPrinter::headline(record);
-                print(m_context.errors, line);
+                printRaw(m_context.errors, line);
             }
         }
         if (CliMilestones::isReached(wait.until, record.state, ended)) {
@@ -192,15 +260,8 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                         : CliExitStatus::commandFailed;
             return CliExitStatus::success;
         }
-        if (wait.timeout && elapsed >= *wait.timeout) {
-            if (m_context.errorsIsTerminal && showsProgress)
-                std::fputs("\n", m_context.errors);
-            print(m_context.errors,
-                  QStringLiteral("quillstem: the operation did not reach '%1' within %2 s.")
-                          .arg(CliMilestones::names().at(int(wait.until)))
-                          .arg(wait.timeout->count()));
-            return CliExitStatus::timedOut;
-        }
+        if (wait.timeout && elapsed >= *wait.timeout)
+            return ranOut();
         std::this_thread::sleep_for(waitInterval);
     }
 }

@@ -1,8 +1,11 @@
 #include "CliUsage.h"
 
 #include "CliExitStatus.h"
+#include "CliInvocation.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace CliUsage {
 
@@ -31,9 +34,11 @@ const QList<Entry> &entries()
              QStringLiteral("config create --project PATH [--name NAME] [--xcode XCODE] "
                             "[--scheme SCHEME] [--destination DEST] [--build-configuration NAME] "
                             "[--inherit-launch-settings | --no-inherit-launch-settings] "
-                            "[--allow-provisioning-updates] [--activate] [--env KEY=VALUE]... "
+                            "[--allow-provisioning-updates] [--activate | --no-activate] "
+                            "[--env KEY=VALUE]... "
                             "[-- LAUNCH-ARGUMENT...]"),
-             QStringLiteral("Save a new run configuration.")},
+             QStringLiteral("Save a new run configuration; it becomes the active one unless "
+                            "--no-activate.")},
             {QStringLiteral("config activate"),
              QStringLiteral("config activate CONFIG"),
              QStringLiteral("Make a configuration the active one.")},
@@ -91,19 +96,36 @@ const QList<Entry> &entries()
     return all;
 }
 
+namespace {
+
+QString generalUsage()
+{
+    return QStringLiteral(
+            "usage: quillstem [--json] [--no-launch] [--timeout SECONDS] COMMAND [ARGUMENTS]");
+}
+
+} // namespace
+
 QString usageLine(const QString &command)
 {
     for (const Entry &entry : entries()) {
         if (entry.command == command)
             return QStringLiteral("usage: quillstem ") + entry.synopsis;
     }
-    return QStringLiteral("usage: quillstem [--json] [--no-launch] COMMAND [ARGUMENTS]");
+    return generalUsage();
+}
+
+bool isTopic(const QString &topic)
+{
+    return std::any_of(entries().cbegin(), entries().cend(), [&](const Entry &entry) {
+        return entry.command == topic || entry.command.startsWith(topic + QLatin1Char(' '));
+    });
 }
 
 QString help()
 {
     QStringList lines{
-            QStringLiteral("usage: quillstem [--json] [--no-launch] COMMAND [ARGUMENTS]"),
+            generalUsage(),
             QString(),
             QStringLiteral(
                     "Drives the running Quillstem over its command socket "
@@ -118,9 +140,16 @@ QString help()
     lines += {
             QString(),
             QStringLiteral("Options:"),
-            QStringLiteral("  --json       print Quillstem's answer line exactly as received"),
-            QStringLiteral("  --no-launch  do not start Quillstem when nothing answers"),
-            QStringLiteral("  -h, --help   this help; 'quillstem help COMMAND' for one command"),
+            QStringLiteral(
+                    "  --json             print Quillstem's answer line exactly as received"),
+            QStringLiteral("  --no-launch        do not start Quillstem when nothing answers"),
+            QStringLiteral("  --timeout SECONDS  give up on an answer after SECONDS (default %1; "
+                           "after 'operation wait',")
+                    .arg(CliInvocation::defaultRequestLimit.count()),
+            QStringLiteral("                     the longest wait for the milestone instead)"),
+            QStringLiteral("  --version          this tool's version"),
+            QStringLiteral("  -h, --help         this help; 'quillstem help COMMAND' for one "
+                           "command"),
             QString(),
             QStringLiteral("Milestones of 'operation wait --until': building, installing, "
                            "launching, running (reached"),
@@ -129,20 +158,27 @@ QString help()
             QString(),
             QStringLiteral("When nothing answers, quillstem starts the Quillstem beside it "
                            "(--no-launch skips that)."),
-            QStringLiteral("When another operation runs, wait for it with 'quillstem operation "
-                           "wait' rather than stopping it."),
+            QStringLiteral("One operation runs at a time in the whole of Quillstem. When another "
+                           "runs, wait for it"),
+            QStringLiteral("with 'quillstem operation wait UUID --until exited' rather than "
+                           "stopping it."),
             QString(),
             QStringLiteral("Exit status:"),
             QStringLiteral("  %1    success").arg(CliExitStatus::success),
-            QStringLiteral("  %1    the command failed (Quillstem's error, or the operation "
-                           "waited for failed)")
+            QStringLiteral("  %1    the command failed: Quillstem's error, or the operation "
+                           "waited for failed")
                     .arg(CliExitStatus::commandFailed),
+            QStringLiteral("       (its record is printed then; under --json that answer says "
+                           "\"ok\": true)"),
             QStringLiteral("  %1   usage error; nothing was sent").arg(CliExitStatus::usage),
-            QStringLiteral("  %1   Quillstem is not running or cannot be reached")
+            QStringLiteral(
+                    "  %1   Quillstem is not running, cannot be reached or did not answer in "
+                    "time")
                     .arg(CliExitStatus::unreachable),
             QStringLiteral("  %1   Quillstem is busy with another operation")
                     .arg(CliExitStatus::busy),
-            QStringLiteral("  %1   unreadable answer or unsupported protocol")
+            QStringLiteral("  %1   unreadable answer, unsupported protocol, or a socket of "
+                           "another user")
                     .arg(CliExitStatus::protocol),
             QStringLiteral("  %1   command-line control is disabled (Settings > Agents)")
                     .arg(CliExitStatus::controlDisabled),

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     context.toolPath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     context.socketPath = QuillstemSocketPaths::socketPath(AppPaths::standard(), environment);
     context.environment = environment;
+    context.user = ::geteuid();
     context.errorsIsTerminal = ::isatty(STDERR_FILENO) == 1;
     CliRunner runner(std::move(context));
     return runner.run(*invocation);
