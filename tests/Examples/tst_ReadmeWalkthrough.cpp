@@ -91,7 +91,7 @@ void TestReadmeWalkthrough::walkSucceeds()
     for (const char *expected : {"run of Sample: running",
                                  "running: ",
                                  "=== Quillstem stage: ",
-                                 "Stop requested.",
+                                 "Stop requested for Sample.",
                                  "run of Sample: stopped",
                                  "build of Sample: failed",
                                  "error: cannot find 'items' in scope",
