@@ -13,11 +13,13 @@ inline constexpr int success = 0;
 inline constexpr int commandFailed = 1;
 // The command line was wrong; nothing was sent.
 inline constexpr int usage = 64;
-// Nothing answered on the socket (and it could not be started), or Quillstem is quitting.
+// Nothing answered on the socket (and it could not be started), nothing answered before the
+// request's deadline, or Quillstem is quitting.
 inline constexpr int unreachable = 69;
 // Another operation runs: wait for it, or ask the user, then try again.
 inline constexpr int busy = 75;
-// The answer was not one this tool can read, or Quillstem refused the request's form.
+// The answer was not one this tool can read (or longer than any Quillstem gives), Quillstem
+// refused the request's form or its sender, or the socket is served by another user.
 inline constexpr int protocol = 76;
 // Command-line and agent control is switched off in Settings → Agents.
 inline constexpr int controlDisabled = 77;
