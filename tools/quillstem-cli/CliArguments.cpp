@@ -393,8 +393,9 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
         } else if (words.isEmpty()
                    && (argument == QLatin1String("--timeout")
                        || argument.startsWith(QLatin1String("--timeout=")))) {
-            QString value = argument.mid(10);
-            if (argument.size() == 9) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            QString value = argument.mid(equals + 1);
+            if (equals < 0) {
                 if (index + 1 >= arguments.size() || arguments.at(index + 1) == QLatin1String("--"))
                     return refuse(QStringLiteral("--timeout needs a value"));
                 value = arguments.at(++index);
