@@ -58,7 +58,9 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
     // The socket appears once its server listens; there is no event to wait on from here.
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!QuillstemSocket::isSocketAcceptingConnections(socketPath)) {
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        // A copy that finds Quillstem already running quits once that one answers.
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH
+            && !QuillstemSocket::isSocketAcceptingConnections(socketPath))
             return std::unexpected(QStringLiteral("Quillstem started but quit before it "
                                                   "answered on %1.")
                                            .arg(socketPath));
