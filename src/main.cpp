@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -81,8 +82,17 @@ int main(int argc, char *argv[])
 
     const QStringList arguments = QApplication::arguments();
     QTimer::singleShot(0, &delegate, [&delegate, arguments] {
-        delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
-                                               arguments.mid(1));
+        switch (delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
+                                                       arguments.mid(1))) {
+        case AppDelegate::Launch::running:
+            break;
+        case AppDelegate::Launch::deferred:
+            QCoreApplication::exit(EXIT_SUCCESS);
+            break;
+        case AppDelegate::Launch::unserved:
+            QCoreApplication::exit(EXIT_FAILURE);
+            break;
+        }
     });
     const int status = application.exec();
 

@@ -2,8 +2,18 @@
 
 #include "App/AppCoordinator.h"
 #include "App/StatusItemController.h"
+#include "Commands/QuillstemCommandServer.h"
+#include "Commands/QuillstemCommandServerError.h"
+#include "Commands/QuillstemSocketPaths.h"
 #include "Platform/CrashReportingClient.h"
+#include "Platform/SystemLog.h"
 #include "Services/QuillstemPreferences.h"
+
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
 
 AppDelegate::AppDelegate(QuillstemPreferences *preferences,
                          ApplicationPresenceController applicationPresenceController,
@@ -33,20 +43,60 @@ void AppDelegate::applyLaunchPresence(const QuillstemPreferences &preferences,
     }
 }
 
-void AppDelegate::applicationDidFinishLaunching(const QProcessEnvironment &environment,
-                                                const QStringList &arguments)
+AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(
+        const QProcessEnvironment &environment, const QStringList &arguments)
 {
     if (m_coordinator)
-        return;
+        return Launch::running;
     // A test host gets the event loop and nothing else: no reporting, no status item, no socket.
     if (environment.contains(QStringLiteral("XCTestConfigurationFilePath")))
-        return;
+        return Launch::running;
+    const bool commandLineLaunch = arguments.contains(QStringLiteral("--quillstem-cli-launch"));
+    if (!claimApplicationFolder(commandLineLaunch))
+        return Launch::deferred;
     CrashReportingClient::start();
     m_coordinator = std::make_unique<AppCoordinator>(
             m_preferences, m_applicationPresenceController, m_environment);
-    const bool showOnboardingIfNeeded
-            = !arguments.contains(QStringLiteral("--quillstem-cli-launch"));
-    m_coordinator->start(showOnboardingIfNeeded);
+    m_coordinator->start(!commandLineLaunch);
+    // A copy waiting to look at the folder may now: the socket is served, or never will be.
+    if (m_instance)
+        m_instance->endStartUp();
+    // The command that started it would start one more copy at each call, each waiting in vain.
+    if (commandLineLaunch && !m_coordinator->commandServer()->isListening())
+        return Launch::unserved;
+    return Launch::running;
+}
+
+bool AppDelegate::claimApplicationFolder(bool commandLineLaunch)
+{
+    auto claimed = InstanceLock::claim(m_environment.paths.applicationFolder());
+    if (!claimed) {
+        SystemLog::write(claimed.error());
+        return true;
+    }
+    if (claimed->isOurs()) {
+        m_instance = std::move(*claimed);
+        followReopenRequests();
+        return true;
+    }
+    // What a copy without the socket has always said, so that whoever reads the log for it
+    // finds it.
+    const QString socketPath = QuillstemSocketPaths::socketPath(m_environment.paths,
+                                                                m_environment.processEnvironment);
+    SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
+                     + QuillstemCommandServerError::alreadyRunning(socketPath).description());
+    if (!commandLineLaunch)
+        (void)claimed->requestReopen();
+    return false;
+}
+
+void AppDelegate::followReopenRequests()
+{
+    m_reopenRequests = new QFileSystemWatcher({m_instance->filePath()}, this);
+    connect(m_reopenRequests, &QFileSystemWatcher::fileChanged, this, [this] {
+        if (m_instance && m_instance->takeReopenRequest())
+            applicationShouldHandleReopen(hasVisibleWindows());
+    });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -60,6 +110,18 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     if (!hasVisibleWindows && m_coordinator)
         m_coordinator->showConfigurationWindow();
     return false;
+}
+
+bool AppDelegate::hasVisibleWindows()
+{
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    return std::ranges::any_of(windows, [](const QWindow *window) {
+        const Qt::WindowType type = window->type();
+        // An X11 system tray embeds the status item as a window of its own that bypasses the
+        // window manager; it is not one the user opened.
+        return window->isVisible() && type != Qt::Popup && type != Qt::ToolTip
+                && !window->flags().testFlag(Qt::BypassWindowManagerHint);
+    });
 }
 
 std::optional<RunnerMenuController::BuiltMenu> AppDelegate::applicationDockMenu() const

@@ -3,6 +3,7 @@
 #include "App/AppEnvironment.h"
 #include "App/RunnerMenuController.h"
 #include "Platform/ApplicationPresenceController.h"
+#include "Platform/InstanceLock.h"
 
 #include <QObject>
 #include <QProcessEnvironment>
@@ -12,10 +13,13 @@
 #include <optional>
 
 class AppCoordinator;
+class QFileSystemWatcher;
 class QuillstemPreferences;
 
 // Turns the application's life events into calls on the one application coordinator: made and
-// started when launching has finished, stopped when the application terminates. Main thread only.
+// started when launching has finished, stopped when the application terminates. It also keeps
+// this copy the only one over its application folder (InstanceLock): starting Quillstem again is
+// how the user reopens it here. Main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -33,15 +37,30 @@ public:
     static void applyLaunchPresence(const QuillstemPreferences &preferences,
                                     const ApplicationPresenceController &presence);
 
-    // Under a test host ("XCTestConfigurationFilePath" set) nothing starts. Otherwise starts the
-    // crash reporting, makes and starts the coordinator; onboarding is offered unless an argument
-    // is exactly "--quillstem-cli-launch".
-    void applicationDidFinishLaunching(const QProcessEnvironment &environment,
-                                       const QStringList &arguments);
+    // What launching came to: whether this copy goes on, or is to quit and with what status.
+    enum class Launch {
+        running,
+        // Another copy holds the application folder and was handed this launch.
+        deferred,
+        // Started for a command, and its socket cannot be served; the system log says why.
+        unserved,
+    };
+    Q_ENUM(Launch)
+
+    // Under a test host ("XCTestConfigurationFilePath" set) nothing starts. Otherwise claims the
+    // application folder, and when another copy holds it, writes so to the system log, hands that
+    // copy a reopen unless started for a command, and starts nothing. Else starts the crash
+    // reporting, makes and starts the coordinator; onboarding is offered unless an argument is
+    // exactly "--quillstem-cli-launch".
+    Launch applicationDidFinishLaunching(const QProcessEnvironment &environment,
+                                         const QStringList &arguments);
     // Stops the coordinator when there is one.
     void applicationWillTerminate();
     // Always false; with no window visible it first opens the configuration (or onboarding) window.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Whether the application shows a window now (menus, tooltips and the status item's own
+    // window do not count).
+    static bool hasVisibleWindows();
     // The Dock menu, once the coordinator has its status item controller.
     std::optional<RunnerMenuController::BuiltMenu> applicationDockMenu() const;
 
@@ -49,8 +68,16 @@ public:
     QuillstemPreferences *preferences() const { return m_preferences; }
 
 private:
+    // True when this copy may start: it holds the folder, or the folder cannot be locked at all
+    // (then it goes on as the only copy it believes it is, and the system log says why).
+    bool claimApplicationFolder(bool commandLineLaunch);
+    // Turns a reopen another copy asked for into the reopen handling.
+    void followReopenRequests();
+
     QuillstemPreferences *m_preferences = nullptr;
     ApplicationPresenceController m_applicationPresenceController;
     AppEnvironment m_environment;
+    std::optional<InstanceLock> m_instance;
+    QFileSystemWatcher *m_reopenRequests = nullptr;
     std::unique_ptr<AppCoordinator> m_coordinator;
 };

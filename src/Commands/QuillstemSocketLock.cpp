@@ -1,37 +1,17 @@
 #include "QuillstemSocketLock.h"
 
-#include <QFile>
+#include "Platform/LockFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Never follows a link: the file is ours to create and to lock, nothing else.
-std::expected<int, int> openLockFile(const QString &path)
-{
-    const QByteArray nativePath = QFile::encodeName(path);
-    int descriptor;
-    do {
-        descriptor = ::open(nativePath.constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                            S_IRUSR | S_IWUSR);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0)
-        return std::unexpected(errno);
-    // A file left with wider permissions by someone else's umask is narrowed; failing to do so
-    // costs nothing, as the file holds no data.
-    (void)::fchmod(descriptor, S_IRUSR | S_IWUSR);
-    return descriptor;
-}
 
 bool lock(int descriptor, int operation)
 {
@@ -59,7 +39,7 @@ std::expected<QuillstemSocketLock, QuillstemCommandServerError> QuillstemSocketL
                 u"Quillstem could not lock %1: %2"_s.arg(
                         path, QString::fromLocal8Bit(std::strerror(error)))));
     };
-    const auto descriptor = openLockFile(path);
+    const auto descriptor = LockFile::open(path);
     if (!descriptor)
         return failure(descriptor.error());
     if (!lock(*descriptor, LOCK_EX)) {
@@ -72,7 +52,7 @@ std::expected<QuillstemSocketLock, QuillstemCommandServerError> QuillstemSocketL
 
 std::optional<QuillstemSocketLock> QuillstemSocketLock::tryAcquire(const QString &socketPath)
 {
-    const auto descriptor = openLockFile(lockPath(socketPath));
+    const auto descriptor = LockFile::open(lockPath(socketPath));
     if (!descriptor)
         return std::nullopt;
     if (!lock(*descriptor, LOCK_EX | LOCK_NB)) {

@@ -9,17 +9,17 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The `quillstem` executable itself, started offscreen with `home` as its home folder.
 namespace ApplicationProcess {
 
-// Starts it answering on `socketPath`; false when it never answered a ping. Its data folder is in
-// the home unless one is given.
-inline bool launch(QProcess &application,
-                   const QString &home,
-                   const QString &socketPath,
-                   const QString &systemRoot = {},
-                   const QString &dataFolder = {})
+// What it runs with: `home` as its home folder, offscreen, answering on `socketPath`. Its data
+// folder is in the home unless one is given.
+inline QProcessEnvironment environment(const QString &home,
+                                       const QString &socketPath,
+                                       const QString &systemRoot = {},
+                                       const QString &dataFolder = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -30,11 +30,30 @@ inline bool launch(QProcess &application,
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath);
     if (!systemRoot.isEmpty())
         environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), systemRoot);
+    return environment;
+}
+
+// Starts it with these arguments (as the command-line tool starts it unless they say otherwise);
+// false when it did not start.
+inline bool start(QProcess &application,
+                  const QProcessEnvironment &environment,
+                  const QStringList &arguments = {QStringLiteral("--quillstem-cli-launch")})
+{
     application.setProcessEnvironment(environment);
     application.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
-    application.setArguments({QStringLiteral("--quillstem-cli-launch")});
+    application.setArguments(arguments);
     application.start();
-    if (!application.waitForStarted())
+    return application.waitForStarted();
+}
+
+// Starts it answering on `socketPath`; false when it never answered a ping.
+inline bool launch(QProcess &application,
+                   const QString &home,
+                   const QString &socketPath,
+                   const QString &systemRoot = {},
+                   const QString &dataFolder = {})
+{
+    if (!start(application, environment(home, socketPath, systemRoot, dataFolder)))
         return false;
     const QuillstemCommandRequest ping
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);

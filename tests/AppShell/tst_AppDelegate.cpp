@@ -2,10 +2,19 @@
 #include "App/StatusItemController.h"
 #include "AppShellFixture.h"
 #include "Platform/CrashReportingClient.h"
+#include "Platform/InstanceLock.h"
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+namespace {
+
+const QString commandLineLaunch = QStringLiteral("--quillstem-cli-launch");
+
+} // namespace
 
 class TestAppDelegate : public QObject
 {
@@ -18,6 +27,10 @@ private Q_SLOTS:
     void commandLineLaunchOffersNoOnboarding();
     void launchStartsTheCoordinator();
     void reopen();
+    void aSecondCopyDefersToTheFirst_data();
+    void aSecondCopyDefersToTheFirst();
+    void aSocketThatCannotBeServed_data();
+    void aSocketThatCannotBeServed();
 };
 
 void TestAppDelegate::launchPresence_data()
@@ -132,6 +145,81 @@ void TestAppDelegate::reopen()
     QVERIFY(fixture.windows->events->isEmpty());
     QVERIFY(!delegate.applicationShouldHandleReopen(false));
     QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
+}
+
+void TestAppDelegate::aSecondCopyDefersToTheFirst_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("firstShows");
+    QTest::newRow("started from the desktop: the first one reopens")
+            << QStringList{} << QStringList{"configuration shown"};
+    QTest::newRow("started for a command") << QStringList{commandLineLaunch} << QStringList{};
+}
+
+void TestAppDelegate::aSecondCopyDefersToTheFirst()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, firstShows);
+    AppShellFixture fixture;
+    fixture.preferences.markOnboardingCompleted();
+    AppDelegate first(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QCOMPARE(first.applicationDidFinishLaunching(QProcessEnvironment(), {commandLineLaunch}),
+             AppDelegate::Launch::running);
+    // A run of the first one is under way.
+    const QString history = fixture.paths().operationsFile();
+    QVERIFY(QDir().mkpath(QFileInfo(history).absolutePath()));
+    const QByteArray running = R"([{"state": "running"}])";
+    QFile written(history);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(running);
+    written.close();
+
+    AppDelegate second(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QCOMPARE(second.applicationDidFinishLaunching(QProcessEnvironment(), arguments),
+             AppDelegate::Launch::deferred);
+    QVERIFY(!second.coordinator());
+    QCOMPARE(fixture.systemLog,
+             QStringList{QStringLiteral("Quillstem command server unavailable: Another Quillstem "
+                                        "command server is already listening at %1.")
+                                 .arg(fixture.socketPath())});
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), running);
+    // Asked nothing, the first one is left as it is.
+    QFile requests(InstanceLock::filePath(fixture.applicationFolder()));
+    if (firstShows.isEmpty())
+        QCOMPARE(requests.size(), 0);
+    QTRY_COMPARE(*fixture.windows->events, firstShows);
+    second.applicationWillTerminate();
+    first.applicationWillTerminate();
+}
+
+void TestAppDelegate::aSocketThatCannotBeServed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<AppDelegate::Launch>("launch");
+    QTest::newRow("started for a command: quits")
+            << QStringList{commandLineLaunch} << AppDelegate::Launch::unserved;
+    QTest::newRow("started from the desktop: goes on")
+            << QStringList{} << AppDelegate::Launch::running;
+}
+
+void TestAppDelegate::aSocketThatCannotBeServed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(AppDelegate::Launch, launch);
+    AppShellFixture fixture;
+    QFile taken(fixture.socketPath());
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    AppDelegate delegate(
+            &fixture.preferences, fixture.presence.controller(), fixture.environment());
+    QCOMPARE(delegate.applicationDidFinishLaunching(QProcessEnvironment(), arguments), launch);
+    QCOMPARE(fixture.systemLog,
+             QStringList{QStringLiteral("Quillstem command server unavailable: The Quillstem "
+                                        "socket path is taken by a file that is not a socket: %1")
+                                 .arg(fixture.socketPath())});
+    delegate.applicationWillTerminate();
+    QVERIFY(QFileInfo(fixture.socketPath()).isFile());
 }
 
 QS_REGISTER_TEST(TestAppDelegate);

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void anAnsweredStartIsInTheHistory();
     void changesKeptOnAFullDiskAreSavedAtQuit_data();
     void changesKeptOnAFullDiskAreSavedAtQuit();
+    void aSecondCopyLeavesTheRunningOneAloneAndQuits();
+    void aCommandLaunchThatCannotServeItsSocketQuits();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
@@ -359,6 +361,87 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
                      .toString()
                      .toUpper(),
              started->operationID->toString(QUuid::WithoutBraces).toUpper());
+}
+
+void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess first;
+    QVERIFY(launch(first, home, root.path()));
+    const std::optional<QUuid> operationID = runSample(home, root);
+    QVERIFY(operationID);
+    // The history is written off the main thread: wait for the running record to reach it.
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QByteArray written;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 history.close();
+                 if (!history.open(QIODevice::ReadOnly))
+                     return false;
+                 written = history.readAll();
+                 const QJsonObject newest
+                         = QJsonDocument::fromJson(written).array().first().toObject();
+                 return newest.value(QStringLiteral("state")).toString()
+                         == QStringLiteral("running")
+                         && newest.contains(QStringLiteral("processIdentifier"));
+             }),
+             written.constData());
+
+    // Started by hand from the desktop over the same folder, it finds the first one and quits.
+    QProcess second;
+    QVERIFY(ApplicationProcess::start(
+            second,
+            ApplicationProcess::environment(home.path(), socketPath(home), root.path()),
+            {}));
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    const QString systemLog = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: Another "
+                                               "Quillstem command server is already listening "
+                                               "at %1.")
+                                        .arg(socketPath(home))),
+             qPrintable(systemLog));
+
+    // The run goes on, and its history is as the first one wrote it.
+    history.close();
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    QCOMPARE(history.readAll(), written);
+    const auto status = SocketRoundTrip::request(
+            socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+    QVERIFY(status && status->status);
+    QCOMPARE(status->status->activity, QStringLiteral("running"));
+    const auto ping = SocketRoundTrip::request(
+            socketPath(home), QuillstemCommandRequest::forCommand(QuillstemCommandName::ping));
+    QVERIFY(ping && ping->app);
+    QCOMPARE(ping->app->processIdentifier, qint32(first.processId()));
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(15000));
+}
+
+void TestProgramEntry::aCommandLaunchThatCannotServeItsSocketQuits()
+{
+    QTemporaryDir home;
+    QFile taken(socketPath(home));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("the user's own file\n");
+    taken.close();
+
+    QProcess application;
+    QVERIFY(ApplicationProcess::start(
+            application, ApplicationProcess::environment(home.path(), socketPath(home))));
+    QVERIFY(application.waitForFinished(15000));
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(application.exitCode(), 1);
+    const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+    QVERIFY2(systemLog.contains(
+                     QStringLiteral("Quillstem command server unavailable: The Quillstem socket "
+                                    "path is taken by a file that is not a socket: %1")
+                             .arg(socketPath(home))),
+             qPrintable(systemLog));
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), QByteArray("the user's own file\n"));
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

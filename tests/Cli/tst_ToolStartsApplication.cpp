@@ -1,5 +1,6 @@
 #include "Commands/QuillstemSocket.h"
 #include "ToolRun.h"
+#include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
@@ -7,10 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/prctl.h>
 
 // When nothing answers, the tool starts the application beside it, as a command launch, and
 // then gets its answer; it says plainly when it may not or cannot, or when what it started
@@ -28,12 +34,15 @@ private Q_SLOTS:
     void applicationThatDiesAtStartIsReportedAtOnce_data();
     void applicationThatDiesAtStartIsReportedAtOnce();
     void stoppedApplicationEndsEachCallAtItsDeadline();
+    void callsAtOnceStartOneApplication();
 
 private:
     QProcessEnvironment environment() const;
     QString socketPath() const { return m_home.filePath(QStringLiteral("q.sock")); }
     // Whether the process is gone (a zombie waiting for its reaper counts as gone).
     static bool isGone(qint64 pid);
+    // The applications running with this test's home folder.
+    QList<qint64> applicationsRunningHere() const;
 
     ProcessGuard m_guard;
     std::unique_ptr<StandinRoot> m_root;
@@ -62,6 +71,27 @@ bool TestToolStartsApplication::isGone(qint64 pid)
         return true;
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+QList<qint64> TestToolStartsApplication::applicationsRunningHere() const
+{
+    const QString application = QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH)).canonicalFilePath();
+    const QByteArray home = "HOME=" + QFile::encodeName(m_home.path());
+    QList<qint64> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : pids) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok || isGone(pid)
+            || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath()
+                    != application)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains(home))
+            found.append(pid);
+    }
+    return found;
 }
 
 void TestToolStartsApplication::init()
@@ -193,6 +223,41 @@ void TestToolStartsApplication::stoppedApplicationEndsEachCallAtItsDeadline()
                                      .arg(socketPath())),
              stuck.describe().constData());
     QVERIFY(stuck.out.isEmpty());
+}
+
+void TestToolStartsApplication::callsAtOnceStartOneApplication()
+{
+    // Agents calling at the same moment, with nothing running: each call starts an application.
+    constexpr int calls = 8;
+    std::vector<std::unique_ptr<QProcess>> tools;
+    for (int index = 0; index < calls; ++index) {
+        auto &tool = tools.emplace_back(std::make_unique<QProcess>());
+        tool->setProcessEnvironment(environment());
+        tool->setProgram(ToolRun::toolPath());
+        tool->setArguments({QStringLiteral("ping")});
+        tool->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        tool->start();
+    }
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    QSet<qint64> answeredBy;
+    for (const auto &tool : tools) {
+        QVERIFY(tool->waitForFinished(90000));
+        const QString out = QString::fromUtf8(tool->readAllStandardOutput());
+        QVERIFY2(tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0,
+                 qPrintable(out + QString::fromUtf8(tool->readAllStandardError())));
+        answeredBy.insert(pid.match(out).captured(1).toLongLong());
+    }
+    // Every call was answered by the same one, and the others it started have quit.
+    QCOMPARE(answeredBy.size(), 1);
+    m_started = *answeredBy.cbegin();
+    QVERIFY(m_started > 0);
+    QList<qint64> running;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 running = applicationsRunningHere();
+                 return running.size() <= 1;
+             }),
+             qPrintable(QStringLiteral("still running: %1").arg(running.size())));
+    QCOMPARE(running, QList<qint64>{m_started});
 }
 
 QS_REGISTER_TEST(TestToolStartsApplication);
