@@ -273,11 +273,5 @@ std::optional<ServiceError> ConfigurationCommandHandler::pendingWriteError(
 {
     if (!failure)
         return std::nullopt;
-    const QString reason = failure->description();
-    // The change took effect and the store writes it as soon as it can: said so, the client has
-    // no reason to make it again.
-    return ServiceError::commandFailed(
-            reason
-            + QStringLiteral(" The change is made in Quillstem and is waiting to be written; it "
-                             "is saved with the next change or as soon as there is room."));
+    return ServiceError::unwrittenChange(*failure);
 }

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +20,13 @@ QuillstemCommandConnection::~QuillstemCommandConnection()
 {
     // Closing also ends the descriptor's watch: the set lets go of it with its last reference.
     ::close(m_descriptor);
+}
+
+void QuillstemCommandConnection::setPhase(Phase phase)
+{
+    m_phase = phase;
+    if (phase == Phase::lingering)
+        m_quietSince = Clock::now();
 }
 
 QuillstemCommandConnection::ReceiveStatus QuillstemCommandConnection::receive(qsizetype maximumSize)
@@ -41,6 +47,7 @@ QuillstemCommandConnection::ReceiveStatus QuillstemCommandConnection::receive(qs
             m_peerClosed = true;
             return m_message.isEmpty() ? ReceiveStatus::closedEmpty : ReceiveStatus::complete;
         }
+        m_quietSince = Clock::now();
         const auto progress = QuillstemSocket::appendReceived(
                 m_message, QByteArrayView(buffer, received), maximumSize, true);
         if (!progress) {
@@ -144,6 +151,20 @@ void QuillstemCommandConnection::shutdownWriting()
     ::shutdown(m_descriptor, SHUT_WR);
 }
 
+void QuillstemCommandConnection::sayAndEnd(const QByteArray &line, qsizetype readBudget)
+{
+    // A line this short fits a socket nobody has read from; when it does not fit now, the peer
+    // is not reading anyway.
+    ssize_t written = 0;
+    do {
+        written = ::send(
+                m_descriptor, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (written < 0 && errno == EINTR);
+    shutdownWriting();
+    // Left unread, what the peer sent would reset the connection when it closes.
+    (void)drain(readBudget);
+}
+
 bool QuillstemCommandConnection::watch(QuillstemConnectionWatcher &watcher,
                                        QuillstemConnectionWatcher::Readiness readiness)
 {
@@ -151,12 +172,4 @@ bool QuillstemCommandConnection::watch(QuillstemConnectionWatcher &watcher,
         return false;
     m_watched = true;
     return true;
-}
-
-bool QuillstemCommandConnection::hasReceivedNothing() const
-{
-    if (m_phase != Phase::receiving || !m_message.isEmpty())
-        return false;
-    int waiting = 0;
-    return ::ioctl(m_descriptor, FIONREAD, &waiting) == 0 && waiting == 0;
 }

@@ -55,7 +55,7 @@ public:
     int descriptor() const { return m_descriptor; }
     quint64 serial() const { return m_serial; }
     Phase phase() const { return m_phase; }
-    void setPhase(Phase phase) { m_phase = phase; }
+    void setPhase(Phase phase);
 
     // When the current phase gives up; none while the handler works.
     std::optional<Clock::time_point> deadline;
@@ -73,8 +73,9 @@ public:
     SendStatus send();
     // The part of the answer not yet taken by the peer, as far as it is made.
     qsizetype unsentBytes() const { return m_answer.size() - m_answerOffset; }
-    // No byte of a request has come yet, neither read nor waiting in the socket.
-    bool hasReceivedNothing() const;
+    // Since when the peer has been quiet: the last time bytes of its request came, or it was
+    // accepted, or (once answered) its answer was out.
+    Clock::time_point quietSince() const { return m_quietSince; }
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
 
@@ -85,6 +86,10 @@ public:
     // Tells the peer that no more bytes come, so that a client reading to the end of the stream
     // finishes and closes its end.
     void shutdownWriting();
+    // Writes the line if the socket takes it now, without waiting, then ends our stream and reads
+    // away what the peer sent so far (up to readBudget bytes): a client turned away reads why
+    // rather than meet a reset. Closing is still the owner's.
+    void sayAndEnd(const QByteArray &line, qsizetype readBudget);
 
     // Has the watcher call back with the serial once the descriptor is ready that way; a later
     // watch takes the place of one not yet served. False when the system refused the watch.
@@ -95,6 +100,7 @@ private:
     const int m_descriptor;
     const quint64 m_serial;
     Phase m_phase = Phase::receiving;
+    Clock::time_point m_quietSince = Clock::now();
     QByteArray m_message;
     QuillstemSocketError m_failure;
     QByteArray m_answer;

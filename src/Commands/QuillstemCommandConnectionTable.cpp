@@ -41,22 +41,34 @@ bool QuillstemCommandConnectionTable::admitsMore() const
     return buffered < m_bounds.maximumBufferedBytes;
 }
 
-bool QuillstemCommandConnectionTable::closeLongestSilent()
+std::optional<quint64> QuillstemCommandConnectionTable::givingWay() const
 {
-    // Only the count can be relieved this way: a silent connection holds no bytes.
-    if (std::ssize(m_connections) < m_bounds.maximumConnections)
-        return false;
-    // Serials grow with each accept, and a connection that has sent nothing has been idle since
-    // it was accepted: the silent one of the lowest serial is the longest idle.
-    std::optional<quint64> longest;
-    for (const auto &[serial, connection] : m_connections) {
-        if ((!longest || serial < *longest) && connection->hasReceivedNothing())
-            longest = serial;
+    qsizetype buffered = 0;
+    for (const auto &entry : m_connections)
+        buffered += entry.second->bufferedBytes();
+    const bool atCount = std::ssize(m_connections) >= m_bounds.maximumConnections;
+    if (!atCount && buffered < m_bounds.maximumBufferedBytes)
+        return std::nullopt;
+    // A client that has its answer and does not close costs a place and nothing else; one that
+    // stopped half way through its request has had every chance a live client needs.
+    const auto quietest = [&](Connection::Phase phase) -> std::optional<quint64> {
+        const Connection *found = nullptr;
+        for (const auto &entry : m_connections) {
+            const Connection &connection = *entry.second;
+            if (connection.phase() != phase || (!atCount && connection.bufferedBytes() == 0))
+                continue;
+            if (!found || connection.quietSince() < found->quietSince()
+                || (connection.quietSince() == found->quietSince()
+                    && connection.serial() < found->serial()))
+                found = &connection;
+        }
+        return found ? std::optional(found->serial()) : std::nullopt;
+    };
+    if (atCount) {
+        if (const auto answered = quietest(Connection::Phase::lingering))
+            return answered;
     }
-    if (!longest)
-        return false;
-    close(*longest);
-    return admitsMore();
+    return quietest(Connection::Phase::receiving);
 }
 
 std::vector<quint64> QuillstemCommandConnectionTable::inPhase(Connection::Phase phase) const

@@ -39,9 +39,12 @@ public:
 
     // Below both bounds: the count and the bytes of requests and unsent answers.
     bool admitsMore() const;
-    // Closes the longest-idle connection that has sent nothing yet, when the count is at its
-    // bound; true when that made room for one more.
-    bool closeLongestSilent();
+    // The connection that gives way to a new one while a bound is reached; none when none may.
+    // At the count's bound: an answered one first (the one answered longest ago), else the one
+    // still delivering its request that has been quiet longest, whatever it sent. At the bytes'
+    // bound only requests hold bytes that giving way frees: the quietest of those that hold some.
+    // Connections with the handler, or taking their answer, never give way.
+    std::optional<quint64> givingWay() const;
     std::vector<quint64> inPhase(Connection::Phase phase) const;
     // Those whose deadline has come by `now`.
     std::vector<quint64> expired(Connection::Clock::time_point now) const;

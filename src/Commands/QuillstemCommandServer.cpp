@@ -23,6 +23,14 @@ namespace {
 // From this many listed entries on, an answer is encoded on a worker thread.
 constexpr qsizetype entriesEncodedOnAWorker = 200;
 
+// A failure answered before the request is read: nothing to echo, so two fresh identifiers.
+QuillstemCommandResponse unreadRequestFailure(QString code, QString message)
+{
+    const auto fresh = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    return QuillstemCommandResponse::failure(
+            fresh.id, fresh.invocationID, {.code = std::move(code), .message = std::move(message)});
+}
+
 QuillstemCommandResponse invalidRequestResponse(const QByteArray &message, const QString &reason)
 {
     return QuillstemCommandRequestMetadata::failureResponse(message, reason);
@@ -71,26 +79,50 @@ void QuillstemCommandServer::stop()
 
 QuillstemCommandResponse QuillstemCommandServer::unauthorizedPeerResponse()
 {
-    const auto fresh = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
-    return QuillstemCommandResponse::failure(
-            fresh.id,
-            fresh.invocationID,
-            {.code = u"unauthorized_peer"_s,
-             .message = u"Quillstem only accepts commands from the signed-in macOS user."_s});
+    return unreadRequestFailure(
+            u"unauthorized_peer"_s,
+            u"Quillstem only accepts commands from the signed-in macOS user."_s);
+}
+
+QuillstemCommandResponse QuillstemCommandServer::crowdedResponse()
+{
+    return unreadRequestFailure(u"busy"_s,
+                                u"Quillstem is serving too many command connections at once. Try "
+                                u"again in a moment."_s);
 }
 
 void QuillstemCommandServer::admit(int descriptor)
 {
     // Refused at once, rather than left in the queue where the client would wait unseen; but a
-    // client that has something to say goes before one that never said anything.
-    if (!m_connections.admitsMore()) {
+    // client that has something to say goes before one that has had its answer or fell quiet.
+    if (!m_connections.admitsMore())
         closeFinishedConnections();
-        if (!m_connections.admitsMore() && !m_connections.closeLongestSilent()) {
-            ::close(descriptor);
+    while (!m_connections.admitsMore()) {
+        const std::optional<quint64> givingWay = m_connections.givingWay();
+        if (!givingWay) {
+            Connection refused(descriptor, 0);
+            refused.sayAndEnd(crowdedLine(), maximumMessageSize);
             return;
         }
+        letGo(*givingWay);
     }
     beginConnection(descriptor);
+}
+
+void QuillstemCommandServer::letGo(quint64 serial)
+{
+    Connection *connection = m_connections.find(serial);
+    // An answered client has all it asked for; one still delivering its request is told why it
+    // gets no answer.
+    if (connection->phase() == Connection::Phase::receiving)
+        connection->sayAndEnd(crowdedLine(), maximumMessageSize);
+    m_connections.close(serial);
+}
+
+QByteArray QuillstemCommandServer::crowdedLine()
+{
+    const auto encoded = crowdedResponse().encode();
+    return encoded ? *encoded + '\n' : QByteArray();
 }
 
 void QuillstemCommandServer::closeFinishedConnections()

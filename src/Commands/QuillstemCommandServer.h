@@ -47,12 +47,14 @@ public:
         // How long a peer may take to read its answer to the end; then it is dropped and the
         // rest of the answer freed.
         std::chrono::milliseconds sendTimeout{10000};
-        // Connections held at once, in any phase. At it, a new connection takes the place of the
-        // longest-idle one that has sent nothing yet; with none such, and past the memory bound,
-        // new connections are closed at once instead of waiting in a queue: a flood of clients
-        // costs a refusal each, never descriptors or memory.
+        // Connections held at once, in any phase. At it, a new connection takes the place of an
+        // answered one that has not closed yet, else of the one still delivering its request that
+        // has been quiet longest, whatever it sent; that one is told so in a "busy" answer. With
+        // none such, new connections get that answer at once and are closed instead of waiting
+        // in a queue: a flood of clients costs a refusal each, never descriptors or memory.
         int maximumConnections = 64;
-        // Bytes of requests and unsent answers held at once before new connections are refused.
+        // Bytes of requests and unsent answers held at once; at it, the quietest request that
+        // holds bytes gives way alike, and with none such new connections are refused.
         qsizetype maximumBufferedBytes = 32 * 1024 * 1024;
         // The user every peer must run as; the process's effective user unless a test says
         // otherwise.
@@ -86,12 +88,17 @@ public:
 
     // The refusal of a peer of another user, with two fresh identifiers.
     static QuillstemCommandResponse unauthorizedPeerResponse();
+    // The answer of a client turned away because too many are held, with two fresh identifiers.
+    static QuillstemCommandResponse crowdedResponse();
 
 private:
     using Connection = QuillstemCommandConnection;
 
-    // Takes the connection in unless the bounds refuse it.
+    // Takes the connection in, making room if the bounds allow, else refuses it with a sentence.
     void admit(int descriptor);
+    // Closes a connection to make room, telling its client why when it had no answer yet.
+    void letGo(quint64 serial);
+    static QByteArray crowdedLine();
     void closeFinishedConnections();
     void beginConnection(int descriptor);
     void readRequest(quint64 serial);

@@ -70,10 +70,20 @@ RunCommandHandler::Result RunCommandHandler::start(const QuillstemCommandRequest
         }
         return std::unexpected(ServiceError::from(operationID.error()));
     }
-    QuillstemCommandResponse response = QuillstemCommandResponse::success(
-            request,
-            QStringLiteral("Started ") + toWireText(*request.operation) + QStringLiteral(" for ")
-                    + ControlCharacters::escaped(configuration->name) + QLatin1Char('.'));
+    const QString started = QStringLiteral("Started ") + toWireText(*request.operation)
+            + QStringLiteral(" for ") + ControlCharacters::escaped(configuration->name);
+    // The history is written before the answer leaves; when it could not be, the answer says
+    // so, as a client told only "started" would look for the operation in vain after a crash.
+    // The operation goes on, and its record is written with its next change.
+    if (const std::optional<PrivateFiles::WriteError> failure
+        = m_context.operationStore->lastWriteError()) {
+        ServiceError unwritten = ServiceError::unwrittenChange(*failure);
+        unwritten.message = started + QStringLiteral(" (") + Json::formatUuid(*operationID)
+                + QStringLiteral("), but it is not on disk yet. ") + unwritten.message;
+        return std::unexpected(unwritten);
+    }
+    QuillstemCommandResponse response
+            = QuillstemCommandResponse::success(request, started + QLatin1Char('.'));
     response.operationID = *operationID;
     response.configuration = m_context.commandConfiguration(*configuration);
     response.trustConfirmationBypassed = true;

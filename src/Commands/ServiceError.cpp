@@ -1,6 +1,7 @@
 #include "ServiceError.h"
 
 #include "Models/ControlCharacters.h"
+#include "Platform/PrivateFiles.h"
 
 ServiceError ServiceError::commandFailed(QString description)
 {
@@ -25,4 +26,12 @@ ServiceError ServiceError::destinationUnavailable(const QString &destinationName
 ServiceError ServiceError::appUnavailable()
 {
     return {QStringLiteral("app_unavailable"), QStringLiteral("Quillstem is shutting down."), {}};
+}
+
+ServiceError ServiceError::unwrittenChange(const PrivateFiles::WriteError &failure)
+{
+    return commandFailed(
+            failure.description()
+            + QStringLiteral(" The change is made in Quillstem and is waiting to be written; it "
+                             "is saved with the next change or as soon as there is room."));
 }

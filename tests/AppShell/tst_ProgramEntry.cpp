@@ -14,10 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -326,20 +328,32 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
 void TestProgramEntry::anAnsweredStartIsInTheHistory_data()
 {
     QTest::addColumn<bool>("build");
-    QTest::newRow("build") << true;
-    QTest::newRow("run") << false;
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("build") << true << false;
+    QTest::newRow("run") << false << false;
+    QTest::newRow("build on a full disk") << true << true;
 }
 
 void TestProgramEntry::anAnsweredStartIsInTheHistory()
 {
     QFETCH(bool, build);
+    QFETCH(bool, fullDisk);
+    std::unique_ptr<SmallDisk> disk;
+    if (fullDisk) {
+        disk = std::make_unique<SmallDisk>();
+        if (!disk->isValid())
+            QSKIP(qPrintable(disk->error()));
+    }
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
+    const QString dataFolder = disk ? disk->path() : home.filePath(QStringLiteral(".local/share"));
     QProcess application;
-    QVERIFY(launch(application, home, root.path()));
+    QVERIFY(launch(application, home, root.path(), dataFolder));
     const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
+    if (disk)
+        QVERIFY2(disk->fill(), qPrintable(disk->error()));
 
     QuillstemCommandRequest start
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
@@ -348,9 +362,27 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
     // Killed the moment the answer is read: nothing after it may be needed.
     ::kill(pid_t(application.processId()), SIGKILL);
     QVERIFY(application.waitForFinished(10000));
-    QVERIFY(started && started->ok && started->operationID);
+    QVERIFY(started);
+    const QString historyPath = dataFolder + QStringLiteral("/Quillstem/Logs/operations.json");
+    if (!started->ok) {
+        // Told so, never silently: the run began, and it is not in the history yet.
+        QVERIFY(fullDisk);
+        QVERIFY(started->error);
+        QCOMPARE(started->error->code, QStringLiteral("command_failed"));
+        const QRegularExpression told(
+                QStringLiteral("^Started build for Sample \\(([0-9A-F-]{36})\\), but it is not "
+                               "on disk yet\\. Could not write %1: No space left on device\\. "
+                               "The change is made in Quillstem and is waiting to be written; it "
+                               "is saved with the next change or as soon as there is room\\.$")
+                        .arg(QRegularExpression::escape(historyPath)));
+        QVERIFY2(told.match(started->error->message).hasMatch(),
+                 qPrintable(started->error->message));
+        return;
+    }
+    QVERIFY(!fullDisk);
+    QVERIFY(started->operationID);
 
-    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QFile history(historyPath);
     QVERIFY(history.open(QIODevice::ReadOnly));
     const QJsonArray records = QJsonDocument::fromJson(history.readAll()).array();
     QVERIFY(!records.isEmpty());
@@ -361,6 +393,19 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
                      .toString()
                      .toUpper(),
              started->operationID->toString(QUuid::WithoutBraces).toUpper());
+
+    // Started again, the application knows the operation it answered for.
+    QVERIFY(launch(application, home, root.path(), dataFolder));
+    QuillstemCommandRequest show
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::showOperation);
+    show.operationID = started->operationID;
+    const auto shown = SocketRoundTrip::request(socketPath(home), show);
+    QVERIFY(shown && shown->ok && shown->operationRecord);
+    QCOMPARE(shown->operationRecord->operation.id, *started->operationID);
+    QCOMPARE(shown->operationRecord->message,
+             QStringLiteral("Quillstem exited before the operation completed."));
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(15000));
 }
 
 void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()

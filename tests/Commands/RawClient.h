@@ -14,7 +14,9 @@
 #include <memory>
 #include <thread>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +61,20 @@ public:
     {
         pollfd descriptor{m_descriptor, POLLRDHUP, 0};
         return ::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & (POLLRDHUP | POLLHUP)) != 0;
+    }
+
+    // True once the server has closed the connection altogether, not only ended its stream.
+    bool serverHasGone() const
+    {
+        pollfd descriptor{m_descriptor, 0, 0};
+        return ::poll(&descriptor, 1, 0) == 1 && (descriptor.revents & POLLHUP) != 0;
+    }
+
+    // True once the server has read every byte this client sent.
+    bool serverHasReadAll() const
+    {
+        int unread = 0;
+        return ::ioctl(m_descriptor, SIOCOUTQ, &unread) == 0 && unread == 0;
     }
 
     bool hasBytes() const

@@ -344,17 +344,26 @@ void TestCommandResponse::aStretchOfTheLiveLogEncodesAsItsText()
 
 void TestCommandResponse::piecesMadeAheadStopWhenTheAnswerIsDropped()
 {
+    using QuillstemCommandPiecesAhead::Census;
+    using QuillstemCommandPiecesAhead::census;
     // A reader that goes away half way: the maker must not go on making, nor hold what it reads.
     auto source = std::make_shared<int>(0);
     const std::weak_ptr<int> held = source;
+    const int *made = source.get();
     auto pieces = QuillstemCommandPiecesAhead::madeAhead(
             [source = std::move(source)]() -> std::optional<QByteArray> {
                 return QByteArray::number(++*source);
             });
     QCOMPARE(pieces().value_or("none"), QByteArray("1"));
     QCOMPARE(pieces().value_or("none"), QByteArray("2"));
+    // Never more than a few ahead of what was taken, however long nothing is taken.
+    QVERIFY(QuillstemTest::waitUntil([] { return census().makersWaitingForRoom == 1; }));
+    QCOMPARE(*made, 2 + QuillstemCommandPiecesAhead::mostAhead);
+    QCOMPARE(census().piecesHeld, QuillstemCommandPiecesAhead::mostAhead);
+    // Dropped, the maker is stopped and waited for: its thread and what it held are gone at once.
     pieces = nullptr;
-    QTRY_VERIFY(held.expired());
+    QVERIFY(held.expired());
+    QCOMPARE(census(), Census{});
 
     // The end is the end, however often it is asked for.
     int left = 3;
@@ -368,6 +377,8 @@ void TestCommandResponse::piecesMadeAheadStopWhenTheAnswerIsDropped()
     QCOMPARE(ending().value_or("none"), QByteArray("1"));
     QVERIFY(!ending());
     QVERIFY(!ending());
+    ending = nullptr;
+    QCOMPARE(census(), Census{});
 }
 
 void TestCommandResponse::decoding_data()

@@ -1,4 +1,5 @@
 #include "CommandClient.h"
+#include "Commands/QuillstemCommandPiecesAhead.h"
 #include "Commands/QuillstemCommandServer.h"
 #include "Commands/QuillstemSocket.h"
 #include "Commands/QuillstemSocketLock.h"
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void stopStillAnswersHandedOffRequests();
     void destroyedServerClosesWithoutReply();
     void aLongLogAnswerArrivesWhole();
+    void aReaderThatDoesNotReadCostsAFewPieces_data();
+    void aReaderThatDoesNotReadCostsAFewPieces();
 
 private:
     std::unique_ptr<QuillstemCommandServer> makeServer(const QString &path,
@@ -542,6 +545,48 @@ void TestCommandServer::aLongLogAnswerArrivesWhole()
     QCOMPARE(responseOf(received), std::optional(expected));
 }
 
+void TestCommandServer::aReaderThatDoesNotReadCostsAFewPieces_data()
+{
+    QTest::addColumn<bool>("quitting");
+    QTest::newRow("the reader goes") << false;
+    QTest::newRow("the server goes, as at quit") << true;
+}
+
+void TestCommandServer::aReaderThatDoesNotReadCostsAFewPieces()
+{
+    QFETCH(bool, quitting);
+    using QuillstemCommandPiecesAhead::Census;
+    using QuillstemCommandPiecesAhead::census;
+    QCOMPARE(census(), Census{});
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+    request.logTailLineCount = 3'000'000; // megabytes more than the socket holds
+    RawClient reader;
+    QVERIFY(reader.connectTo(m_path));
+    QVERIFY(reader.send(Json::toCompactJson(request.toJson()) + '\n'));
+
+    // The answer begins, the reader's buffer fills, and the pieces made ahead of the sender stop
+    // at their bound: the maker waits for room, however long the reader keeps it waiting.
+    QVERIFY(QuillstemTest::waitUntil([] { return census().makersWaitingForRoom == 1; }));
+    QVERIFY(reader.hasBytes());
+    QCOMPARE(census(),
+             (Census{.makers = 1,
+                     .makersWaitingForRoom = 1,
+                     .piecesHeld = QuillstemCommandPiecesAhead::mostAhead}));
+
+    // The maker's thread ends with the connection, and is waited for: none is left running.
+    if (quitting) {
+        server.reset();
+        QCOMPARE(census(), Census{});
+        return;
+    }
+    reader.close();
+    QVERIFY(QuillstemTest::waitUntil([] { return census().makers == 0; }));
+    QCOMPARE(census(), Census{});
+}
+
 void TestCommandServer::heldClientsHoldUpNoOne_data()
 {
     QTest::addColumn<QByteArray>("sent");
@@ -664,7 +709,10 @@ void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
              descriptorsBefore + qsizetype(clients.size()) + options.maximumConnections);
     for (const auto &client : clients) {
         if (client->serverHasClosed()) {
-            QCOMPARE(client->readAvailable(), QByteArray()); // refused unanswered
+            // Told why, rather than reset or left without a word.
+            const auto refusal = responseOf(client->readAvailable());
+            QVERIFY(refusal);
+            QCOMPARE(refusal->error, QuillstemCommandServer::crowdedResponse().error);
             QCOMPARE(client->errorNumber, 0);
         }
     }
@@ -716,16 +764,33 @@ void TestCommandServer::clientsComingBackAtOnceAreNotRefused()
 
 void TestCommandServer::aClientWithARequestTakesASilentClientsPlace_data()
 {
-    QTest::addColumn<bool>("oldestSentPartOfALine");
-    QTest::newRow("every held client silent: the oldest goes") << false;
-    QTest::newRow("the oldest sent part of a line: the next oldest goes") << true;
+    // What each held client sends before it stops, what the one at `other` sends instead, and
+    // which one gives way to a new client. A full ping is answered, and its client lingers.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("other");
+    QTest::addColumn<QByteArray>("otherSent");
+    QTest::addColumn<int>("gone");
+    QTest::newRow("every held client silent: the oldest goes")
+            << QByteArray() << -1 << QByteArray() << 0;
+    QTest::newRow("the oldest sent part of a line: it goes all the same")
+            << QByteArray() << 0 << pingLine().left(10) << 0;
+    QTest::newRow("every held client sent one byte: the oldest goes")
+            << QByteArray("{") << -1 << QByteArray() << 0;
+    QTest::newRow("every held client has its answer and lingers: the first answered goes")
+            << pingLine() << -1 << QByteArray() << 0;
+    QTest::newRow("one has its answer among clients that sent a byte: it goes first")
+            << QByteArray("{") << 5 << pingLine() << 5;
 }
 
 void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
 {
-    QFETCH(bool, oldestSentPartOfALine);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, other);
+    QFETCH(QByteArray, otherSent);
+    QFETCH(int, gone);
     QuillstemCommandServer::Options options;
     options.receiveTimeout = 60s; // nothing here is let go by a deadline
+    options.sendTimeout = 60s;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
@@ -733,21 +798,44 @@ void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
     std::vector<std::unique_ptr<RawClient>> held;
     for (int index = 0; index < options.maximumConnections; ++index) {
         held.push_back(std::make_unique<RawClient>());
-        QVERIFY(held.back()->connectTo(m_path));
-        if (index == 0 && oldestSentPartOfALine)
-            QVERIFY(held.back()->send(pingLine().left(10)));
-        // Accepted in this order: the server holds each (a descriptor of its own) before the
-        // next connects.
+        RawClient &client = *held.back();
+        QVERIFY(client.connectTo(m_path));
+        const QByteArray bytes = index == other ? otherSent : sent;
+        if (!bytes.isEmpty())
+            QVERIFY(client.send(bytes));
+        // Held in this order: the server holds each (a descriptor of its own), with what it
+        // sent read and any answer out, before the next connects.
         QVERIFY(QuillstemTest::waitUntil(
                 [&] { return openDescriptors() == descriptorsBefore + 2 * (index + 1); }));
+        if (bytes == pingLine())
+            QVERIFY(QuillstemTest::waitUntil([&] { return client.serverHasClosed(); }));
+        else
+            QVERIFY(QuillstemTest::waitUntil([&] { return client.serverHasReadAll(); }));
     }
-    QVERIFY(responseOf(exchange(m_path, pingLine())));
+    const int answeredBefore = m_handlerCalls;
 
-    const qsizetype gone = oldestSentPartOfALine ? 1 : 0;
-    for (qsizetype index = 0; index < qsizetype(held.size()); ++index) {
-        QCOMPARE(held.at(index)->serverHasClosed(), index == gone);
-        if (index == gone)
-            QCOMPARE(held.at(index)->readAvailable(), QByteArray()); // let go unanswered
+    // Answered at once, far sooner than any held client would be let go by a deadline.
+    CommandClient polite(m_path);
+    QVERIFY(polite.isConnected());
+    polite.send(pingLine());
+    const auto answer = responseOf(polite.waitForClose(5s));
+    QVERIFY(answer);
+    QVERIFY(answer->ok);
+    QCOMPARE(m_handlerCalls, answeredBefore + 1);
+
+    for (int index = 0; index < int(held.size()); ++index) {
+        RawClient &client = *held.at(index);
+        QCOMPARE(client.serverHasGone(), index == gone);
+        if (index != gone)
+            continue;
+        const auto told = responseOf(client.readAvailable());
+        QVERIFY(told);
+        QCOMPARE(client.errorNumber, 0);
+        // An answered client keeps its answer; any other is told why it gets none.
+        if ((index == other ? otherSent : sent) == pingLine())
+            QVERIFY(told->ok);
+        else
+            QCOMPARE(told->error, QuillstemCommandServer::crowdedResponse().error);
     }
 }
 
