@@ -5,6 +5,7 @@
 #include "App/KeyboardShortcutController.h"
 #include "AppCoordinator.h"
 #include "Commands/QuillstemCommandServer.h"
+#include "Services/ConfigurationStore.h"
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -36,5 +37,8 @@ void AppCoordinator::writePendingChanges()
 {
     // Edits the configuration editor's autosave still waits for are pending changes too.
     m_windowActions.writePendingEdits();
+    // The configurations are written on a thread of their own: what is still being written ends
+    // here, so that a write that fails now is tried once more and told like any other.
+    m_stores.configurationStore()->waitForWrites();
     (void)m_stores.pendingWrites()->finish();
 }

@@ -116,6 +116,7 @@ void QuillstemListeningSocket::removeFile() const
 
 int QuillstemListeningSocket::systemBacklog()
 {
+    // The kernel's own file: nobody can put a pipe in its place, and 32 bytes are all we read.
     QFile setting(u"/proc/sys/net/core/somaxconn"_s);
     if (setting.open(QIODevice::ReadOnly)) {
         bool ok = false;

@@ -1,5 +1,6 @@
 #include "LoginItemRegistration.h"
 
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,9 @@
 namespace {
 
 const QString entryFileName = QStringLiteral("com.dovemill.Quillstem.desktop");
+
+// The entry we write is a few lines; anything far larger is not ours.
+constexpr qint64 maximumEntrySize = 64 * 1024;
 
 // Exec takes a quoted argument in which ", `, $ and \ are escaped; the value as a whole is a
 // string in which \ is escaped again, and % starts a field code unless doubled. Quoting every
@@ -110,10 +114,13 @@ int LoginItemRegistration::rawStatus() const
     const auto exec = execLine();
     if (!exec)
         return static_cast<int>(Status::notFound);
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Read while the settings are built at start: whatever stands there (a pipe, a link to a
+    // device) must neither stall that nor be read without end. Anything but a small regular file
+    // is no entry of ours, and the next registration writes one in its place.
+    const auto data = OwnFiles::read(entryPath(), maximumEntrySize);
+    if (!data)
         return static_cast<int>(Status::notRegistered);
-    const QMap<QString, QString> values = desktopEntryValues(file.readAll());
+    const QMap<QString, QString> values = desktopEntryValues(*data);
     // A hidden entry counts as deleted; one that starts another copy is not ours any more and
     // is written anew by the next registration.
     if (values.value(QStringLiteral("Hidden")) == QLatin1String("true")

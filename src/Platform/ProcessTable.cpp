@@ -8,19 +8,21 @@
 
 namespace {
 
-QByteArray readSmallFile(const QString &path)
+// Only ever a file of /proc: the kernel's own, which no user or program can replace by a pipe or
+// a link, answered at once and a few hundred bytes long. Read to the end rather than by size:
+// files under /proc report a size of 0.
+QByteArray readProcFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // Read to the end rather than by size: files under /proc report a size of 0.
     return file.readAll();
 }
 
 // The moment the machine booted, from "btime" in /proc/stat.
 std::optional<qint64> bootSeconds()
 {
-    const QList<QByteArray> lines = readSmallFile(QStringLiteral("/proc/stat")).split('\n');
+    const QList<QByteArray> lines = readProcFile(QStringLiteral("/proc/stat")).split('\n');
     for (const QByteArray &line : lines) {
         if (!line.startsWith("btime "))
             continue;
@@ -40,7 +42,7 @@ std::optional<QDateTime> startTime(qint64 processIdentifier)
 {
     if (processIdentifier <= 0)
         return std::nullopt;
-    const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
+    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
     // The command name in parentheses may hold spaces and parentheses: the fields that follow
     // start after the last ')'.
     const qsizetype close = stat.lastIndexOf(')');

@@ -1,9 +1,9 @@
 #include "PropertyList.h"
 
+#include "OwnFiles.h"
 #include "TextPropertyList.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -17,6 +17,10 @@ namespace {
 // Seconds between 1970 and 2001, the epoch of property-list dates.
 constexpr qint64 referenceDateOffset = 978307200;
 using TextPropertyList::maximumDepth;
+
+// The lists read from files are a bundle's Info.plist and the like, a few kilobytes; the bound
+// only keeps a file someone made huge from being read whole.
+constexpr qint64 maximumFileSize = 8 * 1024 * 1024;
 
 struct PlistDeleter
 {
@@ -171,10 +175,12 @@ std::expected<QVariant, ReadError> fromData(const QByteArray &data)
 
 std::expected<QVariant, ReadError> fromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(ReadError{file.errorString()});
-    return fromData(file.readAll());
+    // A bundle is the developer's or a build's: a pipe or a device in the list's place must not
+    // stall us or be read without end.
+    const auto data = OwnFiles::read(path, maximumFileSize);
+    if (!data)
+        return std::unexpected(ReadError{data.error().description()});
+    return fromData(*data);
 }
 
 } // namespace PropertyList

@@ -32,8 +32,8 @@ CommandLineToolInstallerError writeError(const QString &path, const QString &rea
             QStringLiteral("Could not write %1: %2").arg(path, reason));
 }
 
-// Created here and nowhere else: an item someone placed under the name first makes the write
-// fail instead of being written through.
+// Created here and nowhere else: an item someone placed under the name first (a pipe or a link
+// included) makes the open fail at once instead of being written through or waited on.
 std::expected<void, CommandLineToolInstallerError> writeNewFile(const QString &path,
                                                                 const QString &text)
 {

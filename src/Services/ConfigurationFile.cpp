@@ -209,18 +209,6 @@ QFuture<std::optional<ConfigurationFile::WriteError>> ConfigurationFile::written
     return future;
 }
 
-bool ConfigurationFile::hasPendingPersistence()
-{
-    waitForWrites();
-    return m_hasPendingPersistence;
-}
-
-std::optional<ConfigurationFile::WriteError> ConfigurationFile::lastWriteError()
-{
-    waitForWrites();
-    return m_lastWriteError;
-}
-
 void ConfigurationFile::setPersistenceState(std::optional<WriteError> error)
 {
     const bool pending = error.has_value();

@@ -27,8 +27,9 @@
 // own beyond the file's: the store decides what is written and when it is published.
 //
 // Writes asked for while one is in flight make one write of the latest snapshot; the outcome of
-// each is taken in on the main thread. Asking hasPendingPersistence() or lastWriteError() waits
-// for the write in flight, so their answer is always about the file.
+// each is taken in on the main thread. hasPendingPersistence() and lastWriteError() answer at once
+// from the writes that have ended, so that asking them never holds the loop; whoever must know
+// that a change is on disk awaits written().
 class ConfigurationFile : public QObject
 {
     Q_OBJECT
@@ -79,11 +80,12 @@ public:
     [[nodiscard]] std::expected<void, WriteError> writeBeforePublishing(
             const Snapshot &snapshot, const std::function<void()> &written);
 
-    // True while the last snapshot asked for is not on disk because its write failed. Waits for
-    // a write in flight.
-    bool hasPendingPersistence();
-    // The error of that failed write; none while nothing is pending. Waits for a write in flight.
-    std::optional<WriteError> lastWriteError();
+    // True while the state is not on disk because the last write that ended failed (or could not
+    // be made). A write still in flight changes it only once it ends, with
+    // persistenceStateChanged.
+    bool hasPendingPersistence() const { return m_hasPendingPersistence; }
+    // The error of that failed write; none while nothing is pending.
+    std::optional<WriteError> lastWriteError() const { return m_lastWriteError; }
     // Ends, on the main thread and without holding it, once every write asked for so far has
     // ended, with its failure if it failed.
     QFuture<std::optional<WriteError>> written();

@@ -29,9 +29,9 @@
 // thousands of configurations that is what held the loop for a frame or more at every change.
 // Changes asked for while a write is in flight make one write of the latest state, and each
 // configuration's file form is kept until it changes, so a write encodes only what changed.
-// Whoever must not go on before a change is on disk (a command's answer) awaits written();
-// asking hasPendingPersistence() or lastWriteError() waits for the write in flight, so their
-// answer is always about the file.
+// Whoever must not go on before a change is on disk (a command's answer, a run from the editor)
+// awaits written(); hasPendingPersistence() and lastWriteError() answer at once from the writes
+// that have ended, so that the editor can ask them at every redraw.
 //
 // The application's store reads its file on a worker thread while the rest starts: it is empty
 // until then, and publishes what it read with snapshotChanged. A change asked for earlier waits
@@ -95,11 +95,11 @@ public:
     [[nodiscard]] std::expected<QSet<QString>, WriteError>
     reconcileSimulatorDestinationInvalidations(const QSet<QString> &existingUDIDs);
 
-    // True while the current state is not on disk because its last write failed. Waits for a
-    // write in flight.
-    bool hasPendingPersistence() { return m_file.hasPendingPersistence(); }
-    // The error of that failed write; none while nothing is pending. Waits for a write in flight.
-    std::optional<WriteError> lastWriteError() { return m_file.lastWriteError(); }
+    // True while the state is not on disk because the last write that ended failed. Never waits:
+    // a write in flight tells its end with persistenceStateChanged.
+    bool hasPendingPersistence() const { return m_file.hasPendingPersistence(); }
+    // The error of that failed write; none while nothing is pending. Never waits.
+    std::optional<WriteError> lastWriteError() const { return m_file.lastWriteError(); }
     // Ends, on the main thread and without holding it, once every change made so far is written
     // or its write failed, with that failure (then the change waits in memory, pending).
     QFuture<std::optional<WriteError>> written() { return m_file.written(); }

@@ -1,9 +1,9 @@
 #include "SchemeSettingsReader.h"
 
 #include "Models/PathText.h"
+#include "Platform/OwnFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int maximumDepth = 7;
+
+// Scheme files are a few kilobytes; one far larger is not a scheme anyone wrote.
+constexpr qint64 maximumSchemeFileSize = 4 * 1024 * 1024;
 
 bool isSkippedFolder(const QString &name)
 {
@@ -113,12 +116,14 @@ LaunchSettings SchemeSettingsReader::launchSettings(const QString &containerPath
     const std::optional<QUrl> url = schemeFileURL(containerPath, containerKind, scheme);
     if (!url)
         return LaunchSettings::empty();
-    QFile file(url->toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    // The project folder is anyone's to fill: a pipe or a device under the scheme's name must
+    // neither stall the editor nor a run, nor be read without end.
+    const auto data = OwnFiles::read(url->toLocalFile(), maximumSchemeFileSize);
+    if (!data)
         return LaunchSettings::empty();
 
     // QXmlStreamReader never fetches external entities and limits entity expansion.
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(*data);
     SchemeXMLDelegate delegate;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {

@@ -180,6 +180,8 @@ void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplicatio
     else
         window->window()->close();
 
+    // Stored at once; on disk once the store's own thread has written it.
+    coordinator->configurationStore()->waitForWrites();
     const ConfigurationStore reread(
             AppPaths(coordinator->configurationStore()->filePath().section(u'/', 0, -2)));
     QCOMPARE(reread.activeConfiguration()->additionalLaunchArguments,

@@ -81,6 +81,9 @@ void TestOwnFilesAtStartUp::whatIsNotAFileNeitherStallsStartUpNorIsLost_data()
             {QStringLiteral(".config/Quillstem/Quillstem.conf"), true},
             // Refused as an invalid list and never written over; left for the user to see.
             {data + QStringLiteral("agent-skill-installations.json"), false},
+            // Read for the launch-at-login switch as the settings are built; left in the desktop's
+            // startup folder for the next registration to replace.
+            {QStringLiteral(".config/autostart/com.dovemill.Quillstem.desktop"), false},
     };
     const QList<std::pair<Planted, const char *>> kinds{
             {Planted::pipe, "pipe"},

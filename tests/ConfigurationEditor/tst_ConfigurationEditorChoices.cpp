@@ -268,6 +268,7 @@ void TestConfigurationEditorChoices::rename()
     const int writes = f.writes;
     editor->rename(typed);
     QCOMPARE(editor->name(), shown);
+    f.store.waitForWrites();
     QCOMPARE(f.writes, writes + (stores ? 1 : 0));
     QCOMPARE(f.stored(alpha.id)->name, stores ? shown : QStringLiteral("Alpha"));
     const QString trimmed = typed.trimmed();

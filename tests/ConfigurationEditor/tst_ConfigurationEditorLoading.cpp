@@ -51,6 +51,7 @@ private Q_SLOTS:
     void newDraftDuringQuery();
     void destinationReloadWithoutSchemeEndsLoading();
     void choicesDuringDiscoveryAreKept();
+    void noInputBeforeTheActiveConfigurationIsShown();
     void destroyedEditorStopsItsQuery();
 };
 
@@ -518,6 +519,57 @@ void TestConfigurationEditorLoading::choicesDuringDiscoveryAreKept()
     QCOMPARE(draft->name(), QStringLiteral("Mine"));
     QCOMPARE(draft->selectedXcodeID(), xcode().id());
     QVERIFY(draft->isDraft());
+}
+
+void TestConfigurationEditorLoading::noInputBeforeTheActiveConfigurationIsShown()
+{
+    EditorFixture f;
+    ScriptedEditorServices::hold(f.scripted->discovery);
+    f.offerProject();
+    RunnerConfiguration stored = configuration(QStringLiteral("Active"));
+    stored.additionalLaunchArguments = {QStringLiteral("-stored")};
+    const RunnerConfiguration active = f.saved(stored, true);
+    const auto editor = f.makeEditor();
+    QVERIFY(editor->isAwaitingConfiguration());
+    editor->start();
+    QVERIFY(editor->isLoading());
+
+    // Everything the form offers, tried on the empty form while the installations are found.
+    editor->setName(QStringLiteral("Typed"));
+    editor->setAdditionalArgumentsText(QStringLiteral("-typed"));
+    editor->setEnvironmentOverridesText(QStringLiteral("A=1"));
+    editor->setInheritsSchemeLaunchSettings(false);
+    editor->setAllowProvisioningUpdates(true);
+    editor->setSelectedBuildConfiguration(QStringLiteral("Release"));
+    editor->chooseProject();
+    editor->selectXcode(xcode().id());
+    QCOMPARE(editor->name(), QString());
+    QCOMPARE(editor->additionalArgumentsText(), QString());
+    QCOMPARE(editor->environmentOverridesText(), QString());
+    QVERIFY(editor->inheritsSchemeLaunchSettings());
+    QVERIFY(!editor->allowProvisioningUpdates());
+    QCOMPARE(editor->selectedBuildConfiguration(), QStringLiteral("Debug"));
+    QCOMPARE(f.scripted->projectPanels, 0);
+    QVERIFY(editor->selectedXcodeID().isEmpty());
+    // Nothing was edited: the configuration stands as stored.
+    QCOMPARE(editor->saveState(), ConfigurationSaveState::active);
+    // The sidebar's rename works on what is stored, and does not keep the form from loading it.
+    editor->rename(QStringLiteral("Renamed"));
+
+    f.scripted->discovery.calls.first()->answerNow({xcode()});
+    QVERIFY(EditorFixture::settle(*editor));
+    QVERIFY(!editor->isAwaitingConfiguration());
+    QCOMPARE(editor->selectedSavedConfigurationID(), std::optional(active.id));
+    QCOMPARE(editor->name(), QStringLiteral("Renamed"));
+    QCOMPARE(editor->additionalLaunchArguments(), QStringList{QStringLiteral("-stored")});
+    QCOMPARE(editor->selectedContainerID(), active.container.path);
+    QCOMPARE(editor->saveState(), ConfigurationSaveState::active);
+
+    // Shown, the form is the configuration's: an edit lands in it and nothing else is stored.
+    editor->setAdditionalArgumentsText(QStringLiteral("-typed"));
+    QTRY_COMPARE(f.stored(active.id)->additionalLaunchArguments,
+                 QStringList{QStringLiteral("-typed")});
+    QCOMPARE(f.store.snapshot().configurations.size(), 1);
 }
 
 void TestConfigurationEditorLoading::destroyedEditorStopsItsQuery()

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace EditorSamples;
 
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void stopStopsThatOperation();
     void runStoresFirstAndRunsWhatWasStored();
     void runStartsNothingWhenTheStoreCannotWrite();
+    void runAwaitsTheWriteWithoutHoldingTheLoop();
     void blockedWhileAnotherConfigurationRuns();
     void draftOffersNoControl();
     void actionsGoneRunsNothing();
@@ -128,7 +130,7 @@ void TestConfigurationRunControlModel::runStoresFirstAndRunsWhatWasStored()
 
     model.trigger();
     const QStringList arguments{QStringLiteral("-verbose"), QStringLiteral("-trace")};
-    QCOMPARE(f.actions.interactiveRuns.size(), 1);
+    QTRY_COMPARE(f.actions.interactiveRuns.size(), 1);
     QCOMPARE(f.actions.interactiveRuns.first().id, alpha.id);
     QCOMPARE(f.actions.interactiveRuns.first().additionalLaunchArguments, arguments);
     QCOMPARE(f.stored(alpha.id)->additionalLaunchArguments, arguments);
@@ -154,6 +156,7 @@ void TestConfigurationRunControlModel::runStartsNothingWhenTheStoreCannotWrite()
     f.editor->setEnvironmentOverridesText(QStringLiteral("A=1"));
 
     model.trigger();
+    QVERIFY(QuillstemTest::waitUntil([&] { return !model.isAwaitingWrite(); }));
     QVERIFY(f.actions.interactiveRuns.isEmpty());
     QVERIFY(f.store.hasPendingPersistence());
     QVERIFY(f.editor->errorMessage());
@@ -161,8 +164,43 @@ void TestConfigurationRunControlModel::runStartsNothingWhenTheStoreCannotWrite()
 
     f.writesFail = false;
     model.trigger();
-    QCOMPARE(f.actions.interactiveRuns.size(), 1);
+    QTRY_COMPARE(f.actions.interactiveRuns.size(), 1);
     QVERIFY(!f.store.hasPendingPersistence());
+    f.runs->stop();
+    QVERIFY(f.runs.waitUntilIdle());
+}
+
+void TestConfigurationRunControlModel::runAwaitsTheWriteWithoutHoldingTheLoop()
+{
+    RunControlFixture f;
+    const RunnerConfiguration alpha = f.saved(configuration(), true);
+    ConfigurationRunControlModel &model = f.open();
+    f.editor->setEnvironmentOverridesText(QStringLiteral("A=1"));
+    const int ended = f.gate.ended();
+    f.gate.hold();
+
+    model.trigger();
+    QVERIFY(QuillstemTest::waitUntil([&] { return f.gate.waiting() == 1; }));
+    QVERIFY(model.isAwaitingWrite());
+    // What the window asks at every redraw answers while the write is held, and the loop turns.
+    QCOMPARE(f.editor->saveState(), ConfigurationSaveState::active);
+    QVERIFY(!f.store.hasPendingPersistence());
+    QTimer zero;
+    zero.setSingleShot(true);
+    QSignalSpy fired(&zero, &QTimer::timeout);
+    zero.start(0);
+    QVERIFY(fired.wait());
+    // A second click while the first waits starts nothing more.
+    model.trigger();
+    QCOMPARE(f.gate.ended(), ended);
+    QVERIFY(f.actions.interactiveRuns.isEmpty());
+
+    f.gate.open();
+    QTRY_COMPARE(f.actions.interactiveRuns.size(), 1);
+    QCOMPARE(f.actions.interactiveRuns.first().id, alpha.id);
+    QCOMPARE(f.actions.interactiveRuns.first().environmentOverrides.value(QStringLiteral("A")),
+             QStringLiteral("1"));
+    QVERIFY(!model.isAwaitingWrite());
     f.runs->stop();
     QVERIFY(f.runs.waitUntilIdle());
 }

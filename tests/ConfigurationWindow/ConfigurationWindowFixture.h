@@ -60,6 +60,12 @@ struct ConfigurationWindowFixture : EditorFixture
     }
 
     ConfigurationEditorModel *model() const { return controller->model(); }
+    // Waits until a click on Run has seen its configuration written (or refused).
+    bool runSettled() const
+    {
+        return QuillstemTest::waitUntil(
+                [this] { return !controller->runControl()->isAwaitingWrite(); });
+    }
     ConfigurationView *window() const { return controller->window(); }
     ConfigurationStatusBar *statusBar() const { return window()->detail()->statusBar(); }
 

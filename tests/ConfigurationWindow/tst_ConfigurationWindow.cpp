@@ -65,6 +65,7 @@ private Q_SLOTS:
     void savedButtons_data();
     void savedButtons();
     void runStoresFirstAndRunsWhatWasStored();
+    void typingBeforeTheConfigurationIsShownLandsNowhere();
     void runDoesNothingWhenTheSaveFails_data();
     void runDoesNothingWhenTheSaveFails();
     void stopPassesTheOperation();
@@ -176,12 +177,43 @@ void TestConfigurationWindow::runStoresFirstAndRunsWhatWasStored()
     QCOMPARE(fixture.model()->saveState(), ConfigurationSaveState::unsavedChanges);
     button(fixture, "configurationRunButton")->click();
 
+    QVERIFY(fixture.runSettled());
     QCOMPARE(fixture.actions.interactiveRuns.size(), 1);
     const QStringList arguments{QStringLiteral("-verbose"), QStringLiteral("-trace")};
     QCOMPARE(fixture.actions.interactiveRuns.first().id, alpha.id);
     QCOMPARE(fixture.actions.interactiveRuns.first().additionalLaunchArguments, arguments);
     QCOMPARE(fixture.stored(alpha.id)->additionalLaunchArguments, arguments);
     QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(active.id));
+}
+
+void TestConfigurationWindow::typingBeforeTheConfigurationIsShownLandsNowhere()
+{
+    ConfigurationWindowFixture fixture;
+    ScriptedEditorServices::hold(fixture.scripted->discovery);
+    RunnerConfiguration stored = configuration();
+    stored.additionalLaunchArguments = {QStringLiteral("-stored")};
+    const RunnerConfiguration alpha = fixture.saved(stored, true);
+    fixture.controller = fixture.makeController();
+    fixture.controller->showWindow();
+    QVERIFY(fixture.model()->isLoading());
+
+    auto *field = fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"));
+    QVERIFY(!field->isEnabled());
+    QTest::keyClicks(field->editor(), QStringLiteral("-typed"));
+    QCOMPARE(field->text(), QString());
+    // The header names the configuration that is coming, as it is stored.
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationName"))->text(), alpha.name);
+    QCOMPARE(fixture.model()->saveState(), ConfigurationSaveState::active);
+    draw(fixture, QStringLiteral("first-load"));
+
+    fixture.scripted->discovery.calls.first()->answerNow({xcode()});
+    QVERIFY(fixture.settle(*fixture.model()));
+    QVERIFY(field->isEnabled());
+    QCOMPARE(field->text(), QStringLiteral("-stored"));
+    QCOMPARE(fixture.model()->selectedSavedConfigurationID(), std::optional(alpha.id));
+    QCOMPARE(fixture.model()->saveState(), ConfigurationSaveState::active);
+    QCOMPARE(fixture.store.snapshot().configurations.size(), 1);
+    QCOMPARE(*fixture.stored(alpha.id), alpha);
 }
 
 void TestConfigurationWindow::runDoesNothingWhenTheSaveFails_data()
@@ -220,6 +252,7 @@ void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
     QPushButton *run = button(fixture, "configurationRunButton");
     run->click();
 
+    QVERIFY(fixture.runSettled());
     QVERIFY(fixture.actions.interactiveRuns.isEmpty());
     QVERIFY(fixture.model()->errorMessage());
     QVERIFY2(fixture.model()->errorMessage()->contains(message),
@@ -239,6 +272,7 @@ void TestConfigurationWindow::runDoesNothingWhenTheSaveFails()
     fixture.writesFail = false;
     environmentField->editor()->setPlainText(QStringLiteral("A=1"));
     run->click();
+    QVERIFY(fixture.runSettled());
     QCOMPARE(fixture.actions.interactiveRuns.size(), 1);
     QCOMPARE(
             fixture.actions.interactiveRuns.first().environmentOverrides.value(QStringLiteral("A")),

@@ -1,6 +1,7 @@
 #include "ExecutionTestSupport.h"
 #include "Platform/PropertyList.h"
 #include "support/CoroutineTest.h"
+#include "support/PlantedEntry.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void textFormFailures();
     void deepNestingIsRefused();
     void readsFiles();
+    void fileThatIsNoFileIsRefused_data();
+    void fileThatIsNoFileIsRefused();
 };
 
 void TestPropertyList::binaryAndXmlFormsReadAlike()
@@ -95,6 +98,24 @@ void TestPropertyList::readsFiles()
     QTemporaryDir folder;
     QVERIFY(!PropertyList::fromFile(folder.filePath("missing.plist")));
     QVERIFY_EXPECTED(PropertyList::fromFile(executionTestData("listapps.xml")));
+}
+
+void TestPropertyList::fileThatIsNoFileIsRefused_data()
+{
+    PlantedEntry::addRows();
+}
+
+void TestPropertyList::fileThatIsNoFileIsRefused()
+{
+    QFETCH(PlantedEntry::Kind, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("App.app/Contents/Info.plist");
+    const PlantedEntry planted(kind, path);
+    QVERIFY(planted.isValid());
+    const auto read = PropertyList::fromFile(path);
+    QVERIFY(!read);
+    QCOMPARE(read.error().reason, path + " is not a regular file.");
+    QVERIFY(!planted.rescued());
 }
 
 QS_REGISTER_TEST(TestPropertyList);

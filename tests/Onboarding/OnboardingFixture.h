@@ -50,6 +50,12 @@ struct OnboardingFixture : EditorFixture
     void click(QPushButton *button) const
     {
         QTest::mouseClick(button, Qt::LeftButton);
+        settleSetup();
+    }
+    // The setup's configuration written, when a click stored one, and the page change settled.
+    void settleSetup() const
+    {
+        QuillstemTest::waitUntil([this] { return !window()->isFinishingSetup(); });
         window()->pageArea()->finishTransition();
     }
     void goTo(OnboardingStep step) const

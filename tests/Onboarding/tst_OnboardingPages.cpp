@@ -333,7 +333,7 @@ void TestOnboardingPages::savingNeedsEverythingChosen()
     QVERIFY(f.window()->primaryButton()->isEnabled());
     // Once it can save, Return saves, activates and moves on with the saved name.
     QTest::keyClick(f.window(), Qt::Key_Return);
-    f.window()->pageArea()->finishTransition();
+    f.settleSetup();
     QCOMPARE(f.flow()->step(), Step::ready);
     QCOMPARE(f.store.snapshot().configurations.size(), 1);
     const RunnerConfiguration saved = f.store.snapshot().configurations.first();

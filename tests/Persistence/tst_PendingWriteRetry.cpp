@@ -61,6 +61,8 @@ public:
         switch (kind) {
         case StoreKind::configurations:
             m_configurations.save(configuration, true);
+            // Written on the store's own thread: its outcome is known once that write ended.
+            m_configurations.waitForWrites();
             return "Kept";
         case StoreKind::operationHistory:
             m_history.begin(record.operation, configuration);

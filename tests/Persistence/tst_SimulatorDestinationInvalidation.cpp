@@ -131,8 +131,10 @@ void TestSimulatorDestinationInvalidation::failedWritesStayPendingWithTheirError
     QSignalSpy persistence(store.get(), &ConfigurationStore::persistenceStateChanged);
     m_failWrites = true;
     const RunnerConfiguration saved = store->save(configuration(QStringLiteral("App")), true);
-    // The callers see success; the state is published and in memory.
+    // The callers see success; the state is published and in memory, and once the write on the
+    // store's own thread has ended, pending.
     QCOMPARE(store->activeConfiguration(), std::optional(saved));
+    store->waitForWrites();
     QVERIFY(store->hasPendingPersistence());
     QVERIFY(store->lastWriteError());
     QVERIFY(store->lastWriteError()->description().contains(QStringLiteral("the disk is full")));

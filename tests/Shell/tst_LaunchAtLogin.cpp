@@ -2,6 +2,7 @@
 #include "Services/LaunchAtLoginService.h"
 #include "ViewModels/Settings/LaunchAtLoginSettingsModel.h"
 #include "support/CoroutineTest.h"
+#include "support/PlantedEntry.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void entryQuotesAwkwardPaths();
     void entryStates_data();
     void entryStates();
+    void entryThatIsNoFileIsNotRegistered_data();
+    void entryThatIsNoFileIsNotRegistered();
     void missingExecutableIsUnavailable();
     void failedWriteReportsError();
     void standardServiceOpensAutostartFolder();
@@ -204,6 +207,21 @@ void TestLaunchAtLogin::entryStates()
     writeFile(item.entryPath(),
               "[Desktop Entry]\nType=Application\nExec=" + exec + "\n" + extraLines);
     QCOMPARE(item.rawStatus(), expected);
+}
+
+void TestLaunchAtLogin::entryThatIsNoFileIsNotRegistered_data()
+{
+    PlantedEntry::addRows();
+}
+
+void TestLaunchAtLogin::entryThatIsNoFileIsNotRegistered()
+{
+    QFETCH(PlantedEntry::Kind, kind);
+    const LoginItemRegistration item(m_dir->filePath(QStringLiteral("config")), m_executable);
+    const PlantedEntry planted(kind, item.entryPath());
+    QVERIFY(planted.isValid());
+    QCOMPARE(item.rawStatus(), 0);
+    QVERIFY(!planted.rescued());
 }
 
 void TestLaunchAtLogin::missingExecutableIsUnavailable()

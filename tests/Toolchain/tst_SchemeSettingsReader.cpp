@@ -1,5 +1,6 @@
 #include "SchemeFixtures.h"
 #include "Services/SchemeSettingsReader.h"
+#include "support/PlantedEntry.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void schemeWithNothingEnabled();
     void malformedFileGivesEmptySettings_data();
     void malformedFileGivesEmptySettings();
+    void fileThatIsNoFileGivesEmptySettings_data();
+    void fileThatIsNoFileGivesEmptySettings();
     void sampleProjectOfANewRoot();
 
 private:
@@ -179,6 +182,23 @@ void TestSchemeSettingsReader::malformedFileGivesEmptySettings()
     QCOMPARE(SchemeSettingsReader().launchSettings(
                      container(), ProjectContainerKind::project, "App"),
              LaunchSettings::empty());
+}
+
+void TestSchemeSettingsReader::fileThatIsNoFileGivesEmptySettings_data()
+{
+    PlantedEntry::addRows();
+}
+
+void TestSchemeSettingsReader::fileThatIsNoFileGivesEmptySettings()
+{
+    QFETCH(PlantedEntry::Kind, kind);
+    const QString file = "App/App.xcodeproj/xcshareddata/xcschemes/App.xcscheme";
+    const PlantedEntry planted(kind, folder() + "/" + file);
+    QVERIFY(planted.isValid());
+    QCOMPARE(SchemeSettingsReader().launchSettings(
+                     container(), ProjectContainerKind::project, "App"),
+             LaunchSettings::empty());
+    QVERIFY(!planted.rescued());
 }
 
 void TestSchemeSettingsReader::sampleProjectOfANewRoot()

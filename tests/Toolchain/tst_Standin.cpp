@@ -1,5 +1,6 @@
 #include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
+#include "support/PlantedEntry.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void workspaceListsItsOwnAndItsProjectsSchemes();
     void unknownSchemeFailsLikeXcodebuild();
     void recordedAnswerReplacesTheGeneratedOne();
+    void whatIsNoFileFailsTheToolAtOnce_data();
+    void whatIsNoFileFailsTheToolAtOnce();
     void containerKnobsWinOverTheRoots();
     void makeRootKeepsTheWorldOfAnExistingRoot();
     void xcodeRunsUntilTerminated();
@@ -203,6 +206,34 @@ void TestStandin::recordedAnswerReplacesTheGeneratedOne()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(result->standardOutput, QString::fromUtf8(file.readAll()));
     QCOMPARE(result->terminationStatus, 0);
+}
+
+void TestStandin::whatIsNoFileFailsTheToolAtOnce_data()
+{
+    QTest::addColumn<bool>("isState");
+    QTest::addColumn<PlantedEntry::Kind>("kind");
+    for (const auto &[kind, name] : PlantedEntry::kinds()) {
+        QTest::addRow("%s as the root's state", name) << true << kind;
+        QTest::addRow("%s as a recorded answer", name) << false << kind;
+    }
+}
+
+void TestStandin::whatIsNoFileFailsTheToolAtOnce()
+{
+    QFETCH(bool, isState);
+    QFETCH(PlantedEntry::Kind, kind);
+    const QString recorded = m_root->path() + "/recorded.json";
+    if (!isState)
+        QVERIFY(m_root->setAnswer("xcodebuild -list", {{"standardOutputFile", recorded}}));
+    const PlantedEntry planted(kind, isState ? m_root->statePath() : recorded);
+    QVERIFY(planted.isValid());
+    const auto result = run(m_root->xcodebuildPath(),
+                            {"-project", m_root->sampleProjectPath(), "-list", "-json"});
+    QVERIFY_EXPECTED(result);
+    QCOMPARE_NE(result->terminationStatus, 0);
+    QVERIFY2(result->standardError.contains("is not a regular file"),
+             qPrintable(result->standardError));
+    QVERIFY(!planted.rescued());
 }
 
 void TestStandin::containerKnobsWinOverTheRoots()

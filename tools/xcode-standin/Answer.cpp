@@ -2,9 +2,9 @@
 
 #include "Invocation.h"
 #include "SignalLog.h"
+#include "StandinFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonValue>
 
 #include <cerrno>
@@ -126,12 +126,13 @@ int Answer::play(const std::function<GeneratedAnswer()> &generate) const
         answer.standardOutput = m_knobs.value(QLatin1String("standardOutput")).toString().toUtf8();
         if (const QString file = m_knobs.value(QLatin1String("standardOutputFile")).toString();
             !file.isEmpty()) {
-            QFile recorded(file);
-            if (!recorded.open(QIODevice::ReadOnly))
+            auto recorded = OwnFiles::read(file, StandinFiles::maximumRecordingSize);
+            if (!recorded)
                 return Output::error(QStringLiteral("xcode-standin"),
-                                     QStringLiteral("cannot read the recorded answer %1").arg(file),
+                                     QStringLiteral("cannot read the recorded answer %1: %2")
+                                             .arg(file, recorded.error().description()),
                                      70);
-            answer.standardOutput = recorded.readAll();
+            answer.standardOutput = std::move(*recorded);
         }
         answer.standardError = m_knobs.value(QLatin1String("standardError")).toString().toUtf8();
         answer.exitStatus = m_knobs.value(QLatin1String("exitStatus")).toInt(0);

@@ -117,7 +117,8 @@ void terminateEarlier(qint64 pid, const QString &executablePath)
 {
     if (pid <= 0)
         return;
-    // The number may have gone to another process since: only the app's own is ended.
+    // The number may have gone to another process since: only the app's own is ended. The kernel's
+    // file, which nobody can replace and which answers at once.
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!commandLine.open(QIODevice::ReadOnly))
         return;

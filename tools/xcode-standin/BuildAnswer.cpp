@@ -2,11 +2,11 @@
 #include "BuiltApp.h"
 #include "Container.h"
 #include "Invocation.h"
+#include "StandinFiles.h"
 #include "XcodebuildAnswers.h"
 #include "XcodebuildArguments.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
@@ -102,13 +102,14 @@ int build(const Invocation &invocation,
     QStringList steps;
     if (const QString logFile = side.value(QLatin1String("logFile")).toString();
         !logFile.isEmpty()) {
-        QFile recorded(QDir(container.path()).absoluteFilePath(logFile));
-        if (!recorded.open(QIODevice::ReadOnly))
-            return Output::error(
-                    QStringLiteral("xcode-standin"),
-                    QStringLiteral("cannot read the recorded log %1").arg(recorded.fileName()),
-                    70);
-        const QList<QByteArray> lines = recorded.readAll().split('\n');
+        const QString path = QDir(container.path()).absoluteFilePath(logFile);
+        const auto recorded = OwnFiles::read(path, StandinFiles::maximumRecordingSize);
+        if (!recorded)
+            return Output::error(QStringLiteral("xcode-standin"),
+                                 QStringLiteral("cannot read the recorded log %1: %2")
+                                         .arg(path, recorded.error().description()),
+                                 70);
+        const QList<QByteArray> lines = recorded->split('\n');
         for (const QByteArray &line : lines)
             steps << QString::fromUtf8(line) + QLatin1Char('\n');
         if (steps.last() == QLatin1String("\n"))

@@ -4,6 +4,7 @@
 #include "Invocation.h"
 #include "RootLayout.h"
 #include "SignalLog.h"
+#include "StandinFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -71,10 +72,8 @@ QString behaviourPath(const QString &bundlePath, BuiltApp::Layout layout)
 
 QJsonObject readObject(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    const auto data = OwnFiles::read(path, StandinFiles::maximumSmallFileSize);
+    return data ? QJsonDocument::fromJson(*data).object() : QJsonObject();
 }
 
 } // namespace
@@ -158,6 +157,10 @@ std::expected<void, QString> copy(const QString &from, const QString &to)
                 return std::unexpected(QStringLiteral("cannot copy the link %1").arg(source));
         } else if (info.isDir()) {
             QDir().mkpath(target);
+        } else if (!info.isFile()) {
+            // A pipe or a device in a bundle would hold the copy for ever.
+            return std::unexpected(
+                    QStringLiteral("cannot copy %1: it is not a regular file").arg(source));
         } else if (!QFile::copy(source, target)) {
             return std::unexpected(QStringLiteral("cannot copy %1").arg(source));
         }

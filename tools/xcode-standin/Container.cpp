@@ -1,7 +1,8 @@
 #include "Container.h"
 
+#include "StandinFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,10 +43,15 @@ std::expected<Container, QString> Container::open(const QString &path, bool isWo
     if (!info.isDir())
         return std::unexpected(QStringLiteral("'%1' does not exist.").arg(path));
     QJsonObject sideFile;
-    QFile file(QDir(path).filePath(sideFileName()));
-    if (file.open(QIODevice::ReadOnly)) {
+    const auto data = OwnFiles::read(QDir(path).filePath(sideFileName()),
+                                     StandinFiles::maximumSmallFileSize);
+    if (!data && data.error().kind != OwnFiles::ReadError::Kind::missing)
+        return std::unexpected(
+                QStringLiteral("The project '%1' is damaged and cannot be opened: %2")
+                        .arg(info.fileName(), data.error().description()));
+    if (data) {
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
         if (!document.isObject())
             return std::unexpected(
                     QStringLiteral("The project '%1' is damaged and cannot be opened: %2")
@@ -97,12 +103,14 @@ QStringList Container::targets() const
 
 QStringList Container::memberProjects() const
 {
-    QFile file(QDir(m_path).filePath(QStringLiteral("contents.xcworkspacedata")));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto data
+            = OwnFiles::read(QDir(m_path).filePath(QStringLiteral("contents.xcworkspacedata")),
+                             StandinFiles::maximumSmallFileSize);
+    if (!data)
         return {};
     const QDir base = QFileInfo(m_path).absoluteDir();
     QStringList projects;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(*data);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement
             || xml.name() != QLatin1String("FileRef"))

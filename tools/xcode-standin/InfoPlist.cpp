@@ -1,7 +1,8 @@
 #include "InfoPlist.h"
 
+#include "StandinFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -11,11 +12,11 @@ namespace InfoPlist {
 
 std::expected<QMap<QString, QString>, QString> read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const auto data = OwnFiles::read(path, StandinFiles::maximumSmallFileSize);
+    if (!data)
+        return std::unexpected(QStringLiteral("cannot read %1").arg(data.error().description()));
     QMap<QString, QString> values;
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(*data);
     QString key;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)

@@ -1,7 +1,8 @@
 #include "RootState.h"
 
+#include "StandinFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLockFile>
@@ -51,15 +52,14 @@ QString RootState::printedPath(const QString &systemPath) const
 
 std::expected<QJsonObject, QString> RootState::load() const
 {
-    QFile file(statePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(
-                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    const auto data = OwnFiles::read(statePath(), StandinFiles::maximumSmallFileSize);
+    if (!data)
+        return std::unexpected(QStringLiteral("cannot read %1").arg(data.error().description()));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (!document.isObject())
         return std::unexpected(QStringLiteral("%1 is not a JSON object: %2")
-                                       .arg(file.fileName(), error.errorString()));
+                                       .arg(statePath(), error.errorString()));
     return document.object();
 }
 

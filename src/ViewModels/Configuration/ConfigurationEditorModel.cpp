@@ -2,6 +2,10 @@
 
 #include "Services/ConfigurationStore.h"
 
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+
 ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
                                                    ConfigurationEditorServices services,
                                                    QObject *parent)
@@ -28,6 +32,7 @@ ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
             this,
             &ConfigurationEditorModel::installationsDiscovered);
     connect(m_saving, &ConfigurationSaving::changed, this, &ConfigurationEditorModel::changed);
+    m_isAwaitingConfiguration = m_saving->savedConfigurationID().has_value();
 }
 
 ConfigurationEditorModel::~ConfigurationEditorModel()
@@ -58,8 +63,15 @@ void ConfigurationEditorModel::showDraft(const ConfigurationDraft &draft)
     assign(m_draft.uninstallSimulatorAppBeforeRun, draft.uninstallSimulatorAppBeforeRun);
 }
 
+void ConfigurationEditorModel::stopAwaitingConfiguration()
+{
+    assign(m_isAwaitingConfiguration, false);
+}
+
 void ConfigurationEditorModel::setSelectedBuildConfiguration(const QString &buildConfiguration)
 {
+    if (m_isAwaitingConfiguration)
+        return;
     m_saving->noteUserEdit();
     m_choices->setSelectedBuildConfiguration(buildConfiguration);
 }
@@ -81,7 +93,9 @@ void ConfigurationEditorModel::start()
 void ConfigurationEditorModel::installationsDiscovered()
 {
     const QList<XcodeInstallation> xcodes = m_choices->xcodes();
-    if (m_saving->userChangeCount() == m_changesBeforeDiscovery) {
+    // The configuration the form awaits is always shown, whatever the user did to the stored
+    // ones meanwhile (a rename, another one made active).
+    if (m_isAwaitingConfiguration || m_saving->userChangeCount() == m_changesBeforeDiscovery) {
         if (const std::optional<RunnerConfiguration> active = m_store->activeConfiguration())
             load(*active);
         else
@@ -102,6 +116,7 @@ void ConfigurationEditorModel::newDraft()
     flushPendingSave();
     m_saving->noteUserChoice();
     m_choices->abandonLoad();
+    stopAwaitingConfiguration();
     m_saving->editDraft();
     showDraft(ConfigurationDraft{});
     m_choices->clearForDraft();
@@ -119,6 +134,7 @@ void ConfigurationEditorModel::load(const RunnerConfiguration &asked)
     m_saving->noteUserChoice();
     m_choices->stopLoad();
 
+    stopAwaitingConfiguration();
     m_saving->editSaved(configuration);
     showDraft(ConfigurationDraft::of(configuration));
     m_choices->showStored(configuration);
@@ -127,9 +143,34 @@ void ConfigurationEditorModel::load(const RunnerConfiguration &asked)
     m_choices->reloadSchemes();
 }
 
+ConfigurationSaveState ConfigurationEditorModel::saveState() const
+{
+    if (m_isAwaitingConfiguration && m_saving->storedConfiguration()
+        && !m_store->hasPendingPersistence())
+        return isActiveConfigurationSelected() ? ConfigurationSaveState::active
+                                               : ConfigurationSaveState::saved;
+    return m_saving->saveState();
+}
+
+QCoro::Task<std::optional<RunnerConfiguration>> ConfigurationEditorModel::saveToDisk(
+        bool makeActive)
+{
+    const QPointer<ConfigurationEditorModel> self(this);
+    const std::optional<RunnerConfiguration> stored = save(makeActive);
+    if (!stored)
+        co_return std::nullopt;
+    // Named first: g++ 12 destroys a temporary awaited in place twice.
+    QFuture<std::optional<PrivateFiles::WriteError>> written = m_store->written();
+    // The store tells of a failure (and the editor shows it) before those awaiting it resume.
+    const std::optional<PrivateFiles::WriteError> failure = co_await written;
+    if (!self || failure)
+        co_return std::nullopt;
+    co_return stored;
+}
+
 void ConfigurationEditorModel::selectDestination(const QString &id)
 {
-    if (!m_choices->selectDestination(id))
+    if (m_isAwaitingConfiguration || !m_choices->selectDestination(id))
         return;
     m_saving->noteUserEdit();
     const std::optional<RunDestination> destination = selectedDestination();

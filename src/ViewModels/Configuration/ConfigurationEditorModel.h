@@ -26,6 +26,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <QCoro/QCoroTask>
+
 #include <expected>
 #include <optional>
 
@@ -74,6 +76,7 @@ class ConfigurationEditorModel : public QObject, private ConfigurationEditorHost
     Q_PROPERTY(bool uninstallSimulatorAppBeforeRun READ uninstallSimulatorAppBeforeRun WRITE
                        setUninstallSimulatorAppBeforeRun NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isAwaitingConfiguration READ isAwaitingConfiguration NOTIFY changed)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY changed)
 
 public:
@@ -115,10 +118,16 @@ public:
     bool allowProvisioningUpdates() const { return m_draft.allowProvisioningUpdates; }
     bool uninstallSimulatorAppBeforeRun() const { return m_draft.uninstallSimulatorAppBeforeRun; }
     bool isLoading() const override { return m_choices->isLoading(); }
+    // The saved configuration under edit is not shown yet: from construction until start()'s
+    // discovery loads it (or the user picks another one or a new draft), the form holds none of
+    // its values. Meanwhile the form takes no edit and no choice: one made on the empty form
+    // would land in a configuration nobody chose to change, or make one nobody asked for.
+    bool isAwaitingConfiguration() const { return m_isAwaitingConfiguration; }
     std::optional<QString> errorMessage() const override { return m_errorMessage; }
 
     // The user's plain edits: assignments with no effect beyond the change notices, which let
-    // the autosave store a saved configuration.
+    // the autosave store a saved configuration. Like the choices, refused while the form awaits
+    // its configuration.
     void setName(const QString &name) { edit(&ConfigurationDraft::name, name); }
     void setSelectedBuildConfiguration(const QString &buildConfiguration);
     void setInheritsSchemeLaunchSettings(bool inherits)
@@ -168,7 +177,8 @@ public:
 
     // State and loading.
     // Once per model: starts the autosave and discovers the Xcode installations, then loads the
-    // active configuration or a new draft, unless the user chose something meanwhile.
+    // active configuration or a new draft. Only when the user opened another configuration or
+    // a new draft meanwhile, or typed into the draft that was shown, does theirs stay.
     void start();
     // An empty draft on the first installation; starts no load.
     void newDraft() override;
@@ -178,11 +188,17 @@ public:
     void reloadDestinations() { m_choices->reloadDestinations(); }
 
     // The user's choices: each one that changes something is an edit.
-    void chooseXcode() { noteEditIf(m_choices->chooseXcode()); }
-    void selectXcode(const QString &id) { noteEditIf(m_choices->selectXcode(id)); }
-    void chooseProject() { noteEditIf(m_choices->chooseProject()); }
-    void selectContainer(const QString &id) { noteEditIf(m_choices->selectContainer(id)); }
-    void selectScheme(const QString &scheme) { noteEditIf(m_choices->selectScheme(scheme)); }
+    void chooseXcode() { choose(&ConfigurationToolchainChoices::chooseXcode); }
+    void selectXcode(const QString &id) { choose(&ConfigurationToolchainChoices::selectXcode, id); }
+    void chooseProject() { choose(&ConfigurationToolchainChoices::chooseProject); }
+    void selectContainer(const QString &id)
+    {
+        choose(&ConfigurationToolchainChoices::selectContainer, id);
+    }
+    void selectScheme(const QString &scheme)
+    {
+        choose(&ConfigurationToolchainChoices::selectScheme, scheme);
+    }
     // Removing the app before a run is kept only for a simulator.
     void selectDestination(const QString &id);
     // The sidebar's, on whole configurations: see ConfigurationSidebarActions.
@@ -214,8 +230,14 @@ public:
     {
         return m_saving->editorSnapshot();
     }
-    ConfigurationSaveState saveState() const { return m_saving->saveState(); }
+    // While the form awaits its configuration nothing is edited: the state is the stored one's.
+    ConfigurationSaveState saveState() const;
     std::optional<RunnerConfiguration> save(bool makeActive) { return m_saving->save(makeActive); }
+    // save(), then the store's write awaited without holding the loop, for whoever must not go on
+    // before the configuration is on disk (a run, onboarding's next page): the configuration as
+    // stored once it is written; none when it could not be stored or written (the editor then
+    // shows why) or the editor went meanwhile.
+    QCoro::Task<std::optional<RunnerConfiguration>> saveToDisk(bool makeActive);
     // Stores at once what the autosave would store when its delay ends: called before the editor
     // leaves the configuration (another one, a draft, a closed window, its end, the quit), so
     // that no typed edit is lost.
@@ -252,14 +274,21 @@ private:
     template<typename T>
     void edit(T ConfigurationDraft::*field, T value)
     {
+        if (m_isAwaitingConfiguration)
+            return;
         m_saving->noteUserEdit();
         assign(m_draft.*field, std::move(value));
     }
-    void noteEditIf(bool changed)
+    // The user's choice in one of the lists: an edit when it changed something.
+    template<typename... Arguments>
+    void choose(bool (ConfigurationToolchainChoices::*choice)(const Arguments &...),
+                const Arguments &...arguments)
     {
-        if (changed)
+        if (!m_isAwaitingConfiguration && (m_choices->*choice)(arguments...))
             m_saving->noteUserEdit();
     }
+    // The form shows the configuration under edit from now on.
+    void stopAwaitingConfiguration();
     // Each value assigned and announced on its own.
     void showDraft(const ConfigurationDraft &draft);
 
@@ -267,8 +296,8 @@ private:
     void showErrorMessage(std::optional<QString> message) override;
     void showName(QString name) override { assign(m_draft.name, std::move(name)); }
 
-    // The discovery start() began has listed the installations: unless the user chose something
-    // meanwhile, the active configuration or a new draft is loaded.
+    // The discovery start() began has listed the installations: the active configuration or a
+    // new draft is loaded, unless the form already shows what the user chose meanwhile.
     void installationsDiscovered();
 
     ConfigurationStore *m_store = nullptr;
@@ -281,6 +310,7 @@ private:
     std::optional<QString> m_errorMessage;
 
     bool m_didStart = false;
+    bool m_isAwaitingConfiguration = false;
     // The user's changes as start() began discovering.
     quint64 m_changesBeforeDiscovery = 0;
 };

@@ -1,6 +1,5 @@
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 
-#include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 
@@ -74,15 +73,26 @@ void ConfigurationRunControlModel::trigger()
     }
 }
 
-// Stores what the editor shows first, without asking for activation, so that exactly that runs.
-// A save the store could not write runs nothing either: the editor now shows the write error, and
-// a run must not start what the window calls unsaved.
 void ConfigurationRunControlModel::run()
 {
-    if (m_editor->isDraft() || !m_editor->canSave())
+    if (m_isAwaitingWrite || m_editor->isDraft() || !m_editor->canSave())
         return;
-    const std::optional<RunnerConfiguration> stored = m_editor->save(false);
-    if (!stored || m_editor->store()->hasPendingPersistence())
-        return;
-    m_actions.call(&AppActions::startInteractiveRun, *stored);
+    runOnceWritten(QPointer(this));
+}
+
+// Stores what the editor shows first, without asking for activation, so that exactly that runs.
+// A save the store could not write runs nothing: the editor shows the write error, and a run must
+// not start what the window calls unsaved.
+QCoro::Task<> ConfigurationRunControlModel::runOnceWritten(
+        QPointer<ConfigurationRunControlModel> self)
+{
+    self->m_isAwaitingWrite = true;
+    QCoro::Task<std::optional<RunnerConfiguration>> saving = self->m_editor->saveToDisk(false);
+    const std::optional<RunnerConfiguration> stored = co_await std::move(saving);
+    if (!self)
+        co_return;
+    self->m_isAwaitingWrite = false;
+    Q_EMIT self->changed();
+    if (stored)
+        self->m_actions.call(&AppActions::startInteractiveRun, *stored);
 }

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 class ConfigurationEditorModel;
@@ -43,18 +45,25 @@ public:
     ConfigurationStatusCaption caption() const;
 
     // The click on the button: Stop stops this configuration's run; Run stores the editor's
-    // values without making them active and runs them, unless they could not be stored or the
-    // store could not write them (the editor then shows why). Nothing while blocked or stopping.
+    // values without making them active and, once the store has written them, runs them, unless
+    // they could not be stored or written (the editor then shows why). The write is awaited, not
+    // waited for: the window goes on drawing, and a click on Run meanwhile does nothing. Nothing
+    // while blocked or stopping.
     void trigger();
+    // A click on Run is waiting for its configuration to be written.
+    bool isAwaitingWrite() const { return m_isAwaitingWrite; }
 
 Q_SIGNALS:
-    // Any change of the editor or of the coordinator's activity or operation.
+    // Any change of the editor or of the coordinator's activity or operation, and the end of the
+    // wait for a write.
     void changed();
 
 private:
     void run();
+    static QCoro::Task<> runOnceWritten(QPointer<ConfigurationRunControlModel> self);
 
     ConfigurationEditorModel *m_editor;
     QPointer<RunCoordinator> m_runCoordinator;
     WeakAppActions m_actions;
+    bool m_isAwaitingWrite = false;
 };

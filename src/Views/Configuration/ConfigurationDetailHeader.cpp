@@ -124,6 +124,12 @@ ConfigurationDetailHeader::ConfigurationDetailHeader(ConfigurationEditorModel *m
 
 QString ConfigurationDetailHeader::displayName() const
 {
+    // Until the form shows its configuration, the name is the stored one.
+    const std::optional<QUuid> id = m_model->selectedSavedConfigurationID();
+    if (m_model->isAwaitingConfiguration() && id) {
+        if (const std::optional<RunnerConfiguration> stored = m_model->savedConfiguration(*id))
+            return stored->name;
+    }
     const QString name = m_model->effectiveName();
     return name.isEmpty() ? QStringLiteral("Untitled Configuration") : name;
 }

@@ -77,13 +77,14 @@ ConfigurationDetailView::ConfigurationDetailView(ConfigurationEditorModel *model
                                                  QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_form(new QWidget)
     , m_header(new ConfigurationDetailHeader(model))
     , m_statusBar(new ConfigurationStatusBar(model, runControl))
 {
     setObjectName(QStringLiteral("configurationDetailView"));
     setMinimumWidth(480);
 
-    auto *form = new QWidget;
+    QWidget *form = m_form;
     form->setObjectName(QStringLiteral("configurationForm"));
     auto *formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(
@@ -328,6 +329,10 @@ QWidget *ConfigurationDetailView::optionsCard()
 
 void ConfigurationDetailView::refresh()
 {
+    // Until the configuration under edit is shown, the form is empty and takes no input: what
+    // was typed there would belong to no configuration.
+    m_form->setEnabled(!m_model->isAwaitingConfiguration());
+
     // The project.
     const std::optional<ProjectContainer> container = m_model->selectedContainer();
     m_projectTile->setSymbolName(!container ? QStringLiteral("folder.badge.questionmark")

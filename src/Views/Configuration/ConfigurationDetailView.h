@@ -46,6 +46,7 @@ private:
     void refresh();
 
     ConfigurationEditorModel *m_model;
+    QWidget *m_form;
     ConfigurationDetailHeader *m_header;
     ConfigurationStatusBar *m_statusBar;
 

@@ -89,6 +89,7 @@ OnboardingSetupPage::OnboardingSetupPage(ConfigurationEditorModel *model, QWidge
     setObjectName(QStringLiteral("onboardingSetupPage"));
 
     auto *column = new QWidget;
+    m_column = column;
     column->setObjectName(QStringLiteral("setupColumn"));
     column->setMaximumWidth(columnWidth + 2 * 56);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -317,6 +318,8 @@ void OnboardingSetupPage::refresh()
 {
     const bool loading = m_model->isLoading();
     m_loading->setVisible(loading);
+    // Nothing is chosen on a form that does not show its configuration yet.
+    m_column->setEnabled(!m_model->isAwaitingConfiguration());
 
     // The project.
     const std::optional<ProjectContainer> container = m_model->selectedContainer();

@@ -56,4 +56,5 @@ private:
     QWidget *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     OnboardingXcodeCard *m_xcodeCard = nullptr;
+    QWidget *m_column = nullptr;
 };

@@ -228,26 +228,35 @@ void OnboardingView::primary()
         changeWithSpring({0.34, dampingFraction},
                          [this] { m_flow->setStep(OnboardingSteps::forward(m_flow->step())); });
         return;
-    case OnboardingStep::setup: {
-        if (!m_editor->canSave())
-            return;
-        // A failure leaves the flow here; the setup page shows the editor's message. That
-        // includes a configuration the store holds but could not write to disk: the ready page
-        // would call it saved.
-        const std::optional<RunnerConfiguration> saved = m_editor->save(true);
-        if (!saved || m_editor->errorMessage())
-            return;
-        m_transitionEdge = OnboardingTransitionEdge::trailing;
-        changeWithSpring({0.38, dampingFraction},
-                         [this, name = saved->name] { m_flow->finishSetup(name); });
+    case OnboardingStep::setup:
+        if (!m_isFinishingSetup && m_editor->canSave())
+            finishSetup(QPointer(this));
         return;
-    }
     case OnboardingStep::ready:
     case OnboardingStep::menuBarReminder:
         if (m_finishAction)
             m_finishAction();
         return;
     }
+}
+
+// A failure leaves the flow here; the setup page shows the editor's message. That includes a
+// configuration the store holds but could not write to disk: the ready page would call it saved.
+QCoro::Task<> OnboardingView::finishSetup(QPointer<OnboardingView> self)
+{
+    self->m_isFinishingSetup = true;
+    QCoro::Task<std::optional<RunnerConfiguration>> saving = self->m_editor->saveToDisk(true);
+    const std::optional<RunnerConfiguration> saved = co_await std::move(saving);
+    if (!self)
+        co_return;
+    self->m_isFinishingSetup = false;
+    // The user may have gone back meanwhile: the flow moves on only from where it was asked to.
+    if (!saved || self->m_flow->step() != OnboardingStep::setup)
+        co_return;
+    self->m_transitionEdge = OnboardingTransitionEdge::trailing;
+    self->changeWithSpring({0.38, dampingFraction}, [view = self.data(), name = saved->name] {
+        view->m_flow->finishSetup(name);
+    });
 }
 
 void OnboardingView::showEvent(QShowEvent *event)

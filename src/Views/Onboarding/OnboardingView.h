@@ -4,7 +4,10 @@
 #include "ViewModels/Onboarding/SpringMotion.h"
 #include "Views/Onboarding/OnboardingPageArea.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -41,6 +44,8 @@ public:
     QWidget *currentPage() const { return m_pageArea->page(); }
     OnboardingTransitionEdge transitionEdge() const { return m_transitionEdge; }
     OnboardingPageArea *pageArea() const { return m_pageArea; }
+    // The setup's configuration was stored and is being written; the flow waits for it.
+    bool isFinishingSetup() const { return m_isFinishingSetup; }
 
     // Parts, by object name: "onboardingBack", "onboardingSkip", "onboardingPrimary" and
     // "onboardingProgressDots" (with its slot "onboardingProgressSlot").
@@ -66,6 +71,8 @@ private:
     void back();
     void skip();
     void primary();
+    // Stores the setup's configuration and, once it is on disk, goes on to the ready page.
+    static QCoro::Task<> finishSetup(QPointer<OnboardingView> self);
 
     OnboardingFlowModel *m_flow;
     ConfigurationEditorModel *m_editor;
@@ -75,6 +82,8 @@ private:
     // The animation of the change under way: none shows its page at once.
     std::optional<SpringMotion> m_pendingSpring;
     OnboardingStep m_shownStep = OnboardingStep::welcome;
+    // Another click meanwhile does nothing.
+    bool m_isFinishingSetup = false;
 
     OnboardingBackdrop *m_backdrop;
     OnboardingPageArea *m_pageArea;
