@@ -115,7 +115,9 @@ QString TestRealHomeGuard::shellNamed(const QString &name) const
     return link;
 }
 
-void TestRealHomeGuard::startStranger(const QString &name, const QString &home, const QString &relative)
+void TestRealHomeGuard::startStranger(const QString &name,
+                                      const QString &home,
+                                      const QString &relative)
 {
     QProcess process;
     process.setProgram(shellNamed(name));
@@ -142,7 +144,7 @@ bool TestRealHomeGuard::runChild(const QString &program, const QString &relative
     QSignalSpy finished(&child, &QProcess::finished);
     child.start();
     return finished.wait(10000) && child.exitStatus() == QProcess::NormalExit
-           && child.exitCode() == 0;
+            && child.exitCode() == 0;
 }
 
 void TestRealHomeGuard::writeHere(const QString &relative)
@@ -157,17 +159,23 @@ void TestRealHomeGuard::otherProgramsWritesAreNotCounted_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("a profiler's folder") << "perf" << ".debug/build-id/ab/cdef";
-    QTest::newRow("a shell's history") << "bash" << ".bash_history";
-    QTest::newRow("another program's settings") << "editor" << ".config/editor/settings.conf";
-    QTest::newRow("another program's data beside ours")
-            << "editor" << ".local/share/recently-used.xbel";
-    QTest::newRow("another build's cache") << "ccache" << ".cache/ccache/0/stats";
-    QTest::newRow("another Quillstem's history")
-            << "quillstem" << ".local/share/Quillstem/Logs/operations.json";
-    QTest::newRow("another Quillstem's settings") << "quillstem" << ".config/Quillstem/Quillstem.conf";
+    QTest::newRow("a profiler's folder") << "perf"
+                                         << ".debug/build-id/ab/cdef";
+    QTest::newRow("a shell's history") << "bash"
+                                       << ".bash_history";
+    QTest::newRow("another program's settings") << "editor"
+                                                << ".config/editor/settings.conf";
+    QTest::newRow("another program's data beside ours") << "editor"
+                                                        << ".local/share/recently-used.xbel";
+    QTest::newRow("another build's cache") << "ccache"
+                                           << ".cache/ccache/0/stats";
+    QTest::newRow("another Quillstem's history") << "quillstem"
+                                                 << ".local/share/Quillstem/Logs/operations.json";
+    QTest::newRow("another Quillstem's settings") << "quillstem"
+                                                  << ".config/Quillstem/Quillstem.conf";
     QTest::newRow("another Quillstem's login item")
-            << "quillstem" << ".config/autostart/com.dovemill.Quillstem.desktop";
+            << "quillstem"
+            << ".config/autostart/com.dovemill.Quillstem.desktop";
 }
 
 void TestRealHomeGuard::otherProgramsWritesAreNotCounted()
@@ -195,9 +203,8 @@ void TestRealHomeGuard::ourWritesAreCaught_data()
                                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QTest::newRow("the test, a new history")
             << Writer::testItself << ".local/share/Quillstem/Logs/operations.json" << false;
-    QTest::newRow("the test, the history it had") << Writer::testItself
-                                                  << ".local/share/Quillstem/Logs/operations.json"
-                                                  << true;
+    QTest::newRow("the test, the history it had")
+            << Writer::testItself << ".local/share/Quillstem/Logs/operations.json" << true;
     QTest::newRow("the test, an operation's log, three folders down")
             << Writer::testItself << log << false;
     QTest::newRow("the test, the settings")
