@@ -75,8 +75,7 @@ constexpr int commandsInTable = commandCount();
 
 CommandRow rowOf(Name name)
 {
-    // Every value of the enum passed in has a row; a cast from a stray number is the only way
-    // not to, and it names no command.
+    // Only a number cast to the enum past its last case has no row; it names no command.
     return row(name).value_or(CommandRow{QStringView(), Group::app});
 }
 
