@@ -39,9 +39,9 @@ AppCommandHandler::AppCommandHandler(CommandHandlerContext context, QObject *par
     , m_context(std::move(context))
 { }
 
-QList<QuillstemCommandName> AppCommandHandler::commands() const
+QuillstemCommandGroup AppCommandHandler::group() const
 {
-    return {QuillstemCommandName::ping, QuillstemCommandName::status, QuillstemCommandName::doctor};
+    return QuillstemCommandGroup::app;
 }
 
 QCoro::Task<AppCommandHandler::Result> AppCommandHandler::handle(QuillstemCommandRequest request)

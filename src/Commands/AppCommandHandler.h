@@ -16,7 +16,7 @@ class AppCommandHandler : public QObject, public CommandHandling
 public:
     explicit AppCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
-    QList<QuillstemCommandName> commands() const override;
+    QuillstemCommandGroup group() const override;
     QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 
 private:

@@ -5,15 +5,13 @@
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/ServiceError.h"
 
-#include <QList>
-
 #include <QCoro/QCoroTask>
 
 #include <expected>
 
-// One group of socket commands. The command service reaches a group only through the commands
-// it names here, after the checks every request passes; a refusal is a ServiceError that the
-// service turns into the failed response. Main thread only.
+// One group of socket commands. The command service hands it the commands the table of commands
+// enters for its group (QuillstemCommandName.cpp), after the checks every request passes; a
+// refusal is a ServiceError that the service turns into the failed response. Main thread only.
 class CommandHandling
 {
 public:
@@ -21,9 +19,9 @@ public:
 
     virtual ~CommandHandling() = default;
 
-    // The commands this group answers; no other group may name one of them.
-    virtual QList<QuillstemCommandName> commands() const = 0;
-    // Called only with one of commands(). A handler that waits checks after every suspension
+    // The group this handler answers; no other handler may be of the same group.
+    virtual QuillstemCommandGroup group() const = 0;
+    // Called only with a command of group(). A handler that waits checks after every suspension
     // that it still exists, and answers "app_unavailable" when it does not.
     virtual QCoro::Task<Result> handle(QuillstemCommandRequest request) = 0;
 

@@ -40,13 +40,9 @@ ConfigurationCommandHandler::ConfigurationCommandHandler(CommandHandlerContext c
     , m_context(std::move(context))
 { }
 
-QList<QuillstemCommandName> ConfigurationCommandHandler::commands() const
+QuillstemCommandGroup ConfigurationCommandHandler::group() const
 {
-    return {QuillstemCommandName::listConfigurations,
-            QuillstemCommandName::showConfiguration,
-            QuillstemCommandName::activateConfiguration,
-            QuillstemCommandName::createConfiguration,
-            QuillstemCommandName::deleteConfiguration};
+    return QuillstemCommandGroup::configurations;
 }
 
 QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::handle(

@@ -18,7 +18,7 @@ class ConfigurationCommandHandler : public QObject, public CommandHandling
 public:
     explicit ConfigurationCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
-    QList<QuillstemCommandName> commands() const override;
+    QuillstemCommandGroup group() const override;
     QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 
 private:

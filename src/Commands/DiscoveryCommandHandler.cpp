@@ -9,9 +9,9 @@ DiscoveryCommandHandler::DiscoveryCommandHandler(CommandHandlerContext context, 
     , m_context(std::move(context))
 { }
 
-QList<QuillstemCommandName> DiscoveryCommandHandler::commands() const
+QuillstemCommandGroup DiscoveryCommandHandler::group() const
 {
-    return {QuillstemCommandName::discover};
+    return QuillstemCommandGroup::discovery;
 }
 
 QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::handle(

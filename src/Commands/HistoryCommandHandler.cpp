@@ -23,12 +23,9 @@ HistoryCommandHandler::HistoryCommandHandler(CommandHandlerContext context, QObj
     , m_context(std::move(context))
 { }
 
-QList<QuillstemCommandName> HistoryCommandHandler::commands() const
+QuillstemCommandGroup HistoryCommandHandler::group() const
 {
-    return {QuillstemCommandName::listOperations,
-            QuillstemCommandName::showOperation,
-            QuillstemCommandName::readLog,
-            QuillstemCommandName::diagnoseOperation};
+    return QuillstemCommandGroup::history;
 }
 
 QCoro::Task<HistoryCommandHandler::Result> HistoryCommandHandler::handle(

@@ -15,7 +15,7 @@ class HistoryCommandHandler : public QObject, public CommandHandling
 public:
     explicit HistoryCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
-    QList<QuillstemCommandName> commands() const override;
+    QuillstemCommandGroup group() const override;
     QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 
 private:

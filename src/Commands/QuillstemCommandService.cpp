@@ -34,15 +34,16 @@ QuillstemCommandService::QuillstemCommandService(Services services, QObject *par
     add(new ConfigurationCommandHandler(services, this));
     add(new RunCommandHandler(services, this));
     add(new HistoryCommandHandler(std::move(services), this));
+    // A command whose group has no handler would be read from the socket and then refused.
+    for (const QuillstemCommandName command : allCommandNames())
+        QS_SOFT_ASSERT(m_handlers.contains(commandGroup(command)));
 }
 
 void QuillstemCommandService::add(CommandHandling *handler)
 {
-    for (const QuillstemCommandName command : handler->commands()) {
-        // Two groups answering one command would leave the second unreachable.
-        QS_SOFT_ASSERT(!m_handlers.contains(command));
-        m_handlers.insert(command, handler);
-    }
+    // Two handlers of one group would leave the first unreachable.
+    QS_SOFT_ASSERT(!m_handlers.contains(handler->group()));
+    m_handlers.insert(handler->group(), handler);
 }
 
 QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
@@ -64,7 +65,7 @@ QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
                                      .arg(request.protocolVersion),
                              {QStringLiteral("Open Quillstem Settings > Agents and update or "
                                              "reinstall the managed command.")}});
-    CommandHandling *const handler = m_handlers.value(request.command);
+    CommandHandling *const handler = m_handlers.value(commandGroup(request.command));
     if (!handler)
         co_return failureResponse(request, CommandHandling::unknownCommand());
     // While the application starts, a ping is answered at once; whatever may read or change the

@@ -18,7 +18,7 @@ class CommandHandling;
 
 // The one entry of every command of the socket protocol. Each request passes two checks (is
 // command-line control allowed, is it protocol 4) and goes to the handler of its command's
-// group, found in a table keyed by command name; a refusal of any kind becomes a failed response
+// group, found through the table of commands; a refusal of any kind becomes a failed response
 // with the protocol's error code. Until the configuration store has read its file, every command
 // but a ping waits for it. Main thread only.
 //
@@ -51,10 +51,10 @@ public:
     }
 
 private:
-    // Enters every command the handler names; the handler is a child of the service.
+    // Enters the handler for its group; the handler is a child of the service.
     void add(CommandHandling *handler);
 
     std::function<bool()> m_allowsCommandLineControl;
     QPointer<ConfigurationStore> m_configurationStore;
-    QHash<QuillstemCommandName, CommandHandling *> m_handlers;
+    QHash<QuillstemCommandGroup, CommandHandling *> m_handlers;
 };

@@ -21,11 +21,9 @@ RunCommandHandler::RunCommandHandler(CommandHandlerContext context, QObject *par
     , m_context(std::move(context))
 { }
 
-QList<QuillstemCommandName> RunCommandHandler::commands() const
+QuillstemCommandGroup RunCommandHandler::group() const
 {
-    return {QuillstemCommandName::start,
-            QuillstemCommandName::stop,
-            QuillstemCommandName::stopOperation};
+    return QuillstemCommandGroup::runs;
 }
 
 QCoro::Task<RunCommandHandler::Result> RunCommandHandler::handle(QuillstemCommandRequest request)

@@ -12,11 +12,9 @@ SimulatorCommandHandler::SimulatorCommandHandler(Services services, QObject *par
     , m_services(std::move(services))
 { }
 
-QList<QuillstemCommandName> SimulatorCommandHandler::commands() const
+QuillstemCommandGroup SimulatorCommandHandler::group() const
 {
-    return {QuillstemCommandName::listSimulators,
-            QuillstemCommandName::createSimulator,
-            QuillstemCommandName::cloneSimulator};
+    return QuillstemCommandGroup::simulators;
 }
 
 QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::handle(

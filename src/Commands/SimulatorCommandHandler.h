@@ -48,7 +48,7 @@ public:
 
     explicit SimulatorCommandHandler(Services services, QObject *parent = nullptr);
 
-    QList<QuillstemCommandName> commands() const override;
+    QuillstemCommandGroup group() const override;
     // The three simulator commands; any other command is refused as invalid.
     QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
 

@@ -25,6 +25,11 @@ public:
     {
         return exchange(m_path, Json::toCompactJson(request.toJson()) + '\n');
     }
+    // The answer to bytes written as they are, as a client that is not ours would write them.
+    std::optional<QByteArray> exchangeBytes(const QByteArray &bytes) const
+    {
+        return exchange(m_path, bytes);
+    }
 
     // The answer, or a failure coded "no_answer" or "wrong_request" when none came back for it.
     QuillstemCommandResponse ask(const QuillstemCommandRequest &request) const

@@ -1,10 +1,15 @@
+#include "Commands/CommandVocabulary.h"
 #include "ServiceFixture.h"
+#include "SocketChannel.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/GuardedTest.h"
 #include "support/TestMain.h"
 #include "support/WorkerPoolGate.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 // The two checks every request passes, the conversion of failures and the identifiers of
@@ -24,8 +29,8 @@ private Q_SLOTS:
     void pingWithoutVersionInfo();
     void commandsWaitForTheStoreToReadItsFile();
     void simulatorCommandsReachTheirHandler();
-    void everyCommandReachesItsGroup_data();
-    void everyCommandReachesItsGroup();
+    void everyCommandReachesItsGroupOverTheSocket_data();
+    void everyCommandReachesItsGroupOverTheSocket();
 };
 
 void TestCommandServiceDispatch::controlDisabledComesBeforeTheVersion_data()
@@ -242,23 +247,38 @@ void TestCommandServiceDispatch::simulatorCommandsReachTheirHandler()
              QStringLiteral("simulator clone requires a nonempty name."));
 }
 
-void TestCommandServiceDispatch::everyCommandReachesItsGroup_data()
+void TestCommandServiceDispatch::everyCommandReachesItsGroupOverTheSocket_data()
 {
-    QTest::addColumn<QuillstemCommandName>("command");
-    for (const QuillstemCommandName command : allCommandNames())
-        QTest::newRow(qPrintable(toWireText(command))) << command;
+    QTest::addColumn<QString>("command");
+    for (const QString &command : commandVocabulary())
+        QTest::newRow(qPrintable(command)) << command;
 }
 
-void TestCommandServiceDispatch::everyCommandReachesItsGroup()
+void TestCommandServiceDispatch::everyCommandReachesItsGroupOverTheSocket()
 {
-    QFETCH(QuillstemCommandName, command);
+    QFETCH(QString, command);
     ServiceFixture f;
-    // A command missing from the table, or entered for a group that does not answer it, is
-    // refused as unknown; its own group answers it or refuses it for what the request lacks.
-    const QuillstemCommandResponse response = f.send(command);
-    QVERIFY2(outcome(response) != QStringLiteral("invalid_arguments: Unknown command."),
-             qPrintable(outcome(response)));
-    QVERIFY2(outcome(response) != QStringLiteral("test_timeout: "), qPrintable(outcome(response)));
+    SocketChannel channel(f);
+    QVERIFY_EXPECTED(channel.server().start());
+    // Written as an agent writes it, with the command's text: a text the socket does not read
+    // as a command is refused as "invalid_request" before any handler sees it. A command entered
+    // for a group that does not answer it is refused as unknown; its own group answers it or
+    // refuses it for what the request lacks.
+    const QUuid id = QUuid::createUuid();
+    const QJsonObject request{
+            {QStringLiteral("protocolVersion"), 4},
+            {QStringLiteral("id"), id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("invocationID"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("command"), command},
+            {QStringLiteral("launchArguments"), QJsonArray()},
+            {QStringLiteral("environment"), QJsonObject()}};
+    const std::optional<QuillstemCommandResponse> response = responseOf(
+            channel.exchangeBytes(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n'));
+    QVERIFY(response);
+    QCOMPARE(response->requestID, id);
+    const QString answer = outcome(*response);
+    QVERIFY2(!answer.startsWith(QStringLiteral("invalid_request: ")), qPrintable(answer));
+    QVERIFY2(answer != QStringLiteral("invalid_arguments: Unknown command."), qPrintable(answer));
 }
 
 QS_REGISTER_TEST(TestCommandServiceDispatch);

@@ -1,3 +1,4 @@
+#include "CommandVocabulary.h"
 #include "Commands/QuillstemCommandEvent.h"
 #include "Commands/QuillstemCommandName.h"
 #include "Commands/QuillstemCommandRequest.h"
@@ -74,32 +75,13 @@ void TestCommandRequest::commandNamesAreExact()
 
 void TestCommandRequest::vocabulariesRoundTrip()
 {
-    const QStringList expected{u"ping"_s,
-                               u"listConfigurations"_s,
-                               u"showConfiguration"_s,
-                               u"activateConfiguration"_s,
-                               u"createConfiguration"_s,
-                               u"deleteConfiguration"_s,
-                               u"listSimulators"_s,
-                               u"createSimulator"_s,
-                               u"cloneSimulator"_s,
-                               u"discover"_s,
-                               u"start"_s,
-                               u"status"_s,
-                               u"stop"_s,
-                               u"readLog"_s,
-                               u"listOperations"_s,
-                               u"showOperation"_s,
-                               u"stopOperation"_s,
-                               u"doctor"_s,
-                               u"diagnoseOperation"_s};
     QStringList written;
     for (const QuillstemCommandName name : allCommandNames()) {
         written.append(toWireText(name));
         QCOMPARE(commandNameFromWireText(toWireText(name)), name);
         QCOMPARE(qHash(name), qHash(toWireText(name)));
     }
-    QCOMPARE(written, expected);
+    QCOMPARE(written, commandVocabulary());
 
     QCOMPARE(toWireText(QuillstemRequestedOperation::build), u"build"_s);
     QCOMPARE(requestedOperationFromWireText(u"run"_s), QuillstemRequestedOperation::run);

@@ -6,9 +6,9 @@
 #include <QTest>
 
 // The base of a test class that starts processes or servers: each of its test functions fails
-// when a child process outlives it or something was written under the real home folder. A class
-// with an init() or cleanup() of its own calls GuardedTest::init() first and
-// GuardedTest::cleanup() last.
+// when a child process outlives it or something was written where Quillstem keeps its files
+// under the real home folder (ProcessGuard says what is watched and why). A class with an init()
+// or cleanup() of its own calls GuardedTest::init() first and GuardedTest::cleanup() last.
 class GuardedTest : public QObject
 {
     Q_OBJECT
