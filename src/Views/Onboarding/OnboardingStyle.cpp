@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -157,6 +158,19 @@ void makeProminent(QPushButton *button)
                          accent.darker(115).name(),
                          Palette::withOpacity(accent, 0.35).name(QColor::HexArgb),
                          QColor(255, 255, 255, 200).name(QColor::HexArgb)));
+}
+
+QScrollArea *scrollArea(const QString &objectName, QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(objectName);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    return area;
 }
 
 void setTextColor(QLabel *label, const QColor &color)

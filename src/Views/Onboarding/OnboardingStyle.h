@@ -11,6 +11,7 @@ class QWidget;
 class QPainter;
 class QPalette;
 class QPushButton;
+class QScrollArea;
 class QRectF;
 
 // The text styles and translucent surfaces the walkthrough's pages are set in, beyond the
@@ -58,6 +59,9 @@ QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing);
 
 // The filled accent look of a step's main button.
 void makeProminent(QPushButton *button);
+// A frameless area that scrolls `content` over the backdrop, which shows through. Tab goes to the
+// controls inside, which the area scrolls into view: the area itself is no stop of its own.
+QScrollArea *scrollArea(const QString &objectName, QWidget *content);
 
 // Recolours a label's text.
 void setTextColor(QLabel *label, const QColor &color);
