@@ -75,9 +75,8 @@ void paintFocusRing(QPainter &painter,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(surface == RingSurface::selection
-                                ? palette.color(QPalette::HighlightedText)
-                                : Palette::accentColor(palette),
+    painter.setPen(QPen(surface == RingSurface::selection ? palette.color(QPalette::HighlightedText)
+                                                          : Palette::accentColor(palette),
                         ringWidth));
     const qreal inset = ringWidth / 2;
     const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);

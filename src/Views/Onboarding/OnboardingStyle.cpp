@@ -108,10 +108,19 @@ QLabel *rowDetail(const QString &text)
 
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding)
 {
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(padding);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(padding.left(), 0, padding.right(), 0);
+    outer->setSpacing(0);
+    const auto yielding = [](int height) {
+        return new QSpacerItem(
+                0, std::max(0, height), QSizePolicy::Minimum, QSizePolicy::Preferred);
+    };
+    outer->addSpacerItem(yielding(padding.top()));
+    auto *layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->addStretch(1);
+    outer->addLayout(layout, 1);
+    outer->addSpacerItem(yielding(padding.bottom()));
     return layout;
 }
 

@@ -45,7 +45,8 @@ QLabel *rowDetail(const QString &text);
 
 // The column every content page is laid out in: the page's padding, its parts centred, and the
 // whole column centred in the page area (the caller ends it with addStretch). Parts are added
-// with explicit spacing, the layout's own is 0.
+// with explicit spacing, the layout's own is 0. On a screen too short for the page, the padding
+// above and below gives way before the page has to scroll.
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding);
 
 // Adds a part centred in the column that takes the column's width up to its own maximum width
