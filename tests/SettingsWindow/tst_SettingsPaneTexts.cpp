@@ -43,7 +43,8 @@ void TestSettingsPaneTexts::loginStatus_data()
                              << true << false;
     QTest::newRow("waiting for approval")
             << Status::requiresApproval
-            << "Quillstem is registered, but switched off in the desktop's startup applications."
+            << "Quillstem is registered, but the desktop will not start it until it is switched "
+               "back on."
             << true << true;
     QTest::newRow("cannot be a login item")
             << Status::unavailable << "This copy of Quillstem cannot be registered as a login item."

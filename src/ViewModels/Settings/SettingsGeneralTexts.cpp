@@ -14,8 +14,8 @@ QString SettingsGeneralTexts::loginSubtitle(LaunchAtLoginService::Status status)
     case LaunchAtLoginService::Status::enabled:
         return QStringLiteral("Quillstem starts after login so its menu bar control is ready.");
     case LaunchAtLoginService::Status::requiresApproval:
-        return QStringLiteral("Quillstem is registered, but switched off in the desktop's startup "
-                              "applications.");
+        return QStringLiteral("Quillstem is registered, but the desktop will not start it until "
+                              "it is switched back on.");
     case LaunchAtLoginService::Status::unavailable:
         break;
     }
