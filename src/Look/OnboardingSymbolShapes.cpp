@@ -75,23 +75,15 @@ QPainterPath menuAndCursor()
     return path.subtracted(stroked(arrow, 3)).united(arrow);
 }
 
-QPainterPath appleLogo()
+QPainterPath applicationGrid()
 {
-    QPainterPath body(QPointF(12, 8.2));
-    body.cubicTo(14.5, 6.6, 18.8, 6.8, 19.8, 10.2);
-    body.cubicTo(17.4, 11.6, 17.6, 15.4, 20.2, 16.4);
-    body.cubicTo(19.2, 19.4, 17.2, 21.8, 15.4, 21.8);
-    body.cubicTo(13.8, 21.8, 13.4, 21, 12, 21);
-    body.cubicTo(10.6, 21, 10, 21.8, 8.6, 21.8);
-    body.cubicTo(6.2, 21.8, 3.6, 17.2, 3.6, 13.4);
-    body.cubicTo(3.6, 9.2, 6.6, 7, 9, 7.2);
-    body.cubicTo(10.4, 7.3, 11, 8.2, 12, 8.2);
-    body.closeSubpath();
-    QPainterPath leaf(QPointF(12.2, 6.4));
-    leaf.cubicTo(12, 4.2, 13.6, 2.4, 15.8, 2.2);
-    leaf.cubicTo(16, 4.4, 14.4, 6.4, 12.2, 6.4);
-    leaf.closeSubpath();
-    return body.united(leaf);
+    // Three rows of three dots: the desktop's way to every application.
+    QPainterPath path;
+    for (const qreal y : {5.0, 12.0, 19.0}) {
+        for (const qreal x : {5.0, 12.0, 19.0})
+            path.addPath(disc(QPointF(x, y), 2.3));
+    }
+    return path;
 }
 
 QPainterPath wifi()
@@ -151,7 +143,7 @@ QHash<QString, std::function<QPainterPath()>> onboardingSymbolShapes()
             {QStringLiteral("curlybraces"), curlyBraces},
             {QStringLiteral("cursorarrow.click"), cursorClick},
             {QStringLiteral("contextualmenu.and.cursorarrow"), menuAndCursor},
-            {QStringLiteral("apple.logo"), appleLogo},
+            {QStringLiteral("circle.grid.3x3.fill"), applicationGrid},
             {QStringLiteral("wifi"), wifi},
             {QStringLiteral("battery.100"), fullBattery},
             {QStringLiteral("arrow.up"), arrowUp},

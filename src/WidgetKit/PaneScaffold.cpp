@@ -50,6 +50,9 @@ PaneScaffold::PaneScaffold(const QString &title,
     m_scrollArea->setWidget(document);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the pane's controls, which the area scrolls into view; the area itself is no
+    // stop of its own, where the focus would be invisible.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette background = m_scrollArea->palette();

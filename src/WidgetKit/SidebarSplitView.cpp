@@ -1,6 +1,7 @@
 #include "SidebarSplitView.h"
 
 #include "ContinuousShape.h"
+#include "ControlStates.h"
 #include "KitStyle.h"
 #include "Look/Palette.h"
 #include "PaneLayout.h"
@@ -37,15 +38,29 @@ public:
                const QStyleOptionViewItem &option,
                const QModelIndex &) const override
     {
-        if (!(option.state & QStyle::State_Selected))
+        const bool selected = option.state & QStyle::State_Selected;
+        // The list has the keyboard focus, brought there by the keyboard: its current entry
+        // shows it.
+        const bool focused = (option.state & QStyle::State_HasFocus)
+                && (option.state & QStyle::State_KeyboardFocusChange);
+        if (!selected && !focused)
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
         const QRectF highlight
                 = QRectF(option.rect).adjusted(listHorizontalInset, 0, -listHorizontalInset, 0);
-        painter->fillPath(ContinuousShape::continuousRoundedRect(highlight, highlightRadius),
-                          Palette::strongSelection(option.palette));
-        painter->restore();
+        if (selected) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->fillPath(ContinuousShape::continuousRoundedRect(highlight, highlightRadius),
+                              Palette::strongSelection(option.palette));
+            painter->restore();
+        }
+        if (focused)
+            ControlStates::paintFocusRing(*painter,
+                                          highlight.adjusted(1, 1, -1, -1),
+                                          highlightRadius - 1,
+                                          option.palette,
+                                          selected ? ControlStates::RingSurface::selection
+                                                   : ControlStates::RingSurface::plain);
     }
 };
 

@@ -2,14 +2,20 @@
 
 #include "Look/Palette.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +242,42 @@ void TextBlock::paintEvent(QPaintEvent *)
     const QTextLine last = lines.layout->lineAt(lines.shown - 1);
     painter.setFont(font());
     painter.drawText(QPointF(0, last.y() + last.ascent()), *lines.elidedLast);
+}
+
+bool TextBlock::event(QEvent *event)
+{
+    // A cut text shows whole on hover, unless its owner gave it a tip of its own. Written as
+    // rich text, so that the tip wraps rather than running off the screen.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (isTruncated())
+            QToolTip::showText(help->globalPos(),
+                               Qt::convertFromPlainText(m_text, Qt::WhiteSpaceNormal),
+                               this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TextBlock::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_selectable && !isTruncated()) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("textBlockMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The selection where there is one, else everything, the part the ellipsis hides included.
+    const QString copied = selectedText().isEmpty() ? m_text : selectedText();
+    QAction *copy = menu->addAction(QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("textBlockCopy"));
+    connect(copy, &QAction::triggered, menu, [copied] {
+        QApplication::clipboard()->setText(copied);
+    });
+    menu->popup(event->globalPos());
 }
 
 void TextBlock::changeEvent(QEvent *event)

@@ -11,8 +11,9 @@ class QTextLayout;
 
 // A block of text shown exactly as given. It wraps at word boundaries, and inside a word too
 // long for the line (paths, identifiers), so it is never cut at the side; with a line limit the
-// last shown line ends in an ellipsis. It can be made selectable, which a plain label cannot do
-// together with breaking long words.
+// last shown line ends in an ellipsis, and the whole text shows on hover and can be copied from
+// the context menu, so nothing cut is out of reach. It can be made selectable, which a plain
+// label cannot do together with breaking long words.
 class TextBlock : public QWidget
 {
     Q_OBJECT
@@ -54,7 +55,9 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

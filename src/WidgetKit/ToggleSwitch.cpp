@@ -1,6 +1,7 @@
 #include "ToggleSwitch.h"
 
 #include "Look/Palette.h"
+#include "WidgetKit/ControlStates.h"
 
 #include <QPainter>
 
@@ -9,6 +10,9 @@ namespace {
 constexpr QSize switchSize(38, 22);
 constexpr qreal knobInset = 2;
 constexpr qreal offTrackOpacity = 0.15;
+// Room around the track for the focus ring, which must not fall on the track: a checked track is
+// the accent colour the ring is drawn in.
+constexpr int ringRoom = 3;
 
 } // namespace
 
@@ -23,12 +27,12 @@ ToggleSwitch::ToggleSwitch(const QString &accessibleLabel, QWidget *parent)
 
 QSize ToggleSwitch::sizeHint() const
 {
-    return switchSize;
+    return switchSize + QSize(2 * ringRoom, 2 * ringRoom);
 }
 
 QSize ToggleSwitch::minimumSizeHint() const
 {
-    return switchSize;
+    return sizeHint();
 }
 
 bool ToggleSwitch::hitButton(const QPoint &position) const
@@ -61,9 +65,9 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(knobRect);
 
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Palette::withOpacity(palette().color(QPalette::Highlight), 0.5), 2));
-        painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (ControlStates::showsFocus(this))
+        ControlStates::paintFocusRing(painter,
+                                      track.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom),
+                                      radius + ringRoom,
+                                      palette());
 }

@@ -1,11 +1,17 @@
 #include "WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -19,6 +25,137 @@ qint64 overlap(const QRect &frame, const QList<QRect> &obstacles)
         covered += qint64(both.width()) * both.height();
     }
     return covered;
+}
+
+qint64 coveredControls(const QRect &frame, const QList<QRect> &controls, const QList<QRect> &panels)
+{
+    qint64 covered = 0;
+    for (const QRect &control : controls)
+        covered += overlap(control.translated(frame.topLeft()), panels);
+    return covered;
+}
+
+enum class Corner { topRight, topLeft, bottomLeft, bottomRight };
+constexpr std::array corners{
+        Corner::topRight, Corner::topLeft, Corner::bottomLeft, Corner::bottomRight};
+
+// The panels one above the other in a corner of the area, the first nearest to it.
+QList<QRect> steppedInto(Corner corner, QList<QRect> panels, const QRect &area)
+{
+    const bool top = corner == Corner::topRight || corner == Corner::topLeft;
+    const bool right = corner == Corner::topRight || corner == Corner::bottomRight;
+    int edge = top ? area.top() + gap : area.bottom() - gap;
+    for (QRect &panel : panels) {
+        if (right)
+            panel.moveRight(area.right() - gap);
+        else
+            panel.moveLeft(area.left() + gap);
+        if (top) {
+            panel.moveTop(edge);
+            edge = panel.bottom() + gap;
+        } else {
+            panel.moveBottom(edge);
+            edge = panel.top() - gap;
+        }
+        panel = WindowPlacement::keptInside(panel, area);
+    }
+    return panels;
+}
+
+// The frame in a corner of the area.
+QRect inCorner(Corner corner, QRect frame, const QRect &area)
+{
+    switch (corner) {
+    case Corner::topRight:
+        frame.moveTopRight(area.topRight());
+        break;
+    case Corner::topLeft:
+        frame.moveTopLeft(area.topLeft());
+        break;
+    case Corner::bottomLeft:
+        frame.moveBottomLeft(area.bottomLeft());
+        break;
+    case Corner::bottomRight:
+        frame.moveBottomRight(area.bottomRight());
+        break;
+    }
+    return WindowPlacement::keptInside(frame, area);
+}
+
+// Makes the window's frame no larger than `size`, and lowers its least size where the screen is
+// smaller than that: the window gives way, never the screen. A window of one fixed size keeps
+// one, the smaller; a window whose layout fixes its size keeps it.
+void shrinkTo(QWidget *window, QSize frameSize)
+{
+    const QSize margins = window->frameGeometry().size() - window->size();
+    const QSize most = (frameSize - margins).expandedTo(QSize(1, 1));
+    if (window->minimumSize() == window->maximumSize()
+        && window->size() != window->size().boundedTo(most)) {
+        window->setFixedSize(window->size().boundedTo(most));
+        return;
+    }
+    if (window->minimumWidth() > most.width() || window->minimumHeight() > most.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(most));
+    const QSize size = window->size().boundedTo(most);
+    if (size != window->size())
+        window->resize(size);
+}
+
+// The window's scroll bars and buttons, relative to its frame's top left corner.
+QList<QRect> controlsOf(const QWidget *window)
+{
+    const QPoint frameOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    QList<QRect> controls;
+    const auto add = [&](const QWidget *control) {
+        if (control->isVisibleTo(window))
+            controls.append(
+                    QRect(control->mapTo(window, QPoint(0, 0)) + frameOffset, control->size()));
+    };
+    for (const QScrollBar *bar : window->findChildren<QScrollBar *>())
+        add(bar);
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        add(button);
+    return controls;
+}
+
+// Places a window again once the window manager has framed it. A window is placed as it is
+// shown, but the desktop puts its frame (the title bar above all) around it only afterwards:
+// until then the frame's size is unknown, and a window fitted to the area without it reaches
+// past the area by its title bar. By the time the window is first exposed, the frame is there.
+class PlacementOnceFramed final : public QObject
+{
+public:
+    PlacementOnceFramed(QWidget *window, std::function<void(QWidget *)> place)
+        : QObject(window)
+        , m_window(window)
+        , m_place(std::move(place))
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            m_place(m_window);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void(QWidget *)> m_place;
+};
+
+// Places the shown window now, and again once it is framed when it is not yet.
+void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &place)
+{
+    place(window);
+    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
+        new PlacementOnceFramed(window, place);
 }
 
 } // namespace
@@ -54,6 +191,21 @@ QRect keptInside(QRect frame, const QRect &area)
     if (frame.top() < area.top())
         frame.moveTop(area.top());
     return frame;
+}
+
+QRect fittedInside(QRect frame, const QRect &area)
+{
+    if (area.isEmpty())
+        return frame;
+    frame.setSize(frame.size().boundedTo(area.size()));
+    return keptInside(frame, area);
+}
+
+QRect centredIn(QSize size, const QRect &area)
+{
+    QRect frame(QPoint(0, 0), area.isEmpty() ? size : size.boundedTo(area.size()));
+    frame.moveCenter(area.center());
+    return keptInside(frame, area);
 }
 
 QRect besideObstacles(QSize size, QSize minimum, const QRect &area, const QList<QRect> &obstacles)
@@ -98,15 +250,66 @@ QRect besideObstacles(QSize size, QSize minimum, const QRect &area, const QList<
     return best;
 }
 
+Arrangement besidePanels(QRect frame,
+                         QSize minimum,
+                         const QRect &area,
+                         const QList<QRect> &panels,
+                         const QList<QRect> &controls)
+{
+    frame = fittedInside(frame, area);
+    if (area.isEmpty() || overlap(frame, panels) == 0)
+        return {frame, panels};
+    // The panels as they are, then stepped into each corner in turn.
+    QList<QList<QRect>> layouts{panels};
+    for (Corner corner : corners)
+        layouts.append(steppedInto(corner, panels, area));
+    for (const QList<QRect> &layout : std::as_const(layouts)) {
+        const QRect beside = besideObstacles(frame.size(), minimum, area, layout);
+        if (overlap(beside, layout) == 0)
+            return {beside, layout};
+    }
+    // No room for both: the window whole, centred or in a corner, where the panels hide least of
+    // its controls, and of the rest of it.
+    QList<QRect> places{centredIn(frame.size(), area)};
+    for (Corner corner : corners)
+        places.append(inCorner(corner, frame, area));
+    Arrangement best{frame, panels};
+    std::pair bestCovered{coveredControls(frame, controls, panels), overlap(frame, panels)};
+    for (const QList<QRect> &layout : std::as_const(layouts)) {
+        for (const QRect &place : std::as_const(places)) {
+            const std::pair covered{coveredControls(place, controls, layout),
+                                    overlap(place, layout)};
+            if (covered < bestCovered) {
+                best = {place, layout};
+                bestCovered = covered;
+            }
+        }
+    }
+    return best;
+}
+
 void centreOnActiveScreen(QWidget *window)
 {
     const QScreen *screen = activeScreen(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(area.center());
-    window->move(keptInside(frame, area).topLeft());
+    placeNowAndFramed(window, [area](QWidget *shown) {
+        shrinkTo(shown, centredIn(shown->frameGeometry().size(), area).size());
+        shown->move(centredIn(shown->frameGeometry().size(), area).topLeft());
+    });
+}
+
+void fitOnScreen(QWidget *window)
+{
+    placeNowAndFramed(window, [](QWidget *shown) {
+        const QRect area = availableArea(shown);
+        shrinkTo(shown, fittedInside(shown->frameGeometry(), area).size());
+        const QRect frame = shown->frameGeometry();
+        const QRect fitted = keptInside(frame, area);
+        if (fitted != frame)
+            shown->move(fitted.topLeft());
+    });
 }
 
 void keepOnScreen(QWidget *window)
@@ -130,29 +333,31 @@ QList<QWidget *> floatingPanels(const QWidget *except)
 
 void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area)
 {
-    const QList<QWidget *> panels = floatingPanels(window);
-    const auto frames = [&panels] {
-        QList<QRect> result;
+    const auto arrange = [area](QWidget *shown, QRect asked) {
+        // Fitted to the area first, so that its controls are found where they will be.
+        asked = fittedInside(asked, area);
+        shrinkTo(shown, asked.size());
+        if (shown->layout())
+            shown->layout()->activate();
+        const QList<QWidget *> panels = floatingPanels(shown);
+        QList<QRect> frames;
         for (const QWidget *panel : panels)
-            result.append(panel->frameGeometry());
-        return result;
-    };
-    const QSize minimum = window->minimumSizeHint() + frame.size() - window->size();
-    if (overlap(frame, frames()) > 0) {
-        frame = besideObstacles(frame.size(), minimum, area, frames());
-        if (overlap(frame, frames()) > 0) {
-            int top = area.top() + gap;
-            for (QWidget *panel : panels) {
-                QRect moved = panel->frameGeometry();
-                moved.moveTopRight(QPoint(area.right() - gap, top));
-                panel->move(keptInside(moved, area).topLeft());
-                top = moved.bottom() + gap;
-            }
-            frame = besideObstacles(frame.size(), minimum, area, frames());
+            frames.append(panel->frameGeometry());
+        const QSize margins = shown->frameGeometry().size() - shown->size();
+        const Arrangement arrangement = besidePanels(
+                asked, shown->minimumSizeHint() + margins, area, frames, controlsOf(shown));
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            if (arrangement.panels.at(i) != frames.at(i))
+                panels.at(i)->move(arrangement.panels.at(i).topLeft());
         }
+        shown->resize(shown->size() + arrangement.frame.size() - shown->frameGeometry().size());
+        shown->move(arrangement.frame.topLeft());
+    };
+    arrange(window, frame);
+    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed()) {
+        new PlacementOnceFramed(
+                window, [arrange](QWidget *shown) { arrange(shown, shown->frameGeometry()); });
     }
-    window->resize(window->size() + frame.size() - window->frameGeometry().size());
-    window->move(frame.topLeft());
 }
 
 } // namespace WindowPlacement

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -136,7 +137,10 @@ void TestConfigurationWindowEndToEnd::geometrySurvivesARelaunch()
     app.launch()->showConfigurationWindow();
     auto window = app.windowOf<ConfigurationWindowController>(AppWindows::configuration);
     QVERIFY(window);
-    const QRect placed(140, 90, 1010, 730);
+    // Left where the user put it, inside the screen: it comes back there.
+    const QRect placed(
+            window->window()->screen()->availableGeometry().topLeft() + QPoint(4, 50),
+            QSize(ConfigurationView::minimumWidth + 10, ConfigurationView::minimumHeight + 20));
     window->window()->setGeometry(placed);
     QCOMPARE(window->window()->geometry(), placed);
     window.reset();

@@ -2,10 +2,14 @@
 #include "Look/SymbolImages.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
+#include "Views/Configuration/ConfigurationStatusBar.h"
+#include "Views/Form/DisclosureHeader.h"
 #include "Views/Form/ElidedText.h"
 #include "Views/Form/MultilineEntryField.h"
 #include "Views/Form/StatusPill.h"
 #include "WidgetKit/SymbolResolver.h"
+#include "WidgetKit/WindowPlacement.h"
+#include "support/FocusLook.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -15,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -84,6 +89,9 @@ private Q_SLOTS:
     void unavailableDestination();
     void reopenKeepsStateAndClearsFocus();
     void geometrySurvivesANewWindow();
+    void framesFitTheScreen_data();
+    void framesFitTheScreen();
+    void everyControlShowsTheKeyboardFocus();
 };
 
 void TestConfigurationWindow::draftSavesAndBecomesActive()
@@ -622,19 +630,72 @@ void TestConfigurationWindow::geometrySurvivesANewWindow()
 {
     ConfigurationWindowFixture fixture;
     fixture.open();
-    QCOMPARE(fixture.window()->size(),
-             QSize(ConfigurationWindowController::contentWidth,
-                   ConfigurationWindowController::contentHeight));
-    fixture.window()->resize(1010, 730);
+    const QRect area = fixture.window()->screen()->availableGeometry();
+    const QRect left(
+            area.topLeft() + QPoint(4, 36),
+            QSize(ConfigurationView::minimumWidth + 6, ConfigurationView::minimumHeight + 20));
+    fixture.window()->setGeometry(left);
     fixture.window()->close();
     QVERIFY(fixture.defaults.contains(ConfigurationWindowController::autosaveName()));
 
     std::unique_ptr<ConfigurationWindowController> reopened = fixture.makeController();
     reopened->showWindow();
-    QCOMPARE(reopened->window()->size(), QSize(1010, 730));
+    QCOMPARE(reopened->window()->geometry(), left);
     reopened->window()->resize(100, 100);
     QVERIFY(reopened->window()->width() >= ConfigurationView::minimumWidth);
     QVERIFY(reopened->window()->height() >= ConfigurationView::minimumHeight);
+}
+
+void TestConfigurationWindow::framesFitTheScreen_data()
+{
+    // Where the window was left, relative to the screen's available area; none at all means a
+    // first launch.
+    QTest::addColumn<std::optional<QRect>>("left");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("first launch: made as large as fits, centred") << std::optional<QRect>();
+    QTest::newRow("left larger, on a larger screen: fitted whole")
+            << std::optional(QRect(area.topLeft() + QPoint(40, 30), area.size() + QSize(210, 130)));
+    QTest::newRow("left past the bottom right: moved in, its size kept") << std::optional(
+            QRect(area.bottomRight() - QPoint(100, 80),
+                  QSize(ConfigurationView::minimumWidth, ConfigurationView::minimumHeight)));
+}
+
+void TestConfigurationWindow::framesFitTheScreen()
+{
+    QFETCH(std::optional<QRect>, left);
+    ConfigurationWindowFixture fixture;
+    std::optional<QRect> remembered;
+    if (left) {
+        fixture.open();
+        fixture.window()->setGeometry(*left);
+        remembered = fixture.window()->frameGeometry();
+        fixture.window()->close();
+    }
+    fixture.open();
+    ConfigurationView *window = fixture.window();
+    const QRect area = window->screen()->availableGeometry();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize made(ConfigurationWindowController::contentWidth,
+                     ConfigurationWindowController::contentHeight);
+    QCOMPARE(window->frameGeometry(),
+             remembered ? WindowPlacement::fittedInside(*remembered, area)
+                        : WindowPlacement::centredIn(made + frame, area));
+    // The Run and Save bar, the last thing in the window, is in reach.
+    const QRect bar(fixture.statusBar()->mapToGlobal(QPoint(0, 0)), fixture.statusBar()->size());
+    QVERIFY(area.contains(bar));
+}
+
+void TestConfigurationWindow::everyControlShowsTheKeyboardFocus()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.saved(configuration(), true);
+    fixture.open();
+    // Both sections open, so that their controls are in the chain too.
+    for (DisclosureHeader *header : fixture.window()->findChildren<DisclosureHeader *>())
+        header->click();
+    QApplication::processEvents();
+    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(fixture.window());
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 
 QS_REGISTER_TEST(TestConfigurationWindow);

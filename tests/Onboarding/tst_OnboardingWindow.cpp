@@ -2,9 +2,12 @@
 #include "ViewModels/Onboarding/OnboardingFooter.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
 #include "WidgetKit/WindowPlacement.h"
+#include "support/FocusLook.h"
 #include "support/TestMain.h"
 
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -30,6 +33,10 @@ private Q_SLOTS:
     void footerFollowsTheStep();
     void pagesComeInFromTheEdgeOfTheirAction();
     void theEditorStartsOnFirstShowOnly();
+    void aSmallScreenScrollsThePagesAboveTheFooter_data();
+    void aSmallScreenScrollsThePagesAboveTheFooter();
+    void everyControlShowsTheKeyboardFocus_data();
+    void everyControlShowsTheKeyboardFocus();
 };
 
 void TestOnboardingWindow::opensOnTheWelcomePage()
@@ -38,7 +45,10 @@ void TestOnboardingWindow::opensOnTheWelcomePage()
     f.open();
     QVERIFY(f.window()->isVisible());
     QCOMPARE(f.window()->windowTitle(), QStringLiteral("Welcome to Quillstem"));
-    QCOMPARE(f.window()->size(), QSize(860, 640));
+    // As designed where the screen has room for it.
+    const QRect area = f.window()->screen()->availableGeometry();
+    const QSize frame = f.window()->frameGeometry().size() - f.window()->size();
+    QCOMPARE(f.window()->size(), QSize(860, 640).boundedTo(area.size() - frame));
     QCOMPARE(f.window()->currentPage()->objectName(), QStringLiteral("onboardingWelcomePage"));
     QVERIFY(!f.controller->permitsDismissal());
     QVERIFY(!f.controller->didFinish());
@@ -236,13 +246,11 @@ void TestOnboardingWindow::showingAgainKeepsTheFlowAndComesToTheFront()
     f.controller->showWindow();
     QVERIFY(f.window()->isVisible());
     QCOMPARE(f.flow()->step(), Step::workflow);
-    // Centred again, and kept on the screen where it is larger than the screen.
+    // Centred again, and no larger than the screen.
     const QRect available = f.window()->screen()->availableGeometry();
-    QRect centred = f.window()->frameGeometry();
-    centred.moveCenter(available.center());
-    QCOMPARE(f.window()->frameGeometry().topLeft(),
-             WindowPlacement::keptInside(centred, available).topLeft());
-    QVERIFY(available.contains(f.window()->frameGeometry().topLeft()));
+    QCOMPARE(f.window()->frameGeometry(),
+             WindowPlacement::centredIn(f.window()->frameGeometry().size(), available));
+    QVERIFY(available.contains(f.window()->frameGeometry()));
 }
 
 void TestOnboardingWindow::footerFollowsTheStep_data()
@@ -326,6 +334,68 @@ void TestOnboardingWindow::theEditorStartsOnFirstShowOnly()
     f.controller->replay();
     QVERIFY(OnboardingFixture::settle(*f.editor()));
     QCOMPARE(f.scripted->discovery.calls.size(), 1);
+}
+
+void TestOnboardingWindow::aSmallScreenScrollsThePagesAboveTheFooter_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QSize>("size");
+    for (Step step : OnboardingSteps::all()) {
+        const QString name = OnboardingSteps::name(step);
+        QTest::addRow("%s, as designed", qPrintable(name)) << step << QSize(860, 640);
+        QTest::addRow("%s, on 1024 by 600", qPrintable(name)) << step << QSize(860, 550);
+        QTest::addRow("%s, narrower still", qPrintable(name)) << step << QSize(700, 480);
+    }
+}
+
+void TestOnboardingWindow::aSmallScreenScrollsThePagesAboveTheFooter()
+{
+    QFETCH(Step, step);
+    QFETCH(QSize, size);
+    OnboardingFixture f;
+    f.open();
+    f.goTo(step);
+    OnboardingView *window = f.window();
+    window->setFixedSize(size);
+    QApplication::processEvents();
+    // The footer, with the button that moves on, stays whole inside the window.
+    const QRect primary(window->primaryButton()->mapTo(window, QPoint(0, 0)),
+                        window->primaryButton()->size());
+    QVERIFY(window->rect().contains(primary));
+    // The page is never squeezed below what it needs: where the window is smaller, it scrolls.
+    auto *pages = f.find<QScrollArea>(QStringLiteral("onboardingPageScroll"));
+    const QSize least = window->currentPage()->minimumSizeHint();
+    QVERIFY(window->pageArea()->width() >= least.width());
+    QVERIFY(window->pageArea()->height() >= least.height());
+    const bool fits = pages->viewport()->width() >= least.width()
+            && pages->viewport()->height() >= least.height();
+    if (size == QSize(860, 640))
+        QVERIFY(fits);
+    if (fits)
+        QCOMPARE(window->pageArea()->size(), pages->viewport()->size());
+}
+
+void TestOnboardingWindow::everyControlShowsTheKeyboardFocus_data()
+{
+    QTest::addColumn<Step>("step");
+    for (Step step : OnboardingSteps::all())
+        QTest::newRow(qPrintable(OnboardingSteps::name(step))) << step;
+}
+
+void TestOnboardingWindow::everyControlShowsTheKeyboardFocus()
+{
+    QFETCH(Step, step);
+    OnboardingFixture f;
+    f.offerProject();
+    f.open();
+    if (step == Step::ready)
+        QVERIFY(f.completeSetup());
+    f.goTo(step);
+    if (step == Step::setup)
+        QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
+    QApplication::processEvents();
+    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(f.window());
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 
 QS_REGISTER_TEST(TestOnboardingWindow);

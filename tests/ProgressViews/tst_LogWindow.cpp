@@ -11,6 +11,7 @@
 #include "Views/Log/LogTextView.h"
 #include "Views/Log/LogView.h"
 #include "Views/Log/LogWindowController.h"
+#include "support/FocusLook.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void closesWithTheKeys_data();
     void closesWithTheKeys();
     void opensBesideAFloatingPanel();
+    void aPanelWithNoRoomBesideLeavesTheControlsClear();
+    void everyControlShowsTheKeyboardFocus();
 };
 
 void TestLogWindow::cleanup()
@@ -199,7 +202,11 @@ void TestLogWindow::neverSmallerThanItsContent()
 {
     LogWindowUnderTest test;
     test.controller.showWindow();
-    QCOMPARE(test.controller.window()->size(), QSize(800, 520));
+    // Made at 800 by 520, where the screen has room for that.
+    QWidget *window = test.controller.window();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    QCOMPARE(window->size(),
+             QSize(800, 520).boundedTo(window->screen()->availableGeometry().size() - frame));
     test.controller.window()->resize(300, 200);
     QVERIFY(test.controller.window()->width() >= 720);
     QVERIFY(test.controller.window()->height() >= 460);
@@ -210,7 +217,8 @@ void TestLogWindow::reopeningShowsTheSameWindow()
     LogWindowUnderTest test;
     test.controller.showWindow();
     QWidget *window = test.controller.window();
-    window->setGeometry(QRect(40, 50, 900, 600));
+    window->setGeometry(QRect(window->screen()->availableGeometry().topLeft() + QPoint(30, 40),
+                              QSize(730, 480)));
     const QRect placed = window->geometry();
     QVERIFY(window->close());
     QVERIFY(!window->isVisible());
@@ -307,11 +315,47 @@ void TestLogWindow::opensBesideAFloatingPanel()
 
     // Without a panel in the way, it comes back where the user left it.
     panel.hide();
+    window->resize(window->minimumSize());
     window->move(area.topLeft() + QPoint(20, 20));
     const QRect left = window->frameGeometry();
     window->close();
     test.controller.showWindow();
     QCOMPARE(window->frameGeometry(), left);
+}
+
+void TestLogWindow::aPanelWithNoRoomBesideLeavesTheControlsClear()
+{
+    QWidget panel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    const QRect area = panel.screen()->availableGeometry();
+    // As wide as a progress panel is on a small screen: no corner of the screen leaves the log
+    // window's smallest size beside it, nor above or below it.
+    QRect frame(QPoint(0, 0), QSize(area.width() * 5 / 8, area.height() / 2));
+    frame.moveCenter(area.center());
+    panel.setGeometry(frame);
+    panel.show();
+
+    LogWindowUnderTest test;
+    test.logStore.append(QString(u"a line of the build log\n"_qs).repeated(400));
+    test.controller.showWindow();
+    QWidget *window = test.controller.window();
+    QVERIFY(area.contains(window->frameGeometry()));
+    QVERIFY(area.contains(panel.frameGeometry()));
+    QVERIFY(window->frameGeometry().intersects(panel.frameGeometry()));
+    const auto global = [](const QWidget *widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    QVERIFY(!global(test.copy()).intersects(panel.frameGeometry()));
+    QVERIFY(test.text()->verticalScrollBar()->isVisible());
+    QVERIFY(!global(test.text()->verticalScrollBar()).intersects(panel.frameGeometry()));
+}
+
+void TestLogWindow::everyControlShowsTheKeyboardFocus()
+{
+    LogWindowUnderTest test;
+    test.logStore.append(u"Compiling View.swift\n"_qs);
+    test.controller.showWindow();
+    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(test.controller.window());
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", "_qs)));
 }
 
 QS_REGISTER_TEST(TestLogWindow);

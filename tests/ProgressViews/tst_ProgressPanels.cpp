@@ -8,6 +8,7 @@
 #include "Views/Progress/CommandLineRunProgressWindowController.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "support/FocusLook.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void gallery_data();
     void gallery();
     void fullErrorKeepsTheButtonsOnTheScreen();
+    void everyControlShowsTheKeyboardFocus();
 
 private:
     GalleryWriter m_gallery{QString()};
@@ -298,6 +300,24 @@ void TestProgressPanels::fullErrorKeepsTheButtonsOnTheScreen()
     picture.setFixedSize(area.size());
     picture.setContentsMargins(0, 0, 0, 0);
     QVERIFY(m_gallery.save(&picture, u"panel-run-failed-full-error-small-screen"_qs));
+}
+
+void TestProgressPanels::everyControlShowsTheKeyboardFocus()
+{
+    Panels panels;
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    panels.fixture.appendLines(failedBuild);
+    panels.run.update(context.operation.id,
+                      RunnerActivity::failed(u"Build failed with 2 errors"_qs),
+                      std::nullopt,
+                      failedBuild.join(u'\n'));
+    panels.run.model()->setLogExpanded(true);
+    QApplication::processEvents();
+    RunProgressPanelWindow *window = panels.run.window();
+    QVERIFY(window->isVisible());
+    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(window);
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", "_qs)));
 }
 
 QS_REGISTER_TEST(TestProgressPanels);

@@ -385,7 +385,7 @@ void TestRunLogDisclosure::revealCallsItsAction()
     DisclosureUnderTest test;
     test.part<QPushButton>("revealLogButton")->click();
     QCOMPARE(test.reveals, 1);
-    QCOMPARE(test.part<QPushButton>("revealLogButton")->text(), QStringLiteral("Reveal in Finder"));
+    QCOMPARE(test.part<QPushButton>("revealLogButton")->text(), QStringLiteral("Show in Folder"));
 }
 
 void TestRunLogDisclosure::storeChangesArriveOncePerTurn()

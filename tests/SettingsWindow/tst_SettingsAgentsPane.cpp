@@ -100,7 +100,7 @@ void TestSettingsAgentsPane::paneFrame()
     QWidget *pane = m_harness->open();
     QCOMPARE(pane->objectName(), QStringLiteral("settingsAgentsPane"));
     QCOMPARE(m_harness->find<StatusFooter>(QStringLiteral("agentsFooter"))->status(),
-             QStringLiteral("Command-line and agent settings are stored on this Mac."));
+             QStringLiteral("Command-line and agent settings are stored on this computer."));
     auto *launcherRow = m_harness->find<CardRow>(QStringLiteral("launcherRow"));
     QCOMPARE(launcherRow->subtitle(), QStringLiteral("/usr/local/bin/quillstem"));
     // Section order, top to bottom.
@@ -227,7 +227,7 @@ void TestSettingsAgentsPane::workingDisablesBothButtons()
     main->click();
     QTRY_VERIFY(fixture.launcher->isWorking());
     QCOMPARE(m_harness->labelOf(QStringLiteral("launcherActionRow")),
-             QStringLiteral("Waiting for macOS to authorize the change…"));
+             QStringLiteral("Waiting for an administrator to authorize the change…"));
     QVERIFY(m_harness->shown(QStringLiteral("launcherProgress")));
     QVERIFY(!main->isEnabled());
     QVERIFY(!uninstall->isEnabled());

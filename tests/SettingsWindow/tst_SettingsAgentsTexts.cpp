@@ -24,7 +24,8 @@ const QString installLabel
         = QStringLiteral("Install the command to let agents control Quillstem from a terminal.");
 const QString rejectingLabel
         = QStringLiteral("The command remains installed, but Quillstem is rejecting its requests.");
-const QString waitingLabel = QStringLiteral("Waiting for macOS to authorize the change…");
+const QString waitingLabel
+        = QStringLiteral("Waiting for an administrator to authorize the change…");
 
 } // namespace
 

@@ -43,11 +43,12 @@ void TestSettingsPaneTexts::loginStatus_data()
                              << true << false;
     QTest::newRow("waiting for approval")
             << Status::requiresApproval
-            << "Quillstem is registered, but macOS still needs your approval." << true << true;
+            << "Quillstem is registered, but the desktop will not start it until it is switched "
+               "back on."
+            << true << true;
     QTest::newRow("cannot be a login item")
-            << Status::unavailable
-            << "This copy of Quillstem cannot be registered as a macOS login item." << false
-            << false;
+            << Status::unavailable << "This copy of Quillstem cannot be registered as a login item."
+            << false << false;
 }
 
 void TestSettingsPaneTexts::loginStatus()
@@ -73,20 +74,23 @@ void TestSettingsPaneTexts::notificationStatus_data()
     QTest::newRow("off, authorized") << false << Permission::authorized << off << false;
     QTest::newRow("on, not read yet")
             << true << Permission::unknown
-            << "Quillstem checks the current macOS permission before posting a failure alert."
+            << "Quillstem checks for the desktop's notification service before posting a failure "
+               "alert."
             << false;
     QTest::newRow("on, never asked")
             << true << Permission::notDetermined
-            << "macOS will ask for permission when Quillstem first needs to report a failed run."
+            << "The desktop will ask for permission when Quillstem first needs to report a failed "
+               "run."
             << false;
     QTest::newRow("on, authorized")
             << true << Permission::authorized
-            << "Post a macOS notification when an operation fails, even when progress stays "
+            << "Post a desktop notification when an operation fails, even when progress stays "
                "hidden."
             << false;
     QTest::newRow("on, denied")
             << true << Permission::denied
-            << "Enabled here but blocked by macOS; allow Quillstem in Notification Settings."
+            << "Enabled here but blocked by the desktop; allow Quillstem in its notification "
+               "settings."
             << true;
     QTest::newRow("on, no notification service")
             << true << Permission::unavailable

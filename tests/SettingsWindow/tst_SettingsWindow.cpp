@@ -12,6 +12,7 @@
 #include "WidgetKit/TextBlock.h"
 #include "WidgetKit/ToggleRow.h"
 #include "WidgetKit/ToggleSwitch.h"
+#include "support/FocusLook.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void aboutWithoutUpdates();
     void aboutDownloadSwitchFollowsChecks();
     void replayOnboarding();
+    void everyControlShowsTheKeyboardFocus_data();
+    void everyControlShowsTheKeyboardFocus();
 
 private:
     SettingsWindowController *openWindow(const QString &pane);
@@ -141,7 +145,11 @@ void TestSettingsWindow::reopeningKeepsTheWindowAndThePane()
     QWidget *window = controller->window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Quillstem Settings"));
     QCOMPARE(window->minimumSize(), QSize(720, 520));
-    QCOMPARE(window->size(), QSize(820, 600));
+    // 820 by 600 where the screen has room, and never past the screen.
+    const QRect area = window->screen()->availableGeometry();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    QCOMPARE(window->size(), QSize(820, 600).boundedTo(area.size() - frame));
+    QVERIFY(area.contains(window->frameGeometry()));
     QVERIFY(find(pane(), QStringLiteral("dockRow")));
 
     controller->window()->splitView()->setSelection(QStringLiteral("agents"));
@@ -208,9 +216,10 @@ void TestSettingsWindow::dockSwitchWritesOnlyChanges()
     row->toggleSwitch()->click();
     QCOMPARE(m_fixture->defaults->value(QuillstemPreferences::showsDockIconKey), QVariant(true));
     QCOMPARE(writes.count(), 1);
+    // Said beside it: this desktop has no Dock.
     QCOMPARE(row->subtitle(),
-             QStringLiteral("Quillstem appears in the Dock and remains available from its menu "
-                            "bar icon."));
+             QStringLiteral("This desktop has no Dock: the setting is remembered but changes "
+                            "nothing here."));
     m_fixture->preferences->setShowsDockIcon(true);
     QCOMPARE(writes.count(), 1);
 }
@@ -298,7 +307,7 @@ void TestSettingsWindow::notificationsSwitchAsksOnlyWhenTurnedOn()
     QTRY_COMPARE(m_fixture->notifications->authorizationStatus(), Permission::authorized);
     QCOMPARE(m_fixture->permissionRequests, 1);
     QCOMPARE(row->subtitle(),
-             QStringLiteral("Post a macOS notification when an operation fails, even when "
+             QStringLiteral("Post a desktop notification when an operation fails, even when "
                             "progress stays hidden."));
     row->toggleSwitch()->click();
     QVERIFY(!m_fixture->preferences->failureNotificationsEnabled());
@@ -420,6 +429,21 @@ void TestSettingsWindow::replayOnboarding()
     openWindow(QStringLiteral("about"));
     find<QPushButton>(pane(), QStringLiteral("replayOnboardingButton"))->click();
     QCOMPARE(m_fixture->replays, 1);
+}
+
+void TestSettingsWindow::everyControlShowsTheKeyboardFocus_data()
+{
+    QTest::addColumn<QString>("pane");
+    for (const char *pane : {"general", "behavior", "agents", "about"})
+        QTest::newRow(pane) << QString::fromLatin1(pane);
+}
+
+void TestSettingsWindow::everyControlShowsTheKeyboardFocus()
+{
+    QFETCH(QString, pane);
+    SettingsWindowController *controller = openWindow(pane);
+    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(controller->window());
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 
 QS_REGISTER_TEST(TestSettingsWindow);

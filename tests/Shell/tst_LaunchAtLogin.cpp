@@ -284,7 +284,8 @@ void TestLaunchAtLogin::switching_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("message");
 
-    const QString unconfirmed = QStringLiteral("macOS did not confirm the login item change.");
+    const QString unconfirmed
+            = QStringLiteral("The desktop did not confirm the login item change.");
     const QString failure = LoginItemError{LoginItemError::Kind::writeFailed,
                                            QStringLiteral("/x"),
                                            QStringLiteral("disk full")}

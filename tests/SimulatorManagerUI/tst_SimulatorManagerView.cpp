@@ -10,15 +10,22 @@
 #include "Views/Simulators/SimulatorStatePill.h"
 #include "WidgetKit/SymbolResolver.h"
 #include "WidgetKit/TextBlock.h"
+#include "support/FocusLook.h"
 #include "support/GalleryWriter.h"
 #include "support/TestMain.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 using namespace SampleSimulators;
 
@@ -147,6 +154,64 @@ private Q_SLOTS:
         shown.fixture.model->setErrorMessage(std::nullopt);
         shown.fixture.model->setStatusMessage(std::nullopt);
         QCOMPARE(statusLine(shown.view), QStringLiteral("Managed by Xcode 16.4"));
+    }
+
+    void aCutErrorShowsWholeOnHoverAndCopies()
+    {
+        Shown shown;
+        QVERIFY(shown.open());
+        const QString error = QStringLiteral(
+                "An error was encountered processing the command "
+                "(domain=com.apple.CoreSimulator.SimError, code=405): Unable to delete a device "
+                "in the current state: Booting. The device is still being prepared by "
+                "CoreSimulatorService; shut it down or wait until it has finished booting, then "
+                "try the deletion again.");
+        shown.fixture.model->setErrorMessage(error);
+        QApplication::processEvents();
+        auto *line = child<TextBlock>(&shown.view, "simulatorStatusLine");
+        QCOMPARE(line->shownLineCount(), 2);
+        QVERIFY(line->isTruncated());
+        QVERIFY(m_gallery.save(&shown.view, QStringLiteral("error-cut")));
+
+        const QPoint inside(20, 5);
+        QHelpEvent hover(QEvent::ToolTip, inside, line->mapToGlobal(inside));
+        QApplication::sendEvent(line, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), error);
+        for (QWidget *tip : QApplication::topLevelWidgets()) {
+            if (tip->inherits("QTipLabel") && tip->isVisible())
+                QVERIFY(m_gallery.save(tip, QStringLiteral("error-tooltip")));
+        }
+        QToolTip::hideText();
+
+        QContextMenuEvent press(QContextMenuEvent::Mouse, inside, line->mapToGlobal(inside));
+        QApplication::sendEvent(line, &press);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->findChild<QAction *>(QStringLiteral("textBlockCopy"))->trigger();
+        menu->close();
+        QCOMPARE(QApplication::clipboard()->text(), error);
+    }
+
+    void everyControlShowsTheKeyboardFocus()
+    {
+        Shown shown;
+        shown.fixture.save(QStringLiteral("App"), proUDID);
+        QVERIFY(shown.open());
+        QStringList unseen = QuillstemTest::controlsWithoutFocusLook(&shown.view);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+        // And the sheets over it.
+        for (const char *opens : {"simulatorCreate", "simulatorDuplicateButton"}) {
+            button(&shown.view, opens)->click();
+            SimulatorSheet *sheet = shown.view.sheet();
+            QVERIFY2(sheet, opens);
+            QTRY_VERIFY(sheet->isVisible());
+            unseen = QuillstemTest::controlsWithoutFocusLook(sheet);
+            QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+            const QPointer<SimulatorSheet> closing(sheet);
+            sheet->cancelButton()->click();
+            QTRY_VERIFY(!closing);
+        }
     }
 
     void createIsHeldBackByAReview()
@@ -362,6 +427,14 @@ private Q_SLOTS:
                                  "simulatorDeleteButton",
                                  "simulatorDuplicateButton"})
             QVERIFY2(!button(&shown.view, name)->isEnabled(), name);
+        // Disabled, Delete… looks disabled like its neighbours, not red.
+        QPushButton *remove = button(&shown.view, "simulatorDeleteButton");
+        QPushButton *duplicate = button(&shown.view, "simulatorDuplicateButton");
+        QCOMPARE(remove->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 duplicate->palette().color(QPalette::Disabled, QPalette::ButtonText));
+        QCOMPARE(remove->palette().color(QPalette::Active, QPalette::ButtonText),
+                 Palette::destructive(remove->palette()));
+        QVERIFY(m_gallery.save(&shown.view, QStringLiteral("deleting")));
         QVERIFY(button(&shown.view, "simulatorDone")->isEnabled());
         shown.fixture.service.release();
         QTRY_VERIFY(!shown.view.isDeleteInFlight());

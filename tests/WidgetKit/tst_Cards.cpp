@@ -11,8 +11,13 @@
 #include "support/TestMain.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <memory>
 
@@ -51,6 +56,8 @@ private Q_SLOTS:
     void cardStacksRowsWithoutSpacing();
     void cardMessageWrapsAndKeepsSymbolAtTop();
     void cardMessageIsSelectable();
+    void cutTextShowsWholeOnHoverAndCopies_data();
+    void cutTextShowsWholeOnHoverAndCopies();
     void noticeCardLayoutAndColors();
 };
 
@@ -278,6 +285,64 @@ void TestCards::noticeCardLayoutAndColors()
     QVERIFY2(wash.red() > wash.blue(), qPrintable(wash.name()));
     QCOMPARE(notice.accessibleName(), QStringLiteral("Launcher conflict"));
     QCOMPARE(notice.accessibleDescription(), longText);
+}
+
+void TestCards::cutTextShowsWholeOnHoverAndCopies_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("selectable");
+    QTest::addColumn<bool>("selectsPart");
+    QTest::addColumn<bool>("tipsWhole");
+    // Empty when no menu is offered.
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("cut at two lines: the tip and Copy give all of it")
+            << 2 << false << false << true << longText;
+    QTest::newRow("shown whole: nothing more to show, nothing offered")
+            << 0 << false << false << false << QString();
+    QTest::newRow("selectable and cut: all of it") << 2 << true << false << true << longText;
+    QTest::newRow("selectable, a part selected: that part")
+            << 0 << true << true << false << longText.first(7);
+}
+
+void TestCards::cutTextShowsWholeOnHoverAndCopies()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, selectable);
+    QFETCH(bool, selectsPart);
+    QFETCH(bool, tipsWhole);
+    QFETCH(QString, copied);
+    TextBlock text(longText, QApplication::font());
+    text.setMaximumLineCount(lines);
+    text.setSelectable(selectable);
+    SettingsTest::showAtWidth(&text, 260);
+    QCOMPARE(text.isTruncated(), lines > 0);
+    if (selectsPart) {
+        QTest::mousePress(&text, Qt::LeftButton, Qt::NoModifier, QPoint(0, 4));
+        const int end = QFontMetrics(text.font()).horizontalAdvance(longText.first(7));
+        QTest::mouseMove(&text, QPoint(end, 4));
+        QTest::mouseRelease(&text, Qt::LeftButton, Qt::NoModifier, QPoint(end, 4));
+        QCOMPARE(text.selectedText(), copied);
+    }
+
+    const QPoint inside(10, 5);
+    QHelpEvent hover(QEvent::ToolTip, inside, text.mapToGlobal(inside));
+    QApplication::sendEvent(&text, &hover);
+    QCOMPARE(QToolTip::isVisible(), tipsWhole);
+    if (tipsWhole)
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), longText);
+    QToolTip::hideText();
+
+    QApplication::clipboard()->clear();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, inside, text.mapToGlobal(inside));
+    QApplication::sendEvent(&text, &press);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu != nullptr, !copied.isEmpty());
+    if (!menu)
+        return;
+    QCOMPARE(menu->objectName(), QStringLiteral("textBlockMenu"));
+    menu->findChild<QAction *>(QStringLiteral("textBlockCopy"))->trigger();
+    menu->close();
+    QCOMPARE(QApplication::clipboard()->text(), copied);
 }
 
 QS_REGISTER_TEST(TestCards);

@@ -6,8 +6,9 @@
 #include <QTest>
 #include <QWidget>
 
-// Where windows open and how far they move to stay on the screen, on rectangles: a 1440 by 900
-// screen whose top 25 points a menu bar takes.
+// Where windows open and how far they move or shrink to stay on the screen, on rectangles: mostly
+// a 1440 by 900 screen whose top 25 points a menu bar takes, and the small screens a laptop or a
+// virtual machine has.
 class TestWindowPlacement : public QObject
 {
     Q_OBJECT
@@ -15,6 +16,12 @@ class TestWindowPlacement : public QObject
 private Q_SLOTS:
     void keptInside_data();
     void keptInside();
+    void fittedInside_data();
+    void fittedInside();
+    void centredIn_data();
+    void centredIn();
+    void besidePanels_data();
+    void besidePanels();
     void besideObstacles_data();
     void besideObstacles();
     void opensOnTheActiveWindowsScreen();
@@ -23,6 +30,12 @@ private Q_SLOTS:
 namespace {
 
 const QRect screen(0, 25, 1440, 875);
+// 1024 by 640 under a 28 point top panel.
+const QRect smallScreen(0, 28, 1024, 612);
+// The same, as a second screen right of the first.
+const QRect secondSmallScreen(1440, 28, 1024, 612);
+// 1024 by 600 with a 48 point panel down its left side.
+const QRect netbook(48, 0, 976, 600);
 
 } // namespace
 
@@ -44,6 +57,111 @@ void TestWindowPlacement::keptInside()
     QFETCH(QRect, frame);
     QFETCH(QRect, kept);
     QCOMPARE(WindowPlacement::keptInside(frame, screen), kept);
+}
+
+void TestWindowPlacement::fittedInside_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("fits: stays") << screen << QRect(100, 100, 960, 700)
+                                 << QRect(100, 100, 960, 700);
+    QTest::newRow("a remembered 960 by 700 on 1024 by 640: as tall as the area, moved down")
+            << smallScreen << QRect(32, 0, 960, 700) << QRect(32, 28, 960, 612);
+    QTest::newRow("on the second screen: stays on it")
+            << secondSmallScreen << QRect(1500, 100, 960, 700) << QRect(1500, 28, 960, 612);
+    QTest::newRow("left on the first screen's right half: moved onto the second, not shrunk")
+            << secondSmallScreen << QRect(1200, 60, 800, 520) << QRect(1440, 60, 800, 520);
+    QTest::newRow("wider and taller than the area: the area")
+            << netbook << QRect(0, 0, 1200, 800) << netbook;
+    QTest::newRow("under the side panel: moved right of it")
+            << netbook << QRect(10, 40, 720, 460) << QRect(48, 40, 720, 460);
+    QTest::newRow("no screen: as it was")
+            << QRect() << QRect(5, 5, 2000, 2000) << QRect(5, 5, 2000, 2000);
+}
+
+void TestWindowPlacement::fittedInside()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, frame);
+    QFETCH(QRect, fitted);
+    QCOMPARE(WindowPlacement::fittedInside(frame, area), fitted);
+}
+
+void TestWindowPlacement::centredIn_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("centred");
+    QTest::newRow("fits") << screen << QSize(960, 700) << QRect(240, 113, 960, 700);
+    QTest::newRow("the welcome window framed on 1024 by 640: as tall as the area")
+            << smallScreen << QSize(862, 665) << QRect(81, 28, 862, 612);
+    QTest::newRow("the settings window on 1024 by 600 beside a side panel")
+            << netbook << QSize(822, 625) << QRect(125, 0, 822, 600);
+}
+
+void TestWindowPlacement::centredIn()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, size);
+    QFETCH(QRect, centred);
+    QCOMPARE(WindowPlacement::centredIn(size, area), centred);
+}
+
+void TestWindowPlacement::besidePanels_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("panels");
+    // The controls, relative to the frame: a scroll bar down the right edge and a button in the
+    // bottom right corner.
+    QTest::addColumn<bool>("panelsCoverIt");
+
+    QTest::newRow("nothing in the way: where asked")
+            << screen << QRect(320, 190, 800, 545) << QList<QRect>{} << false;
+    QTest::newRow("a panel in the middle of a large screen: beside it")
+            << screen << QRect(320, 190, 800, 545) << QList<QRect>{QRect(420, 300, 600, 260)}
+            << false;
+    QTest::newRow("a progress panel in the middle of 1024 by 640: controls clear")
+            << smallScreen << QRect(112, 62, 800, 545) << QList<QRect>{QRect(212, 204, 600, 290)}
+            << true;
+    QTest::newRow("the panel already in the top right corner: controls clear")
+            << smallScreen << QRect(112, 62, 800, 545) << QList<QRect>{QRect(412, 40, 600, 290)}
+            << true;
+    QTest::newRow("two panels: controls clear")
+            << smallScreen << QRect(112, 62, 800, 545)
+            << QList<QRect>{QRect(212, 120, 600, 180), QRect(212, 320, 420, 120)} << true;
+}
+
+void TestWindowPlacement::besidePanels()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, panels);
+    QFETCH(bool, panelsCoverIt);
+    const QList<QRect> controls{QRect(frame.width() - 16, 30, 15, frame.height() - 90),
+                                QRect(frame.width() - 90, frame.height() - 48, 78, 30)};
+    const WindowPlacement::Arrangement arrangement
+            = WindowPlacement::besidePanels(frame, QSize(720, 490), area, panels, controls);
+    QVERIFY(area.contains(arrangement.frame));
+    QCOMPARE(arrangement.panels.size(), panels.size());
+    for (qsizetype i = 0; i < panels.size(); ++i) {
+        QVERIFY(area.contains(arrangement.panels.at(i)));
+        // A panel moves, it is never resized.
+        QCOMPARE(arrangement.panels.at(i).size(), panels.at(i).size());
+        for (const QRect &control : controls)
+            QVERIFY(!arrangement.panels.at(i).intersects(
+                    control.translated(arrangement.frame.topLeft())));
+    }
+    bool covered = false;
+    for (const QRect &panel : arrangement.panels)
+        covered = covered || panel.intersects(arrangement.frame);
+    QCOMPARE(covered, panelsCoverIt);
+    if (panels.isEmpty())
+        QCOMPARE(arrangement.frame, frame);
+    // On a screen too small for both, the window keeps its size.
+    if (panelsCoverIt)
+        QCOMPARE(arrangement.frame.size(), frame.size());
 }
 
 void TestWindowPlacement::besideObstacles_data()

@@ -1,7 +1,7 @@
 #include "LaunchAtLoginSettingsModel.h"
 
 const QString LaunchAtLoginSettingsModel::unconfirmedChangeMessage
-        = QStringLiteral("macOS did not confirm the login item change.");
+        = QStringLiteral("The desktop did not confirm the login item change.");
 
 namespace {
 

@@ -23,7 +23,7 @@ QString SettingsAgentsTexts::launcherStatusLabel(const CommandLineToolInstallati
                                                  bool allowsCommandLineControl)
 {
     if (isWorking)
-        return QStringLiteral("Waiting for macOS to authorize the change…");
+        return QStringLiteral("Waiting for an administrator to authorize the change…");
     const bool ours = state.kind == ToolKind::installed || state.kind == ToolKind::updateAvailable;
     if (ours && !allowsCommandLineControl)
         return QStringLiteral(

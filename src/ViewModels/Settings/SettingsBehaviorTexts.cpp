@@ -48,15 +48,15 @@ QString SettingsBehaviorTexts::notificationSubtitle(bool enabled,
         return QStringLiteral("Do not post a notification when a build, install, or launch fails.");
     switch (status) {
     case FailureNotificationAuthorizationStatus::unknown:
-        return QStringLiteral(
-                "Quillstem checks the current macOS permission before posting a failure alert.");
+        return QStringLiteral("Quillstem checks for the desktop's notification service before "
+                              "posting a failure alert.");
     case FailureNotificationAuthorizationStatus::notDetermined:
         return QStringLiteral(
-                "macOS will ask for permission when Quillstem first needs to report a failed "
-                "run.");
+                "The desktop will ask for permission when Quillstem first needs to report a "
+                "failed run.");
     case FailureNotificationAuthorizationStatus::authorized:
         return QStringLiteral(
-                "Post a macOS notification when an operation fails, even when progress stays "
+                "Post a desktop notification when an operation fails, even when progress stays "
                 "hidden.");
     case FailureNotificationAuthorizationStatus::unavailable:
         return QStringLiteral(
@@ -66,7 +66,8 @@ QString SettingsBehaviorTexts::notificationSubtitle(bool enabled,
         break;
     }
     return QStringLiteral(
-            "Enabled here but blocked by macOS; allow Quillstem in Notification Settings.");
+            "Enabled here but blocked by the desktop; allow Quillstem in its notification "
+            "settings.");
 }
 
 bool SettingsBehaviorTexts::showsBlockedRow(bool enabled,
@@ -81,7 +82,7 @@ QString SettingsBehaviorTexts::blockedCaption(FailureNotificationAuthorizationSt
 {
     if (status == FailureNotificationAuthorizationStatus::unavailable)
         return QStringLiteral("No notification service is running.");
-    return QStringLiteral("Notifications are blocked by macOS.");
+    return QStringLiteral("Notifications are blocked by the desktop.");
 }
 
 QString SettingsBehaviorTexts::footerStatus(bool isRunActive)

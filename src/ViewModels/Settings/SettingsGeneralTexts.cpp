@@ -1,13 +1,9 @@
 #include "SettingsGeneralTexts.h"
 
-QString SettingsGeneralTexts::dockSubtitle(bool showsDockIcon)
+QString SettingsGeneralTexts::dockSubtitle()
 {
-    return showsDockIcon
-            ? QStringLiteral(
-                    "Quillstem appears in the Dock and remains available from its menu bar icon.")
-            : QStringLiteral(
-                    "Quillstem remains available from the menu bar without taking space in the "
-                    "Dock.");
+    return QStringLiteral(
+            "This desktop has no Dock: the setting is remembered but changes nothing here.");
 }
 
 QString SettingsGeneralTexts::loginSubtitle(LaunchAtLoginService::Status status)
@@ -18,11 +14,12 @@ QString SettingsGeneralTexts::loginSubtitle(LaunchAtLoginService::Status status)
     case LaunchAtLoginService::Status::enabled:
         return QStringLiteral("Quillstem starts after login so its menu bar control is ready.");
     case LaunchAtLoginService::Status::requiresApproval:
-        return QStringLiteral("Quillstem is registered, but macOS still needs your approval.");
+        return QStringLiteral("Quillstem is registered, but the desktop will not start it until "
+                              "it is switched back on.");
     case LaunchAtLoginService::Status::unavailable:
         break;
     }
-    return QStringLiteral("This copy of Quillstem cannot be registered as a macOS login item.");
+    return QStringLiteral("This copy of Quillstem cannot be registered as a login item.");
 }
 
 bool SettingsGeneralTexts::isLoginSwitchEnabled(LaunchAtLoginService::Status status)

@@ -8,7 +8,8 @@
 // mapping is tested without a window.
 namespace SettingsGeneralTexts {
 
-[[nodiscard]] QString dockSubtitle(bool showsDockIcon);
+// This desktop has no Dock: whatever the setting holds, its row says it changes nothing here.
+[[nodiscard]] QString dockSubtitle();
 [[nodiscard]] QString loginSubtitle(LaunchAtLoginService::Status status);
 // A login item the desktop cannot register cannot be switched.
 [[nodiscard]] bool isLoginSwitchEnabled(LaunchAtLoginService::Status status);

@@ -65,24 +65,31 @@ void ConfigurationWindowController::setMenuBar(QMenuBar *menuBar)
         m_window->layout()->setMenuBar(menuBar);
 }
 
-void ConfigurationWindowController::restoreGeometry()
+bool ConfigurationWindowController::restoreGeometry()
 {
     m_restoredGeometry = true;
     const QByteArray stored = m_frame.geometry();
-    if (!stored.isEmpty() && m_window->restoreGeometry(stored))
-        return;
-    WindowPlacement::centreOnActiveScreen(m_window.get());
+    return !stored.isEmpty() && m_window->restoreGeometry(stored);
 }
 
 void ConfigurationWindowController::showWindow()
 {
     ConfigurationView *window = m_window.get();
     const bool wasVisible = window->isVisible();
-    if (!m_restoredGeometry)
-        restoreGeometry();
+    const bool firstShow = !m_restoredGeometry;
+    const bool remembered = firstShow && restoreGeometry();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
+    // Placed once shown, when its frame is known: a frame remembered on a larger screen, like
+    // the 960 by 700 one it is made with, is made to fit the screen it opens on, so that its Run
+    // and Save bar stays in reach.
+    if (firstShow) {
+        if (remembered)
+            WindowPlacement::fitOnScreen(window);
+        else
+            WindowPlacement::centreOnActiveScreen(window);
+    }
     window->raise();
     window->activateWindow();
     m_model->start();

@@ -62,7 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void restoreGeometry();
+    // Whether a frame stored by an earlier launch was put back.
+    bool restoreGeometry();
 
     std::unique_ptr<ConfigurationEditorModel> m_model;
     std::unique_ptr<ConfigurationRunControlModel> m_runControl;

@@ -1,8 +1,10 @@
 #include "DisclosureHeader.h"
 
 #include "Views/Form/DisclosureChevron.h"
+#include "WidgetKit/ControlStates.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -51,5 +53,10 @@ QSize DisclosureHeader::minimumSizeHint() const
 
 void DisclosureHeader::paintEvent(QPaintEvent *)
 {
-    // The parts draw themselves; the header itself is plain.
+    // The parts draw themselves; the header itself is plain but for the keyboard focus, which
+    // it takes from Tab and which Space then toggles.
+    if (!ControlStates::showsFocus(this))
+        return;
+    QPainter painter(this);
+    ControlStates::paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 7, palette());
 }

@@ -4,6 +4,7 @@
 #include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogTextView.h"
 #include "WidgetKit/CardDivider.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ LogView::LogView(LogWindowModel *model, QWidget *parent)
     m_text->setFont(KitStyle::monospacedFont(13));
     m_text->setEmptyText(LogWindowModel::placeholder());
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab stops at the text (its selection and scrolling keys); the ring says so.
+    ControlStates::addFocusRing(m_text, 0);
 
     m_copy->setObjectName(QStringLiteral("copyButton"));
     m_copy->setAutoDefault(false);

@@ -37,6 +37,8 @@ void OnboardingPageArea::setPage(QWidget *page,
     m_leaving = m_page;
     m_page = page;
     m_edge = edge;
+    // No smaller than the page can be drawn: where the window is smaller still, the area scrolls.
+    setMinimumSize(page->minimumSizeHint());
     page->setParent(this);
     page->setGeometry(rect());
     page->show();

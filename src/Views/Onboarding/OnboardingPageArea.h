@@ -15,7 +15,7 @@ enum class OnboardingTransitionEdge { top, leading, bottom, trailing };
 // Where the walkthrough's pages show, one at a time, filling the area and clipped to it. A new
 // page moves in from an edge while it fades in, on a spring; the page it replaces only fades out,
 // and is deleted when the change has settled. Without a spring the new page simply replaces the
-// old one.
+// old one. The area asks for the current page's least size.
 class OnboardingPageArea : public QWidget
 {
     Q_OBJECT

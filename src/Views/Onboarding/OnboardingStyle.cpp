@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,10 +108,19 @@ QLabel *rowDetail(const QString &text)
 
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding)
 {
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(padding);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(padding.left(), 0, padding.right(), 0);
+    outer->setSpacing(0);
+    const auto yielding = [](int height) {
+        return new QSpacerItem(
+                0, std::max(0, height), QSizePolicy::Minimum, QSizePolicy::Preferred);
+    };
+    outer->addSpacerItem(yielding(padding.top()));
+    auto *layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->addStretch(1);
+    outer->addLayout(layout, 1);
+    outer->addSpacerItem(yielding(padding.bottom()));
     return layout;
 }
 
@@ -157,6 +167,19 @@ void makeProminent(QPushButton *button)
                          accent.darker(115).name(),
                          Palette::withOpacity(accent, 0.35).name(QColor::HexArgb),
                          QColor(255, 255, 255, 200).name(QColor::HexArgb)));
+}
+
+QScrollArea *scrollArea(const QString &objectName, QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(objectName);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    return area;
 }
 
 void setTextColor(QLabel *label, const QColor &color)

@@ -11,6 +11,7 @@ class QWidget;
 class QPainter;
 class QPalette;
 class QPushButton;
+class QScrollArea;
 class QRectF;
 
 // The text styles and translucent surfaces the walkthrough's pages are set in, beyond the
@@ -44,7 +45,8 @@ QLabel *rowDetail(const QString &text);
 
 // The column every content page is laid out in: the page's padding, its parts centred, and the
 // whole column centred in the page area (the caller ends it with addStretch). Parts are added
-// with explicit spacing, the layout's own is 0.
+// with explicit spacing, the layout's own is 0. On a screen too short for the page, the padding
+// above and below gives way before the page has to scroll.
 QVBoxLayout *pageColumn(QWidget *page, const QMargins &padding);
 
 // Adds a part centred in the column that takes the column's width up to its own maximum width
@@ -58,6 +60,9 @@ QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing);
 
 // The filled accent look of a step's main button.
 void makeProminent(QPushButton *button);
+// A frameless area that scrolls `content` over the backdrop, which shows through. Tab goes to the
+// controls inside, which the area scrolls into view: the area itself is no stop of its own.
+QScrollArea *scrollArea(const QString &objectName, QWidget *content);
 
 // Recolours a label's text.
 void setTextColor(QLabel *label, const QColor &color);

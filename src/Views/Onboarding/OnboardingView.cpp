@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -75,7 +76,12 @@ OnboardingView::OnboardingView(OnboardingFlowModel *flowModel,
     , m_pageArea(new OnboardingPageArea)
 {
     setObjectName(QStringLiteral("onboardingView"));
+    // Its size as designed; a smaller screen makes it smaller (the placement lowers the least
+    // size), and then the pages give up their spare room and, past that, scroll above the footer,
+    // which stays in reach.
     setFixedSize(contentWidth, contentHeight);
+    QScrollArea *pages
+            = OnboardingStyle::scrollArea(QStringLiteral("onboardingPageScroll"), m_pageArea);
 
     auto *divider = new QWidget;
     divider->setObjectName(QStringLiteral("onboardingFooterDivider"));
@@ -88,7 +94,7 @@ OnboardingView::OnboardingView(OnboardingFlowModel *flowModel,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_pageArea, 1);
+    layout->addWidget(pages, 1);
     layout->addWidget(divider);
     layout->addWidget(footer());
     m_backdrop->lower();

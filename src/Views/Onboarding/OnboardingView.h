@@ -18,8 +18,9 @@ class OnboardingFlowModel;
 class OnboardingProgressDots;
 class QPushButton;
 
-// The onboarding window's content, a fixed 860 × 640: the current page over the backdrop, and a
-// footer with Back and "Skip for Now", the progress dots and the primary button. It turns the
+// The onboarding window's content, 860 × 640 wherever the screen has room for it: the current
+// page over the backdrop, scrolling on a screen too small for it, and a footer with Back and
+// "Skip for Now", the progress dots and the primary button. It turns the
 // flow's step into a page (a new page for every change of step), moves the flow forward and
 // back, saves the first configuration through the editing model on the setup step, and calls the
 // finish action on the last two. The editing model starts when the view first comes on screen,

@@ -80,12 +80,12 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
                                    QStringLiteral("Build with an installed Xcode without changing "
                                                   "the global toolchain.")),
                            1);
-    tilesLayout->addWidget(new OnboardingFeatureTile(
-                                   QStringLiteral("macbook.and.iphone"),
-                                   QStringLiteral("Mac to device"),
-                                   QStringLiteral("Launch on this Mac, a Simulator, or a connected "
-                                                  "Apple device.")),
-                           1);
+    tilesLayout->addWidget(
+            new OnboardingFeatureTile(QStringLiteral("macbook.and.iphone"),
+                                      QStringLiteral("Desktop to device"),
+                                      QStringLiteral("Launch on this computer, a Simulator, or a "
+                                                     "connected Apple device.")),
+            1);
     OnboardingStyle::addCentred(layout, tiles);
     layout->addStretch(1);
 }

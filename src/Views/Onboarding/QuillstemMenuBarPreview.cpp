@@ -22,8 +22,9 @@
 
 namespace {
 
-// The bar itself, drawn in one piece: apple, "Finder", "File", then at the trailing edge the
-// status icons and our play icon.
+// The bar itself, drawn in one piece: a desktop's top bar, with the way to its applications, the
+// file manager in front ("Files") and its first menu, then at the trailing edge the status icons
+// and our play icon.
 class MenuBarMock final : public QWidget
 {
 public:
@@ -58,13 +59,15 @@ protected:
 
         const qreal middle = bar.height() / 2;
         qreal x = QuillstemMenuBarPreview::trailingPadding;
-        SymbolImages::paint(
-                painter, QRectF(x, middle - 7, 14, 14), QStringLiteral("apple.logo"), primary);
+        SymbolImages::paint(painter,
+                            QRectF(x, middle - 7, 14, 14),
+                            QStringLiteral("circle.grid.3x3.fill"),
+                            primary);
         x += 14 + 13;
-        x += drawText(painter, x, QStringLiteral("Finder"), QFont::DemiBold, primary) + 13;
+        x += drawText(painter, x, QStringLiteral("Files"), QFont::DemiBold, primary) + 13;
         drawText(painter,
                  x,
-                 QStringLiteral("File"),
+                 QStringLiteral("Edit"),
                  QFont::Normal,
                  Palette::secondaryColor(palette()));
 

@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 
 #include <QFontMetrics>
@@ -123,5 +124,10 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
                           QFontMetrics(locationFont())
                                   .elidedText(location.toString(), Qt::ElideMiddle, width));
     }
+    // The list has the keyboard focus, brought there by the keyboard: its current row shows it.
+    if ((option.state & QStyle::State_HasFocus)
+        && (option.state & QStyle::State_KeyboardFocusChange))
+        ControlStates::paintFocusRing(
+                *painter, QRectF(row).adjusted(2, 2, -2, -2), 5, option.palette);
     painter->restore();
 }

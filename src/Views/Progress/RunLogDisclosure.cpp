@@ -60,7 +60,7 @@ RunLogDisclosure::RunLogDisclosure(RunProgressViewModel *model,
     , m_caption(new ElidedText(
               QString(), KitStyle::captionFont(), ElidedText::Tone::tertiary, Qt::ElideRight))
     , m_copy(smallButton(QStringLiteral("Copy"), QStringLiteral("copyLogButton")))
-    , m_reveal(smallButton(QStringLiteral("Reveal in Finder"), QStringLiteral("revealLogButton")))
+    , m_reveal(smallButton(QStringLiteral("Show in Folder"), QStringLiteral("revealLogButton")))
 {
     auto *title = new ElidedText(QStringLiteral("Build Log"),
                                  KitStyle::systemFont(12, QFont::Medium),

@@ -23,7 +23,7 @@ class RunProgressViewModel;
 // The "Build Log" section at the foot of the run progress panel. Collapsed, one header row names
 // the log and sums up its size and its errors or warnings; expanded, it adds a filter bar (when
 // anything was found), the tail of the live log or the list of one kind of diagnostic, a caption
-// and "Copy" and "Reveal in Finder". Whether it is open and which filter is chosen live in the
+// and "Copy" and "Show in Folder". Whether it is open and which filter is chosen live in the
 // model, so they survive redraws and start afresh with every run.
 //
 // The log can grow by many pieces a second: what it shows of the log is brought up to date

@@ -4,6 +4,7 @@
 #include "Look/Palette.h"
 #include "Views/Progress/RunProgressColors.h"
 #include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 
 #include <QFontMetrics>
@@ -75,4 +76,6 @@ void RunLogFilterSegment::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(m_selected ? selectedTitleColor() : Palette::secondaryColor(palette()));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (ControlStates::showsFocus(this))
+        ControlStates::paintFocusRing(painter, QRectF(rect()), cornerRadius, palette());
 }

@@ -8,6 +8,7 @@
 #include "Views/Progress/RunProgressHeader.h"
 #include "Views/Progress/RunProgressTimeline.h"
 #include "Views/Progress/RunStageStrip.h"
+#include "WidgetKit/ControlStates.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,7 +49,7 @@ RunProgressView::RunProgressView(RunProgressViewModel *model,
     , m_tryAgain(button(QStringLiteral("Try Again"), QStringLiteral("tryAgainButton")))
 {
     // The prominent button, as Return presses it.
-    m_tryAgain->setDefault(true);
+    ControlStates::makeDefault(m_tryAgain);
     auto *buttons = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "WidgetKit/Card.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/CardRow.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/NoticeCard.h"
 #include "WidgetKit/PaneScaffold.h"
@@ -35,6 +36,8 @@ QPushButton *linkButton(const QString &title,
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // The widget style draws no focus on a flat button.
+    ControlStates::addFocusRing(button, 5);
     button->setProperty("url", url);
     QObject::connect(
             button, &QPushButton::clicked, button, [url] { QDesktopServices::openUrl(url); });
@@ -68,7 +71,7 @@ SettingsAboutPane::SettingsAboutPane(const SettingsWindowModels &models, QWidget
     if (m_models.updateSettings->isAvailable()) {
         m_checkButton = new QPushButton(QStringLiteral("Check for Updates…"));
         m_checkButton->setObjectName(QStringLiteral("checkForUpdatesButton"));
-        m_checkButton->setDefault(true);
+        ControlStates::makeDefault(m_checkButton);
         m_checkButton->setToolTip(
                 QStringLiteral("Ask the updater to check the update feed right now."));
         connect(m_checkButton,

@@ -9,6 +9,7 @@
 #include "WidgetKit/CardMessage.h"
 #include "WidgetKit/CardRow.h"
 #include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ SettingsAgentSkillItemBlock::SettingsAgentSkillItemBlock(QUuid id, QWidget *pare
     m_error->setObjectName(QStringLiteral("skillItemError"));
     m_busy->setObjectName(QStringLiteral("skillItemProgress"));
     m_remove->setObjectName(QStringLiteral("removeSkillButton"));
-    SettingsLookStyle::markDestructive(m_remove);
+    ControlStates::makeDestructive(m_remove);
     m_stateButton->setObjectName(QStringLiteral("skillStateButton"));
     connect(m_remove, &QPushButton::clicked, this, [this] { Q_EMIT removePressed(m_id); });
     connect(m_stateButton, &QPushButton::clicked, this, [this] {

@@ -33,7 +33,7 @@ SettingsAgentsPane::SettingsAgentsPane(const SettingsWindowModels &models, QWidg
                            "agents configurations whose code you are willing to execute."));
     m_trustNotice->setObjectName(QStringLiteral("trustNotice"));
     auto *footer = new StatusFooter(
-            QStringLiteral("Command-line and agent settings are stored on this Mac."), false);
+            QStringLiteral("Command-line and agent settings are stored on this computer."), false);
     footer->setObjectName(QStringLiteral("agentsFooter"));
     auto *scaffold = new PaneScaffold(
             QStringLiteral("Agents"),

@@ -155,8 +155,8 @@ QWidget *SettingsBehaviorPane::notificationsSection()
                     SettingsBehaviorTexts::blockedCaption(
                             FailureNotificationAuthorizationStatus::denied),
                     QStringLiteral("Open Notification Settings…"),
-                    QStringLiteral(
-                            "Open macOS settings so Quillstem notifications can be allowed."),
+                    QStringLiteral("Open the desktop's notification settings so Quillstem "
+                                   "notifications can be allowed."),
                     QStringLiteral("openNotificationSettingsButton"),
                     [notifications = QPointer(notifications)] {
                         if (notifications)

@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "Views/Settings/SettingsTask.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/SymbolResolver.h"
 
 #include <QClipboard>
@@ -47,6 +48,8 @@ void SettingsCopyCommandButton::paintEvent(QPaintEvent *)
     const QRectF square(
             (width() - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide, symbolSide);
     SymbolResolver::paint(painter, square, symbol(), color);
+    if (ControlStates::showsFocus(this))
+        ControlStates::paintFocusRing(painter, QRectF(rect()), 5, palette());
 }
 
 void SettingsCopyCommandButton::copyCommand()

@@ -54,9 +54,10 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
             std::nullopt,
             52,
             SettingsWarningLine::make(
-                    QStringLiteral("Approval is required in macOS Login Items."),
-                    QStringLiteral("Open Login Items…"),
-                    QStringLiteral("Open macOS Login Items settings to allow Quillstem to launch."),
+                    QStringLiteral("Switched off in the desktop's startup applications."),
+                    QStringLiteral("Open Autostart Folder…"),
+                    QStringLiteral("Open the folder of the desktop's startup entries, where "
+                                   "Quillstem's can be switched back on."),
                     QStringLiteral("openLoginItemsButton"),
                     [login] { login->openSystemSettings(); }));
     m_approvalRow->setObjectName(QStringLiteral("approvalRow"));
@@ -107,11 +108,12 @@ SettingsGeneralPane::SettingsGeneralPane(const SettingsWindowModels &models, QWi
     auto *scaffold = new PaneScaffold(
             QStringLiteral("General"),
             QStringLiteral(
-                    "Control how Quillstem appears, starts, and trusts projects on this Mac."),
+                    "Control how Quillstem appears, starts, and trusts projects on this computer."),
             true,
             540,
             {presenceCard, m_loginError, shortcuts, safety},
-            new StatusFooter(QStringLiteral("General settings are stored on this Mac."), false));
+            new StatusFooter(QStringLiteral("General settings are stored on this computer."),
+                             false));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
@@ -155,7 +157,7 @@ void SettingsGeneralPane::showDockPreference()
 {
     const bool shows = m_preferences->showsDockIcon();
     m_dockRow->setOn(shows);
-    m_dockRow->setSubtitle(SettingsGeneralTexts::dockSubtitle(shows));
+    m_dockRow->setSubtitle(SettingsGeneralTexts::dockSubtitle());
 }
 
 void SettingsGeneralPane::showLoginStatus()

@@ -14,6 +14,7 @@
 #include "WidgetKit/CardMessage.h"
 #include "WidgetKit/CardRow.h"
 #include "WidgetKit/CardSubRow.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/TextBlock.h"
 
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
     m_busy->setObjectName(QStringLiteral("launcherProgress"));
     m_uninstall = new QPushButton(QStringLiteral("Uninstall"));
     m_uninstall->setObjectName(QStringLiteral("uninstallLauncherButton"));
-    SettingsLookStyle::markDestructive(m_uninstall);
+    ControlStates::makeDestructive(m_uninstall);
     connect(m_uninstall, &QPushButton::clicked, this, [this] {
         if (m_settings)
             SettingsTask::start(m_settings->uninstall());
@@ -90,8 +91,8 @@ SettingsLauncherSection::SettingsLauncherSection(CommandLineToolSettingsModel *s
             QStringLiteral("commandLineToolCard"),
             QStringLiteral("Quillstem installs only a managed launcher in /usr/local/bin. It finds "
                            "the current app after moves and updates, then runs the "
-                           "version-matched bundled command. macOS may request an administrator "
-                           "password.")));
+                           "version-matched bundled command. You may be asked for an "
+                           "administrator password.")));
 
     for (auto signal : {&CommandLineToolSettingsModel::stateChanged,
                         &CommandLineToolSettingsModel::isWorkingChanged,

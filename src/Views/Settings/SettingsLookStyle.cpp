@@ -75,14 +75,6 @@ bool SettingsLookStyle::isProminent(const QPushButton *button)
     return button->property(prominentProperty).toBool();
 }
 
-void SettingsLookStyle::markDestructive(QPushButton *button)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Palette::destructive(palette));
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Palette::destructive(palette));
-    button->setPalette(palette);
-}
-
 void SettingsLookStyle::showMessage(CardDivider *divider,
                                     CardMessage *row,
                                     const std::optional<SettingsStatusLook::Message> &message)

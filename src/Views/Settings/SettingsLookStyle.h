@@ -25,7 +25,5 @@ void apply(QPushButton *button, const SettingsStatusLook::Button &look);
 void showMessage(CardDivider *divider,
                  CardMessage *row,
                  const std::optional<SettingsStatusLook::Message> &message);
-// A button that removes something the user owns reads in red.
-void markDestructive(QPushButton *button);
 
 } // namespace SettingsLookStyle

@@ -6,6 +6,7 @@
 #include "Views/Form/ConfigurationIconTile.h"
 #include "Views/Simulators/SimulatorStatePill.h"
 #include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
@@ -71,6 +72,9 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
     setObjectName(QStringLiteral("simulatorDetail"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes to the detail's controls, which the area scrolls into view; the area itself is
+    // no stop of its own, where the focus would be invisible.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -135,9 +139,7 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
     m_delete = actionButton(QStringLiteral("simulatorDeleteButton"),
                             QStringLiteral("Delete…"),
                             QStringLiteral("trash"));
-    QPalette destructive = m_delete->palette();
-    destructive.setColor(QPalette::ButtonText, Palette::systemRed());
-    m_delete->setPalette(destructive);
+    ControlStates::makeDestructive(m_delete);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         Q_EMIT deleteRequested(m_state.device);
     });

@@ -4,6 +4,7 @@
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "ViewModels/Simulators/SimulatorManagerSubject.h"
 #include "Views/Simulators/SimulatorManagerView.h"
+#include "WidgetKit/WindowPlacement.h"
 
 #include <QPointer>
 
@@ -37,5 +38,7 @@ SimulatorManagerView *SimulatorManagerPresenter::present(ConfigurationEditorMode
     auto *view = new SimulatorManagerView(std::move(model), window);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->open();
+    // Made at its ideal size, which a small screen may not have.
+    WindowPlacement::fitOnScreen(view);
     return view;
 }

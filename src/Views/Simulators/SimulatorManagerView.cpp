@@ -11,6 +11,7 @@
 #include "Views/Simulators/SimulatorModelTask.h"
 #include "Views/Simulators/SimulatorPlaceholder.h"
 #include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
@@ -148,7 +149,7 @@ QWidget *SimulatorManagerView::bottomBar()
                          QStringLiteral("plus"));
     connect(m_create, &QPushButton::clicked, this, &SimulatorManagerView::openCreateSheet);
     m_done = barButton(QStringLiteral("simulatorDone"), QStringLiteral("Done"), QString());
-    m_done->setDefault(true);
+    ControlStates::makeDefault(m_done);
     connect(m_done, &QPushButton::clicked, this, [this] {
         stopWork();
         accept();
@@ -316,9 +317,7 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
     alert->setInformativeText(m_model->deletionMessage(device));
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("simulatorDeleteConfirm"));
-    QPalette destructive = remove->palette();
-    destructive.setColor(QPalette::ButtonText, Palette::destructive(destructive));
-    remove->setPalette(destructive);
+    ControlStates::makeDestructive(remove);
     QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("simulatorDeleteCancel"));
     alert->setDefaultButton(cancel);

@@ -4,6 +4,7 @@
 #include "ViewModels/Simulators/SimulatorManagerModel.h"
 #include "Views/Simulators/SimulatorModelTask.h"
 #include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
@@ -68,7 +69,7 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     connect(m_cancel, &QPushButton::clicked, this, &SimulatorSheet::reject);
     m_submit = new QPushButton(submitTitle);
     m_submit->setObjectName(QStringLiteral("sheetSubmit"));
-    m_submit->setDefault(true);
+    ControlStates::makeDefault(m_submit);
     connect(m_submit, &QPushButton::clicked, this, &SimulatorSheet::submit);
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("sheetBar"));

@@ -1,0 +1,110 @@
+#include "ControlStates.h"
+
+#include "Look/Palette.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal ringWidth = 2;
+
+// Lies over the control, takes no input, and draws the ring while the control shows its focus.
+class FocusRingOverlay final : public QWidget
+{
+public:
+    FocusRingOverlay(QWidget *control, qreal cornerRadius)
+        : QWidget(control)
+        , m_control(control)
+        , m_cornerRadius(cornerRadius)
+    {
+        setObjectName(QStringLiteral("focusRingOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(control->rect());
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control) {
+            if (event->type() == QEvent::Resize)
+                setGeometry(m_control->rect());
+            else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+                update();
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!ControlStates::showsFocus(m_control))
+            return;
+        QPainter painter(this);
+        ControlStates::paintFocusRing(painter, QRectF(rect()), m_cornerRadius, palette());
+    }
+
+private:
+    QWidget *m_control;
+    qreal m_cornerRadius;
+};
+
+} // namespace
+
+namespace ControlStates {
+
+bool showsFocus(const QWidget *control)
+{
+    return control->hasFocus() && control->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void paintFocusRing(QPainter &painter,
+                    const QRectF &bounds,
+                    qreal cornerRadius,
+                    const QPalette &palette,
+                    RingSurface surface)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(surface == RingSurface::selection ? palette.color(QPalette::HighlightedText)
+                                                          : Palette::accentColor(palette),
+                        ringWidth));
+    const qreal inset = ringWidth / 2;
+    const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
+    const qreal radius = std::max<qreal>(0, cornerRadius - inset);
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
+}
+
+void addFocusRing(QWidget *control, qreal cornerRadius)
+{
+    (new FocusRingOverlay(control, cornerRadius))->raise();
+}
+
+void makeDefault(QPushButton *button)
+{
+    button->setDefault(true);
+    addFocusRing(button, 5);
+}
+
+void makeDestructive(QAbstractButton *button)
+{
+    const QColor title = Palette::destructive(button->palette());
+    // Only the groups of a usable button: the disabled group, and every other role, follow the
+    // window's palette.
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::ButtonText, title);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, title);
+    button->setPalette(palette);
+}
+
+} // namespace ControlStates
