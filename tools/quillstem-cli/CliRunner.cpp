@@ -2,6 +2,7 @@
 
 #include "CliApplicationStarter.h"
 #include "CliExitStatus.h"
+#include "CliFailurePrinter.h"
 #include "CliPrinter.h"
 #include "CliUsage.h"
 #include "Commands/QuillstemCommandResponse.h"
@@ -114,8 +115,10 @@ int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
     if (!invocation.json) {
         print(m_context.output, CliPrinter::success(invocation.request, response));
         if (response.operationRecord && response.operationRecord->outcome
-            && *response.operationRecord->outcome == QuillstemCommandOutcome::failed)
+            && *response.operationRecord->outcome == QuillstemCommandOutcome::failed) {
+            print(m_context.output, CliFailurePrinter::explanation(*response.operationRecord));
             printErrorLines(invocation.request, response.operationRecord->operation.id);
+        }
     }
     return CliExitStatus::success;
 }
