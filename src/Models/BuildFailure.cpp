@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -167,8 +168,19 @@ struct Step
     QStringView header;
     QStringView word;
     bool inInvocation = true;
-    // The last lines of its output, empty lines left out.
-    QList<QStringView> output;
+    // The last lines of its output, empty lines left out: a ring, as a step can print thousands.
+    std::array<QStringView, BuildFailure::blockLineCount> lastLines;
+    qsizetype lineCount = 0;
+
+    void add(QStringView line) { lastLines[lineCount++ % lastLines.size()] = line; }
+    QList<QStringView> output() const
+    {
+        const qsizetype kept = qMin<qsizetype>(lineCount, lastLines.size());
+        QList<QStringView> lines;
+        for (qsizetype index = lineCount - kept; index < lineCount; ++index)
+            lines.append(lastLines[index % lastLines.size()]);
+        return lines;
+    }
 };
 
 bool isStepHeader(QStringView line)
@@ -177,7 +189,8 @@ bool isStepHeader(QStringView line)
         return false;
     if (line.startsWith(u"PhaseScriptExecution "))
         return true;
-    return line.endsWith(u"')") && line.contains(u" (in target '");
+    // Its target comes last: looked for from the end.
+    return line.endsWith(u"')") && line.lastIndexOf(u" (in target '") > 0;
 }
 
 // "Run\ Script" for a script phase, else the step's own word ("CodeSign").
@@ -229,7 +242,7 @@ private:
         if (isStepHeader(line)) {
             if (std::optional<QString> headline = BuildOutputLines::uncutHeadline(line))
                 return toldOnItsLine(line, *headline);
-            m_step = Step{line, line.first(qMax<qsizetype>(0, line.indexOf(u' '))), true, {}};
+            m_step = Step{line, line.first(qMax<qsizetype>(0, line.indexOf(u' '))), true, {}, 0};
             return std::nullopt;
         }
         const QStringView trimmed = line.trimmed();
@@ -259,9 +272,7 @@ private:
         m_step->inInvocation = false;
         if (line.trimmed().isEmpty())
             return;
-        m_step->output.append(line);
-        if (m_step->output.size() > BuildFailure::blockLineCount)
-            m_step->output.removeFirst();
+        m_step->add(line);
     }
 
     // The indented lines below, blank ones skipped, until a line that is not indented; the first
@@ -452,13 +463,13 @@ private:
             text += QStringLiteral(" (target '") + target.captured(u"target")
                     + QStringLiteral("')");
         text += QStringLiteral(" failed");
-        text += m_step->output.isEmpty()
-                ? QStringLiteral(".")
-                : QStringLiteral(": ") + reasonOf(m_step->output.constLast());
+        const QList<QStringView> output = m_step->output();
+        text += output.isEmpty() ? QStringLiteral(".")
+                                 : QStringLiteral(": ") + reasonOf(output.constLast());
         failure.headline = BuildOutputLines::cutHeadline(text);
-        failure.block = strings(m_step->output);
+        failure.block = strings(output);
         // The empty line ends the invocation: whatever comes after it is the step's output.
-        failure.excerpt = joined(QList<QStringView>{m_step->header, QStringView()} + m_step->output
+        failure.excerpt = joined(QList<QStringView>{m_step->header, QStringView()} + output
                                  + QList<QStringView>{line});
         m_step.reset();
         return failure;

@@ -62,7 +62,8 @@ const QRegularExpression &plainFailurePattern()
 const QRegularExpression &signingPattern()
 {
     static const QRegularExpression pattern(
-            QStringLiteral(R"(code ?sign|signing|provision|development team|No Account for Team)"),
+            QStringLiteral(
+                    R"(code ?sign|signing|provision|profile|certificate|development team|Account for Team)"),
             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

@@ -11,14 +11,27 @@ namespace {
 // An app that writes a lot is told by its end: only this much of the log's end is looked at.
 constexpr qsizetype lookedAtCharacterCount = 64 * 1024;
 
-// "com.example.App: 17400", as the launch tools announce the app they started.
+// How the launch tools announce the app they started: "com.example.App: 17400" (simctl), or
+// "Launched application with com.example.App bundle identifier." (devicectl).
 bool isAnnouncement(QStringView trimmed, const QString &bundleIdentifier)
 {
-    if (!trimmed.startsWith(bundleIdentifier) || trimmed.size() <= bundleIdentifier.size()
-        || trimmed.at(bundleIdentifier.size()) != u':')
-        return false;
-    const QStringView rest = trimmed.sliced(bundleIdentifier.size() + 1).trimmed();
-    return !rest.isEmpty() && rest.front().isDigit();
+    if (trimmed.startsWith(bundleIdentifier) && trimmed.size() > bundleIdentifier.size()
+        && trimmed.at(bundleIdentifier.size()) == u':') {
+        const QStringView rest = trimmed.sliced(bundleIdentifier.size() + 1).trimmed();
+        return !rest.isEmpty() && rest.front().isDigit();
+    }
+    static const QLatin1StringView launched("Launched application with ");
+    return trimmed.startsWith(launched)
+            && trimmed.sliced(launched.size())
+            == bundleIdentifier + QStringLiteral(" bundle identifier.");
+}
+
+// Before the app's own lines: the commands Quillstem ran ("$ …"), the launch tool's announcement
+// and its note that it waits for the app.
+bool isLaunchLine(QStringView trimmed, const QString &bundleIdentifier)
+{
+    return trimmed.startsWith(u"$ ") || isAnnouncement(trimmed, bundleIdentifier)
+            || trimmed.startsWith(u"Waiting for the application to terminate");
 }
 
 // The app's own lines of the log, blank ones left out.
@@ -31,20 +44,11 @@ QStringList appLines(const AppEndText::App &app, QStringView launchLog)
     }
     const QString launched = QStringLiteral("Launched ") + app.bundleIdentifier + QLatin1Char('.');
     QStringList lines;
-    bool announced = false;
     RunLogLines::forEachPiece(looked, [&](QStringView piece) {
         const QStringView trimmed = piece.trimmed();
-        if (trimmed.isEmpty() || RunLogLines::stageHeaderName(piece) || trimmed == launched)
+        if (trimmed.isEmpty() || RunLogLines::stageHeaderName(piece) || trimmed == launched
+            || (lines.isEmpty() && isLaunchLine(trimmed, app.bundleIdentifier)))
             return;
-        if (!announced) {
-            // Before the announcement, a line that starts with "$ " is a command Quillstem ran.
-            if (isAnnouncement(trimmed, app.bundleIdentifier)) {
-                announced = true;
-                return;
-            }
-            if (trimmed.startsWith(u"$ "))
-                return;
-        }
         lines.append(piece.toString());
     });
     return lines;
