@@ -119,9 +119,12 @@ void RunLogStore::append(QStringView piece)
 void RunLogStore::appendOutput(QStringView piece)
 {
     const QString &text = m_log.text();
-    const QString passed = m_outputMarks.pass(piece, text.isEmpty() || text.endsWith(u'\n'));
-    if (!passed.isEmpty())
-        appendText(passed);
+    const std::optional<QString> passed
+            = m_outputMarks.pass(piece, text.isEmpty() || text.endsWith(u'\n'));
+    if (!passed)
+        appendText(piece);
+    else if (!passed->isEmpty())
+        appendText(*passed);
 }
 
 void RunLogStore::releaseHeldOutput()

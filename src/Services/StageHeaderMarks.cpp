@@ -20,10 +20,27 @@ bool mayBecomeHeader(QStringView line)
     return line.startsWith(headerStart) || headerStart.startsWith(line);
 }
 
+// Every header begins with "=": a piece none of whose lines does passes untouched.
+bool beginsALineWithAnEqualsSign(QStringView piece, bool startsALine)
+{
+    if (piece.isEmpty())
+        return false;
+    if (startsALine && piece.front() == u'=')
+        return true;
+    for (qsizetype lineFeed = piece.indexOf(u'\n'); lineFeed >= 0;
+         lineFeed = piece.indexOf(u'\n', lineFeed + 1)) {
+        if (lineFeed + 1 < piece.size() && piece.at(lineFeed + 1) == u'=')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-QString StageHeaderMarks::pass(QStringView piece, bool logEndsLine)
+std::optional<QString> StageHeaderMarks::pass(QStringView piece, bool logEndsLine)
 {
+    if (!isHolding() && !beginsALineWithAnEqualsSign(piece, logEndsLine))
+        return std::nullopt;
     const QString joined = isHolding() ? m_held + piece.toString() : QString();
     const QStringView text = isHolding() ? QStringView(joined) : piece;
     bool atLineStart = isHolding() || logEndsLine;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // Output of a tool or of the launched app goes into the run log as it came, but a line of it
 // that reads exactly as a stage header ("=== Quillstem stage: build ===") would stage the log:
 // the stage filter, the summary's stages and the counts per stage would follow it. Such a line
@@ -19,9 +21,10 @@ public:
     // A line longer than this that began as a header is marked without waiting for its end.
     static constexpr qsizetype longestHeldLine = 64 * 1024;
 
-    // The piece as it goes into the log now. `logEndsLine`: the log is empty or ends with a line
-    // feed, so that the piece begins a line unless something is held.
-    QString pass(QStringView piece, bool logEndsLine);
+    // The piece as it goes into the log now; none when that is the piece as it came (most pieces:
+    // no line of them begins with "="). `logEndsLine`: the log is empty or ends with a line feed,
+    // so that the piece begins a line unless something is held.
+    std::optional<QString> pass(QStringView piece, bool logEndsLine);
     bool isHolding() const { return !m_held.isEmpty(); }
     // What is held, as it goes into the log when a line of Quillstem's own follows it.
     QString release();
