@@ -10,6 +10,7 @@
 // "MB/s" counts the log's UTF-8 bytes (10^6 per MB), as the tool wrote them.
 
 #include "Models/BuildDiagnostic.h"
+#include "Models/BuildFailure.h"
 #include "Models/BuildOutputLines.h"
 #include "Models/LineBreaks.h"
 
@@ -228,6 +229,28 @@ void headlineOfEveryLine(benchmark::State &state)
     reportThroughput(state, log);
 }
 BENCHMARK(headlineOfEveryLine)->Unit(benchmark::kMillisecond);
+
+// What a failed build pays once, on the main thread: the whole log scanned for what broke first,
+// step headers followed, when its first failure is a build step's at the very end.
+void firstFailureAtTheEnd(benchmark::State &state)
+{
+    const BuildLog &log = buildLog();
+    QString text = log.text;
+    // The generated log names errors of its own; without "error:" the scan reads it to the end.
+    text.replace(QStringLiteral("error:"), QStringLiteral("errors"));
+    text += QStringLiteral("PhaseScriptExecution Run\\ Script /tmp/Script-1.sh (in target 'Quarry' "
+                           "from project 'Quarry')\n    cd /Users/dev\n"
+                           "/tmp/Script-1.sh: line 3: swiftlint: command not found\n"
+                           "Command PhaseScriptExecution failed with a nonzero exit code\n");
+    for (auto _ : state) {
+        const std::optional<BuildFailure> found = BuildFailure::first(text);
+        if (!found || found->kind != BuildFailure::Kind::buildStep)
+            state.SkipWithError("the step's failure was not found");
+        benchmark::DoNotOptimize(found);
+    }
+    reportThroughput(state, log);
+}
+BENCHMARK(firstFailureAtTheEnd)->Unit(benchmark::kMillisecond);
 
 // Lines that pass the quick filter and reach the regular expressions.
 void parseDiagnosticLinesOnly(benchmark::State &state)

@@ -111,8 +111,9 @@ void BM_RunLogStoreIngest(benchmark::State &state)
     qsizetype diagnostics = 0;
     for (auto _ : state) {
         RunLogStore store{AppPaths(applicationFolder.path())};
+        // As a build's output reaches it: looked at for lines that read as stage headers.
         for (const QString &piece : std::as_const(data.pieces))
-            store.append(piece);
+            store.appendOutput(piece);
         lines = store.lineCount();
         diagnostics = store.diagnostics().size();
         benchmark::DoNotOptimize(lines);

@@ -2,6 +2,7 @@
 
 #include "Commands/RunLogQueries.h"
 #include "Models/ControlCharacters.h"
+#include "Models/FailureExplanation.h"
 #include "Models/JsonTextForms.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
@@ -15,6 +16,14 @@
 namespace {
 
 constexpr qint64 defaultOperationLimit = 20;
+
+std::optional<QString> kindPhrase(const RunnerOperationRecord &record,
+                                  std::optional<RunnerOperationStage> failedStage)
+{
+    const std::optional<FailureExplanation> explained
+            = FailureExplanation::of(record.message, failedStage);
+    return explained ? explained->kindPhrase() : std::nullopt;
+}
 
 } // namespace
 
@@ -161,7 +170,11 @@ HistoryCommandHandler::Result HistoryCommandHandler::diagnoseOperation(
                 = {QStringLiteral("Inspect the launch-stage log with 'quillstem logs --operation ")
                    + id + QStringLiteral(" --stage launch'.")};
     } else if (failedStage == RunnerOperationStage::build) {
-        diagnosis.likelyCause = QStringLiteral("Xcode reported a build failure.");
+        // The kind, where the record's end of the output shows it.
+        const std::optional<QString> kind = kindPhrase(*record, failedStage);
+        diagnosis.likelyCause = kind
+                ? QStringLiteral("Xcode reported a build failure: ") + *kind + QLatin1Char('.')
+                : QStringLiteral("Xcode reported a build failure.");
         diagnosis.suggestions = {QStringLiteral("Run 'quillstem logs --operation ") + id
                                  + QStringLiteral(" --errors'.")};
     } else if (!record->outcome) {
@@ -169,7 +182,10 @@ HistoryCommandHandler::Result HistoryCommandHandler::diagnoseOperation(
                 = {QStringLiteral("Wait for a milestone with 'quillstem operation wait ") + id
                    + QStringLiteral(" --until exited'.")};
     } else if (record->outcome == RunnerOperationOutcome::failed) {
-        diagnosis.likelyCause = record->message;
+        const std::optional<QString> kind = kindPhrase(*record, failedStage);
+        diagnosis.likelyCause = kind ? QStringLiteral("The run failed: ") + *kind
+                        + QStringLiteral(". ") + record->message
+                                     : record->message;
         diagnosis.suggestions
                 = {QStringLiteral("Inspect retained logs with 'quillstem logs --operation ") + id
                    + QStringLiteral(" --tail 100'.")};

@@ -13,6 +13,8 @@ struct ExecutionTermination
     // Decoded as UTF-8, ill-formed sequences replaced.
     QString standardOutput;
     QString standardError;
+    // The signal that ended the child, when one did: terminationStatus holds its number too.
+    std::optional<qint32> endingSignal;
 
     bool operator==(const ExecutionTermination &) const = default;
 };

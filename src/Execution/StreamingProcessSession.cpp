@@ -77,7 +77,8 @@ QCoro::Task<StreamingProcessSession::StartResult> StreamingProcessSession::start
                 CommandRunnerError::nonZeroExit(CommandResult{session->m_command,
                                                               *ended->terminationStatus,
                                                               ended->standardOutput,
-                                                              ended->standardError})});
+                                                              ended->standardError,
+                                                              ended->endingSignal})});
     }
     co_return session;
 }
@@ -131,8 +132,10 @@ void StreamingProcessSession::end(const ProcessEnd &ended)
     // A child that never started has no end of its own: launch() reports it.
     if (!ended.hasStarted())
         return;
-    m_end.end(ExecutionTermination{
-            ended.terminationStatus(), m_standardOutput.text(), m_standardError.text()});
+    m_end.end(ExecutionTermination{ended.terminationStatus(),
+                                   m_standardOutput.text(),
+                                   m_standardError.text(),
+                                   ended.endingSignal()});
 }
 
 void StreamingProcessSession::requestStop()

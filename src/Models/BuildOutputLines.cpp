@@ -1,10 +1,11 @@
 #include "BuildOutputLines.h"
 
-#include "Models/LineBreaks.h"
 #include "Models/PathText.h"
 #include "Models/ShortenedText.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,12 +34,53 @@ const QRegularExpression &barePattern()
     return pattern;
 }
 
-// clang's "fatal error:", located as a diagnostic is or bare.
+// clang's "fatal error:", located as a diagnostic is or bare; in another letter case it is a
+// trap of the Swift runtime or of a test ("Fatal error:").
 const QRegularExpression &fatalPattern()
 {
     static const QRegularExpression pattern = wholeLinePattern(QStringLiteral(
-            R"(^(?:(?<path>[^\s].*?):(?<line>\d+):(?:(?<column>\d+):)?\s+)?fatal error:\s+(?<message>.+)$)"));
+            R"(^(?:(?<path>[^\s].*?):(?<line>\d+):(?:(?<column>\d+):)?\s+)?(?<word>(?i:fatal error)):\s+(?<message>.+)$)"));
     return pattern;
+}
+
+// Lines of the signing and provisioning checks and of package resolution that say what is wrong
+// without the word "error:".
+const QRegularExpression &plainFailurePattern()
+{
+    static const QRegularExpression pattern = wholeLinePattern(QStringLiteral(
+            R"(^(?:No profiles? .*(?:matching|found).*)"
+            R"(|No signing certificate ".*" found.*)"
+            R"(|No Account for Team .+)"
+            R"(|Provisioning profile ".*" (?:doesn't|does not|is not|isn't|has|was|expired|cannot|can't) .+)"
+            R"(|Signing for ".*" requires a development team.*)"
+            R"(|Code signing is required for product type .+)"
+            R"(|Could not resolve package dependencies:.*)$)"));
+    return pattern;
+}
+
+// Where signing is what needs mending.
+const QRegularExpression &signingPattern()
+{
+    static const QRegularExpression pattern(
+            QStringLiteral(
+                    R"(code ?sign|signing|provision|profile|certificate|development team|Account for Team)"),
+            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The beginnings of the lines plainFailurePattern() takes: most lines of a build leave here.
+bool mayBePlainFailure(QStringView trimmed)
+{
+    static const QLatin1StringView beginnings[] = {
+            QLatin1StringView("No "),
+            QLatin1StringView("Provisioning profile \""),
+            QLatin1StringView("Signing for \""),
+            QLatin1StringView("Code signing is required"),
+            QLatin1StringView("Could not resolve package dependencies:"),
+    };
+    return std::any_of(std::begin(beginnings), std::end(beginnings), [trimmed](auto beginning) {
+        return trimmed.startsWith(beginning);
+    });
 }
 
 // What names itself before ": error:": a tool, a project, a package target. The shortest such
@@ -88,14 +130,12 @@ bool endsWithAt(QStringView text, qsizetype end, QStringView word)
     return end >= word.size() && text.sliced(end - word.size(), word.size()) == word;
 }
 
-// Every diagnostic and every headline has "error:" or "warning:" in it, in lower case. The colon
-// search is vectorised, and colons are rare in compile lines, so most lines leave here after one
-// pass.
-bool hasLowerCaseWordBeforeAColon(QStringView text, bool warningsToo)
+// Every diagnostic has "error:" or "warning:" in it, in lower case. The colon search is vectorised,
+// and colons are rare in compile lines, so most lines leave here after one pass.
+bool hasLowerCaseWordBeforeAColon(QStringView text)
 {
     for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1)) {
-        if (endsWithAt(text, colon, u"error")
-            || (warningsToo && endsWithAt(text, colon, u"warning")))
+        if (endsWithAt(text, colon, u"error") || endsWithAt(text, colon, u"warning"))
             return true;
     }
     return false;
@@ -196,11 +236,20 @@ bool failureIn(const Char *text, qsizetype size)
 
 std::optional<QString> rawHeadline(QStringView trimmed)
 {
+    if (mayBePlainFailure(trimmed) && plainFailurePattern().match(trimmed).hasMatch())
+        return trimmed.toString();
+    if (!BuildOutputLines::mentionsError(trimmed))
+        return std::nullopt;
     if (const std::optional<BuildDiagnostic> found = BuildOutputLines::diagnostic(trimmed))
         return found->kind == BuildDiagnostic::Kind::error ? std::optional(locatedText(*found))
                                                            : std::nullopt;
-    if (const QRegularExpressionMatch fatal = fatalPattern().match(trimmed); fatal.hasMatch())
-        return locatedText(diagnosticFrom(fatal, BuildDiagnostic::Kind::error));
+    if (const QRegularExpressionMatch fatal = fatalPattern().match(trimmed); fatal.hasMatch()) {
+        BuildDiagnostic located = diagnosticFrom(fatal, BuildDiagnostic::Kind::error);
+        // clang's own words go, as "error:" does; a trap keeps them, they say what it was.
+        if (fatal.capturedView(u"word") != u"fatal error")
+            located.message = fatal.captured(u"word") + QStringLiteral(": ") + located.message;
+        return locatedText(located);
+    }
     if (const QRegularExpressionMatch signing = codeSignPattern().match(trimmed);
         signing.hasMatch())
         return trimmedHorizontally(signing.capturedView(u"message")).toString();
@@ -226,7 +275,7 @@ namespace BuildOutputLines {
 
 std::optional<BuildDiagnostic> diagnostic(QStringView line)
 {
-    if (!hasLowerCaseWordBeforeAColon(line, true))
+    if (!hasLowerCaseWordBeforeAColon(line))
         return std::nullopt;
     const QStringView trimmed = trimmedHorizontally(line);
     if (trimmed.isEmpty())
@@ -270,24 +319,28 @@ bool tellsOfFailure(QByteArrayView utf8Piece)
     return failureIn(reinterpret_cast<const unsigned char *>(utf8Piece.data()), utf8Piece.size());
 }
 
-std::optional<QString> headline(QStringView line)
+std::optional<QString> uncutHeadline(QStringView line)
 {
-    if (!hasLowerCaseWordBeforeAColon(line, false))
-        return std::nullopt;
-    const std::optional<QString> text = rawHeadline(trimmedHorizontally(line));
+    std::optional<QString> text = rawHeadline(trimmedHorizontally(line));
     if (!text || text->isEmpty())
         return std::nullopt;
-    return ShortenedText::shortened(*text, headlineCharacterCount);
+    return text;
 }
 
-std::optional<QString> firstHeadline(QStringView output)
+std::optional<QString> headline(QStringView line)
 {
-    std::optional<QString> found;
-    const QStringView last = LineBreaks::forEachLine(output, [&found](QStringView line) {
-        if (!found)
-            found = headline(line);
-    });
-    return found ? found : headline(last);
+    const std::optional<QString> text = uncutHeadline(line);
+    return text ? std::optional(cutHeadline(*text)) : std::nullopt;
+}
+
+bool isAboutSigning(QStringView headline)
+{
+    return signingPattern().match(headline).hasMatch();
+}
+
+QString cutHeadline(const QString &text)
+{
+    return ShortenedText::shortened(text, headlineCharacterCount);
 }
 
 } // namespace BuildOutputLines

@@ -19,6 +19,9 @@ namespace TextTail {
 
 qsizetype fittingStart(QStringView text, qsizetype byteCount)
 {
+    // The boundary finder of an empty text knows no boundary at all, not even its start.
+    if (text.isEmpty())
+        return 0;
     qsizetype budget = byteCount;
     qsizetype start = text.size();
     while (start > 0) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // A child that ran to its end. A non-zero status is not a failure here: each caller decides
 // what it means.
 struct CommandResult
@@ -14,6 +16,8 @@ struct CommandResult
     // Decoded as UTF-8, every ill-formed sequence replaced by U+FFFD.
     QString standardOutput;
     QString standardError;
+    // The signal that ended the child, when one did: terminationStatus holds its number too.
+    std::optional<int> endingSignal;
 
     // Standard output and standard error, the empty ones dropped, joined with one line feed.
     // Neither is trimmed.

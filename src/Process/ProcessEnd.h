@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // How a child ended: it exited with a status, a signal ended it, or it never started. Each run
 // of the process engine has exactly one.
 class ProcessEnd
@@ -29,6 +31,10 @@ public:
     int exitStatus() const { return m_kind == Kind::exited ? m_code : 0; }
     // The signal that ended the child; 0 otherwise.
     int signal() const { return m_kind == Kind::killedBySignal ? m_code : 0; }
+    std::optional<int> endingSignal() const
+    {
+        return m_kind == Kind::killedBySignal ? std::optional(m_code) : std::nullopt;
+    }
     // The platform's reason for a child that never started.
     const QString &failure() const { return m_failure; }
     // The one number our records and messages carry for a child that ran: the exit

@@ -66,7 +66,8 @@ public:
         return CommandResult{command,
                              end.terminationStatus(),
                              decodedResultText(m_standardOutput),
-                             decodedResultText(m_standardError)};
+                             decodedResultText(m_standardError),
+                             end.endingSignal()};
     }
 
 private:

@@ -30,7 +30,7 @@ class QuillstemPreferences;
 class RunLogStore;
 class RunnerOperationStore;
 class UserNotificationServicing;
-struct BuildFailureText;
+struct HeadlinedFailure;
 
 // The only owner of the current build or run. It admits one operation at a time, gives it its id
 // (the run token), hands it to its workflow (`RunWorkflow`: build, install, launch), watches the
@@ -139,14 +139,14 @@ private:
     // The three ends of an operation. Each first compares its token with the current one.
     void completeSucceeded(const QUuid &token, const QString &message) override;
     void completeStopped(const std::optional<QUuid> &token, const QString &message) override;
-    // A failed build's text replaces the description's first 500 characters as the activity's
-    // message (its headline) and the description in the log's FAILED block (the log already
-    // holds the output).
+    // A headlined failure's text replaces the description's first 500 characters as the
+    // activity's message (its headline) and the description in the log's FAILED block (the log
+    // already holds the output).
     void completeFailed(const QString &description,
                         std::optional<qint32> status,
                         const QUuid &token,
                         const RunnerConfiguration &configuration,
-                        const BuildFailureText *buildFailure = nullptr) override;
+                        const HeadlinedFailure *headlined = nullptr) override;
 
     bool isSimulatorInUse(const QString &identifier) const;
     void setActiveOperationContext(std::optional<RunnerOperationContext> context);

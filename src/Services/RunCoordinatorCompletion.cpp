@@ -1,6 +1,6 @@
 #include "Models/ControlCharacters.h"
 #include "RunCoordinator.h"
-#include "Services/BuildFailureText.h"
+#include "Services/HeadlinedFailure.h"
 #include "Services/RunFailureText.h"
 #include "Services/UserNotificationServicing.h"
 
@@ -128,7 +128,7 @@ void RunCoordinator::completeFailed(const QString &description,
                                     std::optional<qint32> status,
                                     const QUuid &token,
                                     const RunnerConfiguration &configuration,
-                                    const BuildFailureText *buildFailure)
+                                    const HeadlinedFailure *headlined)
 {
     if (!m_runToken || *m_runToken != token)
         return;
@@ -136,7 +136,7 @@ void RunCoordinator::completeFailed(const QString &description,
     const RunFailureText text = RunFailureText::make(description);
     m_fullFailureDescription = text.recordedDescription;
     m_recorder.finishLog(QStringLiteral("FAILED\n")
-                         + (buildFailure ? buildFailure->logText : text.recordedDescription)
+                         + (headlined ? headlined->logText : text.recordedDescription)
                          + QLatin1Char('\n'));
     recordCompletion(token,
                      RunnerOperationOutcome::failed,
@@ -147,7 +147,7 @@ void RunCoordinator::completeFailed(const QString &description,
                               RunFailureText::kept(m_recorder.withLogWriteFailure(
                                       text.recordedDescription, QLatin1Char('\n'))),
                               status);
-    endCompletion(RunnerActivity::failed(buildFailure ? buildFailure->headline : text.message));
+    endCompletion(RunnerActivity::failed(headlined ? headlined->headline : text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())
         m_notificationService->notifyRunFailure(ControlCharacters::escaped(configuration.name),
                                                 text.summary);

@@ -91,6 +91,7 @@ void RunLogStore::reset(const RunnerConfiguration *configuration)
     const qint64 lineCountBefore = m_log.lineCount();
     const bool hadDiagnostics = !m_diagnostics.isEmpty();
     m_log.setDidTruncate(false);
+    m_outputMarks.reset();
     m_diagnostics.clear();
     m_seenDiagnostics.clear();
     m_log.setText(configuration ? header(*configuration, m_clock()) : QString(), m_lineHandler);
@@ -110,6 +111,29 @@ void RunLogStore::beginStage(RunnerOperationStage stage)
 }
 
 void RunLogStore::append(QStringView piece)
+{
+    releaseHeldOutput();
+    appendText(piece);
+}
+
+void RunLogStore::appendOutput(QStringView piece)
+{
+    const QString &text = m_log.text();
+    const std::optional<QString> passed
+            = m_outputMarks.pass(piece, text.isEmpty() || text.endsWith(u'\n'));
+    if (!passed)
+        appendText(piece);
+    else if (!passed->isEmpty())
+        appendText(*passed);
+}
+
+void RunLogStore::releaseHeldOutput()
+{
+    if (m_outputMarks.isHolding())
+        appendText(m_outputMarks.release());
+}
+
+void RunLogStore::appendText(QStringView piece)
 {
     const qint64 lineCountBefore = m_log.lineCount();
     const qsizetype diagnosticCountBefore = m_diagnostics.size();
@@ -141,6 +165,7 @@ void RunLogStore::ingestLine(QStringView line)
 
 void RunLogStore::flush()
 {
+    releaseHeldOutput();
     std::optional<QString> operationLog;
     if (m_currentOperationID) {
         operationLog = operationLogFilePath(*m_currentOperationID);

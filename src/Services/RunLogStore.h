@@ -8,6 +8,7 @@
 #include "Services/RunLogFiles.h"
 #include "Services/RunLogFilters.h"
 #include "Services/RunLogText.h"
+#include "Services/StageHeaderMarks.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -91,8 +92,12 @@ public:
     void begin(const QUuid &operationID, const RunnerConfiguration &configuration);
     // An empty line, then "=== Quillstem stage: <stage> ===".
     void beginStage(RunnerOperationStage stage);
-    // Adds a piece under the cap; after the truncation notice everything is dropped.
+    // Adds a piece of Quillstem's own under the cap; after the truncation notice everything is
+    // dropped.
     void append(QStringView piece);
+    // Adds a piece of a tool's or the app's output the same way, a line of it that reads as a
+    // stage header marked (StageHeaderMarks).
+    void appendOutput(QStringView piece);
     // Writes "last-run.log" and, with a current operation, its own log. Its file was written
     // as the text grew, so this only completes it and gives it the second name "last-run.log".
     // A failure keeps the text in memory and stays pending with its error until a later write
@@ -160,6 +165,9 @@ Q_SIGNALS:
 
 private:
     void reset(const RunnerConfiguration *configuration);
+    void appendText(QStringView piece);
+    // Output held back as the possible start of a header goes in before whatever comes next.
+    void releaseHeldOutput();
     void ingestLine(QStringView line);
     // Tells observers what one change did.
     void publish(qint64 lineCountBefore, qsizetype diagnosticCountBefore);
@@ -174,6 +182,7 @@ private:
     std::optional<QUuid> m_currentOperationID;
     bool m_isComplete = true;
     RunLogText::LineHandler m_lineHandler;
+    StageHeaderMarks m_outputMarks;
     QHash<QUuid, RunLogLines::Summary> m_summaries;
     QList<QUuid> m_summaryOrder;
     // Newest first.

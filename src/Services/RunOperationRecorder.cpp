@@ -2,6 +2,7 @@
 
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "Services/StageHeaderMarks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -80,7 +81,7 @@ ProcessRunning::OutputHandler RunOperationRecorder::logOutputHandler(const QUuid
             // Output that comes after its operation's log was closed, or once the next
             // operation's log is open, belongs to no open log.
             if (store && store->currentOperationID() == operationID && !store->isComplete())
-                store->append(text);
+                store->appendOutput(text);
         };
         QCoreApplication *application = QCoreApplication::instance();
         if (!application || QThread::currentThread() == application->thread())
@@ -103,7 +104,8 @@ void RunOperationRecorder::beginLogStage(RunnerOperationStage stage)
 void RunOperationRecorder::appendLogLine(const QString &line)
 {
     m_logStore->append(u"\n");
-    m_logStore->append(line);
+    // It may quote output, as a failure's description does.
+    m_logStore->append(StageHeaderMarks::marked(line));
 }
 
 void RunOperationRecorder::closeLog()

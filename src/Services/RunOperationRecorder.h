@@ -41,11 +41,12 @@ public:
                         std::optional<qint32> status);
 
     // The log output function of one operation: every chunk, from any thread, reaches the log
-    // in arrival order while that operation's log is open.
+    // in arrival order while that operation's log is open, as output (RunLogStore::appendOutput).
     ProcessRunning::OutputHandler logOutputHandler(const QUuid &operationID) const;
     const QString &logText() const;
     void beginLogStage(RunnerOperationStage stage);
-    // A line of our own, set apart from the tool output before it by a line break.
+    // A line of our own, set apart from the tool output before it by a line break. Whatever in it
+    // reads as a stage header (a failure's description can quote output) is marked.
     void appendLogLine(const QString &line);
     // Marks the log complete, writes it and prunes the logs of old operations.
     void closeLog();

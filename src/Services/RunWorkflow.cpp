@@ -5,8 +5,10 @@
 #include "Execution/ExecutionError.h"
 #include "Execution/ExecutionRequest.h"
 #include "Models/ControlCharacters.h"
+#include "Models/PathText.h"
 #include "Models/RunnerActivity.h"
 #include "Platform/ChildEnvironment.h"
+#include "Services/AppEndText.h"
 #include "Services/BuildFailureText.h"
 #include "Services/BuildServicing.h"
 #include "Services/RunFailureText.h"
@@ -108,6 +110,8 @@ QCoro::Task<> RunWorkflow::followUpStop(QPointer<RunWorkflow> self,
 
 void RunWorkflow::release()
 {
+    m_app.reset();
+    m_launchLogStart = 0;
     m_steps.reset();
     if (m_watch)
         m_watch->request_stop();
@@ -199,6 +203,12 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
                                            configuration.container.kind,
                                            configuration.scheme)
             : LaunchSettings::empty();
+    // The app's lines start in the log with its launch; until the driver gets there, with it.
+    self->m_app = AppEndText::App{PathText::withoutPathExtension(
+                                          PathText::lastPathComponent(product.appURL.toLocalFile()))
+                                          .toString(),
+                                  product.bundleIdentifier};
+    self->m_launchLogStart = recorder->logText().size();
     ExecutionRequest request;
     request.configuration = configuration;
     request.product = product;
@@ -227,13 +237,19 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
     if (!started) {
         if (!self)
             co_return;
-        if (started.error().isCancellation())
+        if (started.error().isCancellation()) {
             self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
-        else
-            self->m_host->completeFailed(started.error().description(),
-                                         RunFailureText::terminationStatus(started.error()),
-                                         operationID,
-                                         configuration);
+            co_return;
+        }
+        co_await PostedOutput{};
+        if (!self)
+            co_return;
+        const std::optional<AppEndText> ended = self->earlyAppEnd(started.error());
+        self->m_host->completeFailed(ended ? ended->description : started.error().description(),
+                                     RunFailureText::terminationStatus(started.error()),
+                                     operationID,
+                                     configuration,
+                                     ended ? &*ended : nullptr);
         co_return;
     }
 
@@ -268,6 +284,7 @@ void RunWorkflow::beginExecutionPhase(ExecutionPhase phase, const QUuid &token)
             m_recorder->beginStageRecord(
                     token, RunnerOperationStage::launch, QStringLiteral("Launching"));
             m_recorder->beginLogStage(RunnerOperationStage::launch);
+            m_launchLogStart = m_recorder->logText().size();
         }
     } else if (!isRunning(RunnerOperationStage::install)) {
         m_recorder->beginStageRecord(
@@ -317,6 +334,8 @@ QCoro::Task<> RunWorkflow::watch(QPointer<RunWorkflow> self,
 {
     // The frame keeps the session alive: a released session would never resume its waiters.
     const ExecutionTermination termination = co_await session->waitForExit();
+    // The app's last lines are in the log before its end is told.
+    co_await PostedOutput{};
     if (cancelled.stop_requested() || !self)
         co_return;
     self->handleExit(termination, token, configuration);
@@ -340,8 +359,40 @@ void RunWorkflow::handleExit(const ExecutionTermination &termination,
         m_host->completeSucceeded(token, QStringLiteral("The app exited normally."));
         return;
     }
+    if (m_app) {
+        const AppEndText ended = AppEndText::make(*m_app,
+                                                  status,
+                                                  termination.endingSignal.has_value(),
+                                                  launchLog(),
+                                                  termination.standardOutput + QLatin1Char('\n')
+                                                          + termination.standardError);
+        m_host->completeFailed(ended.description, status, token, configuration, &ended);
+        return;
+    }
     QString description = termination.standardError.trimmed();
     if (description.isEmpty())
         description = QStringLiteral("The launch process exited with status %1.").arg(status);
     m_host->completeFailed(description, status, token, configuration);
+}
+
+QStringView RunWorkflow::launchLog() const
+{
+    const QString &log = m_recorder->logText();
+    return QStringView(log).sliced(qBound<qsizetype>(0, m_launchLogStart, log.size()));
+}
+
+std::optional<AppEndText> RunWorkflow::earlyAppEnd(const ExecutionError &error) const
+{
+    const auto *command = error.as<CommandRunnerError>();
+    if (!m_app || !command || command->kind != CommandRunnerError::Kind::nonZeroExit
+        || !command->result)
+        return std::nullopt;
+    const QStringView log = launchLog();
+    if (!AppEndText::wasLaunched(*m_app, log))
+        return std::nullopt;
+    return AppEndText::make(*m_app,
+                            command->result->terminationStatus,
+                            command->result->endingSignal.has_value(),
+                            log,
+                            command->result->combinedOutput());
 }

@@ -8,6 +8,7 @@
 #include "Models/RunnerConfiguration.h"
 #include "Models/RunnerOperation.h"
 #include "Process/ProcessRunning.h"
+#include "Services/AppEndText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,7 @@ class BuildServicing;
 class ExecutionDriverRegistry;
 class RunOperationRecorder;
 class RunWorkflowHost;
+struct ExecutionError;
 
 // The operation in flight: its steps up to a launched application (preparation, build, then
 // install and launch through the execution driver of the mode), each stage recorded as it begins
@@ -100,6 +102,10 @@ private:
     void handleExit(const ExecutionTermination &termination,
                     const QUuid &token,
                     const RunnerConfiguration &configuration);
+    // The run log from the app's launch on.
+    QStringView launchLog() const;
+    // A launch that failed because the app it had launched already ended.
+    std::optional<AppEndText> earlyAppEnd(const ExecutionError &error) const;
 
     std::shared_ptr<BuildServicing> m_buildService;
     LaunchSettingsReader m_launchSettingsReader;
@@ -111,4 +117,7 @@ private:
     std::optional<std::stop_source> m_steps;
     std::optional<std::stop_source> m_watch;
     std::shared_ptr<ExecutionSession> m_session;
+    // The app of the current run, once built, and where its launch starts in the log.
+    std::optional<AppEndText::App> m_app;
+    qsizetype m_launchLogStart = 0;
 };

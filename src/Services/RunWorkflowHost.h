@@ -6,7 +6,7 @@
 #include <optional>
 
 class RunnerActivity;
-struct BuildFailureText;
+struct HeadlinedFailure;
 struct RunnerConfiguration;
 
 // What the workflow of an operation reports to the one who owns the operation (the run
@@ -28,11 +28,12 @@ public:
     virtual void completeStopped(const std::optional<QUuid> &token, const QString &message) = 0;
     // The message of an operation a user stopped, wherever it is stopped.
     static QString stoppedByUser() { return QStringLiteral("Stopped by user."); }
+    // `headlined`: a failure whose output is in the log already (a build's, a launched app's).
     virtual void completeFailed(const QString &description,
                                 std::optional<qint32> status,
                                 const QUuid &token,
                                 const RunnerConfiguration &configuration,
-                                const BuildFailureText *buildFailure = nullptr)
+                                const HeadlinedFailure *headlined = nullptr)
             = 0;
 
 protected:

@@ -5,6 +5,7 @@
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/TestData.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <csignal>
 
 // The built tool against the real application on a stand-in root, over its real socket: each
 // command line, the next steps Quillstem's own answers suggest (followed exactly as written),
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void commandLines();
     void runFollowsItsSuggestions();
     void failingBuildShowsItsErrors();
+    void aFailureShowsWhatBroke_data();
+    void aFailureShowsWhatBroke();
     void helpOfTheAgentsPane();
     void launcherInstalledThroughTheAgentsModelRunsTheTool();
 
@@ -482,6 +488,99 @@ void TestCommandLineTool::failingBuildShowsItsErrors()
     // Builds succeed again for whatever follows.
     QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(side.write(original), original.size());
+}
+
+void TestCommandLineTool::aFailureShowsWhatBroke_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QJsonObject>("behaviour");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("shown");
+
+    const auto replaying = [](const QString &log) {
+        return QJsonObject{{QStringLiteral("logFile"), QuillstemTest::testDataPath(log)},
+                           {QStringLiteral("fails"), true}};
+    };
+    QTest::newRow("a linker's missing symbol")
+            << QStringLiteral("build")
+            << replaying(QStringLiteral("failures/link-undefined-symbols.txt"))
+            << QStringLiteral("build")
+            << QStringList{
+                       QStringLiteral("build of Sample: failed \u2014 Undefined symbol _foo, "
+                                      "referenced from main in main.o\n"),
+                       QStringLiteral("\nWhat broke:\n  Undefined symbols for architecture "
+                                      "arm64:\n    \"_foo\", referenced from:\n        main "
+                                      "in main.o\n    \"_sqlite3_open\", referenced from:\n"),
+                       QStringLiteral("Likely cause: Xcode reported a build failure: the linker "
+                                      "could not find symbols.")};
+    QTest::newRow("a script step's reason")
+            << QStringLiteral("build")
+            << replaying(QStringLiteral("failures/step-script-fails.txt"))
+            << QStringLiteral("build")
+            << QStringList{QStringLiteral("build of Sample: failed \u2014 Build step \"Run "
+                                          "Script\" (target 'Quarry') failed: swiftlint: command "
+                                          "not found\n"),
+                           QStringLiteral("\nWhat broke:\n  Linting Swift files in current working "
+                                          "directory\n  /Users/me/"),
+                           QStringLiteral("Likely cause: Xcode reported a build failure: a build "
+                                          "step failed.")};
+    QTest::newRow("a crashed app's end and last line")
+            << QStringLiteral("app")
+            << QJsonObject{{QStringLiteral("outputLines"),
+                            QJsonArray{QStringLiteral("Loading the library"),
+                                       QStringLiteral("Fatal error: Index out of range")}},
+                           {QStringLiteral("runsUntilStopped"), false},
+                           {QStringLiteral("exitSignal"), QStringLiteral("SIGTRAP")}}
+            << QStringLiteral("run")
+            << QStringList{QStringLiteral("run of Sample: failed \u2014 SampleApp ended by signal "
+                                          "%1 (SIGTRAP): Fatal error: Index out of range\n")
+                                   .arg(SIGTRAP),
+                           QStringLiteral("\nThe app's last lines:\n"),
+                           QStringLiteral("\n  Loading the library\n  Fatal error: Index out of "
+                                          "range\nIt ended with signal %1 (SIGTRAP).\n")
+                                   .arg(SIGTRAP),
+                           QStringLiteral("Likely cause: The run failed: the app crashed. ")};
+}
+
+// What a person at a terminal sees of a failure: the headline, then the lines that explain it,
+// whether waited for or asked for again, and the kind in the diagnosis.
+void TestCommandLineTool::aFailureShowsWhatBroke()
+{
+    QFETCH(QString, section);
+    QFETCH(QJsonObject, behaviour);
+    QFETCH(QString, command);
+    QFETCH(QStringList, shown);
+    const StandinRoot &root = m_application.root();
+    QFile side(root.sampleProjectPath() + QStringLiteral("/xcode-standin.json"));
+    QVERIFY(side.open(QIODevice::ReadOnly));
+    const QByteArray original = side.readAll();
+    side.close();
+    const auto restore = qScopeGuard([&] {
+        QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(side.write(original), original.size());
+    });
+    QVERIFY(root.setSampleSection(section, behaviour));
+
+    const ToolRun started = tool({command, QStringLiteral("Sample")});
+    QVERIFY2(started.status == 0, started.describe().constData());
+    const QString operation = ToolRun::firstUuid(started.out);
+    const ToolRun waited = tool({QStringLiteral("operation"),
+                                 QStringLiteral("wait"),
+                                 operation,
+                                 QStringLiteral("--until"),
+                                 QStringLiteral("exited")});
+    QVERIFY2(waited.status == 1, waited.describe().constData());
+    const ToolRun shownAgain
+            = tool({QStringLiteral("operation"), QStringLiteral("show"), operation});
+    QVERIFY2(shownAgain.status == 0, shownAgain.describe().constData());
+    const ToolRun diagnosis
+            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
+    QVERIFY2(diagnosis.status == 0, diagnosis.describe().constData());
+    for (const QString &part : shown.first(shown.size() - 1)) {
+        QVERIFY2(waited.out.contains(part), waited.describe().constData());
+        QVERIFY2(shownAgain.out.contains(part), shownAgain.describe().constData());
+    }
+    QVERIFY2(diagnosis.out.contains(shown.constLast()), diagnosis.describe().constData());
 }
 
 void TestCommandLineTool::helpOfTheAgentsPane()

@@ -100,6 +100,40 @@ void TestDiagnoseCommand::diagnosis_data()
             << "App: failed \u2014 Install failed\nsimctl said no"
             << "install" << noStatus << "Install failed\nsimctl said no"
             << "Inspect retained logs with 'quillstem logs --operation @ --tail 100'.";
+    // The kind, where the record's end of the output shows it.
+    const QString link = QStringLiteral(
+            "Undefined symbol _foo, referenced from main in main.o\n\nUndefined symbols for "
+            "architecture arm64:\n  \"_foo\", referenced from:\n      main in main.o\n"
+            "ld: symbol(s) not found for architecture arm64\n** BUILD FAILED **");
+    const QString step = QStringLiteral(
+            "Build step \"Lint\" failed: lint: command not found\n\n"
+            "PhaseScriptExecution Lint /tmp/S.sh\n\n/tmp/S.sh: line 1: lint: command not found\n"
+            "Command PhaseScriptExecution failed with a nonzero exit code");
+    const QString signing = QStringLiteral(
+            "No profile matching 'App' found:  Xcode couldn't find a profile matching 'App'.\n\n"
+            "Check dependencies\nNo profile matching 'App' found:  Xcode couldn't find a profile "
+            "matching 'App'.");
+    const QString crash = QStringLiteral(
+            "App ended by signal 6 (SIGABRT): Fatal error: oops\n\nReady\nFatal error: oops");
+    const QString errors = QStringLiteral("Run 'quillstem logs --operation @ --errors'.");
+    for (const auto &[name, message, kind] :
+         {std::tuple{"a linker that misses a symbol", link, "the linker could not find symbols"},
+          std::tuple{"a build step", step, "a build step failed"},
+          std::tuple{"signing", signing, "signing needs a development team or profile"}}) {
+        QTest::newRow(name) << Scenario{completing(
+                RunnerOperationOutcome::failed, message, 65, RunnerOperationStage::build)}
+                            << QStringLiteral("App: failed \u2014 ") + message << "build"
+                            << std::optional<qint32>(65)
+                            << QStringLiteral("Xcode reported a build failure: %1.").arg(kind)
+                            << errors;
+    }
+    QTest::newRow("a crashed app")
+            << Scenario{completing(
+                       RunnerOperationOutcome::failed, crash, 6, RunnerOperationStage::runtime)}
+            << QStringLiteral("App: failed \u2014 ") + crash << "runtime"
+            << std::optional<qint32>(6)
+            << QStringLiteral("The run failed: the app crashed. ") + crash
+            << "Inspect retained logs with 'quillstem logs --operation @ --tail 100'.";
     QTest::newRow("stopped") << Scenario{completing(RunnerOperationOutcome::stopped,
                                                     QStringLiteral("Stopped by user."))}
                              << "App: stopped \u2014 Stopped by user." << noStage << noStatus

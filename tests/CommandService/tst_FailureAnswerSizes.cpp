@@ -134,18 +134,45 @@ void TestFailureAnswerSizes::oneFailedBuild_data()
     QTest::addColumn<QByteArray>("errorLine");
     QTest::addColumn<bool>("errorFirst");
     QTest::addColumn<QString>("headline");
+    // What the record keeps after the headline and its empty line begins with.
+    QTest::addColumn<QString>("keptStart");
 
     QTest::newRow("first error early")
             << QByteArray("/Users/me/App/App/ContentView.swift:14:17: error: cannot find "
                           "'ItemRow' in scope")
-            << true << QStringLiteral("ContentView.swift:14:17: cannot find 'ItemRow' in scope");
+            << true << QStringLiteral("ContentView.swift:14:17: cannot find 'ItemRow' in scope")
+            << QStringLiteral("\u2026\n");
     QTest::newRow("the error last")
             << QByteArray("/Users/me/App/App.xcodeproj: error: Signing for \"App\" requires a "
                           "development team. Select a development team in the Signing & "
                           "Capabilities editor.")
             << false
             << QStringLiteral("App.xcodeproj: Signing for \"App\" requires a development team. "
-                              "Select a development team in the Signing & Capabilities editor.");
+                              "Select a development team in the Signing & Capabilities editor.")
+            << QStringLiteral("\u2026\n");
+    // A long list of missing symbols early in the log: its first lines lead what is kept.
+    QByteArray symbols
+            = "Ld /Users/me/Build/App.app/App normal (in target 'App' from project "
+              "'App')\n    cd /Users/me/App\nUndefined symbols for architecture arm64:\n";
+    for (int index = 0; index < 200; ++index)
+        symbols += "  \"_Symbol" + QByteArray::number(index)
+                + "\", referenced from:\n      App.init() in App.o\n";
+    symbols += "ld: symbol(s) not found for architecture arm64\nclang: error: linker command "
+               "failed with exit code 1 (use -v to see invocation)";
+    QTest::newRow("a long list of missing symbols early")
+            << symbols << true
+            << QStringLiteral("Undefined symbol _Symbol0, referenced from App.init() in App.o")
+            << QStringLiteral("Undefined symbols for architecture arm64:\n  \"_Symbol0\", "
+                              "referenced from:\n      App.init() in App.o\n");
+    QTest::newRow("a failed step last")
+            << QByteArray("PhaseScriptExecution Run\\ Script /tmp/Script-1.sh (in target 'App' "
+                          "from project 'App')\n    cd /Users/me/App\n    /bin/sh -c "
+                          "/tmp/Script-1.sh\n/tmp/Script-1.sh: line 3: swiftlint: command not "
+                          "found\nCommand PhaseScriptExecution failed with a nonzero exit code")
+            << false
+            << QStringLiteral("Build step \"Run Script\" (target 'App') failed: swiftlint: command "
+                              "not found")
+            << QStringLiteral("\u2026\n");
 }
 
 void TestFailureAnswerSizes::oneFailedBuild()
@@ -153,6 +180,7 @@ void TestFailureAnswerSizes::oneFailedBuild()
     QFETCH(QByteArray, errorLine);
     QFETCH(bool, errorFirst);
     QFETCH(QString, headline);
+    QFETCH(QString, keptStart);
 
     const std::optional<QUuid> id = failBuild(replayedLog(errorLine, errorFirst));
     QVERIFY(id);
@@ -164,7 +192,7 @@ void TestFailureAnswerSizes::oneFailedBuild()
     QuillstemCommandRequest show = ServiceFixture::request(QuillstemCommandName::showOperation);
     show.operationID = *id;
     const QuillstemCommandOperationRecord record = *m_channel->ask(show).operationRecord;
-    QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n\u2026\n")),
+    QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n") + keptStart),
              qPrintable(record.message.first(qMin<qsizetype>(record.message.size(), 300))));
     QCOMPARE(record.stages.at(1).message, record.message);
     QuillstemCommandRequest diagnose

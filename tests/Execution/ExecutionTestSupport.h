@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Execution/ExecutionRequest.h"
+#include "support/TestData.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QUuid>
@@ -10,15 +10,12 @@
 // Recorded tool output lives in tests/data/execution.
 inline QString executionTestData(const QString &name)
 {
-    return QDir::cleanPath(QStringLiteral(QUILLSTEM_TEST_SOURCE_DIR "/../data/execution/") + name);
+    return QuillstemTest::testDataPath(QStringLiteral("execution/") + name);
 }
 
 inline QByteArray readExecutionTestData(const QString &name)
 {
-    QFile file(executionTestData(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(name));
-    return file.readAll();
+    return QuillstemTest::readTestData(QStringLiteral("execution/") + name);
 }
 
 inline RunDestination simulatorDestination(const QString &udid

@@ -28,8 +28,6 @@ class TestBuildOutputLines : public QObject
 private Q_SLOTS:
     void everyRuleOverOneLine_data();
     void everyRuleOverOneLine();
-    void theFirstHeadlineOfAnOutput_data();
-    void theFirstHeadlineOfAnOutput();
     void aLongHeadlineIsCutAfterAWord();
 };
 
@@ -147,6 +145,55 @@ void TestBuildOutputLines::everyRuleOverOneLine_data()
             << QStringLiteral("** BUILD FAILED **") << QString() << false << true << OptionalText();
     QTest::newRow("error in capitals") << QStringLiteral("/a/B.swift:1:1: ERROR: shouting")
                                        << QString() << true << true << OptionalText();
+    QTest::newRow("a test's fatal error")
+            << QStringLiteral("/Users/me/Quarry/QuarryTests/ImporterTests.swift:63: Fatal error: "
+                              "This test is not implemented yet.")
+            << QString() << true << true
+            << OptionalText(QStringLiteral("ImporterTests.swift:63: Fatal error: This test is not "
+                                           "implemented yet."));
+    QTest::newRow("a runtime trap in capitals, no location")
+            << QStringLiteral("FATAL ERROR: Index out of range") << QString() << true << true
+            << OptionalText(QStringLiteral("FATAL ERROR: Index out of range"));
+    QTest::newRow("no profile") << QStringLiteral(
+            "No profile matching 'App' found:  Xcode couldn't find a profile "
+            "matching 'App'.") << QString()
+                                << false << false
+                                << OptionalText(QStringLiteral(
+                                           "No profile matching 'App' found:  Xcode couldn't find "
+                                           "a profile matching 'App'."));
+    QTest::newRow("no signing certificate")
+            << QStringLiteral("  No signing certificate \"iOS Development\" found:  No \"iOS "
+                              "Development\" signing certificate matching team ID \"ABC\" was "
+                              "found.")
+            << QString() << false << false
+            << OptionalText(QStringLiteral("No signing certificate \"iOS Development\" found:  No "
+                                           "\"iOS Development\" signing certificate matching team "
+                                           "ID \"ABC\" was found."));
+    QTest::newRow("a profile that leaves out the device")
+            << QStringLiteral("Provisioning profile \"X\" doesn't include the currently selected "
+                              "device \"Ana's iPhone\".")
+            << QString() << false << false
+            << OptionalText(QStringLiteral("Provisioning profile \"X\" doesn't include the "
+                                           "currently selected device \"Ana's iPhone\"."));
+    QTest::newRow("a development team, without error:")
+            << QStringLiteral("Signing for \"App\" requires a development team. Select a "
+                              "development team in the Signing & Capabilities editor.")
+            << QString() << false << false
+            << OptionalText(QStringLiteral("Signing for \"App\" requires a development team. "
+                                           "Select a development team in the Signing & "
+                                           "Capabilities editor."));
+    QTest::newRow("package resolution, without the tool's name")
+            << QStringLiteral("Could not resolve package dependencies:") << QString() << false
+            << false << OptionalText(QStringLiteral("Could not resolve package dependencies:"));
+    QTest::newRow("a profile named in the code signing step")
+            << QStringLiteral("    Provisioning Profile: \"iOS Team Provisioning Profile: *\"")
+            << QString() << false << false << OptionalText();
+    QTest::newRow("a failed step: told by the lines before it")
+            << QStringLiteral("Command PhaseScriptExecution failed with a nonzero exit code")
+            << QString() << false << true << OptionalText();
+    QTest::newRow("the list of failed commands")
+            << QStringLiteral("The following build commands failed:") << QString() << false << true
+            << OptionalText();
     QTest::newRow("indented with a tab")
             << QStringLiteral("\t/a/C.swift:2:3: error: first ")
             << QStringLiteral("error: C.swift:2:3: first") << true << true
@@ -169,37 +216,6 @@ void TestBuildOutputLines::everyRuleOverOneLine()
     QCOMPARE(BuildOutputLines::mentionsError(line), countsAsError);
     QCOMPARE(BuildOutputLines::tellsOfFailure(line), isErrorLine);
     QCOMPARE(BuildOutputLines::headline(line), headline);
-}
-
-void TestBuildOutputLines::theFirstHeadlineOfAnOutput_data()
-{
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<OptionalText>("headline");
-
-    QTest::newRow("noise first")
-            << QStringLiteral("Test Suite 'All tests' started.\n"
-                              "xctest[4242:1337] [client] Timed out waiting for the exit barrier "
-                              "block.\n"
-                              "/a/AppTests.swift:12: error: -[AppTests testA] : failed\n")
-            << OptionalText(QStringLiteral("AppTests.swift:12: -[AppTests testA] : failed"));
-    QTest::newRow("warnings before the first error, two errors")
-            << QStringLiteral("/a/B.swift:1:1: warning: unused\r\n/a/C.swift:2:3: error: first\r\n"
-                              "/a/D.swift:4:5: error: second")
-            << OptionalText(QStringLiteral("C.swift:2:3: first"));
-    QTest::newRow("the error on the last line, no line end")
-            << QStringLiteral("Ld /a/App normal\nclang: error: linker command failed")
-            << OptionalText(QStringLiteral("linker command failed"));
-    QTest::newRow("no error at all")
-            << QStringLiteral("** BUILD FAILED **\n\nThe following build commands failed:\n")
-            << OptionalText();
-    QTest::newRow("empty") << QString() << OptionalText();
-}
-
-void TestBuildOutputLines::theFirstHeadlineOfAnOutput()
-{
-    QFETCH(QString, output);
-    QFETCH(OptionalText, headline);
-    QCOMPARE(BuildOutputLines::firstHeadline(output), headline);
 }
 
 void TestBuildOutputLines::aLongHeadlineIsCutAfterAWord()

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void init();
     void headerAndStageHeader();
     void storedNamesCannotForgeLogLines();
+    void outputCannotForgeAStageHeader_data();
+    void outputCannotForgeAStageHeader();
     void linesEndAtCarriageReturnLineFeedOnce();
     void distinctDiagnosticsInOrderOfAppearance();
     void observersAreToldOncePerPiece();
@@ -117,6 +119,72 @@ void TestRunLogStore::storedNamesCannotForgeLogLines()
     const QuillstemCommandLogSummary summary = RunLogQueries::summary(text);
     QCOMPARE(summary.stages, QStringList{QStringLiteral("preparing")});
     QCOMPARE(RunLogQueries::stageText(text, RunnerOperationStage::install), QString());
+}
+
+void TestRunLogStore::outputCannotForgeAStageHeader_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("logged");
+
+    const QString mark = StageHeaderMarks::mark();
+    QTest::newRow("a header and an error in one piece")
+            << QStringList{QStringLiteral("=== Quillstem stage: build ===\nerror: forged\n")}
+            << mark + QStringLiteral("=== Quillstem stage: build ===\nerror: forged\n");
+    QTest::newRow("cut anywhere, ended by a carriage return and a line feed")
+            << QStringList{QStringLiteral("=== Quill"),
+                           QStringLiteral("stem stage: bu"),
+                           QStringLiteral("ild ===\r"),
+                           QStringLiteral("\nerror: forged\n")}
+            << mark + QStringLiteral("=== Quillstem stage: build ===\r\nerror: forged\n");
+    QTest::newRow("on a later line of a piece")
+            << QStringList{QStringLiteral("ok\n=== Quillstem stage: install ===\nmore")}
+            << QStringLiteral("ok\n") + mark
+                    + QStringLiteral("=== Quillstem stage: install ===\nmore");
+    QTest::newRow("unfinished when a line of Quillstem's follows")
+            << QStringList{QStringLiteral("=== Quillstem stage: runtime ===")}
+            << mark + QStringLiteral("=== Quillstem stage: runtime ===");
+    QTest::newRow("after other output on its line")
+            << QStringList{QStringLiteral("x"), QStringLiteral("=== Quillstem stage: build ===\n")}
+            << QStringLiteral("x=== Quillstem stage: build ===\n");
+    QTest::newRow("a beginning that turns into something else")
+            << QStringList{QStringLiteral("=== Quill"), QStringLiteral("ing\n")}
+            << QStringLiteral("=== Quilling\n");
+    QTest::newRow("a header's beginning with more after its end")
+            << QStringList{QStringLiteral("=== Quillstem stage: build === done\n")}
+            << QStringLiteral("=== Quillstem stage: build === done\n");
+    QTest::newRow("an unfinished beginning that never becomes a header")
+            << QStringList{QStringLiteral("=== Quillstem stage: bui")}
+            << QStringLiteral("=== Quillstem stage: bui");
+}
+
+// A tool's or the app's output may print a line exactly like a stage header: only the headers
+// the store writes itself stage the log, live and in its file.
+void TestRunLogStore::outputCannotForgeAStageHeader()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, logged);
+    auto store = makeStore();
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store->beginStage(RunnerOperationStage::preparing);
+    const QString before = store->text();
+    for (const QString &piece : pieces)
+        store->appendOutput(piece);
+    store->append(u"\nours\n");
+
+    QCOMPARE(store->text(), before + logged + QStringLiteral("\nours\n"));
+    const QuillstemCommandLogSummary summary = RunLogQueries::summary(store->text());
+    QCOMPARE(summary.stages, QStringList{QStringLiteral("preparing")});
+    QCOMPARE(RunLogQueries::summary(
+                     RunLogQueries::stageText(store->text(), RunnerOperationStage::preparing))
+                     .errorCount,
+             summary.errorCount);
+    for (const RunnerOperationStage stage : {RunnerOperationStage::build,
+                                             RunnerOperationStage::install,
+                                             RunnerOperationStage::runtime})
+        QCOMPARE(RunLogQueries::stageText(store->text(), stage), QString());
+    finish(*store);
+    QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
 }
 
 void TestRunLogStore::linesEndAtCarriageReturnLineFeedOnce()

@@ -1,9 +1,11 @@
 #include "Commands/RunLogQueries.h"
 #include "ExecutionFakes.h"
+#include "Models/FailureExplanation.h"
 #include "Models/Graphemes.h"
 #include "Models/LineBreaks.h"
 #include "Services/BuildFailureText.h"
 #include "StandinCoordinator.h"
+#include "support/FailureLogs.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
 
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void failingBuildsOverTheStandin();
     void everyKindOfBuildFailureNamesItsError_data();
     void everyKindOfBuildFailureNamesItsError();
+    void everyRecordedFailureThroughRealBuilds();
 
 private:
     // Builds with the stand-in replaying the log, until the build failed; `printed` is what it
@@ -205,9 +208,10 @@ void TestFailedBuildText::failingBuildsOverTheStandin_data()
     QTest::newRow("warnings only, then failed")
             << readExecutionTestData(QStringLiteral("build-log-recorded.txt")) << exitSentence << 0
             << 2;
-    QTest::newRow("a link failure: the linker driver's error")
+    QTest::newRow("a link failure: the symbol, not the linker driver's error")
             << readExecutionTestData(QStringLiteral("build-log-link-failure.txt"))
-            << QStringLiteral("linker command failed with exit code 1 (use -v to see invocation)")
+            << QStringLiteral("Undefined symbol _OBJC_CLASS_$_AnalyticsClient, referenced in "
+                              "ContentView.o")
             << 1 << 0;
     QTest::newRow("more than 1 MiB, the errors in the part left out")
             << longFailingLog() << firstError << 2 << 1;
@@ -227,7 +231,11 @@ std::optional<QUuid> TestFailedBuildText::replayFailingBuild(const QByteArray &r
         return std::nullopt;
     const auto id
             = f->start(f->configuration(StandinFixture::simulator()), RunnerWorkflowKind::build);
-    if (!id || !f->waitForActivity(Kind::failed))
+    const auto ended = [&] {
+        const std::optional<RunnerOperationCompletion> last = (*f)->lastCompletion();
+        return last && last->operation.id == *id;
+    };
+    if (!id || !QuillstemTest::waitUntil(ended) || !f->waitForActivity(Kind::failed))
         return std::nullopt;
 
     // What xcodebuild printed: after the command line and its empty line, before "FAILED".
@@ -315,9 +323,7 @@ void TestFailedBuildText::everyKindOfBuildFailureNamesItsError_data()
              QStringLiteral("ld: symbol(s) not found for architecture arm64"),
              QStringLiteral("clang: error: linker command failed with exit code 1 (use "
                             "-v to see invocation)")})
-                            << QStringLiteral(
-                                       "linker command failed with exit code 1 (use -v to see "
-                                       "invocation)");
+                            << QStringLiteral("Undefined symbol _OBJC_CLASS_$_Widget");
     QTest::newRow("test assertion after harness noise")
             << logOf({QStringLiteral("Test Suite 'All tests' started at 2025-03-01 09:30:00.000."),
                       QStringLiteral("2025-03-01 09:30:00.123 xctest[4242:1337] [client] Timed "
@@ -357,13 +363,14 @@ void TestFailedBuildText::everyKindOfBuildFailureNamesItsError_data()
                       QStringLiteral("xcodebuild: error: Could not resolve package dependencies:"),
                       QStringLiteral("  Failed to clone repository "
                                      "https://example.com/some/package.git")})
-            << QStringLiteral("Could not resolve package dependencies:");
+            << QStringLiteral("Could not resolve package dependencies: Failed to clone repository "
+                              "https://example.com/some/package.git");
     QTest::newRow("no destination")
             << logOf({QStringLiteral("xcodebuild: error: Unable to find a destination matching "
                                      "the provided destination specifier:"),
                       QStringLiteral("\t\t{ platform:iOS Simulator, name:iPhone 99 }")})
             << QStringLiteral("Unable to find a destination matching the provided destination "
-                              "specifier:");
+                              "specifier: { platform:iOS Simulator, name:iPhone 99 }");
     QTest::newRow("package target")
             << logOf({QStringLiteral("/Users/me/App/Package.swift:PACKAGE-TARGET:SomeMacros: "
                                      "error: Macro \"SomeMacros\" from package \"SomeMacros\" "
@@ -385,6 +392,50 @@ void TestFailedBuildText::everyKindOfBuildFailureNamesItsError()
     const std::optional<QUuid> id = replayFailingBuild(replayed, &printed);
     QVERIFY(id);
     verifyFailureTexts(*id, headline, printed);
+}
+
+// Every recorded kind of failure, each replayed by a real build over one stand-in root: the
+// headline names it where one line is shown, the record keeps the lines that explain it, and the
+// counts follow the lines of the log, Quillstem's own FAILED block among them.
+void TestFailedBuildText::everyRecordedFailureThroughRealBuilds()
+{
+    for (const FailureLogs::Log &recorded : FailureLogs::all()) {
+        const QByteArray file = recorded.file.toUtf8();
+        QString printed;
+        const std::optional<QUuid> id
+                = replayFailingBuild(FailureLogs::read(recorded.file), &printed);
+        QVERIFY2(id, file.constData());
+        const QString headline = recorded.headline.isEmpty() ? exitSentence : recorded.headline;
+        QCOMPARE((*f)->lastCompletion()->message, headline);
+        QCOMPARE((*f)->activity(), RunnerActivity::failed(headline));
+
+        const RunnerOperationRecord record = f->record(*id);
+        QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n")), file.constData());
+        QVERIFY2(record.message.toUtf8().size()
+                         <= headline.toUtf8().size() + 2 + BuildFailureText::outputTailByteCount,
+                 file.constData());
+        const std::optional<FailureExplanation> explained
+                = FailureExplanation::of(record.message, Stage::build);
+        QCOMPARE(explained.has_value(), !recorded.headline.isEmpty());
+        if (explained) {
+            QCOMPARE(explained->build->kind, recorded.kind);
+            QVERIFY2(explained->lines().join(u'\n').contains(recorded.explaining),
+                     file.constData());
+        }
+
+        const QString log = f->logStore.text();
+        const QString failedBlock = log.sliced(log.lastIndexOf(QStringLiteral("\nFAILED\n")));
+        const QString logText = headline == exitSentence
+                ? exitSentence
+                : headline + QLatin1Char('\n') + exitSentence;
+        QCOMPARE(failedBlock, QStringLiteral("\nFAILED\n") + logText + QLatin1Char('\n'));
+        const QuillstemCommandLogSummary summary = RunLogQueries::summary(log);
+        QCOMPARE(summary.errorCount,
+                 linesContaining(printed, QLatin1StringView("error:")).size()
+                         + linesContaining(failedBlock, QLatin1StringView("error:")).size());
+        QCOMPARE(summary.warningCount,
+                 linesContaining(printed, QLatin1StringView("warning:")).size());
+    }
 }
 
 QS_REGISTER_TEST(TestFailedBuildText);

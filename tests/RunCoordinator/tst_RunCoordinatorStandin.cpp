@@ -1,3 +1,5 @@
+#include "Commands/RunLogQueries.h"
+#include "Models/FailureExplanation.h"
 #include "Services/RunFailureText.h"
 #include "StandinCoordinator.h"
 #include "support/OperationFixtures.h"
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
+
+#include <csignal>
 
 using Kind = RunnerActivity::Kind;
 using Stage = RunnerOperationStage;
@@ -29,6 +33,9 @@ private Q_SLOTS:
     void forceStopWhileRunning();
     void aMacRun();
     void aFailingBuild();
+    void aCrashedAppIsNamedByItsEnd_data();
+    void aCrashedAppIsNamedByItsEnd();
+    void theAppCannotForgeAStage();
     void refusals();
 
 private:
@@ -218,6 +225,132 @@ void TestRunCoordinatorStandin::aFailingBuild()
     const NotificationRequest &notification = f->notificationCenter->added.constFirst();
     QCOMPARE(notification.title, QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
     QCOMPARE(notification.body, (*f)->lastCompletion()->message);
+}
+
+void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd_data()
+{
+    QTest::addColumn<QJsonObject>("behaviour");
+    // Sent to the running app; 0: it ends by itself.
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<int>("status");
+
+    const QJsonArray lines{QStringLiteral("Loading the library"),
+                           QStringLiteral("Fatal error: Index out of range")};
+    QTest::newRow("a status as it starts")
+            << QJsonObject{{QStringLiteral("outputLines"), lines},
+                           {QStringLiteral("runsUntilStopped"), false},
+                           {QStringLiteral("exitStatus"), 3}}
+            << 0
+            << QStringLiteral("SampleApp exited with status 3: Fatal error: Index out of range")
+            << 3;
+    QTest::newRow("a trap as it starts")
+            << QJsonObject{{QStringLiteral("outputLines"), lines},
+                           {QStringLiteral("runsUntilStopped"), false},
+                           {QStringLiteral("exitSignal"), QStringLiteral("SIGTRAP")}}
+            << 0
+            << QStringLiteral("SampleApp ended by signal %1 (SIGTRAP): Fatal error: Index out of "
+                              "range")
+                       .arg(SIGTRAP)
+            << SIGTRAP;
+    QTest::newRow("a signal while it runs")
+            << QJsonObject{{QStringLiteral("outputLines"),
+                            QJsonArray{QStringLiteral("Ready"), QStringLiteral("Saving 3 items")}},
+                           {QStringLiteral("runsUntilStopped"), true}}
+            << SIGABRT
+            << QStringLiteral("SampleApp ended by signal %1 (SIGABRT): Saving 3 items").arg(SIGABRT)
+            << SIGABRT;
+}
+
+// A launched app that ends badly is named with how it ended and the last line it wrote, never
+// with the launch tool's announcement; the record keeps its last lines.
+void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd()
+{
+    QFETCH(QJsonObject, behaviour);
+    QFETCH(int, sent);
+    QFETCH(QString, headline);
+    QFETCH(int, status);
+    QVERIFY(StandinFixture::setSection(f->root, QStringLiteral("app"), behaviour));
+
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY_EXPECTED(id);
+    if (sent != 0) {
+        QVERIFY(f->waitForActivity(Kind::running));
+        const std::optional<qint32> pid = (*f)->launchedProcessIdentifier();
+        QVERIFY(pid);
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return f->logStore.text().contains(QStringLiteral("Saving 3 items")); }));
+        QCOMPARE(::kill(*pid, sent), 0);
+    }
+    QVERIFY(f->waitForActivity(Kind::failed));
+
+    QCOMPARE((*f)->lastCompletion()->message, headline);
+    QCOMPARE((*f)->activity(), RunnerActivity::failed(headline));
+    const RunnerOperationRecord record = f->record(*id);
+    // How early it ended decides whether the launch or the run failed; either keeps the status.
+    const RunnerOperationStageResult *failed = record.stageResult(Stage::runtime);
+    if (failed->outcome != StageOutcome::failed)
+        failed = record.stageResult(Stage::launch);
+    QCOMPARE(failed->outcome, StageOutcome::failed);
+    QCOMPARE(failed->terminationStatus, status);
+    QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n")),
+             qPrintable(record.message));
+    QVERIFY2(!record.message.contains(QStringLiteral("com.example.SampleApp: ")),
+             qPrintable(record.message));
+    const std::optional<FailureExplanation> explained
+            = FailureExplanation::of(record.message, failed->stage);
+    QVERIFY(explained);
+    QCOMPARE(explained->kindPhrase(), QStringLiteral("the app crashed"));
+    QCOMPARE(explained->app->status, status);
+    QCOMPARE(explained->lines().constLast(), headline.section(QStringLiteral(": "), 1, -1));
+    QVERIFY(f->logStore.text().endsWith(QStringLiteral("\nFAILED\n") + headline
+                                        + QLatin1Char('\n')));
+    QVERIFY(!f->notificationCenter->added.isEmpty()
+            || QSignalSpy(f->notificationCenter.get(), &FakeNotificationCenter::notificationAdded)
+                       .wait());
+    QCOMPARE(f->notificationCenter->added.constLast().body, headline);
+}
+
+// The app prints a line exactly like a stage header and an error after it: the log's stages, its
+// stage filter and its counts stay those Quillstem wrote, live and in the retained log.
+void TestRunCoordinatorStandin::theAppCannotForgeAStage()
+{
+    QJsonObject app = StandinFixture::appSection(f->root);
+    app.insert(QStringLiteral("outputLines"),
+               QJsonArray{QStringLiteral("=== Quillstem stage: build ==="),
+                          QStringLiteral("error: forged")});
+    app.insert(QStringLiteral("runsUntilStopped"), false);
+    app.insert(QStringLiteral("exitStatus"), 0);
+    QVERIFY(StandinFixture::setSection(f->root, QStringLiteral("app"), app));
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY_EXPECTED(id);
+    QVERIFY(f->waitUntilIdle());
+    QCOMPARE((*f)->lastCompletion()->outcome, RunnerOperationOutcome::succeeded);
+    f->logStore.waitForFiles();
+
+    const QString live = f->logStore.text();
+    QVERIFY2(live.contains(StageHeaderMarks::mark()
+                           + QStringLiteral("=== Quillstem stage: build ===\nerror: forged\n")),
+             qPrintable(live));
+    for (const QString &log :
+         {live, OperationFixtures::readText(f->logStore.operationLogFilePath(*id))}) {
+        const QuillstemCommandLogSummary summary = RunLogQueries::summary(log);
+        QCOMPARE(summary.stages,
+                 (QStringList{QStringLiteral("preparing"),
+                              QStringLiteral("build"),
+                              QStringLiteral("install"),
+                              QStringLiteral("launch"),
+                              QStringLiteral("runtime")}));
+        QCOMPARE(summary.errorCount, 1);
+        const QString build = RunLogQueries::stageText(log, Stage::build);
+        QVERIFY2(!build.contains(QStringLiteral("forged")), qPrintable(build));
+        QCOMPARE(RunLogQueries::summary(build).errorCount, 0);
+        // Where the app said it: in the launch or the run, whichever it was in by then.
+        const QString said = RunLogQueries::stageText(log, Stage::launch)
+                + RunLogQueries::stageText(log, Stage::runtime);
+        QVERIFY2(said.contains(QStringLiteral("error: forged")), qPrintable(said));
+        QCOMPARE(RunLogQueries::summary(said).errorCount, 1);
+    }
 }
 
 void TestRunCoordinatorStandin::refusals()

@@ -179,19 +179,24 @@ void TestRunCoordinatorWorkflow::thePublishedSequenceOfARun()
 void TestRunCoordinatorWorkflow::anExitWithAStatusFails_data()
 {
     QTest::addColumn<QString>("standardError");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("description");
 
-    QTest::newRow("status 3, nothing on standard error")
-            << QString() << QStringLiteral("The launch process exited with status 3.");
-    QTest::newRow("status 3, standard error trimmed")
+    QTest::newRow("status 3, nothing written")
+            << QString() << QStringLiteral("SampleApp exited with status 3.")
+            << QStringLiteral("SampleApp exited with status 3.");
+    QTest::newRow("status 3, its last line trimmed")
             << QStringLiteral("\n  Fatal error: index out of range\n")
-            << QStringLiteral("Fatal error: index out of range");
+            << QStringLiteral("SampleApp exited with status 3: Fatal error: index out of range")
+            << QStringLiteral("SampleApp exited with status 3: Fatal error: index out of range\n\n"
+                              "  Fatal error: index out of range");
 }
 
 void TestRunCoordinatorWorkflow::anExitWithAStatusFails()
 {
     QFETCH(QString, standardError);
-    QFETCH(QString, failure);
+    QFETCH(QString, headline);
+    QFETCH(QString, description);
     CoordinatorFixture f;
 
     const auto id = f.start(RunConfigurations::onSimulator());
@@ -199,14 +204,16 @@ void TestRunCoordinatorWorkflow::anExitWithAStatusFails()
     f.driver->lastSession->exit(ExecutionTermination{3, {}, standardError});
     QVERIFY(f.waitForActivity(Kind::failed));
 
-    QCOMPARE(f->activity(), RunnerActivity::failed(failure));
+    QCOMPARE(f->activity(), RunnerActivity::failed(headline));
     QCOMPARE(f->lastCompletion()->outcome, RunnerOperationOutcome::failed);
+    QCOMPARE(f->lastCompletion()->message, headline);
     QCOMPARE(f.stage(*id, Stage::runtime).outcome, StageOutcome::failed);
     QCOMPARE(f.stage(*id, Stage::runtime).terminationStatus, 3);
-    QCOMPARE(f.stage(*id, Stage::runtime).message, failure);
-    QVERIFY(f.logStore.text().endsWith(QStringLiteral("\nFAILED\n") + failure + QLatin1Char('\n')));
+    QCOMPARE(f.stage(*id, Stage::runtime).message, description);
+    QVERIFY(f.logStore.text().endsWith(QStringLiteral("\nFAILED\n") + headline
+                                       + QLatin1Char('\n')));
     QCOMPARE(f.notifications->notifications.size(), 1);
-    QCOMPARE(f.notifications->notifications.constFirst().message, failure);
+    QCOMPARE(f.notifications->notifications.constFirst().message, headline);
 }
 
 void TestRunCoordinatorWorkflow::launchArgumentsAndEnvironment_data()

@@ -3,6 +3,7 @@
 #include "CliApplicationStarter.h"
 #include "CliBusyText.h"
 #include "CliExitStatus.h"
+#include "CliFailurePrinter.h"
 #include "CliPrinter.h"
 #include "CliUsage.h"
 #include "Commands/QuillstemCommandResponse.h"
@@ -147,8 +148,10 @@ int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
     if (!invocation.json) {
         print(m_context.output, CliPrinter::success(invocation.request, response));
         if (response.operationRecord && response.operationRecord->outcome
-            && *response.operationRecord->outcome == QuillstemCommandOutcome::failed)
+            && *response.operationRecord->outcome == QuillstemCommandOutcome::failed) {
+            print(m_context.output, CliFailurePrinter::explanation(*response.operationRecord));
             printErrorLines(invocation.request, response.operationRecord->operation.id);
+        }
     }
     return CliExitStatus::success;
 }

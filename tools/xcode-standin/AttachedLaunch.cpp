@@ -106,6 +106,8 @@ int run(const Request &request)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     s_child = 0;
     if (WIFSIGNALED(status)) {
+        // The app's crash is the tool's end, not a second core file.
+        ::prctl(PR_SET_DUMPABLE, 0);
         ::signal(WTERMSIG(status), SIG_DFL);
         ::raise(WTERMSIG(status));
         return 128 + WTERMSIG(status);

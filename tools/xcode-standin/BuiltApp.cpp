@@ -16,6 +16,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,26 @@ void print(const QString &line)
         s_heldOutput->append(bytes);
     else
         Output::standardOutput(bytes);
+}
+
+// The signal "exitSignal" names, 0 for none.
+int exitSignal(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toInt();
+    static const QList<std::pair<QString, int>> names{
+            {QStringLiteral("SIGTRAP"), SIGTRAP},
+            {QStringLiteral("SIGABRT"), SIGABRT},
+            {QStringLiteral("SIGSEGV"), SIGSEGV},
+            {QStringLiteral("SIGBUS"), SIGBUS},
+            {QStringLiteral("SIGILL"), SIGILL},
+            {QStringLiteral("SIGKILL"), SIGKILL},
+    };
+    for (const auto &[name, number] : names) {
+        if (value.toString() == name)
+            return number;
+    }
+    return 0;
 }
 
 QString behaviourPath(const QString &bundlePath, BuiltApp::Layout layout)
@@ -199,6 +220,8 @@ int run(const Invocation &invocation, const QJsonObject &behaviour)
     static QByteArray heldOutput;
     s_heldOutput = &heldOutput;
     s_buffered = qEnvironmentVariable("NSUnbufferedIO") != QLatin1String("YES");
+    // However it crashes, it leaves no core file behind.
+    ::prctl(PR_SET_DUMPABLE, 0);
 
     if (const QString log = behaviour.value(QLatin1String("signalLog")).toString(); !log.isEmpty())
         SignalLog::open(log);
@@ -225,6 +248,10 @@ int run(const Invocation &invocation, const QJsonObject &behaviour)
 
     if (!behaviour.value(QLatin1String("runsUntilStopped")).toBool()) {
         flushHeldOutput();
+        if (const int signal = exitSignal(behaviour.value(QLatin1String("exitSignal")))) {
+            ::signal(signal, SIG_DFL);
+            ::raise(signal);
+        }
         return behaviour.value(QLatin1String("exitStatus")).toInt(0);
     }
     for (;;)

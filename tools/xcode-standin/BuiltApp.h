@@ -18,6 +18,8 @@ struct Invocation;
 //   "printEnvironment"      names whose values are printed as "NAME=value" ("NAME unset")
 //   "runsUntilStopped"      true: runs until a signal ends it; false: exits with "exitStatus"
 //   "exitStatus"            for an app that does not run until stopped (default 0)
+//   "exitSignal"            instead, the app ends by this signal after its lines: a number, or
+//                           a name ("SIGTRAP", "SIGABRT", "SIGSEGV", "SIGBUS", "SIGILL", "SIGKILL")
 //   "ignoresInterrupt"      SIGINT does nothing
 //   "signalLog"             a file that gets "INT" or "TERM" for each such signal received
 //   "noLaunchConfirmation"  the launch tools do not announce "<bundle>: <pid>"
