@@ -56,6 +56,10 @@ struct ConfigurationWindowFixture : EditorFixture
         controller = makeController();
         controller->showWindow();
         settle(*model());
+        // A loaded machine can take longer than settle() waits to find the installations, and
+        // until the active configuration is shown the form takes no input.
+        (void)QuillstemTest::waitUntil([this] { return !model()->isAwaitingConfiguration(); },
+                                       std::chrono::seconds(30));
         return *controller;
     }
 

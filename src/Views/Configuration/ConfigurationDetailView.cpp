@@ -101,6 +101,9 @@ ConfigurationDetailView::ConfigurationDetailView(ConfigurationEditorModel *model
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the form's controls, which scroll themselves into view; a stop on the scroll
+    // area itself would show nothing (the form is disabled until its configuration is shown).
+    scroll->setFocusPolicy(Qt::NoFocus);
     QPalette background = scroll->palette();
     background.setColor(QPalette::Window,
                         Palette::configurationEditorBackground().resolved(palette()));
