@@ -66,7 +66,7 @@ QColor NoticeCard::borderColor() const
 void NoticeCard::setTint(const QColor &tint)
 {
     m_tint = tint;
-    m_symbol->setColor(tint);
+    m_symbol->setTint(tint);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "TextBlock.h"
 
+#include "KitStyle.h"
 #include "Look/Palette.h"
 
 #include <QApplication>
@@ -79,12 +80,29 @@ void TextBlock::setColorOverride(std::optional<QColor> color)
     update();
 }
 
+void TextBlock::setTint(std::optional<QColor> tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 QColor TextBlock::textColor() const
 {
     if (m_colorOverride)
         return *m_colorOverride;
-    return m_tone == Tone::secondary ? Palette::secondaryColor(palette())
-                                     : Palette::primaryColor(palette());
+    if (m_tint)
+        return Palette::legible(*m_tint, KitStyle::surface(this));
+    switch (m_tone) {
+    case Tone::primary:
+        break;
+    case Tone::secondary:
+        return Palette::secondaryColor(palette());
+    case Tone::tertiary:
+        return Palette::tertiaryColor(palette());
+    }
+    return Palette::primaryColor(palette());
 }
 
 void TextBlock::setMaximumLineCount(int lines)

@@ -18,7 +18,7 @@ class TextBlock : public QWidget
     Q_OBJECT
 
 public:
-    enum class Tone { primary, secondary };
+    enum class Tone { primary, secondary, tertiary };
 
     TextBlock(const QString &text,
               const QFont &font,
@@ -30,7 +30,10 @@ public:
     void setText(const QString &text);
     [[nodiscard]] Tone tone() const { return m_tone; }
     void setTone(Tone tone);
-    // Replaces the tone's colour (a tint, or highlighted text on a selection).
+    // A hue instead of the tone's colour (an error, a warning), deepened or lightened as far as
+    // it must be to read on the surface it is drawn on (KitStyle::surface).
+    void setTint(std::optional<QColor> tint);
+    // Replaces the tone's colour and any tint exactly (highlighted text on a selection).
     void setColorOverride(std::optional<QColor> color);
     [[nodiscard]] QColor textColor() const;
 
@@ -69,6 +72,7 @@ private:
 
     QString m_text;
     Tone m_tone;
+    std::optional<QColor> m_tint;
     std::optional<QColor> m_colorOverride;
     int m_maximumLineCount = 0;
     bool m_selectable = false;

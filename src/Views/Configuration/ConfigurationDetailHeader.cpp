@@ -28,7 +28,8 @@ QFont headlineFont()
 // The pill's look for each save state; a saved configuration that is not active shows none.
 void showSaveState(StatusPill *pill, ConfigurationSaveState state)
 {
-    const QColor secondary = Palette::secondaryColor(pill->palette());
+    // No tint: the secondary text colour of the header, in either appearance.
+    const QColor secondary;
     switch (state) {
     case ConfigurationSaveState::draft:
         pill->set(QStringLiteral("Not saved yet"), secondary, QStringLiteral("Not saved yet"));

@@ -1,0 +1,589 @@
+#include "ContrastAudit.h"
+
+#include "Look/Palette.h"
+#include "support/DarkPalette.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QHash>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyle>
+#include <QTextItem>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using QuillstemTest::ContrastAudit;
+using QuillstemTest::ContrastReport;
+using QuillstemTest::ContrastShortfall;
+
+// An image whose metrics the device below can read.
+class MetricImage : public QImage
+{
+public:
+    using QImage::QImage;
+    using QImage::metric;
+};
+
+QString widgetPath(const QWidget *widget, const QWidget *window)
+{
+    if (!widget)
+        return QStringLiteral("(unknown)");
+    QStringList names;
+    for (const QWidget *step = widget; step; step = step->parentWidget()) {
+        if (!step->objectName().isEmpty() && !step->objectName().startsWith(QLatin1String("qt_")))
+            names.prepend(step->objectName());
+        if (step == window)
+            break;
+    }
+    return names.join(QStringLiteral(" › ")) + QStringLiteral(" (")
+            + QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
+}
+
+// A template image: one colour, with transparent pixels around a shape. Returns that colour with
+// the shape's strongest opacity; an invalid colour for anything else (a photo, a gradient, a
+// solid panel).
+QColor templateColour(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || image.width() * image.height() == 0)
+        return {};
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]));
+    }
+    if (strongest < 64)
+        return {};
+    int clear = 0;
+    int solid = 0;
+    QRgb colour = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            if (qAlpha(pixel) < 16) {
+                ++clear;
+                continue;
+            }
+            if (qAlpha(pixel) * 2 < strongest)
+                continue;
+            if (solid++ == 0) {
+                colour = pixel;
+            } else if (std::abs(qRed(pixel) - qRed(colour)) > 12
+                       || std::abs(qGreen(pixel) - qGreen(colour)) > 12
+                       || std::abs(qBlue(pixel) - qBlue(colour)) > 12) {
+                return {};
+            }
+        }
+    }
+    const int all = image.width() * image.height();
+    if (clear * 8 < all || solid * 30 < all)
+        return {};
+    return QColor(qRed(colour), qGreen(colour), qBlue(colour), strongest);
+}
+
+class AuditDevice;
+
+// Forwards every drawing to a raster painter on an image and, before a text or a symbol lands,
+// draws it alone on a second image to learn which pixels it covers, and measures it there.
+class AuditEngine final : public QPaintEngine
+{
+public:
+    AuditEngine(QImage *picture, QImage *ink)
+        : QPaintEngine(QPaintEngine::AllFeatures)
+        , m_picture(picture)
+        , m_ink(ink)
+    {
+        m_painter.begin(m_picture);
+        m_inkPainter.begin(m_ink);
+    }
+
+    ~AuditEngine() override
+    {
+        m_painter.end();
+        m_inkPainter.end();
+    }
+
+    QWidget *window = nullptr;
+    QString appearance;
+    // The opacity of the fading effects switched off for the drawing, by widget.
+    QHash<const QWidget *, qreal> fades;
+    QPointer<QWidget> drawing;
+    ContrastReport report;
+
+    bool begin(QPaintDevice *) override
+    {
+        // A new painter starts unclipped: no clip of the widget drawn before may come back.
+        for (QPainter *painter : {&m_painter, &m_inkPainter}) {
+            painter->resetTransform();
+            painter->setClipRect(QRect(), Qt::NoClip);
+        }
+        return true;
+    }
+
+    bool end() override { return true; }
+
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState &changed) override
+    {
+        const QPaintEngine::DirtyFlags flags = changed.state();
+        for (QPainter *painter : {&m_painter, &m_inkPainter}) {
+            if (flags & (DirtyTransform | DirtyClipPath | DirtyClipRegion))
+                painter->setTransform(changed.transform());
+            if (flags & DirtyClipRegion)
+                clip(painter, changed.clipOperation(), [&](Qt::ClipOperation operation) {
+                    painter->setClipRegion(changed.clipRegion(), operation);
+                });
+            if (flags & DirtyClipPath)
+                clip(painter, changed.clipOperation(), [&](Qt::ClipOperation operation) {
+                    painter->setClipPath(changed.clipPath(), operation);
+                });
+            if (flags & DirtyClipEnabled)
+                painter->setClipping(changed.isClipEnabled());
+        }
+    }
+
+    void drawRects(const QRect *rects, int count) override
+    {
+        forward([&](QPainter &p) { p.drawRects(rects, count); });
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        forward([&](QPainter &p) { p.drawRects(rects, count); });
+    }
+    void drawLines(const QLine *lines, int count) override
+    {
+        forward([&](QPainter &p) { p.drawLines(lines, count); });
+    }
+    void drawLines(const QLineF *lines, int count) override
+    {
+        forward([&](QPainter &p) { p.drawLines(lines, count); });
+    }
+    void drawEllipse(const QRectF &rect) override
+    {
+        forward([&](QPainter &p) { p.drawEllipse(rect); });
+    }
+    void drawEllipse(const QRect &rect) override
+    {
+        forward([&](QPainter &p) { p.drawEllipse(rect); });
+    }
+    void drawPath(const QPainterPath &path) override
+    {
+        forward([&](QPainter &p) { p.drawPath(path); });
+    }
+    void drawPoints(const QPointF *points, int count) override
+    {
+        forward([&](QPainter &p) { p.drawPoints(points, count); });
+    }
+    void drawPoints(const QPoint *points, int count) override
+    {
+        forward([&](QPainter &p) { p.drawPoints(points, count); });
+    }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        forward([&](QPainter &p) { polygon(p, points, count, mode); });
+    }
+    void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override
+    {
+        forward([&](QPainter &p) { polygon(p, points, count, mode); });
+    }
+    void drawTiledPixmap(const QRectF &rect, const QPixmap &pixmap, const QPointF &offset) override
+    {
+        forward([&](QPainter &p) { p.drawTiledPixmap(rect, pixmap, offset); });
+    }
+
+    void drawPixmap(const QRectF &rect, const QPixmap &pixmap, const QRectF &source) override
+    {
+        const auto draw = [&](QPainter &p) {
+            p.drawPixmap(rect, pixmap, source);
+        };
+        if (isSymbolSized(rect))
+            symbol(rect, pixmap.toImage().copy(source.toAlignedRect()), draw);
+        forward(draw);
+    }
+
+    void drawImage(const QRectF &rect,
+                   const QImage &image,
+                   const QRectF &source,
+                   Qt::ImageConversionFlags flags) override
+    {
+        const auto draw = [&](QPainter &p) {
+            p.drawImage(rect, image, source, flags);
+        };
+        if (isSymbolSized(rect))
+            symbol(rect, image.copy(source.toAlignedRect()), draw);
+        forward(draw);
+    }
+
+    void drawTextItem(const QPointF &point, const QTextItem &item) override
+    {
+        const auto draw = [&](QPainter &p) {
+            p.drawTextItem(point, item);
+        };
+        if (!item.text().trimmed().isEmpty()) {
+            const qreal overhang = item.ascent() * 0.4 + 2;
+            const QRectF box(point.x() - overhang,
+                             point.y() - item.ascent() - 2,
+                             item.width() + 2 * overhang,
+                             item.ascent() + item.descent() + 4);
+            // The pen's own colour, rather than the edges of glyphs smoothed into the
+            // background.
+            const QPen pen = state->pen();
+            std::optional<QColor> ink;
+            if (pen.brush().style() == Qt::SolidPattern)
+                ink = Palette::withOpacity(pen.color(), state->opacity());
+            measure(box,
+                    ContrastAudit::textMinimum,
+                    QStringLiteral("text \"%1\"").arg(item.text()),
+                    draw,
+                    ink);
+            ++report.texts;
+        }
+        forward(draw);
+    }
+
+private:
+    template<typename Set>
+    static void clip(QPainter *painter, Qt::ClipOperation operation, Set set)
+    {
+        if (operation == Qt::NoClip)
+            painter->setClipRect(QRect(), Qt::NoClip);
+        else
+            set(operation);
+    }
+
+    template<typename Point>
+    static void polygon(QPainter &p, const Point *points, int count, PolygonDrawMode mode)
+    {
+        switch (mode) {
+        case PolylineMode:
+            p.drawPolyline(points, count);
+            break;
+        case ConvexMode:
+            p.drawConvexPolygon(points, count);
+            break;
+        case OddEvenMode:
+            p.drawPolygon(points, count, Qt::OddEvenFill);
+            break;
+        case WindingMode:
+            p.drawPolygon(points, count, Qt::WindingFill);
+            break;
+        }
+    }
+
+    // The painter state of the drawing at hand, clipped to the widget's own area.
+    void prepare(QPainter &p) const
+    {
+        p.save();
+        const QRegion system = systemClip();
+        if (qEnvironmentVariableIsSet("AUDIT_CLIP") && drawing)
+            qDebug().noquote() << widgetPath(drawing, window) << system.boundingRect() << state->transform().dx() << state->transform().dy() << p.hasClipping() << p.clipBoundingRect();
+        if (!system.isEmpty()) {
+            p.resetTransform();
+            p.setClipRegion(system, Qt::IntersectClip);
+        }
+        p.setTransform(state->transform());
+        p.setPen(state->pen());
+        p.setBrush(state->brush());
+        p.setBrushOrigin(state->brushOrigin());
+        p.setBackground(state->backgroundBrush());
+        p.setBackgroundMode(state->backgroundMode());
+        p.setFont(state->font());
+        p.setOpacity(state->opacity());
+        p.setCompositionMode(state->compositionMode());
+        p.setRenderHints(QPainter::RenderHints(0xff), false);
+        p.setRenderHints(state->renderHints(), true);
+    }
+
+    template<typename Draw>
+    void forward(Draw draw)
+    {
+        prepare(m_painter);
+        draw(m_painter);
+        m_painter.restore();
+    }
+
+    bool isSymbolSized(const QRectF &rect) const
+    {
+        // Between a dot and a large badge's glyph, at the device's two pixels to a point.
+        const QRectF drawn = state->transform().mapRect(rect);
+        return drawn.width() <= 192 && drawn.height() <= 192 && drawn.width() >= 12
+                && drawn.height() >= 12;
+    }
+
+    template<typename Draw>
+    void symbol(const QRectF &rect, const QImage &image, Draw draw)
+    {
+        if (!templateColour(image).isValid())
+            return;
+        measure(rect, ContrastAudit::symbolMinimum, QStringLiteral("symbol"), draw);
+        ++report.symbols;
+    }
+
+    // Draws the item alone on the ink image and compares each pixel it covers with the picture's
+    // pixel there, which holds everything drawn before it.
+    template<typename Draw>
+    void measure(const QRectF &logical,
+                 qreal minimum,
+                 const QString &what,
+                 Draw draw,
+                 std::optional<QColor> knownInk = std::nullopt)
+    {
+        const QRect area = state->transform().mapRect(logical).toAlignedRect().intersected(
+                m_ink->rect());
+        if (area.isEmpty())
+            return;
+        m_inkPainter.save();
+        m_inkPainter.resetTransform();
+        m_inkPainter.setClipping(false);
+        m_inkPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        m_inkPainter.fillRect(area, Qt::transparent);
+        m_inkPainter.restore();
+        prepare(m_inkPainter);
+        draw(m_inkPainter);
+        m_inkPainter.restore();
+        if (drawing && !drawing->isEnabled())
+            return;
+
+        int strongest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(m_ink->constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x)
+                strongest = std::max(strongest, qAlpha(line[x]));
+        }
+        if (strongest < 24)
+            return;
+        qreal fade = 1;
+        for (const QWidget *step = drawing; step; step = step->parentWidget())
+            fade *= fades.value(step, 1.0);
+        struct Sample
+        {
+            qreal ratio;
+            QColor ink;
+            QColor background;
+        };
+        std::vector<Sample> samples;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto *inkLine = reinterpret_cast<const QRgb *>(m_ink->constScanLine(y));
+            const auto *pictureLine = reinterpret_cast<const QRgb *>(m_picture->constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = qUnpremultiply(inkLine[x]);
+                if (qAlpha(inkLine[x]) * 2 < strongest)
+                    continue;
+                const QColor ink = knownInk ? Palette::withOpacity(*knownInk, fade)
+                                            : QColor(qRed(pixel),
+                                                     qGreen(pixel),
+                                                     qBlue(pixel),
+                                                     qRound(strongest * fade));
+                const QColor background = QColor::fromRgb(qUnpremultiply(pictureLine[x])).toRgb();
+                samples.push_back({Palette::contrastRatio(ink, background), ink, background});
+            }
+        }
+        if (samples.empty())
+            return;
+        // The weakest tenth decides: a stray pixel over a divider does not, a third of a word
+        // over a pale patch does.
+        const auto weak = samples.begin() + qsizetype(samples.size() / 10);
+        std::nth_element(samples.begin(), weak, samples.end(), [](const auto &a, const auto &b) {
+            return a.ratio < b.ratio;
+        });
+        if (qEnvironmentVariableIsSet("AUDIT_ALL"))
+            qDebug().noquote() << appearance << widgetPath(drawing, window) << what << weak->ink.name(QColor::HexArgb) << weak->background.name() << weak->ratio;
+        if (weak->ratio + 0.005 >= minimum)
+            return;
+        report.shortfalls.append({appearance,
+                                  widgetPath(drawing, window),
+                                  what,
+                                  weak->ink,
+                                  weak->background,
+                                  weak->ratio,
+                                  minimum});
+    }
+
+    QImage *m_picture;
+    QImage *m_ink;
+    QPainter m_painter;
+    QPainter m_inkPainter;
+};
+
+class AuditDevice final : public QPaintDevice
+{
+public:
+    // Drawn at twice the size, as the gallery draws: thin strokes of symbols reach their full
+    // colour there.
+    static constexpr qreal ratio = 2;
+
+    // The images are in device pixels: the painters forwarded to take the scale from the
+    // drawing's own transform.
+    explicit AuditDevice(QSize size)
+        : m_size(size)
+        , m_picture(size * ratio, QImage::Format_ARGB32_Premultiplied)
+        , m_ink(size * ratio, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_ink.fill(Qt::transparent);
+    }
+
+    void fill(const QColor &colour)
+    {
+        m_picture.fill(colour);
+        m_engine = std::make_unique<AuditEngine>(&m_picture, &m_ink);
+    }
+
+    AuditEngine *engine() const { return m_engine.get(); }
+    const QImage &picture() const { return m_picture; }
+
+    QPaintEngine *paintEngine() const override { return m_engine.get(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return qRound(m_picture.metric(metric) / ratio);
+        case PdmDevicePixelRatio:
+            return int(ratio);
+        case PdmDevicePixelRatioScaled:
+            return int(ratio * devicePixelRatioFScale());
+        default:
+            return m_picture.metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    MetricImage m_picture;
+    QImage m_ink;
+    std::unique_ptr<AuditEngine> m_engine;
+};
+
+// Tells the engine which widget is drawing: each one draws in its own paint event.
+class PaintWatcher final : public QObject
+{
+public:
+    explicit PaintWatcher(AuditEngine *engine)
+        : m_engine(engine)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            m_engine->drawing = static_cast<QWidget *>(watched);
+        return false;
+    }
+
+private:
+    AuditEngine *m_engine;
+};
+
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
+
+} // namespace
+
+namespace QuillstemTest {
+
+QString ContrastShortfall::description() const
+{
+    return QStringLiteral("%1: %2: %3 %4 on %5: %6:1 (needs %7)")
+            .arg(appearance,
+                 where,
+                 what,
+                 ink.name(QColor::HexArgb),
+                 background.name(QColor::HexRgb))
+            .arg(ratio, 0, 'f', 2)
+            .arg(minimum, 0, 'f', 1);
+}
+
+QString ContrastReport::description() const
+{
+    QStringList lines;
+    for (const ContrastShortfall &shortfall : shortfalls)
+        lines.append(shortfall.description());
+    lines.removeDuplicates();
+    return lines.join(QLatin1Char('\n'));
+}
+
+ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance)
+{
+    AuditDevice device(window->size());
+    device.fill(window->palette().color(QPalette::Window));
+    AuditEngine *engine = device.engine();
+    QList<QPointer<QGraphicsEffect>> effects;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (QGraphicsEffect *effect = widget->graphicsEffect(); effect && effect->isEnabled()) {
+            if (const auto *fade = qobject_cast<QGraphicsOpacityEffect *>(effect))
+                engine->fades.insert(widget, fade->opacity());
+            effect->setEnabled(false);
+            effects.append(effect);
+        }
+    }
+    engine->window = window;
+    engine->appearance = appearance;
+    {
+        PaintWatcher watcher(engine);
+        window->render(&device);
+    }
+    if (qEnvironmentVariableIsSet("AUDIT_DUMP")) {
+        static int n = 0;
+        device.picture().save(QStringLiteral("/tmp/w50c-audit/%1-%2-%3.png").arg(++n).arg(window->objectName(), appearance));
+    }
+    for (const QPointer<QGraphicsEffect> &effect : std::as_const(effects)) {
+        if (effect)
+            effect->setEnabled(true);
+    }
+    return engine->report;
+}
+
+ContrastReport ContrastAudit::measureInBothAppearances(
+        QWidget *window, const std::function<void(const QString &appearance)> &meanwhile)
+{
+    const bool ownPalette = window->testAttribute(Qt::WA_SetPalette);
+    const QPalette own = window->palette();
+    ContrastReport all;
+    const std::pair<QString, QPalette> appearances[]
+            = {{QStringLiteral("light"), lightPalette()},
+               {QStringLiteral("dark"), darkPalette(lightPalette())}};
+    for (const auto &[appearance, palette] : appearances) {
+        window->setPalette(palette);
+        QApplication::processEvents();
+        const ContrastReport report = measure(window, appearance);
+        all.shortfalls.append(report.shortfalls);
+        all.texts += report.texts;
+        all.symbols += report.symbols;
+        if (meanwhile)
+            meanwhile(appearance);
+    }
+    if (ownPalette) {
+        window->setPalette(own);
+    } else {
+        window->setPalette(QPalette());
+        window->setAttribute(Qt::WA_SetPalette, false);
+    }
+    QApplication::processEvents();
+    return all;
+}
+
+} // namespace QuillstemTest
