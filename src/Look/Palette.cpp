@@ -147,6 +147,17 @@ QColor Palette::strongSelection(const QPalette &palette)
     return legible(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
 }
 
+QPalette Palette::withReadableSelection(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        if (contrastRatio(text, highlight) < textContrast)
+            palette.setColor(group, QPalette::Highlight, legible(highlight, text));
+    }
+    return palette;
+}
+
 QColor Palette::controlBackgroundColor(const QPalette &palette)
 {
     return palette.color(QPalette::Base);
@@ -216,11 +227,13 @@ QColor Palette::legible(const QColor &tint, const QList<QColor> &backgrounds, qr
     const QColor &first = backgrounds.constFirst();
     const QColor towards = relativeLuminance(first) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     const QColor opaque = over(tint, first);
-    // The least step of 1/64 towards black or white that reads on every background.
+    // The least step of 1/64 towards black or white that reads on every background, with a
+    // little to spare for colours rounded to whole components when drawn.
+    const qreal needed = ratio + 0.05;
     for (int step = 0; step <= 64; ++step) {
         const QColor candidate = mix(opaque, towards, step / 64.0);
         if (std::all_of(backgrounds.cbegin(), backgrounds.cend(), [&](const QColor &background) {
-                return contrastRatio(candidate, background) >= ratio;
+                return contrastRatio(candidate, background) >= needed;
             }))
             return candidate;
     }

@@ -221,7 +221,11 @@ void SymbolImages::paintTemplate(QPainter &painter,
 {
     if (symbol.isNull() || rect.isEmpty())
         return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // As many pixels as the symbol covers where it lands: a drawing into a picture at twice the
+    // size (a gallery, a screenshot) scales through the painter's transform, not the device.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = std::max(painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
+                                 std::hypot(toDevice.m11(), toDevice.m12()));
     const int side = int(std::ceil(std::min(rect.width(), rect.height()) * ratio));
     QImage mask = symbol.pixmap(QSize(side, side))
                           .toImage()

@@ -1,5 +1,6 @@
 #include "PaletteFollower.h"
 
+#include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,10 @@
 
 namespace {
 
+// Runs a rule now and again after a change of the widget's palette or its parent's. The parent's
+// counts too: a rule that reads a colour it also sets (a wash of the inherited accent) makes
+// that colour the widget's own, and a change of it further up then no longer reaches the
+// widget itself.
 class Follower final : public QObject
 {
 public:
@@ -23,6 +28,7 @@ public:
         , m_apply(std::move(apply))
     {
         widget->installEventFilter(this);
+        watchParent();
         run();
     }
 
@@ -32,39 +38,68 @@ public:
         run();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && !m_running
-            && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
-            run();
-        return false;
-    }
-
-private:
     void run()
     {
+        if (m_running)
+            return;
         m_running = true;
         m_apply();
         m_running = false;
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_running)
+            return false;
+        if (watched == m_widget && event->type() == QEvent::ParentChange) {
+            watchParent();
+            run();
+        } else if (event->type() == QEvent::PaletteChange
+                   && (watched == m_widget || watched == m_parent) && !m_scheduled) {
+            // Once the change has reached every widget: a palette set while Qt still hands the
+            // window's new one down would be overwritten on the way to this widget's children.
+            m_scheduled = true;
+            QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_scheduled = false;
+                        run();
+                    },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void watchParent()
+    {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+        m_parent = m_widget->parentWidget();
+        if (m_parent)
+            m_parent->installEventFilter(this);
+    }
+
     QWidget *m_widget;
+    QPointer<QWidget> m_parent;
     std::function<void()> m_apply;
     bool m_running = false;
+    bool m_scheduled = false;
 };
 
-// The one follower that keeps a widget's symbols, found again when the symbols change.
-Follower *symbolFollower(QWidget *widget, std::function<void()> apply)
+// The name of the follower that sets a widget's own palette: a widget has one such rule.
+const QString paletteRule = QStringLiteral("paletteFollowerPalette");
+
+// The one follower of a widget for one purpose, found again when what it applies changes.
+void namedFollower(QWidget *widget, const QString &name, std::function<void()> apply)
 {
-    const QString name = QStringLiteral("paletteFollowerSymbols");
     if (auto *follower = widget->findChild<Follower *>(name, Qt::FindDirectChildrenOnly)) {
         follower->setApply(std::move(apply));
-        return follower;
+        return;
     }
     auto *follower = new Follower(widget, std::move(apply));
     follower->setObjectName(name);
-    return follower;
 }
 
 } // namespace
@@ -78,12 +113,21 @@ void follow(QWidget *widget, std::function<void()> apply)
 
 void derive(QWidget *widget, std::function<void(QPalette &)> change)
 {
-    follow(widget, [widget, change = std::move(change)] {
+    namedFollower(widget, paletteRule, [widget, change = std::move(change)] {
         QPalette own = inherited(widget);
         own.setResolveMask(0);
         change(own);
         widget->setPalette(own);
     });
+}
+
+void refresh(QWidget *widget)
+{
+    // In the order they were made; a palette set here reaches the symbols by its own event.
+    const QList<Follower *> followers
+            = widget->findChildren<Follower *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Follower *follower : followers)
+        follower->run();
 }
 
 QPalette inherited(const QWidget *widget)
@@ -94,15 +138,29 @@ QPalette inherited(const QWidget *widget)
 
 void setSymbol(QAbstractButton *button, const QIcon &symbol)
 {
-    symbolFollower(button, [button, symbol] {
+    namedFollower(button, QStringLiteral("paletteFollowerSymbols"), [button, symbol] {
         button->setIcon(SymbolImages::tinted(
                 symbol, button->palette().color(QPalette::Active, button->foregroundRole())));
     });
 }
 
+void setDestructive(QAbstractButton *button, bool destructive)
+{
+    namedFollower(button, paletteRule, [button, destructive] {
+        QPalette own = inherited(button);
+        own.setResolveMask(0);
+        if (destructive) {
+            const QColor title = Palette::destructive(own);
+            own.setColor(QPalette::Active, QPalette::ButtonText, title);
+            own.setColor(QPalette::Inactive, QPalette::ButtonText, title);
+        }
+        button->setPalette(own);
+    });
+}
+
 void setSymbols(QComboBox *box, const QList<QIcon> &symbols)
 {
-    symbolFollower(box, [box, symbols] {
+    namedFollower(box, QStringLiteral("paletteFollowerSymbols"), [box, symbols] {
         const QColor color = box->palette().color(QPalette::Active, QPalette::ButtonText);
         for (int index = 0; index < std::min(box->count(), int(symbols.size())); ++index)
             box->setItemIcon(index, SymbolImages::tinted(symbols.at(index), color));

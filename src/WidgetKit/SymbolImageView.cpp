@@ -39,10 +39,23 @@ void SymbolImageView::setSymbol(const QString &symbol)
 
 QColor SymbolImageView::color() const
 {
+    const QColor surface = KitStyle::surface(this);
+    QColor color = m_tone == Tone::primary ? Palette::primaryColor(palette())
+                                           : Palette::secondaryColor(palette());
     if (m_tint)
-        return Palette::legible(*m_tint, KitStyle::surface(this), Palette::symbolContrast);
-    return m_tone == Tone::primary ? Palette::primaryColor(palette())
-                                   : Palette::secondaryColor(palette());
+        color = Palette::legible(*m_tint, surface, Palette::symbolContrast);
+    if (m_fade < 1)
+        color = Palette::legible(
+                Palette::withOpacity(color, m_fade), surface, Palette::symbolContrast);
+    return color;
+}
+
+void SymbolImageView::setFade(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_fade))
+        return;
+    m_fade = opacity;
+    update();
 }
 
 void SymbolImageView::setTint(const QColor &tint)

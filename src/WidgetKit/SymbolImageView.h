@@ -29,6 +29,8 @@ public:
     [[nodiscard]] QColor color() const;
     void setTint(const QColor &tint);
     void setTone(Tone tone);
+    // Drawn fainter, at this opacity, yet never fainter than stands out from its surface.
+    void setFade(qreal opacity);
     [[nodiscard]] qreal side() const { return m_side; }
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -40,5 +42,6 @@ private:
     QString m_symbol;
     std::optional<QColor> m_tint;
     Tone m_tone = Tone::secondary;
+    qreal m_fade = 1;
     qreal m_side;
 };

@@ -88,21 +88,29 @@ void TextBlock::setTint(std::optional<QColor> tint)
     update();
 }
 
+void TextBlock::setFade(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_fade))
+        return;
+    m_fade = opacity;
+    update();
+}
+
 QColor TextBlock::textColor() const
 {
-    if (m_colorOverride)
-        return *m_colorOverride;
-    if (m_tint)
-        return Palette::legible(*m_tint, KitStyle::surface(this));
-    switch (m_tone) {
-    case Tone::primary:
-        break;
-    case Tone::secondary:
-        return Palette::secondaryColor(palette());
-    case Tone::tertiary:
-        return Palette::tertiaryColor(palette());
+    QColor color = Palette::primaryColor(palette());
+    if (m_colorOverride) {
+        color = *m_colorOverride;
+    } else if (m_tint) {
+        color = Palette::legible(*m_tint, KitStyle::surface(this));
+    } else if (m_tone == Tone::secondary) {
+        color = Palette::secondaryColor(palette());
+    } else if (m_tone == Tone::tertiary) {
+        color = Palette::tertiaryColor(palette());
     }
-    return Palette::primaryColor(palette());
+    if (m_fade < 1)
+        color = Palette::legible(Palette::withOpacity(color, m_fade), KitStyle::surface(this));
+    return color;
 }
 
 void TextBlock::setMaximumLineCount(int lines)

@@ -35,6 +35,8 @@ public:
     void setTint(std::optional<QColor> tint);
     // Replaces the tone's colour and any tint exactly (highlighted text on a selection).
     void setColorOverride(std::optional<QColor> color);
+    // Drawn fainter, at this opacity, yet never fainter than reads on its surface.
+    void setFade(qreal opacity);
     [[nodiscard]] QColor textColor() const;
 
     // 0 means as many lines as the text needs.
@@ -74,6 +76,7 @@ private:
     Tone m_tone;
     std::optional<QColor> m_tint;
     std::optional<QColor> m_colorOverride;
+    qreal m_fade = 1;
     int m_maximumLineCount = 0;
     bool m_selectable = false;
     int m_selectionAnchor = 0;

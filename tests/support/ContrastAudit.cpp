@@ -30,8 +30,8 @@ using QuillstemTest::ContrastShortfall;
 class MetricImage : public QImage
 {
 public:
-    using QImage::QImage;
     using QImage::metric;
+    using QImage::QImage;
 };
 
 QString widgetPath(const QWidget *widget, const QWidget *window)
@@ -289,7 +289,9 @@ private:
         p.save();
         const QRegion system = systemClip();
         if (qEnvironmentVariableIsSet("AUDIT_CLIP") && drawing)
-            qDebug().noquote() << widgetPath(drawing, window) << system.boundingRect() << state->transform().dx() << state->transform().dy() << p.hasClipping() << p.clipBoundingRect();
+            qDebug().noquote() << widgetPath(drawing, window) << system.boundingRect()
+                               << state->transform().dx() << state->transform().dy()
+                               << p.hasClipping() << p.clipBoundingRect();
         if (!system.isEmpty()) {
             p.resetTransform();
             p.setClipRegion(system, Qt::IntersectClip);
@@ -328,7 +330,7 @@ private:
     {
         if (!templateColour(image).isValid())
             return;
-        measure(rect, ContrastAudit::symbolMinimum, QStringLiteral("symbol"), draw);
+        measure(rect, ContrastAudit::symbolMinimum, QStringLiteral("symbol"), draw, {}, true);
         ++report.symbols;
     }
 
@@ -339,10 +341,11 @@ private:
                  qreal minimum,
                  const QString &what,
                  Draw draw,
-                 std::optional<QColor> knownInk = std::nullopt)
+                 std::optional<QColor> knownInk = std::nullopt,
+                 bool againstSurroundings = false)
     {
-        const QRect area = state->transform().mapRect(logical).toAlignedRect().intersected(
-                m_ink->rect());
+        const QRect area
+                = state->transform().mapRect(logical).toAlignedRect().intersected(m_ink->rect());
         if (area.isEmpty())
             return;
         m_inkPainter.save();
@@ -374,22 +377,35 @@ private:
             QColor ink;
             QColor background;
         };
-        std::vector<Sample> samples;
+        // Text is measured against what lies under its glyphs. A symbol is a shape: against
+        // what lies around it and shows through it, in its square, as a layered symbol covers
+        // whatever it was drawn over; a shape that fills its square is measured as text is.
+        QColor ink;
+        std::vector<QPoint> under;
+        std::vector<QPoint> around;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto *inkLine = reinterpret_cast<const QRgb *>(m_ink->constScanLine(y));
-            const auto *pictureLine = reinterpret_cast<const QRgb *>(m_picture->constScanLine(y));
             for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb pixel = qUnpremultiply(inkLine[x]);
-                if (qAlpha(inkLine[x]) * 2 < strongest)
-                    continue;
-                const QColor ink = knownInk ? Palette::withOpacity(*knownInk, fade)
-                                            : QColor(qRed(pixel),
-                                                     qGreen(pixel),
-                                                     qBlue(pixel),
-                                                     qRound(strongest * fade));
-                const QColor background = QColor::fromRgb(qUnpremultiply(pictureLine[x])).toRgb();
-                samples.push_back({Palette::contrastRatio(ink, background), ink, background});
+                const int alpha = qAlpha(inkLine[x]);
+                if (alpha == 0) {
+                    around.emplace_back(x, y);
+                } else if (alpha * 2 >= strongest) {
+                    under.emplace_back(x, y);
+                    if (alpha == strongest && !ink.isValid()) {
+                        const QRgb pixel = qUnpremultiply(inkLine[x]);
+                        ink = QColor(qRed(pixel), qGreen(pixel), qBlue(pixel), strongest);
+                    }
+                }
             }
+        }
+        ink = Palette::withOpacity(knownInk.value_or(ink), fade);
+        const std::vector<QPoint> &backgroundPixels
+                = againstSurroundings && around.size() * 20 >= under.size() ? around : under;
+        std::vector<Sample> samples;
+        samples.reserve(backgroundPixels.size());
+        for (const QPoint &point : backgroundPixels) {
+            const QColor background = QColor::fromRgb(m_picture->pixel(point));
+            samples.push_back({Palette::contrastRatio(ink, background), ink, background});
         }
         if (samples.empty())
             return;
@@ -400,7 +416,9 @@ private:
             return a.ratio < b.ratio;
         });
         if (qEnvironmentVariableIsSet("AUDIT_ALL"))
-            qDebug().noquote() << appearance << widgetPath(drawing, window) << what << weak->ink.name(QColor::HexArgb) << weak->background.name() << weak->ratio;
+            qDebug().noquote() << appearance << widgetPath(drawing, window) << what
+                               << weak->ink.name(QColor::HexArgb) << weak->background.name()
+                               << weak->ratio;
         if (weak->ratio + 0.005 >= minimum)
             return;
         report.shortfalls.append({appearance,
@@ -496,9 +514,18 @@ private:
     AuditEngine *m_engine;
 };
 
+// The style's own palette with the selection made readable, as the application makes it.
+// A palette reaches widgets in steps: colours worked out from it are set once the change has
+// reached them, and reach their own children after that.
+void settle()
+{
+    for (int step = 0; step < 4; ++step)
+        QApplication::processEvents();
+}
+
 QPalette lightPalette()
 {
-    return QApplication::style()->standardPalette();
+    return Palette::withReadableSelection(QApplication::style()->standardPalette());
 }
 
 } // namespace
@@ -548,7 +575,9 @@ ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance
     }
     if (qEnvironmentVariableIsSet("AUDIT_DUMP")) {
         static int n = 0;
-        device.picture().save(QStringLiteral("/tmp/w50c-audit/%1-%2-%3.png").arg(++n).arg(window->objectName(), appearance));
+        device.picture().save(QStringLiteral("/tmp/w50c-audit/%1-%2-%3.png")
+                                      .arg(++n)
+                                      .arg(window->objectName(), appearance));
     }
     for (const QPointer<QGraphicsEffect> &effect : std::as_const(effects)) {
         if (effect)
@@ -565,10 +594,12 @@ ContrastReport ContrastAudit::measureInBothAppearances(
     ContrastReport all;
     const std::pair<QString, QPalette> appearances[]
             = {{QStringLiteral("light"), lightPalette()},
-               {QStringLiteral("dark"), darkPalette(lightPalette())}};
+               {QStringLiteral("dark"),
+                Palette::withReadableSelection(
+                        darkPalette(QApplication::style()->standardPalette()))}};
     for (const auto &[appearance, palette] : appearances) {
         window->setPalette(palette);
-        QApplication::processEvents();
+        settle();
         const ContrastReport report = measure(window, appearance);
         all.shortfalls.append(report.shortfalls);
         all.texts += report.texts;
@@ -582,7 +613,7 @@ ContrastReport ContrastAudit::measureInBothAppearances(
         window->setPalette(QPalette());
         window->setAttribute(Qt::WA_SetPalette, false);
     }
-    QApplication::processEvents();
+    settle();
     return all;
 }
 

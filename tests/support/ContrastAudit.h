@@ -52,8 +52,7 @@ public:
     // The window given the light and then the dark palette in place, and its own palette back.
     // `meanwhile` is called in each appearance after measuring, the window still in it.
     [[nodiscard]] static ContrastReport measureInBothAppearances(
-            QWidget *window,
-            const std::function<void(const QString &appearance)> &meanwhile = {});
+            QWidget *window, const std::function<void(const QString &appearance)> &meanwhile = {});
 };
 
 } // namespace QuillstemTest

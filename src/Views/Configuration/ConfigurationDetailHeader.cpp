@@ -8,6 +8,7 @@
 #include "Views/Form/StatusPill.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,7 +76,7 @@ ConfigurationDetailHeader::ConfigurationDetailHeader(ConfigurationEditorModel *m
     m_pill->setObjectName(QStringLiteral("configurationStatusPill"));
 
     m_rename->setAutoRaise(true);
-    m_rename->setIcon(SymbolImages::icon(QStringLiteral("pencil")));
+    PaletteFollower::setSymbol(m_rename, SymbolImages::icon(QStringLiteral("pencil")));
     m_rename->setIconSize(QSize(11, 11));
     m_rename->setFixedSize(20, 20);
     m_rename->setToolTip(QStringLiteral("Rename Configuration"));

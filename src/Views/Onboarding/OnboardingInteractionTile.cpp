@@ -22,7 +22,7 @@ public:
         setFont(OnboardingStyle::captionFont(QFont::DemiBold));
         setContentsMargins(9, 5, 9, 5);
         setAlignment(Qt::AlignCenter);
-        OnboardingStyle::setTextColor(this, Palette::onboardingDeepAccent());
+        OnboardingStyle::setTint(this, Palette::onboardingDeepAccent());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -73,5 +73,5 @@ OnboardingInteractionTile::OnboardingInteractionTile(const QString &gesture,
 void OnboardingInteractionTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.07);
+    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.07, palette());
 }

@@ -83,7 +83,7 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
 {
     setObjectName(QStringLiteral("onboardingReadyPage"));
     m_name->setObjectName(QStringLiteral("readyConfigurationName"));
-    m_name->setColorOverride(Palette::onboardingDeepAccent());
+    m_name->setTint(Palette::onboardingDeepAccent());
     m_entranceFrames.setInterval(1000 / 60);
     connect(&m_entranceFrames, &QTimer::timeout, this, [this] {
         m_badge->update();

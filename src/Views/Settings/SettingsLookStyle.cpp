@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/CardMessage.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QPalette>
 #include <QPushButton>
@@ -77,10 +78,7 @@ bool SettingsLookStyle::isProminent(const QPushButton *button)
 
 void SettingsLookStyle::markDestructive(QPushButton *button)
 {
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::ButtonText, Palette::destructive(palette));
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Palette::destructive(palette));
-    button->setPalette(palette);
+    PaletteFollower::setDestructive(button);
 }
 
 void SettingsLookStyle::showMessage(CardDivider *divider,

@@ -7,6 +7,7 @@
 #include "Views/Simulators/SimulatorStatePill.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
 
@@ -21,13 +22,19 @@ namespace {
 
 enum Row { runtimeRow, deviceTypeRow, stateRow, localDataRow, identifierRow };
 
-// A tinted rounded panel behind a notice.
+// A tinted rounded panel behind a notice. Its wash is the surface its symbol and text are made
+// legible on.
 class NoticePanel : public QWidget
 {
 public:
     explicit NoticePanel(const QColor &tint)
-        : m_tint(tint)
-    { }
+    {
+        PaletteFollower::derive(this, [tint](QPalette &palette) {
+            palette.setColor(QPalette::Window,
+                             Palette::over(Palette::withOpacity(tint, 0.1),
+                                           palette.color(QPalette::Window)));
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -35,11 +42,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), 9),
-                         Palette::withOpacity(m_tint, 0.1));
+                         palette().color(QPalette::Window));
     }
-
-private:
-    QColor m_tint;
 };
 
 QFrame *divider()
@@ -47,9 +51,9 @@ QFrame *divider()
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, Palette::separatorColor(palette));
-    line->setPalette(palette);
+    PaletteFollower::derive(line, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, Palette::separatorColor(palette));
+    });
     return line;
 }
 
@@ -57,7 +61,8 @@ QPushButton *actionButton(const QString &objectName,
                           const QString &title,
                           const QString &symbolName)
 {
-    auto *button = new QPushButton(SymbolImages::icon(symbolName), title);
+    auto *button = new QPushButton(title);
+    PaletteFollower::setSymbol(button, SymbolImages::icon(symbolName));
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
@@ -135,9 +140,7 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
     m_delete = actionButton(QStringLiteral("simulatorDeleteButton"),
                             QStringLiteral("Delete…"),
                             QStringLiteral("trash"));
-    QPalette destructive = m_delete->palette();
-    destructive.setColor(QPalette::ButtonText, Palette::systemRed());
-    m_delete->setPalette(destructive);
+    PaletteFollower::setDestructive(m_delete);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         Q_EMIT deleteRequested(m_state.device);
     });
