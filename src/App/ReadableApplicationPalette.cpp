@@ -28,7 +28,7 @@ void ReadableApplicationPalette::apply()
     // desktop's changes.
     QApplication::setPalette(QPalette());
     const QPalette desktop = QApplication::palette();
-    const QPalette readable = Palette::withReadableSelection(desktop);
+    const QPalette readable = Palette::readable(desktop);
     if (readable != desktop)
         QApplication::setPalette(readable);
     m_applying = false;

@@ -3,7 +3,7 @@
 #include <QObject>
 
 // Keeps the application's palette readable as the desktop gives it: the selection deepened where
-// its text would not read on it (Palette::withReadableSelection), at start and after every change
+// its text would not read on it (Palette::readable), at start and after every change
 // of the desktop's palette. Main thread only; lives as long as the application.
 class ReadableApplicationPalette final : public QObject
 {

@@ -147,13 +147,17 @@ QColor Palette::strongSelection(const QPalette &palette)
     return legible(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
 }
 
-QPalette Palette::withReadableSelection(QPalette palette)
+QPalette Palette::readable(QPalette palette)
 {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor highlight = palette.color(group, QPalette::Highlight);
         const QColor text = palette.color(group, QPalette::HighlightedText);
         if (contrastRatio(text, highlight) < textContrast)
             palette.setColor(group, QPalette::Highlight, legible(highlight, text));
+        const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
+        const QColor field = palette.color(group, QPalette::Base);
+        if (contrastRatio(placeholder, field) < textContrast)
+            palette.setColor(group, QPalette::PlaceholderText, legible(placeholder, field));
     }
     return palette;
 }

@@ -61,10 +61,10 @@ public:
     // Behind a selected entry drawn in the highlighted-text colour: the highlight, deepened just
     // enough for that text to read on it.
     [[nodiscard]] static QColor strongSelection(const QPalette &palette);
-    // The desktop's palette with its selection colour deepened (or lightened) where the
-    // highlighted-text colour would not read on it, as under a style's default blue: every field,
-    // list and menu draws selected text there.
-    [[nodiscard]] static QPalette withReadableSelection(QPalette palette);
+    // The desktop's palette made readable where widgets draw text in its colours: the selection
+    // deepened (or lightened) until the highlighted text reads on it, as under a style's default
+    // blue, and placeholder text until it reads on the fields.
+    [[nodiscard]] static QPalette readable(QPalette palette);
     [[nodiscard]] static QColor controlBackgroundColor(const QPalette &palette);
     [[nodiscard]] static QColor windowBackgroundColor(const QPalette &palette);
     // The text background of editable fields.

@@ -26,14 +26,6 @@ using QuillstemTest::ContrastAudit;
 using QuillstemTest::ContrastReport;
 using QuillstemTest::ContrastShortfall;
 
-// An image whose metrics the device below can read.
-class MetricImage : public QImage
-{
-public:
-    using QImage::metric;
-    using QImage::QImage;
-};
-
 QString widgetPath(const QWidget *widget, const QWidget *window)
 {
     if (!widget)
@@ -49,14 +41,17 @@ QString widgetPath(const QWidget *widget, const QWidget *window)
             + QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
 }
 
-// A template image: one colour, with transparent pixels around a shape. Returns that colour with
-// the shape's strongest opacity; an invalid colour for anything else (a photo, a gradient, a
-// solid panel).
-QColor templateColour(const QImage &source)
+// Where a template image has its shape: one colour, with transparent pixels around it. Nothing
+// for anything else (a photo, a gradient, a solid panel).
+std::optional<QRect> templateShape(const QImage &source)
 {
+    // Symbols are drawn in square boxes; a frame or a plate behind something is drawn to its
+    // own shape.
+    if (std::abs(source.width() - source.height()) > 2)
+        return std::nullopt;
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || image.width() * image.height() == 0)
-        return {};
+        return std::nullopt;
     int strongest = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -64,10 +59,11 @@ QColor templateColour(const QImage &source)
             strongest = std::max(strongest, qAlpha(line[x]));
     }
     if (strongest < 64)
-        return {};
+        return std::nullopt;
     int clear = 0;
     int solid = 0;
     QRgb colour = 0;
+    QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -76,6 +72,7 @@ QColor templateColour(const QImage &source)
                 ++clear;
                 continue;
             }
+            bounds |= QRect(x, y, 1, 1);
             if (qAlpha(pixel) * 2 < strongest)
                 continue;
             if (solid++ == 0) {
@@ -83,14 +80,14 @@ QColor templateColour(const QImage &source)
             } else if (std::abs(qRed(pixel) - qRed(colour)) > 12
                        || std::abs(qGreen(pixel) - qGreen(colour)) > 12
                        || std::abs(qBlue(pixel) - qBlue(colour)) > 12) {
-                return {};
+                return std::nullopt;
             }
         }
     }
     const int all = image.width() * image.height();
     if (clear * 8 < all || solid * 30 < all)
-        return {};
-    return QColor(qRed(colour), qGreen(colour), qBlue(colour), strongest);
+        return std::nullopt;
+    return bounds;
 }
 
 class AuditDevice;
@@ -288,10 +285,6 @@ private:
     {
         p.save();
         const QRegion system = systemClip();
-        if (qEnvironmentVariableIsSet("AUDIT_CLIP") && drawing)
-            qDebug().noquote() << widgetPath(drawing, window) << system.boundingRect()
-                               << state->transform().dx() << state->transform().dy()
-                               << p.hasClipping() << p.clipBoundingRect();
         if (!system.isEmpty()) {
             p.resetTransform();
             p.setClipRegion(system, Qt::IntersectClip);
@@ -317,20 +310,38 @@ private:
         m_painter.restore();
     }
 
+    // Images up to a large tile are looked into for a symbol.
     bool isSymbolSized(const QRectF &rect) const
     {
-        // Between a dot and a large badge's glyph, at the device's two pixels to a point.
         const QRectF drawn = state->transform().mapRect(rect);
-        return drawn.width() <= 192 && drawn.height() <= 192 && drawn.width() >= 12
+        return drawn.width() <= 400 && drawn.height() <= 400 && drawn.width() >= 12
                 && drawn.height() >= 12;
     }
 
+    // A shape of one colour, from a dot to a large badge's glyph (two device pixels to a point),
+    // is a symbol; a larger one is a plate or a panel behind other things.
     template<typename Draw>
     void symbol(const QRectF &rect, const QImage &image, Draw draw)
     {
-        if (!templateColour(image).isValid())
+        const std::optional<QRect> shape = templateShape(image);
+        if (!shape)
             return;
-        measure(rect, ContrastAudit::symbolMinimum, QStringLiteral("symbol"), draw, {}, true);
+        const qreal horizontal = rect.width() / image.width();
+        const qreal vertical = rect.height() / image.height();
+        const QRectF ink(rect.x() + shape->x() * horizontal,
+                         rect.y() + shape->y() * vertical,
+                         shape->width() * horizontal,
+                         shape->height() * vertical);
+        const QRectF drawn = state->transform().mapRect(ink);
+        if (drawn.width() > 96 || drawn.height() > 96
+            || std::max(drawn.width(), drawn.height()) < 8)
+            return;
+        measure(ink.adjusted(-1.5, -1.5, 1.5, 1.5),
+                ContrastAudit::symbolMinimum,
+                QStringLiteral("symbol"),
+                draw,
+                {},
+                true);
         ++report.symbols;
     }
 
@@ -355,6 +366,14 @@ private:
         m_inkPainter.fillRect(area, Qt::transparent);
         m_inkPainter.restore();
         prepare(m_inkPainter);
+        // What the drawing's clip lets through is marked first, faintly: surroundings cut off
+        // by a scrolling view's edge are not what the item is seen against.
+        m_inkPainter.save();
+        m_inkPainter.resetTransform();
+        m_inkPainter.setOpacity(1);
+        m_inkPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        m_inkPainter.fillRect(area, QColor(0, 0, 0, visibleMark));
+        m_inkPainter.restore();
         draw(m_inkPainter);
         m_inkPainter.restore();
         if (drawing && !drawing->isEnabled())
@@ -371,12 +390,6 @@ private:
         qreal fade = 1;
         for (const QWidget *step = drawing; step; step = step->parentWidget())
             fade *= fades.value(step, 1.0);
-        struct Sample
-        {
-            qreal ratio;
-            QColor ink;
-            QColor background;
-        };
         // Text is measured against what lies under its glyphs. A symbol is a shape: against
         // what lies around it and shows through it, in its square, as a layered symbol covers
         // whatever it was drawn over; a shape that fills its square is measured as text is.
@@ -387,9 +400,9 @@ private:
             const auto *inkLine = reinterpret_cast<const QRgb *>(m_ink->constScanLine(y));
             for (int x = area.left(); x <= area.right(); ++x) {
                 const int alpha = qAlpha(inkLine[x]);
-                if (alpha == 0) {
+                if (alpha == visibleMark) {
                     around.emplace_back(x, y);
-                } else if (alpha * 2 >= strongest) {
+                } else if (alpha > visibleMark && alpha * 2 >= strongest) {
                     under.emplace_back(x, y);
                     if (alpha == strongest && !ink.isValid()) {
                         const QRgb pixel = qUnpremultiply(inkLine[x]);
@@ -401,40 +414,54 @@ private:
         ink = Palette::withOpacity(knownInk.value_or(ink), fade);
         const std::vector<QPoint> &backgroundPixels
                 = againstSurroundings && around.size() * 20 >= under.size() ? around : under;
-        std::vector<Sample> samples;
+        if (backgroundPixels.empty())
+            return;
+        // A drawing has few distinct colours behind any one item: each is measured once.
+        QHash<QRgb, qreal> ratios;
+        std::vector<std::pair<qreal, QRgb>> samples;
         samples.reserve(backgroundPixels.size());
         for (const QPoint &point : backgroundPixels) {
-            const QColor background = QColor::fromRgb(m_picture->pixel(point));
-            samples.push_back({Palette::contrastRatio(ink, background), ink, background});
+            const QRgb background = m_picture->pixel(point);
+            auto ratio = ratios.constFind(background);
+            if (ratio == ratios.constEnd())
+                ratio = ratios.insert(background,
+                                      Palette::contrastRatio(ink, QColor::fromRgb(background)));
+            samples.emplace_back(*ratio, background);
         }
-        if (samples.empty())
-            return;
         // The weakest tenth decides: a stray pixel over a divider does not, a third of a word
         // over a pale patch does.
         const auto weak = samples.begin() + qsizetype(samples.size() / 10);
-        std::nth_element(samples.begin(), weak, samples.end(), [](const auto &a, const auto &b) {
-            return a.ratio < b.ratio;
-        });
-        if (qEnvironmentVariableIsSet("AUDIT_ALL"))
-            qDebug().noquote() << appearance << widgetPath(drawing, window) << what
-                               << weak->ink.name(QColor::HexArgb) << weak->background.name()
-                               << weak->ratio;
-        if (weak->ratio + 0.005 >= minimum)
+        std::nth_element(samples.begin(), weak, samples.end());
+        if (weak->first + 0.005 >= minimum)
             return;
         report.shortfalls.append({appearance,
                                   widgetPath(drawing, window),
                                   what,
-                                  weak->ink,
-                                  weak->background,
-                                  weak->ratio,
+                                  ink,
+                                  QColor::fromRgb(weak->second),
+                                  weak->first,
                                   minimum});
     }
+
+    // The alpha that marks a visible pixel the item leaves uncovered.
+    static constexpr int visibleMark = 1;
 
     QImage *m_picture;
     QImage *m_ink;
     QPainter m_painter;
     QPainter m_inkPainter;
 };
+
+// The pictures an audit draws into, kept from one audit to the next: fresh memory for each
+// would cost more than the drawing.
+QImage &keptImage(int which, QSize size)
+{
+    static QImage images[2];
+    QImage &image = images[which];
+    if (image.width() < size.width() || image.height() < size.height())
+        image = QImage(size.expandedTo(image.size()), QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
 
 class AuditDevice final : public QPaintDevice
 {
@@ -444,23 +471,25 @@ public:
     static constexpr qreal ratio = 2;
 
     // The images are in device pixels: the painters forwarded to take the scale from the
-    // drawing's own transform.
+    // drawing's own transform. The ink image is cleared where each item is drawn, and read
+    // nowhere else.
     explicit AuditDevice(QSize size)
         : m_size(size)
-        , m_picture(size * ratio, QImage::Format_ARGB32_Premultiplied)
-        , m_ink(size * ratio, QImage::Format_ARGB32_Premultiplied)
-    {
-        m_ink.fill(Qt::transparent);
-    }
+        , m_picture(keptImage(0, size * ratio))
+        , m_ink(keptImage(1, size * ratio))
+    { }
 
     void fill(const QColor &colour)
     {
-        m_picture.fill(colour);
+        {
+            QPainter painter(&m_picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(QPoint(0, 0), m_size * ratio), colour);
+        }
         m_engine = std::make_unique<AuditEngine>(&m_picture, &m_ink);
     }
 
     AuditEngine *engine() const { return m_engine.get(); }
-    const QImage &picture() const { return m_picture; }
 
     QPaintEngine *paintEngine() const override { return m_engine.get(); }
 
@@ -473,21 +502,33 @@ protected:
         case PdmHeight:
             return m_size.height();
         case PdmWidthMM:
+            return qRound(m_size.width() * 25.4 / m_picture.logicalDpiX());
         case PdmHeightMM:
-            return qRound(m_picture.metric(metric) / ratio);
+            return qRound(m_size.height() * 25.4 / m_picture.logicalDpiY());
+        case PdmNumColors:
+            return m_picture.colorCount();
+        case PdmDepth:
+            return m_picture.depth();
+        case PdmDpiX:
+            return m_picture.logicalDpiX();
+        case PdmDpiY:
+            return m_picture.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_picture.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_picture.physicalDpiY();
         case PdmDevicePixelRatio:
             return int(ratio);
         case PdmDevicePixelRatioScaled:
             return int(ratio * devicePixelRatioFScale());
-        default:
-            return m_picture.metric(metric);
         }
+        return 0;
     }
 
 private:
     QSize m_size;
-    MetricImage m_picture;
-    QImage m_ink;
+    QImage &m_picture;
+    QImage &m_ink;
     std::unique_ptr<AuditEngine> m_engine;
 };
 
@@ -525,7 +566,7 @@ void settle()
 
 QPalette lightPalette()
 {
-    return Palette::withReadableSelection(QApplication::style()->standardPalette());
+    return Palette::readable(QApplication::style()->standardPalette());
 }
 
 } // namespace
@@ -573,12 +614,6 @@ ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance
         PaintWatcher watcher(engine);
         window->render(&device);
     }
-    if (qEnvironmentVariableIsSet("AUDIT_DUMP")) {
-        static int n = 0;
-        device.picture().save(QStringLiteral("/tmp/w50c-audit/%1-%2-%3.png")
-                                      .arg(++n)
-                                      .arg(window->objectName(), appearance));
-    }
     for (const QPointer<QGraphicsEffect> &effect : std::as_const(effects)) {
         if (effect)
             effect->setEnabled(true);
@@ -589,17 +624,21 @@ ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance
 ContrastReport ContrastAudit::measureInBothAppearances(
         QWidget *window, const std::function<void(const QString &appearance)> &meanwhile)
 {
+    // The window is drawn here on demand: the screen's own repaints after each change of palette
+    // would only cost time. (Drawing on demand needs updates on.)
+    const bool updates = window->updatesEnabled();
     const bool ownPalette = window->testAttribute(Qt::WA_SetPalette);
     const QPalette own = window->palette();
     ContrastReport all;
     const std::pair<QString, QPalette> appearances[]
             = {{QStringLiteral("light"), lightPalette()},
                {QStringLiteral("dark"),
-                Palette::withReadableSelection(
-                        darkPalette(QApplication::style()->standardPalette()))}};
+                Palette::readable(darkPalette(QApplication::style()->standardPalette()))}};
     for (const auto &[appearance, palette] : appearances) {
+        window->setUpdatesEnabled(false);
         window->setPalette(palette);
         settle();
+        window->setUpdatesEnabled(true);
         const ContrastReport report = measure(window, appearance);
         all.shortfalls.append(report.shortfalls);
         all.texts += report.texts;
@@ -607,6 +646,7 @@ ContrastReport ContrastAudit::measureInBothAppearances(
         if (meanwhile)
             meanwhile(appearance);
     }
+    window->setUpdatesEnabled(false);
     if (ownPalette) {
         window->setPalette(own);
     } else {
@@ -614,6 +654,7 @@ ContrastReport ContrastAudit::measureInBothAppearances(
         window->setAttribute(Qt::WA_SetPalette, false);
     }
     settle();
+    window->setUpdatesEnabled(updates);
     return all;
 }
 
