@@ -246,7 +246,6 @@ public:
                     QStringLiteral("text \"%1\"").arg(item.text()),
                     draw,
                     ink);
-            ++report.texts;
         }
         forward(draw);
     }
@@ -342,7 +341,6 @@ private:
                 draw,
                 {},
                 true);
-        ++report.symbols;
     }
 
     // Draws the item alone on the ink image and compares each pixel it covers with the picture's
@@ -353,7 +351,7 @@ private:
                  const QString &what,
                  Draw draw,
                  std::optional<QColor> knownInk = std::nullopt,
-                 bool againstSurroundings = false)
+                 bool isSymbol = false)
     {
         const QRect area
                 = state->transform().mapRect(logical).toAlignedRect().intersected(m_ink->rect());
@@ -413,9 +411,10 @@ private:
         }
         ink = Palette::withOpacity(knownInk.value_or(ink), fade);
         const std::vector<QPoint> &backgroundPixels
-                = againstSurroundings && around.size() * 20 >= under.size() ? around : under;
+                = isSymbol && around.size() * 20 >= under.size() ? around : under;
         if (backgroundPixels.empty())
             return;
+        ++(isSymbol ? report.symbols : report.texts);
         // A drawing has few distinct colours behind any one item: each is measured once.
         QHash<QRgb, qreal> ratios;
         std::vector<std::pair<qreal, QRgb>> samples;
