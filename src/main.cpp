@@ -2,6 +2,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppEnvironment.h"
 #include "App/ApplicationIcon.h"
+#include "App/ReadableApplicationPalette.h"
 #include "App/TerminationSignals.h"
 #include "Look/SymbolImages.h"
 #include "Platform/ApplicationPresenceController.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolResolver::setResolver(&SymbolImages::icon);
     QApplication::setWindowIcon(ApplicationIcon::icon());
+    const ReadableApplicationPalette readablePalette;
 
     UserDefaults defaults;
     QuillstemPreferences preferences(&defaults);

@@ -4,6 +4,7 @@
 
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,7 +89,12 @@ QColor Palette::systemGray()
 
 QColor Palette::destructive(const QPalette &palette)
 {
-    return legible(destructive(), palette.color(QPalette::Button));
+    return legible(destructive(), {buttonFace(palette), palette.color(QPalette::Button)});
+}
+
+QColor Palette::buttonFace(const QPalette &palette)
+{
+    return mix(palette.color(QPalette::Button), Qt::white, 0.15);
 }
 
 QColor Palette::prominentButtonFace()
@@ -139,6 +145,21 @@ QColor Palette::quietSelection(const QPalette &palette)
 QColor Palette::strongSelection(const QPalette &palette)
 {
     return legible(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
+QPalette Palette::readable(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        if (contrastRatio(text, highlight) < textContrast)
+            palette.setColor(group, QPalette::Highlight, legible(highlight, text));
+        const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
+        const QColor field = palette.color(group, QPalette::Base);
+        if (contrastRatio(placeholder, field) < textContrast)
+            palette.setColor(group, QPalette::PlaceholderText, legible(placeholder, field));
+    }
+    return palette;
 }
 
 QColor Palette::controlBackgroundColor(const QPalette &palette)
@@ -200,13 +221,24 @@ qreal Palette::contrastRatio(const QColor &text, const QColor &background)
 
 QColor Palette::legible(const QColor &tint, const QColor &background, qreal ratio)
 {
-    const QColor towards
-            = relativeLuminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
-    const QColor opaque = over(tint, background);
-    // The least step of 1/64 towards black or white that reads.
+    return legible(tint, QList<QColor>{background}, ratio);
+}
+
+QColor Palette::legible(const QColor &tint, const QList<QColor> &backgrounds, qreal ratio)
+{
+    if (backgrounds.isEmpty())
+        return tint;
+    const QColor &first = backgrounds.constFirst();
+    const QColor towards = relativeLuminance(first) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor opaque = over(tint, first);
+    // The least step of 1/64 towards black or white that reads on every background, with a
+    // little to spare for colours rounded to whole components when drawn.
+    const qreal needed = ratio + 0.05;
     for (int step = 0; step <= 64; ++step) {
         const QColor candidate = mix(opaque, towards, step / 64.0);
-        if (contrastRatio(candidate, background) >= ratio)
+        if (std::all_of(backgrounds.cbegin(), backgrounds.cend(), [&](const QColor &background) {
+                return contrastRatio(candidate, background) >= needed;
+            }))
             return candidate;
     }
     return towards;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QList>
 #include <QRectF>
 
 class DynamicColor;
@@ -31,8 +32,12 @@ public:
     [[nodiscard]] static QColor systemGray(); // (142, 142, 147)
     // The title of a button that destroys something: 4.5:1 and more on the desktop's button face.
     [[nodiscard]] static QColor destructive(); // (215, 0, 21)
-    // The same, lightened where the palette's button face is dark.
+    // The same, deepened or lightened until it reads on the palette's button face as a widget
+    // style draws it.
     [[nodiscard]] static QColor destructive(const QPalette &palette);
+    // The lightest part of a push button's face as widget styles draw it: a little lighter than
+    // the palette's button colour, more so where that colour is dark.
+    [[nodiscard]] static QColor buttonFace(const QPalette &palette);
     // The face of a prominent button, under white text: deep enough that, once the widget style
     // has lightened it and shaded its top lighter still, white reads on it at 4.5:1.
     [[nodiscard]] static QColor prominentButtonFace(); // (0, 54, 138)
@@ -56,6 +61,10 @@ public:
     // Behind a selected entry drawn in the highlighted-text colour: the highlight, deepened just
     // enough for that text to read on it.
     [[nodiscard]] static QColor strongSelection(const QPalette &palette);
+    // The desktop's palette made readable where widgets draw text in its colours: the selection
+    // deepened (or lightened) until the highlighted text reads on it, as under a style's default
+    // blue, and placeholder text until it reads on the fields.
+    [[nodiscard]] static QPalette readable(QPalette palette);
     [[nodiscard]] static QColor controlBackgroundColor(const QPalette &palette);
     [[nodiscard]] static QColor windowBackgroundColor(const QPalette &palette);
     // The text background of editable fields.
@@ -73,6 +82,10 @@ public:
     // bottom-trailing one.
     [[nodiscard]] static QLinearGradient onboardingGradient(const QRectF &rect);
 
+    // What a user must be able to read: text 4.5:1 on its background, a symbol 3:1.
+    static constexpr qreal textContrast = 4.5;
+    static constexpr qreal symbolContrast = 3.0;
+
     // WCAG 2 contrast of text over a background (its opacity applied over it): 1 to 21. Text a
     // user must read needs 4.5, large text 3.
     [[nodiscard]] static qreal contrastRatio(const QColor &text, const QColor &background);
@@ -80,7 +93,12 @@ public:
     // at the ratio: coloured text such as a warning count keeps its hue and stays legible.
     [[nodiscard]] static QColor legible(const QColor &tint,
                                         const QColor &background,
-                                        qreal ratio = 4.5);
+                                        qreal ratio = textContrast);
+    // The same on each of several backgrounds at once (the light and the dark end of a gradient,
+    // a face and its border), moving the way the first one asks.
+    [[nodiscard]] static QColor legible(const QColor &tint,
+                                        const QList<QColor> &backgrounds,
+                                        qreal ratio = textContrast);
     // The colour seen where `top` is drawn over the opaque `bottom`.
     [[nodiscard]] static QColor over(const QColor &top, const QColor &bottom);
 

@@ -73,6 +73,66 @@ private:
     QPainterPath m_shape;
 };
 
+// Any icon drawn as a template: its alpha filled with one colour.
+class TintedIconEngine final : public QIconEngine
+{
+public:
+    TintedIconEngine(QIcon source, QColor color)
+        : m_source(std::move(source))
+        , m_color(color)
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size,
+                         QIcon::Mode mode,
+                         QIcon::State state,
+                         qreal scale) override
+    {
+        QImage mask = m_source.pixmap(size, scale, QIcon::Normal, state)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            return {};
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * disabledOpacity);
+        QPainter tint(&mask);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(mask.rect(), color);
+        tint.end();
+        return QPixmap::fromImage(std::move(mask));
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.availableSizes(mode, state);
+    }
+
+    QIconEngine *clone() const override { return new TintedIconEngine(m_source, m_color); }
+    QString key() const override { return QStringLiteral("QuillstemTintedSymbol"); }
+
+private:
+    static constexpr float disabledOpacity = 110.0f / 255.0f;
+
+    QIcon m_source;
+    QColor m_color;
+};
+
 const QHash<QString, QStringList> &themeNames()
 {
     static const QHash<QString, QStringList> table{
@@ -135,6 +195,13 @@ QIcon SymbolImages::bundledIcon(const QString &symbolName)
     return icon;
 }
 
+QIcon SymbolImages::tinted(const QIcon &symbol, const QColor &color)
+{
+    if (symbol.isNull())
+        return {};
+    return QIcon(new TintedIconEngine(symbol, color));
+}
+
 QStringList SymbolImages::themeIconNames(const QString &symbolName)
 {
     return themeNames().value(symbolName);
@@ -154,7 +221,11 @@ void SymbolImages::paintTemplate(QPainter &painter,
 {
     if (symbol.isNull() || rect.isEmpty())
         return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // As many pixels as the symbol covers where it lands: a drawing into a picture at twice the
+    // size (a gallery, a screenshot) scales through the painter's transform, not the device.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = std::max(painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
+                                 std::hypot(toDevice.m11(), toDevice.m12()));
     const int side = int(std::ceil(std::min(rect.width(), rect.height()) * ratio));
     QImage mask = symbol.pixmap(QSize(side, side))
                           .toImage()

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] static QStringList themeIconNames(const QString &symbolName);
     // The names with a bundled shape.
     [[nodiscard]] static QStringList bundledSymbolNames();
+    // `symbol` as a template image in one colour: only its shape counts. A null symbol gives a
+    // null icon. Drawn disabled, the colour fades as the bundled shapes do.
+    [[nodiscard]] static QIcon tinted(const QIcon &symbol, const QColor &color);
     // Draws an image at hand as a template: only its shape counts, filled with `color` and
     // centred in `rect` at the largest size that fits. A null image draws nothing.
     static void paintTemplate(QPainter &painter,

@@ -52,5 +52,5 @@ void CardMessage::setMessage(const QString &message)
 void CardMessage::setSymbol(const QString &symbol, const QColor &tint)
 {
     m_symbol->setSymbol(symbol);
-    m_symbol->setColor(tint);
+    m_symbol->setTint(tint);
 }

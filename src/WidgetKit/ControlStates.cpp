@@ -1,6 +1,7 @@
 #include "ControlStates.h"
 
 #include "Look/Palette.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -98,13 +99,9 @@ void makeDefault(QPushButton *button)
 
 void makeDestructive(QAbstractButton *button)
 {
-    const QColor title = Palette::destructive(button->palette());
-    // Only the groups of a usable button: the disabled group, and every other role, follow the
-    // window's palette.
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::ButtonText, title);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, title);
-    button->setPalette(palette);
+    // Only the groups of a usable button are red, following the palette as it changes: the
+    // disabled group greys like its neighbours.
+    PaletteFollower::setDestructive(button);
 }
 
 } // namespace ControlStates

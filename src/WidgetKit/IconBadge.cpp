@@ -78,7 +78,11 @@ void IconBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
-    const QList<QColor> colors = gradientColors(m_colors);
+    // Every colour of the gradient deep enough for the white symbol to stand out from it.
+    const QColor white(Qt::white);
+    QList<QColor> colors = gradientColors(m_colors);
+    for (QColor &color : colors)
+        color = Palette::legible(color, white, Palette::symbolContrast);
     QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
     if (colors.size() == 1) {
         gradient.setColorAt(0, colors.first());
@@ -91,7 +95,7 @@ void IconBadge::paintEvent(QPaintEvent *)
 
     const qreal side = symbolSize(m_size);
     const QRectF symbolRect(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-    SymbolResolver::paint(painter, symbolRect, m_symbol, Qt::white);
+    SymbolResolver::paint(painter, symbolRect, m_symbol, white);
 }
 
 void IconBadge::updateShadow()

@@ -48,6 +48,11 @@ QFont monospacedFont(qreal pixelSize, QFont::Weight weight)
     return font;
 }
 
+QColor surface(const QWidget *widget)
+{
+    return widget->palette().color(widget->backgroundRole());
+}
+
 void setShadow(QWidget *widget, const QColor &color, qreal radius, QPointF offset)
 {
     auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(widget->graphicsEffect());

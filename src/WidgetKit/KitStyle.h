@@ -21,6 +21,11 @@ namespace KitStyle {
 [[nodiscard]] QFont caption2Font(); // 10
 [[nodiscard]] QFont monospacedFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
+// The colour `widget` is drawn on: its palette's colour for its background role. A widget that
+// paints a surface of its own (a card, a wash) gives that colour to what it holds this way, so
+// that a tint on it can be made legible (Palette::legible).
+[[nodiscard]] QColor surface(const QWidget *widget);
+
 // Gives `widget` a drop shadow that, like the look it copies, takes no room in the layout.
 // `radius` is the blur radius of that look; Qt's blur spans about twice as far for the same
 // softness.

@@ -3,6 +3,7 @@
 #include "ContinuousShape.h"
 #include "KitStyle.h"
 #include "Look/Palette.h"
+#include "PaletteFollower.h"
 #include "SymbolImageView.h"
 #include "TextBlock.h"
 
@@ -51,6 +52,11 @@ NoticeCard::NoticeCard(const QString &symbol,
     layout->addWidget(m_symbol, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);
     setTexts(title, message);
+    // The wash is the surface its symbol and texts are made legible on.
+    PaletteFollower::derive(this, [this](QPalette &palette) {
+        palette.setColor(QPalette::Window,
+                         Palette::over(fillColor(), palette.color(QPalette::Window)));
+    });
 }
 
 QColor NoticeCard::fillColor() const
@@ -66,7 +72,8 @@ QColor NoticeCard::borderColor() const
 void NoticeCard::setTint(const QColor &tint)
 {
     m_tint = tint;
-    m_symbol->setColor(tint);
+    m_symbol->setTint(tint);
+    PaletteFollower::refresh(this);
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "PaneScaffold.h"
 
 #include "Look/Palette.h"
+#include "PaletteFollower.h"
 #include "PaneColumnLayout.h"
 #include "PaneHeader.h"
 #include "PaneLayout.h"
@@ -55,9 +56,9 @@ PaneScaffold::PaneScaffold(const QString &title,
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette background = m_scrollArea->palette();
-    background.setColor(QPalette::Window, Palette::windowBackgroundColor(palette()));
-    m_scrollArea->viewport()->setPalette(background);
+    PaletteFollower::derive(m_scrollArea->viewport(), [](QPalette &palette) {
+        palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
+    });
     m_scrollArea->viewport()->setAutoFillBackground(true);
     document->setAutoFillBackground(false);
 

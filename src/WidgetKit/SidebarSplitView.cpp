@@ -4,6 +4,7 @@
 #include "ControlStates.h"
 #include "KitStyle.h"
 #include "Look/Palette.h"
+#include "PaletteFollower.h"
 #include "PaneLayout.h"
 #include "SidebarRow.h"
 #include "TextBlock.h"
@@ -110,15 +111,14 @@ SidebarSplitView::SidebarSplitView(const QList<SidebarSection> &sections,
     m_sidebar->setItemDelegate(new SidebarDelegate(m_sidebar));
     m_sidebar->setMinimumWidth(int(PaneLayout::sidebarMinimumWidth));
     m_sidebar->setMaximumWidth(int(PaneLayout::sidebarMaximumWidth));
-    QPalette sidebarPalette = m_sidebar->palette();
-    const QColor sidebarBackground = Palette::windowBackgroundColor(palette()).darker(104);
-    sidebarPalette.setColor(QPalette::Base, sidebarBackground);
-    sidebarPalette.setColor(QPalette::Window, sidebarBackground);
-    m_sidebar->setPalette(sidebarPalette);
-
-    QPalette detailPalette = m_detailColumn->palette();
-    detailPalette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette()));
-    m_detailColumn->setPalette(detailPalette);
+    PaletteFollower::derive(m_sidebar, [](QPalette &palette) {
+        const QColor sidebarBackground = Palette::windowBackgroundColor(palette).darker(104);
+        palette.setColor(QPalette::Base, sidebarBackground);
+        palette.setColor(QPalette::Window, sidebarBackground);
+    });
+    PaletteFollower::derive(m_detailColumn, [](QPalette &palette) {
+        palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
+    });
     m_detailColumn->setAutoFillBackground(true);
     auto *detailLayout = new QVBoxLayout(m_detailColumn);
     detailLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "TextBlock.h"
 
+#include "KitStyle.h"
 #include "Look/Palette.h"
 
 #include <QAction>
@@ -85,12 +86,37 @@ void TextBlock::setColorOverride(std::optional<QColor> color)
     update();
 }
 
+void TextBlock::setTint(std::optional<QColor> tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
+void TextBlock::setFade(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_fade))
+        return;
+    m_fade = opacity;
+    update();
+}
+
 QColor TextBlock::textColor() const
 {
-    if (m_colorOverride)
-        return *m_colorOverride;
-    return m_tone == Tone::secondary ? Palette::secondaryColor(palette())
-                                     : Palette::primaryColor(palette());
+    QColor color = Palette::primaryColor(palette());
+    if (m_colorOverride) {
+        color = *m_colorOverride;
+    } else if (m_tint) {
+        color = Palette::legible(*m_tint, KitStyle::surface(this));
+    } else if (m_tone == Tone::secondary) {
+        color = Palette::secondaryColor(palette());
+    } else if (m_tone == Tone::tertiary) {
+        color = Palette::tertiaryColor(palette());
+    }
+    if (m_fade < 1)
+        color = Palette::legible(Palette::withOpacity(color, m_fade), KitStyle::surface(this));
+    return color;
 }
 
 void TextBlock::setMaximumLineCount(int lines)

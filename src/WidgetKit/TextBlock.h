@@ -19,7 +19,7 @@ class TextBlock : public QWidget
     Q_OBJECT
 
 public:
-    enum class Tone { primary, secondary };
+    enum class Tone { primary, secondary, tertiary };
 
     TextBlock(const QString &text,
               const QFont &font,
@@ -31,8 +31,13 @@ public:
     void setText(const QString &text);
     [[nodiscard]] Tone tone() const { return m_tone; }
     void setTone(Tone tone);
-    // Replaces the tone's colour (a tint, or highlighted text on a selection).
+    // A hue instead of the tone's colour (an error, a warning), deepened or lightened as far as
+    // it must be to read on the surface it is drawn on (KitStyle::surface).
+    void setTint(std::optional<QColor> tint);
+    // Replaces the tone's colour and any tint exactly (highlighted text on a selection).
     void setColorOverride(std::optional<QColor> color);
+    // Drawn fainter, at this opacity, yet never fainter than reads on its surface.
+    void setFade(qreal opacity);
     [[nodiscard]] QColor textColor() const;
 
     // 0 means as many lines as the text needs.
@@ -72,7 +77,9 @@ private:
 
     QString m_text;
     Tone m_tone;
+    std::optional<QColor> m_tint;
     std::optional<QColor> m_colorOverride;
+    qreal m_fade = 1;
     int m_maximumLineCount = 0;
     bool m_selectable = false;
     int m_selectionAnchor = 0;

@@ -13,6 +13,7 @@
 #include "Views/Progress/RunLogTail.h"
 #include "Views/Progress/RunProgressColors.h"
 #include "Views/Progress/RunTextField.h"
+#include "WidgetKit/KitStyle.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -153,9 +154,10 @@ void TestRunLogDisclosure::headerAndFilterBar()
     QCOMPARE(header->summaryText(), summary);
     QCOMPARE(header->badge()->isVisible(), badgeTint.isValid());
     if (badgeTint.isValid()) {
-        // The count in its hue, deepened to read on the panel.
+        // The count in its hue, deepened to read where it is drawn, and so on the panel.
         const QColor panel = RunProgressColors::background().resolved(header->palette());
-        QCOMPARE(header->badge()->color(), Palette::legible(badgeTint, panel));
+        QCOMPARE(header->badge()->color(),
+                 Palette::legible(badgeTint, KitStyle::surface(header->badge())));
         QVERIFY(Palette::contrastRatio(header->badge()->color(), panel) >= 4.5);
         QCOMPARE(header->badge()->color().hue(), badgeTint.hue());
     }

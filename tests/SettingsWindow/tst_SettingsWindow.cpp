@@ -12,6 +12,7 @@
 #include "WidgetKit/TextBlock.h"
 #include "WidgetKit/ToggleRow.h"
 #include "WidgetKit/ToggleSwitch.h"
+#include "support/ContrastAudit.h"
 #include "support/FocusLook.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
@@ -127,11 +128,16 @@ QWidget *TestSettingsWindow::pane() const
     return m_controller->window()->splitView()->detail();
 }
 
-// Draws the window as it is into the gallery folder, when one is named.
+// Draws the window as it is into the gallery folder, when one is named, after measuring every
+// text and symbol on it in the light and the dark palette.
 void TestSettingsWindow::draw(const QString &name)
 {
     QWidget *window = m_controller->window();
     QCoreApplication::processEvents();
+    const QuillstemTest::ContrastReport contrast
+            = QuillstemTest::ContrastAudit::measureInBothAppearances(window);
+    QVERIFY2(contrast.shortfalls.isEmpty(), qPrintable(name + u'\n' + contrast.description()));
+    QVERIFY(contrast.texts > 0);
     const QPixmap picture = window->grab();
     QVERIFY(!picture.isNull());
     if (!m_gallery.isEmpty())

@@ -1,13 +1,16 @@
 #include "Look/DynamicColor.h"
 #include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "Views/Progress/RunLogFilterSegment.h"
 #include "Views/Progress/RunProgressColors.h"
 #include "Views/Settings/SettingsLookStyle.h"
+#include "support/ContrastAudit.h"
 #include "support/DarkPalette.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
@@ -25,10 +28,7 @@ QPalette lightPalette()
 
 QPalette darkPalette()
 {
-    QPalette palette = QuillstemTest::darkPalette();
-    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
+    return QuillstemTest::darkPalette();
 }
 
 QColor selectedChipTitle(RunLogFilter filter, const QPalette &palette)
@@ -61,6 +61,10 @@ private Q_SLOTS:
     void textOnItsBackground_data();
     void textOnItsBackground();
     void prominentButtonAsTheStyleDrawsIt();
+    void readablePaletteSelectionAndPlaceholders_data();
+    void readablePaletteSelectionAndPlaceholders();
+    void auditMeasuresWhatIsDrawn_data();
+    void auditMeasuresWhatIsDrawn();
 };
 
 void TestContrast::contrastRatioFollowsTheDefinition_data()
@@ -172,6 +176,102 @@ void TestContrast::prominentButtonAsTheStyleDrawsIt()
                                   Palette::contrastRatio(QColor(Qt::white), face.pixelColor(x, y)));
         }
         QVERIFY2(lowest >= 4.5, qPrintable(QString::number(lowest)));
+    }
+}
+
+void TestContrast::readablePaletteSelectionAndPlaceholders_data()
+{
+    QTest::addColumn<QPalette>("desktop");
+    QTest::newRow("the style's own, blue selection under white") << lightPalette();
+    QTest::newRow("a dark one") << darkPalette();
+    QPalette pale = lightPalette();
+    pale.setColor(QPalette::Highlight, QColor(120, 190, 255));
+    pale.setColor(QPalette::PlaceholderText, QColor(190, 190, 190));
+    QTest::newRow("a pale selection and faint placeholders") << pale;
+}
+
+void TestContrast::readablePaletteSelectionAndPlaceholders()
+{
+    QFETCH(QPalette, desktop);
+    const QPalette readable = Palette::readable(desktop);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QVERIFY(Palette::contrastRatio(readable.color(group, QPalette::HighlightedText),
+                                       readable.color(group, QPalette::Highlight))
+                >= 4.5);
+        QVERIFY(Palette::contrastRatio(readable.color(group, QPalette::PlaceholderText),
+                                       readable.color(group, QPalette::Base))
+                >= 4.5);
+        // The hue stays the desktop's.
+        QCOMPARE(readable.color(group, QPalette::Highlight).hue() / 4,
+                 desktop.color(group, QPalette::Highlight).hue() / 4);
+    }
+    // Whatever already reads is left alone.
+    QCOMPARE(Palette::readable(readable), readable);
+}
+
+void TestContrast::auditMeasuresWhatIsDrawn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("fallsShort");
+
+    const QColor white(Qt::white);
+    const QColor dark(30, 30, 30);
+    QTest::newRow("grey 118 text on white: 4.54")
+            << u"text"_qs << QColor(118, 118, 118) << white << true << false;
+    QTest::newRow("grey 130 text on white: 3.9")
+            << u"text"_qs << QColor(130, 130, 130) << white << true << true;
+    QTest::newRow("half-transparent black text on white: 4.0")
+            << u"text"_qs << QColor(0, 0, 0, 128) << white << true << true;
+    QTest::newRow("faint text on a disabled control is not measured")
+            << u"text"_qs << QColor(200, 200, 200) << white << false << false;
+    QTest::newRow("white symbol on a dark panel") << u"symbol"_qs << white << dark << true << false;
+    QTest::newRow("black symbol on a dark panel: 1.2")
+            << u"symbol"_qs << QColor(Qt::black) << dark << true << true;
+    QTest::newRow("grey 118 symbol on white: 3 is enough for a symbol")
+            << u"symbol"_qs << QColor(118, 118, 118) << white << true << false;
+}
+
+void TestContrast::auditMeasuresWhatIsDrawn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, background);
+    QFETCH(bool, enabled);
+    QFETCH(bool, fallsShort);
+
+    // The background is what the parent draws, not anything the label knows of.
+    QWidget window;
+    QPalette surface = window.palette();
+    surface.setColor(QPalette::Window, background);
+    window.setPalette(surface);
+    window.setAutoFillBackground(true);
+    auto *label = new QLabel(&window);
+    label->setObjectName(QStringLiteral("measured"));
+    label->setEnabled(enabled);
+    label->setGeometry(10, 10, 180, 40);
+    if (kind == QLatin1String("text")) {
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, ink);
+        text.setColor(QPalette::Disabled, QPalette::WindowText, ink);
+        label->setPalette(text);
+        label->setText(QStringLiteral("Build succeeded"));
+    } else {
+        label->setPixmap(SymbolImages::tinted(SymbolImages::icon(QStringLiteral("gearshape")), ink)
+                                 .pixmap(QSize(20, 20), 2.0));
+    }
+    window.resize(200, 60);
+    window.show();
+    QApplication::processEvents();
+
+    const QuillstemTest::ContrastReport report = QuillstemTest::ContrastAudit::measure(&window);
+    QCOMPARE(kind == QLatin1String("text") ? report.texts : report.symbols, enabled ? 1 : 0);
+    QCOMPARE(!report.shortfalls.isEmpty(), fallsShort);
+    if (fallsShort) {
+        QVERIFY(report.shortfalls.constFirst().where.startsWith(QStringLiteral("measured")));
+        QCOMPARE(report.shortfalls.constFirst().background.rgb(), background.rgb());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ContrastAudit.h"
 #include "support/Gallery.h"
 
 #include <QApplication>
@@ -12,7 +13,10 @@
 
 // Draws widgets into the gallery folder (support/Gallery.h) as "<prefix>-<name>.png" at twice
 // their size; without a gallery folder the pictures go to a temporary folder, so the drawing is
-// still exercised. A picture that shows nothing but its background does not count as drawn.
+// still exercised. A picture that shows nothing but its background does not count as drawn, nor
+// does one with a text or a symbol too faint on what is behind it, in the light or the dark
+// palette (support/ContrastAudit.h); with a gallery folder the dark one is drawn too, as
+// "<prefix>-<name>-dark.png".
 namespace QuillstemTest {
 
 class GalleryWriter
@@ -70,14 +74,32 @@ public:
         return false;
     }
 
-    // Renders the widget as it is now; false when nothing was drawn or the file was not written.
+    // Renders the widget as it is now; false when nothing was drawn, the file was not written or
+    // some text or symbol is too faint (each is named in a warning).
     bool save(QWidget *widget, const QString &name)
     {
         // Text views lay their documents out while they paint and scroll afterwards: the first
         // drawing settles them.
         render(widget, 1);
         QApplication::processEvents();
-        const QImage image = render(widget);
+        if (!write(render(widget), name))
+            return false;
+        bool drawn = true;
+        const ContrastReport contrast
+                = ContrastAudit::measureInBothAppearances(widget, [&](const QString &appearance) {
+                      if (appearance == QLatin1String("dark") && !galleryFolder().isEmpty())
+                          drawn = write(render(widget), name + QStringLiteral("-dark"));
+                  });
+        if (!contrast.shortfalls.isEmpty()) {
+            qWarning().noquote() << name << "is hard to read:\n" << contrast.description();
+            return false;
+        }
+        return drawn;
+    }
+
+private:
+    bool write(const QImage &image, const QString &name)
+    {
         if (image.isNull() || !showsSomething(image))
             return false;
         const QString file = (m_prefix.isEmpty() ? name : m_prefix + QLatin1Char('-') + name)
@@ -88,7 +110,6 @@ public:
         return true;
     }
 
-private:
     QString m_prefix;
     QTemporaryDir m_temporary;
     QString m_folder;

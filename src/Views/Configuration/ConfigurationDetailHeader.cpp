@@ -8,6 +8,7 @@
 #include "Views/Form/StatusPill.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -28,7 +29,8 @@ QFont headlineFont()
 // The pill's look for each save state; a saved configuration that is not active shows none.
 void showSaveState(StatusPill *pill, ConfigurationSaveState state)
 {
-    const QColor secondary = Palette::secondaryColor(pill->palette());
+    // No tint: the secondary text colour of the header, in either appearance.
+    const QColor secondary;
     switch (state) {
     case ConfigurationSaveState::draft:
         pill->set(QStringLiteral("Not saved yet"), secondary, QStringLiteral("Not saved yet"));
@@ -74,7 +76,7 @@ ConfigurationDetailHeader::ConfigurationDetailHeader(ConfigurationEditorModel *m
     m_pill->setObjectName(QStringLiteral("configurationStatusPill"));
 
     m_rename->setAutoRaise(true);
-    m_rename->setIcon(SymbolImages::icon(QStringLiteral("pencil")));
+    PaletteFollower::setSymbol(m_rename, SymbolImages::icon(QStringLiteral("pencil")));
     m_rename->setIconSize(QSize(11, 11));
     m_rename->setFixedSize(20, 20);
     m_rename->setToolTip(QStringLiteral("Rename Configuration"));

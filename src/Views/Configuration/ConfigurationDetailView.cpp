@@ -16,6 +16,7 @@
 #include "Views/Form/FormMenu.h"
 #include "Views/Form/MultilineEntryField.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/TextBlock.h"
 
 #include <QComboBox>
@@ -63,11 +64,12 @@ void setElidedText(QLabel *label, const QString &text)
             label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(label->width(), 200)));
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
+// Text in a tone of the palette it sits in, in either appearance.
+void setTextTone(QWidget *widget, QColor (*tone)(const QPalette &))
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+    PaletteFollower::derive(widget, [tone](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, tone(palette));
+    });
 }
 
 } // namespace
@@ -104,12 +106,12 @@ ConfigurationDetailView::ConfigurationDetailView(ConfigurationEditorModel *model
     // Tab goes to the form's controls, which scroll themselves into view; a stop on the scroll
     // area itself would show nothing (the form is disabled until its configuration is shown).
     scroll->setFocusPolicy(Qt::NoFocus);
-    QPalette background = scroll->palette();
-    background.setColor(QPalette::Window,
-                        Palette::configurationEditorBackground().resolved(palette()));
-    scroll->setPalette(background);
-    scroll->viewport()->setPalette(background);
-    form->setPalette(background);
+    for (QWidget *layer : {static_cast<QWidget *>(scroll), scroll->viewport(), form}) {
+        PaletteFollower::derive(layer, [](QPalette &palette) {
+            palette.setColor(QPalette::Window,
+                             Palette::configurationEditorBackground().resolved(palette));
+        });
+    }
     form->setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -134,7 +136,7 @@ QWidget *ConfigurationDetailView::projectCard()
                                    Qt::ElideMiddle);
     m_projectName->setObjectName(QStringLiteral("configurationProjectName"));
     m_projectPath = selectableLine(QStringLiteral("configurationProjectPath"));
-    setTextColor(m_projectPath, Palette::secondaryColor(palette()));
+    setTextTone(m_projectPath, &Palette::secondaryColor);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -318,7 +320,7 @@ QWidget *ConfigurationDetailView::optionsCard()
 
     m_developerDirectory = selectableLine(QStringLiteral("configurationDeveloperDirectory"));
     m_developerDirectory->setFont(KitStyle::monospacedFont(10));
-    setTextColor(m_developerDirectory, Palette::tertiaryColor(palette()));
+    setTextTone(m_developerDirectory, &Palette::tertiaryColor);
 
     m_signingSection = new ConfigurationDisclosureSection(
             QStringLiteral("Signing & Toolchain"),

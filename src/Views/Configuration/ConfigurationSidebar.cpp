@@ -7,6 +7,7 @@
 #include "Views/Form/ElidedText.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 
 #include <QContextMenuEvent>
@@ -53,7 +54,7 @@ QWidget *row(const QString &symbolName,
     layout->addLayout(texts, 1);
     if (isActive) {
         auto *check = new SymbolImageView(
-                QStringLiteral("checkmark"), Palette::secondaryColor(widget->palette()), 10);
+                QStringLiteral("checkmark"), SymbolImageView::Tone::secondary, 10);
         check->setObjectName(QStringLiteral("configurationRowCheckmark"));
         check->setToolTip(QStringLiteral("Active configuration"));
         layout->addWidget(check);
@@ -96,7 +97,7 @@ QToolButton *barButton(const QString &objectName,
     auto *button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setIcon(SymbolImages::icon(symbolName));
+    PaletteFollower::setSymbol(button, SymbolImages::icon(symbolName));
     button->setIconSize(QSize(symbolSize, symbolSize));
     button->setFixedSize(26, 24);
     button->setToolTip(help);
@@ -125,13 +126,14 @@ ConfigurationSidebar::ConfigurationSidebar(ConfigurationEditorModel *model,
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A selected row keeps its name, symbol and checkmark in their own colours on a light wash,
     // where the full accent would swallow the symbol and the checkmark.
-    QPalette listPalette = m_list->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        listPalette.setColor(group, QPalette::Highlight, Palette::quietSelection(palette()));
-        listPalette.setColor(
-                group, QPalette::HighlightedText, palette().color(group, QPalette::WindowText));
-    }
-    m_list->setPalette(listPalette);
+    PaletteFollower::derive(m_list, [](QPalette &palette) {
+        const QColor selection = Palette::quietSelection(palette);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, selection);
+            palette.setColor(
+                    group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
+        }
+    });
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "WidgetKit/BusyIndicator.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 
 #include <QHBoxLayout>
@@ -61,9 +62,11 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
 
     // The banner: a red wash behind a warning symbol and the whole message, never cut short.
     m_banner->setAutoFillBackground(true);
-    QPalette bannerPalette = m_banner->palette();
-    bannerPalette.setColor(QPalette::Window, Palette::withOpacity(Palette::systemRed(), 0.12));
-    m_banner->setPalette(bannerPalette);
+    PaletteFollower::derive(m_banner, [](QPalette &palette) {
+        palette.setColor(QPalette::Window,
+                         Palette::over(Palette::withOpacity(Palette::systemRed(), 0.12),
+                                       palette.color(QPalette::Window)));
+    });
     m_errorMessage->setTextFormat(Qt::PlainText);
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -149,12 +152,10 @@ void ConfigurationStatusBar::refresh()
     m_run->setVisible(run.visible);
     if (!run.visible)
         return;
-    QPalette palette = this->palette();
-    if (run.stops)
-        palette.setColor(QPalette::ButtonText, Palette::systemRed());
-    m_run->setPalette(palette);
-    m_run->setIcon(SymbolImages::icon(run.stops ? QStringLiteral("stop.fill")
-                                                : QStringLiteral("play.fill")));
+    PaletteFollower::setDestructive(m_run, run.stops);
+    PaletteFollower::setSymbol(m_run,
+                               SymbolImages::icon(run.stops ? QStringLiteral("stop.fill")
+                                                            : QStringLiteral("play.fill")));
     m_run->setText(run.title);
     m_run->setEnabled(run.enabled);
     m_run->setToolTip(run.toolTip);

@@ -7,7 +7,36 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSplitter>
+
+namespace {
+
+// The one-pixel line between the sidebar and the detail, in the separator colour of the palette
+// as it is when drawn.
+class DividerHandle final : public QSplitterHandle
+{
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::separatorColor(palette()));
+    }
+};
+
+class DividedSplitter final : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle *createHandle() override { return new DividerHandle(orientation(), this); }
+};
+
+} // namespace
 
 ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
                                      ConfigurationRunControlModel *runControl,
@@ -22,12 +51,10 @@ ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
 
-    auto *splitter = new QSplitter(Qt::Horizontal);
+    auto *splitter = new DividedSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("configurationSplitView"));
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                                    .arg(Palette::separatorColor(palette()).name(QColor::HexArgb)));
     splitter->addWidget(m_sidebar);
     splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);

@@ -44,15 +44,20 @@ void ConfigurationIconTile::paintEvent(QPaintEvent *)
     const QPainterPath shape = ContinuousShape::continuousRoundedRect(tile, cornerRadius(m_size));
     QColor symbolColor;
     if (m_isAccented) {
+        // Both ends of the gradient deep enough for the white symbol's thin strokes to read, as
+        // text would, whatever accent the desktop gives.
         const QColor accent = Palette::accentColor(palette());
+        const QColor white(Qt::white);
         QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
-        gradient.setColorAt(0, accent.lighter(118));
-        gradient.setColorAt(1, accent.darker(112));
+        gradient.setColorAt(0, Palette::legible(accent.lighter(118), white));
+        gradient.setColorAt(1, Palette::legible(accent.darker(112), white));
         painter.fillPath(shape, gradient);
-        symbolColor = Qt::white;
+        symbolColor = white;
     } else {
+        // The primary colour: the secondary one leaves a small symbol's thin strokes too faint
+        // on the tile's own grey.
         painter.fillPath(shape, Palette::quaternaryColor(palette()));
-        symbolColor = Palette::secondaryColor(palette());
+        symbolColor = Palette::primaryColor(palette());
     }
     const qreal symbol = symbolSize(m_size);
     const QRectF symbolRect(tile.center() - QPointF(symbol / 2, symbol / 2),

@@ -55,6 +55,8 @@ void DisclosureChevron::paintEvent(QPaintEvent *)
     painter.translate(QRectF(rect()).center());
     painter.rotate(m_rotation);
     const QRectF glyph(-m_glyphSize / 2, -m_glyphSize / 2, m_glyphSize, m_glyphSize);
+    // The primary colour: in the secondary one the chevron's thin strokes fade into the
+    // background.
     SymbolImages::paint(
-            painter, glyph, QStringLiteral("chevron.right"), Palette::secondaryColor(palette()));
+            painter, glyph, QStringLiteral("chevron.right"), Palette::primaryColor(palette()));
 }

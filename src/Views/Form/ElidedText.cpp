@@ -1,6 +1,7 @@
 #include "ElidedText.h"
 
 #include "Look/Palette.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -43,10 +44,18 @@ void ElidedText::setColorOverride(std::optional<QColor> color)
     update();
 }
 
+void ElidedText::setTint(std::optional<QColor> tint)
+{
+    m_tint = tint;
+    update();
+}
+
 QColor ElidedText::textColor() const
 {
     if (m_colorOverride)
         return *m_colorOverride;
+    if (m_tint)
+        return Palette::legible(*m_tint, KitStyle::surface(this));
     switch (m_tone) {
     case Tone::primary:
         return Palette::primaryColor(palette());

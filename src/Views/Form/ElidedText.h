@@ -25,7 +25,10 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setTone(Tone tone);
-    // Replaces the tone's colour.
+    // A hue instead of the tone's colour, deepened or lightened as far as it must be to read on
+    // the surface it is drawn on (KitStyle::surface).
+    void setTint(std::optional<QColor> tint);
+    // Replaces the tone's colour and any tint exactly.
     void setColorOverride(std::optional<QColor> color);
     QColor textColor() const;
     // The text as drawn at the current width.
@@ -45,5 +48,6 @@ private:
     QString m_text;
     Tone m_tone;
     Qt::TextElideMode m_elideMode;
+    std::optional<QColor> m_tint;
     std::optional<QColor> m_colorOverride;
 };

@@ -1,6 +1,7 @@
 #include "FormMenu.h"
 
 #include "Look/SymbolImages.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -22,12 +23,13 @@ void fill(QComboBox *box, const QList<Entry> &entries, const QString &current)
 {
     const QSignalBlocker blocker(box);
     box->clear();
+    QList<QIcon> symbols;
     for (const Entry &entry : entries) {
-        if (entry.symbolName.isEmpty())
-            box->addItem(entry.title, entry.value);
-        else
-            box->addItem(SymbolImages::icon(entry.symbolName), entry.title, entry.value);
+        box->addItem(entry.title, entry.value);
+        symbols.append(entry.symbolName.isEmpty() ? QIcon() : SymbolImages::icon(entry.symbolName));
     }
+    // Symbols in the colour of the menu's text, in either appearance.
+    PaletteFollower::setSymbols(box, symbols);
     box->setCurrentIndex(std::max(0, box->findData(current)));
 }
 

@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/TextBlock.h"
 
 #include <QLabel>
@@ -121,9 +122,9 @@ MultilineEntryField::MultilineEntryField(const QString &title,
                                       placeholderVerticalPadding,
                                       placeholderHorizontalPadding,
                                       placeholderVerticalPadding);
-    QPalette faint = m_placeholder->palette();
-    faint.setColor(QPalette::WindowText, Palette::tertiaryColor(palette()));
-    m_placeholder->setPalette(faint);
+    PaletteFollower::derive(m_placeholder, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, Palette::tertiaryColor(palette));
+    });
     // Clicks go through to the editor underneath.
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     static_cast<EntryBox *>(m_box)->overlay = m_placeholder;
@@ -141,9 +142,8 @@ MultilineEntryField::MultilineEntryField(const QString &title,
     layout->addWidget(titleText);
     layout->addWidget(m_box);
     if (caption) {
-        m_caption = new TextBlock(*caption, KitStyle::captionFont());
+        m_caption = new TextBlock(*caption, KitStyle::captionFont(), TextBlock::Tone::tertiary);
         m_caption->setObjectName(QStringLiteral("entryCaption"));
-        m_caption->setColorOverride(Palette::tertiaryColor(palette()));
         layout->addWidget(m_caption);
     }
 

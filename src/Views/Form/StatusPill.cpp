@@ -45,18 +45,22 @@ void StatusPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = m_tint.isValid() ? m_tint : Palette::secondaryColor(palette());
     const QRectF capsule = rect();
     const qreal radius = capsule.height() / 2;
     painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, radius),
-                     Palette::withOpacity(m_tint, fillOpacity));
-    painter.setPen(QPen(Palette::withOpacity(m_tint, borderOpacity), 1));
+                     Palette::withOpacity(tint, fillOpacity));
+    painter.setPen(QPen(Palette::withOpacity(tint, borderOpacity), 1));
     painter.drawPath(ContinuousShape::insideStrokePath(capsule, radius, 1));
 
     const qreal middle = capsule.center().y();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_tint);
+    painter.setBrush(tint);
     painter.drawEllipse(QRectF(leadingPadding, middle - dotSize / 2, dotSize, dotSize));
-    painter.setPen(m_tint);
+    // The word takes the pill's hue, as deep or as light as it must be to read on the wash.
+    const QColor wash
+            = Palette::over(Palette::withOpacity(tint, fillOpacity), KitStyle::surface(this));
+    painter.setPen(Palette::legible(tint, wash));
     const QRectF text(leadingPadding + dotSize + spacing,
                       0,
                       capsule.width() - leadingPadding - dotSize - spacing - trailingPadding,

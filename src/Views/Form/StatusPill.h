@@ -8,7 +8,8 @@
 
 // A small capsule that names a state in a colour: a dot and a word or two, on a faint wash of the
 // same colour with a thin border. It keeps its ideal size and never wraps. A screen reader reads
-// the description when there is one, else the title.
+// the description when there is one, else the title. Without a valid tint it takes the secondary
+// text colour of where it sits, in every appearance.
 class StatusPill : public QWidget
 {
     Q_OBJECT

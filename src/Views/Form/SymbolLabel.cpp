@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "Look/SymbolImages.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -40,7 +41,8 @@ void SymbolLabel::setTint(std::optional<QColor> tint)
 
 QColor SymbolLabel::color() const
 {
-    return m_tint.value_or(Palette::secondaryColor(palette()));
+    return m_tint ? Palette::legible(*m_tint, KitStyle::surface(this))
+                  : Palette::secondaryColor(palette());
 }
 
 QSize SymbolLabel::sizeHint() const

@@ -8,7 +8,8 @@
 #include <optional>
 
 // A system symbol followed by a short text, both in one colour: the tone of the surrounding text
-// unless a tint is given. The text is shown exactly as given.
+// unless a tint is given, which is deepened or lightened as far as it must be to read on the
+// surface it is drawn on (KitStyle::surface). The text is shown exactly as given.
 class SymbolLabel : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     void set(const QString &symbolName, const QString &text);
     // None draws in the secondary text colour.
     void setTint(std::optional<QColor> tint);
+    // The colour as drawn now.
     QColor color() const;
 
     static constexpr int spacing = 4;

@@ -36,5 +36,5 @@ OnboardingFeatureTile::OnboardingFeatureTile(const QString &symbolName,
 void OnboardingFeatureTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.08);
+    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.08, palette());
 }

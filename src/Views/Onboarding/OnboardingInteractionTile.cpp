@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,8 @@ namespace {
 class GestureCapsule final : public QLabel
 {
 public:
+    static constexpr qreal washOpacity = 0.12;
+
     explicit GestureCapsule(const QString &gesture)
         : QLabel(gesture)
     {
@@ -22,7 +25,17 @@ public:
         setFont(OnboardingStyle::captionFont(QFont::DemiBold));
         setContentsMargins(9, 5, 9, 5);
         setAlignment(Qt::AlignCenter);
-        OnboardingStyle::setTextColor(this, Palette::onboardingDeepAccent());
+        // The deep accent, as deep or as light as it must be to read on the capsule's wash
+        // over the tile's card.
+        PaletteFollower::derive(this, [](QPalette &palette) {
+            const QColor page = palette.color(QPalette::Window);
+            const QColor card = Palette::over(OnboardingStyle::materialColor(palette), page);
+            const QColor wash = Palette::withOpacity(Palette::onboardingAccent(), washOpacity);
+            palette.setColor(
+                    QPalette::WindowText,
+                    Palette::legible(Palette::onboardingDeepAccent(),
+                                     {Palette::over(wash, card), Palette::over(wash, page)}));
+        });
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -34,7 +47,7 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             const QRectF capsule(rect());
             painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, capsule.height() / 2),
-                             Palette::withOpacity(Palette::onboardingAccent(), 0.12));
+                             Palette::withOpacity(Palette::onboardingAccent(), washOpacity));
         }
         QLabel::paintEvent(event);
     }
@@ -73,5 +86,5 @@ OnboardingInteractionTile::OnboardingInteractionTile(const QString &gesture,
 void OnboardingInteractionTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.07);
+    OnboardingStyle::paintCard(painter, QRectF(rect()), cornerRadius, 0.07, palette());
 }

@@ -225,10 +225,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolImages::paint(painter,
-                            QRectF(rect()),
-                            QStringLiteral("chevron.right"),
-                            Palette::withOpacity(Palette::secondaryColor(palette()), 0.44));
+        // Faint, yet standing out from the page.
+        SymbolImages::paint(
+                painter,
+                QRectF(rect()),
+                QStringLiteral("chevron.right"),
+                Palette::legible(Palette::withOpacity(Palette::secondaryColor(palette()), 0.44),
+                                 palette().color(QPalette::Window),
+                                 Palette::symbolContrast));
     }
 };
 

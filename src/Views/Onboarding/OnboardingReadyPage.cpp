@@ -7,9 +7,11 @@
 #include "Views/Onboarding/OnboardingInstruction.h"
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -55,7 +57,15 @@ protected:
             painter.setBrush(Palette::withOpacity(Palette::onboardingAccent(), 0.28 / rings));
             painter.drawEllipse(circle.translated(0, 6).adjusted(-grow, -grow, grow, grow));
         }
-        painter.setBrush(Palette::onboardingGradient(circle));
+        // The walkthrough's gradient, deep enough at both ends for the white checkmark.
+        QLinearGradient gradient = Palette::onboardingGradient(circle);
+        const QColor white(Qt::white);
+        gradient.setColorAt(
+                0, Palette::legible(Palette::onboardingAccent(), white, Palette::symbolContrast));
+        gradient.setColorAt(
+                1,
+                Palette::legible(Palette::onboardingDeepAccent(), white, Palette::symbolContrast));
+        painter.setBrush(gradient);
         painter.drawEllipse(circle);
         SymbolImages::paint(
                 painter, QRectF(-15.5, -15.5, 31, 31), QStringLiteral("checkmark"), Qt::white);
@@ -83,7 +93,16 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
 {
     setObjectName(QStringLiteral("onboardingReadyPage"));
     m_name->setObjectName(QStringLiteral("readyConfigurationName"));
-    m_name->setColorOverride(Palette::onboardingDeepAccent());
+    m_name->setTint(Palette::onboardingDeepAccent());
+    // Made legible on the backdrop's glow behind it, where the page is most tinted.
+    PaletteFollower::derive(m_name, [](QPalette &palette) {
+        const QColor page = palette.color(QPalette::Window);
+        palette.setColor(QPalette::Window,
+                         Palette::over(Palette::withOpacity(Palette::onboardingAccent(), 0.10),
+                                       Palette::over(Palette::withOpacity(
+                                                             Palette::accentColor(palette), 0.07),
+                                                     page)));
+    });
     m_entranceFrames.setInterval(1000 / 60);
     connect(&m_entranceFrames, &QTimer::timeout, this, [this] {
         m_badge->update();

@@ -15,6 +15,7 @@
 #include "WidgetKit/BusyIndicator.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -26,6 +27,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QColor systemOrange()
@@ -33,13 +36,14 @@ QColor systemOrange()
     return QColor(255, 149, 0);
 }
 
-// A symbol drawn in one colour at a fixed size.
+// A symbol at a fixed size: in a hue made to stand out from the surface it is drawn on, or
+// without one in the secondary text colour.
 class SymbolMark final : public QWidget
 {
 public:
-    SymbolMark(QString symbolName, qreal side, QColor color)
+    SymbolMark(QString symbolName, qreal side, std::optional<QColor> tint = std::nullopt)
         : m_symbolName(std::move(symbolName))
-        , m_color(std::move(color))
+        , m_tint(std::move(tint))
     {
         setFixedSize(int(side), int(side));
         setAccessibleName(QString());
@@ -50,19 +54,32 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolImages::paint(painter, QRectF(rect()), m_symbolName, m_color);
+        const QColor color = m_tint
+                ? Palette::legible(*m_tint, KitStyle::surface(this), Palette::symbolContrast)
+                : Palette::secondaryColor(palette());
+        SymbolImages::paint(painter, QRectF(rect()), m_symbolName, color);
     }
 
 private:
     QString m_symbolName;
-    QColor m_color;
+    std::optional<QColor> m_tint;
 };
 
 // The orange box the editor's messages show in.
 class ErrorBox final : public QWidget
 {
 public:
-    ErrorBox() { setObjectName(QStringLiteral("setupErrorBox")); }
+    ErrorBox()
+    {
+        setObjectName(QStringLiteral("setupErrorBox"));
+        // The wash is the surface its symbol and message are made legible on.
+        PaletteFollower::derive(this, [](QPalette &palette) {
+            palette.setColor(QPalette::Window,
+                             Palette::over(fill(), palette.color(QPalette::Window)));
+        });
+    }
+
+    static QColor fill() { return Palette::withOpacity(systemOrange(), 0.09); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -70,11 +87,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
-        QColor fill = systemOrange();
-        fill.setAlphaF(0.09f);
         QColor border = systemOrange();
         border.setAlphaF(0.22f);
-        painter.fillPath(ContinuousShape::continuousRoundedRect(box, 11), fill);
+        painter.fillPath(ContinuousShape::continuousRoundedRect(box, 11), fill());
         painter.setPen(QPen(border, 1));
         painter.drawPath(ContinuousShape::insideStrokePath(box, 11, 1));
     }
@@ -290,10 +305,7 @@ QWidget *OnboardingSetupPage::trustNote()
     auto *layout = new QHBoxLayout(note);
     layout->setContentsMargins(3, 0, 3, 0);
     layout->setSpacing(8);
-    layout->addWidget(
-            new SymbolMark(QStringLiteral("lock.shield"), 13, Palette::secondaryColor(palette())),
-            0,
-            Qt::AlignTop);
+    layout->addWidget(new SymbolMark(QStringLiteral("lock.shield"), 13), 0, Qt::AlignTop);
     layout->addWidget(OnboardingStyle::paragraph(
                               QStringLiteral("Nothing is built during setup. Quillstem asks you to "
                                              "trust the project before its first interactive run "

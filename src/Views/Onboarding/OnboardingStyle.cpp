@@ -5,6 +5,7 @@
 #include "Look/SymbolImages.h"
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,9 +54,12 @@ QColor materialColor(const QPalette &palette, bool thick)
     return base;
 }
 
-void paintCard(QPainter &painter, const QRectF &rect, qreal radius, qreal borderOpacity)
+void paintCard(QPainter &painter,
+               const QRectF &rect,
+               qreal radius,
+               qreal borderOpacity,
+               const QPalette &palette)
 {
-    const QPalette &palette = QApplication::palette();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(ContinuousShape::continuousRoundedRect(rect, radius), materialColor(palette));
@@ -92,7 +96,7 @@ QLabel *paragraph(const QString &text, const QFont &font, Tone tone, bool centre
     label->setSizePolicy(policy);
     if (maximumWidth > 0)
         label->setMaximumWidth(maximumWidth);
-    setTextColor(label, toneColor(label->palette(), tone));
+    setTone(label, tone);
     return label;
 }
 
@@ -157,16 +161,21 @@ QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing)
 
 void makeProminent(QPushButton *button)
 {
-    const QColor accent = Palette::accentColor(button->palette());
-    button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                           " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
-                           " QPushButton:pressed { background: %2; }"
-                           " QPushButton:disabled { background: %3; color: %4; }")
-                    .arg(accent.name(),
-                         accent.darker(115).name(),
-                         Palette::withOpacity(accent, 0.35).name(QColor::HexArgb),
-                         QColor(255, 255, 255, 200).name(QColor::HexArgb)));
+    PaletteFollower::follow(button, [button] {
+        const QColor accent = Palette::legible(
+                Palette::accentColor(PaletteFollower::inherited(button)), QColor(Qt::white));
+        const QString sheet
+                = QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                 " border-radius: 7px; padding: 6px 16px; font-weight: 600; }"
+                                 " QPushButton:pressed { background: %2; }"
+                                 " QPushButton:disabled { background: %3; color: %4; }")
+                          .arg(accent.name(),
+                               accent.darker(115).name(),
+                               Palette::withOpacity(accent, 0.35).name(QColor::HexArgb),
+                               QColor(255, 255, 255, 200).name(QColor::HexArgb));
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
+    });
 }
 
 QScrollArea *scrollArea(const QString &objectName, QWidget *content)
@@ -177,16 +186,26 @@ QScrollArea *scrollArea(const QString &objectName, QWidget *content)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The backdrop shows through. No style sheet: it would keep the palette from reaching the
+    // page's texts when the desktop's appearance changes.
+    area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     return area;
 }
 
-void setTextColor(QLabel *label, const QColor &color)
+void setTone(QLabel *label, Tone tone)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    PaletteFollower::derive(label, [tone](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, toneColor(palette, tone));
+    });
+}
+
+void setTint(QLabel *label, const QColor &tint)
+{
+    PaletteFollower::derive(label, [tint](QPalette &palette) {
+        palette.setColor(QPalette::WindowText,
+                         Palette::legible(tint, palette.color(QPalette::Window)));
+    });
 }
 
 void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName)

@@ -29,8 +29,13 @@ namespace OnboardingStyle {
 [[nodiscard]] QColor materialColor(const QPalette &palette, bool thick = false);
 
 // The tiles' card: the translucent material in a continuous rounded rectangle with a hairline
-// of the primary colour at `borderOpacity` inside its edge.
-void paintCard(QPainter &painter, const QRectF &rect, qreal radius, qreal borderOpacity);
+// of the primary colour at `borderOpacity` inside its edge, in the colours of `palette` (the
+// tile's own).
+void paintCard(QPainter &painter,
+               const QRectF &rect,
+               qreal radius,
+               qreal borderOpacity,
+               const QPalette &palette);
 
 enum class Tone { primary, secondary, tertiary };
 [[nodiscard]] QColor toneColor(const QPalette &palette, Tone tone);
@@ -58,14 +63,17 @@ QPushButton *button(const QString &objectName, const QString &title, const QStri
 // The leading texts of a card row: a title over a caption line.
 QVBoxLayout *titleAndCaption(QWidget *title, QWidget *caption, int spacing);
 
-// The filled accent look of a step's main button.
+// The filled accent look of a step's main button: the accent deepened as far as it must be for
+// its white title to read, in either appearance.
 void makeProminent(QPushButton *button);
 // A frameless area that scrolls `content` over the backdrop, which shows through. Tab goes to the
 // controls inside, which the area scrolls into view: the area itself is no stop of its own.
 QScrollArea *scrollArea(const QString &objectName, QWidget *content);
 
-// Recolours a label's text.
-void setTextColor(QLabel *label, const QColor &color);
+// A label's text in a tone of the palette it sits in, in either appearance.
+void setTone(QLabel *label, Tone tone);
+// A label's text in a hue, deepened or lightened as far as it must be to read on the window.
+void setTint(QLabel *label, const QColor &tint);
 
 // A symbol painted with the walkthrough's gradient, centred in `rect` at the largest size that
 // fits.

@@ -12,6 +12,7 @@
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/OnboardingWelcomePage.h"
 #include "Views/Onboarding/OnboardingWorkflowPage.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -87,9 +88,9 @@ OnboardingView::OnboardingView(OnboardingFlowModel *flowModel,
     divider->setObjectName(QStringLiteral("onboardingFooterDivider"));
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, Palette::separatorColor(palette()));
-    divider->setPalette(line);
+    PaletteFollower::derive(divider, [](QPalette &palette) {
+        palette.setColor(QPalette::Window, Palette::separatorColor(palette));
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +123,12 @@ QWidget *OnboardingView::footer()
     m_skip = footerButton(QStringLiteral("onboardingSkip"), QStringLiteral("Skip for Now"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
-    m_skip->setStyleSheet(linkStyle(Palette::secondaryColor(palette())));
+    // Its style sheet keeps the palette from reaching it: the view's palette decides.
+    PaletteFollower::follow(this, [this] {
+        const QString sheet = linkStyle(Palette::secondaryColor(palette()));
+        if (m_skip->styleSheet() != sheet)
+            m_skip->setStyleSheet(sheet);
+    });
     connect(m_skip, &QPushButton::clicked, this, &OnboardingView::skip);
     m_primary = footerButton(QStringLiteral("onboardingPrimary"), QString());
     OnboardingStyle::makeProminent(m_primary);

@@ -37,7 +37,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
     QFont eyebrowFont = eyebrow->font();
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     eyebrow->setFont(eyebrowFont);
-    OnboardingStyle::setTextColor(eyebrow, Palette::onboardingDeepAccent());
+    OnboardingStyle::setTint(eyebrow, Palette::onboardingDeepAccent());
     eyebrow->setObjectName(QStringLiteral("welcomeEyebrow"));
     eyebrow->setWordWrap(false);
     QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Build. Launch. Keep coding."),

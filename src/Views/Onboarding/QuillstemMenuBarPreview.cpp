@@ -144,12 +144,19 @@ protected:
         painter.translate(-m_placed.topLeft());
         const QRectF play = MenuBarMock::playFrame(QRectF(m_bar->rect()));
         const QRectF glyph(play.center() - QPointF(6, 6), QSizeF(12, 12));
+        // Standing out from the bar and from the frame at its strongest, in either appearance.
+        const QColor bar = Palette::over(OnboardingStyle::materialColor(palette(), true),
+                                         palette().color(QPalette::Window));
+        const QColor framed
+                = Palette::over(Palette::withOpacity(Palette::onboardingAccent(), 0.2), bar);
         SymbolImages::paint(painter,
                             glyph,
                             QStringLiteral("play.fill"),
-                            Palette::mix(Palette::primaryColor(palette()),
-                                         Palette::onboardingDeepAccent(),
-                                         highlight));
+                            Palette::legible(Palette::mix(Palette::primaryColor(palette()),
+                                                          Palette::onboardingDeepAccent(),
+                                                          highlight),
+                                             {framed, bar},
+                                             Palette::symbolContrast));
     }
 
 private:

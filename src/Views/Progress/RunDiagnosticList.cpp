@@ -5,6 +5,7 @@
 #include "Views/Progress/RunDiagnosticRowDelegate.h"
 #include "Views/Progress/RunProgressLogField.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QLabel>
 #include <QListView>
@@ -53,9 +54,9 @@ RunDiagnosticList::RunDiagnosticList(OpenAction openDiagnosticAction, QWidget *p
     m_empty->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_empty->setContentsMargins(
             emptyTextPadding, emptyTextPadding, emptyTextPadding, emptyTextPadding);
-    QPalette secondary = m_empty->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryColor(secondary));
-    m_empty->setPalette(secondary);
+    PaletteFollower::derive(m_empty, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, Palette::secondaryColor(palette));
+    });
 
     m_stack->addWidget(m_rows);
     m_stack->addWidget(m_empty);

@@ -1,8 +1,10 @@
 #include "RunDiagnosticRowDelegate.h"
 
+#include "Look/DynamicColor.h"
 #include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "ViewModels/Progress/RunDiagnosticListModel.h"
+#include "Views/Progress/RunProgressColors.h"
 #include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 
@@ -97,11 +99,16 @@ void RunDiagnosticRowDelegate::paint(QPainter *painter,
                       row.top() + verticalPadding + iconTopPadding,
                       iconSize,
                       iconSize);
+    // The symbol keeps its hue, deep enough to stand out from the log field.
+    const QColor field = Palette::over(RunProgressColors::logField().resolved(option.palette),
+                                       RunProgressColors::background().resolved(option.palette));
     SymbolImages::paint(*painter,
                         icon,
                         isError ? QStringLiteral("circle.fill")
                                 : QStringLiteral("exclamationmark.triangle.fill"),
-                        isError ? Palette::systemRed() : Palette::systemYellow());
+                        Palette::legible(isError ? Palette::systemRed() : Palette::systemYellow(),
+                                         field,
+                                         Palette::symbolContrast));
 
     const int left = row.left() + horizontalPadding + iconSize + spacing;
     const int width = textWidth(option);

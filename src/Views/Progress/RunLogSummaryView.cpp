@@ -50,19 +50,14 @@ void RunLogSummaryView::set(qint64 lineCount,
         m_badge->set(QStringLiteral("circle.fill"),
                      RunProgressText::countedNoun(errorCount(visibleDiagnostics),
                                                   QStringLiteral("error")));
-        m_badge->setTint(legibleOnThePanel(Palette::systemRed()));
+        m_badge->setTint(Palette::systemRed());
     } else {
         m_badge->set(QStringLiteral("exclamationmark.triangle.fill"),
                      RunProgressText::countedNoun(warningCount(visibleDiagnostics),
                                                   QStringLiteral("warning")));
-        m_badge->setTint(legibleOnThePanel(Palette::systemYellow()));
+        m_badge->setTint(Palette::systemYellow());
     }
     m_lines->setText(QStringLiteral("· ") + lines);
-}
-
-QColor RunLogSummaryView::legibleOnThePanel(const QColor &tint) const
-{
-    return Palette::legible(tint, RunProgressColors::background().resolved(palette()));
 }
 
 QString RunLogSummaryView::summaryText() const

@@ -33,9 +33,6 @@ public:
     static constexpr int spacing = 8;
 
 private:
-    // The count's colour: red or yellow, deepened to read on the panel.
-    QColor legibleOnThePanel(const QColor &tint) const;
-
     SymbolLabel *m_badge;
     ElidedText *m_lines;
 };

@@ -4,6 +4,7 @@
 #include "Look/SymbolImages.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "WidgetKit/BusyIndicator.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QPainter>
 
@@ -47,9 +48,12 @@ void RunProgressStatusGlyph::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(disc);
     const bool failed = m_glyph == Glyph::cross;
-    SymbolImages::paint(painter,
-                        rect(),
-                        failed ? QStringLiteral("xmark.circle.fill")
-                               : QStringLiteral("checkmark.circle.fill"),
-                        failed ? Palette::systemRed() : Palette::systemGreen());
+    // The disc stands out from the white mark inside it and from the panel around it.
+    const QColor tint = failed ? Palette::systemRed() : Palette::systemGreen();
+    SymbolImages::paint(
+            painter,
+            rect(),
+            failed ? QStringLiteral("xmark.circle.fill") : QStringLiteral("checkmark.circle.fill"),
+            Palette::legible(
+                    tint, {QColor(Qt::white), KitStyle::surface(this)}, Palette::symbolContrast));
 }

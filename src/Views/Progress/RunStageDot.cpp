@@ -87,7 +87,10 @@ void RunStageDot::paintEvent(QPaintEvent *)
     painter.setBrush(drawn.fill);
     painter.drawEllipse(centre, dotSize / 2, dotSize / 2);
     painter.setFont(KitStyle::systemFont(10, drawn.isMedium ? QFont::Medium : QFont::Normal));
-    painter.setPen(drawn.text);
+    // A stage not yet reached is quieter, yet its name still reads on the panel.
+    painter.setOpacity(1);
+    painter.setPen(Palette::legible(Palette::withOpacity(drawn.text, drawn.opacity),
+                                    KitStyle::surface(this)));
     const QRectF text(glowRoom + dotSize + spacing, 0, width(), height());
     painter.drawText(text, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
 }

@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QTextDocument>
 
@@ -17,10 +18,10 @@ RunTextField::RunTextField(QWidget *parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Palette::secondaryColor(colours));
-    setPalette(colours);
+    PaletteFollower::derive(this, [](QPalette &palette) {
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, Palette::secondaryColor(palette));
+    });
     document()->setDocumentMargin(0);
     setViewportMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
 }

@@ -13,6 +13,7 @@
 #include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/NoticeCard.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/PaneScaffold.h"
 #include "WidgetKit/StatusFooter.h"
 #include "WidgetKit/SymbolResolver.h"
@@ -32,7 +33,8 @@ QPushButton *linkButton(const QString &title,
                         const QUrl &url,
                         const QString &objectName)
 {
-    auto *button = new QPushButton(SymbolResolver::icon(symbol), title);
+    auto *button = new QPushButton(title);
+    PaletteFollower::setSymbol(button, SymbolResolver::icon(symbol));
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -52,9 +54,9 @@ QLabel *centredText(const QString &text, const QFont &font, TextBlock::Tone tone
     label->setAlignment(Qt::AlignHCenter);
     label->setFont(font);
     if (tone == TextBlock::Tone::secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Palette::secondaryColor(palette));
-        label->setPalette(palette);
+        PaletteFollower::derive(label, [](QPalette &palette) {
+            palette.setColor(QPalette::WindowText, Palette::secondaryColor(palette));
+        });
     }
     return label;
 }
@@ -225,8 +227,9 @@ QWidget *SettingsAboutPane::supportSection()
 
 QWidget *SettingsAboutPane::gettingStartedSection()
 {
-    auto *replay = new QPushButton(SymbolResolver::icon(QStringLiteral("arrow.counterclockwise")),
-                                   QStringLiteral("Replay Onboarding…"));
+    auto *replay = new QPushButton(QStringLiteral("Replay Onboarding…"));
+    PaletteFollower::setSymbol(replay,
+                               SymbolResolver::icon(QStringLiteral("arrow.counterclockwise")));
     replay->setObjectName(QStringLiteral("replayOnboardingButton"));
     replay->setToolTip(
             QStringLiteral("Start the Quillstem onboarding again from the welcome screen."));

@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "WidgetKit/CardDivider.h"
 #include "WidgetKit/CardMessage.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QPalette>
 #include <QPushButton>

@@ -42,9 +42,8 @@ DuplicateSimulatorSheet::DuplicateSimulatorSheet(std::shared_ptr<SimulatorManage
     auto *note = new QHBoxLayout;
     note->setContentsMargins(22, 0, 22, 12);
     note->setSpacing(6);
-    note->addWidget(new SymbolImageView(QStringLiteral("internaldrive"),
-                                        Palette::secondaryColor(palette()),
-                                        14),
+    note->addWidget(new SymbolImageView(
+                            QStringLiteral("internaldrive"), SymbolImageView::Tone::secondary, 14),
                     0,
                     Qt::AlignTop);
     note->addWidget(warning, 1);

@@ -8,6 +8,7 @@
 #include "WidgetKit/ContinuousShape.h"
 #include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
 
@@ -22,13 +23,19 @@ namespace {
 
 enum Row { runtimeRow, deviceTypeRow, stateRow, localDataRow, identifierRow };
 
-// A tinted rounded panel behind a notice.
+// A tinted rounded panel behind a notice. Its wash is the surface its symbol and text are made
+// legible on.
 class NoticePanel : public QWidget
 {
 public:
     explicit NoticePanel(const QColor &tint)
-        : m_tint(tint)
-    { }
+    {
+        PaletteFollower::derive(this, [tint](QPalette &palette) {
+            palette.setColor(QPalette::Window,
+                             Palette::over(Palette::withOpacity(tint, 0.1),
+                                           palette.color(QPalette::Window)));
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -36,11 +43,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(ContinuousShape::continuousRoundedRect(rect(), 9),
-                         Palette::withOpacity(m_tint, 0.1));
+                         palette().color(QPalette::Window));
     }
-
-private:
-    QColor m_tint;
 };
 
 QFrame *divider()
@@ -48,9 +52,9 @@ QFrame *divider()
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, Palette::separatorColor(palette));
-    line->setPalette(palette);
+    PaletteFollower::derive(line, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, Palette::separatorColor(palette));
+    });
     return line;
 }
 
@@ -58,7 +62,8 @@ QPushButton *actionButton(const QString &objectName,
                           const QString &title,
                           const QString &symbolName)
 {
-    auto *button = new QPushButton(SymbolImages::icon(symbolName), title);
+    auto *button = new QPushButton(title);
+    PaletteFollower::setSymbol(button, SymbolImages::icon(symbolName));
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
@@ -139,7 +144,7 @@ SimulatorManagerDetail::SimulatorManagerDetail(QWidget *parent)
     m_delete = actionButton(QStringLiteral("simulatorDeleteButton"),
                             QStringLiteral("Delete…"),
                             QStringLiteral("trash"));
-    ControlStates::makeDestructive(m_delete);
+    PaletteFollower::setDestructive(m_delete);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         Q_EMIT deleteRequested(m_state.device);
     });

@@ -6,7 +6,6 @@
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -17,10 +16,15 @@ SimulatorManagerSidebarRow::SimulatorManagerSidebarRow(const SimulatorDevice &de
 {
     setObjectName(QStringLiteral("simulatorSidebarRow"));
     setAttribute(Qt::WA_TranslucentBackground);
-    m_icon = new SymbolImageView(
-            device.isAvailable ? device.symbolName() : QStringLiteral("exclamationmark.triangle"),
-            device.isAvailable ? Palette::secondaryColor(palette()) : Palette::systemOrange(),
-            16);
+    // Its texts and symbol are made legible on the list's Window colour, which the list sets to
+    // its selection's wash: the harder of the two surfaces a row is drawn on.
+    setBackgroundRole(QPalette::Window);
+    m_icon = new SymbolImageView(device.isAvailable ? device.symbolName()
+                                                    : QStringLiteral("exclamationmark.triangle"),
+                                 SymbolImageView::Tone::secondary,
+                                 16);
+    if (!device.isAvailable)
+        m_icon->setTint(Palette::systemOrange());
     m_icon->setObjectName(QStringLiteral("simulatorSidebarIcon"));
     auto *iconColumn = new QWidget;
     iconColumn->setFixedWidth(18);
@@ -48,10 +52,14 @@ SimulatorManagerSidebarRow::SimulatorManagerSidebarRow(const SimulatorDevice &de
     layout->addWidget(iconColumn);
     layout->addLayout(texts, 1);
 
+    // An unavailable simulator's row is fainter, yet its texts and symbol still read. Its detail
+    // fades from the primary colour: the secondary one faded leaves no room for the selection's
+    // wash, which the style draws a shade deeper than its colour.
     if (!device.isAvailable) {
-        auto *fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(unavailableOpacity);
-        setGraphicsEffect(fade);
+        m_icon->setFade(unavailableOpacity);
+        m_name->setFade(unavailableOpacity);
+        m_detail->setTone(TextBlock::Tone::primary);
+        m_detail->setFade(unavailableOpacity);
     }
     setAccessibleName(device.name + QStringLiteral(", ") + detailText());
 }

@@ -13,6 +13,7 @@
 #include "WidgetKit/BusyIndicator.h"
 #include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
 
@@ -31,8 +32,9 @@ namespace {
 
 QPushButton *barButton(const QString &objectName, const QString &title, const QString &symbol)
 {
-    auto *button = symbol.isEmpty() ? new QPushButton(title)
-                                    : new QPushButton(SymbolImages::icon(symbol), title);
+    auto *button = new QPushButton(title);
+    if (!symbol.isEmpty())
+        PaletteFollower::setSymbol(button, SymbolImages::icon(symbol));
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
@@ -112,6 +114,18 @@ QWidget *SimulatorManagerView::sidebar()
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A selected row is a light wash of the accent: its name, details and symbol keep their own
+    // colours, made legible on the wash, the harder of the two surfaces a row is drawn on (its
+    // Window colour here).
+    PaletteFollower::derive(m_list, [](QPalette &palette) {
+        const QColor selection = Palette::quietSelection(palette);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, selection);
+            palette.setColor(
+                    group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
+        }
+        palette.setColor(QPalette::Window, Palette::over(selection, palette.color(QPalette::Base)));
+    });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
             m_model->setSelectedDeviceID(item->data(Qt::UserRole).toString());
@@ -159,9 +173,9 @@ QWidget *SimulatorManagerView::bottomBar()
     bar->setObjectName(QStringLiteral("simulatorBottomBar"));
     bar->setMinimumHeight(50);
     bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
-    bar->setPalette(palette);
+    PaletteFollower::derive(bar, [](QPalette &palette) {
+        palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
+    });
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(14, 8, 14, 8);
     layout->setSpacing(10);
@@ -240,13 +254,12 @@ void SimulatorManagerView::refreshView()
     if (error) {
         m_statusLine->setText(*error);
         m_statusLine->setMaximumLineCount(2);
-        m_statusLine->setColorOverride(Palette::systemRed());
-        m_statusLine->setTone(TextBlock::Tone::primary);
+        m_statusLine->setTint(Palette::systemRed());
     } else {
         m_statusLine->setText(
                 model.statusMessage().value_or(SimulatorManagerTexts::managedBy(xcodeName)));
         m_statusLine->setMaximumLineCount(1);
-        m_statusLine->setColorOverride(std::nullopt);
+        m_statusLine->setTint(std::nullopt);
         m_statusLine->setTone(TextBlock::Tone::secondary);
     }
 
@@ -317,7 +330,7 @@ void SimulatorManagerView::confirmDeletion(const SimulatorDevice &device)
     alert->setInformativeText(m_model->deletionMessage(device));
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("simulatorDeleteConfirm"));
-    ControlStates::makeDestructive(remove);
+    PaletteFollower::setDestructive(remove);
     QPushButton *cancel = alert->addButton(QMessageBox::Cancel);
     cancel->setObjectName(QStringLiteral("simulatorDeleteCancel"));
     alert->setDefaultButton(cancel);

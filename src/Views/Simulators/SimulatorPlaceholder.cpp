@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 
 #include <QLabel>
@@ -27,14 +28,14 @@ SimulatorPlaceholder::SimulatorPlaceholder(const QString &symbolName,
                                            QWidget *parent)
     : QWidget(parent)
 {
-    auto *symbol = new SymbolImageView(symbolName, Palette::secondaryColor(palette()), 36);
+    auto *symbol = new SymbolImageView(symbolName, SymbolImageView::Tone::secondary, 36);
     m_title = centredLabel(title, KitStyle::systemFont(17, QFont::DemiBold));
     m_title->setObjectName(QStringLiteral("placeholderTitle"));
     m_description = centredLabel(description, KitStyle::bodyFont());
     m_description->setObjectName(QStringLiteral("placeholderDescription"));
-    QPalette secondary = m_description->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryColor(secondary));
-    m_description->setPalette(secondary);
+    PaletteFollower::derive(m_description, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, Palette::secondaryColor(palette));
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

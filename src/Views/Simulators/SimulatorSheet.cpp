@@ -6,6 +6,7 @@
 #include "WidgetKit/BusyIndicator.h"
 #include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
+#include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/SymbolImageView.h"
 #include "WidgetKit/TextBlock.h"
 
@@ -45,7 +46,7 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
 
     m_errorText = new TextBlock(QString(), KitStyle::calloutFont());
     m_errorText->setObjectName(QStringLiteral("sheetError"));
-    m_errorText->setColorOverride(Palette::systemRed());
+    m_errorText->setTint(Palette::systemRed());
     m_errorLine = new QWidget;
     auto *errorLayout = new QHBoxLayout(m_errorLine);
     errorLayout->setContentsMargins(22, 0, 22, 12);
@@ -74,9 +75,9 @@ SimulatorSheet::SimulatorSheet(std::shared_ptr<SimulatorManagerModel> model,
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("sheetBar"));
     bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, Palette::windowBackgroundColor(barPalette));
-    bar->setPalette(barPalette);
+    PaletteFollower::derive(bar, [](QPalette &palette) {
+        palette.setColor(QPalette::Window, Palette::windowBackgroundColor(palette));
+    });
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(14, 14, 14, 14);
     barLayout->setSpacing(10);

@@ -55,6 +55,9 @@ void SimulatorStatePill::paintEvent(QPaintEvent *)
     const QRectF capsule = rect();
     painter.fillPath(ContinuousShape::continuousRoundedRect(capsule, capsule.height() / 2),
                      Palette::withOpacity(tint, fillOpacity));
-    painter.setPen(tint);
+    // The word keeps the pill's hue, as deep or as light as it must be to read on the wash.
+    const QColor wash
+            = Palette::over(Palette::withOpacity(tint, fillOpacity), KitStyle::surface(this));
+    painter.setPen(Palette::legible(tint, wash));
     painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
