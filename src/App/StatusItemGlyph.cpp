@@ -54,8 +54,8 @@ public:
             const qreal width = outlineWidth(side);
             for (int step = 0; step < 16; ++step) {
                 const qreal angle = step * M_PI / 8;
-                painter.drawImage(origin + QPointF(width * std::cos(angle), width * std::sin(angle)),
-                                  ring);
+                painter.drawImage(
+                        origin + QPointF(width * std::cos(angle), width * std::sin(angle)), ring);
             }
         }
         painter.drawImage(origin, tinted(mask, StatusItemGlyph::fill(m_panel)));
@@ -69,7 +69,8 @@ public:
 private:
     QImage shape(const QSize &size, QIcon::Mode mode, QIcon::State state) const
     {
-        return m_symbol.pixmap(size, mode == QIcon::Disabled ? QIcon::Disabled : QIcon::Normal, state)
+        return m_symbol
+                .pixmap(size, mode == QIcon::Disabled ? QIcon::Disabled : QIcon::Normal, state)
                 .toImage()
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }

@@ -24,7 +24,9 @@ constexpr qint64 settingsFileBound = 256 * 1024;
 constexpr int portalTimeoutMilliseconds = 2000;
 
 // The value of `key` in the `[group]` of an INI text, as written.
-std::optional<QString> iniValue(const QByteArray &contents, const QString &group, const QString &key)
+std::optional<QString> iniValue(const QByteArray &contents,
+                                const QString &group,
+                                const QString &key)
 {
     bool inGroup = false;
     for (const QByteArray &rawLine : contents.split('\n')) {
@@ -78,14 +80,17 @@ DesktopColorScheme::DesktopColorScheme(std::optional<QDBusConnection> bus,
     QDBusMessage read = QDBusMessage::createMethodCall(
             portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearance << colorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(
-            m_bus->asyncCall(read, portalTimeoutMilliseconds), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isValid())
-            setPortalScheme(fromPortal(QVariant::fromValue(reply.value())));
-    });
+    auto *watcher
+            = new QDBusPendingCallWatcher(m_bus->asyncCall(read, portalTimeoutMilliseconds), this);
+    connect(watcher,
+            &QDBusPendingCallWatcher::finished,
+            this,
+            [this](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                if (reply.isValid())
+                    setPortalScheme(fromPortal(QVariant::fromValue(reply.value())));
+            });
 }
 
 DesktopColorScheme::~DesktopColorScheme()
@@ -131,7 +136,8 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromGtkSettings(const QByteArray 
     const QString settings = QStringLiteral("Settings");
     const std::optional<QString> prefersDark
             = iniValue(contents, settings, QStringLiteral("gtk-application-prefer-dark-theme"));
-    if (prefersDark && (*prefersDark == QLatin1String("1") || *prefersDark == QLatin1String("true")))
+    if (prefersDark
+        && (*prefersDark == QLatin1String("1") || *prefersDark == QLatin1String("true")))
         return Scheme::dark;
     const std::optional<QString> theme
             = iniValue(contents, settings, QStringLiteral("gtk-theme-name"));
@@ -170,11 +176,12 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromFiles(const QString &configFo
     if (const Scheme theme = fromThemeName(qEnvironmentVariable("GTK_THEME"));
         theme != Scheme::unknown)
         return theme;
-    const QDir folder(configFolder.isEmpty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                              : configFolder);
+    const QDir folder(configFolder.isEmpty() ? QStandardPaths::writableLocation(
+                              QStandardPaths::GenericConfigLocation)
+                                             : configFolder);
     for (const char *settings : {"gtk-4.0/settings.ini", "gtk-3.0/settings.ini"}) {
-        const Scheme scheme = readFile(folder.filePath(QString::fromLatin1(settings)), &fromGtkSettings);
+        const Scheme scheme
+                = readFile(folder.filePath(QString::fromLatin1(settings)), &fromGtkSettings);
         if (scheme != Scheme::unknown)
             return scheme;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDBusVariant>
 #include <QDBusConnection>
+#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 #include <QVariant>

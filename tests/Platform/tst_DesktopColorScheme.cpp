@@ -121,8 +121,8 @@ void TestDesktopColorScheme::settingsSay_data()
             << u"theme"_qs << QVariant(u"Adwaita:dark"_qs) << Scheme::dark;
     QTest::newRow("GTK_THEME, a dark theme by name")
             << u"theme"_qs << QVariant(u"Arc-Dark"_qs) << Scheme::dark;
-    QTest::newRow("GTK_THEME, a light theme") << u"theme"_qs << QVariant(u"Adwaita"_qs)
-                                              << Scheme::light;
+    QTest::newRow("GTK_THEME, a light theme")
+            << u"theme"_qs << QVariant(u"Adwaita"_qs) << Scheme::light;
     QTest::newRow("GTK_THEME unset") << u"theme"_qs << QVariant(QString()) << Scheme::unknown;
 
     QTest::newRow("GTK: prefers dark")
@@ -158,8 +158,8 @@ void TestDesktopColorScheme::settingsSay_data()
     QTest::newRow("KDE: a colour out of range")
             << u"kde"_qs << QVariant(QByteArray("[Colors:Window]\nBackgroundNormal=300,0,0\n"))
             << Scheme::unknown;
-    QTest::newRow("KDE: no colour scheme") << u"kde"_qs << QVariant(QByteArray("[General]\n"))
-                                           << Scheme::unknown;
+    QTest::newRow("KDE: no colour scheme")
+            << u"kde"_qs << QVariant(QByteArray("[General]\n")) << Scheme::unknown;
 }
 
 void TestDesktopColorScheme::settingsSay()
