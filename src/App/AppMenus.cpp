@@ -5,6 +5,8 @@
 #include "App/KeyboardShortcutController.h"
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
+#include "Platform/DesktopColorScheme.h"
+#include "Platform/SessionBus.h"
 
 #include <QCoreApplication>
 
@@ -60,4 +62,12 @@ void AppMenus::createStatusItem()
             m_actions.bind(&AppActions::toggleRun),
             std::make_unique<RunnerMenuController>(std::move(menuActions)),
             m_environment.showsStatusItem);
+    if (!m_environment.showsStatusItem)
+        return;
+    m_panelScheme = std::make_unique<DesktopColorScheme>(SessionBus::connection());
+    m_statusItemController->setPanelScheme(m_panelScheme->scheme());
+    QObject::connect(m_panelScheme.get(),
+                     &DesktopColorScheme::schemeChanged,
+                     m_statusItemController.get(),
+                     &StatusItemController::setPanelScheme);
 }

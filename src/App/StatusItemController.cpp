@@ -2,6 +2,7 @@
 
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuRealization.h"
+#include "App/StatusItemGlyph.h"
 #include "Look/SymbolImages.h"
 #include "Models/LineBreaks.h"
 #include "Models/ShortenedText.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-// The fallback character as a template image, since a tray icon shows no text.
+// The fallback character as a shape, since a tray icon shows no text; it is coloured for the
+// panel as a symbol is.
 QIcon characterIcon(const QString &character)
 {
     QPixmap image(44, 44);
@@ -139,10 +141,20 @@ void StatusItemController::refreshButton()
     m_drawnPresentation = presentation;
     const QIcon symbol = m_symbolImage(presentation.symbolName);
     m_isShowingSymbolImage = !symbol.isNull();
-    m_statusItem->setIcon(m_isShowingSymbolImage ? symbol
-                                                 : characterIcon(presentation.fallbackTitle));
+    m_statusItem->setIcon(StatusItemGlyph::icon(
+            m_isShowingSymbolImage ? symbol : characterIcon(presentation.fallbackTitle),
+            m_panelScheme));
     // A tray icon has no description of its own besides its tooltip, which keeps our wording.
     m_statusItem->setToolTip(presentation.toolTip);
+}
+
+void StatusItemController::setPanelScheme(DesktopColorScheme::Scheme scheme)
+{
+    if (scheme == m_panelScheme)
+        return;
+    m_panelScheme = scheme;
+    m_drawnPresentation.reset();
+    refreshButton();
 }
 
 void StatusItemController::handlePress(Press press)

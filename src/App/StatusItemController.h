@@ -3,6 +3,7 @@
 #include "Models/ConfigurationList.h"
 #include "Models/RunnerActivity.h"
 #include "Models/RunnerConfiguration.h"
+#include "Platform/DesktopColorScheme.h"
 
 #include <QIcon>
 #include <QObject>
@@ -65,6 +66,10 @@ public:
                 bool hasLog);
     // Draws the button from the kept state; nothing without a tray icon.
     void refreshButton();
+    // The style of the desktop whose panel shows the tray icon; the symbol is drawn to stand out
+    // from that panel (StatusItemGlyph). Unknown at first.
+    void setPanelScheme(DesktopColorScheme::Scheme scheme);
+    DesktopColorScheme::Scheme panelScheme() const { return m_panelScheme; }
     // A secondary press opens the status menu (the tray does that itself); every other press
     // runs the primary action.
     void handlePress(Press press);
@@ -102,5 +107,6 @@ private:
     bool m_hasActiveConfiguration = false;
     bool m_activeConfigurationIsRunnable = false;
     bool m_isShowingSymbolImage = false;
+    DesktopColorScheme::Scheme m_panelScheme = DesktopColorScheme::Scheme::unknown;
     std::optional<ButtonPresentation> m_drawnPresentation;
 };

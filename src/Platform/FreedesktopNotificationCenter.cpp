@@ -1,8 +1,9 @@
 #include "FreedesktopNotificationCenter.h"
 
+#include "SessionBus.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -14,16 +15,6 @@ const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
 const QString applicationName = QStringLiteral("Quillstem");
-
-// Looking the session bus up without an address would let the bus library start a bus of its
-// own; a notification is not worth a new daemon.
-bool sessionBusIsConfigured()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus"));
-}
 
 QDBusMessage methodCall(const QString &method)
 {
@@ -86,7 +77,7 @@ std::optional<QDBusConnection> FreedesktopNotificationCenter::connection()
 {
     if (m_looksUpSessionBus) {
         m_looksUpSessionBus = false;
-        if (sessionBusIsConfigured())
+        if (SessionBus::isConfigured())
             m_connection = QDBusConnection::sessionBus();
     }
     if (!m_connection || !m_connection->isConnected())

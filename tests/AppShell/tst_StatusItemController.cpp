@@ -1,13 +1,80 @@
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
+#include "App/StatusItemGlyph.h"
+#include "Look/Palette.h"
+#include "Look/SymbolImages.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/Gallery.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace ConfigurationFixtures;
+using Scheme = DesktopColorScheme::Scheme;
+
+namespace {
+
+// The tray's size for a symbol, drawn at twice that as a panel on a sharp screen shows it.
+constexpr int traySide = 22;
+constexpr qreal trayRatio = 2;
+
+// How far the symbol stands out from the panel: its shape reads where either its outer pixels
+// (an outline, where it has one; their weakest tenth) or its fill (the middle of the inner
+// pixels, past any outline) stand out.
+qreal symbolContrast(const QIcon &icon, const QColor &panel)
+{
+    const QImage glyph = icon.pixmap(QSize(traySide, traySide), trayRatio)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+    const auto alphaAt = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= glyph.width() || y >= glyph.height())
+            return 0;
+        return qAlpha(glyph.pixel(x, y));
+    };
+    std::vector<qreal> outer;
+    std::vector<qreal> inner;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            if (alphaAt(x, y) < 200)
+                continue;
+            const bool edge = alphaAt(x - 2, y) < 20 || alphaAt(x + 2, y) < 20
+                    || alphaAt(x, y - 2) < 20 || alphaAt(x, y + 2) < 20;
+            (edge ? outer : inner).push_back(Palette::contrastRatio(glyph.pixelColor(x, y), panel));
+        }
+    }
+    const auto at = [](std::vector<qreal> &ratios, qsizetype tenths) {
+        if (ratios.empty())
+            return 0.0;
+        const auto weak = ratios.begin() + qsizetype(ratios.size()) * tenths / 10;
+        std::nth_element(ratios.begin(), weak, ratios.end());
+        return *weak;
+    };
+    return std::max(at(outer, 1), at(inner, 5));
+}
+
+QString schemeName(Scheme scheme)
+{
+    switch (scheme) {
+    case Scheme::dark:
+        return QStringLiteral("dark-style");
+    case Scheme::light:
+        return QStringLiteral("light-style");
+    case Scheme::unknown:
+        break;
+    }
+    return QStringLiteral("unknown-style");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scheme)
 
 class TestStatusItemController : public QObject
 {
@@ -35,6 +102,9 @@ private Q_SLOTS:
     void trayShowsSymbolAndTooltip();
     void missingSymbolShowsTheCharacter_data();
     void missingSymbolShowsTheCharacter();
+    void symbolStandsOutFromThePanel_data();
+    void symbolStandsOutFromThePanel();
+    void panelStyleRedrawsTheTrayIcon();
 };
 
 void TestStatusItemController::fourStates_data()
@@ -205,6 +275,78 @@ void TestStatusItemController::missingSymbolShowsTheCharacter()
     QVERIFY(!controller->isShowingSymbolImage());
     QVERIFY(!controller->statusItem()->icon().isNull());
     QCOMPARE(controller->statusItem()->toolTip(), controller->buttonPresentation().toolTip);
+}
+
+void TestStatusItemController::symbolStandsOutFromThePanel_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<QColor>("panel");
+
+    const QColor darkPanel(40, 40, 43);
+    const QColor lightPanel(236, 236, 236);
+    QTest::newRow("dark style, dark panel") << Scheme::dark << darkPanel;
+    QTest::newRow("light style, light panel") << Scheme::light << lightPanel;
+    QTest::newRow("style not known, dark panel") << Scheme::unknown << darkPanel;
+    QTest::newRow("style not known, light panel") << Scheme::unknown << lightPanel;
+    QTest::newRow("style not known, a grey panel") << Scheme::unknown << QColor(128, 128, 128);
+}
+
+void TestStatusItemController::symbolStandsOutFromThePanel()
+{
+    QFETCH(Scheme, scheme);
+    QFETCH(QColor, panel);
+    const QStringList symbols{QStringLiteral("play.fill"),
+                              QStringLiteral("stop.fill"),
+                              QStringLiteral("exclamationmark.triangle.fill")};
+    // The three symbols side by side on a strip of the panel, for the gallery.
+    QImage strip(QSize(traySide * 5, traySide + 8) * trayRatio, QImage::Format_ARGB32);
+    strip.setDevicePixelRatio(trayRatio);
+    strip.fill(panel);
+    QPainter painter(&strip);
+    for (qsizetype index = 0; index < symbols.size(); ++index) {
+        const QIcon icon = StatusItemGlyph::icon(SymbolImages::icon(symbols.at(index)), scheme);
+        QVERIFY(!icon.isNull());
+        const qreal contrast = symbolContrast(icon, panel);
+        QVERIFY2(contrast >= 3, qPrintable(symbols.at(index) + u' ' + QString::number(contrast)));
+        icon.paint(&painter,
+                   QRect(QPoint(8 + int(index) * (traySide + 10), 4), QSize(traySide, traySide)));
+    }
+    painter.end();
+    if (const QString folder = QuillstemTest::galleryFolder(); !folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(strip.save(
+                QDir(folder).filePath(QStringLiteral("status-item-%1-on-%2.png")
+                                              .arg(schemeName(scheme), panel.name().mid(1)))));
+    }
+}
+
+void TestStatusItemController::panelStyleRedrawsTheTrayIcon()
+{
+    int presses = 0;
+    auto controller = makeController(&presses, true);
+    QCOMPARE(controller->panelScheme(), Scheme::unknown);
+    const auto darkest = [&] {
+        const QImage drawn = controller->statusItem()
+                                     ->icon()
+                                     .pixmap(QSize(traySide, traySide))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+        int lowest = 255;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (qAlpha(drawn.pixel(x, y)) == 255)
+                    lowest = std::min(lowest, qGray(drawn.pixel(x, y)));
+            }
+        }
+        return lowest;
+    };
+    // Dark inside a light outline, then light on a dark style's panel, then dark again.
+    QVERIFY(darkest() < 60);
+    controller->setPanelScheme(Scheme::dark);
+    QCOMPARE(controller->panelScheme(), Scheme::dark);
+    QVERIFY2(darkest() > 200, qPrintable(QString::number(darkest())));
+    controller->setPanelScheme(Scheme::light);
+    QVERIFY(darkest() < 60);
 }
 
 QS_REGISTER_TEST(TestStatusItemController);
