@@ -156,9 +156,14 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
     const qsizetype buildLogStart = recorder->logText().size();
     const std::shared_ptr<BuildServicing> buildService = self->m_buildService;
     BuildServicing::Result built = co_await buildService->build(configuration, onOutput, stopToken);
-    co_await PostedOutput{};
     if (!self)
         co_return;
+    // As for the app's end: a stopped build is told without waiting for its last output.
+    if (!stopToken.stop_requested() && !self->m_host->isStopRequested()) {
+        co_await PostedOutput{};
+        if (!self)
+            co_return;
+    }
     if (!built) {
         if (built.error().isCancellation()) {
             self->m_host->completeStopped(operationID, RunWorkflowHost::stoppedByUser());
@@ -334,10 +339,15 @@ QCoro::Task<> RunWorkflow::watch(QPointer<RunWorkflow> self,
 {
     // The frame keeps the session alive: a released session would never resume its waiters.
     const ExecutionTermination termination = co_await session->waitForExit();
-    // The app's last lines are in the log before its end is told.
-    co_await PostedOutput{};
     if (cancelled.stop_requested() || !self)
         co_return;
+    // The app's last lines are in the log before its end is told. A stopped run is told without
+    // them: when it is stopped at quit, no event loop is left to come back to.
+    if (!self->m_host->isStopRequested()) {
+        co_await PostedOutput{};
+        if (cancelled.stop_requested() || !self)
+            co_return;
+    }
     self->handleExit(termination, token, configuration);
 }
 
