@@ -142,6 +142,16 @@ QColor Palette::quietSelection(const QPalette &palette)
     return mix(controlBackgroundColor(palette), accentColor(palette), 0.22);
 }
 
+void Palette::useQuietSelection(QPalette &palette)
+{
+    const QColor selection = quietSelection(palette);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, selection);
+        palette.setColor(
+                group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
+    }
+}
+
 QColor Palette::strongSelection(const QPalette &palette)
 {
     return legible(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));

@@ -58,6 +58,9 @@ public:
     // Behind a selected row of a list: a wash of the accent that leaves the row's text, symbols
     // and checkmark in their own colours, readable as they are elsewhere.
     [[nodiscard]] static QColor quietSelection(const QPalette &palette);
+    // Makes a list's selection the quiet one: its highlight the wash, its selected text the text
+    // it has elsewhere.
+    static void useQuietSelection(QPalette &palette);
     // Behind a selected entry drawn in the highlighted-text colour: the highlight, deepened just
     // enough for that text to read on it.
     [[nodiscard]] static QColor strongSelection(const QPalette &palette);

@@ -11,7 +11,8 @@ struct AppEndText : HeadlinedFailure
 {
     struct App
     {
-        // The product's name, "SampleApp".
+        // The built app's name as its bundle gives it ("SampleApp"): what a user knows it by,
+        // where the launch tool speaks of its identifier.
         QString name;
         QString bundleIdentifier;
     };

@@ -126,14 +126,7 @@ ConfigurationSidebar::ConfigurationSidebar(ConfigurationEditorModel *model,
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A selected row keeps its name, symbol and checkmark in their own colours on a light wash,
     // where the full accent would swallow the symbol and the checkmark.
-    PaletteFollower::derive(m_list, [](QPalette &palette) {
-        const QColor selection = Palette::quietSelection(palette);
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            palette.setColor(group, QPalette::Highlight, selection);
-            palette.setColor(
-                    group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
-        }
-    });
+    PaletteFollower::derive(m_list, [](QPalette &palette) { Palette::useQuietSelection(palette); });
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);

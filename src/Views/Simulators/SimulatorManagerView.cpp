@@ -118,12 +118,9 @@ QWidget *SimulatorManagerView::sidebar()
     // colours, made legible on the wash, the harder of the two surfaces a row is drawn on (its
     // Window colour here).
     PaletteFollower::derive(m_list, [](QPalette &palette) {
+        // Taken before the highlight becomes the wash it is made from.
         const QColor selection = Palette::quietSelection(palette);
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            palette.setColor(group, QPalette::Highlight, selection);
-            palette.setColor(
-                    group, QPalette::HighlightedText, palette.color(group, QPalette::WindowText));
-        }
+        Palette::useQuietSelection(palette);
         palette.setColor(QPalette::Window, Palette::over(selection, palette.color(QPalette::Base)));
     });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
