@@ -4,9 +4,13 @@
 #include "App/ApplicationIcon.h"
 #include "App/ReadableApplicationPalette.h"
 #include "App/TerminationSignals.h"
+#include "Commands/QuillstemSocketPaths.h"
 #include "Look/SymbolImages.h"
+#include "Platform/AppPaths.h"
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/ProcessMemory.h"
+#include "Platform/SuperuserStart.h"
+#include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
@@ -19,7 +23,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,10 +63,36 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
     coordinator->logStore()->flush();
 }
 
+// Quillstem as root, on folders of the user whose environment it was given.
+std::optional<QString> refusalAsRoot()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return SuperuserStart::refusal(
+            {environment.value(QStringLiteral("HOME")),
+             AppPaths::standard().applicationFolder(),
+             QuillstemSocketPaths::socketPath(AppPaths::standard(), environment),
+             UserDefaults::standardFilePath()});
+}
+
+void quietStandardError()
+{
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing < 0)
+        return;
+    std::fflush(stderr);
+    (void)::dup2(nothing, STDERR_FILENO);
+    ::close(nothing);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before anything is made: even the application object can leave caches in the home folder.
+    if (const std::optional<QString> why = refusalAsRoot()) {
+        SystemLog::write(*why);
+        return EXIT_FAILURE;
+    }
     ProcessMemory::mapLargeBuffersAlone();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillstem"));
@@ -87,6 +122,10 @@ int main(int argc, char *argv[])
         switch (delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
                                                        arguments.mid(1))) {
         case AppDelegate::Launch::running:
+            // The tool that started this copy reads what it writes while it starts, and stops
+            // reading once it answers; nothing else is waiting for its log.
+            if (arguments.contains(QStringLiteral("--quillstem-cli-launch")))
+                quietStandardError();
             break;
         case AppDelegate::Launch::deferred:
             QCoreApplication::exit(EXIT_SUCCESS);

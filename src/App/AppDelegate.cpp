@@ -9,6 +9,7 @@
 #include "Platform/SystemLog.h"
 #include "Services/QuillstemPreferences.h"
 
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QWindow>
@@ -52,49 +53,60 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(
     if (environment.contains(QStringLiteral("XCTestConfigurationFilePath")))
         return Launch::running;
     const bool commandLineLaunch = arguments.contains(QStringLiteral("--quillstem-cli-launch"));
-    if (!claimApplicationFolder(commandLineLaunch))
-        return Launch::deferred;
+    if (const std::optional<Launch> ended = claimApplicationFolder(commandLineLaunch))
+        return *ended;
     CrashReportingClient::start();
     m_coordinator = std::make_unique<AppCoordinator>(
             m_preferences, m_applicationPresenceController, m_environment);
     m_coordinator->start(!commandLineLaunch);
+    const QuillstemCommandServer *server = m_coordinator->commandServer();
+    if (server->isListening())
+        m_instance->recordServedSocket(server->socketPath());
     // A copy waiting to look at the folder may now: the socket is served, or never will be.
-    if (m_instance)
-        m_instance->endStartUp();
+    m_instance->endStartUp();
     // The command that started it would start one more copy at each call, each waiting in vain.
-    if (commandLineLaunch && !m_coordinator->commandServer()->isListening())
+    if (commandLineLaunch && !server->isListening())
         return Launch::unserved;
     return Launch::running;
 }
 
-bool AppDelegate::claimApplicationFolder(bool commandLineLaunch)
+std::optional<AppDelegate::Launch> AppDelegate::claimApplicationFolder(bool commandLineLaunch)
 {
     auto claimed = InstanceLock::claim(m_environment.paths.applicationFolder());
     if (!claimed) {
+        // Without the folder no store may be made: another copy may be writing the same files.
         SystemLog::write(claimed.error());
-        return true;
+        return Launch::unserved;
     }
     if (claimed->isOurs()) {
         m_instance = std::move(*claimed);
         followReopenRequests();
-        return true;
+        return std::nullopt;
     }
     // What a copy without the socket has always said, so that whoever reads the log for it
-    // finds it.
-    const QString socketPath = QuillstemSocketPaths::socketPath(m_environment.paths,
-                                                                m_environment.processEnvironment);
+    // finds it; it names the socket that answers, which is the holder's.
+    const QString socketPath = claimed->servedSocket().value_or(QuillstemSocketPaths::socketPath(
+            m_environment.paths, m_environment.processEnvironment));
     SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
                      + QuillstemCommandServerError::alreadyRunning(socketPath).description());
     if (!commandLineLaunch)
         (void)claimed->requestReopen();
-    return false;
+    return Launch::deferred;
 }
 
 void AppDelegate::followReopenRequests()
 {
     m_reopenRequests = new QFileSystemWatcher({m_instance->filePath()}, this);
     connect(m_reopenRequests, &QFileSystemWatcher::fileChanged, this, [this] {
-        if (m_instance && m_instance->takeReopenRequest())
+        if (!m_instance)
+            return;
+        // Deleted by a clean-up of lock files, it is made again: later copies still learn where
+        // the holder answers and can still ask it to reopen.
+        const QString path = m_instance->filePath();
+        if (m_instance->renewFile()
+            || (!m_reopenRequests->files().contains(path) && QFileInfo::exists(path)))
+            m_reopenRequests->addPath(path);
+        if (m_instance->takeReopenRequest())
             applicationShouldHandleReopen(hasVisibleWindows());
     });
 }

@@ -42,16 +42,18 @@ public:
         running,
         // Another copy holds the application folder and was handed this launch.
         deferred,
-        // Started for a command, and its socket cannot be served; the system log says why.
+        // Started for a command, and its socket cannot be served, or the application folder
+        // cannot be locked; the system log says why.
         unserved,
     };
     Q_ENUM(Launch)
 
     // Under a test host ("XCTestConfigurationFilePath" set) nothing starts. Otherwise claims the
-    // application folder, and when another copy holds it, writes so to the system log, hands that
-    // copy a reopen unless started for a command, and starts nothing. Else starts the crash
-    // reporting, makes and starts the coordinator; onboarding is offered unless an argument is
-    // exactly "--quillstem-cli-launch".
+    // application folder, and when another copy holds it, writes so (naming the socket that copy
+    // serves) to the system log, hands that copy a reopen unless started for a command, and starts
+    // nothing; a folder that cannot be claimed starts nothing either. Else starts the crash
+    // reporting, makes and starts the coordinator and tells later copies where it answers;
+    // onboarding is offered unless an argument is exactly "--quillstem-cli-launch".
     Launch applicationDidFinishLaunching(const QProcessEnvironment &environment,
                                          const QStringList &arguments);
     // Stops the coordinator when there is one.
@@ -68,9 +70,10 @@ public:
     QuillstemPreferences *preferences() const { return m_preferences; }
 
 private:
-    // True when this copy may start: it holds the folder, or the folder cannot be locked at all
-    // (then it goes on as the only copy it believes it is, and the system log says why).
-    bool claimApplicationFolder(bool commandLineLaunch);
+    // Nothing when this copy holds the folder and may start; otherwise how launching ends: another
+    // copy holds it, or the folder cannot be locked (the system log says why, and nothing is
+    // made: a copy that cannot be sure it is the only one must not touch the stores).
+    std::optional<Launch> claimApplicationFolder(bool commandLineLaunch);
     // Turns a reopen another copy asked for into the reopen handling.
     void followReopenRequests();
 

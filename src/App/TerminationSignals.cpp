@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "Platform/TerminationRequest.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -13,6 +15,7 @@ int s_pipe[2] = {-1, -1};
 
 void forwardSignal(int)
 {
+    TerminationRequest::note();
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(s_pipe[1], &byte, 1);
 }

@@ -1,8 +1,10 @@
 #include "QuillstemSocketLock.h"
 
 #include "Platform/LockFile.h"
+#include "Platform/SystemLog.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,13 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool lock(int descriptor, int operation)
+// 0, or the error number.
+int lock(int descriptor, int operation)
 {
     int result;
     do {
         result = ::flock(descriptor, operation);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -30,22 +33,35 @@ QString QuillstemSocketLock::lockPath(const QString &socketPath)
 }
 
 std::expected<QuillstemSocketLock, QuillstemCommandServerError> QuillstemSocketLock::acquire(
-        const QString &socketPath)
+        const QString &socketPath, const LockFile::Waiting &waiting)
 {
     const QString path = lockPath(socketPath);
-    const auto failure = [&path](int error) {
+    const auto failure = [&path](const QString &why) {
         return std::unexpected(QuillstemCommandServerError::fileSystem(
-                path,
-                u"Quillstem could not lock %1: %2"_s.arg(
-                        path, QString::fromLocal8Bit(std::strerror(error)))));
+                path, u"Quillstem could not lock %1: %2"_s.arg(path, why)));
     };
     const auto descriptor = LockFile::open(path);
     if (!descriptor)
         return failure(descriptor.error());
-    if (!lock(*descriptor, LOCK_EX)) {
-        const int error = errno;
+    const auto locked = LockFile::retry(
+            [descriptor = *descriptor] { return lock(descriptor, LOCK_EX | LOCK_NB); },
+            waiting,
+            [&path] {
+                SystemLog::write(
+                        u"Quillstem is waiting for the lock on %1, which another process holds."_s
+                                .arg(path));
+            });
+    if (!locked) {
         ::close(*descriptor);
-        return failure(error);
+        switch (locked.error()) {
+        case ETIMEDOUT:
+            return failure(u"another process has held it for more than %1 s."_s.arg(
+                    std::chrono::ceil<std::chrono::seconds>(waiting.bound).count()));
+        case ECANCELED:
+            return failure(u"Quillstem was asked to quit while it waited."_s);
+        default:
+            return failure(QString::fromLocal8Bit(std::strerror(locked.error())));
+        }
     }
     return QuillstemSocketLock(*descriptor);
 }
@@ -55,7 +71,7 @@ std::optional<QuillstemSocketLock> QuillstemSocketLock::tryAcquire(const QString
     const auto descriptor = LockFile::open(lockPath(socketPath));
     if (!descriptor)
         return std::nullopt;
-    if (!lock(*descriptor, LOCK_EX | LOCK_NB)) {
+    if (lock(*descriptor, LOCK_EX | LOCK_NB) != 0) {
         ::close(*descriptor);
         return std::nullopt;
     }

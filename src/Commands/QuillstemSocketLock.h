@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Commands/QuillstemCommandServerError.h"
+#include "Platform/LockFile.h"
 
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 
@@ -15,9 +17,13 @@
 class QuillstemSocketLock
 {
 public:
-    // Waits until the lock is ours; other holders keep it only for the few calls of a start.
+    // Waits until the lock is ours; other holders keep it only for the few calls of a start, so
+    // one that keeps it longer is waited for only within the bound, and a termination ends the
+    // wait. The file must be a regular file of this user: anyone else could hold it for ever.
     [[nodiscard]] static std::expected<QuillstemSocketLock, QuillstemCommandServerError> acquire(
-            const QString &socketPath);
+            const QString &socketPath,
+            const LockFile::Waiting &waiting = LockFile::Waiting::standard(defaultBound));
+    static constexpr std::chrono::milliseconds defaultBound{10'000};
     // The lock when no one holds it now; nullopt otherwise or when the file cannot be opened.
     static std::optional<QuillstemSocketLock> tryAcquire(const QString &socketPath);
 

@@ -1,16 +1,18 @@
 #include "InstanceLock.h"
 
-#include "Platform/LockFile.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/SystemLog.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +21,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Byte ranges of the file, each locked on its own. Locks of an open file description: they are
-// taken and released by this object alone, also against another object of the same process.
-constexpr off_t instanceByte = 0;
+// taken and released by this object alone, also against another object of the same process. The
+// first byte is held by the holder as copies of old held it, so that one of them never runs
+// beside this one.
+constexpr off_t holderByte = 0;
 constexpr off_t startUpByte = 1;
 
-constexpr QByteArrayView reopenRequest = "reopen\n";
+constexpr QByteArrayView socketPrefix = "socket=";
+constexpr QByteArrayView reopenLine = "reopen";
 
-int lockByte(int descriptor, off_t byte, short type, bool wait)
+// The file holds a path and a few requests; whatever is beyond this is not ours.
+constexpr size_t readLimit = 64 * 1024;
+
+// 0, or the error number.
+int lockByte(int descriptor, off_t byte, short type)
 {
     struct flock range = {};
     range.l_type = type;
@@ -34,7 +43,17 @@ int lockByte(int descriptor, off_t byte, short type, bool wait)
     range.l_len = 1;
     int result;
     do {
-        result = ::fcntl(descriptor, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+        result = ::fcntl(descriptor, F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// 0, or the error number.
+int lockFolder(int descriptor)
+{
+    int result;
+    do {
+        result = ::flock(descriptor, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
@@ -44,12 +63,35 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QByteArray readAll(int descriptor)
+{
+    QByteArray text(qsizetype(readLimit), Qt::Uninitialized);
+    const ssize_t read = ::pread(descriptor, text.data(), readLimit, 0);
+    text.truncate(read > 0 ? qsizetype(read) : 0);
+    return text;
+}
+
+bool replaceAll(int descriptor, const QByteArray &text)
+{
+    return ::ftruncate(descriptor, 0) == 0
+            && ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
+}
+
+bool sameFile(int descriptor, const QString &path)
+{
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(descriptor, &open) == 0
+            && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 } // namespace
 
-InstanceLock::InstanceLock(QString path, int descriptor, bool ours)
+InstanceLock::InstanceLock(QString path, int folderDescriptor, int fileDescriptor)
     : m_path(std::move(path))
-    , m_descriptor(descriptor)
-    , m_ours(ours)
+    , m_folder(folderDescriptor)
+    , m_file(fileDescriptor)
 { }
 
 QString InstanceLock::filePath(const QString &folder)
@@ -57,31 +99,55 @@ QString InstanceLock::filePath(const QString &folder)
     return QDir(folder).filePath(u"instance.lock"_s);
 }
 
-std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder)
+std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
+                                                         const LockFile::Waiting &waiting)
 {
     if (auto created = PrivateFiles::ensureFolder(folder); !created)
         return std::unexpected(created.error().description());
-    const QString path = filePath(folder);
-    const auto failure = [&path](const QString &why) {
-        return std::unexpected(u"Quillstem could not lock %1: %2"_s.arg(path, why));
-    };
-    const auto descriptor = LockFile::open(path);
-    if (!descriptor)
-        return failure(systemMessage(descriptor.error()));
-    // Whoever else can write the file could ask this copy to open windows.
+    const QString cleaned = QDir::cleanPath(QDir(folder).absolutePath());
+    const int folderDescriptor
+            = ::open(QFile::encodeName(cleaned).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return std::unexpected(
+                u"Quillstem could not open %1: %2"_s.arg(cleaned, systemMessage(errno)));
+    // The lock keeps out only copies of the same user; another user's folder holds another
+    // user's files.
     struct stat status = {};
-    if (::fstat(*descriptor, &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_uid != ::geteuid()) {
-        ::close(*descriptor);
-        return failure(u"it is not a file of this user."_s);
+    if (::fstat(folderDescriptor, &status) != 0 || status.st_uid != ::geteuid()) {
+        ::close(folderDescriptor);
+        return std::unexpected(
+                u"Quillstem cannot use %1: it is not a folder of this user. Start Quillstem as "
+                "the user whose folder it is, or set XDG_DATA_HOME to a folder of your own."_s.arg(
+                        cleaned));
     }
-    InstanceLock lock(path, *descriptor, false);
-    if (const int error = lockByte(*descriptor, startUpByte, F_WRLCK, true); error != 0)
-        return failure(systemMessage(error));
-    const int error = lockByte(*descriptor, instanceByte, F_WRLCK, false);
-    if (error != 0 && error != EAGAIN && error != EACCES)
-        return failure(systemMessage(error));
+    const QString path = filePath(cleaned);
+    const auto file = LockFile::open(path);
+    InstanceLock lock(path, folderDescriptor, file ? *file : -1);
+
+    if (lock.m_file >= 0) {
+        const auto started = LockFile::retry(
+                [descriptor = lock.m_file] { return lockByte(descriptor, startUpByte, F_WRLCK); },
+                waiting,
+                [&cleaned] {
+                    SystemLog::write(u"Quillstem is waiting for another Quillstem to finish "
+                                     "starting on %1."_s.arg(cleaned));
+                });
+        // A start-up that outlasts the bound is one that hangs: look all the same.
+        if (!started && started.error() == ECANCELED)
+            return std::unexpected(u"Quillstem was asked to quit while it waited for another "
+                                   "Quillstem to start on %1."_s.arg(cleaned));
+    }
+
+    const int error = lockFolder(folderDescriptor);
+    if (error != 0 && error != EWOULDBLOCK)
+        return std::unexpected(
+                u"Quillstem could not lock %1: %2. Without that lock a second Quillstem could "
+                "overwrite this one's configurations and history, so Quillstem does not start. "
+                "Keep the folder on a disk that supports file locks (XDG_DATA_HOME moves it)."_s
+                        .arg(cleaned, systemMessage(error)));
     lock.m_ours = error == 0;
+    if (lock.m_ours && lock.m_file >= 0)
+        (void)lockByte(lock.m_file, holderByte, F_WRLCK);
     // A copy that finds the folder taken holds nothing that would keep another one waiting.
     if (!lock.m_ours)
         lock.endStartUp();
@@ -90,51 +156,103 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder)
 
 InstanceLock::InstanceLock(InstanceLock &&other) noexcept
     : m_path(std::move(other.m_path))
-    , m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_folder(std::exchange(other.m_folder, -1))
+    , m_file(std::exchange(other.m_file, -1))
     , m_ours(other.m_ours)
+    , m_servedSocket(std::move(other.m_servedSocket))
 { }
 
 InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
 {
     if (this != &other) {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
+        if (m_file >= 0)
+            ::close(m_file);
+        if (m_folder >= 0)
+            ::close(m_folder);
         m_path = std::move(other.m_path);
-        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_folder = std::exchange(other.m_folder, -1);
+        m_file = std::exchange(other.m_file, -1);
         m_ours = other.m_ours;
+        m_servedSocket = std::move(other.m_servedSocket);
     }
     return *this;
 }
 
 InstanceLock::~InstanceLock()
 {
-    // Closing the only descriptor of the open file description releases both locks.
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    // Closing the only descriptor of an open file description releases its locks.
+    if (m_file >= 0)
+        ::close(m_file);
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 void InstanceLock::endStartUp()
 {
-    if (m_descriptor >= 0)
-        (void)lockByte(m_descriptor, startUpByte, F_UNLCK, false);
+    if (m_file >= 0)
+        (void)lockByte(m_file, startUpByte, F_UNLCK);
+}
+
+void InstanceLock::recordServedSocket(const QString &socketPath)
+{
+    // A line feed in the path would end it early; such a path is not told.
+    if (!m_ours || socketPath.contains(u'\n'))
+        return;
+    m_servedSocket = socketPath;
+    if (m_file >= 0)
+        (void)replaceAll(m_file, socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n');
+}
+
+std::optional<QString> InstanceLock::servedSocket() const
+{
+    if (m_file < 0)
+        return std::nullopt;
+    const QByteArray text = readAll(m_file);
+    const qsizetype end = text.indexOf('\n');
+    if (end < 0 || !text.startsWith(socketPrefix) || end == socketPrefix.size())
+        return std::nullopt;
+    return QFile::decodeName(text.mid(socketPrefix.size(), end - socketPrefix.size()));
 }
 
 bool InstanceLock::requestReopen() const
 {
-    if (m_descriptor < 0 || m_ours)
+    if (m_file < 0 || m_ours)
         return false;
-    return ::pwrite(m_descriptor, reopenRequest.data(), size_t(reopenRequest.size()), 0)
-            == reopenRequest.size();
+    struct stat status = {};
+    if (::fstat(m_file, &status) != 0 || size_t(status.st_size) >= readLimit)
+        return false;
+    const QByteArray request = reopenLine.toByteArray() + '\n';
+    return ::pwrite(m_file, request.constData(), size_t(request.size()), status.st_size)
+            == request.size();
 }
 
-bool InstanceLock::takeReopenRequest() const
+bool InstanceLock::takeReopenRequest()
 {
-    if (m_descriptor < 0 || !m_ours)
+    if (m_file < 0 || !m_ours)
         return false;
-    char text[64];
-    const ssize_t read = ::pread(m_descriptor, text, sizeof text, 0);
-    if (read <= 0 || !QByteArrayView(text, read).contains(reopenRequest))
+    const QList<QByteArray> lines = readAll(m_file).split('\n');
+    if (!lines.contains(reopenLine.toByteArray()))
         return false;
-    (void)::ftruncate(m_descriptor, 0);
+    const QByteArray kept = m_servedSocket.isEmpty()
+            ? QByteArray()
+            : socketPrefix.toByteArray() + QFile::encodeName(m_servedSocket) + '\n';
+    (void)replaceAll(m_file, kept);
+    return true;
+}
+
+bool InstanceLock::renewFile()
+{
+    if (!m_ours || (m_file >= 0 && sameFile(m_file, m_path)))
+        return false;
+    // Whatever stands there now, a link or another user's file, is not written through.
+    const auto file = LockFile::open(m_path);
+    if (!file)
+        return false;
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = *file;
+    (void)lockByte(m_file, holderByte, F_WRLCK);
+    if (!m_servedSocket.isEmpty())
+        recordServedSocket(m_servedSocket);
     return true;
 }

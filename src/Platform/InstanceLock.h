@@ -1,28 +1,41 @@
 #pragma once
 
+#include "Platform/LockFile.h"
+
 #include <QString>
 
+#include <chrono>
 #include <expected>
+#include <optional>
 
-// One Quillstem per application folder: an advisory lock on "instance.lock" in the folder, held
-// for the life of the process, taken before any store reads or writes there. Two copies over
-// one folder would each keep stores of the same files, each write replacing the other's, and
-// the later one would end the history of the earlier one's running operation.
+// One Quillstem per application folder, taken before any store reads or writes there. Two copies
+// over one folder would each keep stores of the same files, each write replacing the other's,
+// and the later one would end the history of the earlier one's running operation.
 //
-// A second lock on the same file covers each copy's start-up: a copy waits for any other copy's
-// start-up before it looks, and the holder keeps it until its socket is served. So a copy that
-// finds the folder taken knows that the holder answers already, and one started for a command
-// can quit at once without its command finding nothing to talk to.
+// The lock is on the folder itself: a lock file beside the stores can be deleted, replaced by a
+// link or left by another user, and a copy that then locks a new file of its own runs beside the
+// holder. Nothing but the folder can be taken from under the holder.
 //
-// The file is also how a copy that finds the folder taken asks the holder to come forward (a
-// reopen): it writes a request into it, which the holder watches for. Only the user writes in
-// the user-only file. Released on destruction.
+// "instance.lock" in the folder carries what copies tell each other. A lock on its second byte
+// covers each copy's start-up: a copy waits (within a bound) for any other copy's start-up before
+// it looks, and the holder keeps it until its socket is served, so that a copy that finds the
+// folder taken knows that the holder answers already. The holder writes the socket it serves
+// into the file, and a copy that finds the folder taken asks the holder to come forward (a
+// reopen) by writing a request into it, which the holder watches for. Only the user writes in the
+// user-only file; one that is not a regular file of the user's is not used, and the folder's lock
+// holds all the same. Released on destruction.
 class InstanceLock
 {
 public:
-    // Waits until no other copy is starting, then takes the folder when no one holds it; its
-    // start-up lock is then held until endStartUp() or destruction. A failure says why.
-    [[nodiscard]] static std::expected<InstanceLock, QString> claim(const QString &folder);
+    // Waits (within the bound, and not past a termination) until no other copy is starting, then
+    // takes the folder when no one holds it; its start-up lock is then held until endStartUp() or
+    // destruction. Fails, saying why and what to do, when the folder is not one of this user's or
+    // cannot be locked: a copy that cannot be sure it is the only one must not start.
+    [[nodiscard]] static std::expected<InstanceLock, QString> claim(
+            const QString &folder,
+            const LockFile::Waiting &waiting = LockFile::Waiting::standard(startUpBound));
+    // How long a copy waits for another one's start-up before it looks all the same.
+    static constexpr std::chrono::milliseconds startUpBound{10'000};
 
     static QString filePath(const QString &folder);
 
@@ -39,15 +52,28 @@ public:
     // Lets the next starting copy look.
     void endStartUp();
 
+    // For the holder: tells copies that find the folder taken which socket answers for it.
+    void recordServedSocket(const QString &socketPath);
+    // For a copy that found the folder taken: the socket the holder serves, when it said.
+    std::optional<QString> servedSocket() const;
+
     // For a copy that found the folder taken: asks the holder to reopen.
     bool requestReopen() const;
     // For the holder: whether a reopen was asked since the last call; the request is used up.
-    bool takeReopenRequest() const;
+    bool takeReopenRequest();
+
+    // For the holder, when the file changed: makes it anew when it was deleted, so that later
+    // copies still find the holder's socket and can still ask it to reopen. True when the file
+    // the holder uses is another one now (a watcher of the path must watch it again).
+    bool renewFile();
 
 private:
-    InstanceLock(QString path, int descriptor, bool ours);
+    InstanceLock(QString path, int folderDescriptor, int fileDescriptor);
 
     QString m_path;
-    int m_descriptor = -1;
+    int m_folder = -1;
+    // -1 when the file could not be used.
+    int m_file = -1;
     bool m_ours = false;
+    QString m_servedSocket;
 };

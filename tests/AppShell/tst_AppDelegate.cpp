@@ -4,11 +4,14 @@
 #include "Platform/CrashReportingClient.h"
 #include "Platform/InstanceLock.h"
 #include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void reopen();
     void aSecondCopyDefersToTheFirst_data();
     void aSecondCopyDefersToTheFirst();
+    void aFolderThatCannotBeClaimedStartsNothing();
     void aSocketThatCannotBeServed_data();
     void aSocketThatCannotBeServed();
 };
@@ -174,7 +178,11 @@ void TestAppDelegate::aSecondCopyDefersToTheFirst()
     written.write(running);
     written.close();
 
-    AppDelegate second(&fixture.preferences, fixture.presence.controller(), fixture.environment());
+    // Given another socket path, it still names the one that answers for the folder.
+    AppEnvironment elsewhere = fixture.environment();
+    elsewhere.processEnvironment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"),
+                                        fixture.folder.filePath(QStringLiteral("other.sock")));
+    AppDelegate second(&fixture.preferences, fixture.presence.controller(), elsewhere);
     QCOMPARE(second.applicationDidFinishLaunching(QProcessEnvironment(), arguments),
              AppDelegate::Launch::deferred);
     QVERIFY(!second.coordinator());
@@ -186,11 +194,38 @@ void TestAppDelegate::aSecondCopyDefersToTheFirst()
     QCOMPARE(written.readAll(), running);
     // Asked nothing, the first one is left as it is.
     QFile requests(InstanceLock::filePath(fixture.applicationFolder()));
+    QVERIFY(requests.open(QIODevice::ReadOnly));
     if (firstShows.isEmpty())
-        QCOMPARE(requests.size(), 0);
+        QVERIFY(!requests.readAll().contains("reopen"));
     QTRY_COMPARE(*fixture.windows->events, firstShows);
     second.applicationWillTerminate();
     first.applicationWillTerminate();
+}
+
+void TestAppDelegate::aFolderThatCannotBeClaimedStartsNothing()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a folder to another user.");
+    AppShellFixture fixture;
+    QVERIFY(QDir().mkpath(fixture.applicationFolder()));
+    QVERIFY(UnprivilegedFileAccess::handOver(fixture.applicationFolder()));
+    for (const QStringList &arguments : {QStringList{}, QStringList{commandLineLaunch}}) {
+        fixture.systemLog.clear();
+        AppDelegate delegate(
+                &fixture.preferences, fixture.presence.controller(), fixture.environment());
+        QCOMPARE(delegate.applicationDidFinishLaunching(QProcessEnvironment(), arguments),
+                 AppDelegate::Launch::unserved);
+        QVERIFY(!delegate.coordinator());
+        QCOMPARE(fixture.systemLog,
+                 QStringList{QStringLiteral("Quillstem cannot use %1: it is not a folder of this "
+                                            "user. Start Quillstem as the user whose folder it "
+                                            "is, or set XDG_DATA_HOME to a folder of your own.")
+                                     .arg(fixture.applicationFolder())});
+        QCOMPARE(QDir(fixture.applicationFolder())
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(fixture.socketPath()));
+    }
 }
 
 void TestAppDelegate::aSocketThatCannotBeServed_data()

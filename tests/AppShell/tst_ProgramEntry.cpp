@@ -7,7 +7,9 @@
 #include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,17 +17,22 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +85,10 @@ private Q_SLOTS:
     void changesKeptOnAFullDiskAreSavedAtQuit();
     void aSecondCopyLeavesTheRunningOneAloneAndQuits();
     void aCommandLaunchThatCannotServeItsSocketQuits();
+    void asRootOnAUsersHomeNothingIsMade();
+    void aStartUpThatWaitsEndsOnTermination_data();
+    void aStartUpThatWaitsEndsOnTermination();
+    void aSocketLockOfAnotherUserEndsTheStartUp();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
@@ -433,21 +444,56 @@ void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
              }),
              written.constData());
 
-    // Started by hand from the desktop over the same folder, it finds the first one and quits.
-    QProcess second;
-    QVERIFY(ApplicationProcess::start(
-            second,
-            ApplicationProcess::environment(home.path(), socketPath(home), root.path()),
-            {}));
-    QVERIFY(second.waitForFinished(15000));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    const QString systemLog = QString::fromUtf8(second.readAllStandardError());
-    QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: Another "
-                                               "Quillstem command server is already listening "
-                                               "at %1.")
-                                        .arg(socketPath(home))),
-             qPrintable(systemLog));
+    // Started by hand from the desktop or for a command over the same folder, it finds the first
+    // one and quits, whatever became of the lock file beside the stores.
+    const QString lockFile = home.filePath(QStringLiteral(".local/share/Quillstem/instance.lock"));
+    const QString linkTarget = home.filePath(QStringLiteral("link target"));
+    QVERIFY(QFile(linkTarget).open(QIODevice::WriteOnly));
+    enum class LockFileState { intact, deleted, link, otherUsersFile };
+    const std::pair<LockFileState, const char *> states[] = {
+            {LockFileState::intact, "intact"},
+            {LockFileState::deleted, "deleted"},
+            {LockFileState::link, "a link"},
+            {LockFileState::otherUsersFile, "a file of another user"},
+    };
+    for (const auto &[state, stateName] : states) {
+        if (state != LockFileState::intact)
+            QFile::remove(lockFile);
+        if (state == LockFileState::link)
+            QVERIFY(QFile::link(linkTarget, lockFile));
+        if (state == LockFileState::otherUsersFile) {
+            if (::geteuid() != 0)
+                continue;
+            QFile planted(lockFile);
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+            planted.close();
+            QVERIFY(UnprivilegedFileAccess::handOver(lockFile));
+        }
+        for (const QStringList &arguments :
+             {QStringList{}, QStringList{QStringLiteral("--quillstem-cli-launch")}}) {
+            const QString row = QStringLiteral("lock file %1, arguments \"%2\"")
+                                        .arg(QLatin1StringView(stateName), arguments.join(u' '));
+            QProcess second;
+            QVERIFY(ApplicationProcess::start(
+                    second,
+                    ApplicationProcess::environment(home.path(), socketPath(home), root.path()),
+                    arguments));
+            QVERIFY2(second.waitForFinished(15000), qPrintable(row));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(second.exitCode() == 0, qPrintable(row));
+            const QString systemLog = QString::fromUtf8(second.readAllStandardError());
+            QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: "
+                                                       "Another Quillstem command server is "
+                                                       "already listening at %1.")
+                                                .arg(socketPath(home))),
+                     qPrintable(row + u'\n' + systemLog));
+            history.close();
+            QVERIFY(history.open(QIODevice::ReadOnly));
+            QVERIFY2(history.readAll() == written, qPrintable(row));
+        }
+    }
+    // Nothing was written through the link.
+    QCOMPARE(QFileInfo(linkTarget).size(), 0);
 
     // The run goes on, and its history is as the first one wrote it.
     history.close();
@@ -487,6 +533,113 @@ void TestProgramEntry::aCommandLaunchThatCannotServeItsSocketQuits()
              qPrintable(systemLog));
     QVERIFY(taken.open(QIODevice::ReadOnly));
     QCOMPARE(taken.readAll(), QByteArray("the user's own file\n"));
+}
+
+void TestProgramEntry::asRootOnAUsersHomeNothingIsMade()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can start Quillstem on another user's home.");
+    // As `sudo -E quillstem` would: root, with the user's environment.
+    QTemporaryDir home;
+    QVERIFY(UnprivilegedFileAccess::handOver(home.path()));
+    QProcess application;
+    QVERIFY(ApplicationProcess::start(
+            application, ApplicationProcess::environment(home.path(), socketPath(home))));
+    QVERIFY(application.waitForFinished(15000));
+    QCOMPARE(application.exitCode(), 1);
+    const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+    QVERIFY2(systemLog.contains(QStringLiteral("Quillstem will not start as root on %1, which "
+                                               "belongs to nobody: what it made there could no "
+                                               "longer be changed by nobody. Start Quillstem as "
+                                               "nobody, without sudo.")
+                                        .arg(home.path())),
+             qPrintable(systemLog));
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void TestProgramEntry::aStartUpThatWaitsEndsOnTermination_data()
+{
+    QTest::addColumn<bool>("forTheSocket");
+    QTest::newRow("waiting for the socket's lock") << true;
+    QTest::newRow("waiting for another copy's start-up") << false;
+}
+
+void TestProgramEntry::aStartUpThatWaitsEndsOnTermination()
+{
+    QFETCH(bool, forTheSocket);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral(".local/share/Quillstem"));
+    QVERIFY(QDir().mkpath(folder));
+    // Held by another process of the user's, one that never lets go.
+    const QString held = forTheSocket ? socketPath(home) + QStringLiteral(".lock")
+                                      : folder + QStringLiteral("/instance.lock");
+    const int descriptor
+            = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(descriptor >= 0);
+    const auto closeHeld = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct flock startUp = {};
+    startUp.l_type = F_WRLCK;
+    startUp.l_whence = SEEK_SET;
+    startUp.l_start = 1;
+    startUp.l_len = 1;
+    QVERIFY(forTheSocket ? ::flock(descriptor, LOCK_EX) == 0
+                         : ::fcntl(descriptor, F_OFD_SETLK, &startUp) == 0);
+
+    QProcess application;
+    QVERIFY(ApplicationProcess::start(
+            application, ApplicationProcess::environment(home.path(), socketPath(home))));
+    const QString told = forTheSocket
+            ? QStringLiteral("Quillstem is waiting for the lock on %1, which another process "
+                             "holds.")
+                      .arg(held)
+            : QStringLiteral("Quillstem is waiting for another Quillstem to finish starting on "
+                             "%1.")
+                      .arg(folder);
+    QString systemLog;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 systemLog += QString::fromUtf8(application.readAllStandardError());
+                 return systemLog.contains(told) || application.state() == QProcess::NotRunning;
+             }),
+             qPrintable(systemLog));
+    QVERIFY2(systemLog.contains(told), qPrintable(systemLog));
+    ::kill(pid_t(application.processId()), SIGTERM);
+    // Well within the wait's own bound.
+    QVERIFY(application.waitForFinished(5000));
+    QVERIFY(!QFileInfo::exists(socketPath(home)));
+    if (!forTheSocket)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("instance.lock")});
+}
+
+void TestProgramEntry::aSocketLockOfAnotherUserEndsTheStartUp()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a file to another user.");
+    // Another user's file beside a socket in a shared folder, held by that user for ever.
+    QTemporaryDir home;
+    const QString lockFile = socketPath(home) + QStringLiteral(".lock");
+    const int descriptor
+            = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(descriptor >= 0);
+    const auto closeHeld = qScopeGuard([descriptor] { ::close(descriptor); });
+    QCOMPARE(::flock(descriptor, LOCK_EX), 0);
+    QVERIFY(UnprivilegedFileAccess::handOver(lockFile));
+
+    QProcess application;
+    QVERIFY(ApplicationProcess::start(
+            application, ApplicationProcess::environment(home.path(), socketPath(home))));
+    QVERIFY(application.waitForFinished(5000));
+    QCOMPARE(application.exitCode(), 1);
+    const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+    QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: Quillstem "
+                                               "could not lock %1: it is not a regular file of "
+                                               "this user.")
+                                        .arg(lockFile)),
+             qPrintable(systemLog));
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(lockFile).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0644));
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

@@ -1,6 +1,7 @@
 #include "Platform/InstanceLock.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,31 +16,22 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Whether someone waits, blocked, for a lock on the file: the kernel lists each waiter in
-// /proc/locks with "->" before its lock, and the file by its inode.
-bool someoneWaitsFor(const QString &path)
+// What a test plants at "instance.lock".
+enum class Planted { folder, link, otherUsersFile, pipe };
+
+mode_t modeOf(const QString &path)
 {
     struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino));
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = locks.readAll().split('\n');
-    return std::ranges::any_of(lines, [&inode](const QByteArray &line) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        return fields.contains("->")
-                && std::ranges::any_of(fields, [&inode](const QByteArray &field) {
-                       return field.endsWith(inode);
-                   });
-    });
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 // A failed claim says why.
 #define QVERIFY_CLAIMED(claimed) \
@@ -53,15 +45,53 @@ private Q_SLOTS:
     void init() { m_home = std::make_unique<QTemporaryDir>(); }
     void oneHolderPerFolder();
     void aClaimWaitsForAnotherCopysStartUp();
+    void aWaitForAStartUpEnds_data();
+    void aWaitForAStartUpEnds();
     void reopenRequestsReachTheHolderOnce();
-    void refusesWhatIsNotItsFile_data();
-    void refusesWhatIsNotItsFile();
+    void theHolderTellsWhereItAnswers();
+    void theFolderIsHeldWhateverStandsAtTheFile_data();
+    void theFolderIsHeldWhateverStandsAtTheFile();
+    void aDeletedFileNeitherFreesTheFolderNorStaysLost();
+    void aFolderOfAnotherUserIsRefused();
+    void aLockFileOfAnotherUserIsRefusedUnchanged();
 
 private:
     QString folder() const { return m_home->filePath(QStringLiteral("Quillstem")); }
+    // Plants the entry at "instance.lock"; false when this run cannot make it.
+    bool plant(Planted planted);
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
+
+bool TestInstanceLock::plant(Planted planted)
+{
+    const QString path = InstanceLock::filePath(folder());
+    if (!QDir().mkpath(folder()))
+        return false;
+    QFile::remove(path);
+    switch (planted) {
+    case Planted::folder:
+        return QDir().mkdir(path);
+    case Planted::link: {
+        QFile target(m_home->filePath(QStringLiteral("target")));
+        if (!target.open(QIODevice::WriteOnly))
+            return false;
+        target.close();
+        return QFile::link(target.fileName(), path);
+    }
+    case Planted::otherUsersFile: {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.close();
+        return ::chmod(QFile::encodeName(path).constData(), 0644) == 0
+                && UnprivilegedFileAccess::handOver(path);
+    }
+    case Planted::pipe:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    return false;
+}
 
 void TestInstanceLock::oneHolderPerFolder()
 {
@@ -84,9 +114,7 @@ void TestInstanceLock::oneHolderPerFolder()
     const auto third = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(third);
     QVERIFY(third->isOurs());
-    struct stat status = {};
-    QCOMPARE(::stat(QFile::encodeName(third->filePath()).constData(), &status), 0);
-    QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    QCOMPARE(modeOf(third->filePath()) & 0777, mode_t(0600));
 }
 
 void TestInstanceLock::aClaimWaitsForAnotherCopysStartUp()
@@ -96,22 +124,57 @@ void TestInstanceLock::aClaimWaitsForAnotherCopysStartUp()
     InstanceLock &starting = *claimed;
     QVERIFY(starting.isOurs());
 
+    std::atomic<int> refusals = 0;
     std::atomic<bool> startUpEnded = false;
     std::optional<bool> secondIsOurs;
     bool endedBeforeTheSecondLooked = false;
     std::thread second([&] {
-        const auto looked = InstanceLock::claim(folder());
+        const LockFile::Waiting waiting{std::chrono::minutes(1), [&refusals] {
+                                            ++refusals;
+                                            return true;
+                                        }};
+        const auto looked = InstanceLock::claim(folder(), waiting);
         endedBeforeTheSecondLooked = startUpEnded;
         secondIsOurs = looked ? std::optional(looked->isOurs()) : std::nullopt;
     });
-    const bool waiting
-            = QuillstemTest::waitUntil([&] { return someoneWaitsFor(starting.filePath()); });
+    const bool waiting = QuillstemTest::waitUntil([&] { return refusals > 0; });
     startUpEnded = true;
     starting.endStartUp();
     second.join();
     QVERIFY(waiting);
     QVERIFY(endedBeforeTheSecondLooked);
     QCOMPARE(secondIsOurs, std::optional(false));
+}
+
+void TestInstanceLock::aWaitForAStartUpEnds_data()
+{
+    QTest::addColumn<bool>("terminated");
+    QTest::newRow("the bound passes: it looks all the same") << false;
+    QTest::newRow("termination is asked for: it gives up") << true;
+}
+
+void TestInstanceLock::aWaitForAStartUpEnds()
+{
+    QFETCH(bool, terminated);
+    // A copy whose start-up hangs.
+    auto starting = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(starting);
+    const LockFile::Waiting waiting{terminated ? std::chrono::milliseconds(std::chrono::minutes(1))
+                                               : std::chrono::milliseconds(30),
+                                    [terminated] {
+                                        return !terminated;
+                                    }};
+    const auto looked = InstanceLock::claim(folder(), waiting);
+    if (terminated) {
+        QVERIFY(!looked);
+        QCOMPARE(looked.error(),
+                 QStringLiteral("Quillstem was asked to quit while it waited for another "
+                                "Quillstem to start on %1.")
+                         .arg(folder()));
+    } else {
+        QVERIFY_CLAIMED(looked);
+        QVERIFY(!looked->isOurs());
+    }
 }
 
 void TestInstanceLock::reopenRequestsReachTheHolderOnce()
@@ -122,7 +185,7 @@ void TestInstanceLock::reopenRequestsReachTheHolderOnce()
     QVERIFY(!holder->takeReopenRequest());
     QVERIFY(!holder->requestReopen());
     {
-        const auto later = InstanceLock::claim(folder());
+        auto later = InstanceLock::claim(folder());
         QVERIFY_CLAIMED(later);
         QVERIFY(!later->isOurs());
         QVERIFY(later->requestReopen());
@@ -133,33 +196,133 @@ void TestInstanceLock::reopenRequestsReachTheHolderOnce()
     QVERIFY(!holder->takeReopenRequest());
 }
 
-void TestInstanceLock::refusesWhatIsNotItsFile_data()
+void TestInstanceLock::theHolderTellsWhereItAnswers()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("a folder") << QStringLiteral("folder");
-    QTest::newRow("a link to a file") << QStringLiteral("link");
+    auto holder = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(holder);
+    {
+        const auto early = InstanceLock::claim(folder(), {std::chrono::milliseconds(0), {}});
+        QVERIFY_CLAIMED(early);
+        QCOMPARE(early->servedSocket(), std::nullopt);
+    }
+    // A path that could read as a request.
+    const QString socket = m_home->filePath(QStringLiteral("reopen\nreopen"));
+    holder->recordServedSocket(socket);
+    const QString served = m_home->filePath(QStringLiteral("a socket that serves/reopen"));
+    holder->recordServedSocket(served);
+    holder->endStartUp();
+    auto later = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(later);
+    QCOMPARE(later->servedSocket(), std::optional(served));
+    QVERIFY(!holder->takeReopenRequest());
+    // A request used up leaves the socket told.
+    QVERIFY(later->requestReopen());
+    QVERIFY(holder->takeReopenRequest());
+    QCOMPARE(later->servedSocket(), std::optional(served));
 }
 
-void TestInstanceLock::refusesWhatIsNotItsFile()
+void TestInstanceLock::theFolderIsHeldWhateverStandsAtTheFile_data()
 {
-    QFETCH(QString, kind);
-    const QString path = InstanceLock::filePath(folder());
-    QVERIFY(QDir().mkpath(folder()));
-    if (kind == QStringLiteral("folder")) {
-        QVERIFY(QDir().mkdir(path));
-    } else {
-        QFile target(m_home->filePath(QStringLiteral("target")));
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        target.close();
-        QVERIFY(QFile::link(target.fileName(), path));
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<bool>("beforeTheHolder");
+    for (const bool before : {true, false}) {
+        const char *when = before ? "before the holder came" : "while the holder holds it";
+        QTest::addRow("a folder, %s", when) << Planted::folder << before;
+        QTest::addRow("a link to a file, %s", when) << Planted::link << before;
+        QTest::addRow("a file of another user, %s", when) << Planted::otherUsersFile << before;
+        QTest::addRow("a pipe, %s", when) << Planted::pipe << before;
     }
+}
+
+void TestInstanceLock::theFolderIsHeldWhateverStandsAtTheFile()
+{
+    QFETCH(Planted, planted);
+    QFETCH(bool, beforeTheHolder);
+    if (planted == Planted::otherUsersFile && ::geteuid() != 0)
+        QSKIP("Only root can give a file to another user.");
+    const QString path = InstanceLock::filePath(folder());
+    if (beforeTheHolder)
+        QVERIFY(plant(planted));
+    auto claimed = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(claimed);
+    std::optional<InstanceLock> holder(std::move(*claimed));
+    QVERIFY(holder->isOurs());
+    holder->endStartUp();
+    if (!beforeTheHolder)
+        QVERIFY(plant(planted));
+    const mode_t plantedMode = modeOf(path);
+
+    // No second holder, whatever the file has become.
+    const auto second = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(second);
+    QVERIFY(!second->isOurs());
+    QVERIFY(!second->requestReopen());
+    // Not written through, not narrowed, not replaced.
+    QVERIFY(!holder->renewFile());
+    QCOMPARE(modeOf(path), plantedMode);
+    if (planted == Planted::link)
+        QCOMPARE(QFileInfo(m_home->filePath(QStringLiteral("target"))).size(), 0);
+
+    holder.reset();
+    const auto after = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(after);
+    QVERIFY(after->isOurs());
+}
+
+void TestInstanceLock::aDeletedFileNeitherFreesTheFolderNorStaysLost()
+{
+    auto holder = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(holder);
+    holder->endStartUp();
+    const QString served = m_home->filePath(QStringLiteral("q.sock"));
+    holder->recordServedSocket(served);
+    QVERIFY(QFile::remove(holder->filePath()));
+
+    // A clean-up of stale lock files: the next copy makes a new file and still finds the folder
+    // held.
+    {
+        const auto second = InstanceLock::claim(folder());
+        QVERIFY_CLAIMED(second);
+        QVERIFY(!second->isOurs());
+    }
+    // The holder takes the file up again, and later copies learn where it answers.
+    QVERIFY(holder->renewFile());
+    QVERIFY(!holder->renewFile());
+    const auto third = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(third);
+    QVERIFY(!third->isOurs());
+    QCOMPARE(third->servedSocket(), std::optional(served));
+    QVERIFY(third->requestReopen());
+    QVERIFY(holder->takeReopenRequest());
+}
+
+void TestInstanceLock::aFolderOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a folder to another user.");
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(UnprivilegedFileAccess::handOver(folder()));
     const auto claimed = InstanceLock::claim(folder());
     QVERIFY(!claimed);
-    QVERIFY2(claimed.error().startsWith(QStringLiteral("Quillstem could not lock %1: ").arg(path)),
-             qPrintable(claimed.error()));
-    // Left as it was.
-    QCOMPARE(QFileInfo(path).isSymLink(), kind == QStringLiteral("link"));
-    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(claimed.error(),
+             QStringLiteral("Quillstem cannot use %1: it is not a folder of this user. Start "
+                            "Quillstem as the user whose folder it is, or set XDG_DATA_HOME to a "
+                            "folder of your own.")
+                     .arg(folder()));
+    QVERIFY(!QFileInfo::exists(InstanceLock::filePath(folder())));
+}
+
+void TestInstanceLock::aLockFileOfAnotherUserIsRefusedUnchanged()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can give a file to another user.");
+    QVERIFY(plant(Planted::otherUsersFile));
+    const QString path = InstanceLock::filePath(folder());
+    const auto opened = LockFile::open(path);
+    QVERIFY(!opened);
+    QCOMPARE(opened.error(), QStringLiteral("it is not a regular file of this user."));
+    // Root may change the mode of anyone's file; it must not have.
+    QCOMPARE(modeOf(path) & 0777, mode_t(0644));
 }
 
 QS_REGISTER_TEST(TestInstanceLock);

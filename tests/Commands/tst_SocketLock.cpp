@@ -1,0 +1,134 @@
+#include "Commands/QuillstemSocketLock.h"
+#include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Beside { link, pipe, otherUsersFile };
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Beside)
+
+// The lock every copy takes while it looks at the socket path and changes it: another user's
+// file, or a holder that never lets go, must not keep Quillstem from starting or quitting.
+class TestSocketLock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_socket = m_folder->filePath(QStringLiteral("q.sock"));
+    }
+    void onlyAFileOfTheUsersIsLocked_data();
+    void onlyAFileOfTheUsersIsLocked();
+    void aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data();
+    void aHolderThatNeverLetsGoIsWaitedForWithinTheBound();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_socket;
+};
+
+void TestSocketLock::onlyAFileOfTheUsersIsLocked_data()
+{
+    QTest::addColumn<Beside>("beside");
+    QTest::newRow("a link to a file of the user's") << Beside::link;
+    QTest::newRow("a pipe") << Beside::pipe;
+    QTest::newRow("a file of another user, mode 0644") << Beside::otherUsersFile;
+}
+
+void TestSocketLock::onlyAFileOfTheUsersIsLocked()
+{
+    QFETCH(Beside, beside);
+    const QString path = QuillstemSocketLock::lockPath(m_socket);
+    const QString target = m_folder->filePath(QStringLiteral("target"));
+    switch (beside) {
+    case Beside::link:
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, path));
+        break;
+    case Beside::pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Beside::otherUsersFile:
+        if (::geteuid() != 0)
+            QSKIP("Only root can give a file to another user.");
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        QVERIFY(UnprivilegedFileAccess::handOver(path));
+        break;
+    }
+    const mode_t before = modeOf(path);
+    const auto lock = QuillstemSocketLock::acquire(m_socket);
+    QVERIFY(!lock);
+    QCOMPARE(lock.error().description(),
+             QStringLiteral("Quillstem could not lock %1: it is not a regular file of this user.")
+                     .arg(path));
+    QVERIFY(!QuillstemSocketLock::tryAcquire(m_socket));
+    // Left as it was: root may change the mode of anyone's file, and must not have.
+    QCOMPARE(modeOf(path), before);
+}
+
+void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data()
+{
+    QTest::addColumn<bool>("terminated");
+    QTest::newRow("the bound passes") << false;
+    QTest::newRow("termination is asked for") << true;
+}
+
+void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound()
+{
+    QFETCH(bool, terminated);
+    const QString path = QuillstemSocketLock::lockPath(m_socket);
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(held >= 0);
+    const auto release = qScopeGuard([held] { ::close(held); });
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    int asked = 0;
+    const LockFile::Waiting waiting{terminated ? std::chrono::milliseconds(1min) : 40ms,
+                                    [&asked, terminated] {
+                                        ++asked;
+                                        return !terminated;
+                                    }};
+    const auto lock = QuillstemSocketLock::acquire(m_socket, waiting);
+    QVERIFY(!lock);
+    QVERIFY(asked > 0);
+    QCOMPARE(lock.error().description(),
+             terminated ? QStringLiteral("Quillstem could not lock %1: Quillstem was asked to "
+                                         "quit while it waited.")
+                                  .arg(path)
+                        : QStringLiteral("Quillstem could not lock %1: another process has held "
+                                         "it for more than 1 s.")
+                                  .arg(path));
+
+    // Let go, it is taken at once.
+    ::flock(held, LOCK_UN);
+    QVERIFY(QuillstemSocketLock::acquire(m_socket, waiting));
+}
+
+QS_REGISTER_TEST(TestSocketLock);
+#include "tst_SocketLock.moc"
