@@ -28,6 +28,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,8 +75,14 @@ std::optional<QString> refusalAsRoot()
              UserDefaults::standardFilePath()});
 }
 
-void quietStandardError()
+// The tool that starts Quillstem for a command reads what it writes while it starts from a file
+// that has no name, and stops reading once it answers; what is written there after would only
+// fill the disk until Quillstem quits.
+void quietUnnamedStandardError()
 {
+    struct stat status = {};
+    if (::fstat(STDERR_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 0)
+        return;
     const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (nothing < 0)
         return;
@@ -122,10 +129,8 @@ int main(int argc, char *argv[])
         switch (delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
                                                        arguments.mid(1))) {
         case AppDelegate::Launch::running:
-            // The tool that started this copy reads what it writes while it starts, and stops
-            // reading once it answers; nothing else is waiting for its log.
             if (arguments.contains(QStringLiteral("--quillstem-cli-launch")))
-                quietStandardError();
+                quietUnnamedStandardError();
             break;
         case AppDelegate::Launch::deferred:
             QCoreApplication::exit(EXIT_SUCCESS);

@@ -22,8 +22,8 @@ namespace {
 
 // Byte ranges of the file, each locked on its own. Locks of an open file description: they are
 // taken and released by this object alone, also against another object of the same process. The
-// first byte is held by the holder as copies of old held it, so that one of them never runs
-// beside this one.
+// first byte is held by the holder, as earlier versions held it instead of the folder, so that
+// neither runs beside the other.
 constexpr off_t holderByte = 0;
 constexpr off_t startUpByte = 1;
 
@@ -146,8 +146,14 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
                 "Keep the folder on a disk that supports file locks (XDG_DATA_HOME moves it)."_s
                         .arg(cleaned, systemMessage(error)));
     lock.m_ours = error == 0;
-    if (lock.m_ours && lock.m_file >= 0)
-        (void)lockByte(lock.m_file, holderByte, F_WRLCK);
+    // A copy of before the folder's lock holds only the file's first byte.
+    if (lock.m_ours && lock.m_file >= 0) {
+        const int held = lockByte(lock.m_file, holderByte, F_WRLCK);
+        if (held == EAGAIN || held == EACCES) {
+            (void)::flock(folderDescriptor, LOCK_UN);
+            lock.m_ours = false;
+        }
+    }
     // A copy that finds the folder taken holds nothing that would keep another one waiting.
     if (!lock.m_ours)
         lock.endStartUp();

@@ -457,17 +457,29 @@ void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
             {LockFileState::otherUsersFile, "a file of another user"},
     };
     for (const auto &[state, stateName] : states) {
-        if (state != LockFileState::intact)
+        // Put in place at once: the running one makes the file anew as soon as it is gone.
+        const QString planted = lockFile + QStringLiteral(".planted");
+        switch (state) {
+        case LockFileState::intact:
+            break;
+        case LockFileState::deleted:
             QFile::remove(lockFile);
-        if (state == LockFileState::link)
-            QVERIFY(QFile::link(linkTarget, lockFile));
-        if (state == LockFileState::otherUsersFile) {
+            break;
+        case LockFileState::link:
+            QVERIFY(QFile::link(linkTarget, planted));
+            QCOMPARE(::rename(QFile::encodeName(planted).constData(),
+                              QFile::encodeName(lockFile).constData()),
+                     0);
+            break;
+        case LockFileState::otherUsersFile:
             if (::geteuid() != 0)
                 continue;
-            QFile planted(lockFile);
-            QVERIFY(planted.open(QIODevice::WriteOnly));
-            planted.close();
-            QVERIFY(UnprivilegedFileAccess::handOver(lockFile));
+            QVERIFY(QFile(planted).open(QIODevice::WriteOnly));
+            QVERIFY(UnprivilegedFileAccess::handOver(planted));
+            QCOMPARE(::rename(QFile::encodeName(planted).constData(),
+                              QFile::encodeName(lockFile).constData()),
+                     0);
+            break;
         }
         for (const QStringList &arguments :
              {QStringList{}, QStringList{QStringLiteral("--quillstem-cli-launch")}}) {

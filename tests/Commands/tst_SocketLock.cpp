@@ -20,7 +20,7 @@ namespace {
 
 enum class Beside { link, pipe, otherUsersFile };
 
-mode_t modeOf(const QString &path)
+mode_t lockFileMode(const QString &path)
 {
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
@@ -81,7 +81,7 @@ void TestSocketLock::onlyAFileOfTheUsersIsLocked()
         QVERIFY(UnprivilegedFileAccess::handOver(path));
         break;
     }
-    const mode_t before = modeOf(path);
+    const mode_t before = lockFileMode(path);
     const auto lock = QuillstemSocketLock::acquire(m_socket);
     QVERIFY(!lock);
     QCOMPARE(lock.error().description(),
@@ -89,7 +89,7 @@ void TestSocketLock::onlyAFileOfTheUsersIsLocked()
                      .arg(path));
     QVERIFY(!QuillstemSocketLock::tryAcquire(m_socket));
     // Left as it was: root may change the mode of anyone's file, and must not have.
-    QCOMPARE(modeOf(path), before);
+    QCOMPARE(lockFileMode(path), before);
 }
 
 void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data()
@@ -103,7 +103,8 @@ void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound()
 {
     QFETCH(bool, terminated);
     const QString path = QuillstemSocketLock::lockPath(m_socket);
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held
+            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(held >= 0);
     const auto release = qScopeGuard([held] { ::close(held); });
     QCOMPARE(::flock(held, LOCK_EX), 0);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void theFolderIsHeldWhateverStandsAtTheFile();
     void aDeletedFileNeitherFreesTheFolderNorStaysLost();
     void aFolderOfAnotherUserIsRefused();
+    void aCopyThatHoldsOnlyTheFileIsNotRunBeside();
     void aLockFileOfAnotherUserIsRefusedUnchanged();
 
 private:
@@ -310,6 +312,31 @@ void TestInstanceLock::aFolderOfAnotherUserIsRefused()
                             "folder of your own.")
                      .arg(folder()));
     QVERIFY(!QFileInfo::exists(InstanceLock::filePath(folder())));
+}
+
+void TestInstanceLock::aCopyThatHoldsOnlyTheFileIsNotRunBeside()
+{
+    // As a Quillstem of before the folder's lock holds it: the file's first byte alone.
+    QVERIFY(QDir().mkpath(folder()));
+    const QString path = InstanceLock::filePath(folder());
+    const int earlier
+            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(earlier >= 0);
+    struct flock first = {};
+    first.l_type = F_WRLCK;
+    first.l_whence = SEEK_SET;
+    first.l_start = 0;
+    first.l_len = 1;
+    QCOMPARE(::fcntl(earlier, F_OFD_SETLK, &first), 0);
+    {
+        const auto claimed = InstanceLock::claim(folder());
+        QVERIFY_CLAIMED(claimed);
+        QVERIFY(!claimed->isOurs());
+    }
+    ::close(earlier);
+    const auto claimed = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(claimed);
+    QVERIFY(claimed->isOurs());
 }
 
 void TestInstanceLock::aLockFileOfAnotherUserIsRefusedUnchanged()
