@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ QuillstemCommandConnection::~QuillstemCommandConnection()
 void QuillstemCommandConnection::setPhase(Phase phase)
 {
     m_phase = phase;
-    if (phase == Phase::lingering)
+    if (phase == Phase::sending || phase == Phase::lingering)
         m_quietSince = Clock::now();
 }
 
@@ -114,10 +115,21 @@ QuillstemCommandConnection::SendStatus QuillstemCommandConnection::send()
             return SendStatus::failed;
         }
         m_answerOffset += written;
+        m_quietSince = Clock::now();
     }
     m_answer = {};
     m_answerOffset = 0;
     return SendStatus::sent;
+}
+
+bool QuillstemCommandConnection::answerIsStalled() const
+{
+    if (m_phase != Phase::sending)
+        return false;
+    // The last write may have found the buffer full, or left the rest for the next pass of the
+    // loop: either way only the socket tells whether the peer has taken any of it since.
+    pollfd room{m_descriptor, POLLOUT, 0};
+    return ::poll(&room, 1, 0) >= 0 && (room.revents & POLLOUT) == 0;
 }
 
 QuillstemCommandConnection::DrainStatus QuillstemCommandConnection::drain(qsizetype budget)

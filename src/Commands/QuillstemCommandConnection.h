@@ -74,8 +74,10 @@ public:
     // The part of the answer not yet taken by the peer, as far as it is made.
     qsizetype unsentBytes() const { return m_answer.size() - m_answerOffset; }
     // Since when the peer has been quiet: the last time bytes of its request came, or it was
-    // accepted, or (once answered) its answer was out.
+    // accepted, or it took bytes of its answer, or (once answered) its answer was out.
     Clock::time_point quietSince() const { return m_quietSince; }
+    // Sending, and the peer is not taking the answer: the socket has no room for more of it.
+    bool answerIsStalled() const;
     // Held request bytes and the unsent answer: what this connection costs in memory.
     qsizetype bufferedBytes() const { return m_message.size() + unsentBytes(); }
 

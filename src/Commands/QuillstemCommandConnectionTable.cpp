@@ -49,13 +49,14 @@ std::optional<quint64> QuillstemCommandConnectionTable::givingWay() const
     const bool atCount = std::ssize(m_connections) >= m_bounds.maximumConnections;
     if (!atCount && buffered < m_bounds.maximumBufferedBytes)
         return std::nullopt;
-    // A client that has its answer and does not close costs a place and nothing else; one that
-    // stopped half way through its request has had every chance a live client needs.
-    const auto quietest = [&](Connection::Phase phase) -> std::optional<quint64> {
+    // A client that has its answer and does not close, or does not take it, costs a place and
+    // nothing else; one that stopped half way through its request has had every chance a live
+    // client needs.
+    const auto quietest = [&](auto eligible) -> std::optional<quint64> {
         const Connection *found = nullptr;
         for (const auto &entry : m_connections) {
             const Connection &connection = *entry.second;
-            if (connection.phase() != phase || (!atCount && connection.bufferedBytes() == 0))
+            if (!eligible(connection) || (!atCount && connection.bufferedBytes() == 0))
                 continue;
             if (!found || connection.quietSince() < found->quietSince()
                 || (connection.quietSince() == found->quietSince()
@@ -64,11 +65,14 @@ std::optional<quint64> QuillstemCommandConnectionTable::givingWay() const
         }
         return found ? std::optional(found->serial()) : std::nullopt;
     };
-    if (atCount) {
-        if (const auto answered = quietest(Connection::Phase::lingering))
-            return answered;
-    }
-    return quietest(Connection::Phase::receiving);
+    if (const auto answered = quietest([](const Connection &connection) {
+            return connection.phase() == Connection::Phase::lingering
+                    || connection.answerIsStalled();
+        }))
+        return answered;
+    return quietest([](const Connection &connection) {
+        return connection.phase() == Connection::Phase::receiving;
+    });
 }
 
 std::vector<quint64> QuillstemCommandConnectionTable::inPhase(Connection::Phase phase) const

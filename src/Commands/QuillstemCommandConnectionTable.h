@@ -40,9 +40,10 @@ public:
     // Below both bounds: the count and the bytes of requests and unsent answers.
     bool admitsMore() const;
     // The connection that gives way to a new one while a bound is reached; none when none may.
-    // At the count's bound: an answered one first (the one answered longest ago), else the one
-    // still delivering its request that has been quiet longest, whatever it sent. At the bytes'
-    // bound only requests hold bytes that giving way frees: the quietest of those that hold some.
+    // At the count's bound: an answered one, or one whose peer stopped taking its answer, first
+    // (the one quiet longest), else the one still delivering its request that has been quiet
+    // longest, whatever it sent. At the bytes' bound only a request or an answer not taken holds
+    // bytes that giving way frees: the quietest of those that hold some, answers first.
     // Connections with the handler, or taking their answer, never give way.
     std::optional<quint64> givingWay() const;
     std::vector<quint64> inPhase(Connection::Phase phase) const;

@@ -112,8 +112,8 @@ void QuillstemCommandServer::admit(int descriptor)
 void QuillstemCommandServer::letGo(quint64 serial)
 {
     Connection *connection = m_connections.find(serial);
-    // An answered client has all it asked for; one still delivering its request is told why it
-    // gets no answer.
+    // An answered client has all it asked for, and one that stopped taking its answer wants no
+    // more of it; one still delivering its request is told why it gets no answer.
     if (connection->phase() == Connection::Phase::receiving)
         connection->sayAndEnd(crowdedLine(), maximumMessageSize);
     m_connections.close(serial);

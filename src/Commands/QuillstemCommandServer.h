@@ -48,13 +48,15 @@ public:
         // rest of the answer freed.
         std::chrono::milliseconds sendTimeout{10000};
         // Connections held at once, in any phase. At it, a new connection takes the place of an
-        // answered one that has not closed yet, else of the one still delivering its request that
-        // has been quiet longest, whatever it sent; that one is told so in a "busy" answer. With
+        // answered one that has not closed yet or of one that stopped taking its answer, else of
+        // the one still delivering its request that has been quiet longest, whatever it sent;
+        // that one is told so in a "busy" answer. With
         // none such, new connections get that answer at once and are closed instead of waiting
         // in a queue: a flood of clients costs a refusal each, never descriptors or memory.
         int maximumConnections = 64;
-        // Bytes of requests and unsent answers held at once; at it, the quietest request that
-        // holds bytes gives way alike, and with none such new connections are refused.
+        // Bytes of requests and unsent answers held at once; at it, the quietest answer not
+        // taken, else request, that holds bytes gives way alike, and with none such new
+        // connections are refused.
         qsizetype maximumBufferedBytes = 32 * 1024 * 1024;
         // The user every peer must run as; the process's effective user unless a test says
         // otherwise.

@@ -8,7 +8,9 @@
 
 #include <csignal>
 
+#include <grp.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 // The built `quillstem` tool run once as a child process. The wait spins the event loop, so a
 // server in the test process answers meanwhile.
@@ -21,16 +23,27 @@ struct ToolRun
 
     static QString toolPath() { return QStringLiteral(QUILLSTEM_TOOL_PATH); }
 
+    // As an ordinary user ("nobody") when the test runs as root, so that file modes bind it and
+    // whatever it starts.
+    static constexpr bool asOrdinaryUser = true;
+
     static ToolRun of(const QStringList &arguments,
                       const QProcessEnvironment &environment,
                       const QString &program = toolPath(),
-                      int timeoutMilliseconds = 90000)
+                      int timeoutMilliseconds = 90000,
+                      bool ordinaryUser = false)
     {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProgram(program);
         process.setArguments(arguments);
-        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process.setChildProcessModifier([ordinaryUser] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            constexpr uid_t nobody = 65534;
+            if (ordinaryUser && ::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(127);
+        });
         QSignalSpy ended(&process, &QProcess::finished);
         process.start();
         ToolRun run;

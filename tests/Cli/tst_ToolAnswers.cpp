@@ -41,6 +41,7 @@ private Q_SLOTS:
     void serverOfAnotherUserGetsNothing();
     void strangerIsRefusedBeforeTheRequest();
     void answerBeyondTheBoundIsUnreadable();
+    void answerSentBeforeTheRequestWasReadIsReported();
 
 private:
     QProcessEnvironment environment(const QString &socketPath) const;
@@ -472,6 +473,60 @@ void TestToolAnswers::answerBeyondTheBoundIsUnreadable()
     QVERIFY2(run.err.startsWith(QLatin1String("quillstem: the answer is longer than 121 MB")),
              run.describe().constData());
     QVERIFY(written > CliConnection::maximumAnswerSize);
+}
+
+void TestToolAnswers::answerSentBeforeTheRequestWasReadIsReported()
+{
+    // A crowded server turns each connection away: its answer, then the end of the connection,
+    // while the request is still arriving.
+    const QString path = m_folder.filePath(QStringLiteral("crowded.sock"));
+    RawListener listener(path, 8);
+    QVERIFY(listener.isListening());
+    const QByteArray line
+            = failureAnswer("busy",
+                            "Quillstem is serving too many command connections at once. Try "
+                            "again in a moment.")
+            + '\n';
+    std::atomic<bool> stopping = false;
+    std::atomic<int> turnedAway = 0;
+    std::thread server([&] {
+        while (!stopping) {
+            pollfd waiting{listener.descriptor(), POLLIN, 0};
+            if (::poll(&waiting, 1, 50) != 1)
+                continue;
+            const int connection = ::accept(listener.descriptor(), nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            (void)readable(connection, 5000);
+            (void)!::send(connection, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+            ::close(connection);
+            ++turnedAway;
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        stopping = true;
+        server.join();
+    });
+    // A request longer than the socket holds is still being written when the server has gone.
+    QStringList arguments{QStringLiteral("--no-launch"),
+                          QStringLiteral("config"),
+                          QStringLiteral("create"),
+                          QStringLiteral("--project"),
+                          m_folder.path(),
+                          QStringLiteral("--name"),
+                          QStringLiteral("Crowded")};
+    for (const char name : {'A', 'B', 'C', 'D'})
+        arguments << QStringLiteral("--env")
+                  << QString(QLatin1Char(name)) + QLatin1Char('=') + QString(120'000, u'v');
+    const ToolRun run = ToolRun::of(arguments, environment(path));
+    // The answer that came is the one told: busy, try again, not a server taken for dead.
+    QVERIFY2(run.status == 75, run.describe().constData());
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Quillstem is serving too many command "
+                                               "connections at once. Try again in a moment. "
+                                               "(busy)")),
+             run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(turnedAway >= 1);
 }
 
 QS_REGISTER_TEST(TestToolAnswers);

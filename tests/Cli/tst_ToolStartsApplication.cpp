@@ -4,8 +4,10 @@
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSet>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 // When nothing answers, the tool starts the application beside it, as a command launch, and
 // then gets its answer; it says plainly when it may not or cannot, or when what it started
@@ -33,6 +36,11 @@ private Q_SLOTS:
     void startsTheApplicationBesideIt();
     void applicationThatDiesAtStartIsReportedAtOnce_data();
     void applicationThatDiesAtStartIsReportedAtOnce();
+    void startIsToldInTheApplicationsWordsWithinTheDeadline_data();
+    void startIsToldInTheApplicationsWordsWithinTheDeadline();
+    void applicationThatCannotServeSaysWhyAtOnce_data();
+    void applicationThatCannotServeSaysWhyAtOnce();
+    void folderHeldByACopyServingAnotherSocket();
     void stoppedApplicationEndsEachCallAtItsDeadline();
     void callsAtOnceStartOneApplication();
 
@@ -41,13 +49,20 @@ private:
     QString socketPath() const { return m_home.filePath(QStringLiteral("q.sock")); }
     // Whether the process is gone (a zombie waiting for its reaper counts as gone).
     static bool isGone(qint64 pid);
+    // Starts the application as a first command does, into m_started; why not when it did not.
+    QByteArray startByTheTool();
     // The applications running with this test's home folder.
     QList<qint64> applicationsRunningHere() const;
+    // A bundle of our own: a copy of the tool, and beside it an "application" that is the script.
+    // Answers the copied tool's path.
+    QString bundleWith(const QByteArray &script);
 
     ProcessGuard m_guard;
     std::unique_ptr<StandinRoot> m_root;
     QTemporaryDir m_home;
     qint64 m_started = 0;
+    // Where a scripted application that outlives the tool writes its process id.
+    QString m_scriptPidFile;
 };
 
 QProcessEnvironment TestToolStartsApplication::environment() const
@@ -94,17 +109,57 @@ QList<qint64> TestToolStartsApplication::applicationsRunningHere() const
     return found;
 }
 
+QByteArray TestToolStartsApplication::startByTheTool()
+{
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment());
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(run.out).captured(1).toLongLong();
+    return run.status == 0 && m_started > 0 ? QByteArray() : run.describe();
+}
+
+QString TestToolStartsApplication::bundleWith(const QByteArray &script)
+{
+    const QString contents = m_home.filePath(QStringLiteral("Scripted.app/Contents"));
+    if (!QDir().mkpath(contents + QStringLiteral("/Helpers"))
+        || !QDir().mkpath(contents + QStringLiteral("/MacOS")))
+        return {};
+    const QString tool = contents + QStringLiteral("/Helpers/quillstem");
+    const QString application = contents + QStringLiteral("/MacOS/quillstem");
+    QFile::remove(tool);
+    if (!QFile::copy(ToolRun::toolPath(), tool))
+        return {};
+    QFile file(application);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(script) != script.size())
+        return {};
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                             | QFileDevice::ExeOwner))
+        return {};
+    return tool;
+}
+
 void TestToolStartsApplication::init()
 {
     m_root = std::make_unique<StandinRoot>();
     QVERIFY2(m_root->isValid(), qPrintable(m_root->error()));
     QVERIFY(m_home.isValid());
     m_started = 0;
+    m_scriptPidFile = m_home.filePath(QStringLiteral("script.pid"));
+    QFile::remove(m_scriptPidFile);
     m_guard.arm();
 }
 
 void TestToolStartsApplication::cleanup()
 {
+    QFile scriptPid(m_scriptPidFile);
+    if (!m_scriptPidFile.isEmpty() && scriptPid.open(QIODevice::ReadOnly)) {
+        const qint64 pid = scriptPid.readAll().trimmed().toLongLong();
+        if (pid > 0) {
+            ::kill(pid_t(pid), SIGKILL);
+            QTRY_VERIFY_WITH_TIMEOUT(isGone(pid), 15000);
+        }
+    }
     if (m_started > 0) {
         ::kill(pid_t(m_started), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(isGone(m_started), 15000);
@@ -144,11 +199,8 @@ void TestToolStartsApplication::refusesToStart()
 
 void TestToolStartsApplication::startsTheApplicationBesideIt()
 {
-    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment());
-    QVERIFY2(run.status == 0, run.describe().constData());
-    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
-    m_started = pid.match(run.out).captured(1).toLongLong();
-    QVERIFY2(m_started > 0, run.describe().constData());
+    const QByteArray failure = startByTheTool();
+    QVERIFY2(failure.isEmpty(), failure.constData());
     // Started as the command line starts it: the application in the tool's own bundle, told so
     // by its argument (which keeps the welcome window away).
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(m_started));
@@ -178,19 +230,8 @@ void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce()
     QFETCH(QByteArray, script);
     QFETCH(QString, says);
     // A bundle of our own: a copy of the tool, and beside it an application that ends at once.
-    const QString contents = m_home.filePath(QStringLiteral("Broken.app/Contents"));
-    QVERIFY(QDir().mkpath(contents + QStringLiteral("/Helpers"))
-            && QDir().mkpath(contents + QStringLiteral("/MacOS")));
-    const QString tool = contents + QStringLiteral("/Helpers/quillstem");
-    const QString application = contents + QStringLiteral("/MacOS/quillstem");
-    QFile::remove(tool);
-    QVERIFY(QFile::copy(ToolRun::toolPath(), tool));
-    QFile file(application);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(script), script.size());
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                | QFileDevice::ExeOwner));
+    const QString tool = bundleWith(script);
+    QVERIFY(!tool.isEmpty());
 
     // Its end is the answer: said as it is, not after the wait for the socket runs out.
     const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment(), tool);
@@ -202,13 +243,178 @@ void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce()
     QVERIFY(run.out.isEmpty());
 }
 
+void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadline_data()
+{
+    // What the application does, the tool's --timeout, and how the tool's sentence begins (%1 is
+    // the socket the tool waits on). The deferring applications name the socket the copy holding
+    // the folder serves.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("says");
+    const QByteArray deferral = "echo \"Quillstem command server unavailable: Another Quillstem "
+                                "command server is already listening at %1.\" >&2\n";
+    const QString deferralText = QStringLiteral(
+            "Quillstem command server unavailable: Another Quillstem command server is already "
+            "listening at %1.");
+    QTest::newRow("quits saying why, among other output")
+            << QByteArray("#!/bin/sh\necho 'qt.qpa.plugin: not a sentence of ours' >&2\n"
+                          "printf 'Quillstem could not do \\033[31mthis\\n' >&2\n"
+                          "echo 'Quillstem gives up.' >&2\nexit 1\n")
+            << QString()
+            << QStringLiteral("quillstem: Quillstem started but quit with status 1 before it "
+                              "answered on %1: Quillstem could not do \\u{1B}[31mthis Quillstem "
+                              "gives up.\n");
+    QTest::newRow("defers to a copy that serves another socket: at once")
+            << (QByteArray("#!/bin/sh\n") + QByteArray(deferral).replace("%1", "/elsewhere/q.sock")
+                + "exit 0\n")
+            << QString()
+            << QStringLiteral("quillstem: Quillstem started but left its folder to a copy that "
+                              "serves another socket, so nothing will answer on %1: ")
+                    + deferralText.arg(QStringLiteral("/elsewhere/q.sock")) + u'\n';
+    QTest::newRow("defers to a copy that serves this socket: waits for it to the deadline")
+            << (QByteArray("#!/bin/sh\n")
+                + QByteArray(deferral).replace("%1", "$QUILLSTEM_SOCKET_PATH") + "exit 0\n")
+            << QStringLiteral("2")
+            << QStringLiteral("quillstem: Quillstem was started but did not answer on %1 within "
+                              "2 s: ")
+                    + deferralText + u'\n';
+    QTest::newRow("never answers: the start-up ends with the request's deadline")
+            << QByteArray("#!/bin/sh\necho $$ > \"$HOME/script.pid\"\n"
+                          "echo 'Quillstem is starting.' >&2\nexec sleep 60\n")
+            << QStringLiteral("3")
+            << QStringLiteral("quillstem: Quillstem was started but did not answer on %1 within "
+                              "3 s: Quillstem is starting.\n");
+}
+
+void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadline()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, timeout);
+    QFETCH(QString, says);
+    const QString tool = bundleWith(script);
+    QVERIFY(!tool.isEmpty());
+    QStringList arguments{QStringLiteral("ping")};
+    if (!timeout.isEmpty())
+        arguments = QStringList{QStringLiteral("--timeout"), timeout} + arguments;
+
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun run = ToolRun::of(arguments, environment(), tool);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(run.status == 69, run.describe().constData());
+    QCOMPARE(run.err, says.arg(socketPath()));
+    QVERIFY(run.out.isEmpty());
+    // Far from the half minute a start-up once had whatever the deadline; generous for load.
+    QVERIFY2(took < 15000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+}
+
+void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce_data()
+{
+    // The socket path the tool and the application use (empty: the default, in the data folder),
+    // what stands in the way, and the reason the application gives (%1 is the socket path).
+    QTest::addColumn<QString>("socket");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a regular file at the socket path")
+            << QStringLiteral("q.sock") << QStringLiteral("file")
+            << QStringLiteral("Quillstem command server unavailable: The Quillstem socket path is "
+                              "taken by a file that is not a socket: %1");
+    QTest::newRow("an over-long socket path")
+            << QStringLiteral("a-socket-path-far-longer-than-any-unix-socket-address-can-hold-"
+                              "which-ends-after-one-hundred-and-eight-bytes.sock")
+            << QString()
+            << QStringLiteral("Quillstem command server unavailable: The Quillstem socket path is "
+                              "too long: %1");
+    QTest::newRow("a read-only data folder")
+            << QString() << QStringLiteral("read-only")
+            << QStringLiteral("Quillstem command server unavailable: Quillstem could not lock "
+                              "%1.lock: Permission denied");
+}
+
+void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
+{
+    QFETCH(QString, socket);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    // A home of its own, what is laid in the way going with it.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.filePath(QStringLiteral(".local/share")));
+    const QString dataFolder = home.filePath(QStringLiteral(".local/share/Quillstem"));
+    QString path = dataFolder + QStringLiteral("/quillstem.sock");
+    if (socket.isEmpty()) {
+        environment.remove(QStringLiteral("QUILLSTEM_SOCKET_PATH"));
+    } else {
+        path = home.filePath(socket);
+        environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), path);
+    }
+    bool ordinaryUser = false;
+    if (obstacle == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (obstacle == QLatin1String("read-only")) {
+        // Root writes anywhere: the tool, and the application it starts, run as an ordinary user
+        // who owns the home folder and may only read the data folder.
+        QVERIFY(QDir().mkpath(dataFolder));
+        QVERIFY(UnprivilegedFileAccess::handOver(home.path())
+                && UnprivilegedFileAccess::handOver(m_root->path()));
+        QVERIFY(QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ordinaryUser = ToolRun::asOrdinaryUser;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun run = ToolRun::of(
+            {QStringLiteral("ping")}, environment, ToolRun::toolPath(), 90000, ordinaryUser);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(run.status == 69, run.describe().constData());
+    // The tool's own sentence, then the application's, without waiting for a socket that will
+    // not come.
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Quillstem started but quit with "
+                                               "status 1 before it answered on %1: ")
+                                        .arg(path)),
+             run.describe().constData());
+    QVERIFY2(run.err.contains(reason.arg(path)), run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(took < 20000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+}
+
+void TestToolStartsApplication::folderHeldByACopyServingAnotherSocket()
+{
+    // A copy serves the folder on one socket; the tool is told another.
+    const QByteArray failure = startByTheTool();
+    QVERIFY2(failure.isEmpty(), failure.constData());
+
+    QProcessEnvironment elsewhere = environment();
+    const QString otherSocket = m_home.filePath(QStringLiteral("other.sock"));
+    elsewhere.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), otherSocket);
+    const ToolRun run = ToolRun::of(
+            {QStringLiteral("--timeout"), QStringLiteral("6"), QStringLiteral("ping")}, elsewhere);
+    // The copy it started left the folder to the running one, and said so: that sentence is the
+    // answer, not a wait in silence for a socket nobody will serve.
+    QVERIFY2(run.status == 69
+                     && run.err.contains(QStringLiteral(
+                             "Quillstem command server unavailable: Another Quillstem command "
+                             "server is already listening at ")),
+             run.describe().constData());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(otherSocket));
+    // The running copy goes on serving its own socket, and is the only one.
+    const ToolRun again
+            = ToolRun::of({QStringLiteral("--no-launch"), QStringLiteral("ping")}, environment());
+    QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
+             again.describe().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(applicationsRunningHere(), QList<qint64>{m_started}, 15000);
+}
+
 void TestToolStartsApplication::stoppedApplicationEndsEachCallAtItsDeadline()
 {
-    const ToolRun started = ToolRun::of({QStringLiteral("ping")}, environment());
-    QVERIFY2(started.status == 0, started.describe().constData());
-    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
-    m_started = pid.match(started.out).captured(1).toLongLong();
-    QVERIFY2(m_started > 0, started.describe().constData());
+    const QByteArray failure = startByTheTool();
+    QVERIFY2(failure.isEmpty(), failure.constData());
 
     QCOMPARE(::kill(pid_t(m_started), SIGSTOP), 0);
     const auto resume = qScopeGuard([this] { ::kill(pid_t(m_started), SIGCONT); });

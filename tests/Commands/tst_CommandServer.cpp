@@ -47,6 +47,17 @@ QByteArray pingLine(qint64 version = 4)
     return Json::toCompactJson(request.toJson()) + '\n';
 }
 
+// A client that sends a ping at once and waits for the answer a few seconds at most: far less
+// than any deadline of the server's.
+std::optional<QuillstemCommandResponse> politePing(const QString &path)
+{
+    CommandClient polite(path);
+    if (!polite.isConnected())
+        return std::nullopt;
+    polite.send(pingLine());
+    return responseOf(polite.waitForClose(5s));
+}
+
 // A ping the test handler answers with a message of the given size.
 QByteArray pingLineAnsweredWith(qsizetype messageSize)
 {
@@ -124,6 +135,8 @@ private Q_SLOTS:
     void clientsComingBackAtOnceAreNotRefused();
     void aClientWithARequestTakesASilentClientsPlace_data();
     void aClientWithARequestTakesASilentClientsPlace();
+    void readersThatStopTakingTheirAnswerGiveWay_data();
+    void readersThatStopTakingTheirAnswerGiveWay();
     void aRequestEndedByTheEndOfTheStreamIsAnswered_data();
     void aRequestEndedByTheEndOfTheStreamIsAnswered();
     void restOfTheRequestIsReadBeforeClosing_data();
@@ -151,6 +164,8 @@ private:
     bool m_handlerOnMainThread = true;
     QList<QuillstemCommandRequest> m_requests;
     HandlerGate *m_gate = nullptr; // when set, the handler waits for it to open
+    // The long log the handler answers with, made once and shared by every answer.
+    std::optional<QuillstemCommandLogChunk> m_longLog;
 };
 
 void TestCommandServer::init()
@@ -164,6 +179,7 @@ void TestCommandServer::init()
     m_handlerOnMainThread = true;
     m_requests.clear();
     m_gate = nullptr;
+    m_longLog.reset();
 }
 
 void TestCommandServer::cleanup()
@@ -187,7 +203,9 @@ std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
         ++m_handlersFinished;
         if (request.logTailLineCount) {
             QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
-            response.log = longLogChunk(*request.logTailLineCount);
+            if (!m_longLog || m_longLog->text.size() < *request.logTailLineCount)
+                m_longLog = longLogChunk(*request.logTailLineCount);
+            response.log = m_longLog;
             co_return response;
         }
         if (request.configurationReference)
@@ -815,10 +833,7 @@ void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
     const int answeredBefore = m_handlerCalls;
 
     // Answered at once, far sooner than any held client would be let go by a deadline.
-    CommandClient polite(m_path);
-    QVERIFY(polite.isConnected());
-    polite.send(pingLine());
-    const auto answer = responseOf(polite.waitForClose(5s));
+    const auto answer = politePing(m_path);
     QVERIFY(answer);
     QVERIFY(answer->ok);
     QCOMPARE(m_handlerCalls, answeredBefore + 1);
@@ -837,6 +852,71 @@ void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
         else
             QCOMPARE(told->error, QuillstemCommandServer::crowdedResponse().error);
     }
+}
+
+void TestCommandServer::readersThatStopTakingTheirAnswerGiveWay_data()
+{
+    // Which held client asks for a long log and never reads it (every one when -1), what the
+    // others send before they stop, and which one gives way to a new client.
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QByteArray>("othersSent");
+    QTest::addColumn<int>("gone");
+    QTest::newRow("every held client stopped taking its log: the first to stop goes")
+            << -1 << QByteArray() << 0;
+    QTest::newRow("one stopped taking its log among clients that sent a byte: it goes first")
+            << 5 << QByteArray("{") << 5;
+}
+
+void TestCommandServer::readersThatStopTakingTheirAnswerGiveWay()
+{
+    QFETCH(int, reader);
+    QFETCH(QByteArray, othersSent);
+    QFETCH(int, gone);
+    using QuillstemCommandPiecesAhead::census;
+    QuillstemCommandServer::Options options;
+    options.receiveTimeout = 60s; // nothing here is let go by a deadline
+    options.sendTimeout = 60s;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+    QuillstemCommandRequest request
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
+    request.logTailLineCount = 3'000'000; // megabytes more than a socket holds
+    const QByteArray asksForTheLog = Json::toCompactJson(request.toJson()) + '\n';
+
+    const qsizetype descriptorsBefore = openDescriptors();
+    std::vector<std::unique_ptr<RawClient>> held;
+    int readers = 0;
+    for (int index = 0; index < options.maximumConnections; ++index) {
+        held.push_back(std::make_unique<RawClient>());
+        RawClient &client = *held.back();
+        QVERIFY(client.connectTo(m_path));
+        const bool reads = reader < 0 || index == reader;
+        const QByteArray bytes = reads ? asksForTheLog : othersSent;
+        if (!bytes.isEmpty())
+            QVERIFY(client.send(bytes));
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return openDescriptors() >= descriptorsBefore + 2 * (index + 1); }));
+        if (!reads) {
+            QVERIFY(QuillstemTest::waitUntil([&] { return client.serverHasReadAll(); }));
+            continue;
+        }
+        // Held in this order: its answer has begun and stopped, the pieces made ahead of it
+        // waiting for a reader that takes none, before the next connects.
+        ++readers;
+        QVERIFY(QuillstemTest::waitUntil([&] { return census().makersWaitingForRoom == readers; }));
+        QVERIFY(client.hasBytes());
+    }
+    const int answeredBefore = m_handlerCalls;
+
+    // Answered at once, far sooner than any held client would be let go by a deadline.
+    const auto answer = politePing(m_path);
+    QVERIFY(answer);
+    QVERIFY(answer->ok);
+    QCOMPARE(m_handlerCalls, answeredBefore + 1);
+    // One reader made room; every other held client is still connected, its answer waiting.
+    for (int index = 0; index < int(held.size()); ++index)
+        QCOMPARE(held.at(index)->serverHasGone(), index == gone);
+    QVERIFY(held.at(gone)->hasBytes()); // what it was sent before is still its own to read
 }
 
 void TestCommandServer::aRequestEndedByTheEndOfTheStreamIsAnswered_data()

@@ -1,21 +1,119 @@
 #include "CliApplicationStarter.h"
 
 #include "Commands/QuillstemSocket.h"
+#include "Models/ControlCharacters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace std::chrono_literals;
+
 namespace {
+
+// The application says why it could not serve in its last lines: no more than this is read.
+constexpr qsizetype capturedTail = qsizetype(64) * 1024;
+// A sentence longer than this is cut, and only this many of the last ones are told.
+constexpr qsizetype longestSentence = 500;
+constexpr qsizetype mostSentences = 4;
+
+// What a copy that found the folder held by another one says, before the path that one serves.
+constexpr QLatin1StringView deferral{"Quillstem command server unavailable: Another Quillstem "
+                                     "command server is already listening at "};
+
+// The started application's standard error: an anonymous file only this user can open, read
+// once it has ended or the wait has run out. Unlike a pipe it never fills and never breaks when
+// the tool has gone while the application lives on, and it leaves nothing behind.
+class ErrorCapture
+{
+public:
+    ErrorCapture()
+    {
+        const QByteArray folder = QFile::encodeName(QDir::tempPath());
+        m_descriptor
+                = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (m_descriptor >= 0)
+            return;
+        // A file system without anonymous files: a named one, gone from the folder at once.
+        QByteArray name = folder + "/quillstem-start-XXXXXX";
+        m_descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_descriptor >= 0)
+            ::unlink(name.constData());
+    }
+    ~ErrorCapture()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    ErrorCapture(const ErrorCapture &) = delete;
+    ErrorCapture &operator=(const ErrorCapture &) = delete;
+
+    // Below 0 when no file could be made; the application's errors then go nowhere.
+    int descriptor() const { return m_descriptor; }
+
+    // The last lines written so far, whole.
+    QByteArray tail() const
+    {
+        using FileStatus = struct stat;
+        FileStatus status{};
+        if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0)
+            return {};
+        const off_t from = std::max(off_t(0), status.st_size - off_t(capturedTail));
+        QByteArray bytes(qsizetype(status.st_size - from), Qt::Uninitialized);
+        qsizetype read = 0;
+        while (read < bytes.size()) {
+            const ssize_t got = ::pread(
+                    m_descriptor, bytes.data() + read, size_t(bytes.size() - read), from + read);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            read += got;
+        }
+        bytes.truncate(read);
+        // Begun half way through a line: that line is not the application's whole sentence.
+        if (from > 0)
+            bytes.remove(0, bytes.indexOf('\n') + 1);
+        return bytes;
+    }
+
+private:
+    int m_descriptor = -1;
+};
+
+// The socket the copy that holds the folder serves, when the application deferred to it.
+std::optional<QString> deferredTo(const QByteArray &written)
+{
+    std::optional<QString> path;
+    for (const QByteArray &line : written.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(deferral) && text.endsWith(QLatin1Char('.')))
+            path = text.sliced(deferral.size(), text.size() - deferral.size() - 1);
+    }
+    return path;
+}
+
+// The tool's own sentence, then the application's reason when it gave one.
+QString withReason(const QString &sentence, const QByteArray &written)
+{
+    const QString reason = CliApplicationStarter::sentencesIn(written);
+    return reason.isEmpty() ? sentence + QLatin1Char('.')
+                            : sentence + QStringLiteral(": ") + reason;
+}
 
 // "quit with status 3", "was killed by signal 11 (Segmentation fault)".
 QString endText(int status)
@@ -79,15 +177,20 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    // Its log is not the tool's output, but what it writes there says why it could not serve.
+    const ErrorCapture errors;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Its log is not the tool's output.
-    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions,
-                                         descriptor,
-                                         "/dev/null",
-                                         descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                         0);
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (descriptor == STDERR_FILENO && errors.descriptor() >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errors.descriptor(), descriptor);
+        else
+            posix_spawn_file_actions_addopen(&actions,
+                                             descriptor,
+                                             "/dev/null",
+                                             descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
+                                             0);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -107,19 +210,49 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
         int status = 0;
         if (running && ::waitpid(pid, &status, WNOHANG) == pid) {
             running = false;
-            // A clean quit is an instance that found another one serving the same folder: that
-            // one answers soon. Any other end is the start failing.
+            // A clean quit is an instance that found another one holding the same folder: when
+            // that one serves this socket it answers soon, when it serves another one nothing
+            // ever will. Any other end is the start failing.
+            const QByteArray written = errors.tail();
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                return std::unexpected(QStringLiteral("Quillstem started but %1 before it "
-                                                      "answered on %2.")
-                                               .arg(endText(status), socketPath));
+                return std::unexpected(withReason(QStringLiteral("Quillstem started but %1 before "
+                                                                 "it answered on %2")
+                                                          .arg(endText(status), socketPath),
+                                                  written));
+            if (const auto holder = deferredTo(written);
+                holder && QDir::cleanPath(*holder) != QDir::cleanPath(socketPath))
+                return std::unexpected(withReason(
+                        QStringLiteral("Quillstem started but left its folder to a copy that "
+                                       "serves another socket, so nothing will answer on %1")
+                                .arg(socketPath),
+                        written));
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::unexpected(QStringLiteral("Quillstem was started but did not answer on %1 "
-                                                  "within %2 s.")
-                                           .arg(socketPath)
-                                           .arg(limit.count() / 1000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return std::unexpected(withReason(
+                    QStringLiteral("Quillstem was started but did not answer on %1 within %2 s")
+                            .arg(socketPath)
+                            .arg((limit.count() + 999) / 1000),
+                    errors.tail()));
+        std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(40ms, deadline - now));
     }
     return {};
+}
+
+QString CliApplicationStarter::sentencesIn(const QByteArray &written)
+{
+    QStringList sentences;
+    for (const QByteArray &line : written.split('\n')) {
+        QString text = QString::fromUtf8(line).trimmed();
+        // Only what Quillstem itself says: the libraries' warnings explain nothing to a user.
+        if (!text.startsWith(QLatin1String("Quillstem ")))
+            continue;
+        if (text.size() > longestSentence)
+            text = text.first(longestSentence) + QChar(0x2026);
+        sentences.append(ControlCharacters::escaped(text));
+    }
+    if (sentences.size() > mostSentences)
+        sentences.remove(0, sentences.size() - mostSentences);
+    return sentences.join(QLatin1Char(' '));
 }

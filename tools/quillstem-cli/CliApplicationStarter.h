@@ -10,7 +10,7 @@
 // at "Contents/MacOS/quillstem" beside the tool's "Contents/Helpers", in a session of its own,
 // with the launch argument that tells it a command started it (so it opens no welcome window),
 // then waits a bounded time for the socket to accept connections. When it ends before that, the
-// wait ends at once and says how it ended.
+// wait ends at once and says how it ended, in the application's own words where it gave some.
 class CliApplicationStarter
 {
 public:
@@ -24,10 +24,15 @@ public:
     // Why it cannot start here (no display), or nothing when it can.
     std::optional<QString> refusal() const;
     // Starts it and waits until `socketPath` accepts connections, at most `limit`. An end with
-    // status 0 is an instance that left the folder to another one already starting, so the wait
-    // goes on; any other end fails the start.
+    // status 0 is an instance that left the folder to another one: when that one serves this
+    // socket the wait goes on, when it serves another one the start fails at once. Any other end
+    // fails the start.
     [[nodiscard]] std::expected<void, QString> start(const QString &socketPath,
                                                      std::chrono::milliseconds limit) const;
+
+    // The application's own sentences ("Quillstem …") in what it wrote to its standard error,
+    // each on one line with its control characters spelled out, joined by spaces and bounded.
+    static QString sentencesIn(const QByteArray &written);
 
 private:
     QString m_toolPath;

@@ -51,6 +51,11 @@ bool ranOut(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == ETIMEDOUT;
 }
 
+bool closedByPeer(int error)
+{
+    return error == EPIPE || error == ECONNRESET;
+}
+
 QString seconds(std::chrono::milliseconds limit)
 {
     return QString::number((limit.count() + 999) / 1000);
@@ -117,13 +122,19 @@ std::expected<QByteArray, CliConnection::Error> CliConnection::send(
                               .arg(m_expectedUser)});
 
     limitSending(socket.get(), deadline);
-    if (const auto sent = QuillstemSocket::sendAll(requestLine, socket.get()); !sent) {
+    const auto sent = QuillstemSocket::sendAll(requestLine, socket.get());
+    if (!sent) {
         if (ranOut(sent.error().errorNumber))
             return timedOut();
-        return std::unexpected(Error{Kind::broken, sent.error().description()});
+        // A server that turns the connection away (too many at once) answers and closes before
+        // reading the request: its answer is still there to read, and it is the one to tell.
+        if (!closedByPeer(sent.error().errorNumber))
+            return std::unexpected(Error{Kind::broken, sent.error().description()});
     }
     const auto answer = QuillstemSocket::readMessage(
             socket.get(), maximumAnswerSize, true, QuillstemSocket::ReadLimits{deadline, -1});
+    if (!sent && (!answer || answer->isEmpty()))
+        return std::unexpected(Error{Kind::broken, sent.error().description()});
     if (!answer) {
         if (answer.error().kind == QuillstemSocketError::Kind::requestTooLarge)
             return std::unexpected(

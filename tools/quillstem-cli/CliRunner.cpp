@@ -12,11 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
 
-// How long Quillstem gets to come up when the tool starts it.
+// How long Quillstem gets to come up when the tool starts it, unless the request's deadline comes
+// first.
 constexpr std::chrono::seconds launchLimit{30};
 // How often `operation wait` asks.
 constexpr std::chrono::milliseconds waitInterval{250};
@@ -87,13 +89,22 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
 {
     using Kind = CliConnection::Error::Kind;
     const QByteArray line = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact) + '\n';
+    // One deadline for the whole request: starting Quillstem spends from it, never adds to it.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto left = [&] {
+        return std::max(std::chrono::milliseconds(1),
+                        std::chrono::ceil<std::chrono::milliseconds>(
+                                deadline - std::chrono::steady_clock::now()));
+    };
     auto sent = m_connection.send(line, limit);
     if (!sent && sent.error().kind == Kind::unreachable && launch && !m_triedLaunch) {
         m_triedLaunch = true;
         const CliApplicationStarter starter(m_context.toolPath, m_context.environment);
-        if (const auto started = starter.start(m_context.socketPath, launchLimit); !started)
+        const auto started = starter.start(
+                m_context.socketPath, std::min<std::chrono::milliseconds>(launchLimit, left()));
+        if (!started)
             return std::unexpected(Failure{CliExitStatus::unreachable, started.error()});
-        sent = m_connection.send(line, limit);
+        sent = m_connection.send(line, left());
     }
     if (!sent) {
         const CliConnection::Error &error = sent.error();
