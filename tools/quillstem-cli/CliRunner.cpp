@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "CliAnswerOutline.h"
 #include "CliApplicationStarter.h"
 #include "CliBusyText.h"
 #include "CliExitStatus.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::chrono::seconds launchLimit{30};
 // How often `operation wait` asks.
 constexpr std::chrono::milliseconds waitInterval{250};
+// How much text is spelled out and written at a time.
+constexpr qsizetype printedPiece = 1 << 20;
 
 QuillstemCommandRequest followUp(const QuillstemCommandRequest &from, QuillstemCommandName command)
 {
@@ -37,16 +40,36 @@ CliRunner::CliRunner(Context context)
 
 void CliRunner::print(FILE *stream, const QString &text)
 {
-    // A server could send escape sequences that rewrite the terminal; they show as text.
-    printRaw(stream, ControlCharacters::escapedKeepingLines(text));
-}
-
-void CliRunner::printRaw(FILE *stream, const QString &text)
-{
     if (text.isEmpty())
         return;
-    const QByteArray bytes = text.toUtf8() + (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+    // Pieces end after a line feed where there is one, and never between a carriage return and
+    // its line feed or inside a surrogate pair, so each is spelled out as the whole would be.
+    const QStringView whole(text);
+    for (qsizetype start = 0; start < whole.size();) {
+        qsizetype end = std::min(whole.size(), start + printedPiece);
+        if (end < whole.size()) {
+            const qsizetype lineEnd = whole.sliced(start, end - start).lastIndexOf(u'\n');
+            if (lineEnd >= 0)
+                end = start + lineEnd + 1;
+            while (end < whole.size()
+                   && (whole.at(end - 1) == u'\r' || whole.at(end - 1).isHighSurrogate()))
+                ++end;
+        }
+        // A server could send escape sequences that rewrite the terminal; they show as text.
+        const QByteArray bytes
+                = ControlCharacters::escapedKeepingLines(whole.sliced(start, end - start)).toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        start = end;
+    }
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void CliRunner::printRaw(FILE *stream, QByteArrayView bytes)
+{
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
     std::fflush(stream);
 }
 
@@ -69,8 +92,10 @@ int CliRunner::run(const CliInvocation &invocation)
     case CliInvocation::Action::request:
         break;
     }
-    const auto answer
-            = exchange(invocation.request, invocation.launchesApplication, m_requestLimit);
+    const auto answer = exchange(invocation.request,
+                                 invocation.launchesApplication,
+                                 m_requestLimit,
+                                 invocation.json ? LineUse::passedOn : LineUse::dropped);
     if (!answer)
         return report(answer.error());
     return finish(invocation, *answer);
@@ -83,17 +108,28 @@ int CliRunner::report(const Failure &failure)
 }
 
 std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
-        const QuillstemCommandRequest &request, bool launch, std::chrono::milliseconds limit)
+        const QuillstemCommandRequest &request,
+        bool launch,
+        std::chrono::milliseconds limit,
+        LineUse use)
 {
     using Kind = CliConnection::Error::Kind;
     const QByteArray line = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact) + '\n';
-    auto sent = m_connection.send(line, limit);
+    // Passed on, the line is read from its outline: all of it but the contents of long strings.
+    CliAnswerOutline outline;
+    CliConnection::Receiver passOn;
+    if (use == LineUse::passedOn)
+        passOn = [this, &outline](QByteArrayView piece) {
+            std::fwrite(piece.data(), 1, size_t(piece.size()), m_context.output);
+            outline.add(piece);
+        };
+    auto sent = m_connection.send(line, limit, passOn);
     if (!sent && sent.error().kind == Kind::unreachable && launch && !m_triedLaunch) {
         m_triedLaunch = true;
         const CliApplicationStarter starter(m_context.toolPath, m_context.environment);
         if (const auto started = starter.start(m_context.socketPath, launchLimit); !started)
             return std::unexpected(Failure{CliExitStatus::unreachable, started.error()});
-        sent = m_connection.send(line, limit);
+        sent = m_connection.send(line, limit, passOn);
     }
     if (!sent) {
         const CliConnection::Error &error = sent.error();
@@ -114,24 +150,33 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
             return std::unexpected(Failure{CliExitStatus::protocol, error.message});
         }
     }
+    if (use == LineUse::passedOn)
+        printRaw(m_context.output, {});
+    // Read from the bytes, and each form freed once the next is made: the line, its document,
+    // then only the response, so that a long answer is not held several times over.
+    QByteArray answerLine = use == LineUse::passedOn ? outline.text() : std::move(*sent);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*sent, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(answerLine, &parseError);
+    if (use != LineUse::kept)
+        answerLine = QByteArray();
     auto response = document.isObject()
             ? QuillstemCommandResponse::fromJson(document.object())
             : JsonResult<QuillstemCommandResponse>(std::unexpected(JsonDecodingError{
                     JsonDecodingError::Kind::notJson, QString(), parseError.errorString()}));
+    document = QJsonDocument();
     if (!response)
         return std::unexpected(Failure{CliExitStatus::protocol,
                                        QStringLiteral("the answer could not be read: ")
                                                + response.error().description()});
-    return Answer{*sent, *response};
+    return Answer{std::move(answerLine), std::move(*response)};
 }
 
 int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
 {
     const QuillstemCommandResponse &response = answer.response;
-    if (invocation.json)
-        printRaw(m_context.output, QString::fromUtf8(answer.line));
+    // Under --json a line passed on as it arrived has been printed already.
+    if (invocation.json && !answer.line.isEmpty())
+        printRaw(m_context.output, answer.line);
     if (!response.ok) {
         const QuillstemCommandFailure failure = response.error.value_or(
                 QuillstemCommandFailure{QStringLiteral("command_failed"),
@@ -184,7 +229,8 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
 {
     const CliOperationWait &wait = *invocation.wait;
     const auto started = std::chrono::steady_clock::now();
-    const bool showsProgress = m_context.errorsIsTerminal || !invocation.json;
+    // Under --json the output is for a program: the answer line alone, no progress drawn.
+    const bool showsProgress = !invocation.json;
     QString lastProgress;
     bool launch = invocation.launchesApplication;
     const auto ranOut = [&] {
@@ -208,7 +254,8 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                     std::max(std::chrono::milliseconds(1),
                              std::chrono::duration_cast<std::chrono::milliseconds>(
                                      started + *wait.timeout - std::chrono::steady_clock::now())));
-        const auto answer = exchange(request, launch, limit);
+        const auto answer = exchange(
+                request, launch, limit, invocation.json ? LineUse::kept : LineUse::dropped);
         launch = false;
         if (!answer) {
             if (answer.error().timedOut && limit < m_requestLimit)
@@ -241,7 +288,7 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                 lastProgress = line;
             } else if (CliPrinter::headline(record) != lastProgress) {
                 lastProgress = CliPrinter::headline(record);
-                printRaw(m_context.errors, line);
+                print(m_context.errors, line);
             }
         }
         if (CliMilestones::isReached(wait.until, record.state, ended)) {
