@@ -238,6 +238,10 @@ void TestToolAnswers::answer_data()
             << QString::fromUtf8(busy + '\n') << QStringList{};
     // Passed on as it arrives, a long answer is still read for the status it ends with.
     const QByteArray longBusy = failureAnswer("busy", QByteArray(200'000, 'b'));
+    QTest::newRow("a long message, for a person")
+            << QStringList{"stop"}
+            << Answers{failureAnswer("operation_not_active", QByteArray(200'000, 'b'))} << 1 << ""
+            << QStringList{"quillstem: " + QString(200'000, u'b') + " (operation_not_active)\n"};
     QTest::newRow("busy with a long message, --json: the answer alone")
             << QStringList{"--json", "stop"} << Answers{longBusy} << 75
             << QString::fromUtf8(longBusy + '\n') << QStringList{};

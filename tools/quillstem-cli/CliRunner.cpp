@@ -31,6 +31,40 @@ QuillstemCommandRequest followUp(const QuillstemCommandRequest &from, QuillstemC
     return request;
 }
 
+JsonResult<QuillstemCommandResponse> parseResponse(const QByteArray &json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject())
+        return std::unexpected(JsonDecodingError{
+                JsonDecodingError::Kind::notJson, QString(), parseError.errorString()});
+    return QuillstemCommandResponse::fromJson(document.object());
+}
+
+// The response of an answer line, read from its outline. A long log (the one long text an answer
+// has) is decoded from the line by itself: read as a document, 110 MB of log would be held as the
+// line, as the parser's text, as the document's and as the response's, all at once. Any other
+// long string has the whole line read as it is. Without the line, long strings stay markers.
+JsonResult<QuillstemCommandResponse> readAnswer(const CliAnswerOutline &outline,
+                                                const QByteArray &line)
+{
+    auto response = parseResponse(outline.text());
+    if (!response || outline.longStrings().isEmpty() || line.isEmpty())
+        return response;
+    if (outline.longStrings().size() > 1 || !response->log
+        || response->log->text != outline.marker(0))
+        return parseResponse(line);
+    const CliAnswerOutline::Span span = outline.longStrings().constFirst();
+    std::optional<QString> text
+            = CliAnswerOutline::decoded(QByteArrayView(line).sliced(span.start, span.size));
+    if (!text)
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson,
+                                                 QStringLiteral("log.text"),
+                                                 QStringLiteral("not valid JSON text")});
+    response->log->text = std::move(*text);
+    return response;
+}
+
 } // namespace
 
 CliRunner::CliRunner(Context context)
@@ -115,7 +149,7 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
 {
     using Kind = CliConnection::Error::Kind;
     const QByteArray line = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact) + '\n';
-    // Passed on, the line is read from its outline: all of it but the contents of long strings.
+    // The line is read from its outline: all of it but the contents of long strings.
     CliAnswerOutline outline;
     CliConnection::Receiver passOn;
     if (use == LineUse::passedOn)
@@ -152,18 +186,14 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
     }
     if (use == LineUse::passedOn)
         printRaw(m_context.output, {});
-    // Read from the bytes, and each form freed once the next is made: the line, its document,
-    // then only the response, so that a long answer is not held several times over.
-    QByteArray answerLine = use == LineUse::passedOn ? outline.text() : std::move(*sent);
-    QJsonParseError parseError;
-    QJsonDocument document = QJsonDocument::fromJson(answerLine, &parseError);
+    QByteArray answerLine;
+    if (use != LineUse::passedOn) {
+        answerLine = std::move(*sent);
+        outline.add(answerLine);
+    }
+    auto response = readAnswer(outline, answerLine);
     if (use != LineUse::kept)
         answerLine = QByteArray();
-    auto response = document.isObject()
-            ? QuillstemCommandResponse::fromJson(document.object())
-            : JsonResult<QuillstemCommandResponse>(std::unexpected(JsonDecodingError{
-                    JsonDecodingError::Kind::notJson, QString(), parseError.errorString()}));
-    document = QJsonDocument();
     if (!response)
         return std::unexpected(Failure{CliExitStatus::protocol,
                                        QStringLiteral("the answer could not be read: ")
