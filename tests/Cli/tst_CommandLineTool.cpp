@@ -335,6 +335,48 @@ void TestCommandLineTool::commandLines_data()
             << QStringList{"config", "create", "--name", "Third"} << 64 << QStringList{}
             << QStringList{"'config create' needs --project PATH",
                            "usage: quillstem config create --project PATH"};
+    // What Quillstem would refuse the tool refuses first, naming what to add.
+    QTest::newRow("simulator without a name")
+            << QStringList{"simulators", "create", "--runtime", "iOS 18.5"} << 64 << QStringList{}
+            << QStringList{"'simulators create' needs --name NAME",
+                           "usage: quillstem simulators create --name NAME "};
+    QTest::newRow("simulator with a blank name")
+            << QStringList{"simulators", "create", "--name", " "} << 64 << QStringList{}
+            << QStringList{"'simulators create' needs --name NAME"};
+    QTest::newRow("clone without a name")
+            << QStringList{"simulators", "clone", "--source", unknownID} << 64 << QStringList{}
+            << QStringList{"'simulators clone' needs --name NAME",
+                           "usage: quillstem simulators clone --name NAME "};
+    QTest::newRow("simulators of an Xcode and a configuration")
+            << QStringList{"simulators", "list", "--xcode", "Xcode", "--config", "Sample"} << 64
+            << QStringList{}
+            << QStringList{"'simulators list' takes --xcode or --config, not both",
+                           "usage: quillstem simulators list [--xcode XCODE | --config CONFIG]"};
+    QTest::newRow("deletion without --yes")
+            << QStringList{"config", "delete", "Sample"} << 64 << QStringList{}
+            << QStringList{"'config delete' needs --yes to confirm the deletion",
+                           "usage: quillstem config delete CONFIG --yes"};
+    QTest::newRow("discovery without a project")
+            << QStringList{"discover", "--scheme", "SampleApp"} << 64 << QStringList{}
+            << QStringList{"'discover' needs PATH", "usage: quillstem discover PATH"};
+    QTest::newRow("activated and not")
+            << QStringList{"config",
+                           "create",
+                           "--project",
+                           "{project}",
+                           "--name",
+                           "Fourth",
+                           "--activate",
+                           "--no-activate"}
+            << 64 << QStringList{}
+            << QStringList{"'config create' takes --activate or --no-activate, not both"};
+    QTest::newRow("blank configuration")
+            << QStringList{"config", "activate", " "} << 64 << QStringList{}
+            << QStringList{"'config activate' needs CONFIG"};
+    QTest::newRow("unknown stage")
+            << QStringList{"logs", "--stage", "Build"} << 64 << QStringList{}
+            << QStringList{"--stage needs one of preparing, build, install, launch, runtime, "
+                           "not 'Build'"};
     QTest::newRow("help of an unknown command")
             << QStringList{"help", "frobnicate"} << 64 << QStringList{}
             << (QStringList{"no help for 'frobnicate'"} + general);
@@ -411,11 +453,18 @@ void TestCommandLineTool::runFollowsItsSuggestions()
                                               "agent.")
                                        .arg(operation)),
              busy.describe().constData());
+    // Waiting for someone else's operation is bounded (a run lasts until it is stopped), and
+    // the advice says for whom Quillstem's own "quillstem stop" is.
     const QStringList ways = ToolRun::suggestedCommands(busy.err);
     QCOMPARE(ways,
              (QStringList{QStringLiteral("quillstem status"),
                           QStringLiteral("quillstem stop"),
-                          toEnd.first()}));
+                          toEnd.first() + QStringLiteral(" --timeout 600"),
+                          QStringLiteral("quillstem stop")}));
+    QVERIFY2(busy.err.contains(QLatin1String("Stop it only if it is your own operation: "
+                                             "'quillstem stop' ends whatever runs, whoever "
+                                             "started it.")),
+             busy.describe().constData());
     // A wait that runs out first says so, and leaves the operation alone.
     const ToolRun impatient = tool(ToolRun::argumentsOf(toEnd.first())
                                    + QStringList{QStringLiteral("--timeout"), QStringLiteral("1")});

@@ -1,4 +1,6 @@
 #include "CliConnection.h"
+#include "Models/ControlCharacters.h"
+#include "TerminalRun.h"
 #include "ToolRun.h"
 #include "support/TestMain.h"
 
@@ -7,7 +9,9 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +39,10 @@ private Q_SLOTS:
     void initTestCase();
     void answer_data();
     void answer();
+    void longLogPassesWhole_data();
+    void longLogPassesWhole();
+    void waitUnderATerminal_data();
+    void waitUnderATerminal();
     void silentServerEndsAtTheDeadline_data();
     void silentServerEndsAtTheDeadline();
     void serverOfAnotherUserGetsNothing_data();
@@ -143,6 +151,19 @@ QByteArray successAnswer(const QByteArray &payload)
             + payload + "}";
 }
 
+// An operation record's answer for `operation wait`: the build of Nightly in `state`, ended
+// when `outcome` is given.
+QByteArray operationAnswer(const QByteArray &state, const QByteArray &outcome = {})
+{
+    const QByteArray ending = outcome.isEmpty()
+            ? QByteArray()
+            : R"("completedAt":"2026-01-31T09:16:00Z","outcome":")" + outcome + R"(",)";
+    return successAnswer(
+            R"("operationRecord":{)" + ending
+            + R"("message":"","operation":{"configurationID":"0C000000-0000-4000-8000-00000000000C","configurationName":"Nightly","id":"0A000000-0000-4000-8000-00000000000A","kind":"build","startedAt":"2026-01-31T09:15:00Z","trustConfirmationBypassed":true},"stages":[],"state":")"
+            + state + R"("})");
+}
+
 // Whether a descriptor becomes readable within the time.
 bool readable(int descriptor, int milliseconds)
 {
@@ -204,7 +225,9 @@ void TestToolAnswers::answer_data()
                            "Quillstem is busy with the build of Nightly (operation "
                            "0A000000-0000-4000-8000-00000000000A), started from the desktop.",
                            "Wait for it with 'quillstem operation wait "
-                           "0A000000-0000-4000-8000-00000000000A --until exited'"};
+                           "0A000000-0000-4000-8000-00000000000A --until exited --timeout 600', "
+                           "then try again.\nStop it only if it is your own operation: "
+                           "'quillstem stop' ends whatever runs, whoever started it.\n"};
     QTest::newRow("busy, nothing holds it any more")
             << QStringList{"stop"}
             << Answers{busy,
@@ -214,6 +237,15 @@ void TestToolAnswers::answer_data()
     QTest::newRow("busy, --json: the answer alone")
             << QStringList{"--json", "stop"} << Answers{busy, holder} << 75
             << QString::fromUtf8(busy + '\n') << QStringList{};
+    // Passed on as it arrives, a long answer is still read for the status it ends with.
+    const QByteArray longBusy = failureAnswer("busy", QByteArray(200'000, 'b'));
+    QTest::newRow("a long message, for a person")
+            << QStringList{"stop"}
+            << Answers{failureAnswer("operation_not_active", QByteArray(200'000, 'b'))} << 1 << ""
+            << QStringList{"quillstem: " + QString(200'000, u'b') + " (operation_not_active)\n"};
+    QTest::newRow("busy with a long message, --json: the answer alone")
+            << QStringList{"--json", "stop"} << Answers{longBusy} << 75
+            << QString::fromUtf8(longBusy + '\n') << QStringList{};
     QTest::newRow("control disabled")
             << QStringList{"stop"}
             << Answers{failureAnswer("command_line_control_disabled", "Off.")} << 77 << ""
@@ -269,6 +301,100 @@ void TestToolAnswers::answer()
         QCOMPARE(asked.value(QStringLiteral("activeStatusOnly")).toBool(), true);
     } else {
         QCOMPARE(server.requests().size(), 1);
+    }
+}
+
+void TestToolAnswers::longLogPassesWhole_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("for a person") << false;
+    QTest::newRow("--json, as received") << true;
+}
+
+// A log longer than the pieces the tool prints at a time: under --json the answer line byte for
+// byte; for a person its text as a whole would print, controls spelled out and lines kept, with
+// line breaks, carriage returns and characters of two UTF-16 units at every place a piece could
+// end, and a long stretch without any line feed.
+void TestToolAnswers::longLogPassesWhole()
+{
+    QFETCH(bool, json);
+    QString text;
+    for (int line = 0; text.size() < 3'000'000; ++line) {
+        text += QStringLiteral("CompileSwift normal arm64 Vi\u00e9w%1.swift \U0001F600").arg(line);
+        text += line % 7 == 0    ? QStringLiteral("\r\n")
+                : line % 11 == 0 ? QStringLiteral("\x1b[2J\r\n")
+                                 : QStringLiteral("\n");
+        if (line == 20'000)
+            text += QString(1'500'000, u'x') + QStringLiteral("\r\U0001F600\r");
+    }
+    const QJsonObject answer{
+            {QStringLiteral("invocationID"),
+             QStringLiteral("B3D5C1A0-0000-4000-8000-000000000001")},
+            {QStringLiteral("log"),
+             QJsonObject{{QStringLiteral("generation"),
+                          QStringLiteral("B3D5C1A0-0000-4000-8000-000000000003")},
+                         {QStringLiteral("isComplete"), true},
+                         {QStringLiteral("nextOffset"), text.toUtf8().size()},
+                         {QStringLiteral("offset"), 0},
+                         {QStringLiteral("text"), text}}},
+            {QStringLiteral("ok"), true},
+            {QStringLiteral("protocolVersion"), 4},
+            {QStringLiteral("requestID"), QStringLiteral("B3D5C1A0-0000-4000-8000-000000000002")}};
+    const QByteArray line = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    ScriptedServer server(socketPath(), {line});
+    QVERIFY(server.isListening());
+    const QStringList arguments = json
+            ? QStringList{QStringLiteral("--json"), QStringLiteral("logs")}
+            : QStringList{QStringLiteral("logs")};
+    QProcess process;
+    process.setProcessEnvironment(environment(socketPath()));
+    process.start(ToolRun::toolPath(), arguments);
+    QSignalSpy ended(&process, &QProcess::finished);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray expected
+            = json ? line + '\n' : ControlCharacters::escapedKeepingLines(text).toUtf8();
+    QCOMPARE(out.size(), expected.size());
+    QVERIFY(out == expected);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void TestToolAnswers::waitUnderATerminal_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("for a person: progress drawn in place") << false;
+    QTest::newRow("--json: the answer line alone") << true;
+}
+
+// In a terminal a person sees the wait's progress drawn in place on one line; under --json
+// whoever reads it is a program, and gets the last answer line and nothing else.
+void TestToolAnswers::waitUnderATerminal()
+{
+    QFETCH(bool, json);
+    const QByteArray ended = operationAnswer("succeeded", "succeeded");
+    ScriptedServer server(socketPath(), {operationAnswer("building"), ended});
+    QVERIFY(server.isListening());
+    QStringList arguments{QStringLiteral("operation"),
+                          QStringLiteral("wait"),
+                          QStringLiteral("0A000000-0000-4000-8000-00000000000A"),
+                          QStringLiteral("--until"),
+                          QStringLiteral("exited")};
+    if (json)
+        arguments.prepend(QStringLiteral("--json"));
+    const TerminalRun run = TerminalRun::of(arguments, environment(socketPath()));
+    QVERIFY2(run.finished && run.status == 0, run.written.constData());
+    QCOMPARE(server.requests().size(), 2);
+    if (json) {
+        QCOMPARE(run.written, ended + '\n');
+    } else {
+        QVERIFY2(run.written.startsWith("\rbuild of Nightly: building, 0 s\x1b[K"),
+                 run.written.constData());
+        QVERIFY2(run.written.endsWith("\nbuild of Nightly: succeeded\nOperation: "
+                                      "0A000000-0000-4000-8000-00000000000A, started "
+                                      "2026-01-31T09:15:00Z\n"),
+                 run.written.constData());
     }
 }
 

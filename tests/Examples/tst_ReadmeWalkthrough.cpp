@@ -4,13 +4,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 // The README's walkthrough and its failing build, run as a person pastes them into a shell in
-// some other folder, twice in a row against one running application: the second walk must reuse
-// what the first made and read just as well.
+// some other folder, several times against one running application: the second walk must reuse
+// what the first made and read just as well, and a walk must hold when configurations of the
+// same name that are not its own exist (names need not be unique).
 class TestReadmeWalkthrough : public QObject
 {
     Q_OBJECT
@@ -22,6 +26,9 @@ private Q_SLOTS:
     void walkSucceeds();
 
 private:
+    // The configurations named "Sample", each as its project path.
+    QStringList samples() const;
+
     ProcessGuard m_guard;
     RunningApplication m_application;
     QString m_walk;
@@ -70,22 +77,68 @@ void TestReadmeWalkthrough::cleanupTestCase()
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
 }
 
+QStringList TestReadmeWalkthrough::samples() const
+{
+    const auto listed = m_application.runShell(QStringLiteral("quillstem --json config list"));
+    if (!listed)
+        return {QStringLiteral("(no list: %1)").arg(listed.error())};
+    QStringList projects;
+    const QJsonArray configurations = QJsonDocument::fromJson(*listed)
+                                              .object()
+                                              .value(QStringLiteral("configurations"))
+                                              .toArray();
+    for (const QJsonValue &configuration : configurations) {
+        if (configuration[QStringLiteral("name")].toString() == QLatin1String("Sample"))
+            projects.append(configuration[QStringLiteral("projectPath")].toString());
+    }
+    return projects;
+}
+
 void TestReadmeWalkthrough::walkSucceeds_data()
 {
+    QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("createsSample");
-    QTest::newRow("first walk makes Sample") << true;
-    QTest::newRow("second walk reuses it") << false;
+    QTest::newRow("first walk makes Sample") << QString() << true;
+    QTest::newRow("second walk reuses it") << QString() << false;
+    // Two "Sample"s of another project, and none of the walk's own: by name alone, the walk
+    // would select none of them, or someone else's.
+    QTest::newRow("two other Samples exist")
+            << QStringLiteral("set -euo pipefail\n"
+                              "projects=\"$QUILLSTEM_SYSTEM_ROOT/Projects\"\n"
+                              "cp -R \"$projects/SampleApp\" \"$projects/Elsewhere\"\n"
+                              "for id in $(quillstem --json config list | jq -r "
+                              "'.configurations[] | select(.name == \"Sample\") | .id'); do\n"
+                              "    quillstem config delete \"$id\" --yes\n"
+                              "done\n"
+                              "for twice in 1 2; do\n"
+                              "    quillstem config create --project "
+                              "\"$projects/Elsewhere/SampleApp.xcodeproj\" --destination "
+                              "\"iPhone 16 Pro\" --name Sample --no-activate\n"
+                              "done\n")
+            << true;
 }
 
 void TestReadmeWalkthrough::walkSucceeds()
 {
+    QFETCH(QString, before);
     QFETCH(bool, createsSample);
+    if (!before.isEmpty()) {
+        const auto prepared = m_application.runShell(before);
+        QVERIFY2(prepared, failureText(prepared).constData());
+    }
+    const QString project = m_application.root().sampleProjectPath();
+    const QStringList samplesBefore = samples();
     QTemporaryDir elsewhere;
     const auto printed = m_application.runShell(m_walk, elsewhere.path());
     QVERIFY2(printed, failureText(printed).constData());
     const QString output = QString::fromUtf8(*printed);
 
-    QCOMPARE(output.contains(QLatin1String("Created Sample.")), createsSample);
+    // The walk's own "Sample" is made once, of the sample project, beside any others.
+    QStringList expected = samplesBefore;
+    if (createsSample)
+        expected.append(project);
+    QCOMPARE(samples(), expected);
+    QCOMPARE(samples().count(project), 1);
     // The run followed to running, its log's tail, its stop and end; the failing build's
     // headline, errors and diagnosis; the socket's own answer.
     for (const char *expected : {"run of Sample: running",

@@ -112,9 +112,16 @@ std::expected<QString, QString> TestSkillExamples::filled(const QString &example
         } else if (name == QLatin1String("absolute project path")) {
             value = m_application.root().sampleProjectPath();
         } else {
+            // "configuration.id": the key "id" inside the first "configuration" met.
+            const QStringList path = name.split(QLatin1Char('.'));
             std::optional<QJsonValue> found;
             for (const QJsonObject &answer : m_answers) {
-                if ((found = find(answer, name)))
+                found = answer;
+                for (const QString &key : path) {
+                    if (!(found = find(*found, key)))
+                        break;
+                }
+                if (found)
                     break;
             }
             if (!found)

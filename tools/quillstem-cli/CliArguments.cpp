@@ -2,6 +2,7 @@
 
 #include "CliUsage.h"
 #include "Models/JsonTextForms.h"
+#include "Models/RunnerOperationEnumerations.h"
 
 #include <QDir>
 #include <QSet>
@@ -30,8 +31,11 @@ struct Command
     QStringList positionals; // in order; those in brackets are optional
     QList<Apply> positionalApply;
     bool takesLaunchArguments = false;
-    // Options it cannot do without, each with how its usage line writes it ("--project PATH").
+    // Options it cannot do without, each with how its usage line writes it ("--project PATH");
+    // a blank value counts as none, as Quillstem trims what it is given.
     QList<std::pair<QString, QString>> requiredOptions = {};
+    // Options that contradict each other: at most one of each group.
+    QList<QStringList> exclusiveOptions = {};
 };
 
 std::optional<QString> noError()
@@ -149,6 +153,21 @@ Option timeout(std::function<void(CliInvocation &, std::chrono::seconds)> store)
             }};
 }
 
+// One of the stage words, exactly as Quillstem writes them.
+Apply stage(std::optional<QString> Request::*field)
+{
+    return [field](CliInvocation &invocation, const QString &value) -> std::optional<QString> {
+        QStringList words;
+        for (const RunnerOperationStage stage : allRunnerOperationStages())
+            words.append(toWireText(stage));
+        if (!words.contains(value))
+            return QStringLiteral("--stage needs one of %1, not '%2'")
+                    .arg(words.join(QStringLiteral(", ")), value);
+        invocation.request.*field = value;
+        return noError();
+    };
+}
+
 Apply operationUuid(QString what)
 {
     return uuid(&Request::operationID, std::move(what));
@@ -160,6 +179,8 @@ QList<Command> commands(const QString &workingFolder)
     const Option xcode{QStringLiteral("--xcode"), true, text(&Request::xcodeReference)};
     const Option scheme{QStringLiteral("--scheme"), true, text(&Request::scheme)};
     const Option config{QStringLiteral("--config"), true, text(&Request::configurationReference)};
+    // Quillstem takes the simulators of one Xcode: a configuration's, or the one named.
+    const QList<QStringList> xcodeOrConfig{{QStringLiteral("--xcode"), QStringLiteral("--config")}};
     const auto start = [](QuillstemRequestedOperation operation) {
         return [operation](CliInvocation &invocation) {
             invocation.request.command = Name::start;
@@ -172,7 +193,7 @@ QList<Command> commands(const QString &workingFolder)
             {QStringLiteral("discover"),
              command(Name::discover),
              {xcode, scheme},
-             {QStringLiteral("[PATH]")},
+             {QStringLiteral("PATH")},
              {path(&Request::projectPath, workingFolder)}},
             {QStringLiteral("config list"), command(Name::listConfigurations), {}, {}, {}},
             {QStringLiteral("config show"),
@@ -213,7 +234,10 @@ QList<Command> commands(const QString &workingFolder)
              {},
              {},
              true,
-             {{QStringLiteral("--project"), QStringLiteral("--project PATH")}}},
+             {{QStringLiteral("--project"), QStringLiteral("--project PATH")}},
+             {{QStringLiteral("--inherit-launch-settings"),
+               QStringLiteral("--no-inherit-launch-settings")},
+              {QStringLiteral("--activate"), QStringLiteral("--no-activate")}}},
             {QStringLiteral("config activate"),
              command(Name::activateConfiguration),
              {},
@@ -223,7 +247,9 @@ QList<Command> commands(const QString &workingFolder)
              command(Name::deleteConfiguration),
              {{QStringLiteral("--yes"), false, flag(&Request::confirmed)}},
              {QStringLiteral("CONFIG")},
-             {text(&Request::configurationReference)}},
+             {text(&Request::configurationReference)},
+             false,
+             {{QStringLiteral("--yes"), QStringLiteral("--yes to confirm the deletion")}}},
             {QStringLiteral("run"),
              start(QuillstemRequestedOperation::run),
              {},
@@ -246,7 +272,7 @@ QList<Command> commands(const QString &workingFolder)
                true,
                uuid(&Request::logOperationID, QStringLiteral("--operation"))},
               {QStringLiteral("--errors"), false, flag(&Request::logErrorsOnly)},
-              {QStringLiteral("--stage"), true, text(&Request::logStage)},
+              {QStringLiteral("--stage"), true, stage(&Request::logStage)},
               {QStringLiteral("--tail"),
                true,
                count(&Request::logTailLineCount, QStringLiteral("--tail"), 1)},
@@ -310,7 +336,10 @@ QList<Command> commands(const QString &workingFolder)
              command(Name::listSimulators),
              {xcode, config},
              {},
-             {}},
+             {},
+             false,
+             {},
+             xcodeOrConfig},
             {QStringLiteral("simulators create"),
              command(Name::createSimulator),
              {{QStringLiteral("--name"), true, text(&Request::simulatorName)},
@@ -320,7 +349,10 @@ QList<Command> commands(const QString &workingFolder)
               config,
               requestID()},
              {},
-             {}},
+             {},
+             false,
+             {{QStringLiteral("--name"), QStringLiteral("--name NAME")}},
+             xcodeOrConfig},
             {QStringLiteral("simulators clone"),
              command(Name::cloneSimulator),
              {{QStringLiteral("--source"), true, text(&Request::simulatorSourceIdentifier)},
@@ -329,7 +361,10 @@ QList<Command> commands(const QString &workingFolder)
               config,
               requestID()},
              {},
-             {}},
+             {},
+             false,
+             {{QStringLiteral("--name"), QStringLiteral("--name NAME")}},
+             xcodeOrConfig},
     };
 }
 
@@ -479,7 +514,6 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
                       });
             if (option == options.cend())
                 return refuse(QStringLiteral("'%1' has no option %2").arg(name, optionName), name);
-            given.insert(optionName);
             QString value;
             if (option->takesValue) {
                 if (equals >= 0) {
@@ -494,10 +528,17 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
             }
             if (const std::optional<QString> error = option->apply(invocation, value))
                 return refuse(*error, name);
+            if (!option->takesValue || !value.trimmed().isEmpty())
+                given.insert(optionName);
             continue;
         }
         if (positional >= command.positionalApply.size())
             return refuse(QStringLiteral("'%1' takes no argument '%2'").arg(name, word), name);
+        // A blank value names nothing, as for a required option.
+        if (word.trimmed().isEmpty() && !command.positionals.at(positional).startsWith('['))
+            return refuse(
+                    QStringLiteral("'%1' needs %2").arg(name, command.positionals.at(positional)),
+                    name);
         if (const std::optional<QString> error
             = command.positionalApply.at(positional)(invocation, word))
             return refuse(*error, name);
@@ -511,6 +552,17 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
     for (const auto &[option, written] : command.requiredOptions) {
         if (!given.contains(option))
             return refuse(QStringLiteral("'%1' needs %2").arg(name, written), name);
+    }
+    for (const QStringList &group : command.exclusiveOptions) {
+        QStringList both;
+        for (const QString &option : group) {
+            if (given.contains(option))
+                both.append(option);
+        }
+        if (both.size() > 1)
+            return refuse(QStringLiteral("'%1' takes %2 or %3, not both")
+                                  .arg(name, both.at(0), both.at(1)),
+                          name);
     }
     if (invocation.wait)
         invocation.wait->operationID = *invocation.request.operationID;

@@ -14,10 +14,15 @@ QString holder(const QuillstemCommandStatus &status)
     const QString startedBy = operation.trustConfirmationBypassed
             ? QStringLiteral("by the command line or an agent")
             : QStringLiteral("from the desktop");
+    // Quillstem's own suggestion names 'quillstem stop' just above this, for whoever asks; what
+    // follows says for whom it holds.
     return QStringLiteral("Quillstem is busy with the %1 of %2 (operation %3), started %4.\n"
-                          "Wait for it with 'quillstem operation wait %3 --until exited', then "
-                          "try again; stop it only if you started it.")
-            .arg(toWireText(operation.kind), operation.configurationName, id, startedBy);
+                          "Wait for it with 'quillstem operation wait %3 --until exited --timeout "
+                          "%5', then try again.\n"
+                          "Stop it only if it is your own operation: 'quillstem stop' ends "
+                          "whatever runs, whoever started it.")
+            .arg(toWireText(operation.kind), operation.configurationName, id, startedBy)
+            .arg(waitLimit.count());
 }
 
 } // namespace CliBusyText

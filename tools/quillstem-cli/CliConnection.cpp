@@ -56,6 +56,42 @@ bool closedByPeer(int error)
     return error == EPIPE || error == ECONNRESET;
 }
 
+// Reads the answer line, handing each piece to `take` as it arrives (a large answer need not
+// be held whole), until its line feed or the end of the stream; what follows the line feed is
+// not part of it. Each receive waits no later than the deadline; more bytes than the longest
+// answer Quillstem gives are refused, counting those of the last receive.
+std::expected<void, QuillstemSocketError> receiveLine(
+        int descriptor, Clock::time_point deadline, const std::function<void(QByteArrayView)> &take)
+{
+    QByteArray buffer(4 * QuillstemSocket::receiveBufferSize, Qt::Uninitialized);
+    qsizetype total = 0;
+    for (;;) {
+        // A receive waits at most until the deadline; past it, bytes already there still come.
+        using std::chrono::microseconds;
+        const microseconds left = std::max(
+                microseconds(1), std::chrono::ceil<microseconds>(deadline - Clock::now()));
+        const auto whole = std::chrono::floor<std::chrono::seconds>(left);
+        const timeval wait{time_t(whole.count()), suseconds_t((left - whole).count())};
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const ssize_t received = ::recv(descriptor, buffer.data(), size_t(buffer.size()), 0);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(QuillstemSocketError::systemCall(QStringLiteral("read"), errno));
+        }
+        if (received == 0)
+            return {};
+        if (received > CliConnection::maximumAnswerSize - total)
+            return std::unexpected(QuillstemSocketError::requestTooLarge());
+        total += received;
+        const QByteArrayView piece(buffer.constData(), received);
+        const qsizetype newline = piece.indexOf('\n');
+        take(newline < 0 ? piece : piece.first(newline));
+        if (newline >= 0)
+            return {};
+    }
+}
+
 QString seconds(std::chrono::milliseconds limit)
 {
     return QString::number((limit.count() + 999) / 1000);
@@ -68,8 +104,9 @@ CliConnection::CliConnection(QString socketPath, uid_t expectedUser)
     , m_expectedUser(expectedUser)
 { }
 
-std::expected<QByteArray, CliConnection::Error> CliConnection::send(
-        const QByteArray &requestLine, std::chrono::milliseconds limit) const
+std::expected<QByteArray, CliConnection::Error> CliConnection::send(const QByteArray &requestLine,
+                                                                    std::chrono::milliseconds limit,
+                                                                    const Receiver &receiver) const
 {
     using Kind = Error::Kind;
     const auto deadline = Clock::now() + limit;
@@ -131,24 +168,31 @@ std::expected<QByteArray, CliConnection::Error> CliConnection::send(
         if (!closedByPeer(sent.error().errorNumber))
             return std::unexpected(Error{Kind::broken, sent.error().description()});
     }
-    const auto answer = QuillstemSocket::readMessage(
-            socket.get(), maximumAnswerSize, true, QuillstemSocket::ReadLimits{deadline, -1});
-    if (!sent && (!answer || answer->isEmpty()))
+    QByteArray answer;
+    qsizetype answerSize = 0;
+    const auto received = receiveLine(socket.get(), deadline, [&](QByteArrayView piece) {
+        answerSize += piece.size();
+        if (receiver)
+            receiver(piece);
+        else
+            answer.append(piece);
+    });
+    if (!sent && (!received || answerSize == 0))
         return std::unexpected(Error{Kind::broken, sent.error().description()});
-    if (!answer) {
-        if (answer.error().kind == QuillstemSocketError::Kind::requestTooLarge)
+    if (!received) {
+        if (received.error().kind == QuillstemSocketError::Kind::requestTooLarge)
             return std::unexpected(
                     Error{Kind::unreadable,
                           QStringLiteral("the answer is longer than %1 MB, longer than any "
                                          "answer Quillstem gives; it was not read.")
                                   .arg(maximumAnswerSize / 1'000'000)});
-        if (ranOut(answer.error().errorNumber))
+        if (ranOut(received.error().errorNumber))
             return timedOut();
-        return std::unexpected(Error{Kind::broken, answer.error().description()});
+        return std::unexpected(Error{Kind::broken, received.error().description()});
     }
-    if (answer->isEmpty())
+    if (answerSize == 0)
         return std::unexpected(Error{Kind::broken,
                                      QStringLiteral("Quillstem closed the command connection "
                                                     "without a response.")});
-    return *answer;
+    return answer;
 }

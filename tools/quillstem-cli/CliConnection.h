@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
 #include <expected>
+#include <functional>
 
 #include <sys/types.h>
 
@@ -38,10 +40,15 @@ public:
     // unless a test names another.
     explicit CliConnection(QString socketPath, uid_t expectedUser);
 
+    // The bytes of an answer line, handed on as they arrive, without the line feed.
+    using Receiver = std::function<void(QByteArrayView)>;
+
     QString socketPath() const { return m_socketPath; }
-    // The answer line without its line feed, exactly as it arrived.
+    // The answer line without its line feed, exactly as it arrived. With a receiver, the line
+    // is handed to it piece by piece instead and not held: what comes back is then empty.
     [[nodiscard]] std::expected<QByteArray, Error> send(const QByteArray &requestLine,
-                                                        std::chrono::milliseconds limit) const;
+                                                        std::chrono::milliseconds limit,
+                                                        const Receiver &receiver = {}) const;
 
 private:
     QString m_socketPath;

@@ -187,10 +187,11 @@ QString logText(const QuillstemCommandLogChunk &log)
                 .arg(log.summary->warningCount)
                 .arg(log.summary->stages.join(QStringLiteral(", ")));
     }
-    QString text = log.text;
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    // Printed, a text gets a line feed at its end unless it has one: one is taken off only where
+    // another remains, and the text, which can be a whole log, is not copied otherwise.
+    if (log.text.endsWith(QLatin1String("\n\n")))
+        return log.text.chopped(1);
+    return log.text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "CliAnswerOutline.h"
 #include "CliApplicationStarter.h"
 #include "CliBusyText.h"
 #include "CliExitStatus.h"
@@ -22,12 +23,48 @@ namespace {
 constexpr std::chrono::seconds launchLimit{30};
 // How often `operation wait` asks.
 constexpr std::chrono::milliseconds waitInterval{250};
+// How much text is spelled out and written at a time.
+constexpr qsizetype printedPiece = 1 << 20;
 
 QuillstemCommandRequest followUp(const QuillstemCommandRequest &from, QuillstemCommandName command)
 {
     QuillstemCommandRequest request = QuillstemCommandRequest::forCommand(command);
     request.invocationID = from.invocationID;
     return request;
+}
+
+JsonResult<QuillstemCommandResponse> parseResponse(const QByteArray &json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject())
+        return std::unexpected(JsonDecodingError{
+                JsonDecodingError::Kind::notJson, QString(), parseError.errorString()});
+    return QuillstemCommandResponse::fromJson(document.object());
+}
+
+// The response of an answer line, read from its outline. A long log (the one long text an answer
+// has) is decoded from the line by itself: read as a document, 110 MB of log would be held as the
+// line, as the parser's text, as the document's and as the response's, all at once. Any other
+// long string has the whole line read as it is. Without the line, long strings stay markers.
+JsonResult<QuillstemCommandResponse> readAnswer(const CliAnswerOutline &outline,
+                                                const QByteArray &line)
+{
+    auto response = parseResponse(outline.text());
+    if (!response || outline.longStrings().isEmpty() || line.isEmpty())
+        return response;
+    if (outline.longStrings().size() > 1 || !response->log
+        || response->log->text != outline.marker(0))
+        return parseResponse(line);
+    const CliAnswerOutline::Span span = outline.longStrings().constFirst();
+    std::optional<QString> text
+            = CliAnswerOutline::decoded(QByteArrayView(line).sliced(span.start, span.size));
+    if (!text)
+        return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson,
+                                                 QStringLiteral("log.text"),
+                                                 QStringLiteral("not valid JSON text")});
+    response->log->text = std::move(*text);
+    return response;
 }
 
 } // namespace
@@ -39,16 +76,36 @@ CliRunner::CliRunner(Context context)
 
 void CliRunner::print(FILE *stream, const QString &text)
 {
-    // A server could send escape sequences that rewrite the terminal; they show as text.
-    printRaw(stream, ControlCharacters::escapedKeepingLines(text));
-}
-
-void CliRunner::printRaw(FILE *stream, const QString &text)
-{
     if (text.isEmpty())
         return;
-    const QByteArray bytes = text.toUtf8() + (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+    // Pieces end after a line feed where there is one, and never between a carriage return and
+    // its line feed or inside a surrogate pair, so each is spelled out as the whole would be.
+    const QStringView whole(text);
+    for (qsizetype start = 0; start < whole.size();) {
+        qsizetype end = std::min(whole.size(), start + printedPiece);
+        if (end < whole.size()) {
+            const qsizetype lineEnd = whole.sliced(start, end - start).lastIndexOf(u'\n');
+            if (lineEnd >= 0)
+                end = start + lineEnd + 1;
+            while (end < whole.size()
+                   && (whole.at(end - 1) == u'\r' || whole.at(end - 1).isHighSurrogate()))
+                ++end;
+        }
+        // A server could send escape sequences that rewrite the terminal; they show as text.
+        const QByteArray bytes
+                = ControlCharacters::escapedKeepingLines(whole.sliced(start, end - start)).toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        start = end;
+    }
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void CliRunner::printRaw(FILE *stream, QByteArrayView bytes)
+{
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
     std::fflush(stream);
 }
 
@@ -71,8 +128,10 @@ int CliRunner::run(const CliInvocation &invocation)
     case CliInvocation::Action::request:
         break;
     }
-    const auto answer
-            = exchange(invocation.request, invocation.launchesApplication, m_requestLimit);
+    const auto answer = exchange(invocation.request,
+                                 invocation.launchesApplication,
+                                 m_requestLimit,
+                                 invocation.json ? LineUse::passedOn : LineUse::dropped);
     if (!answer)
         return report(answer.error());
     return finish(invocation, *answer);
@@ -85,7 +144,10 @@ int CliRunner::report(const Failure &failure)
 }
 
 std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
-        const QuillstemCommandRequest &request, bool launch, std::chrono::milliseconds limit)
+        const QuillstemCommandRequest &request,
+        bool launch,
+        std::chrono::milliseconds limit,
+        LineUse use)
 {
     using Kind = CliConnection::Error::Kind;
     const QByteArray line = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact) + '\n';
@@ -96,7 +158,15 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
                         std::chrono::ceil<std::chrono::milliseconds>(
                                 deadline - std::chrono::steady_clock::now()));
     };
-    auto sent = m_connection.send(line, limit);
+    // The line is read from its outline: all of it but the contents of long strings.
+    CliAnswerOutline outline;
+    CliConnection::Receiver passOn;
+    if (use == LineUse::passedOn)
+        passOn = [this, &outline](QByteArrayView piece) {
+            std::fwrite(piece.data(), 1, size_t(piece.size()), m_context.output);
+            outline.add(piece);
+        };
+    auto sent = m_connection.send(line, limit, passOn);
     if (!sent && sent.error().kind == Kind::unreachable && launch && !m_triedLaunch) {
         m_triedLaunch = true;
         const CliApplicationStarter starter(m_context.toolPath, m_context.environment);
@@ -104,7 +174,7 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
                 m_context.socketPath, std::min<std::chrono::milliseconds>(launchLimit, left()));
         if (!started)
             return std::unexpected(Failure{CliExitStatus::unreachable, started.error()});
-        sent = m_connection.send(line, left());
+        sent = m_connection.send(line, left(), passOn);
     }
     if (!sent) {
         const CliConnection::Error &error = sent.error();
@@ -125,24 +195,29 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
             return std::unexpected(Failure{CliExitStatus::protocol, error.message});
         }
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*sent, &parseError);
-    auto response = document.isObject()
-            ? QuillstemCommandResponse::fromJson(document.object())
-            : JsonResult<QuillstemCommandResponse>(std::unexpected(JsonDecodingError{
-                    JsonDecodingError::Kind::notJson, QString(), parseError.errorString()}));
+    if (use == LineUse::passedOn)
+        printRaw(m_context.output, {});
+    QByteArray answerLine;
+    if (use != LineUse::passedOn) {
+        answerLine = std::move(*sent);
+        outline.add(answerLine);
+    }
+    auto response = readAnswer(outline, answerLine);
+    if (use != LineUse::kept)
+        answerLine = QByteArray();
     if (!response)
         return std::unexpected(Failure{CliExitStatus::protocol,
                                        QStringLiteral("the answer could not be read: ")
                                                + response.error().description()});
-    return Answer{*sent, *response};
+    return Answer{std::move(answerLine), std::move(*response)};
 }
 
 int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
 {
     const QuillstemCommandResponse &response = answer.response;
-    if (invocation.json)
-        printRaw(m_context.output, QString::fromUtf8(answer.line));
+    // Under --json a line passed on as it arrived has been printed already.
+    if (invocation.json && !answer.line.isEmpty())
+        printRaw(m_context.output, answer.line);
     if (!response.ok) {
         const QuillstemCommandFailure failure = response.error.value_or(
                 QuillstemCommandFailure{QStringLiteral("command_failed"),
@@ -195,7 +270,8 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
 {
     const CliOperationWait &wait = *invocation.wait;
     const auto started = std::chrono::steady_clock::now();
-    const bool showsProgress = m_context.errorsIsTerminal || !invocation.json;
+    // Under --json the output is for a program: the answer line alone, no progress drawn.
+    const bool showsProgress = !invocation.json;
     QString lastProgress;
     bool launch = invocation.launchesApplication;
     const auto ranOut = [&] {
@@ -219,7 +295,8 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                     std::max(std::chrono::milliseconds(1),
                              std::chrono::duration_cast<std::chrono::milliseconds>(
                                      started + *wait.timeout - std::chrono::steady_clock::now())));
-        const auto answer = exchange(request, launch, limit);
+        const auto answer = exchange(
+                request, launch, limit, invocation.json ? LineUse::kept : LineUse::dropped);
         launch = false;
         if (!answer) {
             if (answer.error().timedOut && limit < m_requestLimit)
@@ -252,7 +329,7 @@ int CliRunner::waitForOperation(const CliInvocation &invocation)
                 lastProgress = line;
             } else if (CliPrinter::headline(record) != lastProgress) {
                 lastProgress = CliPrinter::headline(record);
-                printRaw(m_context.errors, line);
+                print(m_context.errors, line);
             }
         }
         if (CliMilestones::isReached(wait.until, record.state, ended)) {

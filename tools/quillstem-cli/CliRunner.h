@@ -46,10 +46,17 @@ private:
         QString message;
         bool timedOut = false; // something listens but did not answer in time
     };
-    // The answer within `limit`, or why none came; prints nothing.
+    // What becomes of the answer line besides its reading.
+    enum class LineUse {
+        dropped, // freed once read: only the response is needed
+        kept, // kept in the answer, to be printed as received
+        passedOn, // written to the output as it arrives, never held whole
+    };
+    // The answer within `limit`, or why none came; prints nothing but a line passed on.
     std::expected<Answer, Failure> exchange(const QuillstemCommandRequest &request,
                                             bool launch,
-                                            std::chrono::milliseconds limit);
+                                            std::chrono::milliseconds limit,
+                                            LineUse use = LineUse::dropped);
     int report(const Failure &failure);
     int finish(const CliInvocation &invocation, const Answer &answer);
     int waitForOperation(const CliInvocation &invocation);
@@ -57,10 +64,11 @@ private:
     void printErrorLines(const QuillstemCommandRequest &from, const QUuid &operationID);
     // After a busy refusal: whose operation holds Quillstem, and how to wait for it.
     void printBusyHolder(const QuillstemCommandRequest &from);
-    // Text from an answer goes out with its control characters spelled out, its lines kept.
+    // Text from an answer goes out with its control characters spelled out, its lines kept,
+    // a piece at a time: a long log is not copied whole to be printed.
     void print(FILE *stream, const QString &text);
-    // Written exactly as it came (the answer line under --json).
-    void printRaw(FILE *stream, const QString &text);
+    // Written exactly as it is, ended with a line feed.
+    void printRaw(FILE *stream, QByteArrayView bytes);
 
     Context m_context;
     CliConnection m_connection;

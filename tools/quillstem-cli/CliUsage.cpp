@@ -1,5 +1,6 @@
 #include "CliUsage.h"
 
+#include "CliBusyText.h"
 #include "CliExitStatus.h"
 #include "CliInvocation.h"
 
@@ -20,7 +21,7 @@ const QList<Entry> &entries()
              QStringLiteral("Run the self-check (socket, Xcode, command installation, the "
                             "selected configuration).")},
             {QStringLiteral("discover"),
-             QStringLiteral("discover [PATH] [--xcode XCODE] [--scheme SCHEME]"),
+             QStringLiteral("discover PATH [--xcode XCODE] [--scheme SCHEME]"),
              QStringLiteral("List Xcode installations, projects, schemes, build configurations "
                             "and destinations.")},
             {QStringLiteral("config list"),
@@ -44,7 +45,7 @@ const QList<Entry> &entries()
              QStringLiteral("Make a configuration the active one.")},
             {QStringLiteral("config delete"),
              QStringLiteral("config delete CONFIG --yes"),
-             QStringLiteral("Delete a configuration (--yes confirms).")},
+             QStringLiteral("Delete a configuration; --yes confirms it (ask the user first).")},
             {QStringLiteral("run"),
              QStringLiteral("run [CONFIG]"),
              QStringLiteral("Build, install, launch and watch (the active configuration when "
@@ -60,10 +61,11 @@ const QList<Entry> &entries()
              QStringLiteral("What Quillstem is doing, the selected configuration and the last "
                             "completion (--active: the operation in progress only).")},
             {QStringLiteral("logs"),
-             QStringLiteral("logs [--operation UUID] [--errors | --stage STAGE | --tail N | "
-                            "--summary] [--offset N --generation UUID]"),
+             QStringLiteral("logs [--operation UUID] [--stage STAGE] [--errors] [--tail N] "
+                            "[--summary] [--offset N] [--generation UUID]"),
              QStringLiteral("Print an operation's retained log (the last run's when no operation "
-                            "is given). Read --tail first; whole logs can be long.")},
+                            "is given); the filters apply in this order: --stage, --errors, "
+                            "--tail. Read --tail first; whole logs can be long.")},
             {QStringLiteral("operation list"),
              QStringLiteral("operation list [--limit N]"),
              QStringLiteral("List recent operations, newest first.")},
@@ -76,21 +78,24 @@ const QList<Entry> &entries()
              QStringLiteral("Stop that operation if it is still the one in progress.")},
             {QStringLiteral("operation wait"),
              QStringLiteral("operation wait UUID --until MILESTONE [--timeout SECONDS]"),
-             QStringLiteral("Wait until the operation reaches MILESTONE, showing its progress.")},
+             QStringLiteral("Wait until the operation reaches MILESTONE, showing its progress "
+                            "(not with --json). Without --timeout the wait lasts as long as the "
+                            "operation runs, which a run may do until it is stopped; give "
+                            "--timeout when the operation is not yours.")},
             {QStringLiteral("operation diagnose"),
              QStringLiteral("operation diagnose UUID"),
              QStringLiteral("Explain how an operation ended and what to do next.")},
             {QStringLiteral("simulators list"),
-             QStringLiteral("simulators list [--xcode XCODE] [--config CONFIG]"),
+             QStringLiteral("simulators list [--xcode XCODE | --config CONFIG]"),
              QStringLiteral("List simulators, runtimes and device types.")},
             {QStringLiteral("simulators create"),
-             QStringLiteral("simulators create [--name NAME] [--runtime RUNTIME] "
-                            "[--device-type TYPE] [--xcode XCODE] [--config CONFIG] "
+             QStringLiteral("simulators create --name NAME [--runtime RUNTIME] "
+                            "[--device-type TYPE] [--xcode XCODE | --config CONFIG] "
                             "[--request-id UUID]"),
              QStringLiteral("Create a simulator (--request-id makes a retry safe).")},
             {QStringLiteral("simulators clone"),
-             QStringLiteral("simulators clone [--source UDID] [--name NAME] [--xcode XCODE] "
-                            "[--config CONFIG] [--request-id UUID]"),
+             QStringLiteral("simulators clone --name NAME [--source UDID] "
+                            "[--xcode XCODE | --config CONFIG] [--request-id UUID]"),
              QStringLiteral("Clone a simulator (--request-id makes a retry safe).")},
     };
     return all;
@@ -143,10 +148,13 @@ QString help()
             QStringLiteral(
                     "  --json             print Quillstem's answer line exactly as received"),
             QStringLiteral("  --no-launch        do not start Quillstem when nothing answers"),
-            QStringLiteral("  --timeout SECONDS  give up on an answer after SECONDS (default %1; "
-                           "after 'operation wait',")
+            QStringLiteral("  --timeout SECONDS  give up on an answer after SECONDS (default %1 s, "
+                           "for each request);")
                     .arg(CliInvocation::defaultRequestLimit.count()),
-            QStringLiteral("                     the longest wait for the milestone instead)"),
+            QStringLiteral("                     after 'operation wait': the longest wait for the "
+                           "milestone; without it"),
+            QStringLiteral("                     the wait has no end of its own and lasts as "
+                           "long as the operation"),
             QStringLiteral("  --version          this tool's version"),
             QStringLiteral("  -h, --help         this help; 'quillstem help COMMAND' for one "
                            "command"),
@@ -160,16 +168,18 @@ QString help()
                            "(--no-launch skips that)."),
             QStringLiteral("One operation runs at a time in the whole of Quillstem. When another "
                            "runs, wait for it"),
-            QStringLiteral("with 'quillstem operation wait UUID --until exited' rather than "
-                           "stopping it."),
+            QStringLiteral("with 'quillstem operation wait UUID --until exited --timeout %1' "
+                           "rather than stopping it.")
+                    .arg(CliBusyText::waitLimit.count()),
             QString(),
             QStringLiteral("Exit status:"),
             QStringLiteral("  %1    success").arg(CliExitStatus::success),
             QStringLiteral("  %1    the command failed: Quillstem's error, or the operation "
-                           "waited for failed")
+                           "waited for failed or")
                     .arg(CliExitStatus::commandFailed),
-            QStringLiteral("       (its record is printed then; under --json that answer says "
-                           "\"ok\": true)"),
+            QStringLiteral("       ended short of the milestone, stopped say (its record is "
+                           "printed then; under"),
+            QStringLiteral("       --json that answer says \"ok\": true: read its outcome)"),
             QStringLiteral("  %1   usage error; nothing was sent").arg(CliExitStatus::usage),
             QStringLiteral(
                     "  %1   Quillstem is not running, cannot be reached or did not answer in "
