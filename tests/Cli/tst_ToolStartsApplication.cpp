@@ -393,14 +393,20 @@ void TestToolStartsApplication::folderHeldByACopyServingAnotherSocket()
     const QString otherSocket = m_home.filePath(QStringLiteral("other.sock"));
     elsewhere.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), otherSocket);
     const ToolRun run = ToolRun::of(
-            {QStringLiteral("--timeout"), QStringLiteral("6"), QStringLiteral("ping")}, elsewhere);
-    // The copy it started left the folder to the running one, and said so: that sentence is the
-    // answer, not a wait in silence for a socket nobody will serve.
+            {QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("ping")}, elsewhere);
+    // The copy it started left the folder to the running one, and said where that one answers:
+    // that sentence is the answer, at once, not a wait in silence for a socket nobody will serve.
     QVERIFY2(run.status == 69
-                     && run.err.contains(QStringLiteral(
-                             "Quillstem command server unavailable: Another Quillstem command "
-                             "server is already listening at ")),
+                     && run.err.contains(QStringLiteral("Quillstem started but left its folder to "
+                                                        "a copy that serves another "
+                                                        "socket, so nothing will answer on %1: "
+                                                        "Quillstem command server "
+                                                        "unavailable: Another Quillstem command "
+                                                        "server is already listening "
+                                                        "at %2.")
+                                                 .arg(otherSocket, socketPath())),
              run.describe().constData());
+    QVERIFY2(!run.err.contains(QStringLiteral("within")), run.describe().constData());
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QuillstemSocket::isSocketAcceptingConnections(otherSocket));
     // The running copy goes on serving its own socket, and is the only one.
