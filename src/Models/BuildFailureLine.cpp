@@ -48,8 +48,7 @@ BuildFailure read(BuildFailureLines::Cursor &lines, QStringView line, const QStr
     // A message that ends in a colon goes on below; so does one that gives its reason there.
     const std::optional<BuildFailureLines::Line> below = lines.peek();
     if (!located
-        && (headline.endsWith(u':')
-            || (below && below->text.trimmed().startsWith(u"Reason:")))) {
+        && (headline.endsWith(u':') || (below && below->text.trimmed().startsWith(u"Reason:")))) {
         cause = causeLines(lines, !headline.endsWith(u':'));
         if (!cause.isEmpty())
             text += QLatin1Char(' ') + cause.constFirst().trimmed().toString();

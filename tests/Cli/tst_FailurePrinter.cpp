@@ -52,7 +52,8 @@ void TestFailurePrinter::explanationOfARun_data()
     QTest::addColumn<QString>("printed");
 
     const QString trapped
-            = QStringLiteral("SampleApp ended by signal %1 (SIGTRAP): Fatal error: oops").arg(SIGTRAP);
+            = QStringLiteral("SampleApp ended by signal %1 (SIGTRAP): Fatal error: oops")
+                      .arg(SIGTRAP);
     QTest::newRow("an app that crashed while running")
             << failedRun(trapped + QStringLiteral("\n\nLoading\nFatal error: oops"),
                          "succeeded",

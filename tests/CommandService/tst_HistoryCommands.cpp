@@ -337,12 +337,15 @@ void TestHistoryCommands::readLogOfSomethingThatIsNoLog()
             QVERIFY(file.resize((qint64(1) << 30) + 1));
     }
     if (entry == QLatin1String("a file of another user")) {
-        // Our folder is that user's, the log is root's alone; the log's reader, started from
-        // here, acts as that user.
-        QVERIFY(UnprivilegedFileAccess::handOver(f.folder.path()));
-        if (::geteuid() == 0)
-            QCOMPARE(::lchown(QFile::encodeName(path).constData(), 0, 0), 0);
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        // As root: our folder is an ordinary user's, the log is root's alone, and the log's
+        // reader, started from here, acts as that user. Otherwise a log its owner may not read
+        // is refused the same way.
+        const QByteArray native = QFile::encodeName(path);
+        if (::geteuid() == 0) {
+            QVERIFY(UnprivilegedFileAccess::handOver(f.folder.path()));
+            QCOMPARE(::lchown(native.constData(), 0, 0), 0);
+        }
+        QCOMPARE(::chmod(native.constData(), ::geteuid() == 0 ? 0600 : 0000), 0);
         user.emplace();
         if (!user->isActive())
             QSKIP(qPrintable(user->error()));
@@ -356,11 +359,15 @@ void TestHistoryCommands::readLogOfSomethingThatIsNoLog()
     if (planted)
         QVERIFY(!planted->rescued());
 
-    if (user && ::geteuid() == 0) {
-        // The same file, the user's own, is served: the refusal was about whose it is. The
-        // reader goes on as that user.
+    if (user) {
+        // The same file, readable to the reader, is served: the refusal was about whose it is.
+        // The reader goes on as that user.
         user.reset();
-        QCOMPARE(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        const QByteArray native = QFile::encodeName(path);
+        if (::geteuid() == 0)
+            QCOMPARE(::lchown(native.constData(), 65534, 65534), 0);
+        else
+            QCOMPARE(::chmod(native.constData(), 0600), 0);
         const QuillstemCommandResponse served = f.send(logOf(id));
         QCOMPARE(outcome(served), QStringLiteral("ok"));
         QCOMPARE(served.log->wholeText(), QStringLiteral("compiling\n"));

@@ -144,6 +144,12 @@ void TestBuildFailure::theFirstFailureOfAnOutput_data()
                               "Command /bin/sh failed with exit code 127\n")
             << OptionalText(QStringLiteral("Build step \"Lint\" failed: lint: command not found"))
             << QStringList{QStringLiteral("/tmp/Script-2.sh: line 1: lint: command not found")};
+    QTest::newRow("a driver's summary of a crash before the stack dump")
+            << QStringLiteral("error: compile command failed due to signal 6 (use -v to see "
+                              "invocation)\nStack dump:\n1.\tWhile type-checking 'body' (at "
+                              "/a/V.swift:7:3)\n")
+            << OptionalText(QStringLiteral("The compiler crashed while working on V.swift:7:3"))
+            << QStringList{QStringLiteral("1.\tWhile type-checking 'body' (at /a/V.swift:7:3)")};
     QTest::newRow("a crash whose frames name a file only")
             << QStringLiteral("Stack dump:\n0.\tProgram arguments: swift-frontend -c /a/V.swift\n"
                               "1.\tWhile evaluating request "
