@@ -166,11 +166,13 @@ private:
         if (!m_block.step || !m_block.step->isNamedBy(word)) {
             for (qsizetype i = m_earlierSteps.size() - 1; i >= 0; --i) {
                 const StepBlock &earlier = m_earlierSteps.at(i);
-                if (earlier.step->isNamedBy(word))
-                    return earlier.explanation ? *earlier.explanation
-                            : earlier.driverSummary
-                            ? *earlier.driverSummary
-                            : BuildFailureStep::failure(&*earlier.step, line, word);
+                if (!earlier.step->isNamedBy(word))
+                    continue;
+                if (earlier.explanation)
+                    return earlier.explanation;
+                if (earlier.driverSummary)
+                    return earlier.driverSummary;
+                return BuildFailureStep::failure(&*earlier.step, line, word);
             }
         }
         // Its own step's lines, or, when its step is not there (the log's beginning was cut),
