@@ -17,11 +17,10 @@ namespace {
 
 constexpr qint64 defaultOperationLimit = 20;
 
-std::optional<QString> kindPhrase(const RunnerOperationRecord &record,
-                                  std::optional<RunnerOperationStage> failedStage)
+std::optional<QString> kindPhrase(const RunnerOperationRecord &record)
 {
     const std::optional<FailureExplanation> explained
-            = FailureExplanation::of(record.message, failedStage);
+            = FailureExplanation::of(record.message, FailureExplanation::Reached::of(record));
     return explained ? explained->kindPhrase() : std::nullopt;
 }
 
@@ -113,16 +112,22 @@ QCoro::Task<HistoryCommandHandler::Result> HistoryCommandHandler::readLog(
                     ServiceError{QStringLiteral("operation_not_found"),
                                  CommandHandlerContext::operationNotFoundMessage(id),
                                  {}});
-        QFuture<bool> retained = m_context.logStore->retainedLogExists(id);
-        const bool exists = co_await retained;
+        QFuture<std::expected<void, OwnFiles::ReadError>> checking
+                = m_context.logStore->checkRetainedLog(id);
+        const std::expected<void, OwnFiles::ReadError> readable = co_await checking;
         if (!self)
             co_return std::unexpected(ServiceError::appUnavailable());
-        if (!exists)
+        if (!readable && readable.error().kind == OwnFiles::ReadError::Kind::missing)
             co_return std::unexpected(
                     ServiceError{QStringLiteral("log_not_found"),
                                  QStringLiteral("No retained log is available for operation ")
                                          + Json::formatUuid(id) + QLatin1Char('.'),
                                  {}});
+        // Served as an empty log, it would read as a build that printed nothing.
+        if (!readable)
+            co_return std::unexpected(ServiceError::commandFailed(
+                    QStringLiteral("The log of operation ") + Json::formatUuid(id)
+                    + QStringLiteral(" cannot be read: ") + readable.error().description()));
     }
     chunk.offset = request.logOffset.value_or(0);
     chunk.generation = request.logGeneration;
@@ -171,7 +176,7 @@ HistoryCommandHandler::Result HistoryCommandHandler::diagnoseOperation(
                    + id + QStringLiteral(" --stage launch'.")};
     } else if (failedStage == RunnerOperationStage::build) {
         // The kind, where the record's end of the output shows it.
-        const std::optional<QString> kind = kindPhrase(*record, failedStage);
+        const std::optional<QString> kind = kindPhrase(*record);
         diagnosis.likelyCause = kind
                 ? QStringLiteral("Xcode reported a build failure: ") + *kind + QLatin1Char('.')
                 : QStringLiteral("Xcode reported a build failure.");
@@ -182,7 +187,7 @@ HistoryCommandHandler::Result HistoryCommandHandler::diagnoseOperation(
                 = {QStringLiteral("Wait for a milestone with 'quillstem operation wait ") + id
                    + QStringLiteral(" --until exited'.")};
     } else if (record->outcome == RunnerOperationOutcome::failed) {
-        const std::optional<QString> kind = kindPhrase(*record, failedStage);
+        const std::optional<QString> kind = kindPhrase(*record);
         diagnosis.likelyCause = kind ? QStringLiteral("The run failed: ") + *kind
                         + QStringLiteral(". ") + record->message
                                      : record->message;

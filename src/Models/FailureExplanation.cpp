@@ -2,9 +2,21 @@
 
 #include "Models/LineBreaks.h"
 
-std::optional<FailureExplanation> FailureExplanation::of(
-        QStringView message, std::optional<RunnerOperationStage> failedStage)
+FailureExplanation::Reached FailureExplanation::Reached::of(const RunnerOperationRecord &record)
 {
+    Reached reached;
+    for (const RunnerOperationStageResult &stage : record.stages) {
+        if (!reached.failedStage && stage.outcome == RunnerOperationStageOutcome::failed)
+            reached.failedStage = stage.stage;
+        if (stage.stage == RunnerOperationStage::launch)
+            reached.launched = stage.outcome == RunnerOperationStageOutcome::succeeded;
+    }
+    return reached;
+}
+
+std::optional<FailureExplanation> FailureExplanation::of(QStringView message, Reached reached)
+{
+    const std::optional<RunnerOperationStage> failedStage = reached.failedStage;
     if (!failedStage)
         return std::nullopt;
     const qsizetype gap = message.indexOf(u"\n\n");
@@ -20,8 +32,11 @@ std::optional<FailureExplanation> FailureExplanation::of(
         if (!explanation.build)
             return std::nullopt;
         return explanation;
-    case RunnerOperationStage::launch:
     case RunnerOperationStage::runtime: {
+        // Decided by what the run reached, not by the headline's wording: only then is the
+        // headline read for how the app ended.
+        if (!reached.launched)
+            return std::nullopt;
         explanation.app = AppEnd::parse(headline);
         if (!explanation.app)
             return std::nullopt;
@@ -34,6 +49,7 @@ std::optional<FailureExplanation> FailureExplanation::of(
     }
     case RunnerOperationStage::preparing:
     case RunnerOperationStage::install:
+    case RunnerOperationStage::launch:
         break;
     }
     return std::nullopt;

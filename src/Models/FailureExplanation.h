@@ -3,6 +3,7 @@
 #include "Models/AppEnd.h"
 #include "Models/BuildFailure.h"
 #include "Models/RunnerOperationEnumerations.h"
+#include "Models/RunnerOperationRecord.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -23,10 +24,22 @@ struct FailureExplanation
 
     static constexpr qsizetype appLineCount = 10;
 
+    // How far the operation got, as its record's stages tell it.
+    struct Reached
+    {
+        // The first stage that failed.
+        std::optional<RunnerOperationStage> failedStage;
+        // The launch stage succeeded: what failed after it is the launched app's end.
+        bool launched = false;
+
+        static Reached of(const RunnerOperationRecord &record);
+    };
+
     // None when the message is not a headline over the end of an output, or when what its
-    // headline names is not in that end.
-    static std::optional<FailureExplanation> of(QStringView message,
-                                                std::optional<RunnerOperationStage> failedStage);
+    // headline names is not in that end. An app's end is told only for an operation that
+    // launched its app and then failed while it ran: a launch tool's own failure ("xcrun exited
+    // with status 1.") reads like one, and is none.
+    static std::optional<FailureExplanation> of(QStringView message, Reached reached);
 
     // The kind of failure in a few words ("the linker could not find symbols"); none for an
     // error its headline tells whole.

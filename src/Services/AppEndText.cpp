@@ -3,6 +3,7 @@
 #include "Models/AppEnd.h"
 #include "Models/TextTail.h"
 #include "Services/RunLogLines.h"
+#include "Services/StageHeaderMarks.h"
 
 #include <QStringList>
 
@@ -49,7 +50,8 @@ QStringList appLines(const AppEndText::App &app, QStringView launchLog)
         if (trimmed.isEmpty() || RunLogLines::stageHeaderName(piece) || trimmed == launched
             || (lines.isEmpty() && isLaunchLine(trimmed, app.bundleIdentifier)))
             return;
-        lines.append(piece.toString());
+        // What the app wrote, not the mark the log gave a line of it that reads as a header.
+        lines.append(StageHeaderMarks::unmarked(piece).toString());
     });
     return lines;
 }

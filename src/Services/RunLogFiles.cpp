@@ -272,33 +272,35 @@ std::expected<void, PrivateFiles::WriteError> RunLogFiles::finish(
         const QByteArray bytes = std::exchange(m_heldBack, QString()).toUtf8();
         m_isWhole = writeAll(m_descriptor, bytes.constData(), bytes.size());
     }
-    if (auto folder = PrivateFiles::ensureFolder(QFileInfo(lastRunPath).absolutePath()); !folder)
-        return folder;
     const bool followed = operationLogPath && m_descriptor >= 0 && m_isWhole
             && *operationLogPath == m_operationLogPath && isStillAtItsPath();
     if (followed) {
-        auto named = replaceWithLink(lastRunPath, m_operationLogPath);
-        // A file system without second names gets a copy, made by the kernel.
-        if (!named)
-            named = replaceWithCopy(lastRunPath, m_operationLogPath);
-        if (named) {
-            // The finished log outlives a power cut; off this thread.
-            m_queue.post([this] {
-                if (m_descriptor >= 0)
-                    ::fdatasync(m_descriptor);
-            });
-        }
-        return named;
+        // The finished log outlives a power cut; off this thread.
+        m_queue.post([this] {
+            if (m_descriptor >= 0)
+                ::fdatasync(m_descriptor);
+        });
     }
-    if (auto written = replaceWithText(lastRunPath, text); !written)
-        return written;
-    if (!operationLogPath)
-        return {};
-    // Later text would go to the file this one replaces: it is written whole again at the
-    // next finish instead.
-    if (*operationLogPath == m_operationLogPath)
-        closeDescriptor();
-    return PrivateFiles::writeFile(*operationLogPath, text.toUtf8());
+    std::expected<void, PrivateFiles::WriteError> ownLog;
+    if (operationLogPath && !followed) {
+        // Later text would go to the file this one replaces: it is written whole again at the
+        // next finish instead.
+        if (*operationLogPath == m_operationLogPath)
+            closeDescriptor();
+        ownLog = PrivateFiles::writeFile(*operationLogPath, text.toUtf8());
+    }
+    std::expected<void, PrivateFiles::WriteError> lastRun
+            = PrivateFiles::ensureFolder(QFileInfo(lastRunPath).absolutePath());
+    if (lastRun && followed) {
+        lastRun = replaceWithLink(lastRunPath, m_operationLogPath);
+        // A file system without second names gets a copy, made by the kernel.
+        if (!lastRun)
+            lastRun = replaceWithCopy(lastRunPath, m_operationLogPath);
+    } else if (lastRun) {
+        lastRun = replaceWithText(lastRunPath, text);
+    }
+    // The operation's own log is the one its readers are served: its failure comes first.
+    return ownLog ? lastRun : ownLog;
 }
 
 void RunLogFiles::prune(const QString &folder, int kept)
@@ -357,6 +359,20 @@ QFuture<bool> RunLogFiles::exists(const QString &path)
     promise->start();
     m_queue.post([promise, path] {
         promise->addResult(QFileInfo::exists(path));
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<std::expected<void, OwnFiles::ReadError>> RunLogFiles::check(const QString &path)
+{
+    auto promise = std::make_shared<QPromise<std::expected<void, OwnFiles::ReadError>>>();
+    QFuture<std::expected<void, OwnFiles::ReadError>> future = promise->future();
+    promise->start();
+    m_queue.post([promise, path] {
+        const auto opened = OwnFiles::open(path, maximumLogReadSize);
+        promise->addResult(opened ? std::expected<void, OwnFiles::ReadError>()
+                                  : std::unexpected(opened.error()));
         promise->finish();
     });
     return future;

@@ -40,7 +40,9 @@ public:
     // Makes "last-run.log", and the operation's log when there is one, hold `text`, before it
     // returns. The operation's log already holds what was appended: once the queue has written
     // the rest, "last-run.log" becomes a second name of that file, so no large file is written
-    // here. A file that could not follow the text is written whole from it instead.
+    // here. A file that could not follow the text is written whole from it instead. Each file is
+    // written whatever became of the other; the operation's log's error is answered first, so an
+    // error about "last-run.log" means the operation's own log was written.
     [[nodiscard]] std::expected<void, PrivateFiles::WriteError> finish(
             const QString &lastRunPath,
             const std::optional<QString> &operationLogPath,
@@ -52,6 +54,8 @@ public:
     // The same file opened instead of read; none when it cannot be read.
     QFuture<std::optional<OwnFiles::OpenFile>> open(const QString &path);
     QFuture<bool> exists(const QString &path);
+    // Whether the file can be read as a log: opened on the terms read() reads it on, then closed.
+    QFuture<std::expected<void, OwnFiles::ReadError>> check(const QString &path);
 
     // Blocks until every job asked for has run.
     void waitUntilIdle() { m_queue.waitUntilIdle(); }

@@ -218,6 +218,14 @@ QFuture<bool> RunLogStore::retainedLogExists(const QUuid &operationID) const
     return m_files.exists(operationLogFilePath(operationID));
 }
 
+QFuture<std::expected<void, OwnFiles::ReadError>> RunLogStore::checkRetainedLog(
+        const QUuid &operationID) const
+{
+    if (operationID == m_currentOperationID)
+        return QtFuture::makeReadyFuture(std::expected<void, OwnFiles::ReadError>());
+    return m_files.check(operationLogFilePath(operationID));
+}
+
 QFuture<QByteArray> RunLogStore::readRetainedLog(const QUuid &operationID) const
 {
     return m_files.read(operationLogFilePath(operationID));

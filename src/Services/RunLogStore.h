@@ -119,6 +119,11 @@ public:
     // The same, asked on the file queue after every write queued before: an operation's log
     // exists from its begin on, whenever the queue gets to create it.
     QFuture<bool> retainedLogExists(const QUuid &operationID) const;
+    // Whether that file can be read, asked the same way: a pipe, a folder, a device, a file too
+    // large for a log or one the system does not let us read is not a log, and "missing" is
+    // only a log that is not there.
+    QFuture<std::expected<void, OwnFiles::ReadError>> checkRetainedLog(
+            const QUuid &operationID) const;
     // An operation's retained file as bytes, read on the file queue after every write asked
     // for before; empty when it is gone.
     QFuture<QByteArray> readRetainedLog(const QUuid &operationID) const;

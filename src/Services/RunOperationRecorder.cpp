@@ -126,6 +126,11 @@ QString RunOperationRecorder::withLogWriteFailure(const QString &message, QChar 
     const std::optional<PrivateFiles::WriteError> error = m_logStore->lastWriteError();
     if (!error)
         return message;
+    // The operation's own log was written, and is served: only its copy for the last run is
+    // missing.
+    if (error->path == m_logStore->filePath() && m_logStore->currentOperationID())
+        return message + separator + QStringLiteral("The last-run copy of the log was not saved. ")
+                + error->description();
     return message + separator + QStringLiteral("The run log was not saved. ")
             + error->description();
 }

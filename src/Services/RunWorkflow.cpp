@@ -250,6 +250,13 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
         if (!self)
             co_return;
         const std::optional<AppEndText> ended = self->earlyAppEnd(started.error());
+        if (ended) {
+            // The launch tool announced the app before it ended: the app was launched, and
+            // its end is the run's, as the record tells whoever reads it back.
+            self->m_recorder->succeedStage(
+                    operationID, RunnerOperationStage::launch, QStringLiteral("Launch confirmed"));
+            self->m_recorder->markRunning(operationID, std::nullopt);
+        }
         self->m_host->completeFailed(ended ? ended->description : started.error().description(),
                                      RunFailureText::terminationStatus(started.error()),
                                      operationID,

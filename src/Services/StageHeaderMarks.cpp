@@ -90,3 +90,11 @@ QString StageHeaderMarks::marked(QStringView text)
         position = lineFeed + 1;
     }
 }
+
+QStringView StageHeaderMarks::unmarked(QStringView line)
+{
+    const QString before = mark();
+    if (line.startsWith(before) && readsAsHeader(line.sliced(before.size())))
+        return line.sliced(before.size());
+    return line;
+}

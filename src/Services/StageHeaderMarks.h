@@ -33,6 +33,8 @@ public:
     // A text of Quillstem's own that quotes output (a failure's description), every line of it
     // that reads as a stage header marked.
     static QString marked(QStringView text);
+    // A line of the log as the tool or the app wrote it: without its mark, when it has one.
+    static QStringView unmarked(QStringView line);
 
 private:
     QString m_held;

@@ -127,12 +127,29 @@ void TestDiagnoseCommand::diagnosis_data()
                             << QStringLiteral("Xcode reported a build failure: %1.").arg(kind)
                             << errors;
     }
+    // The app was launched, then ended: the run reached the app's end.
+    const auto launchedThen = [](Change end) {
+        return Scenario{[end](RunnerOperationRecord &record) {
+            record.beginStage(RunnerOperationStage::launch,
+                              startedAt.addSecs(1),
+                              QStringLiteral("Launching"));
+            end(record);
+        }};
+    };
     QTest::newRow("a crashed app")
-            << Scenario{completing(
-                       RunnerOperationOutcome::failed, crash, 6, RunnerOperationStage::runtime)}
+            << launchedThen(completing(
+                       RunnerOperationOutcome::failed, crash, 6, RunnerOperationStage::runtime))
             << QStringLiteral("App: failed \u2014 ") + crash << "runtime"
             << std::optional<qint32>(6)
             << QStringLiteral("The run failed: the app crashed. ") + crash
+            << "Inspect retained logs with 'quillstem logs --operation @ --tail 100'.";
+    // Its sentence reads like an app's end; the run never reached its app.
+    const QString silentTool = QStringLiteral("xcrun exited with status 1.");
+    QTest::newRow("a launch tool that failed silently")
+            << Scenario{completing(
+                       RunnerOperationOutcome::failed, silentTool, 1, RunnerOperationStage::launch)}
+            << QStringLiteral("App: failed \u2014 ") + silentTool << "launch"
+            << std::optional<qint32>(1) << silentTool
             << "Inspect retained logs with 'quillstem logs --operation @ --tail 100'.";
     QTest::newRow("stopped") << Scenario{completing(RunnerOperationOutcome::stopped,
                                                     QStringLiteral("Stopped by user."))}

@@ -1,10 +1,22 @@
 #include "Models/JsonTextForms.h"
 #include "OperationHistory.h"
 #include "ServiceFixture.h"
+#include "support/PlantedEntry.h"
 #include "support/TestMain.h"
+#include "support/UnprivilegedFileAccess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace OperationHistory;
 
@@ -39,6 +51,8 @@ private Q_SLOTS:
     void readLogRefusals_data();
     void readLogRefusals();
     void readLogFollowsTheLiveLog();
+    void readLogOfSomethingThatIsNoLog_data();
+    void readLogOfSomethingThatIsNoLog();
 };
 
 void TestHistoryCommands::listOperationsLimit_data()
@@ -264,6 +278,100 @@ void TestHistoryCommands::readLogFollowsTheLiveLog()
     filtered.logErrorsOnly = false;
     const QuillstemCommandLogChunk summary = *f.send(filtered).log;
     QCOMPARE(summary.summary, (QuillstemCommandLogSummary{2, 1, 0, 0, {}}));
+}
+
+void TestHistoryCommands::readLogOfSomethingThatIsNoLog_data()
+{
+    QTest::addColumn<QString>("entry");
+    for (const char *entry : {"a pipe",
+                              "a folder",
+                              "a socket",
+                              "a link to a device",
+                              "a file larger than any log",
+                              "a file of another user"})
+        QTest::newRow(entry) << QString::fromLatin1(entry);
+}
+
+// What stands where an operation's log should be but cannot be read as one is said to be
+// unreadable, never served as a log that holds nothing: that would read as a build that printed
+// nothing.
+void TestHistoryCommands::readLogOfSomethingThatIsNoLog()
+{
+    QFETCH(QString, entry);
+    ServiceFixture f;
+    const QUuid id = add(f.operationStore,
+                         ConfigurationFixtures::configuration(QStringLiteral("App")),
+                         completing(RunnerOperationOutcome::failed, QStringLiteral("Failed")));
+    const QString path = f.logStore.operationLogFilePath(id);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+
+    std::optional<PlantedEntry> planted;
+    std::optional<UnprivilegedFileAccess> user;
+    int listening = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (listening >= 0)
+            ::close(listening);
+    });
+    if (entry == QLatin1String("a pipe") || entry == QLatin1String("a link to a device")) {
+        planted.emplace(entry == QLatin1String("a pipe") ? PlantedEntry::Kind::pipe
+                                                         : PlantedEntry::Kind::linkToZeroDevice,
+                        path);
+        QVERIFY(planted->isValid());
+    } else if (entry == QLatin1String("a folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (entry == QLatin1String("a socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
+        std::copy(native.cbegin(), native.cend(), address.sun_path);
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(listening >= 0);
+        QCOMPARE(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address),
+                 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("compiling\n") > 0);
+        if (entry == QLatin1String("a file larger than any log"))
+            QVERIFY(file.resize((qint64(1) << 30) + 1));
+    }
+    if (entry == QLatin1String("a file of another user")) {
+        // As root: our folder is an ordinary user's, the log is root's alone, and the log's
+        // reader, started from here, acts as that user. Otherwise a log its owner may not read
+        // is refused the same way.
+        const QByteArray native = QFile::encodeName(path);
+        if (::geteuid() == 0) {
+            QVERIFY(UnprivilegedFileAccess::handOver(f.folder.path()));
+            QCOMPARE(::lchown(native.constData(), 0, 0), 0);
+        }
+        QCOMPARE(::chmod(native.constData(), ::geteuid() == 0 ? 0600 : 0000), 0);
+        user.emplace();
+        if (!user->isActive())
+            QSKIP(qPrintable(user->error()));
+    }
+
+    const QuillstemCommandResponse response = f.send(logOf(id));
+    const QString refusal = QStringLiteral("command_failed: The log of operation ")
+            + Json::formatUuid(id) + QStringLiteral(" cannot be read: ") + path;
+    QVERIFY2(outcome(response).startsWith(refusal), qPrintable(outcome(response)));
+    QVERIFY(!response.log);
+    if (planted)
+        QVERIFY(!planted->rescued());
+
+    if (user) {
+        // The same file, readable to the reader, is served: the refusal was about whose it is.
+        // The reader goes on as that user.
+        user.reset();
+        const QByteArray native = QFile::encodeName(path);
+        if (::geteuid() == 0)
+            QCOMPARE(::lchown(native.constData(), 65534, 65534), 0);
+        else
+            QCOMPARE(::chmod(native.constData(), 0600), 0);
+        const QuillstemCommandResponse served = f.send(logOf(id));
+        QCOMPARE(outcome(served), QStringLiteral("ok"));
+        QCOMPARE(served.log->wholeText(), QStringLiteral("compiling\n"));
+    }
 }
 
 QS_REGISTER_TEST(TestHistoryCommands);

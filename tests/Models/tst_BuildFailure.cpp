@@ -17,6 +17,8 @@ private Q_SLOTS:
     void everyRecordedLogNamesWhatBroke();
     void theFirstFailureOfAnOutput_data();
     void theFirstFailureOfAnOutput();
+    void aSummaryIsExplainedByItsStepInEitherOrder_data();
+    void aSummaryIsExplainedByItsStepInEitherOrder();
     void aLongListKeepsItsFirstLines();
     void theFailureWithAHeadline();
 };
@@ -120,12 +122,34 @@ void TestBuildFailure::theFirstFailureOfAnOutput_data()
             << OptionalText(QStringLiteral("Build step \"CodeSign\" (target 'App') failed: "
                                            "/a/App.app: errSecInternalComponent"))
             << QStringList{QStringLiteral("/a/App.app: errSecInternalComponent")};
+    QTest::newRow("a summary first, the next step's error no explanation of it")
+            << QStringLiteral("SwiftCompile normal arm64 /a/V.swift (in target 'App' from project "
+                              "'App')\n    cd /a\nCommand SwiftCompile failed with a nonzero exit "
+                              "code\n\nPhaseScriptExecution Lint /tmp/S.sh (in target 'App' from "
+                              "project 'App')\n    cd /a\nerror: 3 violations\n")
+            << OptionalText(QStringLiteral("Build step \"SwiftCompile\" (target 'App') failed."))
+            << QStringList();
+    QTest::newRow("a summary under the next step's header, its step's lines before")
+            << QStringLiteral("PhaseScriptExecution Lint /tmp/S.sh (in target 'App' from project "
+                              "'App')\n    cd /a\n/tmp/S.sh: line 2: lint: command not found\n\n"
+                              "CodeSign /a/App.app (in target 'App' from project 'App')\n"
+                              "    cd /a\nCommand PhaseScriptExecution failed with a nonzero exit "
+                              "code\n")
+            << OptionalText(QStringLiteral("Build step \"Lint\" (target 'App') failed: lint: "
+                                           "command not found"))
+            << QStringList{QStringLiteral("/tmp/S.sh: line 2: lint: command not found")};
     QTest::newRow("an old shell step")
             << QStringLiteral("PhaseScriptExecution Lint /tmp/Script-2.sh\n    cd /a\n"
                               "/tmp/Script-2.sh: line 1: lint: command not found\n"
                               "Command /bin/sh failed with exit code 127\n")
             << OptionalText(QStringLiteral("Build step \"Lint\" failed: lint: command not found"))
             << QStringList{QStringLiteral("/tmp/Script-2.sh: line 1: lint: command not found")};
+    QTest::newRow("a driver's summary of a crash before the stack dump")
+            << QStringLiteral("error: compile command failed due to signal 6 (use -v to see "
+                              "invocation)\nStack dump:\n1.\tWhile type-checking 'body' (at "
+                              "/a/V.swift:7:3)\n")
+            << OptionalText(QStringLiteral("The compiler crashed while working on V.swift:7:3"))
+            << QStringList{QStringLiteral("1.\tWhile type-checking 'body' (at /a/V.swift:7:3)")};
     QTest::newRow("a crash whose frames name a file only")
             << QStringLiteral("Stack dump:\n0.\tProgram arguments: swift-frontend -c /a/V.swift\n"
                               "1.\tWhile evaluating request "
@@ -200,6 +224,152 @@ void TestBuildFailure::theFirstFailureOfAnOutput()
         return;
     QCOMPARE(found->block, block);
     QCOMPARE(BuildFailure::withHeadline(found->excerpt, *headline), found);
+}
+
+namespace {
+
+// Where a step's summary comes among the lines that explain it.
+enum class SummaryPlace { afterItsExplanation, beforeItsExplanation };
+
+const char *tagOf(SummaryPlace place)
+{
+    return place == SummaryPlace::afterItsExplanation ? "explanation first" : "summary first";
+}
+
+struct StepOfAKind
+{
+    const char *kind;
+    QString header;
+    QString explanation;
+    // The step's summary, and the driver's when there is one.
+    QString summary;
+    QString headline;
+    BuildFailure::Kind failureKind;
+    QStringList block;
+};
+
+QList<StepOfAKind> stepsOfEveryKind()
+{
+    const QString invocation = QStringLiteral("    cd /a\n    /usr/bin/tool -c /a/V.swift\n");
+    const QString linked = QStringLiteral("Ld /a/App.app/App normal (in target 'App' from project "
+                                          "'App')\n");
+    const QString linkSummaries
+            = QStringLiteral("clang: error: linker command failed with exit code 1 (use -v to "
+                             "see invocation)\nCommand Ld failed with a nonzero exit code");
+    return {
+            {"an error",
+             QStringLiteral("CompileSwift normal arm64 /a/V.swift (in target 'App' from project "
+                            "'App')\n")
+                     + invocation,
+             QStringLiteral("/a/V.swift:3:9: error: expected ':'"),
+             QStringLiteral("Command CompileSwift failed with a nonzero exit code"),
+             QStringLiteral("V.swift:3:9: expected ':'"),
+             BuildFailure::Kind::error,
+             {}},
+            {"signing",
+             QStringLiteral("CodeSign /a/App.app (in target 'App' from project 'App')\n")
+                     + invocation,
+             QStringLiteral("error: No signing certificate \"iOS Development\" found: No \"iOS "
+                            "Development\" signing certificate matching team ID \"ABCDE12345\" "
+                            "with a private key was found."),
+             QStringLiteral("Command CodeSign failed with a nonzero exit code"),
+             QStringLiteral("No signing certificate \"iOS Development\" found: No \"iOS "
+                            "Development\" signing certificate matching team ID \"ABCDE12345\" "
+                            "with a private key was found."),
+             BuildFailure::Kind::signing,
+             {}},
+            {"a build step",
+             QStringLiteral("PhaseScriptExecution Run\\ Script /tmp/Script-1.sh (in target 'App' "
+                            "from project 'App')\n")
+                     + invocation + QLatin1Char('\n'),
+             QStringLiteral("Linting\n/tmp/Script-1.sh: line 3: swiftlint: command not found"),
+             QStringLiteral("Command PhaseScriptExecution failed with a nonzero exit code"),
+             QStringLiteral("Build step \"Run Script\" (target 'App') failed: swiftlint: command "
+                            "not found"),
+             BuildFailure::Kind::buildStep,
+             {QStringLiteral("Linting"),
+              QStringLiteral("/tmp/Script-1.sh: line 3: swiftlint: command not found")}},
+            {"a compiler crash",
+             QStringLiteral("SwiftCompile normal arm64 Compiling\\ V.swift /a/V.swift (in target "
+                            "'App' from project 'App')\n")
+                     + invocation,
+             QStringLiteral("Stack dump:\n0.\tProgram arguments: swift-frontend -c /a/V.swift\n"
+                            "1.\tWhile type-checking 'body' (at /a/V.swift:7:3)\n"
+                            "0  swift-frontend 0x1 llvm::sys::PrintStackTrace + 56"),
+             QStringLiteral("Command SwiftCompile failed with a nonzero exit code"),
+             QStringLiteral("The compiler crashed while working on V.swift:7:3"),
+             BuildFailure::Kind::compilerCrash,
+             {QStringLiteral("1.\tWhile type-checking 'body' (at /a/V.swift:7:3)")}},
+            {"a missing symbol",
+             linked + invocation,
+             QStringLiteral("Undefined symbols for architecture arm64:\n  \"_foo\", referenced "
+                            "from:\n      main in main.o\nld: symbol(s) not found for "
+                            "architecture arm64"),
+             linkSummaries,
+             QStringLiteral("Undefined symbol _foo, referenced from main in main.o"),
+             BuildFailure::Kind::missingSymbol,
+             {QStringLiteral("Undefined symbols for architecture arm64:"),
+              QStringLiteral("  \"_foo\", referenced from:"),
+              QStringLiteral("      main in main.o"),
+              QStringLiteral("ld: symbol(s) not found for architecture arm64")}},
+            {"a duplicate symbol",
+             linked + invocation,
+             QStringLiteral("duplicate symbol '_x' in:\n    /o/a.o\n    /o/b.o\nld: 1 duplicate "
+                            "symbol for architecture arm64"),
+             linkSummaries,
+             QStringLiteral("Duplicate symbol _x in a.o and b.o"),
+             BuildFailure::Kind::duplicateSymbol,
+             {QStringLiteral("duplicate symbol '_x' in:"),
+              QStringLiteral("    /o/a.o"),
+              QStringLiteral("    /o/b.o"),
+              QStringLiteral("ld: 1 duplicate symbol for architecture arm64")}},
+    };
+}
+
+} // namespace
+
+// Tools print a step's summary before the lines that explain it as often as after them: either
+// way the failure is what those lines tell, and the next step's lines tell nothing about it.
+void TestBuildFailure::aSummaryIsExplainedByItsStepInEitherOrder_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<BuildFailure::Kind>("kind");
+    QTest::addColumn<QStringList>("block");
+
+    const QString nextStep = QStringLiteral(
+            "\n\nPhaseScriptExecution Upload /tmp/Script-9.sh (in target 'App' from project "
+            "'App')\n    cd /a\nUploading\n\n** BUILD FAILED **\n");
+    for (const StepOfAKind &step : stepsOfEveryKind()) {
+        for (const SummaryPlace place :
+             {SummaryPlace::afterItsExplanation, SummaryPlace::beforeItsExplanation}) {
+            const QString lines = place == SummaryPlace::afterItsExplanation
+                    ? step.explanation + QLatin1Char('\n') + step.summary
+                    : step.summary + QLatin1Char('\n') + step.explanation;
+            QTest::addRow("%s, %s", step.kind, tagOf(place))
+                    << step.header + lines + nextStep << step.headline << step.failureKind
+                    << step.block;
+        }
+    }
+}
+
+void TestBuildFailure::aSummaryIsExplainedByItsStepInEitherOrder()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, headline);
+    QFETCH(BuildFailure::Kind, kind);
+    QFETCH(QStringList, block);
+
+    const std::optional<BuildFailure> found = BuildFailure::first(output);
+    QVERIFY(found);
+    QCOMPARE(found->headline, headline);
+    QCOMPARE(found->kind, kind);
+    QCOMPARE(found->block, block);
+    QCOMPARE(BuildFailure::withHeadline(found->excerpt, headline), found);
+    // A record keeps the excerpt before the end of a longer output.
+    QCOMPARE(BuildFailure::withHeadline(found->excerpt + QStringLiteral("\n\u2026\nerror: later\n"),
+                                        headline),
+             found);
 }
 
 void TestBuildFailure::aLongListKeepsItsFirstLines()

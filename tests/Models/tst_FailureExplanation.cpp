@@ -73,6 +73,8 @@ void TestFailureExplanation::explanation_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<OptionalStage>("failedStage");
+    // The launch stage succeeded.
+    QTest::addColumn<bool>("launched");
     QTest::addColumn<OptionalText>("kind");
     QTest::addColumn<QStringList>("lines");
 
@@ -82,69 +84,83 @@ void TestFailureExplanation::explanation_data()
             "      main in main.o\nld: symbol(s) not found for architecture arm64\n"
             "clang: error: linker command failed with exit code 1");
     QTest::newRow("a linker's symbols")
-            << link << OptionalStage(RunnerOperationStage::build)
+            << link << OptionalStage(RunnerOperationStage::build) << false
             << OptionalText(QStringLiteral("the linker could not find symbols"))
             << QStringList{QStringLiteral("Undefined symbols for architecture arm64:"),
                            QStringLiteral("  \"_foo\", referenced from:"),
                            QStringLiteral("      main in main.o"),
                            QStringLiteral("ld: symbol(s) not found for architecture arm64")};
     QTest::newRow("the same, recorded for another stage")
-            << link << OptionalStage(RunnerOperationStage::install) << OptionalText()
+            << link << OptionalStage(RunnerOperationStage::install) << false << OptionalText()
             << QStringList();
     QTest::newRow("a step")
             << QStringLiteral("Build step \"Lint\" failed: lint: command not found\n\n"
                               "PhaseScriptExecution Lint /tmp/S.sh\n\n"
                               "/tmp/S.sh: line 1: lint: command not found\n"
                               "Command PhaseScriptExecution failed with a nonzero exit code")
-            << OptionalStage(RunnerOperationStage::build)
+            << OptionalStage(RunnerOperationStage::build) << false
             << OptionalText(QStringLiteral("a build step failed"))
             << QStringList{QStringLiteral("/tmp/S.sh: line 1: lint: command not found")};
     QTest::newRow("signing")
             << QStringLiteral("App.xcodeproj: Signing for \"App\" requires a development team.\n\n"
                               "/a/App.xcodeproj: error: Signing for \"App\" requires a "
                               "development team.\n** BUILD FAILED **")
-            << OptionalStage(RunnerOperationStage::build)
+            << OptionalStage(RunnerOperationStage::build) << false
             << OptionalText(QStringLiteral("signing needs a development team or profile"))
             << QStringList();
     QTest::newRow("a compiler error: nothing more")
             << QStringLiteral("C.swift:2:3: first\n\n/a/C.swift:2:3: error: first")
-            << OptionalStage(RunnerOperationStage::build) << OptionalText() << QStringList();
+            << OptionalStage(RunnerOperationStage::build) << false << OptionalText()
+            << QStringList();
     QTest::newRow("a headline whose lines are not in the kept end")
             << QStringLiteral("Undefined symbol _foo, referenced from main in main.o\n\n\u2026\n"
                               "      other in other.o\nclang: error: linker command failed")
-            << OptionalStage(RunnerOperationStage::build) << OptionalText() << QStringList();
+            << OptionalStage(RunnerOperationStage::build) << false << OptionalText()
+            << QStringList();
     QTest::newRow("the exit sentence of a build")
             << QStringLiteral("xcodebuild exited with status 65.\n\n** BUILD FAILED **")
-            << OptionalStage(RunnerOperationStage::build) << OptionalText() << QStringList();
+            << OptionalStage(RunnerOperationStage::build) << false << OptionalText()
+            << QStringList();
     QTest::newRow("an app that crashed while running")
             << QStringLiteral("SampleApp ended by signal 6 (SIGABRT): Fatal error: oops\n\n\u2026\n"
                               "line 1\nline 2\nFatal error: oops")
-            << OptionalStage(RunnerOperationStage::runtime)
+            << OptionalStage(RunnerOperationStage::runtime) << true
             << OptionalText(QStringLiteral("the app crashed"))
             << QStringList{QStringLiteral("line 1"),
                            QStringLiteral("line 2"),
                            QStringLiteral("Fatal error: oops")};
     QTest::newRow("an app that ended as it was launched, nothing written")
             << QStringLiteral("SampleApp exited with status 3.")
-            << OptionalStage(RunnerOperationStage::launch)
+            << OptionalStage(RunnerOperationStage::runtime) << true
             << OptionalText(QStringLiteral("the app crashed")) << QStringList();
+    // Its sentence reads like an app's end; what the run reached says it is none.
+    QTest::newRow("a launch tool that failed silently")
+            << QStringLiteral("xcrun exited with status 1.")
+            << OptionalStage(RunnerOperationStage::launch) << false << OptionalText()
+            << QStringList();
+    QTest::newRow("an end while running, the launch never confirmed")
+            << QStringLiteral("xcrun exited with status 1.")
+            << OptionalStage(RunnerOperationStage::runtime) << false << OptionalText()
+            << QStringList();
     QTest::newRow("a launch tool's own failure")
             << QStringLiteral("An error was encountered processing the command (code=4):\n"
                               "The request to open \"com.example.App\" failed.")
-            << OptionalStage(RunnerOperationStage::launch) << OptionalText() << QStringList();
+            << OptionalStage(RunnerOperationStage::launch) << false << OptionalText()
+            << QStringList();
     QTest::newRow("no failed stage") << QStringLiteral("SampleApp exited with status 3.")
-                                     << OptionalStage() << OptionalText() << QStringList();
+                                     << OptionalStage() << false << OptionalText() << QStringList();
 }
 
 void TestFailureExplanation::explanation()
 {
     QFETCH(QString, message);
     QFETCH(OptionalStage, failedStage);
+    QFETCH(bool, launched);
     QFETCH(OptionalText, kind);
     QFETCH(QStringList, lines);
 
     const std::optional<FailureExplanation> explained
-            = FailureExplanation::of(message, failedStage);
+            = FailureExplanation::of(message, FailureExplanation::Reached{failedStage, launched});
     QCOMPARE(explained ? explained->kindPhrase() : std::nullopt, kind);
     QCOMPARE(explained ? explained->lines() : QStringList(), lines);
 }

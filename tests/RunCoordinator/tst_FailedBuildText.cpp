@@ -415,7 +415,7 @@ void TestFailedBuildText::everyRecordedFailureThroughRealBuilds()
                          <= headline.toUtf8().size() + 2 + BuildFailureText::outputTailByteCount,
                  file.constData());
         const std::optional<FailureExplanation> explained
-                = FailureExplanation::of(record.message, Stage::build);
+                = FailureExplanation::of(record.message, {Stage::build});
         QCOMPARE(explained.has_value(), !recorded.headline.isEmpty());
         if (explained) {
             QCOMPARE(explained->build->kind, recorded.kind);

@@ -253,6 +253,15 @@ void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd_data()
                               "range")
                        .arg(SIGTRAP)
             << SIGTRAP;
+    // The log marks the line, as it reads like a stage header; the headline quotes the app.
+    QTest::newRow("a line like a stage header, last")
+            << QJsonObject{{QStringLiteral("outputLines"),
+                            QJsonArray{QStringLiteral("Loading"),
+                                       QStringLiteral("=== Quillstem stage: build ===")}},
+                           {QStringLiteral("runsUntilStopped"), false},
+                           {QStringLiteral("exitStatus"), 3}}
+            << 0 << QStringLiteral("SampleApp exited with status 3: === Quillstem stage: build ===")
+            << 3;
     QTest::newRow("a signal while it runs")
             << QJsonObject{{QStringLiteral("outputLines"),
                             QJsonArray{QStringLiteral("Ready"), QStringLiteral("Saving 3 items")}},
@@ -287,10 +296,10 @@ void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd()
     QCOMPARE((*f)->lastCompletion()->message, headline);
     QCOMPARE((*f)->activity(), RunnerActivity::failed(headline));
     const RunnerOperationRecord record = f->record(*id);
-    // How early it ended decides whether the launch or the run failed; either keeps the status.
+    // However early it ended, the app was launched: the launch succeeded and the run failed,
+    // with the app's status.
+    QCOMPARE(record.stageResult(Stage::launch)->outcome, StageOutcome::succeeded);
     const RunnerOperationStageResult *failed = record.stageResult(Stage::runtime);
-    if (failed->outcome != StageOutcome::failed)
-        failed = record.stageResult(Stage::launch);
     QCOMPARE(failed->outcome, StageOutcome::failed);
     QCOMPARE(failed->terminationStatus, status);
     QVERIFY2(record.message.startsWith(headline + QStringLiteral("\n\n")),
@@ -298,13 +307,17 @@ void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd()
     QVERIFY2(!record.message.contains(QStringLiteral("com.example.SampleApp: ")),
              qPrintable(record.message));
     const std::optional<FailureExplanation> explained
-            = FailureExplanation::of(record.message, failed->stage);
+            = FailureExplanation::of(record.message, FailureExplanation::Reached::of(record));
     QVERIFY(explained);
     QCOMPARE(explained->kindPhrase(), QStringLiteral("the app crashed"));
     QCOMPARE(explained->app->status, status);
     QCOMPARE(explained->lines().constLast(), headline.section(QStringLiteral(": "), 1, -1));
     QVERIFY(f->logStore.text().endsWith(QStringLiteral("\nFAILED\n") + headline
                                         + QLatin1Char('\n')));
+    const QString lastLine = headline.section(QStringLiteral(": "), 1, -1);
+    if (lastLine.startsWith(QStringLiteral("=== ")))
+        QVERIFY(f->logStore.text().contains(StageHeaderMarks::mark() + lastLine
+                                            + QLatin1Char('\n')));
     QVERIFY(!f->notificationCenter->added.isEmpty()
             || QSignalSpy(f->notificationCenter.get(), &FakeNotificationCenter::notificationAdded)
                        .wait());

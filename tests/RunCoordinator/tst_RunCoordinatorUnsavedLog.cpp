@@ -2,6 +2,10 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <tuple>
 
 using Kind = RunnerActivity::Kind;
 
@@ -21,12 +25,27 @@ void TestRunCoordinatorUnsavedLog::theEndSaysTheLogWasNotSaved_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<RunnerOperationOutcome>("outcome");
     QTest::addColumn<QString>("message");
-    QTest::newRow("stopped during the build")
-            << "stop" << RunnerOperationOutcome::stopped << "Stopped by user.";
-    QTest::newRow("failed build") << "failure" << RunnerOperationOutcome::failed
-                                  << "error: no such module 'Foo'";
-    QTest::newRow("build that succeeded")
-            << "success" << RunnerOperationOutcome::succeeded << "Build succeeded for SampleApp.";
+    QTest::addColumn<bool>("ownLogFails");
+    const std::tuple<const char *, const char *, RunnerOperationOutcome, const char *> ends[] = {
+            {"stopped during the build",
+             "stop",
+             RunnerOperationOutcome::stopped,
+             "Stopped by user."},
+            {"failed build",
+             "failure",
+             RunnerOperationOutcome::failed,
+             "error: no such module 'Foo'"},
+            {"build that succeeded",
+             "success",
+             RunnerOperationOutcome::succeeded,
+             "Build succeeded for SampleApp."},
+    };
+    for (const auto &[name, end, outcome, message] : ends) {
+        QTest::addRow("%s, only last-run.log unwritable", name)
+                << end << outcome << message << false;
+        QTest::addRow("%s, the operation's log unwritable", name)
+                << end << outcome << message << true;
+    }
 }
 
 void TestRunCoordinatorUnsavedLog::theEndSaysTheLogWasNotSaved()
@@ -34,9 +53,17 @@ void TestRunCoordinatorUnsavedLog::theEndSaysTheLogWasNotSaved()
     QFETCH(QString, end);
     QFETCH(RunnerOperationOutcome, outcome);
     QFETCH(QString, message);
+    QFETCH(bool, ownLogFails);
     CoordinatorFixture f;
-    // A folder where the log goes: its write fails, for root too.
-    QVERIFY(QDir().mkpath(f.logStore.filePath() + QStringLiteral("/in the way")));
+    // A folder where the log goes, or a file where the operations' logs go: its write fails,
+    // for root too.
+    if (ownLogFails) {
+        QVERIFY(QDir().mkpath(QFileInfo(f.logStore.operationLogsDirectory()).absolutePath()));
+        QFile inTheWay(f.logStore.operationLogsDirectory());
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(f.logStore.filePath() + QStringLiteral("/in the way")));
+    }
     RunnerWorkflowKind kind = RunnerWorkflowKind::run;
     if (end == QLatin1String("stop")) {
         f.build->holds = true;
@@ -57,11 +84,20 @@ void TestRunCoordinatorUnsavedLog::theEndSaysTheLogWasNotSaved()
     QVERIFY(QuillstemTest::waitUntil([&] { return f->lastCompletion().has_value(); }));
 
     QVERIFY(f.logStore.lastWriteError());
-    const QString note = QStringLiteral("The run log was not saved. ")
+    // Only what is missing is said missing: with the operation's own log written and served,
+    // that is the last run's copy.
+    const QString note = (ownLogFails ? QStringLiteral("The run log was not saved. ")
+                                      : QStringLiteral("The last-run copy of the log was not "
+                                                       "saved. "))
             + f.logStore.lastWriteError()->description();
-    QVERIFY2(note.startsWith(QStringLiteral("The run log was not saved. Could not write %1: ")
-                                     .arg(f.logStore.filePath())),
-             qPrintable(note));
+    const QString unwritten
+            = ownLogFails ? f.logStore.operationLogsDirectory() : f.logStore.filePath();
+    QVERIFY2(f.logStore.lastWriteError()->path.startsWith(unwritten), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("Could not write ") + unwritten), qPrintable(note));
+    QFile ownLog(f.logStore.operationLogFilePath(*id));
+    QCOMPARE(ownLog.open(QIODevice::ReadOnly), !ownLogFails);
+    if (!ownLogFails)
+        QCOMPARE(QString::fromUtf8(ownLog.readAll()), f.logStore.text());
     QCOMPARE(f->lastCompletion()->outcome, outcome);
     QCOMPARE(f->lastCompletion()->message, message + QLatin1Char(' ') + note);
     const RunnerOperationRecord record = f.record(*id);

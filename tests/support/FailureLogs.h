@@ -46,7 +46,18 @@ inline const QList<Log> &all()
              Kind::compilerCrash,
              QStringLiteral("While type-checking 'body' (at "
                             "/Users/me/Quarry/Quarry/TheView.swift:12:5)")},
+            // The step's summary first, the crash after it.
+            {QStringLiteral("failures/compiler-crash-summary-first.txt"),
+             QStringLiteral("The compiler crashed while working on TheView.swift:12:5"),
+             Kind::compilerCrash,
+             QStringLiteral("While type-checking 'body' (at "
+                            "/Users/me/Quarry/Quarry/TheView.swift:12:5)")},
             {QStringLiteral("failures/link-undefined-symbols.txt"),
+             QStringLiteral("Undefined symbol _foo, referenced from main in main.o"),
+             Kind::missingSymbol,
+             QStringLiteral("  \"_sqlite3_open\", referenced from:")},
+            // The driver's summary first, the symbols after it.
+            {QStringLiteral("failures/link-undefined-symbols-summary-first.txt"),
              QStringLiteral("Undefined symbol _foo, referenced from main in main.o"),
              Kind::missingSymbol,
              QStringLiteral("  \"_sqlite3_open\", referenced from:")},

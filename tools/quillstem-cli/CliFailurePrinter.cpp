@@ -10,15 +10,18 @@ QString explanation(const QuillstemCommandOperationRecord &record)
 {
     if (record.outcome != QuillstemCommandOutcome::failed)
         return {};
-    std::optional<RunnerOperationStage> failedStage;
+    // How far the operation got, from its stages: an app's end is told only for an app that
+    // was launched.
+    FailureExplanation::Reached reached;
     for (const QuillstemCommandStageResult &stage : record.stages) {
-        if (stage.outcome == QLatin1String("failed")) {
-            failedStage = parseRunnerOperationStage(stage.stage);
-            break;
-        }
+        const std::optional<RunnerOperationStage> word = parseRunnerOperationStage(stage.stage);
+        if (!reached.failedStage && stage.outcome == QLatin1String("failed"))
+            reached.failedStage = word;
+        if (word == RunnerOperationStage::launch)
+            reached.launched = stage.outcome == QLatin1String("succeeded");
     }
     const std::optional<FailureExplanation> explained
-            = FailureExplanation::of(record.message, failedStage);
+            = FailureExplanation::of(record.message, reached);
     if (!explained)
         return {};
 
