@@ -93,8 +93,7 @@ void KeyboardFocusStyle::install()
 
 KeyboardFocusStyle::KeyboardFocusStyle(QStyle *base)
     : QProxyStyle(base)
-{
-}
+{ }
 
 void KeyboardFocusStyle::polish(QApplication *application)
 {
@@ -146,8 +145,7 @@ void KeyboardFocusStyle::drawPrimitive(PrimitiveElement element,
                 ring(painter,
                      QRectF(button->rect()),
                      buttonRingRadius,
-                     button->parentWidget() ? button->parentWidget()->palette()
-                                            : option->palette);
+                     button->parentWidget() ? button->parentWidget()->palette() : option->palette);
             else
                 ring(painter,
                      QRectF(button->rect()),

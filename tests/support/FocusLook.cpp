@@ -308,8 +308,7 @@ int outlineLength(QWidget *control)
 
 QRect focusTarget(QWidget *control, QWidget *window)
 {
-    const QRect visible
-            = FocusLookParts::wholeTarget(control) & FocusLookParts::shownArea(control);
+    const QRect visible = FocusLookParts::wholeTarget(control) & FocusLookParts::shownArea(control);
     return {control->window()->mapTo(window, visible.topLeft()), visible.size()};
 }
 
