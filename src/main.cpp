@@ -15,6 +15,7 @@
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
+#include "WidgetKit/KeyboardFocusStyle.h"
 #include "WidgetKit/SymbolResolver.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolResolver::setResolver(&SymbolImages::icon);
     QApplication::setWindowIcon(ApplicationIcon::icon());
+    KeyboardFocusStyle::install();
     const ReadableApplicationPalette readablePalette;
 
     UserDefaults defaults;

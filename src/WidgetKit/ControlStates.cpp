@@ -11,10 +11,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 constexpr qreal ringWidth = 2;
+constexpr qreal ringContrast = Palette::symbolContrast + 0.5;
 
 // Lies over the control, takes no input, and draws the ring while the control shows its focus.
 class FocusRingOverlay final : public QWidget
@@ -71,19 +73,35 @@ void paintFocusRing(QPainter &painter,
                     const QRectF &bounds,
                     qreal cornerRadius,
                     const QPalette &palette,
-                    RingSurface surface)
+                    RingSurface surface,
+                    const QList<QColor> &surfaces)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(surface == RingSurface::selection ? palette.color(QPalette::HighlightedText)
-                                                          : Palette::accentColor(palette),
+                                                          : focusRingColor(palette, surfaces),
                         ringWidth));
     const qreal inset = ringWidth / 2;
     const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
     const qreal radius = std::max<qreal>(0, cornerRadius - inset);
     painter.drawRoundedRect(ring, radius, radius);
     painter.restore();
+}
+
+QColor focusRingColor(const QPalette &palette, const QList<QColor> &surfaces)
+{
+    QList<QColor> all;
+    // A see-through surface (a style sheet's) is not what the ring is seen on.
+    std::copy_if(surfaces.cbegin(),
+                 surfaces.cend(),
+                 std::back_inserter(all),
+                 [](const QColor &surface) { return surface.alpha() == 255; });
+    all << Palette::windowBackgroundColor(palette) << Palette::controlBackgroundColor(palette)
+        << palette.color(QPalette::AlternateBase) << palette.color(QPalette::Button)
+        << Palette::buttonFace(palette) << Palette::quietSelection(palette);
+    // With some to spare: the ring's rounded corners are drawn smoothed, part way to what is under.
+    return Palette::legible(Palette::accentColor(palette), all, ringContrast);
 }
 
 void addFocusRing(QWidget *control, qreal cornerRadius)
@@ -94,7 +112,6 @@ void addFocusRing(QWidget *control, qreal cornerRadius)
 void makeDefault(QPushButton *button)
 {
     button->setDefault(true);
-    addFocusRing(button, 5);
 }
 
 void makeDestructive(QAbstractButton *button)

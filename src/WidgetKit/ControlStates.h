@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QRectF>
 
 class QAbstractButton;
@@ -15,25 +17,35 @@ namespace ControlStates {
 
 // Whether the control has the keyboard focus and the keyboard took it there: then the controls we
 // draw ourselves show it, as the widget style shows it on its own controls. A click focuses a
-// control without a ring.
+// control without a ring, and takes the ring from the window until Tab moves the focus again
+// (KeyboardFocusStyle).
 [[nodiscard]] bool showsFocus(const QWidget *control);
 
 // What the ring is drawn over: a selection in the accent colour takes a ring in its text colour.
 enum class RingSurface { plain, selection };
-// A ring just inside `bounds`, following its corners, in the accent colour (or the selection's
-// text colour over a selection): drawn by a control we paint ourselves while `showsFocus`.
+// The ring's colour: the accent, deepened or lightened until it stands out at 3:1 from every
+// surface a control of ours sits on (the window, fields, button faces, a list's quiet selection),
+// so that it is seen whatever it is drawn over. A ring drawn on a surface of its own (a button's
+// face, a selected entry) names it first: the ring stands out from that one above all, deepened or
+// lightened the way it asks.
+[[nodiscard]] QColor focusRingColor(const QPalette &palette, const QList<QColor> &surfaces = {});
+// A ring just inside `bounds`, following its corners, in the ring colour (or the selection's
+// text colour over a selection): drawn by a control we paint ourselves while `showsFocus`, and by
+// the application's style on the controls it draws.
+// A ring on a surface of the control's own names it in `surfaces` (see focusRingColor).
 void paintFocusRing(QPainter &painter,
                     const QRectF &bounds,
                     qreal cornerRadius,
                     const QPalette &palette,
-                    RingSurface surface = RingSurface::plain);
+                    RingSurface surface = RingSurface::plain,
+                    const QList<QColor> &surfaces = {});
 
 // Gives a control the widget style draws without a focus look (a flat button, a default button,
 // whose look is the focus look already) the ring of ours, over it, while `showsFocus`.
 void addFocusRing(QWidget *control, qreal cornerRadius);
 
-// Makes the button the one Return presses. The widget style draws a default button as it draws a
-// focused one, so that it would look focused always: it takes our ring while it has the focus.
+// Makes the button the one Return presses; the application's style rings it while the keyboard
+// brought the focus there, as any button.
 void makeDefault(QPushButton *button);
 
 // Titles the button in the destructive colour while it can be pressed; disabled, it takes the

@@ -694,7 +694,7 @@ void TestConfigurationWindow::everyControlShowsTheKeyboardFocus()
     for (DisclosureHeader *header : fixture.window()->findChildren<DisclosureHeader *>())
         header->click();
     QApplication::processEvents();
-    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(fixture.window());
+    const QStringList unseen = QuillstemTest::focusLookFaults(fixture.window());
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 

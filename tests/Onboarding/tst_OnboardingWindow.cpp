@@ -394,7 +394,7 @@ void TestOnboardingWindow::everyControlShowsTheKeyboardFocus()
     if (step == Step::setup)
         QVERIFY(OnboardingFixture::chooseProject(*f.editor()));
     QApplication::processEvents();
-    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(f.window());
+    const QStringList unseen = QuillstemTest::focusLookFaults(f.window());
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 

@@ -354,7 +354,7 @@ void TestLogWindow::everyControlShowsTheKeyboardFocus()
     LogWindowUnderTest test;
     test.logStore.append(u"Compiling View.swift\n"_qs);
     test.controller.showWindow();
-    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(test.controller.window());
+    const QStringList unseen = QuillstemTest::focusLookFaults(test.controller.window());
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", "_qs)));
 }
 

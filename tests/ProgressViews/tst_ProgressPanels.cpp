@@ -316,7 +316,7 @@ void TestProgressPanels::everyControlShowsTheKeyboardFocus()
     QApplication::processEvents();
     RunProgressPanelWindow *window = panels.run.window();
     QVERIFY(window->isVisible());
-    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(window);
+    const QStringList unseen = QuillstemTest::focusLookFaults(window);
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u", "_qs)));
 }
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void replayOnboarding();
     void everyControlShowsTheKeyboardFocus_data();
     void everyControlShowsTheKeyboardFocus();
+    void recordersAreReachedAndLeftWithTab();
 
 private:
     SettingsWindowController *openWindow(const QString &pane);
@@ -267,6 +268,33 @@ void TestSettingsWindow::recorderStoresAndClearsAShortcut()
     QCOMPARE(recorder->field()->text(), KeyboardShortcutRecorder::placeholder);
 }
 
+void TestSettingsWindow::recordersAreReachedAndLeftWithTab()
+{
+    SettingsWindowController *controller = openWindow(QStringLiteral("general"));
+    QWidget *window = controller->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const QuillstemTest::TabWalk walk = QuillstemTest::walkTabChain(window);
+    QVERIFY2(walk.faults.isEmpty(), qPrintable(walk.faults.join(u", ")));
+    QList<QPushButton *> fields;
+    for (QWidget *stop : walk.stops) {
+        if (stop->objectName() == QStringLiteral("shortcutField"))
+            fields.append(qobject_cast<QPushButton *>(stop));
+    }
+    QCOMPARE(fields.size(), 2);
+    for (QPushButton *field : fields) {
+        QCOMPARE(field->text(), KeyboardShortcutRecorder::placeholder);
+        // Space starts the recording; Tab, no shortcut, moves on and gives it up.
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Space);
+        QCOMPARE(field->text(), KeyboardShortcutRecorder::recordingPrompt);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(field->text(), KeyboardShortcutRecorder::placeholder);
+    }
+    QCOMPARE(m_fixture->shortcuts->shortcut(KeyboardShortcutName::toggleRun()), std::nullopt);
+}
+
 void TestSettingsWindow::recorderIgnoresPlainKeysAndEscape()
 {
     openWindow(QStringLiteral("general"));
@@ -448,7 +476,7 @@ void TestSettingsWindow::everyControlShowsTheKeyboardFocus()
 {
     QFETCH(QString, pane);
     SettingsWindowController *controller = openWindow(pane);
-    const QStringList unseen = QuillstemTest::controlsWithoutFocusLook(controller->window());
+    const QStringList unseen = QuillstemTest::focusLookFaults(controller->window());
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
 }
 

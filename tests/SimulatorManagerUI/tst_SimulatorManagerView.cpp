@@ -198,7 +198,7 @@ private Q_SLOTS:
         Shown shown;
         shown.fixture.save(QStringLiteral("App"), proUDID);
         QVERIFY(shown.open());
-        QStringList unseen = QuillstemTest::controlsWithoutFocusLook(&shown.view);
+        QStringList unseen = QuillstemTest::focusLookFaults(&shown.view);
         QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
         // And the sheets over it.
         for (const char *opens : {"simulatorCreate", "simulatorDuplicateButton"}) {
@@ -206,7 +206,7 @@ private Q_SLOTS:
             SimulatorSheet *sheet = shown.view.sheet();
             QVERIFY2(sheet, opens);
             QTRY_VERIFY(sheet->isVisible());
-            unseen = QuillstemTest::controlsWithoutFocusLook(sheet);
+            unseen = QuillstemTest::focusLookFaults(sheet);
             QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
             const QPointer<SimulatorSheet> closing(sheet);
             sheet->cancelButton()->click();

@@ -1,65 +1,60 @@
 #pragma once
 
-#include <QApplication>
-#include <QImage>
 #include <QList>
+#include <QRect>
+#include <QString>
 #include <QStringList>
-#include <QTest>
-#include <QWidget>
 
-// Which controls of a window the Tab key reaches but that look the same with the keyboard focus
-// as without it: a user moving through the window by keyboard would not see where they are.
-// Each control is drawn twice, the focus taken away and then given by Tab, and the two pictures
-// compared.
+class QImage;
+class QWidget;
+
+// Whether a user moving through a window with the keyboard sees where they are, and a user with
+// the mouse is left no ring. Measured from the window's pixels, as a person would see it: each
+// stop Tab reaches is grabbed with the focus and without it, and the pixels that change must
+// change at 3:1 or more (the contrast a graphic needs), and stand out at 3:1 from what is drawn
+// beside them, over at least the length of the stop's outline. Rings drawn by a widget style, by a
+// delegate or by our own controls are all seen.
 namespace QuillstemTest {
 
-// The controls Tab reaches, in its order: shown, enabled, of this window.
-inline QList<QWidget *> tabChain(QWidget *window)
-{
-    QList<QWidget *> chain;
-    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
-         widget = widget->nextInFocusChain()) {
-        if (widget->window() == window && widget->isVisible() && widget->isEnabled()
-            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()
-            && !chain.contains(widget))
-            chain.append(widget);
-    }
-    return chain;
-}
-
 // Object name, else class, and the accessible name or text where there is one.
-inline QString describeControl(const QWidget *control)
-{
-    QString name = control->objectName().isEmpty()
-            ? QString::fromLatin1(control->metaObject()->className())
-            : control->objectName();
-    if (!control->accessibleName().isEmpty())
-        name += QStringLiteral(" \"") + control->accessibleName() + QLatin1Char('"');
-    return name;
-}
+[[nodiscard]] QString describeControl(const QWidget *control);
 
-// Empty when every control shows its focus; else the controls that do not.
-inline QStringList controlsWithoutFocusLook(QWidget *window)
+// The controls real presses of Tab reach in the window, from its first stop round to it again,
+// in order. A press that leaves the focus where it was, takes it out of the window or never comes
+// back round is a fault.
+struct TabWalk
 {
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        return {QStringLiteral("the window never became active")};
-    QStringList blind;
-    for (QWidget *control : tabChain(window)) {
-        control->clearFocus();
-        QApplication::processEvents();
-        const QImage without = control->grab().toImage();
-        // As a press of Tab gives it: the window then shows where the keyboard is.
-        window->setAttribute(Qt::WA_KeyboardFocusChange);
-        control->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        if (!control->hasFocus())
-            continue;
-        const QImage with = control->grab().toImage();
-        if (with == without)
-            blind.append(describeControl(control));
-    }
-    return blind;
-}
+    QList<QWidget *> stops;
+    QStringList faults;
+};
+[[nodiscard]] TabWalk walkTabChain(QWidget *window);
+
+// How much of what a stop shows changes when the keyboard focus comes to it.
+struct FocusChange
+{
+    // Pixels whose colour with the focus stands out at 3:1 or more from their colour without it
+    // and from what is drawn beside them on one side at least.
+    int strongPixels = 0;
+    // Pixels that differ at all.
+    int changedPixels = 0;
+    // The strongest change seen.
+    double strongest = 1;
+};
+[[nodiscard]] FocusChange compareFocusPictures(const QImage &with, const QImage &without);
+
+// Where the focus of a control is seen: the control as far as it is visible, or the current
+// entry of a list. In the window's coordinates.
+[[nodiscard]] QRect focusTarget(QWidget *control, QWidget *window);
+
+// How long the outline of what `focusTarget` covers is, in pixels, leaving out the sides that a
+// scrolling area cuts off: a stop must show its focus over as much as a line this long.
+[[nodiscard]] int outlineLength(QWidget *control);
+
+// Every fault of the window's keyboard focus, in its light and then its dark palette (its own
+// palette is given back after): a walk that fails, a stop whose focus is unseen or too faint, and
+// a stop that a click focuses leaving a ring. Empty when there is none. `stopsReached` receives
+// the stops of the last walk.
+[[nodiscard]] QStringList focusLookFaults(QWidget *window,
+                                          QList<QWidget *> *stopsReached = nullptr);
 
 } // namespace QuillstemTest

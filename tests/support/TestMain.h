@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WidgetKit/KeyboardFocusStyle.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QList>
@@ -50,10 +52,12 @@ inline int runRegisteredTests(int argc, char **argv)
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
 
+// Widgets are tested in the application's own style, the one that draws the keyboard focus.
 #define QS_WIDGET_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
         QApplication application(argc, argv); \
+        KeyboardFocusStyle::install(); \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }

@@ -2,10 +2,12 @@
 
 #include "Look/Palette.h"
 #include "WidgetKit/ContinuousShape.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/KitStyle.h"
 #include "WidgetKit/PaletteFollower.h"
 #include "WidgetKit/TextBlock.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -18,14 +20,29 @@
 namespace {
 
 // The rounded box the editor sits in: the text background, outlined inside by a hairline. The
-// overlay (the placeholder) covers it whole, over the editor that its layout places.
+// overlay (the placeholder) covers it whole, over the editor that its layout places. While the
+// editor has the focus, the box is ringed as any field is: it shows where the typing goes.
 class EntryBox : public QWidget
 {
 public:
     using QWidget::QWidget;
     QPointer<QWidget> overlay;
 
+    void watchFocusOf(QWidget *editor)
+    {
+        m_editor = editor;
+        editor->installEventFilter(this);
+    }
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_editor
+            && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -42,7 +59,12 @@ protected:
                          Palette::textBackgroundColor(palette()));
         painter.setPen(QPen(Palette::separatorColor(palette()), 1));
         painter.drawPath(ContinuousShape::insideStrokePath(rect(), radius, 1));
+        if (m_editor && m_editor->hasFocus())
+            ControlStates::paintFocusRing(painter, QRectF(rect()), radius, palette());
     }
+
+private:
+    QPointer<QWidget> m_editor;
 };
 
 // The editor's text sits where the placeholder does: the viewport's inset makes up the
@@ -128,6 +150,7 @@ MultilineEntryField::MultilineEntryField(const QString &title,
     // Clicks go through to the editor underneath.
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     static_cast<EntryBox *>(m_box)->overlay = m_placeholder;
+    static_cast<EntryBox *>(m_box)->watchFocusOf(m_editor);
 
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(editorHorizontalPadding,

@@ -42,12 +42,21 @@ QColor RunLogFilterSegment::tint() const
     return Palette::accentColor(palette());
 }
 
+QColor RunLogFilterSegment::section() const
+{
+    // The build log's open section, over the panel.
+    return Palette::over(RunProgressColors::expandedSectionTint(palette()),
+                         RunProgressColors::background().resolved(palette()));
+}
+
+QColor RunLogFilterSegment::surface() const
+{
+    return m_selected ? Palette::over(Palette::withOpacity(tint(), 0.2), section()) : section();
+}
+
 QColor RunLogFilterSegment::selectedTitleColor() const
 {
-    // The chip's wash over the build log's open section, over the panel.
-    const QColor section = Palette::over(RunProgressColors::expandedSectionTint(palette()),
-                                         RunProgressColors::background().resolved(palette()));
-    return Palette::legible(tint(), Palette::over(Palette::withOpacity(tint(), 0.2), section));
+    return Palette::legible(tint(), Palette::over(Palette::withOpacity(tint(), 0.2), section()));
 }
 
 QFont RunLogFilterSegment::titleFont() const
@@ -77,5 +86,11 @@ void RunLogFilterSegment::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? selectedTitleColor() : Palette::secondaryColor(palette()));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (ControlStates::showsFocus(this))
-        ControlStates::paintFocusRing(painter, QRectF(rect()), cornerRadius, palette());
+        // Inside the selected chip's outline, on its wash.
+        ControlStates::paintFocusRing(painter,
+                                      QRectF(rect()).adjusted(1, 1, -1, -1),
+                                      cornerRadius - 1,
+                                      palette(),
+                                      ControlStates::RingSurface::plain,
+                                      {surface(), section()});
 }

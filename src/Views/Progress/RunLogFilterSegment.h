@@ -18,6 +18,9 @@ public:
     void setSelected(bool selected);
     // Accent for all, yellow for warnings, red for errors.
     QColor tint() const;
+    // What the segment is drawn on: the open section, under its wash while selected.
+    QColor section() const;
+    QColor surface() const;
     // The title while selected: the tint, deepened as far as it must be to read on the chip.
     QColor selectedTitleColor() const;
 

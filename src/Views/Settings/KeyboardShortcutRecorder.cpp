@@ -51,7 +51,8 @@ KeyboardShortcutRecorder::KeyboardShortcutRecorder(KeyboardShortcutSettings *set
     setObjectName(QStringLiteral("shortcutRecorder-") + m_model->name().rawName);
     m_field->setObjectName(QStringLiteral("shortcutField"));
     m_field->setMinimumWidth(130);
-    m_field->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it like any button; Space or Return starts the recording.
+    m_field->setFocusPolicy(Qt::StrongFocus);
     m_field->installEventFilter(this);
     m_clear->setObjectName(QStringLiteral("shortcutClear"));
     m_clear->setText(QStringLiteral("×"));
@@ -128,6 +129,12 @@ bool KeyboardShortcutRecorder::eventFilter(QObject *watched, QEvent *event)
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         stopRecording();
         return true;
+    }
+    // Tab alone is no shortcut to record: it moves on, so the keyboard is never held here.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        stopRecording();
+        return false;
     }
     if (isModifierKey(key) || key == Qt::Key_unknown)
         return true;

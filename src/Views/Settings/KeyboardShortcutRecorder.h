@@ -12,11 +12,11 @@ class KeyboardShortcutSettings;
 class QPushButton;
 class QToolButton;
 
-// Records the combination of one global shortcut. Clicking the field starts recording; the next
-// combination with Control, Option or Command (or a function key alone) is stored under the
-// shortcut's name, Escape or leaving the field gives up, and the clear button turns the
-// shortcut off. The stored form is the one the global listener grabs, so a new combination takes
-// effect without a restart.
+// Records the combination of one global shortcut. Clicking the field (or Space once Tab has
+// reached it) starts recording; the next combination with Control, Option or Command (or a
+// function key alone) is stored under the shortcut's name, Escape, Tab or leaving the field gives
+// up, and the clear button turns the shortcut off. The stored form is the one the global listener
+// grabs, so a new combination takes effect without a restart.
 //
 // This is our own control rather than a text field: there is no field editor whose end of
 // editing could be reported twice, so no delegate has to stand between it and its notifications.

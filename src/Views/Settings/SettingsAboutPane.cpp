@@ -38,8 +38,6 @@ QPushButton *linkButton(const QString &title,
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    // The widget style draws no focus on a flat button.
-    ControlStates::addFocusRing(button, 5);
     button->setProperty("url", url);
     QObject::connect(
             button, &QPushButton::clicked, button, [url] { QDesktopServices::openUrl(url); });
