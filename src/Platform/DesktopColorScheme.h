@@ -9,11 +9,11 @@
 
 #include <optional>
 
-// Whether the desktop prefers a dark or a light style, where it says so. The status item draws
-// its symbol for the panel from it, since the tray tells nobody what colour the panel is. In
-// order: the freedesktop appearance setting over the settings portal (which also announces
-// changes), the GTK_THEME variable, GTK's settings files, KDE's colour scheme; unknown when none
-// of them says. Main thread only.
+// Whether the desktop prefers a dark or a light style, where it says so: what its windows look
+// like, not what colour its panel is. The status item's symbol takes its fill from it. In order:
+// the freedesktop appearance setting over the settings portal (which also announces changes), the
+// GTK_THEME variable, GTK's settings files, KDE's colour scheme; unknown when none of them says.
+// Main thread only.
 class DesktopColorScheme : public QObject
 {
     Q_OBJECT
