@@ -3,13 +3,18 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -75,6 +80,19 @@ public Q_SLOTS:
 private:
     QDBusConnection m_connection;
 };
+
+// The match rules the bus holds for a connection, as its statistics interface tells them.
+QStringList matchRules(const QString &connection)
+{
+    using Rules = QMap<QString, QStringList>;
+    qDBusRegisterMetaType<Rules>();
+    const QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_qs,
+                                                             u"/org/freedesktop/DBus"_qs,
+                                                             u"org.freedesktop.DBus.Debug.Stats"_qs,
+                                                             u"GetAllMatchRules"_qs);
+    const QDBusReply<Rules> rules = QDBusConnection::sessionBus().call(call);
+    return rules.isValid() ? rules.value().value(connection) : QStringList();
+}
 
 bool write(const QString &path, const QByteArray &contents)
 {
@@ -250,6 +268,17 @@ void TestDesktopColorScheme::thePortalDecidesAndIsFollowed()
     QSignalSpy changed(&desktop, &DesktopColorScheme::schemeChanged);
     QVERIFY(changed.wait(5000));
     QCOMPARE(desktop.scheme(), Scheme::dark);
+    // The bus itself holds the subscription for our connection, so that a change the portal
+    // announces reaches us and not only calls we make.
+    const auto subscribed = [] {
+        const QStringList rules = matchRules(QDBusConnection::sessionBus().baseService());
+        return std::any_of(rules.begin(), rules.end(), [](const QString &rule) {
+            return rule.contains(u"member='SettingChanged'"_qs)
+                    && rule.contains(u"interface='org.freedesktop.portal.Settings'"_qs)
+                    && rule.contains(u"path='/org/freedesktop/portal/desktop'"_qs);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(subscribed(), 5000);
 
     QVERIFY(portal.announce(2));
     QVERIFY(changed.wait(5000));
