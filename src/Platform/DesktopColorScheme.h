@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -48,8 +49,10 @@ Q_SIGNALS:
     void schemeChanged(DesktopColorScheme::Scheme scheme);
 
 private Q_SLOTS:
-    // The portal's announcement of a changed setting.
-    void portalSettingChanged(const QString &space, const QString &key, const QDBusVariant &value);
+    // The portal's announcement of a changed setting, taken whole: subscribed with typed
+    // parameters instead, the application's bus connection refused the subscription (no match
+    // rule was added), and no change ever arrived.
+    void portalSettingChanged(const QDBusMessage &change);
 
 private:
     void setPortalScheme(Scheme scheme);

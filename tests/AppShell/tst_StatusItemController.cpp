@@ -1,7 +1,11 @@
+#include "App/AppMenus.h"
+#include "App/InertKeyboardShortcutListener.h"
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
 #include "Look/Palette.h"
+#include "Platform/SessionBus.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
@@ -135,6 +139,7 @@ private Q_SLOTS:
     void symbolReadsOnEveryPanel_data();
     void symbolReadsOnEveryPanel();
     void desktopStyleRedrawsTheTrayIcon();
+    void theStatusItemFollowsTheDesktopsStyleLive();
 };
 
 void TestStatusItemController::fourStates_data()
@@ -396,6 +401,31 @@ void TestStatusItemController::desktopStyleRedrawsTheTrayIcon()
     QCOMPARE(controller->desktopScheme(), Scheme::dark);
     QVERIFY2(fill() > 200, qPrintable(QString::number(fill())));
     controller->setDesktopScheme(Scheme::light);
+    QVERIFY(fill() < 60);
+}
+
+void TestStatusItemController::theStatusItemFollowsTheDesktopsStyleLive()
+{
+    if (!SessionBus::connection())
+        QSKIP("needs a session bus (the test runs under dbus-run-session)");
+    FakeSettingsPortal portal;
+    portal.colorScheme = 2;
+    QVERIFY(portal.start());
+    AppMenus menus({}, {std::make_shared<InertKeyboardShortcutListener>(), true, {}});
+    menus.createStatusItem();
+    StatusItemController *item = menus.statusItemController();
+    QVERIFY(item && item->statusItem());
+    const auto fill = [&] {
+        return qGray(innerColor(item->statusItem()->icon()).rgb());
+    };
+    // The portal's answer, then each change it announces, redraws the symbol.
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
+    QVERIFY(fill() < 60);
+    QVERIFY(portal.announce(1));
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::dark, 5000);
+    QVERIFY2(fill() > 200, qPrintable(QString::number(fill())));
+    QVERIFY(portal.announce(2));
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
     QVERIFY(fill() < 60);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/DesktopColorScheme.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/TestMain.h"
 
 #include <QDBusConnection>
@@ -21,65 +22,6 @@
 using Scheme = DesktopColorScheme::Scheme;
 
 namespace {
-
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// The settings portal on the test's session bus, on a connection of its own so that calls and
-// announcements really travel through the bus. It answers the appearance setting as a desktop's
-// portal does, a variant inside a variant.
-class FakeSettingsPortal : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    uint colorScheme = 0;
-
-    FakeSettingsPortal()
-        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                     QStringLiteral("fake-settings-portal")))
-    { }
-
-    ~FakeSettingsPortal() override
-    {
-        m_connection.unregisterService(portalService);
-        m_connection.unregisterObject(portalPath);
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-settings-portal"));
-    }
-
-    bool start()
-    {
-        return m_connection.isConnected()
-                && m_connection.registerObject(portalPath, this, QDBusConnection::ExportAllSlots)
-                && m_connection.registerService(portalService);
-    }
-
-    // What a desktop's portal sends when the user picks another style.
-    bool announce(uint value)
-    {
-        colorScheme = value;
-        QDBusMessage signal = QDBusMessage::createSignal(
-                portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-        signal << appearance << colorSchemeKey
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
-        return m_connection.send(signal);
-    }
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &space, const QString &key)
-    {
-        if (space != appearance || key != colorSchemeKey)
-            return QDBusVariant(QVariant(QString()));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(colorScheme))));
-    }
-
-private:
-    QDBusConnection m_connection;
-};
 
 // The match rules the bus holds for a connection, as its statistics interface tells them.
 QStringList matchRules(const QString &connection)
