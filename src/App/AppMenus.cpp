@@ -64,10 +64,10 @@ void AppMenus::createStatusItem()
             m_environment.showsStatusItem);
     if (!m_environment.showsStatusItem)
         return;
-    m_panelScheme = std::make_unique<DesktopColorScheme>(SessionBus::connection());
-    m_statusItemController->setPanelScheme(m_panelScheme->scheme());
-    QObject::connect(m_panelScheme.get(),
+    m_desktopScheme = std::make_unique<DesktopColorScheme>(SessionBus::connection());
+    m_statusItemController->setDesktopScheme(m_desktopScheme->scheme());
+    QObject::connect(m_desktopScheme.get(),
                      &DesktopColorScheme::schemeChanged,
                      m_statusItemController.get(),
-                     &StatusItemController::setPanelScheme);
+                     &StatusItemController::setDesktopScheme);
 }

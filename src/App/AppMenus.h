@@ -48,6 +48,6 @@ private:
     std::unique_ptr<ApplicationMenuBar> m_applicationMenuBar;
     std::unique_ptr<ApplicationMenuController> m_applicationMenuController;
     std::unique_ptr<StatusItemController> m_statusItemController;
-    // The desktop's style, which the status item's symbol is drawn for; only with a tray.
-    std::unique_ptr<DesktopColorScheme> m_panelScheme;
+    // The desktop's style, followed live: it picks the status item's fill; only with a tray.
+    std::unique_ptr<DesktopColorScheme> m_desktopScheme;
 };

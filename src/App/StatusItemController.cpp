@@ -13,8 +13,8 @@
 
 namespace {
 
-// The fallback character as a shape, since a tray icon shows no text; it is coloured for the
-// panel as a symbol is.
+// The fallback character as a shape, since a tray icon shows no text; it is outlined and filled
+// as a symbol is.
 QIcon characterIcon(const QString &character)
 {
     QPixmap image(44, 44);
@@ -143,16 +143,16 @@ void StatusItemController::refreshButton()
     m_isShowingSymbolImage = !symbol.isNull();
     m_statusItem->setIcon(StatusItemGlyph::icon(
             m_isShowingSymbolImage ? symbol : characterIcon(presentation.fallbackTitle),
-            m_panelScheme));
+            m_desktopScheme));
     // A tray icon has no description of its own besides its tooltip, which keeps our wording.
     m_statusItem->setToolTip(presentation.toolTip);
 }
 
-void StatusItemController::setPanelScheme(DesktopColorScheme::Scheme scheme)
+void StatusItemController::setDesktopScheme(DesktopColorScheme::Scheme scheme)
 {
-    if (scheme == m_panelScheme)
+    if (scheme == m_desktopScheme)
         return;
-    m_panelScheme = scheme;
+    m_desktopScheme = scheme;
     m_drawnPresentation.reset();
     refreshButton();
 }

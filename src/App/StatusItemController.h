@@ -66,10 +66,10 @@ public:
                 bool hasLog);
     // Draws the button from the kept state; nothing without a tray icon.
     void refreshButton();
-    // The style of the desktop whose panel shows the tray icon; the symbol is drawn to stand out
-    // from that panel (StatusItemGlyph). Unknown at first.
-    void setPanelScheme(DesktopColorScheme::Scheme scheme);
-    DesktopColorScheme::Scheme panelScheme() const { return m_panelScheme; }
+    // The desktop's style, which picks the symbol's fill; its outline keeps it readable on any
+    // panel whatever the style says (StatusItemGlyph). Unknown at first.
+    void setDesktopScheme(DesktopColorScheme::Scheme scheme);
+    DesktopColorScheme::Scheme desktopScheme() const { return m_desktopScheme; }
     // A secondary press opens the status menu (the tray does that itself); every other press
     // runs the primary action.
     void handlePress(Press press);
@@ -107,6 +107,6 @@ private:
     bool m_hasActiveConfiguration = false;
     bool m_activeConfigurationIsRunnable = false;
     bool m_isShowingSymbolImage = false;
-    DesktopColorScheme::Scheme m_panelScheme = DesktopColorScheme::Scheme::unknown;
+    DesktopColorScheme::Scheme m_desktopScheme = DesktopColorScheme::Scheme::unknown;
     std::optional<ButtonPresentation> m_drawnPresentation;
 };

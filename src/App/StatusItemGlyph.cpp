@@ -20,9 +20,9 @@ qreal outlineWidth(int side)
 class GlyphEngine final : public QIconEngine
 {
 public:
-    GlyphEngine(QIcon symbol, Scheme panel)
+    GlyphEngine(QIcon symbol, Scheme style)
         : m_symbol(std::move(symbol))
-        , m_panel(panel)
+        , m_style(style)
     { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
@@ -40,30 +40,27 @@ public:
         glyph.fill(Qt::transparent);
         if (side <= 0)
             return QPixmap::fromImage(glyph);
-        const QColor outline = StatusItemGlyph::outline(m_panel);
         // The outline needs room inside the square: the shape shrinks by its width.
-        const qreal margin = outline.isValid() ? std::ceil(outlineWidth(side)) : 0;
+        const qreal margin = std::ceil(outlineWidth(side));
         const QSize inner(int(side - 2 * margin), int(side - 2 * margin));
         const QImage mask = shape(inner, mode, state);
         const QPointF origin((size.width() - inner.width()) / 2.0,
                              (size.height() - inner.height()) / 2.0);
         QPainter painter(&glyph);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (outline.isValid()) {
-            const QImage ring = tinted(mask, outline);
-            const qreal width = outlineWidth(side);
-            for (int step = 0; step < 16; ++step) {
-                const qreal angle = step * M_PI / 8;
-                painter.drawImage(
-                        origin + QPointF(width * std::cos(angle), width * std::sin(angle)), ring);
-            }
+        const QImage ring = tinted(mask, StatusItemGlyph::outline(m_style));
+        const qreal width = outlineWidth(side);
+        for (int step = 0; step < 16; ++step) {
+            const qreal angle = step * M_PI / 8;
+            painter.drawImage(origin + QPointF(width * std::cos(angle), width * std::sin(angle)),
+                              ring);
         }
-        painter.drawImage(origin, tinted(mask, StatusItemGlyph::fill(m_panel)));
+        painter.drawImage(origin, tinted(mask, StatusItemGlyph::fill(m_style)));
         painter.end();
         return QPixmap::fromImage(std::move(glyph));
     }
 
-    QIconEngine *clone() const override { return new GlyphEngine(m_symbol, m_panel); }
+    QIconEngine *clone() const override { return new GlyphEngine(m_symbol, m_style); }
     QString key() const override { return QStringLiteral("QuillstemStatusItemGlyph"); }
 
 private:
@@ -84,28 +81,28 @@ private:
     }
 
     QIcon m_symbol;
-    Scheme m_panel;
+    Scheme m_style;
 };
 
 } // namespace
 
 namespace StatusItemGlyph {
 
-QColor fill(Scheme panel)
+QColor fill(Scheme style)
 {
-    return panel == Scheme::dark ? QColor(240, 240, 240) : QColor(28, 28, 30);
+    return style == Scheme::dark ? QColor(246, 246, 246) : QColor(28, 28, 30);
 }
 
-QColor outline(Scheme panel)
+QColor outline(Scheme style)
 {
-    return panel == Scheme::unknown ? QColor(250, 250, 250) : QColor();
+    return style == Scheme::dark ? QColor(28, 28, 30) : QColor(246, 246, 246);
 }
 
-QIcon icon(const QIcon &symbol, Scheme panel)
+QIcon icon(const QIcon &symbol, Scheme style)
 {
     if (symbol.isNull())
         return {};
-    QIcon glyph(new GlyphEngine(symbol, panel));
+    QIcon glyph(new GlyphEngine(symbol, style));
     return glyph;
 }
 

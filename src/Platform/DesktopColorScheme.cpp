@@ -76,7 +76,7 @@ DesktopColorScheme::DesktopColorScheme(std::optional<QDBusConnection> bus,
                    settingsInterface,
                    QStringLiteral("SettingChanged"),
                    this,
-                   SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+                   SLOT(portalSettingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(
             portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearance << colorSchemeKey;
@@ -101,7 +101,7 @@ DesktopColorScheme::~DesktopColorScheme()
                           settingsInterface,
                           QStringLiteral("SettingChanged"),
                           this,
-                          SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+                          SLOT(portalSettingChanged(QDBusMessage)));
     }
 }
 
@@ -188,12 +188,14 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromFiles(const QString &configFo
     return readFile(folder.filePath(QStringLiteral("kdeglobals")), &fromKdeGlobals);
 }
 
-void DesktopColorScheme::portalSettingChanged(const QString &space,
-                                              const QString &key,
-                                              const QDBusVariant &value)
+void DesktopColorScheme::portalSettingChanged(const QDBusMessage &change)
 {
-    if (space == appearance && key == colorSchemeKey)
-        setPortalScheme(fromPortal(value.variant()));
+    // The announcement as it came off the bus: another portal's differently shaped one is not ours.
+    const QList<QVariant> arguments = change.arguments();
+    if (arguments.size() != 3)
+        return;
+    if (arguments.at(0).toString() == appearance && arguments.at(1).toString() == colorSchemeKey)
+        setPortalScheme(fromPortal(arguments.at(2)));
 }
 
 void DesktopColorScheme::setPortalScheme(Scheme scheme)

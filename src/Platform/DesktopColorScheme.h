@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -9,11 +10,11 @@
 
 #include <optional>
 
-// Whether the desktop prefers a dark or a light style, where it says so. The status item draws
-// its symbol for the panel from it, since the tray tells nobody what colour the panel is. In
-// order: the freedesktop appearance setting over the settings portal (which also announces
-// changes), the GTK_THEME variable, GTK's settings files, KDE's colour scheme; unknown when none
-// of them says. Main thread only.
+// Whether the desktop prefers a dark or a light style, where it says so: what its windows look
+// like, not what colour its panel is. The status item's symbol takes its fill from it. In order:
+// the freedesktop appearance setting over the settings portal (which also announces changes), the
+// GTK_THEME variable, GTK's settings files, KDE's colour scheme; unknown when none of them says.
+// Main thread only.
 class DesktopColorScheme : public QObject
 {
     Q_OBJECT
@@ -48,8 +49,10 @@ Q_SIGNALS:
     void schemeChanged(DesktopColorScheme::Scheme scheme);
 
 private Q_SLOTS:
-    // The portal's announcement of a changed setting.
-    void portalSettingChanged(const QString &space, const QString &key, const QDBusVariant &value);
+    // The portal's announcement of a changed setting, taken whole: subscribed with typed
+    // parameters instead, the application's bus connection refused the subscription (no match
+    // rule was added), and no change ever arrived.
+    void portalSettingChanged(const QDBusMessage &change);
 
 private:
     void setPortalScheme(Scheme scheme);

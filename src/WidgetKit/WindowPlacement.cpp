@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -82,20 +83,65 @@ QRect inCorner(Corner corner, QRect frame, const QRect &area)
     return WindowPlacement::keptInside(frame, area);
 }
 
+// The least size a window was made with, kept while a small screen has it lowered, and the
+// lowered one, so that a least size the window sets itself later is taken as its own.
+constexpr char ownMinimumProperty[] = "quillstemOwnMinimumSize";
+constexpr char loweredMinimumProperty[] = "quillstemLoweredMinimumSize";
+constexpr char followsScreensProperty[] = "quillstemMinimumFollowsScreens";
+
+QSize frameMargins(const QWidget *window)
+{
+    return window->frameGeometry().size() - window->size();
+}
+
+// Gives the window its least size for a frame of at most `frameSize`: its own, lowered only as far
+// as that requires, so that a larger screen later gets the whole of it back.
+void fitMinimum(QWidget *window, QSize frameSize)
+{
+    const QSize most = (frameSize - frameMargins(window)).expandedTo(QSize(1, 1));
+    QSize own = window->minimumSize();
+    const QVariant lowered = window->property(loweredMinimumProperty);
+    if (lowered.isValid() && lowered.toSize() == own)
+        own = window->property(ownMinimumProperty).toSize();
+    const QSize minimum = own.boundedTo(most);
+    if (minimum == own) {
+        window->setProperty(ownMinimumProperty, QVariant());
+        window->setProperty(loweredMinimumProperty, QVariant());
+    } else {
+        window->setProperty(ownMinimumProperty, own);
+        window->setProperty(loweredMinimumProperty, minimum);
+    }
+    if (window->minimumSize() != minimum)
+        window->setMinimumSize(minimum);
+}
+
+// Moved onto another screen, the window takes that screen's least size: lowered on a smaller
+// one, its own again on a larger one.
+void followScreens(QWidget *window)
+{
+    if (!window->windowHandle() || window->property(followsScreensProperty).toBool())
+        return;
+    window->setProperty(followsScreensProperty, true);
+    QObject::connect(
+            window->windowHandle(), &QWindow::screenChanged, window, [window](QScreen *screen) {
+                if (screen)
+                    fitMinimum(window, screen->availableGeometry().size());
+            });
+}
+
 // Makes the window's frame no larger than `size`, and lowers its least size where the screen is
 // smaller than that: the window gives way, never the screen. A window of one fixed size keeps
 // one, the smaller; a window whose layout fixes its size keeps it.
 void shrinkTo(QWidget *window, QSize frameSize)
 {
-    const QSize margins = window->frameGeometry().size() - window->size();
-    const QSize most = (frameSize - margins).expandedTo(QSize(1, 1));
+    const QSize most = (frameSize - frameMargins(window)).expandedTo(QSize(1, 1));
     if (window->minimumSize() == window->maximumSize()
         && window->size() != window->size().boundedTo(most)) {
         window->setFixedSize(window->size().boundedTo(most));
         return;
     }
-    if (window->minimumWidth() > most.width() || window->minimumHeight() > most.height())
-        window->setMinimumSize(window->minimumSize().boundedTo(most));
+    fitMinimum(window, frameSize);
+    followScreens(window);
     const QSize size = window->size().boundedTo(most);
     if (size != window->size())
         window->resize(size);
@@ -157,6 +203,56 @@ void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &pl
     if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
         new PlacementOnceFramed(window, place);
 }
+
+// Floating panels that still cover a window once it is placed as well as the screen allows (a
+// progress panel on a small screen) step below it while it is shown: the window the user just
+// opened is read whole, and the panels stay above every other window. Hiding the window gives
+// them back their place above.
+class PanelsBelowWhileShown final : public QObject
+{
+public:
+    PanelsBelowWhileShown(QWidget *window, const QList<QWidget *> &panels)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(name());
+        for (QWidget *panel : panels) {
+            if (QWindow *handle = panel->windowHandle()) {
+                handle->setFlag(Qt::WindowStaysOnTopHint, false);
+                m_panels.append(panel);
+            }
+        }
+        window->installEventFilter(this);
+    }
+
+    ~PanelsBelowWhileShown() override { restore(); }
+
+    static QString name() { return QStringLiteral("quillstemPanelsBelowWhileShown"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Hide) {
+            restore();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void restore()
+    {
+        for (const QPointer<QWidget> &panel : std::as_const(m_panels)) {
+            if (panel && panel->windowHandle()
+                && panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                panel->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+        }
+        m_panels.clear();
+    }
+
+    QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_panels;
+};
 
 } // namespace
 
@@ -300,16 +396,18 @@ void centreOnActiveScreen(QWidget *window)
     });
 }
 
+void fitInside(QWidget *window, const QRect &area)
+{
+    shrinkTo(window, area.isEmpty() ? window->frameGeometry().size() : area.size());
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = keptInside(frame, area);
+    if (fitted != frame)
+        window->move(fitted.topLeft());
+}
+
 void fitOnScreen(QWidget *window)
 {
-    placeNowAndFramed(window, [](QWidget *shown) {
-        const QRect area = availableArea(shown);
-        shrinkTo(shown, fittedInside(shown->frameGeometry(), area).size());
-        const QRect frame = shown->frameGeometry();
-        const QRect fitted = keptInside(frame, area);
-        if (fitted != frame)
-            shown->move(fitted.topLeft());
-    });
+    placeNowAndFramed(window, [](QWidget *shown) { fitInside(shown, availableArea(shown)); });
 }
 
 void keepOnScreen(QWidget *window)
@@ -344,14 +442,27 @@ void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area)
         for (const QWidget *panel : panels)
             frames.append(panel->frameGeometry());
         const QSize margins = shown->frameGeometry().size() - shown->size();
-        const Arrangement arrangement = besidePanels(
-                asked, shown->minimumSizeHint() + margins, area, frames, controlsOf(shown));
+        // Never smaller than the window lets itself be made, whatever its layout would allow.
+        const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize()) + margins;
+        const Arrangement arrangement = besidePanels(asked, least, area, frames, controlsOf(shown));
         for (qsizetype i = 0; i < panels.size(); ++i) {
             if (arrangement.panels.at(i) != frames.at(i))
                 panels.at(i)->move(arrangement.panels.at(i).topLeft());
         }
         shown->resize(shown->size() + arrangement.frame.size() - shown->frameGeometry().size());
         shown->move(arrangement.frame.topLeft());
+        QList<QWidget *> covering;
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            if (panels.at(i)->frameGeometry().intersects(shown->frameGeometry()))
+                covering.append(panels.at(i));
+        }
+        if (!covering.isEmpty() && shown->isVisible()) {
+            for (QObject *earlier : shown->findChildren<QObject *>(PanelsBelowWhileShown::name(),
+                                                                   Qt::FindDirectChildrenOnly))
+                delete earlier;
+            new PanelsBelowWhileShown(shown, covering);
+            shown->raise();
+        }
     };
     arrange(window, frame);
     if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed()) {

@@ -49,14 +49,20 @@ Arrangement besidePanels(QRect frame,
 
 // Centres the window on the active screen's available area, no larger than it.
 void centreOnActiveScreen(QWidget *window);
-// Gives a shown window its frame made to fit the available area of the screen it is on.
+// Makes the window fit the area and moves it inside: its least size lowered only as far as the
+// area needs, and given back whole on a larger area, so that a small screen once is not a small
+// window for good.
+void fitInside(QWidget *window, const QRect &area);
+// Gives a shown window its frame made to fit the available area of the screen it is on, and
+// again each time it moves to another screen.
 void fitOnScreen(QWidget *window);
 // Moves the window back inside the available area of its screen.
 void keepOnScreen(QWidget *window);
 // Our visible windows that stay above the others (the progress panels), but the given one.
 QList<QWidget *> floatingPanels(const QWidget *except);
 // Puts the window's frame where it was asked, unless a floating panel would cover it there: then
-// as `besidePanels` arranges the two, the panels moved where it says.
+// as `besidePanels` arranges the two, the panels moved where it says. A panel that still covers
+// part of it steps below it until it is hidden.
 void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area);
 
 } // namespace WindowPlacement

@@ -1,9 +1,11 @@
+#include "App/AppMenus.h"
+#include "App/InertKeyboardShortcutListener.h"
 #include "App/RunnerMenuController.h"
 #include "App/StatusItemController.h"
-#include "App/StatusItemGlyph.h"
 #include "Look/Palette.h"
-#include "Look/SymbolImages.h"
+#include "Platform/SessionBus.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
@@ -25,10 +27,15 @@ namespace {
 constexpr int traySide = 22;
 constexpr qreal trayRatio = 2;
 
-// How far the symbol stands out from the panel: its shape reads where either its outer pixels
-// (an outline, where it has one; their weakest tenth) or its fill (the middle of the inner
-// pixels, past any outline) stand out.
-qreal symbolContrast(const QIcon &icon, const QColor &panel)
+// The symbol's opaque pixels as a panel on a sharp screen shows it: those at its edge (an
+// outline, where it has one) and those inside.
+struct GlyphPixels
+{
+    QList<QColor> outer;
+    QList<QColor> inner;
+};
+
+GlyphPixels glyphPixels(const QIcon &icon)
 {
     const QImage glyph = icon.pixmap(QSize(traySide, traySide), trayRatio)
                                  .toImage()
@@ -38,17 +45,44 @@ qreal symbolContrast(const QIcon &icon, const QColor &panel)
             return 0;
         return qAlpha(glyph.pixel(x, y));
     };
-    std::vector<qreal> outer;
-    std::vector<qreal> inner;
+    GlyphPixels pixels;
     for (int y = 0; y < glyph.height(); ++y) {
         for (int x = 0; x < glyph.width(); ++x) {
             if (alphaAt(x, y) < 200)
                 continue;
             const bool edge = alphaAt(x - 2, y) < 20 || alphaAt(x + 2, y) < 20
                     || alphaAt(x, y - 2) < 20 || alphaAt(x, y + 2) < 20;
-            (edge ? outer : inner).push_back(Palette::contrastRatio(glyph.pixelColor(x, y), panel));
+            (edge ? pixels.outer : pixels.inner).append(glyph.pixelColor(x, y));
         }
     }
+    return pixels;
+}
+
+// The middle of the inner pixels: the fill, past any outline.
+QColor innerColor(const QIcon &icon)
+{
+    QList<QColor> inner = glyphPixels(icon).inner;
+    if (inner.isEmpty())
+        return {};
+    const auto middle = inner.begin() + inner.size() / 2;
+    std::nth_element(inner.begin(), middle, inner.end(), [](const QColor &a, const QColor &b) {
+        return qGray(a.rgb()) < qGray(b.rgb());
+    });
+    return *middle;
+}
+
+// How far the symbol stands out from the panel: its shape reads where either its outer pixels
+// (an outline, where it has one; their weakest tenth) or its fill (the middle of the inner
+// pixels, past any outline) stand out.
+qreal symbolContrast(const QIcon &icon, const QColor &panel)
+{
+    const GlyphPixels pixels = glyphPixels(icon);
+    std::vector<qreal> outer;
+    std::vector<qreal> inner;
+    for (const QColor &color : pixels.outer)
+        outer.push_back(Palette::contrastRatio(color, panel));
+    for (const QColor &color : pixels.inner)
+        inner.push_back(Palette::contrastRatio(color, panel));
     const auto at = [](std::vector<qreal> &ratios, qsizetype tenths) {
         if (ratios.empty())
             return 0.0;
@@ -102,9 +136,10 @@ private Q_SLOTS:
     void trayShowsSymbolAndTooltip();
     void missingSymbolShowsTheCharacter_data();
     void missingSymbolShowsTheCharacter();
-    void symbolStandsOutFromThePanel_data();
-    void symbolStandsOutFromThePanel();
-    void panelStyleRedrawsTheTrayIcon();
+    void symbolReadsOnEveryPanel_data();
+    void symbolReadsOnEveryPanel();
+    void desktopStyleRedrawsTheTrayIcon();
+    void theStatusItemFollowsTheDesktopsStyleLive();
 };
 
 void TestStatusItemController::fourStates_data()
@@ -277,76 +312,121 @@ void TestStatusItemController::missingSymbolShowsTheCharacter()
     QCOMPARE(controller->statusItem()->toolTip(), controller->buttonPresentation().toolTip);
 }
 
-void TestStatusItemController::symbolStandsOutFromThePanel_data()
+void TestStatusItemController::symbolReadsOnEveryPanel_data()
 {
-    QTest::addColumn<Scheme>("scheme");
-    QTest::addColumn<QColor>("panel");
+    QTest::addColumn<Scheme>("style");
+    QTest::addColumn<bool>("hasSymbols");
 
-    const QColor darkPanel(40, 40, 43);
-    const QColor lightPanel(236, 236, 236);
-    QTest::newRow("dark style, dark panel") << Scheme::dark << darkPanel;
-    QTest::newRow("light style, light panel") << Scheme::light << lightPanel;
-    QTest::newRow("style not known, dark panel") << Scheme::unknown << darkPanel;
-    QTest::newRow("style not known, light panel") << Scheme::unknown << lightPanel;
-    QTest::newRow("style not known, a grey panel") << Scheme::unknown << QColor(128, 128, 128);
-}
-
-void TestStatusItemController::symbolStandsOutFromThePanel()
-{
-    QFETCH(Scheme, scheme);
-    QFETCH(QColor, panel);
-    const QStringList symbols{QStringLiteral("play.fill"),
-                              QStringLiteral("stop.fill"),
-                              QStringLiteral("exclamationmark.triangle.fill")};
-    // The three symbols side by side on a strip of the panel, for the gallery.
-    QImage strip(QSize(traySide * 5, traySide + 8) * trayRatio, QImage::Format_ARGB32);
-    strip.setDevicePixelRatio(trayRatio);
-    strip.fill(panel);
-    QPainter painter(&strip);
-    for (qsizetype index = 0; index < symbols.size(); ++index) {
-        const QIcon icon = StatusItemGlyph::icon(SymbolImages::icon(symbols.at(index)), scheme);
-        QVERIFY(!icon.isNull());
-        const qreal contrast = symbolContrast(icon, panel);
-        QVERIFY2(contrast >= 3, qPrintable(symbols.at(index) + u' ' + QString::number(contrast)));
-        icon.paint(&painter,
-                   QRect(QPoint(8 + int(index) * (traySide + 10), 4), QSize(traySide, traySide)));
-    }
-    painter.end();
-    if (const QString folder = QuillstemTest::galleryFolder(); !folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(strip.save(
-                QDir(folder).filePath(QStringLiteral("status-item-%1-on-%2.png")
-                                              .arg(schemeName(scheme), panel.name().mid(1)))));
+    // The desktop's style says what its windows look like, never what colour its panel is: a
+    // light style under a dark top bar is a common desktop's default.
+    for (const Scheme style : {Scheme::unknown, Scheme::light, Scheme::dark}) {
+        QTest::addRow("%s, symbols", qPrintable(schemeName(style))) << style << true;
+        QTest::addRow("%s, no symbols", qPrintable(schemeName(style))) << style << false;
     }
 }
 
-void TestStatusItemController::panelStyleRedrawsTheTrayIcon()
+void TestStatusItemController::symbolReadsOnEveryPanel()
+{
+    QFETCH(Scheme, style);
+    QFETCH(bool, hasSymbols);
+    const QList<QColor> panels{
+            QColor(40, 40, 43), QColor(236, 236, 236), QColor(0, 0, 0), QColor(255, 255, 255)};
+    struct State
+    {
+        RunnerActivity activity;
+        bool hasActiveConfiguration;
+        bool runnable;
+    };
+    const QList<State> states{{RunnerActivity::building(), true, true},
+                              {RunnerActivity::idle(), true, true},
+                              {RunnerActivity::idle(), true, false},
+                              {RunnerActivity::idle(), false, false}};
+    int presses = 0;
+    auto controller = makeController(
+            &presses, true, hasSymbols ? StatusItemController::SymbolImage() : [](const QString &) {
+                return QIcon();
+            });
+    controller->setDesktopScheme(style);
+    // Every state on a strip of each panel, for the gallery.
+    for (const QColor &panel : panels) {
+        QImage strip(QSize(traySide * 7, traySide + 8) * trayRatio, QImage::Format_ARGB32);
+        strip.setDevicePixelRatio(trayRatio);
+        strip.fill(panel);
+        QPainter painter(&strip);
+        for (qsizetype index = 0; index < states.size(); ++index) {
+            const State &state = states.at(index);
+            const RunnerConfiguration active = state.runnable
+                    ? configuration("Active")
+                    : configuration("Active", placeholder());
+            controller->update(state.activity,
+                               {active},
+                               state.hasActiveConfiguration ? std::optional(active.id)
+                                                            : std::nullopt,
+                               false);
+            QCOMPARE(controller->isShowingSymbolImage(), hasSymbols);
+            const QIcon icon = controller->statusItem()->icon();
+            QVERIFY(!icon.isNull());
+            const qreal contrast = symbolContrast(icon, panel);
+            QVERIFY2(contrast >= 3,
+                     qPrintable(controller->buttonPresentation().symbolName + u" on "_qs
+                                + panel.name() + u' ' + QString::number(contrast)));
+            icon.paint(
+                    &painter,
+                    QRect(QPoint(8 + int(index) * (traySide + 10), 4), QSize(traySide, traySide)));
+        }
+        painter.end();
+        if (const QString folder = QuillstemTest::galleryFolder(); !folder.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(strip.save(QDir(folder).filePath(
+                    QStringLiteral("status-item-%1%2-on-%3.png")
+                            .arg(schemeName(style),
+                                 hasSymbols ? QString() : QStringLiteral("-characters"),
+                                 panel.name().mid(1)))));
+        }
+    }
+}
+
+void TestStatusItemController::desktopStyleRedrawsTheTrayIcon()
 {
     int presses = 0;
     auto controller = makeController(&presses, true);
-    QCOMPARE(controller->panelScheme(), Scheme::unknown);
-    const auto darkest = [&] {
-        const QImage drawn = controller->statusItem()
-                                     ->icon()
-                                     .pixmap(QSize(traySide, traySide))
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_ARGB32);
-        int lowest = 255;
-        for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x) {
-                if (qAlpha(drawn.pixel(x, y)) == 255)
-                    lowest = std::min(lowest, qGray(drawn.pixel(x, y)));
-            }
-        }
-        return lowest;
+    QCOMPARE(controller->desktopScheme(), Scheme::unknown);
+    // The fill: the middle of the shape's inner pixels, past its outline.
+    const auto fill = [&] {
+        return qGray(innerColor(controller->statusItem()->icon()).rgb());
     };
-    // Dark inside a light outline, then light on a dark style's panel, then dark again.
-    QVERIFY(darkest() < 60);
-    controller->setPanelScheme(Scheme::dark);
-    QCOMPARE(controller->panelScheme(), Scheme::dark);
-    QVERIFY2(darkest() > 200, qPrintable(QString::number(darkest())));
-    controller->setPanelScheme(Scheme::light);
-    QVERIFY(darkest() < 60);
+    // Dark inside a light outline, then light inside a dark one on a dark style, then dark again.
+    QVERIFY(fill() < 60);
+    controller->setDesktopScheme(Scheme::dark);
+    QCOMPARE(controller->desktopScheme(), Scheme::dark);
+    QVERIFY2(fill() > 200, qPrintable(QString::number(fill())));
+    controller->setDesktopScheme(Scheme::light);
+    QVERIFY(fill() < 60);
+}
+
+void TestStatusItemController::theStatusItemFollowsTheDesktopsStyleLive()
+{
+    if (!SessionBus::connection())
+        QSKIP("needs a session bus (the test runs under dbus-run-session)");
+    FakeSettingsPortal portal;
+    portal.colorScheme = 2;
+    QVERIFY(portal.start());
+    AppMenus menus({}, {std::make_shared<InertKeyboardShortcutListener>(), true, {}});
+    menus.createStatusItem();
+    StatusItemController *item = menus.statusItemController();
+    QVERIFY(item && item->statusItem());
+    const auto fill = [&] {
+        return qGray(innerColor(item->statusItem()->icon()).rgb());
+    };
+    // The portal's answer, then each change it announces, redraws the symbol.
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
+    QVERIFY(fill() < 60);
+    QVERIFY(portal.announce(1));
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::dark, 5000);
+    QVERIFY2(fill() > 200, qPrintable(QString::number(fill())));
+    QVERIFY(portal.announce(2));
+    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
+    QVERIFY(fill() < 60);
 }
 
 QS_REGISTER_TEST(TestStatusItemController);

@@ -127,7 +127,7 @@ void TestConfigurationWindow::draftSavesAndBecomesActive()
     QVERIFY(!save->isVisible());
     QVERIFY(button(fixture, "configurationRunButton")->isVisible());
     QCOMPARE(fixture.find<StatusPill>(QStringLiteral("configurationStatusPill"))->title(),
-             QStringLiteral("Active in menu bar"));
+             QStringLiteral("Active in panel"));
     QCOMPARE(fixture.sidebarRows(),
              (QStringList{QStringLiteral("[Configurations]"), QStringLiteral("App — My Mac")}));
     QCOMPARE(fixture.window()->sidebar()->selection(),
@@ -340,7 +340,7 @@ void TestConfigurationWindow::pillPerSaveState_data()
 
     QTest::newRow("draft") << QStringLiteral("draft") << true << QStringLiteral("Not saved yet");
     QTest::newRow("active") << QStringLiteral("active") << true
-                            << QStringLiteral("Active in menu bar");
+                            << QStringLiteral("Active in panel");
     QTest::newRow("saved, not active") << QStringLiteral("saved") << false << QString();
     QTest::newRow("unsaved changes")
             << QStringLiteral("edited") << true << QStringLiteral("Unsaved changes");

@@ -211,7 +211,7 @@ void TestOnboardingFlowModel::footer_data()
     QTest::newRow("ready") << Step::ready << false << false << false << ""
                            << "Start Using Quillstem" << true;
     QTest::newRow("menuBarReminder") << Step::menuBarReminder << false << false << false << ""
-                                     << "Keep Quillstem in Menu Bar" << true;
+                                     << "Keep Quillstem in the Panel" << true;
 }
 
 void TestOnboardingFlowModel::footer()

@@ -432,11 +432,11 @@ void TestOnboardingPages::menuBarPreview_data()
     QTest::addColumn<QString>("callout");
     QTest::addColumn<QString>("spoken");
     QTest::newRow("no configuration") << std::optional<QString>() << "Quillstem will wait here"
-                                      << "Quillstem play icon in the menu bar.";
+                                      << "Quillstem play icon in the panel.";
     QTest::newRow("a configuration")
             << std::optional<QString>(QStringLiteral("App — iPhone 16"))
             << "App — iPhone 16 is active here"
-            << "Quillstem play icon in the menu bar. App — iPhone 16 is the active configuration.";
+            << "Quillstem play icon in the panel. App — iPhone 16 is the active configuration.";
 }
 
 void TestOnboardingPages::menuBarPreview()

@@ -97,7 +97,7 @@ void TestOnboardingWindow::finishingHidesAndCompletesOnce_data()
     QTest::addColumn<Step>("step");
     QTest::addColumn<QString>("title");
     QTest::newRow("ready") << Step::ready << "Start Using Quillstem";
-    QTest::newRow("menuBarReminder") << Step::menuBarReminder << "Keep Quillstem in Menu Bar";
+    QTest::newRow("menuBarReminder") << Step::menuBarReminder << "Keep Quillstem in the Panel";
 }
 
 void TestOnboardingWindow::finishingHidesAndCompletesOnce()

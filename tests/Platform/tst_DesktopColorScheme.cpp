@@ -1,15 +1,21 @@
 #include "Platform/DesktopColorScheme.h"
+#include "support/FakeSettingsPortal.h"
 #include "support/TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -17,64 +23,18 @@ using Scheme = DesktopColorScheme::Scheme;
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
-const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// The settings portal on the test's session bus, on a connection of its own so that calls and
-// announcements really travel through the bus. It answers the appearance setting as a desktop's
-// portal does, a variant inside a variant.
-class FakeSettingsPortal : public QObject
+// The match rules the bus holds for a connection, as its statistics interface tells them.
+QStringList matchRules(const QString &connection)
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    uint colorScheme = 0;
-
-    FakeSettingsPortal()
-        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                     QStringLiteral("fake-settings-portal")))
-    { }
-
-    ~FakeSettingsPortal() override
-    {
-        m_connection.unregisterService(portalService);
-        m_connection.unregisterObject(portalPath);
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-settings-portal"));
-    }
-
-    bool start()
-    {
-        return m_connection.isConnected()
-                && m_connection.registerObject(portalPath, this, QDBusConnection::ExportAllSlots)
-                && m_connection.registerService(portalService);
-    }
-
-    // What a desktop's portal sends when the user picks another style.
-    bool announce(uint value)
-    {
-        colorScheme = value;
-        QDBusMessage signal = QDBusMessage::createSignal(
-                portalPath, settingsInterface, QStringLiteral("SettingChanged"));
-        signal << appearance << colorSchemeKey
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
-        return m_connection.send(signal);
-    }
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &space, const QString &key)
-    {
-        if (space != appearance || key != colorSchemeKey)
-            return QDBusVariant(QVariant(QString()));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(colorScheme))));
-    }
-
-private:
-    QDBusConnection m_connection;
-};
+    using Rules = QMap<QString, QStringList>;
+    qDBusRegisterMetaType<Rules>();
+    const QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_qs,
+                                                             u"/org/freedesktop/DBus"_qs,
+                                                             u"org.freedesktop.DBus.Debug.Stats"_qs,
+                                                             u"GetAllMatchRules"_qs);
+    const QDBusReply<Rules> rules = QDBusConnection::sessionBus().call(call);
+    return rules.isValid() ? rules.value().value(connection) : QStringList();
+}
 
 bool write(const QString &path, const QByteArray &contents)
 {
@@ -250,6 +210,17 @@ void TestDesktopColorScheme::thePortalDecidesAndIsFollowed()
     QSignalSpy changed(&desktop, &DesktopColorScheme::schemeChanged);
     QVERIFY(changed.wait(5000));
     QCOMPARE(desktop.scheme(), Scheme::dark);
+    // The bus itself holds the subscription for our connection, so that a change the portal
+    // announces reaches us and not only calls we make.
+    const auto subscribed = [] {
+        const QStringList rules = matchRules(QDBusConnection::sessionBus().baseService());
+        return std::any_of(rules.begin(), rules.end(), [](const QString &rule) {
+            return rule.contains(u"member='SettingChanged'"_qs)
+                    && rule.contains(u"interface='org.freedesktop.portal.Settings'"_qs)
+                    && rule.contains(u"path='/org/freedesktop/portal/desktop'"_qs);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(subscribed(), 5000);
 
     QVERIFY(portal.announce(2));
     QVERIFY(changed.wait(5000));

@@ -39,7 +39,7 @@ void TestSettingsPaneTexts::loginStatus_data()
                               << "When off, Quillstem starts only when you open it yourself."
                               << true << false;
     QTest::newRow("enabled") << Status::enabled
-                             << "Quillstem starts after login so its menu bar control is ready."
+                             << "Quillstem starts after login so its icon in the panel is ready."
                              << true << false;
     QTest::newRow("waiting for approval")
             << Status::requiresApproval

@@ -2,9 +2,13 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 // Where windows open and how far they move or shrink to stay on the screen, on rectangles: mostly
 // a 1440 by 900 screen whose top 25 points a menu bar takes, and the small screens a laptop or a
@@ -25,6 +29,9 @@ private Q_SLOTS:
     void besideObstacles_data();
     void besideObstacles();
     void opensOnTheActiveWindowsScreen();
+    void leastSizeFollowsTheScreen_data();
+    void leastSizeFollowsTheScreen();
+    void aPanelThatStillCoversStepsBelow();
 };
 
 namespace {
@@ -36,6 +43,10 @@ const QRect smallScreen(0, 28, 1024, 612);
 const QRect secondSmallScreen(1440, 28, 1024, 612);
 // 1024 by 600 with a 48 point panel down its left side.
 const QRect netbook(48, 0, 976, 600);
+// 1024 by 640 under a 40 point top panel, as a desktop with a panel and a tray has it.
+const QRect paneledSmallScreen(0, 40, 1024, 600);
+// A virtual machine's 640 by 480 under a 28 point panel.
+const QRect virtualMachine(0, 28, 640, 452);
 
 } // namespace
 
@@ -210,6 +221,77 @@ void TestWindowPlacement::opensOnTheActiveWindowsScreen()
     WindowPlacement::centreOnActiveScreen(&window);
     const QRect area = active.screen()->availableGeometry();
     QCOMPARE(window.frameGeometry().center(), area.center());
+}
+
+void TestWindowPlacement::leastSizeFollowsTheScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QSize>("minimum");
+
+    QTest::newRow("a large screen: its own") << QList<QRect>{screen} << QSize(720, 460);
+    QTest::newRow("640 by 480: lowered to the area")
+            << QList<QRect>{virtualMachine} << QSize(640, 452);
+    QTest::newRow("640 by 480, then a large screen: its own again")
+            << QList<QRect>{virtualMachine, screen} << QSize(720, 460);
+    QTest::newRow("640 by 480, then 1024 by 640 under a panel: its own again")
+            << QList<QRect>{virtualMachine, paneledSmallScreen} << QSize(720, 460);
+    QTest::newRow("small, large, then small again: lowered again")
+            << QList<QRect>{virtualMachine, screen, QRect(0, 0, 700, 440)} << QSize(700, 440);
+}
+
+void TestWindowPlacement::leastSizeFollowsTheScreen()
+{
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QSize, minimum);
+    QWidget window;
+    window.setMinimumSize(720, 460);
+    window.resize(800, 520);
+    for (const QRect &area : std::as_const(areas)) {
+        WindowPlacement::fitInside(&window, area);
+        QVERIFY(area.contains(window.frameGeometry()));
+    }
+    QCOMPARE(window.minimumSize(), minimum);
+
+    // A least size the window gives itself while a small screen has it lowered is its own.
+    WindowPlacement::fitInside(&window, virtualMachine);
+    window.setMinimumSize(600, 400);
+    WindowPlacement::fitInside(&window, screen);
+    QCOMPARE(window.minimumSize(), QSize(600, 400));
+}
+
+void TestWindowPlacement::aPanelThatStillCoversStepsBelow()
+{
+    // A progress panel as wide as a failed build's, in the middle of 1024 by 640 under a top
+    // panel: no corner leaves the log window's smallest size beside it.
+    QWidget panel(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel.setFixedSize(600, 290);
+    panel.move(WindowPlacement::centredIn(panel.size(), paneledSmallScreen).topLeft());
+    panel.show();
+    QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *text = new QPlainTextEdit;
+    text->setPlainText(QStringLiteral("a line of the build log\n").repeated(400));
+    layout->addWidget(text);
+    layout->addWidget(new QPushButton(QStringLiteral("Copy")));
+    window.setMinimumSize(720, 460);
+    window.resize(800, 520);
+    window.show();
+    WindowPlacement::placeClearOfFloatingPanels(
+            &window,
+            WindowPlacement::centredIn(window.frameGeometry().size(), paneledSmallScreen),
+            paneledSmallScreen);
+    QVERIFY(paneledSmallScreen.contains(window.frameGeometry()));
+    QVERIFY(paneledSmallScreen.contains(panel.frameGeometry()));
+    // Both cannot fit side by side: the panel no longer stays above the window it covers.
+    QVERIFY(panel.frameGeometry().intersects(window.frameGeometry()));
+    QVERIFY(!panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Put away, the window gives the panel its place above every other window back.
+    window.hide();
+    QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 QS_REGISTER_TEST(TestWindowPlacement);

@@ -13,7 +13,7 @@ ConfigurationRunButton ConfigurationRunButton::of(
                 false,
                 QStringLiteral("Run"),
                 QStringLiteral("Build and run this configuration without changing the one the "
-                               "menu bar uses.")};
+                               "panel icon runs.")};
     case Kind::stop:
         return {true,
                 true,

@@ -14,7 +14,7 @@ QString titleOfPrimaryButton(OnboardingStep step)
     case OnboardingStep::ready:
         return QStringLiteral("Start Using Quillstem");
     case OnboardingStep::menuBarReminder:
-        return QStringLiteral("Keep Quillstem in Menu Bar");
+        return QStringLiteral("Keep Quillstem in the Panel");
     }
     return QString();
 }

@@ -22,7 +22,7 @@ QString SettingsBehaviorTexts::presentationSubtitle(RunProgressPresentation pres
                 "begins.");
     case RunProgressPresentation::failureOnly:
         return QStringLiteral(
-                "Keep runs in the menu bar unless one fails, then open its diagnostics.");
+                "Keep runs in the panel unless one fails, then open its diagnostics.");
     case RunProgressPresentation::never:
         break;
     }

@@ -12,7 +12,7 @@ QString SettingsGeneralTexts::loginSubtitle(LaunchAtLoginService::Status status)
     case LaunchAtLoginService::Status::disabled:
         return QStringLiteral("When off, Quillstem starts only when you open it yourself.");
     case LaunchAtLoginService::Status::enabled:
-        return QStringLiteral("Quillstem starts after login so its menu bar control is ready.");
+        return QStringLiteral("Quillstem starts after login so its icon in the panel is ready.");
     case LaunchAtLoginService::Status::requiresApproval:
         return QStringLiteral("Quillstem is registered, but the desktop will not start it until "
                               "it is switched back on.");

@@ -46,7 +46,7 @@ void showSaveState(StatusPill *pill, ConfigurationSaveState state)
                   QStringLiteral("Saved, not the active configuration"));
         break;
     case ConfigurationSaveState::active:
-        pill->set(QStringLiteral("Active in menu bar"),
+        pill->set(QStringLiteral("Active in panel"),
                   Palette::systemGreen(),
                   QStringLiteral("Saved and active"));
         break;

@@ -44,14 +44,14 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
     , m_save(button(
               QStringLiteral("configurationSaveButton"),
               QStringLiteral("Save Configuration"),
-              QStringLiteral("Save this configuration and make it the one the menu bar runs.")))
+              QStringLiteral("Save this configuration and make it the one the panel icon runs.")))
     , m_duplicate(button(
               QStringLiteral("configurationDuplicateButton"),
               QStringLiteral("Duplicate"),
               QStringLiteral("Save a copy of this configuration without changing the active one.")))
     , m_makeActive(button(QStringLiteral("configurationMakeActiveButton"),
                           QStringLiteral("Make Active"),
-                          QStringLiteral("Make this the configuration the menu bar runs.")))
+                          QStringLiteral("Make this the configuration the panel icon runs.")))
     , m_run(button(QStringLiteral("configurationRunButton"), QStringLiteral("Run"), QString()))
 {
     setObjectName(QStringLiteral("configurationStatusBar"));

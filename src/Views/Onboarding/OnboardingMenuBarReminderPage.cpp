@@ -48,11 +48,10 @@ OnboardingMenuBarReminderPage::OnboardingMenuBarReminderPage(bool reduceMotion, 
     layout->addWidget(new PlayBadge, 0, Qt::AlignHCenter);
     layout->addSpacing(23);
 
-    QLabel *title
-            = OnboardingStyle::paragraph(QStringLiteral("Quillstem will wait in your menu bar"),
-                                         OnboardingStyle::titleFont(31),
-                                         OnboardingStyle::Tone::primary,
-                                         true);
+    QLabel *title = OnboardingStyle::paragraph(QStringLiteral("Quillstem will wait in your panel"),
+                                               OnboardingStyle::titleFont(31),
+                                               OnboardingStyle::Tone::primary,
+                                               true);
     title->setObjectName(QStringLiteral("reminderTitle"));
     QLabel *body = OnboardingStyle::paragraph(
             QStringLiteral("No project was added. When you’re ready, the play icon is your way "

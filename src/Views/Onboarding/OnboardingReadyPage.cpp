@@ -120,7 +120,7 @@ OnboardingReadyPage::OnboardingReadyPage(const QString &configurationName,
                                                true);
     title->setObjectName(QStringLiteral("readyTitle"));
     QLabel *body = OnboardingStyle::paragraph(
-            QStringLiteral("It is saved and assigned to Quillstem’s menu-bar play button."),
+            QStringLiteral("It is saved and assigned to Quillstem’s play button in the panel."),
             OnboardingStyle::title3Font(),
             OnboardingStyle::Tone::secondary,
             true);

@@ -149,7 +149,7 @@ QWidget *OnboardingSetupPage::header()
     title->setObjectName(QStringLiteral("setupTitle"));
     auto *subtitle = OnboardingStyle::paragraph(
             QStringLiteral("Choose the Xcode project, scheme, and destination Quillstem should "
-                           "assign to its menu-bar play button."),
+                           "assign to its play button in the panel."),
             OnboardingStyle::title3Font(),
             OnboardingStyle::Tone::secondary,
             false);

@@ -46,8 +46,8 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
                                                true);
     title->setObjectName(QStringLiteral("welcomeTitle"));
     QLabel *body = OnboardingStyle::paragraph(
-            QStringLiteral("Quillstem turns Xcode’s Run workflow into one click in your menu "
-                           "bar—ideal when you work from another editor, Terminal, or a coding "
+            QStringLiteral("Quillstem turns Xcode’s Run workflow into one click in your "
+                           "panel—ideal when you work from another editor, Terminal, or a coding "
                            "agent."),
             OnboardingStyle::title3Font(),
             OnboardingStyle::Tone::secondary,
@@ -72,7 +72,7 @@ OnboardingWelcomePage::OnboardingWelcomePage(bool reduceMotion, QWidget *parent)
             new OnboardingFeatureTile(QStringLiteral("play.fill"),
                                       QStringLiteral("One-click runs"),
                                       QStringLiteral("Your active project is always ready from the "
-                                                     "menu bar.")),
+                                                     "panel.")),
             1);
     tilesLayout->addWidget(new OnboardingFeatureTile(
                                    QStringLiteral("hammer.fill"),

@@ -291,9 +291,9 @@ QString QuillstemMenuBarPreview::calloutText(const std::optional<QString> &confi
 QString QuillstemMenuBarPreview::accessibilityLabel(const std::optional<QString> &configurationName)
 {
     if (configurationName)
-        return QStringLiteral("Quillstem play icon in the menu bar. ") + *configurationName
+        return QStringLiteral("Quillstem play icon in the panel. ") + *configurationName
                 + QStringLiteral(" is the active configuration.");
-    return QStringLiteral("Quillstem play icon in the menu bar.");
+    return QStringLiteral("Quillstem play icon in the panel.");
 }
 
 void QuillstemMenuBarPreview::showEvent(QShowEvent *event)
