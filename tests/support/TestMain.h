@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Look/Palette.h"
+#include "support/PainterWarnings.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -50,10 +54,14 @@ inline int runRegisteredTests(int argc, char **argv)
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
 
+// Widget tests start in the palette the application gives itself at start (the desktop's, its
+// selection and placeholders made readable), and fail on a device painted by two painters.
 #define QS_WIDGET_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
         QApplication application(argc, argv); \
+        QApplication::setPalette(Palette::readable(QApplication::style()->standardPalette())); \
+        const ::QuillstemTest::PainterWarnings painterWarnings; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
