@@ -16,17 +16,20 @@ constexpr int headerHeight = 58;
 constexpr int iconSide = 14;
 constexpr int tileSide = 30;
 
-// What the menu may draw behind the header: its fields' colour or its window's.
+// What the menu may draw behind the header: its fields' colour or its window's, each also a
+// little lighter, as widget styles draw a menu's panel.
 QList<QColor> menuSurfaces(const QPalette &palette, const QColor &over = Qt::transparent)
 {
     QList<QColor> surfaces;
-    for (const QColor &ground : {palette.color(QPalette::Base), palette.color(QPalette::Window)})
-        surfaces.append(Palette::over(over, ground));
+    for (const QColor &ground : {palette.color(QPalette::Base), palette.color(QPalette::Window)}) {
+        for (const QColor &panel : {ground, ground.lighter(110)})
+            surfaces.append(Palette::over(over, panel));
+    }
     return surfaces;
 }
 
-// The secondary label colour, deepened or lightened as far as it must be to read on the menu
-// (or, for the symbol, on its tile there) in either appearance.
+// The secondary label colour, deepened or lightened as far as it must be to read on the menu in
+// either appearance; the symbol on its tile there as text would, its strokes being as thin.
 QColor secondaryLabelColor(const QPalette &palette,
                            qreal contrast,
                            const QColor &tile = Qt::transparent)

@@ -362,8 +362,12 @@ void TestRunnerMenuController::headerTextsEndAfterAWholeWord()
 void TestRunnerMenuController::headerReadsInTheDarkMenu()
 {
     const QPalette light = QApplication::palette();
-    QApplication::setPalette(Palette::readable(
-            QuillstemTest::darkPalette(QApplication::style()->standardPalette())));
+    // The dark palette of the desktops whose menus take the window's grey: a lighter grey
+    // than our windows' own dark one, which leaves a faint label less room.
+    QPalette dark = QuillstemTest::darkPalette(QApplication::style()->standardPalette());
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(53, 53, 53));
+    QApplication::setPalette(Palette::readable(dark));
     RunnerMenuController controller(actions());
     RunnerConfiguration app = configuration("App");
     controller.setState(RunnerActivity::idle(), {app}, app.id, false);

@@ -49,8 +49,8 @@ private:
             return;
         }
         if (type == QtWarningMsg && message.startsWith(QLatin1String("QPainter::begin"))) {
-            const QByteArray text = ("A device was painted by two painters at once: " + message)
-                                            .toUtf8();
+            const QByteArray text
+                    = ("A device was painted by two painters at once: " + message).toUtf8();
             QTest::qFail(text.constData(), __FILE__, __LINE__);
         }
         if (QtMessageHandler handler = next()) {
