@@ -1,5 +1,6 @@
 #include "RunnerMenuHeaderView.h"
 
+#include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "Models/ShortenedText.h"
 
@@ -15,11 +16,27 @@ constexpr int headerHeight = 58;
 constexpr int iconSide = 14;
 constexpr int tileSide = 30;
 
-QColor secondaryLabelColor(const QPalette &palette)
+// What the menu may draw behind the header: its fields' colour or its window's, each also a
+// little lighter, as widget styles draw a menu's panel.
+QList<QColor> menuSurfaces(const QPalette &palette, const QColor &over = Qt::transparent)
+{
+    QList<QColor> surfaces;
+    for (const QColor &ground : {palette.color(QPalette::Base), palette.color(QPalette::Window)}) {
+        for (const QColor &panel : {ground, ground.lighter(110)})
+            surfaces.append(Palette::over(over, panel));
+    }
+    return surfaces;
+}
+
+// The secondary label colour, deepened or lightened as far as it must be to read on the menu in
+// either appearance; the symbol on its tile there as text would, its strokes being as thin.
+QColor secondaryLabelColor(const QPalette &palette,
+                           qreal contrast,
+                           const QColor &tile = Qt::transparent)
 {
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(0.55);
-    return color;
+    return Palette::legible(color, menuSurfaces(palette, tile), contrast);
 }
 
 // A template symbol drawn in one colour, scaled down only.
@@ -91,8 +108,10 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     m_iconView->setGeometry(
             (tileSide - iconSide) / 2, (tileSide - iconSide) / 2, iconSide, iconSide);
     m_iconView->setAlignment(Qt::AlignCenter);
-    m_iconView->setPixmap(tintedSymbol(
-            presentation.systemImageName, secondaryLabelColor(palette()), devicePixelRatioF()));
+    m_iconView->setPixmap(
+            tintedSymbol(presentation.systemImageName,
+                         secondaryLabelColor(palette(), Palette::textContrast, tileColor),
+                         devicePixelRatioF()));
 
     QFont titleFont = font();
     titleFont.setPixelSize(13);
@@ -102,7 +121,8 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     subtitleFont.setWeight(QFont::Normal);
     m_titleLabel = label(titleFont, labelColor, m_contentView);
     m_titleLabel->setObjectName(QStringLiteral("runnerMenuHeaderTitle"));
-    m_subtitleLabel = label(subtitleFont, secondaryLabelColor(palette()), m_contentView);
+    m_subtitleLabel = label(
+            subtitleFont, secondaryLabelColor(palette(), Palette::textContrast), m_contentView);
     m_subtitleLabel->setObjectName(QStringLiteral("runnerMenuHeaderSubtitle"));
 
     auto *outer = new QVBoxLayout(this);

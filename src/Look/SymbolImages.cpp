@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -20,6 +22,10 @@ namespace {
 
 // Shapes are drawn in a 24 × 24 box, like the symbols they stand for at menu-bar size.
 constexpr qreal box = 24.0;
+// The strokes most shapes are drawn with, in the box's units, and the least width in device
+// pixels a stroke is drawn with.
+constexpr qreal thinnestStroke = 1.6;
+constexpr qreal minimumStroke = 1.7;
 
 using ShapeMaker = std::function<QPainterPath()>;
 
@@ -47,9 +53,20 @@ public:
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0, mode == QIcon::Disabled ? 110 : 255));
+        const QColor ink(0, 0, 0, mode == QIcon::Disabled ? 110 : 255);
         const qreal scale = std::min(rect.width(), rect.height()) / box;
+        // Drawn small, a stroke thinner than a pixel lands on no pixel whole, and the symbol
+        // shows fainter than its colour: below its full size each stroke is widened until it
+        // covers at least one pixel whole, as a font's small sizes are drawn heavier.
+        const qreal pixels = scale
+                * std::hypot(painter->deviceTransform().m11(), painter->deviceTransform().m12());
+        const qreal widening
+                = pixels > 0 ? std::clamp(minimumStroke / pixels - thinnestStroke, 0.0, 2.0) : 0.0;
+        if (widening > 0)
+            painter->setPen(QPen(ink, widening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
         painter->translate(rect.x() + (rect.width() - box * scale) / 2,
                            rect.y() + (rect.height() - box * scale) / 2);
         painter->scale(scale, scale);
@@ -226,7 +243,9 @@ void SymbolImages::paintTemplate(QPainter &painter,
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = std::max(painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
                                  std::hypot(toDevice.m11(), toDevice.m12()));
-    const int side = int(std::ceil(std::min(rect.width(), rect.height()) * ratio));
+    // Whole device pixels, drawn one to one: a picture scaled by a fraction of a pixel is
+    // smoothed all over, and its strokes show fainter than their colour.
+    const int side = std::max(1, int(std::floor(std::min(rect.width(), rect.height()) * ratio)));
     QImage mask = symbol.pixmap(QSize(side, side))
                           .toImage()
                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -239,8 +258,16 @@ void SymbolImages::paintTemplate(QPainter &painter,
         tint.fillRect(mask.rect(), color);
     }
     QSizeF drawn = QSizeF(mask.size()) / ratio;
-    drawn.scale(rect.size(), Qt::KeepAspectRatio);
-    const QRectF target(rect.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    if (drawn.width() > rect.width() || drawn.height() > rect.height())
+        drawn.scale(rect.size(), Qt::KeepAspectRatio);
+    QRectF target(rect.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+    // On whole device pixels: drawn between two, every pixel of the symbol would be smoothed
+    // into its neighbours, and its strokes show fainter than their colour.
+    if (toDevice.type() <= QTransform::TxScale) {
+        const QPointF corner = toDevice.map(target.topLeft());
+        target.moveTopLeft(
+                toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y()))));
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, mask);

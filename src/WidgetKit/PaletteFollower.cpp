@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -55,6 +56,10 @@ protected:
         if (watched == m_widget && event->type() == QEvent::ParentChange) {
             watchParent();
             run();
+        } else if (watched == m_widget && event->type() == QEvent::EnabledChange) {
+            // A colour read while the widget was disabled is the disabled one: a form disabled
+            // during its first load would otherwise keep it once the load enables it.
+            run();
         } else if (event->type() == QEvent::PaletteChange
                    && (watched == m_widget || watched == m_parent) && !m_scheduled) {
             // Once the change has reached every widget: a palette set while Qt still hands the
@@ -91,6 +96,56 @@ private:
 // The name of the follower that sets a widget's own palette: a widget has one such rule.
 const QString paletteRule = QStringLiteral("paletteFollowerPalette");
 
+// The colour group a widget is drawn with: disabled, or the window's active or inactive one.
+QPalette::ColorGroup drawnGroup(const QWidget *widget)
+{
+    return widget->palette().currentColorGroup();
+}
+
+// Which bit of a palette's resolve mask each colour of each group sets, learnt from Qt itself
+// rather than from the layout of a mask that differs between its versions.
+QPalette::ResolveMask resolveBit(QPalette::ColorGroup group, QPalette::ColorRole role)
+{
+    static const auto bits = [] {
+        std::array<std::array<QPalette::ResolveMask, QPalette::NColorRoles>, QPalette::NColorGroups>
+                table{};
+        for (int g = 0; g < QPalette::NColorGroups; ++g) {
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                if (QPalette::ColorRole(r) == QPalette::NoRole)
+                    continue;
+                QPalette probe;
+                probe.setResolveMask(0);
+                probe.setColor(QPalette::ColorGroup(g), QPalette::ColorRole(r), Qt::red);
+                table[g][r] = probe.resolveMask();
+            }
+        }
+        return table;
+    }();
+    return bits[group][role];
+}
+
+// The colours `change` sets on `inherited`, worked out once per colour group from that group's
+// own colours: a rule reading "the text colour" reads the disabled one only for the disabled
+// group, so the widget draws right whether it is enabled, disabled or in an inactive window.
+QPalette derivedPalette(QPalette inherited, const std::function<void(QPalette &)> &change)
+{
+    inherited.setResolveMask(0);
+    QPalette own = inherited;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QPalette trial = inherited;
+        trial.setCurrentColorGroup(group);
+        change(trial);
+        const QPalette::ResolveMask set = trial.resolveMask();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorRole = QPalette::ColorRole(role);
+            if (colorRole != QPalette::NoRole && (set & resolveBit(group, colorRole)))
+                own.setBrush(group, colorRole, trial.brush(group, colorRole));
+        }
+    }
+    return own;
+}
+
 // The one follower of a widget for one purpose, found again when what it applies changes.
 void namedFollower(QWidget *widget, const QString &name, std::function<void()> apply)
 {
@@ -114,10 +169,7 @@ void follow(QWidget *widget, std::function<void()> apply)
 void derive(QWidget *widget, std::function<void(QPalette &)> change)
 {
     namedFollower(widget, paletteRule, [widget, change = std::move(change)] {
-        QPalette own = inherited(widget);
-        own.setResolveMask(0);
-        change(own);
-        widget->setPalette(own);
+        widget->setPalette(derivedPalette(inherited(widget), change));
     });
 }
 
@@ -133,7 +185,10 @@ void refresh(QWidget *widget)
 QPalette inherited(const QWidget *widget)
 {
     const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
-    return parent ? parent->palette() : QApplication::palette(widget);
+    QPalette palette = parent ? parent->palette() : QApplication::palette(widget);
+    // In the group the widget itself is drawn with, whatever its parent's is.
+    palette.setCurrentColorGroup(drawnGroup(widget));
+    return palette;
 }
 
 void setSymbol(QAbstractButton *button, const QIcon &symbol)

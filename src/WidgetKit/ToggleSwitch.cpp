@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "WidgetKit/ControlStates.h"
+#include "WidgetKit/KitStyle.h"
 
 #include <QPainter>
 
@@ -48,9 +49,18 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
                                  .translated((width() - switchSize.width()) / 2.0,
                                              (height() - switchSize.height()) / 2.0);
     const qreal radius = track.height() / 2;
+    // Off, the track is the switch's only edge on the surface it sits on: its grey is deepened
+    // (or lightened) until the switch stands out there, and the white knob on it, whose edge is
+    // smoothed into the track.
     QColor trackColor = isChecked()
             ? palette().color(QPalette::Highlight)
-            : Palette::withOpacity(Palette::primaryColor(palette()), offTrackOpacity);
+            : Palette::legible(
+                    Palette::legible(
+                            Palette::withOpacity(Palette::primaryColor(palette()), offTrackOpacity),
+                            KitStyle::surface(this),
+                            Palette::symbolContrast),
+                    QColor(Qt::white),
+                    Palette::textContrast);
     if (!isEnabled())
         trackColor = Palette::withOpacity(trackColor, 0.5);
     painter.setPen(Qt::NoPen);

@@ -1,12 +1,17 @@
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuHeaderView.h"
 #include "App/RunnerMenuRealization.h"
+#include "Look/Palette.h"
 #include "support/ConfigurationFixtures.h"
+#include "support/ContrastAudit.h"
+#include "support/DarkPalette.h"
 #include "support/Gallery.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -89,6 +94,7 @@ private Q_SLOTS:
     void choosingAConfigurationUsesTheIdOfItsMenu();
     void statusMenuShowsTheHeaderView();
     void headerTextsEndAfterAWholeWord();
+    void headerReadsInTheDarkMenu();
 };
 
 void TestRunnerMenuController::init()
@@ -349,6 +355,39 @@ void TestRunnerMenuController::headerTextsEndAfterAWholeWord()
     QCOMPARE(title.at(kept.size()), QLatin1Char(' '));
     QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
     QCOMPARE(view.accessibleName(), title + QStringLiteral(", active configuration"));
+}
+
+// The desktop is dark when the status menu opens: the header's subtitle reads as text does and
+// its symbol stands out from its tile, on the menu the style draws.
+void TestRunnerMenuController::headerReadsInTheDarkMenu()
+{
+    const QPalette light = QApplication::palette();
+    // The dark palette of the desktops whose menus take the window's grey: a lighter grey
+    // than our windows' own dark one, which leaves a faint label less room.
+    QPalette dark = QuillstemTest::darkPalette(QApplication::style()->standardPalette());
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(53, 53, 53));
+    QApplication::setPalette(Palette::readable(dark));
+    RunnerMenuController controller(actions());
+    RunnerConfiguration app = configuration("App");
+    controller.setState(RunnerActivity::idle(), {app}, app.id, false);
+    QMenu menu;
+    RunnerMenuRealization::fill(&menu, controller.makeMenu(false));
+    menu.show();
+    QApplication::processEvents();
+    const QuillstemTest::ContrastReport report
+            = QuillstemTest::ContrastAudit::measure(&menu, QStringLiteral("dark"));
+    menu.hide();
+    QApplication::setPalette(light);
+    auto *subtitle = menu.findChild<QLabel *>(QStringLiteral("runnerMenuHeaderSubtitle"));
+    QVERIFY(subtitle);
+    QCOMPARE(subtitle->text(), QStringLiteral("Active configuration"));
+    QVERIFY(report.texts > 1);
+    QVERIFY(report.symbols > 0);
+    // The menu's disabled items are greyed by the style, as disabled controls may be.
+    for (const QuillstemTest::ContrastShortfall &shortfall : report.shortfalls)
+        QVERIFY2(!shortfall.where.contains(QStringLiteral("runnerMenuHeader")),
+                 qPrintable(shortfall.description()));
 }
 
 QS_REGISTER_TEST(TestRunnerMenuController);

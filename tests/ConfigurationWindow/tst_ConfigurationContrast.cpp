@@ -1,10 +1,12 @@
 #include "ConfigurationWindowFixture.h"
+#include "Look/DynamicColor.h"
 #include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "WidgetKit/SymbolResolver.h"
 #include "support/ContrastAudit.h"
 #include "support/TestMain.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void initTestCase() { SymbolResolver::setResolver(&SymbolImages::icon); }
     void plantedSymbolIsFound_data();
     void plantedSymbolIsFound();
+    void formReadsOnceItsFirstLoadEnablesIt();
 };
 
 void TestConfigurationContrast::plantedSymbolIsFound_data()
@@ -68,6 +71,37 @@ void TestConfigurationContrast::plantedSymbolIsFound()
     QVERIFY2(found.ratio < 1.5, qPrintable(found.description()));
     QCOMPARE(found.minimum, ContrastAudit::symbolMinimum);
     QCOMPARE(found.ink.rgb(), QColor(Qt::black).rgb());
+}
+
+// The form is disabled while the store loads and enabled once the configuration shows: the
+// project path and the launch options' placeholders are then drawn in the enabled colours, not
+// in the disabled ones they were first worked out from. Measured as opened, before any change
+// of palette could work them out again.
+void TestConfigurationContrast::formReadsOnceItsFirstLoadEnablesIt()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.saved(configuration(), true);
+    fixture.open();
+    fixture.window()->resize(960, 700);
+    QApplication::processEvents();
+    auto *form = fixture.find<QWidget>(QStringLiteral("configurationForm"));
+    QVERIFY(form);
+    QVERIFY(form->isEnabled());
+    auto *path = fixture.find<QLabel>(QStringLiteral("configurationProjectPath"));
+    QVERIFY(path);
+    QVERIFY(!path->text().isEmpty());
+    QVERIFY(!fixture.window()
+                     ->findChildren<QLabel *>(QStringLiteral("entryPlaceholder"))
+                     .isEmpty());
+    const QColor card = Palette::configurationCardBackground().resolved(path->palette());
+    QVERIFY2(Palette::contrastRatio(path->palette().color(QPalette::WindowText), card)
+                     >= ContrastAudit::textMinimum,
+             qPrintable(path->palette().color(QPalette::WindowText).name(QColor::HexArgb)));
+
+    const ContrastReport report
+            = ContrastAudit::measure(fixture.window(), QStringLiteral("as opened"));
+    QVERIFY(report.texts > 20);
+    QVERIFY2(report.shortfalls.isEmpty(), qPrintable(report.description()));
 }
 
 QS_REGISTER_TEST(TestConfigurationContrast);

@@ -41,9 +41,10 @@ QString widgetPath(const QWidget *widget, const QWidget *window)
             + QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
 }
 
-// Where a template image has its shape: one colour, with transparent pixels around it. Nothing
-// for anything else (a photo, a gradient, a solid panel).
-std::optional<QRect> templateShape(const QImage &source)
+// Where a glyph has its shape: drawn in one colour (or, where `severalColours`, a gradient of
+// ours), with transparent pixels around it. Nothing for anything else (a photo, an application
+// icon, a solid panel).
+std::optional<QRect> templateShape(const QImage &source, bool severalColours)
 {
     // Symbols are drawn in square boxes; a frame or a plate behind something is drawn to its
     // own shape.
@@ -77,9 +78,10 @@ std::optional<QRect> templateShape(const QImage &source)
                 continue;
             if (solid++ == 0) {
                 colour = pixel;
-            } else if (std::abs(qRed(pixel) - qRed(colour)) > 12
-                       || std::abs(qGreen(pixel) - qGreen(colour)) > 12
-                       || std::abs(qBlue(pixel) - qBlue(colour)) > 12) {
+            } else if (!severalColours
+                       && (std::abs(qRed(pixel) - qRed(colour)) > 12
+                           || std::abs(qGreen(pixel) - qGreen(colour)) > 12
+                           || std::abs(qBlue(pixel) - qBlue(colour)) > 12)) {
                 return std::nullopt;
             }
         }
@@ -88,6 +90,16 @@ std::optional<QRect> templateShape(const QImage &source)
     if (clear * 8 < all || solid * 30 < all)
         return std::nullopt;
     return bounds;
+}
+
+// A class of ours, rather than one of Qt's that the widget style draws: its shapes are symbols
+// and marks we chose.
+bool isOurs(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    const char *name = widget->metaObject()->className();
+    return !(name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z');
 }
 
 class AuditDevice;
@@ -154,11 +166,19 @@ public:
 
     void drawRects(const QRect *rects, int count) override
     {
-        forward([&](QPainter &p) { p.drawRects(rects, count); });
+        const auto draw = [&](QPainter &p) {
+            p.drawRects(rects, count);
+        };
+        landed(QRectF(rects[0]));
+        forward(draw);
     }
     void drawRects(const QRectF *rects, int count) override
     {
-        forward([&](QPainter &p) { p.drawRects(rects, count); });
+        const auto draw = [&](QPainter &p) {
+            p.drawRects(rects, count);
+        };
+        landed(rects[0]);
+        forward(draw);
     }
     void drawLines(const QLine *lines, int count) override
     {
@@ -170,15 +190,20 @@ public:
     }
     void drawEllipse(const QRectF &rect) override
     {
-        forward([&](QPainter &p) { p.drawEllipse(rect); });
+        const auto draw = [&](QPainter &p) {
+            p.drawEllipse(rect);
+        };
+        shape(rect, draw);
+        forward(draw);
     }
-    void drawEllipse(const QRect &rect) override
-    {
-        forward([&](QPainter &p) { p.drawEllipse(rect); });
-    }
+    void drawEllipse(const QRect &rect) override { drawEllipse(QRectF(rect)); }
     void drawPath(const QPainterPath &path) override
     {
-        forward([&](QPainter &p) { p.drawPath(path); });
+        const auto draw = [&](QPainter &p) {
+            p.drawPath(path);
+        };
+        shape(path.boundingRect(), draw);
+        forward(draw);
     }
     void drawPoints(const QPointF *points, int count) override
     {
@@ -190,11 +215,19 @@ public:
     }
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
-        forward([&](QPainter &p) { polygon(p, points, count, mode); });
+        const auto draw = [&](QPainter &p) {
+            polygon(p, points, count, mode);
+        };
+        shape(QPolygonF(QList<QPointF>(points, points + count)).boundingRect(), draw);
+        forward(draw);
     }
     void drawPolygon(const QPoint *points, int count, PolygonDrawMode mode) override
     {
-        forward([&](QPainter &p) { polygon(p, points, count, mode); });
+        const auto draw = [&](QPainter &p) {
+            polygon(p, points, count, mode);
+        };
+        shape(QPolygonF(QPolygon(QList<QPoint>(points, points + count))).boundingRect(), draw);
+        forward(draw);
     }
     void drawTiledPixmap(const QRectF &rect, const QPixmap &pixmap, const QPointF &offset) override
     {
@@ -206,6 +239,7 @@ public:
         const auto draw = [&](QPainter &p) {
             p.drawPixmap(rect, pixmap, source);
         };
+        landed(rect);
         if (isSymbolSized(rect))
             symbol(rect, pixmap.toImage().copy(source.toAlignedRect()), draw);
         forward(draw);
@@ -219,6 +253,7 @@ public:
         const auto draw = [&](QPainter &p) {
             p.drawImage(rect, image, source, flags);
         };
+        landed(rect);
         if (isSymbolSized(rect))
             symbol(rect, image.copy(source.toAlignedRect()), draw);
         forward(draw);
@@ -241,11 +276,12 @@ public:
             std::optional<QColor> ink;
             if (pen.brush().style() == Qt::SolidPattern)
                 ink = Palette::withOpacity(pen.color(), state->opacity());
-            measure(box,
-                    ContrastAudit::textMinimum,
-                    QStringLiteral("text \"%1\"").arg(item.text()),
-                    draw,
-                    ink);
+            landed(box);
+            commit(measure(box,
+                           ContrastAudit::textMinimum,
+                           QStringLiteral("text \"%1\"").arg(item.text()),
+                           draw,
+                           ink));
         }
         forward(draw);
     }
@@ -309,20 +345,20 @@ private:
         m_painter.restore();
     }
 
-    // Images up to a large tile are looked into for a symbol.
+    // Images up to a large tile, down to the smallest symbol, are looked into for a symbol.
     bool isSymbolSized(const QRectF &rect) const
     {
         const QRectF drawn = state->transform().mapRect(rect);
-        return drawn.width() <= 400 && drawn.height() <= 400 && drawn.width() >= 12
-                && drawn.height() >= 12;
+        return drawn.width() <= 200 && drawn.height() <= 200 && drawn.width() >= 6
+                && drawn.height() >= 6;
     }
 
-    // A shape of one colour, from a dot to a large badge's glyph (two device pixels to a point),
-    // is a symbol; a larger one is a plate or a panel behind other things.
+    // A glyph, from a chevron to a large badge's, is a symbol; a larger one is a plate or a
+    // panel behind other things.
     template<typename Draw>
     void symbol(const QRectF &rect, const QImage &image, Draw draw)
     {
-        const std::optional<QRect> shape = templateShape(image);
+        const std::optional<QRect> shape = templateShape(image, isOurs(drawing));
         if (!shape)
             return;
         const qreal horizontal = rect.width() / image.width();
@@ -332,31 +368,116 @@ private:
                          shape->width() * horizontal,
                          shape->height() * vertical);
         const QRectF drawn = state->transform().mapRect(ink);
-        if (drawn.width() > 96 || drawn.height() > 96
-            || std::max(drawn.width(), drawn.height()) < 8)
+        if (drawn.width() > 48 || drawn.height() > 48
+            || std::max(drawn.width(), drawn.height()) < 4)
             return;
-        measure(ink.adjusted(-1.5, -1.5, 1.5, 1.5),
-                ContrastAudit::symbolMinimum,
-                QStringLiteral("symbol"),
-                draw,
-                {},
-                true);
+        commit(measure(ink.adjusted(-1.5, -1.5, 1.5, 1.5),
+                       ContrastAudit::symbolMinimum,
+                       QStringLiteral("symbol"),
+                       draw,
+                       {},
+                       true));
+    }
+
+    // A small shape other than a rectangle (a backdrop, a selection) that one of our widgets
+    // fills or strokes (a dot, a chevron, a switch's knob) is a symbol, measured against what lies
+    // around it, unless something is drawn onto it afterwards (a tile's plate under its glyph):
+    // then it is a surface, and what lands on it is measured against it. Faint washes are
+    // decoration and need not stand out.
+    template<typename Draw>
+    void shape(const QRectF &bounds, Draw draw)
+    {
+        landed(bounds);
+        if (!isOurs(drawing))
+            return;
+        const QRectF drawn = state->transform().mapRect(bounds);
+        if (std::max(drawn.width(), drawn.height()) > 48
+            || std::max(drawn.width(), drawn.height()) < 6
+            || std::min(drawn.width(), drawn.height()) < 3)
+            return;
+        const QPen pen = state->pen();
+        const QBrush brush = state->brush();
+        const bool fills = brush.style() != Qt::NoBrush;
+        const bool strokes = pen.style() != Qt::NoPen && pen.widthF() > 0;
+        if (!fills && !strokes)
+            return;
+        std::optional<QColor> ink;
+        const QBrush &paint = fills ? brush : pen.brush();
+        if (paint.style() == Qt::SolidPattern) {
+            ink = Palette::withOpacity(paint.color(), state->opacity());
+            if (ink->alphaF() < 0.5)
+                return;
+        }
+        std::optional<Outcome> outcome = measure(bounds.adjusted(-1.5, -1.5, 1.5, 1.5),
+                                                 ContrastAudit::symbolMinimum,
+                                                 QStringLiteral("symbol"),
+                                                 draw,
+                                                 ink,
+                                                 true);
+        if (outcome)
+            m_pending.push_back({drawn, drawing, *outcome});
+    }
+
+public:
+    // What the shapes still waiting for a drawing onto them come to: symbols.
+    void settleShapes()
+    {
+        for (const Pending &pending : std::as_const(m_pending))
+            commit(pending.outcome);
+        m_pending.clear();
+    }
+
+private:
+    struct Outcome
+    {
+        bool symbol = false;
+        std::optional<ContrastShortfall> shortfall;
+    };
+
+    struct Pending
+    {
+        QRectF area;
+        QPointer<QWidget> widget;
+        Outcome outcome;
+    };
+
+    void commit(const std::optional<Outcome> &outcome)
+    {
+        if (!outcome)
+            return;
+        ++(outcome->symbol ? report.symbols : report.texts);
+        if (outcome->shortfall)
+            report.shortfalls.append(*outcome->shortfall);
+    }
+
+    // A drawing lands at `bounds`: a shape of the same widget it lands on is a surface.
+    void landed(const QRectF &bounds)
+    {
+        if (m_pending.empty())
+            return;
+        const QRectF drawn = state->transform().mapRect(bounds);
+        const QPointF centre = drawn.center();
+        const qreal size = drawn.width() * drawn.height();
+        std::erase_if(m_pending, [&](const Pending &pending) {
+            return pending.widget == drawing && pending.area.contains(centre)
+                    && size <= 2 * pending.area.width() * pending.area.height();
+        });
     }
 
     // Draws the item alone on the ink image and compares each pixel it covers with the picture's
     // pixel there, which holds everything drawn before it.
     template<typename Draw>
-    void measure(const QRectF &logical,
-                 qreal minimum,
-                 const QString &what,
-                 Draw draw,
-                 std::optional<QColor> knownInk = std::nullopt,
-                 bool isSymbol = false)
+    std::optional<Outcome> measure(const QRectF &logical,
+                                   qreal minimum,
+                                   const QString &what,
+                                   Draw draw,
+                                   std::optional<QColor> knownInk = std::nullopt,
+                                   bool isSymbol = false)
     {
         const QRect area
                 = state->transform().mapRect(logical).toAlignedRect().intersected(m_ink->rect());
         if (area.isEmpty())
-            return;
+            return std::nullopt;
         m_inkPainter.save();
         m_inkPainter.resetTransform();
         m_inkPainter.setClipping(false);
@@ -375,7 +496,7 @@ private:
         draw(m_inkPainter);
         m_inkPainter.restore();
         if (drawing && !drawing->isEnabled())
-            return;
+            return std::nullopt;
 
         int strongest = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -384,16 +505,20 @@ private:
                 strongest = std::max(strongest, qAlpha(line[x]));
         }
         if (strongest < 24)
-            return;
+            return std::nullopt;
         qreal fade = 1;
         for (const QWidget *step = drawing; step; step = step->parentWidget())
             fade *= fades.value(step, 1.0);
         // Text is measured against what lies under its glyphs. A symbol is a shape: against
         // what lies around it and shows through it, in its square, as a layered symbol covers
         // whatever it was drawn over; a shape that fills its square is measured as text is.
-        QColor ink;
+        // A symbol drawn in a gradient is as legible as its faintest end: its lightest and its
+        // darkest colour are both measured.
+        QColor lightest;
+        QColor darkest;
         std::vector<QPoint> under;
         std::vector<QPoint> around;
+        const QColor black(Qt::black);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto *inkLine = reinterpret_cast<const QRgb *>(m_ink->constScanLine(y));
             for (int x = area.left(); x <= area.right(); ++x) {
@@ -402,53 +527,94 @@ private:
                     around.emplace_back(x, y);
                 } else if (alpha > visibleMark && alpha * 2 >= strongest) {
                     under.emplace_back(x, y);
-                    if (alpha == strongest && !ink.isValid()) {
-                        const QRgb pixel = qUnpremultiply(inkLine[x]);
-                        ink = QColor(qRed(pixel), qGreen(pixel), qBlue(pixel), strongest);
-                    }
+                    // The colour where the ink is whole, not smoothed into its edge.
+                    if (alpha != strongest)
+                        continue;
+                    const QRgb pixel = qUnpremultiply(inkLine[x]);
+                    const QColor colour(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha);
+                    if (!lightest.isValid()
+                        || Palette::contrastRatio(colour, black)
+                                > Palette::contrastRatio(lightest, black))
+                        lightest = colour;
+                    if (!darkest.isValid()
+                        || Palette::contrastRatio(colour, black)
+                                < Palette::contrastRatio(darkest, black))
+                        darkest = colour;
                 }
             }
         }
-        ink = Palette::withOpacity(knownInk.value_or(ink), fade);
+        // What surrounds a symbol is what touches its edge, not the far corners of its square.
+        if (isSymbol) {
+            const auto inked = [&](int x, int y) {
+                return area.contains(x, y)
+                        && qAlpha(reinterpret_cast<const QRgb *>(m_ink->constScanLine(y))[x])
+                        > visibleMark;
+            };
+            std::erase_if(around, [&](const QPoint &point) {
+                for (int dy = -edgeReach; dy <= edgeReach; ++dy) {
+                    for (int dx = -edgeReach; dx <= edgeReach; ++dx) {
+                        if (inked(point.x() + dx, point.y() + dy))
+                            return false;
+                    }
+                }
+                return true;
+            });
+        }
         const std::vector<QPoint> &backgroundPixels
                 = isSymbol && around.size() * 20 >= under.size() ? around : under;
         if (backgroundPixels.empty())
-            return;
-        ++(isSymbol ? report.symbols : report.texts);
-        // A drawing has few distinct colours behind any one item: each is measured once.
-        QHash<QRgb, qreal> ratios;
-        std::vector<std::pair<qreal, QRgb>> samples;
-        samples.reserve(backgroundPixels.size());
-        for (const QPoint &point : backgroundPixels) {
-            const QRgb background = m_picture->pixel(point);
-            auto ratio = ratios.constFind(background);
-            if (ratio == ratios.constEnd())
-                ratio = ratios.insert(background,
-                                      Palette::contrastRatio(ink, QColor::fromRgb(background)));
-            samples.emplace_back(*ratio, background);
+            return std::nullopt;
+        QList<QColor> inks;
+        if (knownInk)
+            inks = {*knownInk};
+        else
+            inks = {lightest, darkest};
+        Outcome outcome;
+        outcome.symbol = isSymbol;
+        for (QColor ink : std::as_const(inks)) {
+            if (!ink.isValid())
+                continue;
+            ink = Palette::withOpacity(ink, fade);
+            // A drawing has few distinct colours behind any one item: each is measured once.
+            QHash<QRgb, qreal> ratios;
+            std::vector<std::pair<qreal, QRgb>> samples;
+            samples.reserve(backgroundPixels.size());
+            for (const QPoint &point : backgroundPixels) {
+                const QRgb background = m_picture->pixel(point);
+                auto ratio = ratios.constFind(background);
+                if (ratio == ratios.constEnd())
+                    ratio = ratios.insert(background,
+                                          Palette::contrastRatio(ink, QColor::fromRgb(background)));
+                samples.emplace_back(*ratio, background);
+            }
+            // The weakest tenth decides: a stray pixel over a divider does not, a third of a
+            // word over a pale patch does.
+            const auto weak = samples.begin() + qsizetype(samples.size() / 10);
+            std::nth_element(samples.begin(), weak, samples.end());
+            if (weak->first + 0.005 >= minimum)
+                continue;
+            if (!outcome.shortfall || weak->first < outcome.shortfall->ratio)
+                outcome.shortfall = ContrastShortfall{appearance,
+                                                      widgetPath(drawing, window),
+                                                      what,
+                                                      ink,
+                                                      QColor::fromRgb(weak->second),
+                                                      weak->first,
+                                                      minimum};
         }
-        // The weakest tenth decides: a stray pixel over a divider does not, a third of a word
-        // over a pale patch does.
-        const auto weak = samples.begin() + qsizetype(samples.size() / 10);
-        std::nth_element(samples.begin(), weak, samples.end());
-        if (weak->first + 0.005 >= minimum)
-            return;
-        report.shortfalls.append({appearance,
-                                  widgetPath(drawing, window),
-                                  what,
-                                  ink,
-                                  QColor::fromRgb(weak->second),
-                                  weak->first,
-                                  minimum});
+        return outcome;
     }
 
     // The alpha that marks a visible pixel the item leaves uncovered.
     static constexpr int visibleMark = 1;
+    // How far from a symbol's ink, in pixels, what surrounds it is taken.
+    static constexpr int edgeReach = 1;
 
     QImage *m_picture;
     QImage *m_ink;
     QPainter m_painter;
     QPainter m_inkPainter;
+    std::vector<Pending> m_pending;
 };
 
 // The pictures an audit draws into, kept from one audit to the next: fresh memory for each
@@ -465,9 +631,9 @@ QImage &keptImage(int which, QSize size)
 class AuditDevice final : public QPaintDevice
 {
 public:
-    // Drawn at twice the size, as the gallery draws: thin strokes of symbols reach their full
-    // colour there.
-    static constexpr qreal ratio = 2;
+    // Drawn at the size the screen shows, one device pixel to a pixel: a symbol's thin strokes
+    // are measured as faint as a user sees them, not at the full colour a larger picture gives.
+    static constexpr qreal ratio = 1;
 
     // The images are in device pixels: the painters forwarded to take the scale from the
     // drawing's own transform. The ink image is cleared where each item is drawn, and read
@@ -545,8 +711,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            m_engine->settleShapes();
             m_engine->drawing = static_cast<QWidget *>(watched);
+        }
         return false;
     }
 
@@ -554,7 +722,6 @@ private:
     AuditEngine *m_engine;
 };
 
-// The style's own palette with the selection made readable, as the application makes it.
 // A palette reaches widgets in steps: colours worked out from it are set once the change has
 // reached them, and reach their own children after that.
 void settle()
@@ -563,6 +730,7 @@ void settle()
         QApplication::processEvents();
 }
 
+// The style's own palette with the selection made readable, as the application makes it.
 QPalette lightPalette()
 {
     return Palette::readable(QApplication::style()->standardPalette());
@@ -612,6 +780,7 @@ ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance
     {
         PaintWatcher watcher(engine);
         window->render(&device);
+        engine->settleShapes();
     }
     for (const QPointer<QGraphicsEffect> &effect : std::as_const(effects)) {
         if (effect)
@@ -623,37 +792,47 @@ ContrastReport ContrastAudit::measure(QWidget *window, const QString &appearance
 ContrastReport ContrastAudit::measureInBothAppearances(
         QWidget *window, const std::function<void(const QString &appearance)> &meanwhile)
 {
-    // The window is drawn here on demand: the screen's own repaints after each change of palette
-    // would only cost time. (Drawing on demand needs updates on.)
-    const bool updates = window->updatesEnabled();
+    // First the window as it was opened, in the light palette a desktop starts with: nothing
+    // changes before it is measured, so a colour that only a change of palette would put right
+    // is seen as the user sees it. Then the desktop switches to dark with the window open, as a
+    // user switching appearance does: the application's palette changes and reaches the window
+    // through its widgets. A window with a palette of its own is given the dark one itself.
+    const QPalette light = lightPalette();
+    const QPalette dark = Palette::readable(darkPalette(QApplication::style()->standardPalette()));
     const bool ownPalette = window->testAttribute(Qt::WA_SetPalette);
     const QPalette own = window->palette();
-    ContrastReport all;
-    const std::pair<QString, QPalette> appearances[]
-            = {{QStringLiteral("light"), lightPalette()},
-               {QStringLiteral("dark"),
-                Palette::readable(darkPalette(QApplication::style()->standardPalette()))}};
-    for (const auto &[appearance, palette] : appearances) {
+    const QPalette application = QApplication::palette();
+    const auto switchTo = [&](const QPalette &palette) {
+        // The window is drawn here on demand: the screen's own repaints after each change of
+        // palette would only cost time. (Drawing on demand needs updates on.)
+        const bool updates = window->updatesEnabled();
         window->setUpdatesEnabled(false);
-        window->setPalette(palette);
+        if (ownPalette)
+            window->setPalette(palette);
+        else
+            QApplication::setPalette(palette);
         settle();
-        window->setUpdatesEnabled(true);
+        window->setUpdatesEnabled(updates);
+    };
+    if (ownPalette ? own != light : application != light)
+        switchTo(light);
+    ContrastReport all;
+    const auto measureAs = [&](const QString &appearance) {
         const ContrastReport report = measure(window, appearance);
         all.shortfalls.append(report.shortfalls);
         all.texts += report.texts;
         all.symbols += report.symbols;
         if (meanwhile)
             meanwhile(appearance);
-    }
-    window->setUpdatesEnabled(false);
+    };
+    measureAs(QStringLiteral("light"));
+    switchTo(dark);
+    measureAs(QStringLiteral("dark"));
     if (ownPalette) {
-        window->setPalette(own);
+        switchTo(own);
     } else {
-        window->setPalette(QPalette());
-        window->setAttribute(Qt::WA_SetPalette, false);
+        switchTo(application);
     }
-    settle();
-    window->setUpdatesEnabled(updates);
     return all;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Look/Palette.h"
 #include "WidgetKit/KeyboardFocusStyle.h"
+#include "support/PainterWarnings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -52,12 +55,16 @@ inline int runRegisteredTests(int argc, char **argv)
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
 
-// Widgets are tested in the application's own style, the one that draws the keyboard focus.
+// Widget tests run in the application's own style, the one that draws the keyboard focus, start
+// in the palette the application gives itself at start (the desktop's, its selection and
+// placeholders made readable), and fail on a device painted by two painters.
 #define QS_WIDGET_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
         QApplication application(argc, argv); \
         KeyboardFocusStyle::install(); \
+        QApplication::setPalette(Palette::readable(QApplication::style()->standardPalette())); \
+        const ::QuillstemTest::PainterWarnings painterWarnings; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }

@@ -53,13 +53,14 @@ void StatusPill::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Palette::withOpacity(tint, borderOpacity), 1));
     painter.drawPath(ContinuousShape::insideStrokePath(capsule, radius, 1));
 
-    const qreal middle = capsule.center().y();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawEllipse(QRectF(leadingPadding, middle - dotSize / 2, dotSize, dotSize));
-    // The word takes the pill's hue, as deep or as light as it must be to read on the wash.
+    // The dot and the word take the pill's hue, as deep or as light as they must be to stand
+    // out from the wash.
     const QColor wash
             = Palette::over(Palette::withOpacity(tint, fillOpacity), KitStyle::surface(this));
+    const qreal middle = capsule.center().y();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::legible(tint, wash, Palette::symbolContrast));
+    painter.drawEllipse(QRectF(leadingPadding, middle - dotSize / 2, dotSize, dotSize));
     painter.setPen(Palette::legible(tint, wash));
     const QRectF text(leadingPadding + dotSize + spacing,
                       0,

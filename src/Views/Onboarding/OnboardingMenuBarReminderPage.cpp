@@ -30,10 +30,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::withOpacity(Palette::onboardingAccent(), 0.14));
+        const QColor fill = Palette::withOpacity(Palette::onboardingAccent(), 0.14);
+        painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()));
         const QRectF symbol(QPointF(width() / 2.0 - 14.5, height() / 2.0 - 14.5), QSizeF(29, 29));
-        OnboardingStyle::paintGradientSymbol(painter, symbol, QStringLiteral("play.fill"));
+        OnboardingStyle::paintGradientSymbol(painter,
+                                             symbol,
+                                             QStringLiteral("play.fill"),
+                                             OnboardingStyle::surfacesUnder(palette(), fill));
     }
 };
 

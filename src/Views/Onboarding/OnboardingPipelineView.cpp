@@ -225,13 +225,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // Faint, yet standing out from the page.
+        // Faint, yet standing out from the page wherever the backdrop's glows lie.
         SymbolImages::paint(
                 painter,
                 QRectF(rect()),
                 QStringLiteral("chevron.right"),
                 Palette::legible(Palette::withOpacity(Palette::secondaryColor(palette()), 0.44),
-                                 palette().color(QPalette::Window),
+                                 OnboardingStyle::surfacesUnder(palette(), Qt::transparent),
                                  Palette::symbolContrast));
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
+#include "Views/Onboarding/OnboardingStyle.h"
 #include "WidgetKit/ContinuousShape.h"
 
 #include <QPainter>
@@ -69,6 +70,11 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor faint = Palette::withOpacity(Palette::secondaryColor(palette()), 0.22);
+    // The current page's accent as deep (or as light) as it must be to stand out on the page.
+    const QColor current
+            = Palette::legible(Palette::onboardingAccent(),
+                               OnboardingStyle::surfacesUnder(palette(), Qt::transparent),
+                               Palette::symbolContrast);
     const double amount = std::clamp(progress(), 0.0, 1.0);
     qreal x = 0;
     const qreal top = (height() - dotHeight) / 2;
@@ -76,8 +82,7 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
         const qreal width = dotWidth(index);
         const qreal to = m_index == index ? 1 : 0;
         const qreal from = m_previous == index ? 1 : 0;
-        const QColor color
-                = Palette::mix(faint, Palette::onboardingAccent(), from + (to - from) * amount);
+        const QColor color = Palette::mix(faint, current, from + (to - from) * amount);
         const QRectF dot(x, top, width, dotHeight);
         painter.fillPath(ContinuousShape::continuousRoundedRect(dot, dotHeight / 2), color);
         x += width + spacing;

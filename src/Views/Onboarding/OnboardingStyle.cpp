@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -208,7 +209,25 @@ void setTint(QLabel *label, const QColor &tint)
     });
 }
 
-void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName)
+QList<QColor> surfacesUnder(const QPalette &palette, const QColor &fill)
+{
+    // The backdrop's ground, the same under both of its glows, and each under a tile's card.
+    const QColor ground = Palette::configurationEditorBackground().resolved(palette);
+    const QColor glowed = Palette::over(
+            Palette::withOpacity(Palette::onboardingAccent(), 0.10),
+            Palette::over(Palette::withOpacity(Palette::accentColor(palette), 0.07), ground));
+    QList<QColor> surfaces;
+    for (const QColor &page : {ground, glowed}) {
+        for (const QColor &under : {page, Palette::over(materialColor(palette), page)})
+            surfaces.append(Palette::over(fill, under));
+    }
+    return surfaces;
+}
+
+void paintGradientSymbol(QPainter &painter,
+                         const QRectF &rect,
+                         const QString &symbolName,
+                         const QList<QColor> &surfaces)
 {
     if (rect.isEmpty())
         return;
@@ -222,7 +241,19 @@ void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &s
         QPainter mask(&image);
         SymbolImages::paint(mask, local, symbolName, Qt::white);
         mask.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        mask.fillRect(local, Palette::onboardingGradient(local));
+        QLinearGradient gradient = Palette::onboardingGradient(local);
+        if (!surfaces.isEmpty()) {
+            // Both ends of the walkthrough's hues as deep (or as light) as the surfaces ask.
+            gradient.setColorAt(0,
+                                Palette::legible(Palette::onboardingAccent(),
+                                                 surfaces,
+                                                 Palette::symbolContrast));
+            gradient.setColorAt(1,
+                                Palette::legible(Palette::onboardingDeepAccent(),
+                                                 surfaces,
+                                                 Palette::symbolContrast));
+        }
+        mask.fillRect(local, gradient);
     }
     painter.drawImage(rect, image);
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -77,6 +78,14 @@ void setTint(QLabel *label, const QColor &tint);
 
 // A symbol painted with the walkthrough's gradient, centred in `rect` at the largest size that
 // fits.
-void paintGradientSymbol(QPainter &painter, const QRectF &rect, const QString &symbolName);
+// `surfaces`, when given, are what the symbol may land on: both ends of the gradient are
+// deepened or lightened until the symbol reads on each of them.
+void paintGradientSymbol(QPainter &painter,
+                         const QRectF &rect,
+                         const QString &symbolName,
+                         const QList<QColor> &surfaces = {});
+// What a symbol drawn over `fill` lands on somewhere on a page: the backdrop's ground and its
+// glows, bare or under a tile's card, with `fill` over them.
+[[nodiscard]] QList<QColor> surfacesUnder(const QPalette &palette, const QColor &fill);
 
 } // namespace OnboardingStyle

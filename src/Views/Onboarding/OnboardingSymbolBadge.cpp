@@ -38,5 +38,6 @@ void OnboardingSymbolBadge::paintEvent(QPaintEvent *)
     OnboardingStyle::paintGradientSymbol(
             painter,
             QRectF(badge.center() - QPointF(symbol / 2, symbol / 2), QSizeF(symbol, symbol)),
-            m_symbolName);
+            m_symbolName,
+            OnboardingStyle::surfacesUnder(palette(), fill));
 }
