@@ -10,12 +10,20 @@ void setOpacity(QWidget *widget, qreal opacity)
 {
     if (!widget)
         return;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    // At full opacity the fade would draw the page straight onto the painter it was given, still
+    // open on the window, and a shadow in the page would then open a second painter there and
+    // lose its card: a page at full opacity goes without the fade, as Qt judges "full".
+    if (qFuzzyCompare(opacity, 1.0)) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(widget);
         widget->setGraphicsEffect(effect);
     }
-    effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
+    effect->setOpacity(opacity);
 }
 
 } // namespace
