@@ -48,7 +48,8 @@ public:
     bool announce(uint value)
     {
         colorScheme = value;
-        QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("SettingChanged"));
+        QDBusMessage signal
+                = QDBusMessage::createSignal(path, interface, QStringLiteral("SettingChanged"));
         signal << appearance << colorSchemeKey
                << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
         return m_connection.send(signal);
@@ -65,4 +66,3 @@ public Q_SLOTS:
 private:
     QDBusConnection m_connection;
 };
-
