@@ -104,7 +104,9 @@ void CliRunner::print(FILE *stream, const QString &text)
 
 void CliRunner::printRaw(FILE *stream, QByteArrayView bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    // An empty view has no data at all, which fwrite must not be handed.
+    if (!bytes.isEmpty())
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
@@ -163,7 +165,8 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
     CliConnection::Receiver passOn;
     if (use == LineUse::passedOn)
         passOn = [this, &outline](QByteArrayView piece) {
-            std::fwrite(piece.data(), 1, size_t(piece.size()), m_context.output);
+            if (!piece.isEmpty())
+                std::fwrite(piece.data(), 1, size_t(piece.size()), m_context.output);
             outline.add(piece);
         };
     auto sent = m_connection.send(line, limit, passOn);
