@@ -77,6 +77,13 @@ bool replaceAll(int descriptor, const QByteArray &text)
             && ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
 }
 
+// What the holder keeps in the file: the socket it serves, when it serves one.
+QByteArray servedSocketLine(const QString &socketPath)
+{
+    return socketPath.isEmpty() ? QByteArray()
+                                : socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n';
+}
+
 bool sameFile(int descriptor, const QString &path)
 {
     struct stat open = {};
@@ -206,7 +213,7 @@ void InstanceLock::recordServedSocket(const QString &socketPath)
         return;
     m_servedSocket = socketPath;
     if (m_file >= 0)
-        (void)replaceAll(m_file, socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n');
+        (void)replaceAll(m_file, servedSocketLine(socketPath));
 }
 
 std::optional<QString> InstanceLock::servedSocket() const
@@ -239,10 +246,7 @@ bool InstanceLock::takeReopenRequest()
     const QList<QByteArray> lines = readAll(m_file).split('\n');
     if (!lines.contains(reopenLine.toByteArray()))
         return false;
-    const QByteArray kept = m_servedSocket.isEmpty()
-            ? QByteArray()
-            : socketPrefix.toByteArray() + QFile::encodeName(m_servedSocket) + '\n';
-    (void)replaceAll(m_file, kept);
+    (void)replaceAll(m_file, servedSocketLine(m_servedSocket));
     return true;
 }
 
