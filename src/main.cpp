@@ -12,6 +12,8 @@
 #include "Platform/SuperuserStart.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
+#include "Process/ProcessEngine.h"
+#include "Process/ProcessRunner.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
@@ -19,6 +21,7 @@
 #include "WidgetKit/SymbolResolver.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -36,6 +39,9 @@ namespace {
 
 // How long quitting waits for a run that was asked to stop to end on its own.
 constexpr std::chrono::seconds runEndGrace{5};
+// How long quitting waits for the other children it interrupted: past the second between
+// interrupt and termination.
+constexpr std::chrono::seconds childEndGrace{3};
 
 // At termination a run in progress was asked to stop as the user's Stop does. Give it a moment to
 // end, so that its history record and log close as "stopped", then write the log out whatever
@@ -63,6 +69,24 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
     deadline.start(runEndGrace);
     waiting.exec();
     coordinator->logStore()->flush();
+}
+
+// What a window or a service still awaits of a child (the configuration window's discovery of
+// the installed Xcodes, say) must end while the event loop still turns: a coroutine suspended
+// on a child once the loop has stopped never resumes, and its frame is never released. The
+// children are interrupted as a Stop does, none starts any more, and the rest is bounded.
+void endChildProcesses()
+{
+    ProcessEngine::stopChildrenForQuit();
+    if (ProcessRunner::unfinishedRuns() == 0)
+        return;
+    const QDeadlineTimer deadline(childEndGrace);
+    // Wakes the last wait for events below when a child outlasts the grace.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(childEndGrace);
+    while (ProcessRunner::unfinishedRuns() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Quillstem as root, on folders of the user whose environment it was given.
@@ -148,5 +172,6 @@ int main(int argc, char *argv[])
     finishRun(delegate.coordinator(), signals);
     if (AppCoordinator *coordinator = delegate.coordinator())
         coordinator->writePendingChanges();
+    endChildProcesses();
     return status;
 }

@@ -6,6 +6,7 @@
 #include "Platform/SoftAssert.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QProcess>
 #include <QTimer>
 
@@ -19,16 +20,32 @@ using namespace std::chrono_literals;
 
 constexpr auto interruptGracePeriod = 1s;
 
+// The engines of a thread, for stopChildrenForQuit(): each thread quits only its own.
+struct ThreadEngines
+{
+    QList<ProcessEngine *> engines;
+    bool quitting = false;
+};
+
+ThreadEngines &threadEngines()
+{
+    static thread_local ThreadEngines engines;
+    return engines;
+}
+
 } // namespace
 
 ProcessEngine::ProcessEngine(Command command, Handlers handlers, Sleep sleep)
     : m_command(std::move(command))
     , m_handlers(std::move(handlers))
     , m_sleep(std::move(sleep))
-{ }
+{
+    threadEngines().engines.append(this);
+}
 
 ProcessEngine::~ProcessEngine()
 {
+    threadEngines().engines.removeOne(this);
     // A QProcess that still runs kills and reaps its child when deleted, and may signal while
     // doing so: this object must not hear of it half-destroyed.
     if (m_process) {
@@ -41,6 +58,10 @@ void ProcessEngine::start()
 {
     if (!QS_CHECK(m_process == nullptr && !m_end))
         return;
+    if (threadEngines().quitting) {
+        finish(ProcessEnd::failedToStart(QStringLiteral("Quillstem is quitting.")));
+        return;
+    }
     m_process = new QProcess(this);
     m_process->setProgram(m_command.executableURL.toLocalFile());
     m_process->setArguments(m_command.arguments);
@@ -153,6 +174,18 @@ void ProcessEngine::interrupt()
     // A timer owned by this object rather than a waiting coroutine: when the application quits
     // within the grace period, nothing is left suspended behind it.
     QTimer::singleShot(interruptGracePeriod, this, [this] { signalChild(SIGTERM); });
+}
+
+void ProcessEngine::stopChildrenForQuit()
+{
+    ThreadEngines &own = threadEngines();
+    own.quitting = true;
+    // A handler may end another engine: interrupt from a copy.
+    const QList<ProcessEngine *> engines = own.engines;
+    for (ProcessEngine *engine : engines) {
+        if (own.engines.contains(engine))
+            engine->interrupt();
+    }
 }
 
 void ProcessEngine::terminate()

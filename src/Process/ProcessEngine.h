@@ -70,6 +70,12 @@ public:
     // and no handler hears of it again.
     void release();
 
+    // For quitting, once runs have had their chance to end: every child of this thread's engines
+    // is interrupted and none of them starts one any more (a start ends at once, as a child that
+    // cannot start does). Whatever awaits a child then resumes and finishes while the event loop
+    // still turns, instead of staying suspended once it has stopped.
+    static void stopChildrenForQuit();
+
 private:
     struct Stream
     {

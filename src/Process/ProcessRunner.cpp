@@ -131,6 +131,16 @@ private:
     ProcessEngine m_engine;
 };
 
+thread_local int t_unfinishedRuns = 0;
+
+struct UnfinishedRun
+{
+    UnfinishedRun() { ++t_unfinishedRuns; }
+    ~UnfinishedRun() { --t_unfinishedRuns; }
+    UnfinishedRun(const UnfinishedRun &) = delete;
+    UnfinishedRun &operator=(const UnfinishedRun &) = delete;
+};
+
 } // namespace
 
 ProcessRunner::ProcessRunner(Sleep sleep, OutputLimits limits)
@@ -143,6 +153,7 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
                                                        LaunchHandler onLaunch,
                                                        std::stop_token stopToken)
 {
+    const UnfinishedRun unfinished;
     if (stopToken.stop_requested())
         co_return std::unexpected(CommandRunnerError::cancelled(command));
 
@@ -167,4 +178,9 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
     CollectedRun::Awaiter ended{run.get()};
     co_await ended;
     co_return run->result(stopToken.stop_requested());
+}
+
+int ProcessRunner::unfinishedRuns()
+{
+    return t_unfinishedRuns;
 }

@@ -20,21 +20,11 @@
 namespace {
 
 // Writes one byte at "$HOME/$1" and, for a process that must still run when the guard looks,
-// then waits on the fifo "$2" until the test releases it.
+// then waits on the fifo "$2" until the test releases it (its read ends with the end of file).
 const QString writeAndWait = QStringLiteral(
         "mkdir -p \"$(dirname \"$HOME/$1\")\" && printf x >> \"$HOME/$1\" || exit 1\n"
         "[ -n \"$2\" ] && read line < \"$2\"\n"
         "exit 0\n");
-
-bool isGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && text.mid(close + 2, 1) == "Z";
-}
 
 } // namespace
 
@@ -90,15 +80,15 @@ void TestRealHomeGuard::init()
 
 void TestRealHomeGuard::cleanup()
 {
-    // Opening the fifo for writing wakes every stranger waiting to read it; closing it ends
-    // their read. Again until all are gone, for one that had not reached its read yet.
+    // Opening the fifo for writing wakes every stranger waiting to open it; closing it again
+    // ends their read with the end of the file. Nothing is written: the last reader may leave
+    // between the open and a write, which would then meet nobody. Again until all are gone, as
+    // their state says, for one that had not reached its read yet.
     const QByteArray release = QFile::encodeName(m_release);
     const bool released = QuillstemTest::waitUntil([&] {
-        if (const int fifo = ::open(release.constData(), O_WRONLY | O_NONBLOCK); fifo >= 0) {
-            (void)!::write(fifo, "\n", 1);
+        if (const int fifo = ::open(release.constData(), O_WRONLY | O_NONBLOCK); fifo >= 0)
             ::close(fifo);
-        }
-        return std::all_of(m_strangers.cbegin(), m_strangers.cend(), isGone);
+        return std::all_of(m_strangers.cbegin(), m_strangers.cend(), ProcessGuard::hasEnded);
     });
     m_strangers.clear();
     m_home.reset();

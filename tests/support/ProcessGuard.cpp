@@ -170,6 +170,12 @@ bool ProcessGuard::anotherQuillstemUses(const QString &home)
     return false;
 }
 
+bool ProcessGuard::hasEnded(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields.constFirst() == "Z";
+}
+
 QList<qint64> ProcessGuard::liveChildren()
 {
     QList<qint64> children;

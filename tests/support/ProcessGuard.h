@@ -27,6 +27,9 @@ public:
 
     // Processes whose parent is this test process, right now.
     static QList<qint64> liveChildren();
+    // Whether the process has exited, reaped or only waiting to be reaped by whoever took it
+    // over: what tells that a process not of this test's own is gone.
+    static bool hasEnded(qint64 pid);
     // The home folder of the user from the password database, whatever HOME says.
     static QString realHome();
     // The files and folders Quillstem writes under `home` when nothing moves its folders: where a

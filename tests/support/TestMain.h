@@ -2,6 +2,7 @@
 
 #include "Look/Palette.h"
 #include "WidgetKit/KeyboardFocusStyle.h"
+#include "support/FatalSignals.h"
 #include "support/PainterWarnings.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // One executable per area, several test classes per executable: each class registers itself with
 // QS_REGISTER_TEST in its own file and the area's main runs them all in registration order.
@@ -33,10 +35,15 @@ struct TestRegistration
 
 inline int runRegisteredTests(int argc, char **argv)
 {
+    // Ours says which test died of a signal and ends its children (FatalSignals.h).
+    // Qt Test only reads its arguments.
+    std::vector<char *> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, const_cast<char *>(FatalSignals::qtHandlerOff));
     int failures = 0;
     for (const TestFactory &factory : std::as_const(registeredTests())) {
         const std::unique_ptr<QObject> test = factory();
-        failures += QTest::qExec(test.get(), argc, argv);
+        FatalSignals::setCurrentClass(test->metaObject()->className());
+        failures += QTest::qExec(test.get(), int(arguments.size()), arguments.data());
     }
     return failures == 0 ? 0 : 1;
 }
@@ -50,6 +57,7 @@ inline int runRegisteredTests(int argc, char **argv)
 #define QS_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
+        ::QuillstemTest::FatalSignals::install(); \
         QCoreApplication application(argc, argv); \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
@@ -61,6 +69,7 @@ inline int runRegisteredTests(int argc, char **argv)
 #define QS_WIDGET_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
+        ::QuillstemTest::FatalSignals::install(); \
         QApplication application(argc, argv); \
         KeyboardFocusStyle::install(); \
         QApplication::setPalette(Palette::readable(QApplication::style()->standardPalette())); \
