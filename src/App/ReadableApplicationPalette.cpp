@@ -25,11 +25,15 @@ void ReadableApplicationPalette::apply()
         return;
     m_applying = true;
     // From the desktop's own palette each time: a colour set here would otherwise stay when the
-    // desktop's changes.
+    // desktop's changes. Desktop themes leave an application that set a palette of its own alone
+    // and hand it none of their colours, a switch of the colour scheme while we run included; ours
+    // is still the desktop's palette, only made readable, and is never marked as our own.
+    QCoreApplication::setAttribute(Qt::AA_SetPalette, false);
     QApplication::setPalette(QPalette());
     const QPalette desktop = QApplication::palette();
     const QPalette readable = Palette::readable(desktop);
     if (readable != desktop)
         QApplication::setPalette(readable);
+    QCoreApplication::setAttribute(Qt::AA_SetPalette, false);
     m_applying = false;
 }

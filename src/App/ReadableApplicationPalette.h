@@ -4,7 +4,8 @@
 
 // Keeps the application's palette readable as the desktop gives it: the selection deepened where
 // its text would not read on it (Palette::readable), at start and after every change
-// of the desktop's palette. Main thread only; lives as long as the application.
+// of the desktop's palette, its colour scheme switched while we run included. Main thread only;
+// lives as long as the application.
 class ReadableApplicationPalette final : public QObject
 {
     Q_OBJECT

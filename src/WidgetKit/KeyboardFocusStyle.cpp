@@ -135,21 +135,23 @@ void KeyboardFocusStyle::drawPrimitive(PrimitiveElement element,
     switch (element) {
     case PE_FrameFocusRect: {
         // Buttons and pop-up menus take their ring on their bevel, a field on its frame. A
-        // button drawn by a style sheet has no bevel of ours and is ringed whole here: a flat one
-        // as anything on its holder, one filled by its sheet in its title's colour, which the
-        // sheet makes read on that fill (the option's palette carries the sheet's colours).
+        // button drawn by a style sheet has no bevel of ours and is ringed whole here, as
+        // anything on its holder: the ring stands out from what surrounds the button. One filled
+        // by its sheet also gets a band in its title's colour inside that ring, which the sheet
+        // makes read on that fill (the option's palette carries the sheet's colours): a ring of
+        // the fill's own hue would otherwise merge with the fill.
         if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
             if (!button->testAttribute(Qt::WA_StyleSheet) || !keyboardBrought(option, widget))
                 return;
-            if (button->isFlat())
+            const QRectF bounds(button->rect());
+            ring(painter,
+                 bounds,
+                 buttonRingRadius,
+                 button->parentWidget() ? button->parentWidget()->palette() : option->palette);
+            if (!button->isFlat())
                 ring(painter,
-                     QRectF(button->rect()),
-                     buttonRingRadius,
-                     button->parentWidget() ? button->parentWidget()->palette() : option->palette);
-            else
-                ring(painter,
-                     QRectF(button->rect()),
-                     buttonRingRadius,
+                     bounds.adjusted(2, 2, -2, -2),
+                     buttonRingRadius - 2,
                      option->palette.color(QPalette::ButtonText));
             return;
         }

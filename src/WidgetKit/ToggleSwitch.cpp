@@ -49,18 +49,22 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
                                  .translated((width() - switchSize.width()) / 2.0,
                                              (height() - switchSize.height()) / 2.0);
     const qreal radius = track.height() / 2;
-    // Off, the track is the switch's only edge on the surface it sits on: its grey is deepened
-    // (or lightened) until the switch stands out there, and the white knob on it, whose edge is
-    // smoothed into the track.
+    // Off, the track is the switch's only edge on the surface it sits on (a card's face, or the
+    // window): its grey is deepened until the white knob stands out on it with some to spare,
+    // then deepened (or lightened) until the track stands out on the surface, which has the last
+    // word: on a dark card a track that dark would vanish into the card.
     QColor trackColor = isChecked()
             ? palette().color(QPalette::Highlight)
             : Palette::legible(
                     Palette::legible(
-                            Palette::withOpacity(Palette::primaryColor(palette()), offTrackOpacity),
-                            KitStyle::surface(this),
-                            Palette::symbolContrast),
-                    QColor(Qt::white),
-                    Palette::textContrast);
+                            Palette::over(Palette::withOpacity(Palette::primaryColor(palette()),
+                                                               offTrackOpacity),
+                                          KitStyle::surface(this)),
+                            QColor(Qt::white),
+                            Palette::textContrast),
+                    QList<QColor>{KitStyle::surface(this),
+                                  Palette::controlBackgroundColor(palette())},
+                    Palette::symbolContrast);
     if (!isEnabled())
         trackColor = Palette::withOpacity(trackColor, 0.5);
     painter.setPen(Qt::NoPen);

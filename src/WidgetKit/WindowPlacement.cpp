@@ -87,7 +87,6 @@ QRect inCorner(Corner corner, QRect frame, const QRect &area)
 // lowered one, so that a least size the window sets itself later is taken as its own.
 constexpr char ownMinimumProperty[] = "quillstemOwnMinimumSize";
 constexpr char loweredMinimumProperty[] = "quillstemLoweredMinimumSize";
-constexpr char followsScreensProperty[] = "quillstemMinimumFollowsScreens";
 
 QSize frameMargins(const QWidget *window)
 {
@@ -115,24 +114,83 @@ void fitMinimum(QWidget *window, QSize frameSize)
         window->setMinimumSize(minimum);
 }
 
-// Moved onto another screen, the window takes that screen's least size: lowered on a smaller
-// one, its own again on a larger one.
-void followScreens(QWidget *window)
+// Follows the screen a placed window is on. Shown again, the window is fitted into that screen's
+// area as it is now: the screen may have shrunk while it was hidden, and the frame it kept would
+// lie partly off it. While it is shown, a change of that screen's size or of its area (a panel
+// added or moved, the resolution changed) fits it again, and a larger area gives it back the
+// least size a smaller one lowered. Moved onto another screen, it takes that screen's least size
+// only: a window being dragged across is never moved under the pointer.
+class ScreenFollower final : public QObject
 {
-    if (!window->windowHandle() || window->property(followsScreensProperty).toBool())
-        return;
-    window->setProperty(followsScreensProperty, true);
-    QObject::connect(
-            window->windowHandle(), &QWindow::screenChanged, window, [window](QScreen *screen) {
-                if (screen)
-                    fitMinimum(window, screen->availableGeometry().size());
-            });
-}
+public:
+    explicit ScreenFollower(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+        , m_handle(window->windowHandle())
+    {
+        setObjectName(name());
+        window->installEventFilter(this);
+        QObject::connect(m_handle, &QWindow::screenChanged, this, [this](QScreen *screen) {
+            watch(screen);
+            if (screen)
+                fitMinimum(m_window, screen->availableGeometry().size());
+        });
+        watch(m_handle->screen());
+    }
 
-// Makes the window's frame no larger than `size`, and lowers its least size where the screen is
-// smaller than that: the window gives way, never the screen. A window of one fixed size keeps
-// one, the smaller; a window whose layout fixes its size keeps it.
-void shrinkTo(QWidget *window, QSize frameSize)
+    static QString name() { return QStringLiteral("quillstemScreenFollower"); }
+
+    static void attach(QWidget *window)
+    {
+        QWindow *handle = window->windowHandle();
+        if (!handle)
+            return;
+        auto *follower = window->findChild<ScreenFollower *>(name(), Qt::FindDirectChildrenOnly);
+        if (follower && follower->m_handle == handle)
+            return;
+        delete follower;
+        new ScreenFollower(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            fit();
+        return false;
+    }
+
+private:
+    void watch(QScreen *screen)
+    {
+        QObject::disconnect(m_geometry);
+        QObject::disconnect(m_area);
+        if (!screen)
+            return;
+        m_geometry = QObject::connect(screen, &QScreen::geometryChanged, this, [this] {
+            if (m_window->isVisible())
+                fit();
+        });
+        m_area = QObject::connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            if (m_window->isVisible())
+                fit();
+        });
+    }
+
+    void fit() { WindowPlacement::fitInside(m_window, WindowPlacement::availableArea(m_window)); }
+
+    QWidget *m_window;
+    QPointer<QWindow> m_handle;
+    QMetaObject::Connection m_geometry;
+    QMetaObject::Connection m_area;
+};
+
+// Makes the window's frame no larger than `frameSize`, and lowers its least size where the area
+// is smaller than that: the window gives way, never the screen. Its least size follows the area,
+// not the frame, so that a window made small on a small screen gets the whole of it back on a
+// larger one. A window of one fixed size keeps one, the smaller; a window whose layout fixes its
+// size keeps it.
+void shrinkTo(QWidget *window, QSize frameSize, QSize areaSize)
 {
     const QSize most = (frameSize - frameMargins(window)).expandedTo(QSize(1, 1));
     if (window->minimumSize() == window->maximumSize()
@@ -140,8 +198,8 @@ void shrinkTo(QWidget *window, QSize frameSize)
         window->setFixedSize(window->size().boundedTo(most));
         return;
     }
-    fitMinimum(window, frameSize);
-    followScreens(window);
+    fitMinimum(window, areaSize);
+    ScreenFollower::attach(window);
     const QSize size = window->size().boundedTo(most);
     if (size != window->size())
         window->resize(size);
@@ -391,14 +449,15 @@ void centreOnActiveScreen(QWidget *window)
         return;
     const QRect area = screen->availableGeometry();
     placeNowAndFramed(window, [area](QWidget *shown) {
-        shrinkTo(shown, centredIn(shown->frameGeometry().size(), area).size());
+        shrinkTo(shown, centredIn(shown->frameGeometry().size(), area).size(), area.size());
         shown->move(centredIn(shown->frameGeometry().size(), area).topLeft());
     });
 }
 
 void fitInside(QWidget *window, const QRect &area)
 {
-    shrinkTo(window, area.isEmpty() ? window->frameGeometry().size() : area.size());
+    const QSize areaSize = area.isEmpty() ? window->frameGeometry().size() : area.size();
+    shrinkTo(window, areaSize, areaSize);
     const QRect frame = window->frameGeometry();
     const QRect fitted = keptInside(frame, area);
     if (fitted != frame)
@@ -434,7 +493,7 @@ void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area)
     const auto arrange = [area](QWidget *shown, QRect asked) {
         // Fitted to the area first, so that its controls are found where they will be.
         asked = fittedInside(asked, area);
-        shrinkTo(shown, asked.size());
+        shrinkTo(shown, asked.size(), area.isEmpty() ? asked.size() : area.size());
         if (shown->layout())
             shown->layout()->activate();
         const QList<QWidget *> panels = floatingPanels(shown);

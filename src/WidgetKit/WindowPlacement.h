@@ -53,8 +53,9 @@ void centreOnActiveScreen(QWidget *window);
 // area needs, and given back whole on a larger area, so that a small screen once is not a small
 // window for good.
 void fitInside(QWidget *window, const QRect &area);
-// Gives a shown window its frame made to fit the available area of the screen it is on, and
-// again each time it moves to another screen.
+// Gives a shown window its frame made to fit the available area of the screen it is on. Every
+// window placed here is fitted again each time it is shown and each time that screen's size or
+// area changes while it is shown, and takes the least size of another screen it moves to.
 void fitOnScreen(QWidget *window);
 // Moves the window back inside the available area of its screen.
 void keepOnScreen(QWidget *window);

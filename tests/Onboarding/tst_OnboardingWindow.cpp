@@ -1,11 +1,14 @@
+#include "Look/Palette.h"
 #include "OnboardingFixture.h"
 #include "ViewModels/Onboarding/OnboardingFooter.h"
 #include "Views/Onboarding/OnboardingProgressDots.h"
 #include "WidgetKit/WindowPlacement.h"
+#include "support/DarkPalette.h"
 #include "support/FocusLook.h"
 #include "support/TestMain.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -35,6 +38,9 @@ private Q_SLOTS:
     void theEditorStartsOnFirstShowOnly();
     void aSmallScreenScrollsThePagesAboveTheFooter_data();
     void aSmallScreenScrollsThePagesAboveTheFooter();
+    void thePrimaryButtonsFocusStandsOutAroundIt();
+    void theOtherPagesDotsStandOut_data();
+    void theOtherPagesDotsStandOut();
     void everyControlShowsTheKeyboardFocus_data();
     void everyControlShowsTheKeyboardFocus();
 };
@@ -373,6 +379,87 @@ void TestOnboardingWindow::aSmallScreenScrollsThePagesAboveTheFooter()
         QVERIFY(fits);
     if (fits)
         QCOMPARE(window->pageArea()->size(), pages->viewport()->size());
+}
+
+void TestOnboardingWindow::thePrimaryButtonsFocusStandsOutAroundIt()
+{
+    OnboardingFixture f;
+    f.open();
+    OnboardingView *window = f.window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPushButton *primary = window->primaryButton();
+    for (int press = 0; press < 20 && !primary->hasFocus(); ++press)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Tab);
+    QVERIFY(primary->hasFocus());
+    QApplication::processEvents();
+    const QImage drawn = window->grab().toImage();
+    // Along the middle of each edge: the button's outermost pixel against the footer just
+    // outside it.
+    const QRect button(primary->mapTo(window, QPoint(0, 0)), primary->size());
+    const QPoint middle = button.center();
+    const QList<std::pair<QPoint, QPoint>> edges{
+            {QPoint(middle.x(), button.top()), QPoint(middle.x(), button.top() - 3)},
+            {QPoint(middle.x(), button.bottom()), QPoint(middle.x(), button.bottom() + 3)},
+            {QPoint(button.left(), middle.y()), QPoint(button.left() - 3, middle.y())},
+            {QPoint(button.right(), middle.y()), QPoint(button.right() + 3, middle.y())}};
+    for (const auto &[edge, outside] : edges) {
+        const QColor ring = drawn.pixelColor(edge);
+        const QColor around = drawn.pixelColor(outside);
+        QVERIFY2(Palette::contrastRatio(ring, around) >= Palette::symbolContrast,
+                 qPrintable(QStringLiteral("%1 beside %2: %3:1")
+                                    .arg(ring.name(), around.name())
+                                    .arg(Palette::contrastRatio(ring, around))));
+    }
+}
+
+void TestOnboardingWindow::theOtherPagesDotsStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestOnboardingWindow::theOtherPagesDotsStandOut()
+{
+    QFETCH(bool, dark);
+    OnboardingFixture f;
+    f.open();
+    OnboardingView *window = f.window();
+    if (dark)
+        window->setPalette(QuillstemTest::darkPalette());
+    f.click(window->primaryButton());
+    OnboardingProgressDots *dots = window->progressDots();
+    QVERIFY(dots->isVisibleTo(window));
+    const auto settled = [dots] {
+        int wide = 0;
+        for (int index = 0; index < OnboardingFooter::dotCount; ++index)
+            wide += dots->dotWidth(index) == OnboardingProgressDots::wideWidth ? 1 : 0;
+        return wide == 1;
+    };
+    QTRY_VERIFY(settled());
+    const QImage drawn = window->grab().toImage();
+    const int middle = int(OnboardingProgressDots::dotHeight / 2);
+    const QColor surface = drawn.pixelColor(dots->mapTo(window, QPoint(-3, middle)));
+    // The other pages' dots, each at its middle.
+    qreal x = 0;
+    int others = 0;
+    for (int index = 0; index < OnboardingFooter::dotCount; ++index) {
+        const qreal width = dots->dotWidth(index);
+        if (width != OnboardingProgressDots::wideWidth) {
+            ++others;
+            const QPoint at(int(x + width / 2), middle);
+            const QColor dot = drawn.pixelColor(dots->mapTo(window, at));
+            QVERIFY2(Palette::contrastRatio(dot, surface) >= Palette::symbolContrast,
+                     qPrintable(QStringLiteral("dot %1 %2 on %3: %4:1")
+                                        .arg(index)
+                                        .arg(dot.name(), surface.name())
+                                        .arg(Palette::contrastRatio(dot, surface))));
+        }
+        x += width + OnboardingProgressDots::spacing;
+    }
+    QCOMPARE(others, OnboardingFooter::dotCount - 1);
 }
 
 void TestOnboardingWindow::everyControlShowsTheKeyboardFocus_data()

@@ -1,10 +1,13 @@
 #include "KitTestSupport.h"
+#include "Look/Palette.h"
+#include "WidgetKit/Card.h"
 #include "WidgetKit/CardRow.h"
 #include "WidgetKit/CardSubRow.h"
 #include "WidgetKit/IconBadge.h"
 #include "WidgetKit/TextBlock.h"
 #include "WidgetKit/ToggleRow.h"
 #include "WidgetKit/ToggleSwitch.h"
+#include "support/DarkPalette.h"
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -42,6 +45,8 @@ private Q_SLOTS:
     void subtitleChangesShowAndHide();
     void toggleFlipChangesOnlyTheValue();
     void toggleFollowsValueSetElsewhere();
+    void anOffSwitchStandsOutOnItsCard_data();
+    void anOffSwitchStandsOutOnItsCard();
     void subRowGeometry_data();
     void subRowGeometry();
 };
@@ -197,6 +202,36 @@ void TestCardRows::toggleFollowsValueSetElsewhere()
     QVERIFY(!row.toggleSwitch()->isChecked());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(byUser.count(), 0);
+}
+
+void TestCardRows::anOffSwitchStandsOutOnItsCard_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    QTest::newRow("dark") << QuillstemTest::darkPalette();
+    QPalette raised = QuillstemTest::darkPalette();
+    raised.setColor(QPalette::Base, QColor(58, 58, 60));
+    QTest::newRow("dark, cards lighter than the window") << raised;
+}
+
+void TestCardRows::anOffSwitchStandsOutOnItsCard()
+{
+    QFETCH(QPalette, palette);
+    auto *row = new ToggleRow(
+            QStringLiteral("bell.fill"), blue, QStringLiteral("Notify"), std::nullopt, false);
+    Card card({row});
+    card.setPalette(palette);
+    SettingsTest::showAtWidth(&card, 400);
+    const QImage drawn = card.grab().toImage();
+    const QRect toggle = geometryIn(row->toggleSwitch(), &card);
+    // Off, the knob is at the left end: the right half is the track alone; the switch's own
+    // corner is the card.
+    const QColor track = drawn.pixelColor(toggle.center() + QPoint(toggle.width() / 4, 0));
+    const QColor surface = drawn.pixelColor(toggle.topLeft());
+    QVERIFY2(Palette::contrastRatio(track, surface) >= Palette::symbolContrast,
+             qPrintable(QStringLiteral("track %1 on card %2: %3:1")
+                                .arg(track.name(), surface.name())
+                                .arg(Palette::contrastRatio(track, surface))));
 }
 
 void TestCardRows::subRowGeometry_data()

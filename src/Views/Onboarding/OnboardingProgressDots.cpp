@@ -69,12 +69,15 @@ void OnboardingProgressDots::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor faint = Palette::withOpacity(Palette::secondaryColor(palette()), 0.22);
-    // The current page's accent as deep (or as light) as it must be to stand out on the page.
-    const QColor current
-            = Palette::legible(Palette::onboardingAccent(),
-                               OnboardingStyle::surfacesUnder(palette(), Qt::transparent),
+    const QList<QColor> surfaces = OnboardingStyle::surfacesUnder(palette(), Qt::transparent);
+    // The other pages' dots say how many pages there are: a quiet grey, yet one that stands out
+    // on the page as much as the current page's accent, deepened (or lightened) as it must be.
+    const QColor faint
+            = Palette::legible(Palette::withOpacity(Palette::secondaryColor(palette()), 0.22),
+                               surfaces,
                                Palette::symbolContrast);
+    const QColor current
+            = Palette::legible(Palette::onboardingAccent(), surfaces, Palette::symbolContrast);
     const double amount = std::clamp(progress(), 0.0, 1.0);
     qreal x = 0;
     const qreal top = (height() - dotHeight) / 2;

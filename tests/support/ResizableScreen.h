@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/CoroutineTest.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QSize>
+
+#include <qpa/qwindowsysteminterface.h>
+
+namespace QuillstemTest {
+
+// The primary screen made another size as a display's resolution is changed while the
+// application runs: the change is announced to Qt through the window system's interface, as the
+// platform announces a real one, and reaches the application the same way. The screen's area is
+// then all of it. Gives the screen back its size when it ends. Tests that link Qt6::GuiPrivate.
+class ResizableScreen
+{
+public:
+    ResizableScreen()
+        : m_original(QGuiApplication::primaryScreen()->size())
+    { }
+    ~ResizableScreen() { (void)resize(m_original); }
+
+    ResizableScreen(const ResizableScreen &) = delete;
+    ResizableScreen &operator=(const ResizableScreen &) = delete;
+
+    // Whether the screen has that size once the change has reached the application.
+    [[nodiscard]] static bool resize(QSize size)
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect geometry(screen->geometry().topLeft(), size);
+        QWindowSystemInterface::handleScreenGeometryChange(screen, geometry, geometry);
+        return waitUntil([screen, geometry] {
+            return screen->geometry() == geometry && screen->availableGeometry() == geometry;
+        });
+    }
+
+private:
+    QSize m_original;
+};
+
+} // namespace QuillstemTest
