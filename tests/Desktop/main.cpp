@@ -6,6 +6,7 @@
 // loads the theme, before any test runs.
 int main(int argc, char **argv)
 {
+    ::QuillstemTest::FatalSignals::install();
     if (QFile scheme(qEnvironmentVariable("QUILLSTEM_TEST_THEME_FILE"));
         scheme.open(QIODevice::WriteOnly | QIODevice::Truncate))
         scheme.write("light\n");
