@@ -100,11 +100,45 @@ std::optional<QString> refusalAsRoot()
              UserDefaults::standardFilePath()});
 }
 
-// The tool that starts Quillstem for a command reads what it writes while it starts from a file
-// that has no name, and stops reading once it answers; what is written there after would only
-// fill the disk until Quillstem quits.
-void quietUnnamedStandardError()
+constexpr QByteArrayView reportArgument = "--quillstem-cli-report=";
+
+// The descriptor the tool that started this copy for a command reads its reports from, a file
+// that has no name; below 0 when there is none.
+int reportDescriptorIn(int argc, char *argv[])
 {
+    for (int index = 1; index < argc; ++index) {
+        const QByteArrayView argument(argv[index]);
+        if (!argument.startsWith(reportArgument))
+            continue;
+        bool isNumber = false;
+        const int descriptor = argument.sliced(reportArgument.size()).toInt(&isNumber);
+        struct stat status = {};
+        if (!isNumber || descriptor <= STDERR_FILENO || ::fstat(descriptor, &status) != 0
+            || !S_ISREG(status.st_mode) || status.st_nlink != 0)
+            return -1;
+        // Not the business of what Quillstem starts.
+        (void)::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        return descriptor;
+    }
+    return -1;
+}
+
+// The tool that starts Quillstem for a command reads what it writes while it starts from files
+// that have no name, and stops reading once it answers; what is written there after would only
+// fill the disk until Quillstem quits.
+void quietUnnamedOutput(int reportDescriptor)
+{
+    if (reportDescriptor >= 0) {
+        SystemLog::reportTo(-1);
+        // Not closed: a line being written on another thread must not reach a file opened later
+        // under the same number.
+        const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing >= 0) {
+            (void)::dup3(nothing, reportDescriptor, O_CLOEXEC);
+            ::close(nothing);
+        }
+    }
+
     struct stat status = {};
     if (::fstat(STDERR_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 0)
         return;
@@ -120,6 +154,8 @@ void quietUnnamedStandardError()
 
 int main(int argc, char *argv[])
 {
+    const int reportDescriptor = reportDescriptorIn(argc, argv);
+    SystemLog::reportTo(reportDescriptor);
     // Before anything is made: even the application object can leave caches in the home folder.
     if (const std::optional<QString> why = refusalAsRoot()) {
         SystemLog::write(*why);
@@ -150,13 +186,18 @@ int main(int argc, char *argv[])
                      &application,
                      &QCoreApplication::quit);
 
+    // A folder lost from under this copy: it quits as on a termination, ending its run there.
+    QObject::connect(&delegate, &AppDelegate::applicationFolderLost, &application, [] {
+        QCoreApplication::exit(EXIT_FAILURE);
+    });
+
     const QStringList arguments = QApplication::arguments();
-    QTimer::singleShot(0, &delegate, [&delegate, arguments] {
+    QTimer::singleShot(0, &delegate, [&delegate, arguments, reportDescriptor] {
         switch (delegate.applicationDidFinishLaunching(QProcessEnvironment::systemEnvironment(),
                                                        arguments.mid(1))) {
         case AppDelegate::Launch::running:
             if (arguments.contains(QStringLiteral("--quillstem-cli-launch")))
-                quietUnnamedStandardError();
+                quietUnnamedOutput(reportDescriptor);
             break;
         case AppDelegate::Launch::deferred:
             QCoreApplication::exit(EXIT_SUCCESS);

@@ -65,9 +65,20 @@ QuillstemCommandServer *AppCommandChannel::commandServer()
 void AppCommandChannel::start()
 {
     const auto started = commandServer()->start();
-    if (!started)
-        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
-                         + started.error().description());
+    if (!started) {
+        m_failure = started.error().description();
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ") + *m_failure);
+    }
+}
+
+bool AppCommandChannel::listenAgainWhenOrphaned()
+{
+    const auto listening = commandServer()->listenAgainWhenOrphaned();
+    if (listening)
+        return true;
+    m_failure = listening.error().description();
+    SystemLog::write(QStringLiteral("Quillstem command server unavailable: ") + *m_failure);
+    return false;
 }
 
 QCoro::Task<QuillstemCommandResponse> AppCommandChannel::handle(QPointer<AppCommandChannel> channel,

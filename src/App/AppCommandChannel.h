@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ConfigurationStore;
 class QuillstemCommandServer;
@@ -52,6 +53,11 @@ public:
     // Opens the socket; when it cannot, the application goes on without it and the system log
     // says why.
     void start();
+    // Why the socket is not served, when start() or a later listening anew failed.
+    std::optional<QString> failure() const { return m_failure; }
+    // Listens anew when the socket's file disappeared; false when it had to and could not (the
+    // system log says why).
+    bool listenAgainWhenOrphaned();
 
     // The server's handler: the command service's answer, or "app_unavailable" once the channel
     // is gone.
@@ -64,6 +70,7 @@ private:
     MainBundle m_bundle;
     QProcessEnvironment m_processEnvironment;
     Sources m_sources;
+    std::optional<QString> m_failure;
 
     std::unique_ptr<QuillstemCommandService> m_commandService;
     // Last: stopped and gone before anything its requests reach.

@@ -74,6 +74,7 @@ public:
     ApplicationMenuController *applicationMenuController();
     QuillstemCommandService *commandService() { return m_commandChannel->commandService(); }
     QuillstemCommandServer *commandServer() { return m_commandChannel->commandServer(); }
+    AppCommandChannel *commandChannel() { return m_commandChannel.get(); }
     RunProgressPresentationCoordinator *runProgressPresentationCoordinator();
     AppRunActions *runActions();
     // The window of the key (AppWindows.h), built from the window table with the window context

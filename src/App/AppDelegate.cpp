@@ -8,10 +8,13 @@
 #include "Platform/CrashReportingClient.h"
 #include "Platform/SystemLog.h"
 #include "Services/QuillstemPreferences.h"
+#include "Services/RunCoordinator.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QWindow>
 
 #include <algorithm>
@@ -26,7 +29,11 @@ AppDelegate::AppDelegate(QuillstemPreferences *preferences,
     , m_environment(std::move(environment))
 { }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The stores write through the folder this copy holds until they are gone.
+    m_coordinator.reset();
+}
 
 void AppDelegate::applyLaunchPresence(const QuillstemPreferences &preferences,
                                       const ApplicationPresenceController &presence)
@@ -60,8 +67,12 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(
             m_preferences, m_applicationPresenceController, m_environment);
     m_coordinator->start(!commandLineLaunch);
     const QuillstemCommandServer *server = m_coordinator->commandServer();
-    if (server->isListening())
+    if (server->isListening()) {
         m_instance->recordServedSocket(server->socketPath());
+        followServedSocket();
+    } else {
+        m_instance->recordUnserved(m_coordinator->commandChannel()->failure().value_or(QString()));
+    }
     // A copy waiting to look at the folder may now: the socket is served, or never will be.
     m_instance->endStartUp();
     // The command that started it would start one more copy at each call, each waiting in vain.
@@ -81,14 +92,34 @@ std::optional<AppDelegate::Launch> AppDelegate::claimApplicationFolder(bool comm
     if (claimed->isOurs()) {
         m_instance = std::move(*claimed);
         followReopenRequests();
+        followApplicationFolder();
         return std::nullopt;
     }
-    // What a copy without the socket has always said, so that whoever reads the log for it
-    // finds it; it names the socket that answers, which is the holder's.
-    const QString socketPath = claimed->servedSocket().value_or(QuillstemSocketPaths::socketPath(
-            m_environment.paths, m_environment.processEnvironment));
-    SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
-                     + QuillstemCommandServerError::alreadyRunning(socketPath).description());
+    const std::optional<InstanceLock::Holder> holder = claimed->holder();
+    if (holder && !holder->socket && holder->unserved) {
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: another Quillstem "
+                                        "(pid %1) holds %2 and serves no socket: %3")
+                                 .arg(holder->pid)
+                                 .arg(m_environment.paths.applicationFolder(), *holder->unserved));
+    } else {
+        // What a copy without the socket has always said, so that whoever reads the log for it
+        // finds it; it names the socket that answers, which is the holder's.
+        const QString socketPath = holder && holder->socket
+                ? *holder->socket
+                : QuillstemSocketPaths::socketPath(m_environment.paths,
+                                                   m_environment.processEnvironment);
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ")
+                         + QuillstemCommandServerError::alreadyRunning(socketPath).description());
+    }
+    // The tool that started this copy learns whom it deferred to from this, not from prose.
+    if (holder) {
+        QJsonObject told{{QStringLiteral("pid"), holder->pid}};
+        if (holder->socket)
+            told.insert(QStringLiteral("socket"), *holder->socket);
+        if (holder->unserved)
+            told.insert(QStringLiteral("unserved"), *holder->unserved);
+        SystemLog::report({{QStringLiteral("holder"), told}});
+    }
     if (!commandLineLaunch)
         (void)claimed->requestReopen();
     return Launch::deferred;
@@ -109,6 +140,65 @@ void AppDelegate::followReopenRequests()
         if (m_instance->takeReopenRequest())
             applicationShouldHandleReopen(hasVisibleWindows());
     });
+}
+
+void AppDelegate::followApplicationFolder()
+{
+    // A rename or deletion of the folder shows in its parent; a watch on the folder itself sees
+    // its own removal where the parent's cannot be watched.
+    const QString folder = m_environment.paths.applicationFolder();
+    m_applicationFolder = new QFileSystemWatcher(this);
+    m_applicationFolder->addPaths({folder, QFileInfo(QDir::cleanPath(folder)).path()});
+    connect(m_applicationFolder, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (m_instance && !m_folderLost && !m_instance->isAtItsPath())
+            leaveLostApplicationFolder();
+    });
+}
+
+void AppDelegate::followServedSocket()
+{
+    const QString socketPath = m_coordinator->commandServer()->socketPath();
+    m_socketFolder = new QFileSystemWatcher({QFileInfo(socketPath).path()}, this);
+    connect(m_socketFolder, &QFileSystemWatcher::directoryChanged, this, [this, socketPath] {
+        if (!m_coordinator || m_folderLost || !m_coordinator->commandServer()->isOrphaned())
+            return;
+        AppCommandChannel *channel = m_coordinator->commandChannel();
+        if (!channel->listenAgainWhenOrphaned()) {
+            m_instance->recordUnserved(channel->failure().value_or(QString()));
+            return;
+        }
+        SystemLog::write(
+                QStringLiteral(
+                        "Quillstem made its socket %1 again: it had been deleted or replaced.")
+                        .arg(socketPath));
+        m_instance->recordServedSocket(socketPath);
+    });
+}
+
+void AppDelegate::leaveLostApplicationFolder()
+{
+    m_folderLost = true;
+    const QString folder = m_environment.paths.applicationFolder();
+    const QString now = m_instance->heldFolderNow();
+    const bool deleted = now.isEmpty() || now.endsWith(QStringLiteral(" (deleted)"));
+    SystemLog::write(
+            QStringLiteral("Quillstem's folder %1 was moved, replaced or deleted while Quillstem "
+                           "ran. This Quillstem stops answering, ends what it runs and quits; %2 "
+                           "Start Quillstem again to use %1.")
+                    .arg(folder,
+                         deleted ? QStringLiteral("the folder it held is deleted, so what it still "
+                                                  "had to record is lost.")
+                                 : QStringLiteral("what it still records goes into the folder it "
+                                                  "held, now %1.")
+                                           .arg(now)));
+    // Nothing more is answered for a folder this copy no longer stands for.
+    if (m_coordinator) {
+        m_coordinator->commandServer()->stop();
+        m_coordinator->runCoordinator()->stopBecause(
+                QStringLiteral("Stopped: Quillstem's folder was moved, replaced or deleted while "
+                               "this ran."));
+    }
+    Q_EMIT applicationFolderLost();
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -69,6 +69,12 @@ public:
     AppCoordinator *coordinator() const { return m_coordinator.get(); }
     QuillstemPreferences *preferences() const { return m_preferences; }
 
+Q_SIGNALS:
+    // The application folder was moved, replaced or deleted while this copy held it: it has
+    // stopped answering and is to quit, ending what runs with its records in the folder it holds,
+    // so that a new copy can serve the path.
+    void applicationFolderLost();
+
 private:
     // Nothing when this copy holds the folder and may start; otherwise how launching ends: another
     // copy holds it, or the folder cannot be locked (the system log says why, and nothing is
@@ -76,11 +82,20 @@ private:
     std::optional<Launch> claimApplicationFolder(bool commandLineLaunch);
     // Turns a reopen another copy asked for into the reopen handling.
     void followReopenRequests();
+    // Watches whether the folder this copy holds stays at its path.
+    void followApplicationFolder();
+    // Makes the socket again when its file disappears while it is served.
+    void followServedSocket();
+    // Says what happened, stops answering and ending what runs, and asks to quit.
+    void leaveLostApplicationFolder();
 
     QuillstemPreferences *m_preferences = nullptr;
     ApplicationPresenceController m_applicationPresenceController;
     AppEnvironment m_environment;
     std::optional<InstanceLock> m_instance;
     QFileSystemWatcher *m_reopenRequests = nullptr;
+    QFileSystemWatcher *m_applicationFolder = nullptr;
+    QFileSystemWatcher *m_socketFolder = nullptr;
+    bool m_folderLost = false;
     std::unique_ptr<AppCoordinator> m_coordinator;
 };

@@ -67,6 +67,14 @@ std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::start()
     return m_acceptor.start();
 }
 
+std::expected<void, QuillstemCommandServerError> QuillstemCommandServer::listenAgainWhenOrphaned()
+{
+    if (!m_acceptor.isOrphaned())
+        return {};
+    m_acceptor.stop();
+    return m_acceptor.start();
+}
+
 void QuillstemCommandServer::stop()
 {
     if (!m_acceptor.isListening())

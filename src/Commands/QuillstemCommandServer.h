@@ -77,6 +77,8 @@ public:
 
     QString socketPath() const { return m_acceptor.socketPath(); }
     bool isListening() const { return m_acceptor.isListening(); }
+    // Listening, but its socket's file is gone or another one: nobody can connect.
+    bool isOrphaned() const { return m_acceptor.isOrphaned(); }
 
     // Opens the socket and starts accepting. A live server at the path is alreadyRunning and
     // left alone; a stale socket file is replaced; anything else at the path is left alone and
@@ -87,6 +89,10 @@ public:
     // delivering their request are closed unanswered; those already handed to the handler are
     // still answered. Harmless when not listening.
     void stop();
+    // When the socket's file was deleted (a clean-up of temporary files, a user tidying up) or
+    // replaced while it listened: listens anew at the path, the connections it holds going on.
+    // Nothing when the file is in place; the new start's failure otherwise.
+    [[nodiscard]] std::expected<void, QuillstemCommandServerError> listenAgainWhenOrphaned();
 
     // The refusal of a peer of another user, with two fresh identifiers.
     static QuillstemCommandResponse unauthorizedPeerResponse();

@@ -38,6 +38,8 @@ public:
     // Stops accepting, closes the socket and removes its file when it is still ours. Harmless
     // when not listening.
     void stop();
+    // Listening, but the socket's file is gone or another: nobody can connect any more.
+    bool isOrphaned() const { return m_listening && !m_listening->isFileInPlace(); }
 
 private:
     void acceptConnections();

@@ -114,6 +114,13 @@ void QuillstemListeningSocket::removeFile() const
     }
 }
 
+bool QuillstemListeningSocket::isFileInPlace() const
+{
+    FileStatus current{};
+    return ::lstat(QFile::encodeName(m_socketPath).constData(), &current) == 0
+            && S_ISSOCK(current.st_mode) && current.st_dev == m_device && current.st_ino == m_inode;
+}
+
 int QuillstemListeningSocket::systemBacklog()
 {
     // The kernel's own file: nobody can put a pipe in its place, and 32 bytes are all we read.

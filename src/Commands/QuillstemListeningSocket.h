@@ -31,6 +31,8 @@ public:
     // over meanwhile. A copy holding the lock is starting over this path and replaces the file as
     // stale; waiting for it here could hold up quitting, so the file is then left to it.
     void removeFile() const;
+    // Whether the file at the path is still the one listen() bound: a clean-up may delete it.
+    bool isFileInPlace() const;
 
 private:
     QuillstemListeningSocket(QString socketPath, int descriptor, dev_t device, ino_t inode);

@@ -1,7 +1,11 @@
 #include "QuillstemSocketLock.h"
 
 #include "Platform/LockFile.h"
+#include "Platform/OwnFiles.h"
 #include "Platform/SystemLog.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +13,7 @@
 #include <utility>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +28,29 @@ int lock(int descriptor, int operation)
         result = ::flock(descriptor, operation);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
+}
+
+// Moves aside what stands at the path when it is the user's own and plainly no lock file: a
+// folder, a pipe or a socket, a link to nothing. Another user's file or a link to a file may be
+// meant as they are, and stay.
+bool movedAsidePlainlyNoLock(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry = {};
+    if (::lstat(native.constData(), &entry) != 0 || entry.st_uid != ::geteuid())
+        return false;
+    struct stat target = {};
+    const bool plainlyNoLock = S_ISDIR(entry.st_mode) || S_ISFIFO(entry.st_mode)
+            || S_ISSOCK(entry.st_mode)
+            || (S_ISLNK(entry.st_mode) && ::stat(native.constData(), &target) != 0);
+    if (!plainlyNoLock)
+        return false;
+    const auto moved = OwnFiles::moveAside(path, QDateTime::currentDateTimeUtc());
+    if (!moved)
+        return false;
+    SystemLog::write(u"Quillstem moved %1 aside to %2: it was no lock file, and Quillstem needs "
+                     "that name for its own."_s.arg(path, *moved));
+    return true;
 }
 
 } // namespace
@@ -40,9 +68,11 @@ std::expected<QuillstemSocketLock, QuillstemCommandServerError> QuillstemSocketL
         return std::unexpected(QuillstemCommandServerError::fileSystem(
                 path, u"Quillstem could not lock %1: %2"_s.arg(path, why)));
     };
-    const auto descriptor = LockFile::open(path);
+    auto descriptor = LockFile::open(path);
+    if (!descriptor && movedAsidePlainlyNoLock(path))
+        descriptor = LockFile::open(path);
     if (!descriptor)
-        return failure(descriptor.error());
+        return failure(descriptor.error() + u" Remove %1, then start Quillstem again."_s.arg(path));
     const auto locked = LockFile::retry(
             [descriptor = *descriptor] { return lock(descriptor, LOCK_EX | LOCK_NB); },
             waiting,

@@ -1,19 +1,23 @@
 #include "InstanceLock.h"
 
+#include "Platform/HeldFolder.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SystemLog.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +32,8 @@ constexpr off_t holderByte = 0;
 constexpr off_t startUpByte = 1;
 
 constexpr QByteArrayView socketPrefix = "socket=";
+constexpr QByteArrayView pidPrefix = "pid=";
+constexpr QByteArrayView unservedPrefix = "unserved=";
 constexpr QByteArrayView reopenLine = "reopen";
 
 // The file holds a path and a few requests; whatever is beyond this is not ours.
@@ -58,6 +64,41 @@ int lockFolder(int descriptor)
     return result == 0 ? 0 : errno;
 }
 
+// The errors of a file system that cannot lock a folder as a whole, when a byte range of a file
+// opened for writing still locks: NFS answers ENOLCK or EBADF, others EOPNOTSUPP.
+bool folderCannotBeLocked(int error)
+{
+    return error == ENOLCK || error == EBADF || error == EOPNOTSUPP;
+}
+
+// The process of another user that holds a lock on the file, when the system names one.
+std::optional<std::pair<pid_t, uid_t>> strangerHolding(const struct stat &file)
+{
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray identity
+            = u"%1:%2:%3"_s.arg(qulonglong(major(file.st_dev)), 2, 16, QChar(u'0'))
+                      .arg(qulonglong(minor(file.st_dev)), 2, 16, QChar(u'0'))
+                      .arg(qulonglong(file.st_ino))
+                      .toLatin1();
+    // "1: FLOCK  ADVISORY  WRITE 4242 00:2a:1234 0 EOF"
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(5) != identity)
+            continue;
+        bool isNumber = false;
+        const pid_t pid = fields.at(4).toInt(&isNumber);
+        struct stat process = {};
+        if (!isNumber || pid <= 0
+            || ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) != 0)
+            continue;
+        if (process.st_uid != ::geteuid())
+            return std::pair(pid, process.st_uid);
+    }
+    return std::nullopt;
+}
+
 QString systemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -77,11 +118,17 @@ bool replaceAll(int descriptor, const QByteArray &text)
             && ::pwrite(descriptor, text.constData(), size_t(text.size()), 0) == text.size();
 }
 
-// What the holder keeps in the file: the socket it serves, when it serves one.
-QByteArray servedSocketLine(const QString &socketPath)
+// What the holder keeps in the file: the socket it serves first (where earlier versions look for
+// it), its process, and why it serves none when it does not.
+QByteArray holderLines(const QString &socketPath, const QString &unserved)
 {
-    return socketPath.isEmpty() ? QByteArray()
-                                : socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n';
+    QByteArray lines;
+    if (!socketPath.isEmpty())
+        lines += socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n';
+    lines += pidPrefix.toByteArray() + QByteArray::number(qint64(::getpid())) + '\n';
+    if (!unserved.isEmpty())
+        lines += unservedPrefix.toByteArray() + unserved.toUtf8() + '\n';
+    return lines;
 }
 
 bool sameFile(int descriptor, const QString &path)
@@ -109,6 +156,13 @@ QString InstanceLock::filePath(const QString &folder)
 std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
                                                          const LockFile::Waiting &waiting)
 {
+    return claim(folder, waiting, lockFolder);
+}
+
+std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
+                                                         const LockFile::Waiting &waiting,
+                                                         FolderLocking folderLocking)
+{
     if (auto created = PrivateFiles::ensureFolder(folder); !created)
         return std::unexpected(created.error().description());
     const QString cleaned = QDir::cleanPath(QDir(folder).absolutePath());
@@ -126,6 +180,13 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
                 u"Quillstem cannot use %1: it is not a folder of this user. Start Quillstem as "
                 "the user whose folder it is, or set XDG_DATA_HOME to a folder of your own."_s.arg(
                         cleaned));
+    }
+    // Made by an earlier version, restored or copied: whoever can open the folder can lock it.
+    if ((status.st_mode & 077) != 0 && ::fchmod(folderDescriptor, 0700) != 0) {
+        const int error = errno;
+        ::close(folderDescriptor);
+        return std::unexpected(
+                u"Quillstem could not make %1 private: %2"_s.arg(cleaned, systemMessage(error)));
     }
     const QString path = filePath(cleaned);
     const auto file = LockFile::open(path);
@@ -145,7 +206,22 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
                                    "Quillstem to start on %1."_s.arg(cleaned));
     }
 
-    const int error = lockFolder(folderDescriptor);
+    int error = folderLocking(folderDescriptor);
+    lock.m_folderLocked = error == 0;
+    // The file's first byte alone keeps out a second copy, as it did before the folder's lock;
+    // every copy on such a file system falls back alike, as none can lock the folder either.
+    if (folderCannotBeLocked(error) && lock.m_file >= 0)
+        error = 0;
+    if (error == EWOULDBLOCK) {
+        if (const auto stranger = strangerHolding(status))
+            return std::unexpected(
+                    u"Quillstem cannot start on %1: a process of another user (pid %2, user id "
+                    "%3) holds its lock, which only this user's Quillstem may hold. The folder "
+                    "is private now; once that process ends (its user or an administrator can "
+                    "end it with 'kill %2'), start Quillstem again."_s.arg(cleaned)
+                            .arg(stranger->first)
+                            .arg(stranger->second));
+    }
     if (error != 0 && error != EWOULDBLOCK)
         return std::unexpected(
                 u"Quillstem could not lock %1: %2. Without that lock a second Quillstem could "
@@ -157,47 +233,87 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     if (lock.m_ours && lock.m_file >= 0) {
         const int held = lockByte(lock.m_file, holderByte, F_WRLCK);
         if (held == EAGAIN || held == EACCES) {
-            (void)::flock(folderDescriptor, LOCK_UN);
+            if (lock.m_folderLocked)
+                (void)::flock(folderDescriptor, LOCK_UN);
+            lock.m_folderLocked = false;
             lock.m_ours = false;
+        } else if (!lock.m_folderLocked && held != 0) {
+            lock.m_ours = false;
+            return std::unexpected(
+                    u"Quillstem could not lock %1: %2. Without that lock a second Quillstem "
+                    "could overwrite this one's configurations and history, so Quillstem does "
+                    "not start. Keep the folder on a disk that supports file locks "
+                    "(XDG_DATA_HOME moves it)."_s.arg(cleaned, systemMessage(held)));
         }
     }
     // A copy that finds the folder taken holds nothing that would keep another one waiting.
     if (!lock.m_ours)
         lock.endStartUp();
+    else {
+        HeldFolder::hold(cleaned, lock.m_folder);
+        if (lock.m_file >= 0)
+            (void)replaceAll(lock.m_file, holderLines({}, {}));
+    }
+    lock.m_folderPath = cleaned;
     return lock;
 }
 
 InstanceLock::InstanceLock(InstanceLock &&other) noexcept
     : m_path(std::move(other.m_path))
+    , m_folderPath(std::move(other.m_folderPath))
     , m_folder(std::exchange(other.m_folder, -1))
+    , m_folderLocked(other.m_folderLocked)
     , m_file(std::exchange(other.m_file, -1))
-    , m_ours(other.m_ours)
+    , m_ours(std::exchange(other.m_ours, false))
     , m_servedSocket(std::move(other.m_servedSocket))
+    , m_unserved(std::move(other.m_unserved))
 { }
 
 InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
 {
     if (this != &other) {
+        if (m_ours)
+            HeldFolder::release();
         if (m_file >= 0)
             ::close(m_file);
         if (m_folder >= 0)
             ::close(m_folder);
         m_path = std::move(other.m_path);
+        m_folderPath = std::move(other.m_folderPath);
         m_folder = std::exchange(other.m_folder, -1);
+        m_folderLocked = other.m_folderLocked;
         m_file = std::exchange(other.m_file, -1);
-        m_ours = other.m_ours;
+        m_ours = std::exchange(other.m_ours, false);
         m_servedSocket = std::move(other.m_servedSocket);
+        m_unserved = std::move(other.m_unserved);
     }
     return *this;
 }
 
 InstanceLock::~InstanceLock()
 {
+    if (m_ours)
+        HeldFolder::release();
     // Closing the only descriptor of an open file description releases its locks.
     if (m_file >= 0)
         ::close(m_file);
     if (m_folder >= 0)
         ::close(m_folder);
+}
+
+bool InstanceLock::isAtItsPath() const
+{
+    struct stat held = {};
+    struct stat named = {};
+    return m_folder >= 0 && ::fstat(m_folder, &held) == 0 && held.st_nlink > 0
+            && ::stat(QFile::encodeName(m_folderPath).constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+QString InstanceLock::heldFolderNow() const
+{
+    return m_folder >= 0 ? QFileInfo(u"/proc/self/fd/%1"_s.arg(m_folder)).symLinkTarget()
+                         : QString();
 }
 
 void InstanceLock::endStartUp()
@@ -212,19 +328,45 @@ void InstanceLock::recordServedSocket(const QString &socketPath)
     if (!m_ours || socketPath.contains(u'\n'))
         return;
     m_servedSocket = socketPath;
+    m_unserved.clear();
     if (m_file >= 0)
-        (void)replaceAll(m_file, servedSocketLine(socketPath));
+        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+}
+
+void InstanceLock::recordUnserved(const QString &reason)
+{
+    if (!m_ours)
+        return;
+    m_servedSocket.clear();
+    // One line, whatever the reason holds.
+    m_unserved = reason.isEmpty() ? u"the reason is unknown."_s : reason;
+    m_unserved.replace(u'\n', u' ');
+    if (m_file >= 0)
+        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+}
+
+std::optional<InstanceLock::Holder> InstanceLock::holder() const
+{
+    if (m_file < 0)
+        return std::nullopt;
+    Holder told;
+    for (const QByteArray &line : readAll(m_file).split('\n')) {
+        if (line.startsWith(socketPrefix) && line.size() > socketPrefix.size())
+            told.socket = QFile::decodeName(line.sliced(socketPrefix.size()));
+        else if (line.startsWith(pidPrefix))
+            told.pid = line.sliced(pidPrefix.size()).toLongLong();
+        else if (line.startsWith(unservedPrefix))
+            told.unserved = QString::fromUtf8(line.sliced(unservedPrefix.size()));
+    }
+    if (told.pid <= 0 && !told.socket)
+        return std::nullopt;
+    return told;
 }
 
 std::optional<QString> InstanceLock::servedSocket() const
 {
-    if (m_file < 0)
-        return std::nullopt;
-    const QByteArray text = readAll(m_file);
-    const qsizetype end = text.indexOf('\n');
-    if (end < 0 || !text.startsWith(socketPrefix) || end == socketPrefix.size())
-        return std::nullopt;
-    return QFile::decodeName(text.mid(socketPrefix.size(), end - socketPrefix.size()));
+    const std::optional<Holder> told = holder();
+    return told ? told->socket : std::nullopt;
 }
 
 bool InstanceLock::requestReopen() const
@@ -246,23 +388,23 @@ bool InstanceLock::takeReopenRequest()
     const QList<QByteArray> lines = readAll(m_file).split('\n');
     if (!lines.contains(reopenLine.toByteArray()))
         return false;
-    (void)replaceAll(m_file, servedSocketLine(m_servedSocket));
+    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
     return true;
 }
 
 bool InstanceLock::renewFile()
 {
-    if (!m_ours || (m_file >= 0 && sameFile(m_file, m_path)))
+    // A folder no longer at its path is another copy's to take: its file is not this one's.
+    if (!m_ours || !isAtItsPath() || (m_file >= 0 && sameFile(m_file, HeldFolder::reach(m_path))))
         return false;
     // Whatever stands there now, a link or another user's file, is not written through.
-    const auto file = LockFile::open(m_path);
+    const auto file = LockFile::open(HeldFolder::reach(m_path));
     if (!file)
         return false;
     if (m_file >= 0)
         ::close(m_file);
     m_file = *file;
     (void)lockByte(m_file, holderByte, F_WRLCK);
-    if (!m_servedSocket.isEmpty())
-        recordServedSocket(m_servedSocket);
+    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
     return true;
 }

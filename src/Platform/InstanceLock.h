@@ -31,9 +31,20 @@ public:
     // takes the folder when no one holds it; its start-up lock is then held until endStartUp() or
     // destruction. Fails, saying why and what to do, when the folder is not one of this user's or
     // cannot be locked: a copy that cannot be sure it is the only one must not start.
+    //
+    // A folder of this user's that others may read is made private first: whoever can open it can
+    // lock it. A lock that another user's process holds all the same is said as such at once.
+    //
+    // Where the folder cannot be locked as a whole (a network file system emulates such locks
+    // with byte-range ones, which need a file open for writing), the first byte of
+    // "instance.lock" is the lock, as it was before the folder's.
     [[nodiscard]] static std::expected<InstanceLock, QString> claim(
             const QString &folder,
             const LockFile::Waiting &waiting = LockFile::Waiting::standard(startUpBound));
+    // How the folder is locked: 0, or the error number. Tests stand in file systems that refuse.
+    using FolderLocking = int (*)(int descriptor);
+    [[nodiscard]] static std::expected<InstanceLock, QString> claim(
+            const QString &folder, const LockFile::Waiting &waiting, FolderLocking lockFolder);
     // How long a copy waits for another one's start-up before it looks all the same.
     static constexpr std::chrono::milliseconds startUpBound{10'000};
 
@@ -45,15 +56,36 @@ public:
     InstanceLock &operator=(const InstanceLock &) = delete;
     ~InstanceLock();
 
-    // This copy holds the folder; otherwise another one does.
+    // This copy holds the folder; otherwise another one does. While the holder lives, the
+    // folder's files are reached through the folder it holds (HeldFolder), wherever it is now.
     bool isOurs() const { return m_ours; }
+    // For the holder: whether its path still leads to the folder it holds (a link the user keeps
+    // there leads on). Moved, deleted, or the path leading elsewhere, the path is no longer this
+    // copy's to serve.
+    bool isAtItsPath() const;
+    // For the holder: where the folder it holds is now, as the system names it.
+    QString heldFolderNow() const;
     QString filePath() const { return m_path; }
 
     // Lets the next starting copy look.
     void endStartUp();
 
+    // What the holder tells copies that find the folder taken, one "key=value" line each: its
+    // "pid", the "socket" it serves or why it serves none ("unserved").
+    struct Holder
+    {
+        qint64 pid = 0;
+        std::optional<QString> socket;
+        std::optional<QString> unserved;
+        bool operator==(const Holder &) const = default;
+    };
+
     // For the holder: tells copies that find the folder taken which socket answers for it.
     void recordServedSocket(const QString &socketPath);
+    // For the holder: tells them that it serves no socket, and why.
+    void recordUnserved(const QString &reason);
+    // For a copy that found the folder taken: what the holder told, when it did.
+    std::optional<Holder> holder() const;
     // For a copy that found the folder taken: the socket the holder serves, when it said.
     std::optional<QString> servedSocket() const;
 
@@ -71,9 +103,13 @@ private:
     InstanceLock(QString path, int folderDescriptor, int fileDescriptor);
 
     QString m_path;
+    QString m_folderPath;
     int m_folder = -1;
+    // False where only the file's first byte could be locked.
+    bool m_folderLocked = false;
     // -1 when the file could not be used.
     int m_file = -1;
     bool m_ours = false;
     QString m_servedSocket;
+    QString m_unserved;
 };

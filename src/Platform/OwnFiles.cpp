@@ -1,5 +1,7 @@
 #include "OwnFiles.h"
 
+#include "Platform/HeldFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -180,7 +182,9 @@ std::expected<QString, QString> moveAside(const QString &path, const QDateTime &
         target = stem + QLatin1Char('-') + QString::number(attempt);
     // rename(2) moves any kind of entry, a folder or a pipe included, and the link rather than
     // what it points to.
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(QFile::encodeName(HeldFolder::reach(path)).constData(),
+                 QFile::encodeName(HeldFolder::reach(target)).constData())
+        != 0)
         return std::unexpected(systemReason(errno));
     return target;
 }

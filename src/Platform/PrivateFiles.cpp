@@ -1,5 +1,7 @@
 #include "PrivateFiles.h"
 
+#include "Platform/HeldFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,7 +19,7 @@ QString WriteError::description() const
 
 std::expected<void, WriteError> ensureFolder(const QString &folder)
 {
-    const QString cleaned = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString cleaned = HeldFolder::reach(QDir::cleanPath(QDir(folder).absolutePath()));
     if (QFileInfo(cleaned).isDir())
         return {};
     QStringList missing;
@@ -32,12 +34,13 @@ std::expected<void, WriteError> ensureFolder(const QString &folder)
     for (const QString &path : std::as_const(missing)) {
         if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
             && !QFileInfo(path).isDir()) {
-            return std::unexpected(
-                    WriteError{path, QStringLiteral("the folder could not be created")});
+            return std::unexpected(WriteError{HeldFolder::shown(path),
+                                              QStringLiteral("the folder could not be created")});
         }
     }
     if (!QFileInfo(cleaned).isDir())
-        return std::unexpected(WriteError{cleaned, QStringLiteral("it is not a folder")});
+        return std::unexpected(
+                WriteError{HeldFolder::shown(cleaned), QStringLiteral("it is not a folder")});
     return {};
 }
 
@@ -45,7 +48,7 @@ std::expected<void, WriteError> writeFile(const QString &path, const QByteArray 
 {
     if (auto folder = ensureFolder(QFileInfo(path).absolutePath()); !folder)
         return folder;
-    QSaveFile file(path);
+    QSaveFile file(HeldFolder::reach(path));
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(WriteError{path, file.errorString()});
     // Set before the first byte lands; the rename keeps the temporary file's mode.

@@ -106,6 +106,8 @@ public:
     void forceStop();
     // stop(), when that operation is the current one.
     void stop(const QUuid &operationID);
+    // stop(), for a reason that is not the user's: its record and log end with `reason`.
+    void stopBecause(const QString &reason);
 
     // The simulators being deleted and those deleted during this launch, for the simulator
     // manager and the reconciliation after a listing. A simulator is in use while a run is being
@@ -174,6 +176,8 @@ private:
 
     std::optional<QUuid> m_runToken;
     bool m_stopWasRequested = false;
+    // Why the operation stops when it is not the user's doing.
+    QString m_stopReason;
     bool m_isAdmissionInProgress = false;
     // A completion is telling its subscribers; a start from one of them would be undone by the
     // rest of that completion.

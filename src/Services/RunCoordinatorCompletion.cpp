@@ -4,6 +4,8 @@
 #include "Services/RunFailureText.h"
 #include "Services/UserNotificationServicing.h"
 
+#include <utility>
+
 namespace {
 
 const QString forceStoppedByUser = QStringLiteral("Force stopped by user.");
@@ -49,6 +51,14 @@ void RunCoordinator::stop()
         m_workflow->stopSession(session, token);
     else if (!m_workflow->hasStepsInFlight())
         completeStopped(token, RunWorkflowHost::stoppedByUser());
+}
+
+void RunCoordinator::stopBecause(const QString &reason)
+{
+    if (!isStoppable(m_activity.kind()) || m_isCompleting)
+        return;
+    m_stopReason = reason;
+    stop();
 }
 
 void RunCoordinator::forceStop()
@@ -116,8 +126,9 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
     if (m_runToken != token)
         return;
     resetForCompletion();
-    m_recorder.finishLog(message + QLatin1Char('\n'));
-    const QString recorded = m_recorder.withLogWriteFailure(message, QLatin1Char(' '));
+    const QString said = m_stopReason.isEmpty() ? message : std::exchange(m_stopReason, QString());
+    m_recorder.finishLog(said + QLatin1Char('\n'));
+    const QString recorded = m_recorder.withLogWriteFailure(said, QLatin1Char(' '));
     recordCompletion(token, RunnerOperationOutcome::stopped, recorded);
     if (token)
         m_recorder.completeRecord(*token, RunnerOperationOutcome::stopped, recorded, std::nullopt);

@@ -1,5 +1,6 @@
 #include "RunLogFiles.h"
 
+#include "Platform/HeldFolder.h"
 #include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/ProcessMemory.h"
@@ -25,9 +26,10 @@ namespace {
 // Larger than any log we keep: beyond it a file is not one of our logs.
 constexpr qint64 maximumLogReadSize = qint64(1) << 30;
 
+// The files are reached through the application folder this copy holds.
 QByteArray native(const QString &path)
 {
-    return QFile::encodeName(path);
+    return QFile::encodeName(HeldFolder::reach(path));
 }
 
 bool writeAll(int descriptor, const char *data, qint64 size)
@@ -86,13 +88,13 @@ PrivateFiles::WriteError systemError(const QString &path, int error)
 template<typename Fill>
 std::expected<void, PrivateFiles::WriteError> replaceWithoutSync(const QString &path, Fill &&fill)
 {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(HeldFolder::reach(path) + QStringLiteral(".XXXXXX"));
     file.setAutoRemove(true);
     if (!file.open())
         return std::unexpected(PrivateFiles::WriteError{path, file.errorString()});
     if (!fill(int(file.handle())))
         return std::unexpected(systemError(path, errno));
-    if (::rename(native(file.fileName()).constData(), native(path).constData()) != 0)
+    if (::rename(QFile::encodeName(file.fileName()).constData(), native(path).constData()) != 0)
         return std::unexpected(systemError(path, errno));
     file.setAutoRemove(false);
     return {};
@@ -146,9 +148,10 @@ std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &pat
 
 bool RunLogFiles::removeEntry(const QFileInfo &entry)
 {
+    const QString path = HeldFolder::reach(entry.absoluteFilePath());
     if (entry.isDir() && !entry.isSymLink())
-        return QDir(entry.absoluteFilePath()).removeRecursively();
-    return QFile::remove(entry.absoluteFilePath());
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
 }
 
 RunLogFiles::RunLogFiles() = default;

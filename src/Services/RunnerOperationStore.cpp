@@ -2,6 +2,7 @@
 
 #include "Models/IndentedJson.h"
 #include "Models/RunnerConfiguration.h"
+#include "Platform/HeldFolder.h"
 #include "Platform/OwnFiles.h"
 #include "Services/InterruptedOperationRecovery.h"
 
@@ -309,8 +310,8 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
     m_writer.waitUntilIdle();
     m_endedWrite = m_requestedWrite;
     setPersistenceState(m_lastWriteError);
-    QFile file(m_filePath);
-    if (QFileInfo(m_filePath).isSymLink() || file.exists()) {
+    QFile file(HeldFolder::reach(m_filePath));
+    if (QFileInfo(file.fileName()).isSymLink() || file.exists()) {
         if (!file.remove())
             return std::unexpected(RunHistoryError::removalFailed(m_filePath, file.errorString()));
     }

@@ -6,6 +6,7 @@
 #include "support/SmallDisk.h"
 #include "support/SocketClient.h"
 #include "support/StandinRoot.h"
+#include "support/StrangersLock.h"
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
@@ -89,6 +90,9 @@ private Q_SLOTS:
     void aStartUpThatWaitsEndsOnTermination_data();
     void aStartUpThatWaitsEndsOnTermination();
     void aSocketLockOfAnotherUserEndsTheStartUp();
+    void anotherUsersLockIsSaidAtOnce();
+    void aFolderMovedFromUnderARunIsLeft_data();
+    void aFolderMovedFromUnderARunIsLeft();
 
 private:
     // Starts the application in `home`, answering on its socket there; false when it never did.
@@ -646,12 +650,113 @@ void TestProgramEntry::aSocketLockOfAnotherUserEndsTheStartUp()
     const QString systemLog = QString::fromUtf8(application.readAllStandardError());
     QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: Quillstem "
                                                "could not lock %1: it is not a regular file of "
-                                               "this user.")
+                                               "this user. Remove %1, then start Quillstem "
+                                               "again.")
                                         .arg(lockFile)),
              qPrintable(systemLog));
     struct stat status = {};
     QCOMPARE(::stat(QFile::encodeName(lockFile).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0644));
+}
+
+void TestProgramEntry::anotherUsersLockIsSaidAtOnce()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can run a process as another user.");
+    // A folder of an earlier version that others may read, locked by another user's process.
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral(".local/share/Quillstem"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    StrangersLock stranger(folder);
+    QVERIFY(stranger.holds());
+
+    QProcess application;
+    QVERIFY(ApplicationProcess::start(
+            application, ApplicationProcess::environment(home.path(), socketPath(home))));
+    QVERIFY(application.waitForFinished(10000));
+    QCOMPARE(application.exitCode(), 1);
+    const QString said = QString::fromUtf8(application.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("a process of another user (pid %1, user id 65534) "
+                                          "holds its lock")
+                                   .arg(stranger.pid())),
+             qPrintable(said));
+    struct stat status = {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+}
+
+void TestProgramEntry::aFolderMovedFromUnderARunIsLeft_data()
+{
+    QTest::addColumn<bool>("replacedByALink");
+    QTest::newRow("renamed") << false;
+    QTest::newRow("renamed, and its name made a link to another folder") << true;
+}
+
+void TestProgramEntry::aFolderMovedFromUnderARunIsLeft()
+{
+    QFETCH(bool, replacedByALink);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    QProcess first;
+    QVERIFY(launch(first, home, root.path()));
+    const std::optional<QUuid> operationID = runSample(home, root);
+    QVERIFY(operationID);
+
+    // A clean-up, a backup tool or a user resetting the application, while the run goes on.
+    const QString folder = home.filePath(QStringLiteral(".local/share/Quillstem"));
+    const QString moved = folder + QStringLiteral(".moved");
+    const QString other = home.filePath(QStringLiteral("Other"));
+    QVERIFY(QDir().rename(folder, moved));
+    if (replacedByALink) {
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(QFile::link(other, folder));
+    }
+    // It stops answering and quits, its run ended in the folder it held.
+    QVERIFY(first.waitForFinished(15000));
+    QCOMPARE(first.exitCode(), 1);
+    const QString said = QString::fromUtf8(first.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("Quillstem's folder %1 was moved, replaced or deleted "
+                                          "while Quillstem ran. This Quillstem stops answering, "
+                                          "ends what it runs and quits; what it still records "
+                                          "goes into the folder it held, now %2. Start Quillstem "
+                                          "again to use %1.")
+                                   .arg(folder, moved)),
+             qPrintable(said));
+    QFile history(moved + QStringLiteral("/Logs/operations.json"));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    QCOMPARE(QUuid::fromString(newest.value(QStringLiteral("operation"))
+                                       .toObject()
+                                       .value(QStringLiteral("id"))
+                                       .toString()),
+             *operationID);
+    QCOMPARE(newest.value(QStringLiteral("outcome")).toString(), QStringLiteral("stopped"));
+    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Stopped: Quillstem's folder was moved, replaced or deleted while this "
+                            "ran."));
+    // Nothing of it was written where its folder stood.
+    if (replacedByALink)
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    else
+        QVERIFY(!QFileInfo::exists(folder));
+
+    // The next copy serves the path, and what it answers stays.
+    QProcess second;
+    QVERIFY(launch(second, home, root.path()));
+    const auto created = createConfiguration(root, home, QStringLiteral("After the move"));
+    QVERIFY2(created && created->ok,
+             qPrintable(created && created->error ? created->error->message : QString()));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(15000));
+    QFile kept(folder + QStringLiteral("/configurations.json"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray configurations = kept.readAll();
+    QVERIFY(configurations.contains("After the move"));
+    QVERIFY(!configurations.contains("\"Sample\""));
 }
 
 QS_REGISTER_TEST(TestProgramEntry);

@@ -382,7 +382,25 @@ void TestCommandLineTool::commandLines_data()
             << (QStringList{"no help for 'frobnicate'"} + general);
     QTest::newRow("deadline of no seconds")
             << QStringList{"--timeout", "0", "ping"} << 64 << QStringList{}
-            << (QStringList{"--timeout needs a whole number of seconds of at least 1"} + general);
+            << (QStringList{"--timeout needs a whole number of seconds from 1 to 31536000, not '0'"}
+                + general);
+    // Past what the clocks can count: refused, never a deadline that has passed already.
+    QTest::newRow("deadline past a year")
+            << QStringList{"--timeout", "9999999999", "ping"} << 64 << QStringList{}
+            << (QStringList{"--timeout needs a whole number of seconds from 1 to 31536000, not "
+                            "'9999999999'"}
+                + general);
+    QTest::newRow("wait past a year")
+            << QStringList{"operation",
+                           "wait",
+                           "6c8b2a54-3f71-4f0e-9d7b-3c1a2e5f8a90",
+                           "--until",
+                           "exited",
+                           "--timeout",
+                           "31536001"}
+            << 64 << QStringList{}
+            << QStringList{"--timeout needs a whole number of seconds from 1 to 31536000, not "
+                           "'31536001'"};
     QTest::newRow("launch arguments elsewhere")
             << QStringList{"run", "--", "-x"} << 64 << QStringList{}
             << QStringList{"'run' takes no launch arguments"};

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,7 +20,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // When nothing answers, the tool starts the application beside it, as a command launch, and
@@ -41,6 +45,9 @@ private Q_SLOTS:
     void applicationThatCannotServeSaysWhyAtOnce_data();
     void applicationThatCannotServeSaysWhyAtOnce();
     void folderHeldByACopyServingAnotherSocket();
+    void aHolderWithoutASocketIsNamedAtOnce();
+    void aDeletedSocketIsMadeAgain();
+    void nothingIsReportedOnceItServes();
     void stoppedApplicationEndsEachCallAtItsDeadline();
     void callsAtOnceStartOneApplication();
 
@@ -246,41 +253,64 @@ void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce()
 void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadline_data()
 {
     // What the application does, the tool's --timeout, and how the tool's sentence begins (%1 is
-    // the socket the tool waits on). The deferring applications name the socket the copy holding
-    // the folder serves.
+    // the socket the tool waits on). The application reports on the descriptor the tool names in
+    // its arguments; the deferring applications name the copy holding the folder and the socket
+    // it serves.
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QString>("says");
-    const QByteArray deferral = "echo \"Quillstem command server unavailable: Another Quillstem "
-                                "command server is already listening at %1.\" >&2\n";
+    const QByteArray reportsTo = "report=$(echo \"$@\" | sed -n "
+                                 "'s/.*--quillstem-cli-report=\\([0-9]*\\).*/\\1/p')\n"
+                                 "say() { printf '%s\\n' \"$1\" >&\"$report\"; }\n";
+    const QByteArray deferral
+            = "say \"{\\\"said\\\": \\\"Quillstem command server unavailable: Another "
+              "Quillstem command server is already listening at %1.\\\"}\"\n"
+              "say \"{\\\"holder\\\": {\\\"pid\\\": 4242, \\\"socket\\\": \\\"%1\\\"}}\"\n";
     const QString deferralText = QStringLiteral(
             "Quillstem command server unavailable: Another Quillstem command server is already "
             "listening at %1.");
     QTest::newRow("quits saying why, among other output")
-            << QByteArray("#!/bin/sh\necho 'qt.qpa.plugin: not a sentence of ours' >&2\n"
-                          "printf 'Quillstem could not do \\033[31mthis\\n' >&2\n"
-                          "echo 'Quillstem gives up.' >&2\nexit 1\n")
+            << (QByteArray("#!/bin/sh\n") + reportsTo
+                + "echo 'qt.qpa.plugin: not a sentence of ours' >&2\n"
+                  "echo 'Quillstem looks like ours but is written as noise.' >&2\n"
+                  "say '{\"said\": \"Quillstem could not do \\u001b[31mthis\"}'\n"
+                  "say 'not a report'\n"
+                  "say '{\"said\": \"Could not write /data/Quillstem: the folder could not be "
+                  "created.\"}'\nexit 1\n")
             << QString()
             << QStringLiteral("quillstem: Quillstem started but quit with status 1 before it "
-                              "answered on %1: Quillstem could not do \\u{1B}[31mthis Quillstem "
-                              "gives up.\n");
+                              "answered on %1: Quillstem could not do \\u{1B}[31mthis Could not "
+                              "write /data/Quillstem: the folder could not be created.\n");
     QTest::newRow("defers to a copy that serves another socket: at once")
-            << (QByteArray("#!/bin/sh\n") + QByteArray(deferral).replace("%1", "/elsewhere/q.sock")
-                + "exit 0\n")
+            << (QByteArray("#!/bin/sh\n") + reportsTo
+                + QByteArray(deferral).replace("%1", "/elsewhere/q.sock") + "exit 0\n")
             << QString()
             << QStringLiteral("quillstem: Quillstem started but left its folder to a copy that "
                               "serves another socket, so nothing will answer on %1: ")
                     + deferralText.arg(QStringLiteral("/elsewhere/q.sock")) + u'\n';
+    QTest::newRow("defers to a copy that serves no socket: at once, naming it")
+            << (QByteArray("#!/bin/sh\n") + reportsTo
+                + "say '{\"said\": \"Quillstem command server unavailable: another Quillstem "
+                  "(pid 4242) holds the folder and serves no socket.\"}'\n"
+                  "say '{\"holder\": {\"pid\": 4242, \"unserved\": \"The Quillstem socket "
+                  "path is taken by a file that is not a socket: /x/q.sock\"}}'\nexit 0\n")
+            << QStringLiteral("60")
+            << QStringLiteral("quillstem: Another Quillstem (pid 4242) holds Quillstem's folder "
+                              "but serves no socket, so nothing will answer on %1: The Quillstem "
+                              "socket path is taken by a file that is not a socket: /x/q.sock End "
+                              "it with 'kill 4242' (it finishes its records first), then try "
+                              "again.\n");
     QTest::newRow("defers to a copy that serves this socket: waits for it to the deadline")
-            << (QByteArray("#!/bin/sh\n")
+            << (QByteArray("#!/bin/sh\n") + reportsTo
                 + QByteArray(deferral).replace("%1", "$QUILLSTEM_SOCKET_PATH") + "exit 0\n")
             << QStringLiteral("2")
             << QStringLiteral("quillstem: Quillstem was started but did not answer on %1 within "
                               "2 s: ")
                     + deferralText + u'\n';
     QTest::newRow("never answers: the start-up ends with the request's deadline")
-            << QByteArray("#!/bin/sh\necho $$ > \"$HOME/script.pid\"\n"
-                          "echo 'Quillstem is starting.' >&2\nexec sleep 60\n")
+            << (QByteArray("#!/bin/sh\n") + reportsTo
+                + "echo $$ > \"$HOME/script.pid\"\n"
+                  "say '{\"said\": \"Quillstem is starting.\"}'\nexec sleep 60\n")
             << QStringLiteral("3")
             << QStringLiteral("quillstem: Quillstem was started but did not answer on %1 within "
                               "3 s: Quillstem is starting.\n");
@@ -325,6 +355,9 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce_data()
             << QString()
             << QStringLiteral("Quillstem command server unavailable: The Quillstem socket path is "
                               "too long: %1");
+    QTest::newRow("a read-only data home: the reason is the application's, whatever its words")
+            << QStringLiteral("q.sock") << QStringLiteral("read-only home")
+            << QStringLiteral("Could not write {data}: the folder could not be created.");
     QTest::newRow("a read-only data folder")
             << QString() << QStringLiteral("read-only")
             << QStringLiteral("Quillstem command server unavailable: Quillstem could not lock "
@@ -364,7 +397,17 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
                 && UnprivilegedFileAccess::handOver(m_root->path()));
         QVERIFY(QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         ordinaryUser = ToolRun::asOrdinaryUser;
+    } else if (obstacle == QLatin1String("read-only home")) {
+        const QString dataHome = QFileInfo(dataFolder).path();
+        QVERIFY(QDir().mkpath(dataHome));
+        QVERIFY(UnprivilegedFileAccess::handOver(home.path())
+                && UnprivilegedFileAccess::handOver(m_root->path()));
+        QVERIFY(QFile::setPermissions(dataHome, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ordinaryUser = ToolRun::asOrdinaryUser;
     }
+    reason.replace(QStringLiteral("{data}"), dataFolder);
+    if (reason.contains(QStringLiteral("%1")))
+        reason = reason.arg(path);
 
     QElapsedTimer clock;
     clock.start();
@@ -378,7 +421,7 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
                                                "status 1 before it answered on %1: ")
                                         .arg(path)),
              run.describe().constData());
-    QVERIFY2(run.err.contains(reason.arg(path)), run.describe().constData());
+    QVERIFY2(run.err.contains(reason), run.describe().constData());
     QVERIFY(run.out.isEmpty());
     QVERIFY2(took < 20000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
 }
@@ -415,6 +458,110 @@ void TestToolStartsApplication::folderHeldByACopyServingAnotherSocket()
     QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
              again.describe().constData());
     QTRY_COMPARE_WITH_TIMEOUT(applicationsRunningHere(), QList<qint64>{m_started}, 15000);
+}
+
+void TestToolStartsApplication::aHolderWithoutASocketIsNamedAtOnce()
+{
+    // Started from the desktop while a regular file stands at the socket path: it holds the
+    // folder and serves nothing.
+    QFile obstacle(socketPath());
+    QVERIFY(obstacle.open(QIODevice::WriteOnly));
+    obstacle.close();
+    const auto removeObstacle = qScopeGuard([&obstacle] { obstacle.remove(); });
+    QProcess holder;
+    holder.setProcessEnvironment(environment());
+    holder.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
+    holder.start();
+    QVERIFY(holder.waitForStarted());
+    m_started = holder.processId();
+    QFile told(m_home.filePath(QStringLiteral(".local/share/Quillstem/instance.lock")));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        told.close();
+        return told.open(QIODevice::ReadOnly) && told.readAll().contains("unserved=");
+    }));
+
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun run = ToolRun::of(
+            {QStringLiteral("--timeout"), QStringLiteral("3"), QStringLiteral("ping")},
+            environment());
+    const qint64 took = clock.elapsed();
+    QVERIFY2(run.status == 69, run.describe().constData());
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Another Quillstem (pid %1) holds "
+                                               "Quillstem's folder but serves no socket, so "
+                                               "nothing will answer on %2: ")
+                                        .arg(m_started)
+                                        .arg(socketPath())),
+             run.describe().constData());
+    QVERIFY2(run.err.contains(QStringLiteral("End it with 'kill %1'").arg(m_started)),
+             run.describe().constData());
+    QVERIFY2(took < 4000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QCOMPARE(holder.state(), QProcess::Running);
+}
+
+void TestToolStartsApplication::aDeletedSocketIsMadeAgain()
+{
+    const QByteArray failure = startByTheTool();
+    QVERIFY2(failure.isEmpty(), failure.constData());
+    // A cleaner of temporary files, or a user tidying up.
+    QVERIFY(QFile::remove(socketPath()));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return QuillstemSocket::isSocketAcceptingConnections(socketPath()); }));
+    const ToolRun again = ToolRun::of({QStringLiteral("--no-launch"),
+                                       QStringLiteral("--timeout"),
+                                       QStringLiteral("3"),
+                                       QStringLiteral("ping")},
+                                      environment());
+    QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
+             again.describe().constData());
+}
+
+void TestToolStartsApplication::nothingIsReportedOnceItServes()
+{
+    // Started as the tool starts it, its report and standard error unnamed files that the tool
+    // stops reading once it answers.
+    const auto unnamed = [] {
+        return ::open(QFile::encodeName(QDir::tempPath()).constData(),
+                      O_TMPFILE | O_RDWR | O_CLOEXEC,
+                      0600);
+    };
+    const int report = unnamed();
+    const int errors = unnamed();
+    QVERIFY(report >= 0 && errors >= 0);
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(report);
+        ::close(errors);
+    });
+    QProcess application;
+    application.setProcessEnvironment(environment());
+    application.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
+    application.setArguments(
+            {QStringLiteral("--quillstem-cli-launch"), QStringLiteral("--quillstem-cli-report=3")});
+    application.setStandardOutputFile(QProcess::nullDevice());
+    application.setChildProcessModifier([report, errors] {
+        ::dup2(report, 3);
+        ::dup2(errors, STDERR_FILENO);
+    });
+    application.start();
+    QVERIFY(application.waitForStarted());
+    m_started = application.processId();
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return QuillstemSocket::isSocketAcceptingConnections(socketPath()); }));
+    const auto sizeOf = [](int descriptor) {
+        struct stat status = {};
+        return ::fstat(descriptor, &status) == 0 ? qint64(status.st_size) : qint64(-1);
+    };
+    // Answered: its start is over. Then it says something more: that it made its socket again.
+    const ToolRun answered
+            = ToolRun::of({QStringLiteral("--no-launch"), QStringLiteral("ping")}, environment());
+    QVERIFY2(answered.status == 0, answered.describe().constData());
+    const qint64 reported = sizeOf(report);
+    const qint64 written = sizeOf(errors);
+    QVERIFY(QFile::remove(socketPath()));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return QuillstemSocket::isSocketAcceptingConnections(socketPath()); }));
+    QCOMPARE(sizeOf(report), reported);
+    QCOMPARE(sizeOf(errors), written);
 }
 
 void TestToolStartsApplication::stoppedApplicationEndsEachCallAtItsDeadline()

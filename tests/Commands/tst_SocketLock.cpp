@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Beside { link, pipe, otherUsersFile };
+enum class Beside { link, pipe, folder, danglingLink, otherUsersFile };
 
 mode_t lockFileMode(const QString &path)
 {
@@ -44,6 +45,8 @@ private Q_SLOTS:
     }
     void onlyAFileOfTheUsersIsLocked_data();
     void onlyAFileOfTheUsersIsLocked();
+    void whatIsPlainlyNoLockIsMovedAside_data();
+    void whatIsPlainlyNoLockIsMovedAside();
     void aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data();
     void aHolderThatNeverLetsGoIsWaitedForWithinTheBound();
 
@@ -56,7 +59,6 @@ void TestSocketLock::onlyAFileOfTheUsersIsLocked_data()
 {
     QTest::addColumn<Beside>("beside");
     QTest::newRow("a link to a file of the user's") << Beside::link;
-    QTest::newRow("a pipe") << Beside::pipe;
     QTest::newRow("a file of another user, mode 0644") << Beside::otherUsersFile;
 }
 
@@ -71,8 +73,9 @@ void TestSocketLock::onlyAFileOfTheUsersIsLocked()
         QVERIFY(QFile::link(target, path));
         break;
     case Beside::pipe:
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        break;
+    case Beside::folder:
+    case Beside::danglingLink:
+        QFAIL("moved aside, not refused");
     case Beside::otherUsersFile:
         if (::geteuid() != 0)
             QSKIP("Only root can give a file to another user.");
@@ -85,11 +88,50 @@ void TestSocketLock::onlyAFileOfTheUsersIsLocked()
     const auto lock = QuillstemSocketLock::acquire(m_socket);
     QVERIFY(!lock);
     QCOMPARE(lock.error().description(),
-             QStringLiteral("Quillstem could not lock %1: it is not a regular file of this user.")
+             QStringLiteral("Quillstem could not lock %1: it is not a regular file of this user. "
+                            "Remove %1, then start Quillstem again.")
                      .arg(path));
     QVERIFY(!QuillstemSocketLock::tryAcquire(m_socket));
     // Left as it was: root may change the mode of anyone's file, and must not have.
     QCOMPARE(lockFileMode(path), before);
+}
+
+void TestSocketLock::whatIsPlainlyNoLockIsMovedAside_data()
+{
+    QTest::addColumn<Beside>("beside");
+    QTest::newRow("a pipe") << Beside::pipe;
+    QTest::newRow("a folder") << Beside::folder;
+    QTest::newRow("a link to nothing") << Beside::danglingLink;
+}
+
+void TestSocketLock::whatIsPlainlyNoLockIsMovedAside()
+{
+    QFETCH(Beside, beside);
+    const QString path = QuillstemSocketLock::lockPath(m_socket);
+    const QByteArray native = QFile::encodeName(path);
+    switch (beside) {
+    case Beside::pipe:
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        break;
+    case Beside::folder:
+        QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        break;
+    case Beside::danglingLink:
+        QVERIFY(QFile::link(m_folder->filePath(QStringLiteral("nothing")), path));
+        break;
+    default:
+        QFAIL("not a case of this test");
+    }
+    const mode_t planted = lockFileMode(path) & S_IFMT;
+    const auto lock = QuillstemSocketLock::acquire(m_socket);
+    QVERIFY2(lock, qPrintable(lock ? QString() : lock.error().description()));
+    QVERIFY(S_ISREG(lockFileMode(path)));
+    // Kept beside, as the user left it.
+    const QStringList aside = QDir(m_folder->path())
+                                      .entryList({QStringLiteral("q.sock.lock.unreadable-*")},
+                                                 QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(lockFileMode(m_folder->filePath(aside.first())) & S_IFMT, planted);
 }
 
 void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data()

@@ -1,5 +1,7 @@
 #include "Platform/InstanceLock.h"
+#include "Platform/PrivateFiles.h"
 #include "support/CoroutineTest.h"
+#include "support/StrangersLock.h"
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
@@ -24,6 +26,13 @@ namespace {
 // What a test plants at "instance.lock".
 enum class Planted { folder, link, otherUsersFile, pipe };
 
+// A file system that cannot lock a folder, answering `error`.
+template<int error>
+int refusingFolderLock(int)
+{
+    return error;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat status = {};
@@ -33,6 +42,7 @@ mode_t modeOf(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(Planted)
+Q_DECLARE_METATYPE(InstanceLock::FolderLocking)
 
 // A failed claim says why.
 #define QVERIFY_CLAIMED(claimed) \
@@ -56,6 +66,13 @@ private Q_SLOTS:
     void aFolderOfAnotherUserIsRefused();
     void aCopyThatHoldsOnlyTheFileIsNotRunBeside();
     void aLockFileOfAnotherUserIsRefusedUnchanged();
+    void theHolderTellsWhoItIsAndWhyItServesNothing();
+    void theHolderSeesItsFolderLeaveItsPath();
+    void theHolderWritesIntoTheFolderItHolds();
+    void aFolderOthersCanReadIsMadePrivate();
+    void anotherUsersLockIsSaidAtOnce();
+    void whereTheFolderCannotBeLockedTheFileIs_data();
+    void whereTheFolderCannotBeLockedTheFileIs();
 
 private:
     QString folder() const { return m_home->filePath(QStringLiteral("Quillstem")); }
@@ -290,6 +307,21 @@ void TestInstanceLock::aDeletedFileNeitherFreesTheFolderNorStaysLost()
     // The holder takes the file up again, and later copies learn where it answers.
     QVERIFY(holder->renewFile());
     QVERIFY(!holder->renewFile());
+    // A copy of before the folder's lock, which looks only at the file's first byte, finds the
+    // renewed file held too.
+    {
+        const int earlier
+                = ::open(QFile::encodeName(holder->filePath()).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(earlier >= 0);
+        struct flock first = {};
+        first.l_type = F_WRLCK;
+        first.l_whence = SEEK_SET;
+        first.l_start = 0;
+        first.l_len = 1;
+        const int taken = ::fcntl(earlier, F_OFD_SETLK, &first);
+        ::close(earlier);
+        QCOMPARE(taken, -1);
+    }
     const auto third = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(third);
     QVERIFY(!third->isOurs());
@@ -350,6 +382,152 @@ void TestInstanceLock::aLockFileOfAnotherUserIsRefusedUnchanged()
     QCOMPARE(opened.error(), QStringLiteral("it is not a regular file of this user."));
     // Root may change the mode of anyone's file; it must not have.
     QCOMPARE(modeOf(path) & 0777, mode_t(0644));
+}
+
+void TestInstanceLock::theHolderTellsWhoItIsAndWhyItServesNothing()
+{
+    auto holder = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(holder);
+    holder->endStartUp();
+    const qint64 pid = ::getpid();
+    auto later = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(later);
+    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, std::nullopt, std::nullopt}));
+    holder->recordUnserved(QStringLiteral("The socket path is taken\nby a file."));
+    QCOMPARE(later->holder(),
+             std::optional(InstanceLock::Holder{
+                     pid, std::nullopt, QStringLiteral("The socket path is taken by a file.")}));
+    QCOMPARE(later->servedSocket(), std::nullopt);
+    const QString served = m_home->filePath(QStringLiteral("q.sock"));
+    holder->recordServedSocket(served);
+    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, served, std::nullopt}));
+    // A request used up leaves all of it told.
+    QVERIFY(later->requestReopen());
+    QVERIFY(holder->takeReopenRequest());
+    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, served, std::nullopt}));
+}
+
+void TestInstanceLock::theHolderSeesItsFolderLeaveItsPath()
+{
+    auto holder = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(holder);
+    holder->endStartUp();
+    QVERIFY(holder->isAtItsPath());
+    const QString moved = folder() + QStringLiteral(".moved");
+    QVERIFY(QDir().rename(folder(), moved));
+    QVERIFY(!holder->isAtItsPath());
+    QCOMPARE(holder->heldFolderNow(), moved);
+    // Its name made a link to another folder leads elsewhere, and its file is not made anew there.
+    const QString other = m_home->filePath(QStringLiteral("Other"));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile::link(other, folder()));
+    QVERIFY(!holder->isAtItsPath());
+    QVERIFY(QFile::remove(moved + QStringLiteral("/instance.lock")));
+    QVERIFY(!holder->renewFile());
+    QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // A link to the folder it holds leads there still.
+    QVERIFY(QFile::remove(folder()));
+    QVERIFY(QFile::link(moved, folder()));
+    QVERIFY(holder->isAtItsPath());
+    QVERIFY(QFile::remove(folder()));
+    QVERIFY(QDir().rename(moved, folder()));
+    QVERIFY(holder->isAtItsPath());
+}
+
+void TestInstanceLock::theHolderWritesIntoTheFolderItHolds()
+{
+    auto claimed = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(claimed);
+    std::optional<InstanceLock> holder(std::move(*claimed));
+    holder->endStartUp();
+    const QString moved = folder() + QStringLiteral(".moved");
+    QVERIFY(QDir().rename(folder(), moved));
+    // Another copy's new folder at the path.
+    QVERIFY(QDir().mkpath(folder()));
+    const QString file = folder() + QStringLiteral("/Logs/operations.json");
+    QVERIFY(PrivateFiles::writeFile(file, "held"));
+    QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QFile written(moved + QStringLiteral("/Logs/operations.json"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("held"));
+    // Without a holder, paths are paths again.
+    holder.reset();
+    QVERIFY(PrivateFiles::writeFile(file, "by path"));
+    QVERIFY(QFileInfo::exists(file));
+}
+
+void TestInstanceLock::aFolderOthersCanReadIsMadePrivate()
+{
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
+    const auto claimed = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(claimed);
+    QVERIFY(claimed->isOurs());
+    QCOMPARE(modeOf(folder()) & 0777, mode_t(0700));
+}
+
+void TestInstanceLock::anotherUsersLockIsSaidAtOnce()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can run a process as another user.");
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(::chmod(QFile::encodeName(m_home->path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
+    StrangersLock stranger(folder());
+    QVERIFY(stranger.holds());
+    const pid_t pid = stranger.pid();
+
+    const auto claimed = InstanceLock::claim(folder());
+    stranger.end();
+    QVERIFY(!claimed);
+    QCOMPARE(claimed.error(),
+             QStringLiteral("Quillstem cannot start on %1: a process of another user (pid %2, user "
+                            "id 65534) holds its lock, which only this user's Quillstem may hold. "
+                            "The folder is private now; once that process ends (its user or an "
+                            "administrator can end it with 'kill %2'), start Quillstem again.")
+                     .arg(folder())
+                     .arg(pid));
+    QCOMPARE(modeOf(folder()) & 0777, mode_t(0700));
+    // Once it has ended, the folder is this user's Quillstem's again.
+    const auto after = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(after);
+    QVERIFY(after->isOurs());
+}
+
+void TestInstanceLock::whereTheFolderCannotBeLockedTheFileIs_data()
+{
+    QTest::addColumn<InstanceLock::FolderLocking>("folderLocking");
+    QTest::newRow("no locks (ENOLCK)") << InstanceLock::FolderLocking(refusingFolderLock<ENOLCK>);
+    QTest::newRow("a folder is not open for writing (EBADF)")
+            << InstanceLock::FolderLocking(refusingFolderLock<EBADF>);
+    QTest::newRow("not supported (EOPNOTSUPP)")
+            << InstanceLock::FolderLocking(refusingFolderLock<EOPNOTSUPP>);
+}
+
+void TestInstanceLock::whereTheFolderCannotBeLockedTheFileIs()
+{
+    QFETCH(InstanceLock::FolderLocking, folderLocking);
+    const LockFile::Waiting waiting = LockFile::Waiting::standard(InstanceLock::startUpBound);
+    auto claimed = InstanceLock::claim(folder(), waiting, folderLocking);
+    QVERIFY_CLAIMED(claimed);
+    std::optional<InstanceLock> holder(std::move(*claimed));
+    QVERIFY(holder->isOurs());
+    holder->endStartUp();
+    {
+        const auto second = InstanceLock::claim(folder(), waiting, folderLocking);
+        QVERIFY_CLAIMED(second);
+        QVERIFY(!second->isOurs());
+    }
+    // Nor does a copy that can lock the folder run beside it: the file's first byte is held.
+    {
+        const auto able = InstanceLock::claim(folder());
+        QVERIFY_CLAIMED(able);
+        QVERIFY(!able->isOurs());
+    }
+    holder.reset();
+    const auto after = InstanceLock::claim(folder(), waiting, folderLocking);
+    QVERIFY_CLAIMED(after);
+    QVERIFY(after->isOurs());
 }
 
 QS_REGISTER_TEST(TestInstanceLock);

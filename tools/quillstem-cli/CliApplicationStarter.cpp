@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QStringList>
 
 #include <algorithm>
@@ -25,23 +28,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The application says why it could not serve in its last lines: no more than this is read.
+// The application says why it could not serve in its last reports: no more than this is read.
 constexpr qsizetype capturedTail = qsizetype(64) * 1024;
 // A sentence longer than this is cut, and only this many of the last ones are told.
 constexpr qsizetype longestSentence = 500;
 constexpr qsizetype mostSentences = 4;
 
-// What a copy that found the folder held by another one says, before the path that one serves.
-constexpr QLatin1StringView deferral{"Quillstem command server unavailable: Another Quillstem "
-                                     "command server is already listening at "};
-
-// The started application's standard error: an anonymous file only this user can open, read
-// once it has ended or the wait has run out. Unlike a pipe it never fills and never breaks when
-// the tool has gone while the application lives on, and it leaves nothing behind.
-class ErrorCapture
+// What the started application reports to the tool: an anonymous file only this user can open,
+// read once it has ended or the wait has run out. Unlike a pipe it never fills and never breaks
+// when the tool has gone while the application lives on, and it leaves nothing behind.
+class ReportCapture
 {
 public:
-    ErrorCapture()
+    ReportCapture()
     {
         const QByteArray folder = QFile::encodeName(QDir::tempPath());
         m_descriptor
@@ -54,15 +53,15 @@ public:
         if (m_descriptor >= 0)
             ::unlink(name.constData());
     }
-    ~ErrorCapture()
+    ~ReportCapture()
     {
         if (m_descriptor >= 0)
             ::close(m_descriptor);
     }
-    ErrorCapture(const ErrorCapture &) = delete;
-    ErrorCapture &operator=(const ErrorCapture &) = delete;
+    ReportCapture(const ReportCapture &) = delete;
+    ReportCapture &operator=(const ReportCapture &) = delete;
 
-    // Below 0 when no file could be made; the application's errors then go nowhere.
+    // Below 0 when no file could be made; the application's reports then go nowhere.
     int descriptor() const { return m_descriptor; }
 
     // The last lines written so far, whole.
@@ -95,22 +94,48 @@ private:
     int m_descriptor = -1;
 };
 
-// The socket the copy that holds the folder serves, when the application deferred to it.
-std::optional<QString> deferredTo(const QByteArray &written)
+// The report's objects, one a line; a line that is none is not the application's.
+QList<QJsonObject> reportedObjects(const QByteArray &reported)
 {
-    std::optional<QString> path;
-    for (const QByteArray &line : written.split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        if (text.startsWith(deferral) && text.endsWith(QLatin1Char('.')))
-            path = text.sliced(deferral.size(), text.size() - deferral.size() - 1);
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : reported.split('\n')) {
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (document.isObject())
+            objects.append(document.object());
     }
-    return path;
+    return objects;
+}
+
+// The copy that holds the folder, when the application deferred to it and said so.
+struct Holder
+{
+    qint64 pid = 0;
+    std::optional<QString> socket;
+    std::optional<QString> unserved;
+};
+
+std::optional<Holder> deferredTo(const QByteArray &reported)
+{
+    std::optional<Holder> holder;
+    for (const QJsonObject &object : reportedObjects(reported)) {
+        const QJsonValue told = object.value(QStringLiteral("holder"));
+        if (!told.isObject())
+            continue;
+        const QJsonObject fields = told.toObject();
+        Holder found{fields.value(QStringLiteral("pid")).toInteger(), {}, {}};
+        if (const QJsonValue socket = fields.value(QStringLiteral("socket")); socket.isString())
+            found.socket = socket.toString();
+        if (const QJsonValue why = fields.value(QStringLiteral("unserved")); why.isString())
+            found.unserved = why.toString();
+        holder = found;
+    }
+    return holder;
 }
 
 // The tool's own sentence, then the application's reason when it gave one.
-QString withReason(const QString &sentence, const QByteArray &written)
+QString withReason(const QString &sentence, const QByteArray &reported)
 {
-    const QString reason = CliApplicationStarter::sentencesIn(written);
+    const QString reason = CliApplicationStarter::sentencesIn(reported);
     return reason.isEmpty() ? sentence + QLatin1Char('.')
                             : sentence + QStringLiteral(": ") + reason;
 }
@@ -167,29 +192,32 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
     // once it answers.
     const QByteArray program = QFile::encodeName(applicationPath());
     const QByteArray argument = launchArgument().toLocal8Bit();
+    const QByteArray reportArgument = CliApplicationStarter::reportArgument().toLocal8Bit();
     std::vector<QByteArray> environment;
     for (const QString &entry : m_environment.toStringList())
         environment.push_back(entry.toLocal8Bit());
     std::vector<char *> argv{const_cast<char *>(program.constData()),
                              const_cast<char *>(argument.constData()),
+                             nullptr,
                              nullptr};
     std::vector<char *> envp;
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    // Its log is not the tool's output, but what it writes there says why it could not serve.
-    const ErrorCapture errors;
+    // Its log is not the tool's output; what it reports says why it could not serve.
+    const ReportCapture reports;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (reports.descriptor() >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, reports.descriptor(), reportDescriptor);
+        argv[2] = const_cast<char *>(reportArgument.constData());
+    }
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (descriptor == STDERR_FILENO && errors.descriptor() >= 0)
-            posix_spawn_file_actions_adddup2(&actions, errors.descriptor(), descriptor);
-        else
-            posix_spawn_file_actions_addopen(&actions,
-                                             descriptor,
-                                             "/dev/null",
-                                             descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                             0);
+        posix_spawn_file_actions_addopen(&actions,
+                                         descriptor,
+                                         "/dev/null",
+                                         descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
+                                         0);
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -213,19 +241,29 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
             // A clean quit is an instance that found another one holding the same folder: when
             // that one serves this socket it answers soon, when it serves another one nothing
             // ever will. Any other end is the start failing.
-            const QByteArray written = errors.tail();
+            const QByteArray reported = reports.tail();
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 return std::unexpected(withReason(QStringLiteral("Quillstem started but %1 before "
                                                                  "it answered on %2")
                                                           .arg(endText(status), socketPath),
-                                                  written));
-            if (const auto holder = deferredTo(written);
-                holder && QDir::cleanPath(*holder) != QDir::cleanPath(socketPath))
+                                                  reported));
+            const std::optional<Holder> holder = deferredTo(reported);
+            // A holder that serves nothing will not answer however long this waits.
+            if (holder && !holder->socket && holder->unserved)
+                return std::unexpected(
+                        QStringLiteral("Another Quillstem (pid %1) holds Quillstem's folder but "
+                                       "serves no socket, so nothing will answer on %2: %3 End it "
+                                       "with 'kill %1' (it finishes its records first), then try "
+                                       "again.")
+                                .arg(holder->pid)
+                                .arg(socketPath, ControlCharacters::escaped(*holder->unserved)));
+            if (holder && holder->socket
+                && QDir::cleanPath(*holder->socket) != QDir::cleanPath(socketPath))
                 return std::unexpected(withReason(
                         QStringLiteral("Quillstem started but left its folder to a copy that "
                                        "serves another socket, so nothing will answer on %1")
                                 .arg(socketPath),
-                        written));
+                        reported));
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
@@ -233,20 +271,20 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
                     QStringLiteral("Quillstem was started but did not answer on %1 within %2 s")
                             .arg(socketPath)
                             .arg((limit.count() + 999) / 1000),
-                    errors.tail()));
+                    reports.tail()));
         std::this_thread::sleep_for(
                 std::min<std::chrono::steady_clock::duration>(40ms, deadline - now));
     }
     return {};
 }
 
-QString CliApplicationStarter::sentencesIn(const QByteArray &written)
+QString CliApplicationStarter::sentencesIn(const QByteArray &reported)
 {
     QStringList sentences;
-    for (const QByteArray &line : written.split('\n')) {
-        QString text = QString::fromUtf8(line).trimmed();
-        // Only what Quillstem itself says: the libraries' warnings explain nothing to a user.
-        if (!text.startsWith(QLatin1String("Quillstem ")))
+    for (const QJsonObject &object : reportedObjects(reported)) {
+        const QJsonValue said = object.value(QStringLiteral("said"));
+        QString text = said.toString().trimmed();
+        if (!said.isString() || text.isEmpty())
             continue;
         if (text.size() > longestSentence)
             text = text.first(longestSentence) + QChar(0x2026);

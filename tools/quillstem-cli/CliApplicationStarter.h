@@ -11,11 +11,21 @@
 // with the launch argument that tells it a command started it (so it opens no welcome window),
 // then waits a bounded time for the socket to accept connections. When it ends before that, the
 // wait ends at once and says how it ended, in the application's own words where it gave some.
+// Those words, and whom it left the folder to, come from a report made for the tool: an unnamed
+// file handed over as a descriptor of its own, one JSON object a line ({"said": sentence},
+// {"holder": {"pid", "socket" or "unserved"}}), apart from the libraries' noise on its standard
+// error.
 class CliApplicationStarter
 {
 public:
     // The launch argument Quillstem recognises.
     static QString launchArgument() { return QStringLiteral("--quillstem-cli-launch"); }
+    // The descriptor the application reports on, and the argument that names it.
+    static constexpr int reportDescriptor = 3;
+    static QString reportArgument()
+    {
+        return QStringLiteral("--quillstem-cli-report=%1").arg(reportDescriptor);
+    }
 
     CliApplicationStarter(QString toolPath, QProcessEnvironment environment);
 
@@ -30,9 +40,9 @@ public:
     [[nodiscard]] std::expected<void, QString> start(const QString &socketPath,
                                                      std::chrono::milliseconds limit) const;
 
-    // The application's own sentences ("Quillstem …") in what it wrote to its standard error,
-    // each on one line with its control characters spelled out, joined by spaces and bounded.
-    static QString sentencesIn(const QByteArray &written);
+    // The application's own sentences in what it reported, each on one line with its control
+    // characters spelled out, joined by spaces and bounded.
+    static QString sentencesIn(const QByteArray &reported);
 
 private:
     QString m_toolPath;

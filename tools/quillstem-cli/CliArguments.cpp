@@ -136,7 +136,7 @@ Option requestID()
             }};
 }
 
-// "--timeout SECONDS", a whole number of at least 1, handed to `store`.
+// "--timeout SECONDS", a whole number from 1 to the longest timeout, handed to `store`.
 Option timeout(std::function<void(CliInvocation &, std::chrono::seconds)> store)
 {
     return {QStringLiteral("--timeout"),
@@ -144,9 +144,10 @@ Option timeout(std::function<void(CliInvocation &, std::chrono::seconds)> store)
             [store = std::move(store)](CliInvocation &invocation,
                                        const QString &value) -> std::optional<QString> {
                 const std::optional<qint64> seconds = countFrom(value, 1);
-                if (!seconds)
-                    return QStringLiteral("--timeout needs a whole number of seconds of at "
-                                          "least 1, not '%1'")
+                if (!seconds || *seconds > CliInvocation::longestTimeout.count())
+                    return QStringLiteral("--timeout needs a whole number of seconds from 1 to "
+                                          "%1, not '%2'")
+                            .arg(CliInvocation::longestTimeout.count())
                             .arg(value);
                 store(invocation, std::chrono::seconds(*seconds));
                 return noError();

@@ -35,6 +35,9 @@ struct CliInvocation
     // creation runs Xcode's tools before it answers.
     static constexpr std::chrono::seconds defaultRequestLimit{120};
     std::chrono::seconds requestLimit = defaultRequestLimit;
+    // The longest --timeout: a year, far past any wait a person or an agent means, and far
+    // below what the clocks' arithmetic can hold.
+    static constexpr std::chrono::seconds longestTimeout{365 * 24 * 60 * 60};
     QString helpTopic;
     std::optional<CliOperationWait> wait;
 };

@@ -149,8 +149,9 @@ QString help()
                     "  --json             print Quillstem's answer line exactly as received"),
             QStringLiteral("  --no-launch        do not start Quillstem when nothing answers"),
             QStringLiteral("  --timeout SECONDS  give up on an answer after SECONDS (default %1 s, "
-                           "for each request);")
-                    .arg(CliInvocation::defaultRequestLimit.count()),
+                           "at most %2, for each request);")
+                    .arg(CliInvocation::defaultRequestLimit.count())
+                    .arg(CliInvocation::longestTimeout.count()),
             QStringLiteral("                     after 'operation wait': the longest wait for the "
                            "milestone; without it"),
             QStringLiteral("                     the wait has no end of its own and lasts as "
