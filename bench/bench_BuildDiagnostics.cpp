@@ -10,7 +10,7 @@
 // "MB/s" counts the log's UTF-8 bytes (10^6 per MB), as the tool wrote them.
 
 #include "Models/BuildDiagnostic.h"
-#include "Models/BuildFailure.h"
+#include "Models/BuildFailureScanner.h"
 #include "Models/BuildOutputLines.h"
 #include "Models/LineBreaks.h"
 
@@ -243,7 +243,7 @@ void firstFailureAtTheEnd(benchmark::State &state)
                            "/tmp/Script-1.sh: line 3: swiftlint: command not found\n"
                            "Command PhaseScriptExecution failed with a nonzero exit code\n");
     for (auto _ : state) {
-        const std::optional<BuildFailure> found = BuildFailure::first(text);
+        const std::optional<BuildFailure> found = BuildFailureScanner::first(text);
         if (!found || found->kind != BuildFailure::Kind::buildStep)
             state.SkipWithError("the step's failure was not found");
         benchmark::DoNotOptimize(found);

@@ -8,8 +8,8 @@
 // Then a valid answer of 110 MB (a log read whose text is 110 MB of build output), printed for
 // a person and with --json, to /dev/null. Goals: with --json the line passes through as it
 // arrives, so the peak stays a few MB whatever the answer's size; for a person the line is held
-// once and its log decoded once as text (two bytes a character), about three times the answer
-// at the moment both exist, with no further whole copies while it is printed.
+// once and its log decoded a piece at a time as it is printed, so the peak stays about the
+// answer's size.
 //
 // Run it from a release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -46,7 +46,9 @@ bool endsSteps(QStringView line)
 {
     const QStringView trimmed = line.trimmed();
     return (trimmed.size() > 4 && trimmed.startsWith(u"** ") && trimmed.endsWith(u" **"))
-            || trimmed == u"The following build commands failed:" || trimmed == u"\u2026";
+            || trimmed == u"The following build commands failed:" || trimmed == u"\u2026"
+            || trimmed == u"Result bundle written to path:"
+            || trimmed == u"Test session results, code coverage, and logs:";
 }
 
 QString lastComponent(QStringView path)

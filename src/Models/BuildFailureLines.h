@@ -38,9 +38,11 @@ private:
 };
 
 bool isIndented(QStringView line);
-// "** BUILD FAILED **", "The following build commands failed:": where the lines of the last step
-// end, though no other step begins. So does a line "…" alone, the mark of an output cut short:
-// what comes after it may belong to any step.
+// "** BUILD FAILED **", "The following build commands failed:", "Result bundle written to path:":
+// the lines xcodebuild prints for the whole build, once its last step is over. The lines of the
+// last step end there, though no other step begins, and none of what follows is a step's output.
+// So does a line "…" alone, the mark of an output cut short: what comes after it may belong to
+// any step.
 bool endsSteps(QStringView line);
 QString lastComponent(QStringView path);
 // The text without the quotes around it, when it has a pair.

@@ -1,5 +1,6 @@
 #include "FailureExplanation.h"
 
+#include "Models/BuildFailureScanner.h"
 #include "Models/LineBreaks.h"
 
 FailureExplanation::Reached FailureExplanation::Reached::of(const RunnerOperationRecord &record)
@@ -28,7 +29,7 @@ std::optional<FailureExplanation> FailureExplanation::of(QStringView message, Re
     FailureExplanation explanation;
     switch (*failedStage) {
     case RunnerOperationStage::build:
-        explanation.build = BuildFailure::withHeadline(tail, headline);
+        explanation.build = BuildFailureScanner::withHeadline(tail, headline);
         if (!explanation.build)
             return std::nullopt;
         return explanation;
@@ -40,7 +41,10 @@ std::optional<FailureExplanation> FailureExplanation::of(QStringView message, Re
         explanation.app = AppEnd::parse(headline);
         if (!explanation.app)
             return std::nullopt;
-        QStringList lines = LineBreaks::nonEmptyLines(tail);
+        // The app's lines are one paragraph: a note that follows them (that the log was not
+        // saved, say) comes after an empty line, and is none of the app's.
+        const qsizetype noteGap = tail.indexOf(u"\n\n");
+        QStringList lines = LineBreaks::nonEmptyLines(noteGap < 0 ? tail : tail.first(noteGap));
         // The mark of a cut end says nothing the app wrote.
         if (!lines.isEmpty() && lines.constFirst() == QStringLiteral("\u2026"))
             lines.removeFirst();

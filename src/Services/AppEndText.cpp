@@ -45,8 +45,16 @@ QStringList appLines(const AppEndText::App &app, QStringView launchLog)
     }
     const QString launched = QStringLiteral("Launched ") + app.bundleIdentifier + QLatin1Char('.');
     QStringList lines;
+    bool announced = false;
     RunLogLines::forEachPiece(looked, [&](QStringView piece) {
         const QStringView trimmed = piece.trimmed();
+        // The launch tool may say more before it announces the app (a device's tunnel, its
+        // services): until its announcement nothing was the app's.
+        if (!announced && isAnnouncement(trimmed, app.bundleIdentifier)) {
+            announced = true;
+            lines.clear();
+            return;
+        }
         if (trimmed.isEmpty() || RunLogLines::stageHeaderName(piece) || trimmed == launched
             || (lines.isEmpty() && isLaunchLine(trimmed, app.bundleIdentifier)))
             return;

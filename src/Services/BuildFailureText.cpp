@@ -1,7 +1,7 @@
 #include "BuildFailureText.h"
 
 #include "BuildServiceError.h"
-#include "Models/BuildFailure.h"
+#include "Models/BuildFailureScanner.h"
 #include "Models/TextTail.h"
 
 namespace {
@@ -21,7 +21,8 @@ QString keptEnd(const QString &output, const BuildFailure &failure)
     QString end = TextTail::lastLines(output, budget);
     if (failure.block.isEmpty())
         return end;
-    if (const std::optional<BuildFailure> there = BuildFailure::withHeadline(end, failure.headline);
+    if (const std::optional<BuildFailure> there
+        = BuildFailureScanner::withHeadline(end, failure.headline);
         there && there->block == failure.block)
         return end;
     const QString excerpt = failure.excerpt + QLatin1Char('\n') + ellipsisLine;
@@ -45,9 +46,9 @@ std::optional<BuildFailureText> BuildFailureText::make(const BuildServiceError &
     // The result keeps only the beginning and the end of a long output; the log has all of it,
     // unless its own cap cut it short.
     const QString output = result.combinedOutput().trimmed();
-    std::optional<BuildFailure> found = BuildFailure::first(buildLog);
+    std::optional<BuildFailure> found = BuildFailureScanner::first(buildLog);
     if (!found)
-        found = BuildFailure::first(output);
+        found = BuildFailureScanner::first(output);
 
     BuildFailureText text;
     text.headline = found ? found->headline : exitSentence;

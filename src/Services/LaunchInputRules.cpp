@@ -1,5 +1,6 @@
 #include "LaunchInputRules.h"
 
+#include "Models/ControlCharacters.h"
 #include "Platform/ChildEnvironment.h"
 
 namespace LaunchInputRules {
@@ -10,6 +11,9 @@ QString Refusal::description() const
     case Kind::environmentName:
         return QStringLiteral("config create requires environment names that are not empty and "
                               "contain no \"=\" or NUL.");
+    case Kind::environmentNameControl:
+        return QStringLiteral("config create requires environment names without control "
+                              "characters.");
     case Kind::environmentValue:
         return QStringLiteral("config create requires environment values without NUL.");
     case Kind::launchArgument:
@@ -23,6 +27,8 @@ std::expected<void, Refusal> checkEnvironment(const QMap<QString, QString> &envi
     for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
         if (!ChildEnvironment::isPassableName(it.key()))
             return std::unexpected(Refusal{Refusal::Kind::environmentName});
+        if (ControlCharacters::contains(it.key()))
+            return std::unexpected(Refusal{Refusal::Kind::environmentNameControl});
         if (!ChildEnvironment::isPassableValue(it.value()))
             return std::unexpected(Refusal{Refusal::Kind::environmentValue});
     }

@@ -115,7 +115,7 @@ void RunCoordinator::completeSucceeded(const QUuid &token, const QString &messag
     if (!m_runToken || *m_runToken != token)
         return;
     resetForCompletion();
-    const QString recorded = m_recorder.withLogWriteFailure(message, QLatin1Char(' '));
+    const QString recorded = m_recorder.withLogWriteFailure(message, QStringLiteral(" "));
     recordCompletion(token, RunnerOperationOutcome::succeeded, recorded);
     m_recorder.completeRecord(token, RunnerOperationOutcome::succeeded, recorded, std::nullopt);
     endCompletion(RunnerActivity::idle());
@@ -128,7 +128,7 @@ void RunCoordinator::completeStopped(const std::optional<QUuid> &token, const QS
     resetForCompletion();
     const QString said = m_stopReason.isEmpty() ? message : std::exchange(m_stopReason, QString());
     m_recorder.finishLog(said + QLatin1Char('\n'));
-    const QString recorded = m_recorder.withLogWriteFailure(said, QLatin1Char(' '));
+    const QString recorded = m_recorder.withLogWriteFailure(said, QStringLiteral(" "));
     recordCompletion(token, RunnerOperationOutcome::stopped, recorded);
     if (token)
         m_recorder.completeRecord(*token, RunnerOperationOutcome::stopped, recorded, std::nullopt);
@@ -151,12 +151,14 @@ void RunCoordinator::completeFailed(const QString &description,
                          + QLatin1Char('\n'));
     recordCompletion(token,
                      RunnerOperationOutcome::failed,
-                     m_recorder.withLogWriteFailure(text.summary, QLatin1Char(' ')));
-    // The note goes last, so it stays when the cap on the recorded text cuts the middle.
+                     m_recorder.withLogWriteFailure(text.summary, QStringLiteral(" ")));
+    // The note goes last, so it stays when the cap on the recorded text cuts the middle; an
+    // empty line sets it apart from the output the description ends with, so that no reader
+    // takes it for a line of the app's or of the build's.
     m_recorder.completeRecord(token,
                               RunnerOperationOutcome::failed,
                               RunFailureText::kept(m_recorder.withLogWriteFailure(
-                                      text.recordedDescription, QLatin1Char('\n'))),
+                                      text.recordedDescription, QStringLiteral("\n\n"))),
                               status);
     endCompletion(RunnerActivity::failed(headlined ? headlined->headline : text.message));
     if (m_notificationService && m_failureNotificationsEnabled && m_failureNotificationsEnabled())

@@ -121,7 +121,8 @@ void RunOperationRecorder::finishLog(const QString &text)
     closeLog();
 }
 
-QString RunOperationRecorder::withLogWriteFailure(const QString &message, QChar separator) const
+QString RunOperationRecorder::withLogWriteFailure(const QString &message,
+                                                  const QString &separator) const
 {
     const std::optional<PrivateFiles::WriteError> error = m_logStore->lastWriteError();
     if (!error)

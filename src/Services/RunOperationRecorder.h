@@ -54,7 +54,7 @@ public:
     void finishLog(const QString &text);
     // A log that could not be written is said where the run's end is recorded, or nobody would
     // know why it is missing.
-    QString withLogWriteFailure(const QString &message, QChar separator) const;
+    QString withLogWriteFailure(const QString &message, const QString &separator) const;
 
 private:
     RunLogStore *m_logStore = nullptr;

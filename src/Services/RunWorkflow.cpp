@@ -256,6 +256,9 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
             self->m_recorder->succeedStage(
                     operationID, RunnerOperationStage::launch, QStringLiteral("Launch confirmed"));
             self->m_recorder->markRunning(operationID, std::nullopt);
+            // The record blames the run: its stage of the log tells how the app ended, not
+            // the launch's.
+            self->m_recorder->beginLogStage(RunnerOperationStage::runtime);
         }
         self->m_host->completeFailed(ended ? ended->description : started.error().description(),
                                      RunFailureText::terminationStatus(started.error()),

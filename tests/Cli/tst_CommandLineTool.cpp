@@ -1,3 +1,4 @@
+#include "CliUsage.h"
 #include "RunningApplication.h"
 #include "Services/CommandLineToolInstaller.h"
 #include "ToolRun.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void configurationSuggestionWorksAsWritten();
     void commandLines_data();
     void commandLines();
+    void blankValuesStartNothing_data();
+    void blankValuesStartNothing();
     void runFollowsItsSuggestions();
     void failingBuildShowsItsErrors();
     void aFailureShowsWhatBroke_data();
@@ -331,6 +334,10 @@ void TestCommandLineTool::commandLines_data()
     QTest::newRow("environment without a name")
             << QStringList{"config", "create", "--project", "{project}", "--env", "=value"} << 64
             << QStringList{} << QStringList{"--env needs a name before '=', not '=value'"};
+    QTest::newRow("environment name with an escape sequence")
+            << QStringList{"config", "create", "--project", "{project}", "--env", "K\x1b[1m=v"}
+            << 64 << QStringList{}
+            << QStringList{"--env needs a name without control characters, not 'K\\u{1B}[1m=v'"};
     QTest::newRow("configuration without a project")
             << QStringList{"config", "create", "--name", "Third"} << 64 << QStringList{}
             << QStringList{"'config create' needs --project PATH",
@@ -425,6 +432,76 @@ void TestCommandLineTool::commandLines()
         QVERIFY2(run.out.isEmpty(), run.describe().constData());
         QCOMPARE(run.err.count(QLatin1Char('\n')), 2);
     }
+}
+
+void TestCommandLineTool::blankValuesStartNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    const QString blankConfig
+            = QStringLiteral("is given a blank CONFIG; name one, or leave it out");
+    const QString blankOption
+            = QStringLiteral(" is given but blank; give it a value, or leave it out");
+    // A script's "$CFG" that came out empty: the user's active configuration is not what it
+    // meant.
+    QTest::newRow("run, empty configuration") << QStringList{"run", ""} << "'run' " + blankConfig;
+    QTest::newRow("run, spaces for a configuration")
+            << QStringList{"run", "  "} << "'run' " + blankConfig;
+    QTest::newRow("build, a space for a configuration")
+            << QStringList{"build", " "} << "'build' " + blankConfig;
+    QTest::newRow("config show, empty configuration")
+            << QStringList{"config", "show", ""} << "'config show' " + blankConfig;
+    QTest::newRow("--name")
+            << QStringList{"config", "create", "--project", "{project}", "--name", ""}
+            << "--name" + blankOption;
+    QTest::newRow("--destination")
+            << QStringList{"config", "create", "--project", "{project}", "--destination", " "}
+            << "--destination" + blankOption;
+    QTest::newRow("--build-configuration, written with =")
+            << QStringList{"config", "create", "--project", "{project}", "--build-configuration="}
+            << "--build-configuration" + blankOption;
+    QTest::newRow("--scheme") << QStringList{"discover", "{project}", "--scheme", ""}
+                              << "--scheme" + blankOption;
+    QTest::newRow("--xcode") << QStringList{"discover", "{project}", "--xcode", "\t"}
+                             << "--xcode" + blankOption;
+    QTest::newRow("--config") << QStringList{"simulators", "list", "--config", ""}
+                              << "--config" + blankOption;
+    QTest::newRow("--runtime")
+            << QStringList{"simulators", "create", "--name", "P", "--runtime", ""}
+            << "--runtime" + blankOption;
+    QTest::newRow("--device-type")
+            << QStringList{"simulators", "create", "--name", "P", "--device-type", " "}
+            << "--device-type" + blankOption;
+    QTest::newRow("--source") << QStringList{"simulators", "clone", "--name", "P", "--source", ""}
+                              << "--source" + blankOption;
+    QTest::newRow("--project") << QStringList{"config", "create", "--project", " "}
+                               << "'config create' needs --project PATH";
+    QTest::newRow("discover, empty path") << QStringList{"discover", ""} << "'discover' needs PATH";
+}
+
+void TestCommandLineTool::blankValuesStartNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("{project}"), m_application.root().sampleProjectPath());
+    // Where nothing answers, an accepted command would start Quillstem on this socket.
+    QTemporaryDir unanswered;
+    QVERIFY(unanswered.isValid());
+    const QString socket = unanswered.filePath(QStringLiteral("q.sock"));
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socket);
+    const ToolRun run = ToolRun::of(arguments, environment);
+    QVERIFY2(run.finished && run.status == 64, run.describe().constData());
+    const QString command = arguments.first() == QLatin1String("run")
+                    || arguments.first() == QLatin1String("build")
+                    || arguments.first() == QLatin1String("discover")
+            ? arguments.first()
+            : arguments.mid(0, 2).join(QLatin1Char(' '));
+    QCOMPARE(run.err,
+             QStringLiteral("quillstem: %1\n%2\n").arg(says, CliUsage::usageLine(command)));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFileInfo::exists(socket));
 }
 
 void TestCommandLineTool::runFollowsItsSuggestions()

@@ -61,6 +61,17 @@ void TestFailurePrinter::explanationOfARun_data()
             << QStringLiteral("The app's last lines:\n  Loading\n  Fatal error: oops\n"
                               "It ended with signal %1 (SIGTRAP).")
                        .arg(SIGTRAP);
+    // The record says what was not saved after the app's lines: none of them.
+    QTest::newRow("an app that crashed, the last-run copy of the log not saved")
+            << failedRun(trapped
+                                 + QStringLiteral("\n\nLoading\nFatal error: oops\n\nThe last-run "
+                                                  "copy of the log was not saved. Could not "
+                                                  "write /home/me/last-run.log: disk full."),
+                         "succeeded",
+                         "failed")
+            << QStringLiteral("The app's last lines:\n  Loading\n  Fatal error: oops\n"
+                              "It ended with signal %1 (SIGTRAP).")
+                       .arg(SIGTRAP);
     QTest::newRow("an app that exited at once, nothing written")
             << failedRun(QStringLiteral("SampleApp exited with status 3."), "succeeded", "failed")
             << QStringLiteral("It ended with exit status 3.");

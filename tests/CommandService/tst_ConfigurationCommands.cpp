@@ -232,6 +232,23 @@ void TestConfigurationCommands::createRefusals_data()
                                                << ""
                                                << ""
                                                << "" << nul << environmentRefusal << QStringList{};
+    // Stored, such a name would be spelled out on every read of the configuration.
+    QTest::newRow("environment name with an escape sequence")
+            << "App"
+            << ""
+            << ""
+            << "" << QStringLiteral("K\x1b[1m")
+            << "invalid_arguments: config create requires environment names without control "
+               "characters."
+            << QStringList{};
+    QTest::newRow("environment name with a line feed")
+            << "App"
+            << ""
+            << ""
+            << "" << QStringLiteral("K\nL")
+            << "invalid_arguments: config create requires environment names without control "
+               "characters."
+            << QStringList{};
     QTest::newRow("no such Xcode")
             << "App"
             << "Xcode 99"

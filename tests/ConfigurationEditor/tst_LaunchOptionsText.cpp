@@ -130,6 +130,10 @@ void TestLaunchOptionsText::environmentFailure_data()
             << QStringLiteral("A") + QChar(u'\0') + QStringLiteral("B=1")
             << QStringLiteral("config create requires environment names that are not empty and "
                               "contain no \"=\" or NUL.");
+    QTest::newRow("escape sequence in the name")
+            << QStringLiteral("A=1\nK\x1b[1m=v")
+            << QStringLiteral("config create requires environment names without control "
+                              "characters.");
     QTest::newRow("NUL in a value")
             << QStringLiteral("A=1\nB=x") + QChar(u'\0') + QStringLiteral("y")
             << QStringLiteral("config create requires environment values without NUL.");

@@ -1,4 +1,4 @@
-#include "Models/BuildFailure.h"
+#include "Models/BuildFailureScanner.h"
 #include "Models/BuildOutputLines.h"
 #include "support/FailureLogs.h"
 #include "support/TestMain.h"
@@ -42,7 +42,7 @@ void TestBuildFailure::everyRecordedLogNamesWhatBroke()
     QFETCH(QString, explaining);
 
     const QString output = QString::fromUtf8(FailureLogs::read(file));
-    const std::optional<BuildFailure> found = BuildFailure::first(output);
+    const std::optional<BuildFailure> found = BuildFailureScanner::first(output);
     if (headline.isEmpty()) {
         QVERIFY2(!found, qPrintable(found ? found->headline : QString()));
         return;
@@ -55,10 +55,11 @@ void TestBuildFailure::everyRecordedLogNamesWhatBroke()
         QVERIFY2(found->block.join(u'\n').contains(explaining),
                  qPrintable(found->block.join(u'\n')));
     // Its excerpt alone tells the same failure, whatever came before it.
-    QCOMPARE(BuildFailure::withHeadline(found->excerpt, headline), found);
-    QCOMPARE(BuildFailure::withHeadline(QStringLiteral("Build started\n\n") + found->excerpt
-                                                + QStringLiteral("\n\u2026\n** BUILD FAILED **\n"),
-                                        headline),
+    QCOMPARE(BuildFailureScanner::withHeadline(found->excerpt, headline), found);
+    QCOMPARE(BuildFailureScanner::withHeadline(
+                     QStringLiteral("Build started\n\n") + found->excerpt
+                             + QStringLiteral("\n\u2026\n** BUILD FAILED **\n"),
+                     headline),
              found);
 }
 
@@ -110,6 +111,12 @@ void TestBuildFailure::theFirstFailureOfAnOutput_data()
             << QStringList{QStringLiteral("Checking files"),
                            QStringLiteral("    Sources/A.swift"),
                            QStringLiteral("sh: line 9: exit 3")};
+    QTest::newRow("a silent step, the result bundle's lines after its summary")
+            << header + stepFailed
+                    + QStringLiteral("\n\nResult bundle written to path:\n\t/a/App.xcresult\n\n"
+                                     "** BUILD FAILED **\n")
+            << OptionalText(QStringLiteral("Build step \"Run Script\" (target 'App') failed."))
+            << QStringList();
     QTest::newRow("a failed step whose lines are not there")
             << stepFailed
             << OptionalText(QStringLiteral("Build step \"PhaseScriptExecution\" failed."))
@@ -218,12 +225,12 @@ void TestBuildFailure::theFirstFailureOfAnOutput()
     QFETCH(OptionalText, headline);
     QFETCH(QStringList, block);
 
-    const std::optional<BuildFailure> found = BuildFailure::first(output);
+    const std::optional<BuildFailure> found = BuildFailureScanner::first(output);
     QCOMPARE(found ? std::optional(found->headline) : std::nullopt, headline);
     if (!found)
         return;
     QCOMPARE(found->block, block);
-    QCOMPARE(BuildFailure::withHeadline(found->excerpt, *headline), found);
+    QCOMPARE(BuildFailureScanner::withHeadline(found->excerpt, *headline), found);
 }
 
 namespace {
@@ -340,6 +347,12 @@ void TestBuildFailure::aSummaryIsExplainedByItsStepInEitherOrder_data()
     const QString nextStep = QStringLiteral(
             "\n\nPhaseScriptExecution Upload /tmp/Script-9.sh (in target 'App' from project "
             "'App')\n    cd /a\nUploading\n\n** BUILD FAILED **\n");
+    // What xcodebuild prints for the whole build after its last step, when it writes a result
+    // bundle: none of it is the step's.
+    const QString resultBundleTrailer = QStringLiteral(
+            "\n\n\nResult bundle written to path:\n\t/a/build/App.xcresult\n\n\n** BUILD FAILED "
+            "**\n\n\nThe following build commands failed:\n\tPhaseScriptExecution Run\\ Script "
+            "/tmp/Script-1.sh (in target 'App' from project 'App')\n(1 failure)\n");
     for (const StepOfAKind &step : stepsOfEveryKind()) {
         for (const SummaryPlace place :
              {SummaryPlace::afterItsExplanation, SummaryPlace::beforeItsExplanation}) {
@@ -349,6 +362,9 @@ void TestBuildFailure::aSummaryIsExplainedByItsStepInEitherOrder_data()
             QTest::addRow("%s, %s", step.kind, tagOf(place))
                     << step.header + lines + nextStep << step.headline << step.failureKind
                     << step.block;
+            QTest::addRow("%s, %s, the result bundle's lines after it", step.kind, tagOf(place))
+                    << step.header + lines + resultBundleTrailer << step.headline
+                    << step.failureKind << step.block;
         }
     }
 }
@@ -360,15 +376,15 @@ void TestBuildFailure::aSummaryIsExplainedByItsStepInEitherOrder()
     QFETCH(BuildFailure::Kind, kind);
     QFETCH(QStringList, block);
 
-    const std::optional<BuildFailure> found = BuildFailure::first(output);
+    const std::optional<BuildFailure> found = BuildFailureScanner::first(output);
     QVERIFY(found);
     QCOMPARE(found->headline, headline);
     QCOMPARE(found->kind, kind);
     QCOMPARE(found->block, block);
-    QCOMPARE(BuildFailure::withHeadline(found->excerpt, headline), found);
+    QCOMPARE(BuildFailureScanner::withHeadline(found->excerpt, headline), found);
     // A record keeps the excerpt before the end of a longer output.
-    QCOMPARE(BuildFailure::withHeadline(found->excerpt + QStringLiteral("\n\u2026\nerror: later\n"),
-                                        headline),
+    QCOMPARE(BuildFailureScanner::withHeadline(
+                     found->excerpt + QStringLiteral("\n\u2026\nerror: later\n"), headline),
              found);
 }
 
@@ -380,24 +396,24 @@ void TestBuildFailure::aLongListKeepsItsFirstLines()
                           .arg(index);
     output += QStringLiteral("ld: symbol(s) not found for architecture arm64\n"
                              "clang: error: linker command failed with exit code 1\n");
-    const std::optional<BuildFailure> found = BuildFailure::first(output);
+    const std::optional<BuildFailure> found = BuildFailureScanner::first(output);
     QVERIFY(found);
     QCOMPARE(found->headline,
              QStringLiteral("Undefined symbol _symbol0, referenced from main in main.o"));
     QCOMPARE(found->block.size(), BuildFailure::blockLineCount);
     QCOMPARE(found->block.at(1), QStringLiteral("  \"_symbol0\", referenced from:"));
-    QCOMPARE(BuildFailure::withHeadline(found->excerpt, found->headline), found);
+    QCOMPARE(BuildFailureScanner::withHeadline(found->excerpt, found->headline), found);
 }
 
 void TestBuildFailure::theFailureWithAHeadline()
 {
     const QString output = QStringLiteral("/a/C.swift:2:3: error: first\n/a/D.swift:4:5: error: "
                                           "second\nFATAL ERROR: third\n");
-    QCOMPARE(BuildFailure::first(output)->headline, QStringLiteral("C.swift:2:3: first"));
-    QCOMPARE(BuildFailure::withHeadline(output, u"D.swift:4:5: second")->headline,
+    QCOMPARE(BuildFailureScanner::first(output)->headline, QStringLiteral("C.swift:2:3: first"));
+    QCOMPARE(BuildFailureScanner::withHeadline(output, u"D.swift:4:5: second")->headline,
              QStringLiteral("D.swift:4:5: second"));
-    QCOMPARE(BuildFailure::withHeadline(output, u"FATAL ERROR: third")->kind, Kind::error);
-    QVERIFY(!BuildFailure::withHeadline(output, u"D.swift:4:5"));
+    QCOMPARE(BuildFailureScanner::withHeadline(output, u"FATAL ERROR: third")->kind, Kind::error);
+    QVERIFY(!BuildFailureScanner::withHeadline(output, u"D.swift:4:5"));
 }
 
 QS_REGISTER_TEST(TestBuildFailure);

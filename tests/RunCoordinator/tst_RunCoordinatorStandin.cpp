@@ -314,6 +314,12 @@ void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd()
     QCOMPARE(explained->lines().constLast(), headline.section(QStringLiteral(": "), 1, -1));
     QVERIFY(f->logStore.text().endsWith(QStringLiteral("\nFAILED\n") + headline
                                         + QLatin1Char('\n')));
+    // The stage the record blames tells it in the log, however early the app ended.
+    const QString runtimeLog = RunLogQueries::stageText(f->logStore.text(), Stage::runtime);
+    QVERIFY2(runtimeLog.contains(QStringLiteral("FAILED\n") + headline), qPrintable(runtimeLog));
+    QVERIFY2(!RunLogQueries::stageText(f->logStore.text(), Stage::launch)
+                      .contains(QStringLiteral("FAILED\n")),
+             qPrintable(f->logStore.text()));
     const QString lastLine = headline.section(QStringLiteral(": "), 1, -1);
     if (lastLine.startsWith(QStringLiteral("=== ")))
         QVERIFY(f->logStore.text().contains(StageHeaderMarks::mark() + lastLine

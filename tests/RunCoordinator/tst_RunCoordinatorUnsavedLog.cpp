@@ -102,8 +102,10 @@ void TestRunCoordinatorUnsavedLog::theEndSaysTheLogWasNotSaved()
     QCOMPARE(f->lastCompletion()->message, message + QLatin1Char(' ') + note);
     const RunnerOperationRecord record = f.record(*id);
     QCOMPARE(record.outcome, outcome);
-    const QChar separator
-            = outcome == RunnerOperationOutcome::failed ? QLatin1Char('\n') : QLatin1Char(' ');
+    // A failure's note is a paragraph of its own: the output its description ends with is not
+    // read on into it.
+    const QString separator = outcome == RunnerOperationOutcome::failed ? QStringLiteral("\n\n")
+                                                                        : QStringLiteral(" ");
     QCOMPARE(record.message, message + separator + note);
 }
 

@@ -41,6 +41,13 @@ inline const QList<Log> &all()
              QStringLiteral("Build step \"Generate Assets\" (target 'Quarry') failed."),
              Kind::buildStep,
              {}},
+            // Built with a result bundle: xcodebuild names it between the step and the banner.
+            {QStringLiteral("failures/step-script-result-bundle.txt"),
+             QStringLiteral("Build step \"Check Licenses\" (target 'Quarry') failed: LicensePlist: "
+                            "no license_plist.yml at /Users/me/Quarry; run 'licenseplist init' "
+                            "first"),
+             Kind::buildStep,
+             QStringLiteral("LicensePlist: no license_plist.yml at /Users/me/Quarry")},
             {QStringLiteral("failures/compiler-crash.txt"),
              QStringLiteral("The compiler crashed while working on TheView.swift:12:5"),
              Kind::compilerCrash,

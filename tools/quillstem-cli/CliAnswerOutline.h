@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // An answer line read as it passes, kept small: every byte of it except the contents of long
@@ -39,6 +40,13 @@ public:
     // A string's contents as written in JSON, decoded; nothing when they are not valid JSON
     // text (a bad escape, a raw control character, bytes that are not UTF-8).
     static std::optional<QString> decoded(QByteArrayView written);
+    // The same a piece at a time, so that a long text is never held whole: `take` sees the
+    // pieces in order, none of them ending inside a surrogate pair, each at most about
+    // `pieceSize` characters. False when the contents are not valid JSON text; the pieces before
+    // the fault have been taken then.
+    static bool decodeInPieces(QByteArrayView written,
+                               qsizetype pieceSize,
+                               const std::function<void(QStringView)> &take);
 
 private:
     QByteArray m_text;

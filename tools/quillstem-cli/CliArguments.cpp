@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "CliUsage.h"
+#include "Models/ControlCharacters.h"
 #include "Models/JsonTextForms.h"
 #include "Models/RunnerOperationEnumerations.h"
 
@@ -32,7 +33,7 @@ struct Command
     QList<Apply> positionalApply;
     bool takesLaunchArguments = false;
     // Options it cannot do without, each with how its usage line writes it ("--project PATH");
-    // a blank value counts as none, as Quillstem trims what it is given.
+    // a blank value is refused as none.
     QList<std::pair<QString, QString>> requiredOptions = {};
     // Options that contradict each other: at most one of each group.
     QList<QStringList> exclusiveOptions = {};
@@ -229,6 +230,10 @@ QList<Command> commands(const QString &workingFolder)
                        return QStringLiteral("--env needs KEY=VALUE, not '%1'").arg(value);
                    if (equals == 0)
                        return QStringLiteral("--env needs a name before '=', not '%1'").arg(value);
+                   if (ControlCharacters::contains(QStringView(value).first(equals)))
+                       return QStringLiteral("--env needs a name without control characters, "
+                                             "not '%1'")
+                               .arg(ControlCharacters::escaped(value));
                    invocation.request.environment.insert(value.left(equals), value.mid(equals + 1));
                    return noError();
                }}},
@@ -390,6 +395,17 @@ Option requestTimeout()
     });
 }
 
+// What a blank option value is told: a required option still needs a value, any other is given
+// one or left out.
+QString blankOption(const Command &command, const QString &option)
+{
+    for (const auto &[required, written] : command.requiredOptions) {
+        if (required == option)
+            return QStringLiteral("'%1' needs %2").arg(command.name, written);
+    }
+    return QStringLiteral("%1 is given but blank; give it a value, or leave it out").arg(option);
+}
+
 // The service's own texts say "simulator list" and "simulator create"; both spellings work.
 QString groupName(const QString &word)
 {
@@ -527,19 +543,28 @@ std::expected<CliInvocation, CliUsageError> parse(const QStringList &arguments,
             } else if (equals >= 0) {
                 return refuse(QStringLiteral("%1 takes no value").arg(optionName), name);
             }
+            // Quillstem reads a blank value as "the default"; from a command line it is far more
+            // often a variable that came out empty, and the default (the user's active
+            // configuration, say) is then what nobody meant.
+            if (option->takesValue && value.trimmed().isEmpty())
+                return refuse(blankOption(command, optionName), name);
             if (const std::optional<QString> error = option->apply(invocation, value))
                 return refuse(*error, name);
-            if (!option->takesValue || !value.trimmed().isEmpty())
-                given.insert(optionName);
+            given.insert(optionName);
             continue;
         }
         if (positional >= command.positionalApply.size())
             return refuse(QStringLiteral("'%1' takes no argument '%2'").arg(name, word), name);
-        // A blank value names nothing, as for a required option.
-        if (word.trimmed().isEmpty() && !command.positionals.at(positional).startsWith('['))
-            return refuse(
-                    QStringLiteral("'%1' needs %2").arg(name, command.positionals.at(positional)),
-                    name);
+        // A blank value names nothing; where leaving it out means the active configuration, a
+        // blank one is refused rather than taken for that.
+        if (word.trimmed().isEmpty()) {
+            const QString &expected = command.positionals.at(positional);
+            if (!expected.startsWith(QLatin1Char('[')))
+                return refuse(QStringLiteral("'%1' needs %2").arg(name, expected), name);
+            return refuse(QStringLiteral("'%1' is given a blank %2; name one, or leave it out")
+                                  .arg(name, expected.mid(1, expected.size() - 2)),
+                          name);
+        }
         if (const std::optional<QString> error
             = command.positionalApply.at(positional)(invocation, word))
             return refuse(*error, name);

@@ -43,28 +43,39 @@ JsonResult<QuillstemCommandResponse> parseResponse(const QByteArray &json)
     return QuillstemCommandResponse::fromJson(document.object());
 }
 
-// The response of an answer line, read from its outline. A long log (the one long text an answer
-// has) is decoded from the line by itself: read as a document, 110 MB of log would be held as the
-// line, as the parser's text, as the document's and as the response's, all at once. Any other
-// long string has the whole line read as it is. Without the line, long strings stay markers.
-JsonResult<QuillstemCommandResponse> readAnswer(const CliAnswerOutline &outline,
-                                                const QByteArray &line)
+// The response of an answer line, read from its outline, and where the log's text stands in the
+// line when it was left there. A long log (the one long text an answer has) stays in the line,
+// checked but not decoded, until it is printed a piece at a time: decoded whole, 110 MB of log
+// would be held twice more as text (two bytes a character) while the line is still there. Any
+// other long string has the whole line read as it is. Without the line, long strings stay
+// markers.
+struct ReadAnswer
 {
+    QuillstemCommandResponse response;
+    std::optional<CliAnswerOutline::Span> logInLine;
+};
+
+JsonResult<ReadAnswer> readAnswer(const CliAnswerOutline &outline, const QByteArray &line)
+{
+    const auto whole = [](JsonResult<QuillstemCommandResponse> read) -> JsonResult<ReadAnswer> {
+        if (!read)
+            return std::unexpected(read.error());
+        return ReadAnswer{*std::move(read), std::nullopt};
+    };
     auto response = parseResponse(outline.text());
     if (!response || outline.longStrings().isEmpty() || line.isEmpty())
-        return response;
+        return whole(std::move(response));
     if (outline.longStrings().size() > 1 || !response->log
         || response->log->text != outline.marker(0))
-        return parseResponse(line);
+        return whole(parseResponse(line));
     const CliAnswerOutline::Span span = outline.longStrings().constFirst();
-    std::optional<QString> text
-            = CliAnswerOutline::decoded(QByteArrayView(line).sliced(span.start, span.size));
-    if (!text)
+    if (!CliAnswerOutline::decodeInPieces(QByteArrayView(line).sliced(span.start, span.size),
+                                          printedPiece,
+                                          [](QStringView) {}))
         return std::unexpected(JsonDecodingError{JsonDecodingError::Kind::notJson,
                                                  QStringLiteral("log.text"),
                                                  QStringLiteral("not valid JSON text")});
-    response->log->text = std::move(*text);
-    return response;
+    return ReadAnswer{*std::move(response), span};
 }
 
 } // namespace
@@ -205,14 +216,68 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
         answerLine = std::move(*sent);
         outline.add(answerLine);
     }
-    auto response = readAnswer(outline, answerLine);
-    if (use != LineUse::kept)
+    auto read = readAnswer(outline, answerLine);
+    // A log's text left in the line is read from there when it is printed.
+    if (use != LineUse::kept && !(read && read->logInLine))
         answerLine = QByteArray();
-    if (!response)
+    if (!read)
         return std::unexpected(Failure{CliExitStatus::protocol,
                                        QStringLiteral("the answer could not be read: ")
-                                               + response.error().description()});
-    return Answer{std::move(answerLine), std::move(*response)};
+                                               + read.error().description()});
+    return Answer{std::move(answerLine), std::move(read->response), read->logInLine};
+}
+
+QString CliRunner::logText(const Answer &answer)
+{
+    if (!answer.response.log)
+        return {};
+    if (!answer.logInLine)
+        return answer.response.log->text;
+    return CliAnswerOutline::decoded(
+                   QByteArrayView(answer.line)
+                           .sliced(answer.logInLine->start, answer.logInLine->size))
+            .value_or(QString());
+}
+
+void CliRunner::printLog(FILE *stream, QByteArrayView written)
+{
+    // Printed as print() prints the text a log answer gives a person: a text that ends with an
+    // empty line loses one line feed, one without a line feed at its end gets one. Its pieces go
+    // out whole lines at a time, and never between a carriage return and its line feed.
+    QString held;
+    bool lastWrittenIsLineFeed = false;
+    const auto write = [&](QStringView text) {
+        if (text.isEmpty())
+            return;
+        const QByteArray bytes = ControlCharacters::escapedKeepingLines(text).toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        lastWrittenIsLineFeed = text.back() == u'\n';
+    };
+    const bool decoded
+            = CliAnswerOutline::decodeInPieces(written, printedPiece, [&](QStringView piece) {
+                  held.append(piece);
+                  const qsizetype lineFeed = held.lastIndexOf(u'\n');
+                  qsizetype kept = 0;
+                  if (lineFeed < 0) {
+                      if (held.size() < printedPiece)
+                          return;
+                      kept = held.endsWith(u'\r') ? 1 : 0;
+                  } else if (lineFeed + 1 < held.size()) {
+                      kept = held.size() - lineFeed - 1;
+                  } else {
+                      // The last line feed so far may end the text: it waits.
+                      kept = lineFeed > 0 && held.at(lineFeed - 1) == u'\r' ? 2 : 1;
+                  }
+                  write(QStringView(held).first(held.size() - kept));
+                  held.remove(0, held.size() - kept);
+              });
+    Q_UNUSED(decoded); // checked when the answer was read
+    if (held == QLatin1String("\n") && lastWrittenIsLineFeed)
+        held.clear();
+    else if (!held.isEmpty() && !held.endsWith(u'\n'))
+        held.append(u'\n');
+    write(held);
+    std::fflush(stream);
 }
 
 int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
@@ -235,7 +300,13 @@ int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)
         return CliExitStatus::forFailureCode(failure.code);
     }
     if (!invocation.json) {
-        print(m_context.output, CliPrinter::success(invocation.request, response));
+        if (answer.logInLine && invocation.request.command == QuillstemCommandName::readLog
+            && !response.log->summary)
+            printLog(m_context.output,
+                     QByteArrayView(answer.line)
+                             .sliced(answer.logInLine->start, answer.logInLine->size));
+        else
+            print(m_context.output, CliPrinter::success(invocation.request, response));
         if (response.operationRecord && response.operationRecord->outcome
             && *response.operationRecord->outcome == QuillstemCommandOutcome::failed) {
             print(m_context.output, CliFailurePrinter::explanation(*response.operationRecord));
@@ -253,7 +324,7 @@ void CliRunner::printErrorLines(const QuillstemCommandRequest &from, const QUuid
     const auto answer = exchange(request, false, m_requestLimit);
     if (!answer || !answer->response.ok || !answer->response.log)
         return;
-    const QString text = answer->response.log->text.trimmed();
+    const QString text = logText(*answer).trimmed();
     if (!text.isEmpty())
         print(m_context.output, QStringLiteral("Errors:\n") + text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CliAnswerOutline.h"
 #include "CliConnection.h"
 #include "CliInvocation.h"
 #include "Commands/QuillstemCommandResponse.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <expected>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -38,6 +40,9 @@ private:
     {
         QByteArray line;
         QuillstemCommandResponse response;
+        // Where the log's text stands in the line, when it was left there to be decoded only as
+        // it is printed; the response's text is then a marker.
+        std::optional<CliAnswerOutline::Span> logInLine;
     };
     // Why no answer came: the status to exit with and the sentence that says so.
     struct Failure
@@ -67,6 +72,10 @@ private:
     // Text from an answer goes out with its control characters spelled out, its lines kept,
     // a piece at a time: a long log is not copied whole to be printed.
     void print(FILE *stream, const QString &text);
+    // A log's text as written in its answer line, decoded and printed a piece at a time.
+    void printLog(FILE *stream, QByteArrayView written);
+    // The log's text of an answer, decoded from the line when it was left there.
+    static QString logText(const Answer &answer);
     // Written exactly as it is, ended with a line feed.
     void printRaw(FILE *stream, QByteArrayView bytes);
 

@@ -165,6 +165,9 @@ QString help()
             QStringLiteral("once the operation is there or further), exited (its end, any "
                            "outcome; also 'ended')."),
             QString(),
+            QStringLiteral("A CONFIG or an option's value given blank is a usage error: leave "
+                           "it out to mean the default."),
+            QString(),
             QStringLiteral("When nothing answers, quillstem starts the Quillstem beside it "
                            "(--no-launch skips that)."),
             QStringLiteral("One operation runs at a time in the whole of Quillstem. When another "

@@ -1,4 +1,4 @@
-#include "BuildFailure.h"
+#include "BuildFailureScanner.h"
 
 #include "Models/BuildFailureCrash.h"
 #include "Models/BuildFailureDuplicateSymbol.h"
@@ -195,12 +195,14 @@ private:
 
 } // namespace
 
-std::optional<BuildFailure> BuildFailure::first(QStringView output)
+namespace BuildFailureScanner {
+
+std::optional<BuildFailure> first(QStringView output)
 {
     return FailureScanner(output).next();
 }
 
-std::optional<BuildFailure> BuildFailure::withHeadline(QStringView output, QStringView headline)
+std::optional<BuildFailure> withHeadline(QStringView output, QStringView headline)
 {
     FailureScanner scanner(output);
     while (std::optional<BuildFailure> found = scanner.next()) {
@@ -209,3 +211,5 @@ std::optional<BuildFailure> BuildFailure::withHeadline(QStringView output, QStri
     }
     return std::nullopt;
 }
+
+} // namespace BuildFailureScanner
