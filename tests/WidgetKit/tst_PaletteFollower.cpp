@@ -55,9 +55,8 @@ void TestPaletteFollower::aFollowedColourIsReadAgainOnceEnabled()
     auto *label = new QLabel(QStringLiteral("Title"), &window);
     label->setEnabled(false);
     QColor read;
-    PaletteFollower::follow(label, [&read, label] {
-        read = label->palette().color(QPalette::Text);
-    });
+    PaletteFollower::follow(label,
+                            [&read, label] { read = label->palette().color(QPalette::Text); });
     QCOMPARE(read, QColor(150, 150, 150));
     label->setEnabled(true);
     QCOMPARE(read, label->palette().color(label->palette().currentColorGroup(), QPalette::Text));
