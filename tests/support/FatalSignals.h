@@ -2,9 +2,10 @@
 
 // A test process that dies of a signal says so in one line and takes its children with it.
 //
-// Qt Test's own handler prints the signal and returns to the handler that was there before; for a
-// signal that was ignored before (SIGPIPE, under some parents) the test then goes on, and a loop
-// that met the signal meets it again and again until the test's time is up, printing each time.
+// Qt Test's own handler prints the signal and returns to the disposition that was there before;
+// for a signal that was ignored before (SIGPIPE, under some parents) the test then goes on as
+// though nothing had happened, and a loop waiting for what the signal interrupted runs until the
+// test's time is up.
 // Ours prints "Received signal 13 (SIGPIPE) in TestClass::function(tag)", ends every process
 // below the test (stopped first, so that none starts another meanwhile) and dies of the signal,
 // or hands a fault back to the sanitizer's handler so that it still reports it.
