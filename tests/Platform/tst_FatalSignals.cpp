@@ -87,7 +87,8 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
              "the probe never started its child");
     if (parentKilled)
         ::kill(pid_t(probe.processId()), SIGKILL);
-    QVERIFY(finished.wait(20000));
+    // It may have ended while the line above was looked for.
+    QVERIFY(!finished.isEmpty() || finished.wait(20000));
     if (!parentKilled) {
         QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
         QCOMPARE(probe.exitCode(), signal);
