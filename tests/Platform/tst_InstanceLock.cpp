@@ -33,6 +33,18 @@ int refusingFolderLock(int)
     return error;
 }
 
+// What a Quillstem of before the folder's lock held: the instance file's first byte, without
+// waiting. fcntl's answer.
+int lockFirstByte(int descriptor)
+{
+    struct flock first = {};
+    first.l_type = F_WRLCK;
+    first.l_whence = SEEK_SET;
+    first.l_start = 0;
+    first.l_len = 1;
+    return ::fcntl(descriptor, F_OFD_SETLK, &first);
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat status = {};
@@ -313,12 +325,7 @@ void TestInstanceLock::aDeletedFileNeitherFreesTheFolderNorStaysLost()
         const int earlier
                 = ::open(QFile::encodeName(holder->filePath()).constData(), O_RDWR | O_CLOEXEC);
         QVERIFY(earlier >= 0);
-        struct flock first = {};
-        first.l_type = F_WRLCK;
-        first.l_whence = SEEK_SET;
-        first.l_start = 0;
-        first.l_len = 1;
-        const int taken = ::fcntl(earlier, F_OFD_SETLK, &first);
+        const int taken = lockFirstByte(earlier);
         ::close(earlier);
         QCOMPARE(taken, -1);
     }
@@ -354,12 +361,7 @@ void TestInstanceLock::aCopyThatHoldsOnlyTheFileIsNotRunBeside()
     const int earlier
             = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(earlier >= 0);
-    struct flock first = {};
-    first.l_type = F_WRLCK;
-    first.l_whence = SEEK_SET;
-    first.l_start = 0;
-    first.l_len = 1;
-    QCOMPARE(::fcntl(earlier, F_OFD_SETLK, &first), 0);
+    QCOMPARE(lockFirstByte(earlier), 0);
     {
         const auto claimed = InstanceLock::claim(folder());
         QVERIFY_CLAIMED(claimed);
