@@ -69,6 +69,11 @@ function(quillstem_add_isolated_test name)
         set(ISOLATED_PLATFORM offscreen)
     endif()
     set(home "${CMAKE_BINARY_DIR}/test-homes/${name}")
+    # The tests' own waits for a hang grow with the instrumented build too (tests/support/TestBounds.h).
+    set(bound_scale 1)
+    if(QUILLSTEM_SANITIZERS)
+        set(bound_scale 3)
+    endif()
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
         --modify XDG_CONFIG_HOME=set:${home}/.config
@@ -82,6 +87,7 @@ function(quillstem_add_isolated_test name)
         --modify QT_QPA_PLATFORM=set:${ISOLATED_PLATFORM}
         --modify QTEST_DISABLE_STACK_DUMP=set:1
         --modify QUILLSTEM_FATAL_SOFT_ASSERTS=set:1
+        --modify QUILLSTEM_TEST_BOUND_SCALE=set:${bound_scale}
         ${ISOLATED_UNPARSED_ARGUMENTS})
     if(QUILLSTEM_SANITIZERS)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED SanitizerReports)

@@ -8,6 +8,7 @@
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ void TestCommandChannel::controlSwitchWrittenByAnotherProcessAppliesToTheNextReq
                                     "\"$1\" > \"$0\""),
                      fixture.defaults.filePath(),
                      QString::fromLatin1(value)});
-        return shell.waitForFinished(10000) && shell.exitCode() == 0;
+        return shell.waitForFinished(QuillstemTest::hangBoundMs(10000)) && shell.exitCode() == 0;
     };
     const auto ping = [&] {
         return SocketRoundTrip::request(
@@ -89,14 +90,14 @@ void TestCommandChannel::controlSwitchWrittenByAnotherProcessAppliesToTheNextReq
     };
 
     QVERIFY(writeSwitch("false"));
-    QVERIFY(switched.wait(5000));
+    QVERIFY(switched.wait(QuillstemTest::hangBoundMs(5000)));
     auto response = ping();
     QVERIFY(response);
     QCOMPARE(response->error ? response->error->code : QString(),
              QStringLiteral("command_line_control_disabled"));
 
     QVERIFY(writeSwitch("true"));
-    QVERIFY(switched.wait(5000));
+    QVERIFY(switched.wait(QuillstemTest::hangBoundMs(5000)));
     response = ping();
     QVERIFY(response && response->ok);
 }

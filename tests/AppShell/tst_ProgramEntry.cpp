@@ -7,6 +7,7 @@
 #include "support/SocketClient.h"
 #include "support/StandinRoot.h"
 #include "support/StrangersLock.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
@@ -173,7 +174,7 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
     }
 
     ::kill(pid_t(application.processId()), signal);
-    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socketPath(home)));
@@ -218,7 +219,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     QVERIFY(operationID);
 
     ::kill(pid_t(application.processId()), SIGTERM);
-    QVERIFY(application.waitForFinished(15000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QCOMPARE(application.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(socketPath(home)));
 
@@ -281,7 +282,7 @@ void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
     if (spaceReturns)
         disk.release();
     ::kill(pid_t(application.processId()), SIGTERM);
-    QVERIFY(application.waitForFinished(15000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QCOMPARE(application.exitCode(), 0);
     QFile saved(configurations);
     if (spaceReturns) {
@@ -310,7 +311,7 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
     const QList<qint64> left = RunningProcesses::descendants(application.processId());
     QVERIFY2(left.size() >= 3, qPrintable(RunningProcesses::describe(left)));
     ::kill(pid_t(application.processId()), SIGKILL);
-    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(left).isEmpty(); }),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(left))));
 
@@ -337,7 +338,7 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
     QCOMPARE(newest.value(QStringLiteral("message")).toString(),
              QStringLiteral("Quillstem exited before the operation completed."));
     ::kill(pid_t(application.processId()), SIGTERM);
-    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));
 }
 
 void TestProgramEntry::anAnsweredStartIsInTheHistory_data()
@@ -376,7 +377,7 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
     const auto started = SocketRoundTrip::request(socketPath(home), start);
     // Killed the moment the answer is read: nothing after it may be needed.
     ::kill(pid_t(application.processId()), SIGKILL);
-    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QVERIFY(started);
     const QString historyPath = dataFolder + QStringLiteral("/Quillstem/Logs/operations.json");
     if (!started->ok) {
@@ -420,7 +421,7 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
     QCOMPARE(shown->operationRecord->message,
              QStringLiteral("Quillstem exited before the operation completed."));
     ::kill(pid_t(application.processId()), SIGTERM);
-    QVERIFY(application.waitForFinished(15000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
 }
 
 void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
@@ -494,7 +495,7 @@ void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
                     second,
                     ApplicationProcess::environment(home.path(), socketPath(home), root.path()),
                     arguments));
-            QVERIFY2(second.waitForFinished(15000), qPrintable(row));
+            QVERIFY2(second.waitForFinished(QuillstemTest::hangBoundMs(15000)), qPrintable(row));
             QCOMPARE(second.exitStatus(), QProcess::NormalExit);
             QVERIFY2(second.exitCode() == 0, qPrintable(row));
             const QString systemLog = QString::fromUtf8(second.readAllStandardError());
@@ -524,7 +525,7 @@ void TestProgramEntry::aSecondCopyLeavesTheRunningOneAloneAndQuits()
     QVERIFY(ping && ping->app);
     QCOMPARE(ping->app->processIdentifier, qint32(first.processId()));
     ::kill(pid_t(first.processId()), SIGTERM);
-    QVERIFY(first.waitForFinished(15000));
+    QVERIFY(first.waitForFinished(QuillstemTest::hangBoundMs(15000)));
 }
 
 void TestProgramEntry::aCommandLaunchThatCannotServeItsSocketQuits()
@@ -538,7 +539,7 @@ void TestProgramEntry::aCommandLaunchThatCannotServeItsSocketQuits()
     QProcess application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
-    QVERIFY(application.waitForFinished(15000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 1);
     const QString systemLog = QString::fromUtf8(application.readAllStandardError());
@@ -561,7 +562,7 @@ void TestProgramEntry::asRootOnAUsersHomeNothingIsMade()
     QProcess application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
-    QVERIFY(application.waitForFinished(15000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QCOMPARE(application.exitCode(), 1);
     const QString systemLog = QString::fromUtf8(application.readAllStandardError());
     QVERIFY2(systemLog.contains(QStringLiteral("Quillstem will not start as root on %1, which "
@@ -620,8 +621,18 @@ void TestProgramEntry::aStartUpThatWaitsEndsOnTermination()
              qPrintable(systemLog));
     QVERIFY2(systemLog.contains(told), qPrintable(systemLog));
     ::kill(pid_t(application.processId()), SIGTERM);
-    // Well within the wait's own bound.
-    QVERIFY(application.waitForFinished(5000));
+    // Ended by the termination, not by the wait's own bound: it says which, however slow the
+    // machine is.
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+    systemLog += QString::fromUtf8(application.readAllStandardError());
+    const QString gaveUp = forTheSocket
+            ? QStringLiteral("Quillstem could not lock %1: Quillstem was asked to quit while it "
+                             "waited.")
+                      .arg(held)
+            : QStringLiteral("Quillstem was asked to quit while it waited for another Quillstem "
+                             "to start on %1.")
+                      .arg(folder);
+    QVERIFY2(systemLog.contains(gaveUp), qPrintable(systemLog));
     QVERIFY(!QFileInfo::exists(socketPath(home)));
     if (!forTheSocket)
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -645,9 +656,12 @@ void TestProgramEntry::aSocketLockOfAnotherUserEndsTheStartUp()
     QProcess application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
-    QVERIFY(application.waitForFinished(5000));
+    // Refused at once rather than after waiting for the lock: told by what it says, not by how
+    // soon, as a sanitized build on busy cores can take seconds to get this far.
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitCode(), 1);
     const QString systemLog = QString::fromUtf8(application.readAllStandardError());
+    QVERIFY2(!systemLog.contains(QStringLiteral("is waiting for the lock")), qPrintable(systemLog));
     QVERIFY2(systemLog.contains(QStringLiteral("Quillstem command server unavailable: Quillstem "
                                                "could not lock %1: it is not a regular file of "
                                                "this user. Remove %1, then start Quillstem "
@@ -675,7 +689,7 @@ void TestProgramEntry::anotherUsersLockIsSaidAtOnce()
     QProcess application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
-    QVERIFY(application.waitForFinished(10000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QCOMPARE(application.exitCode(), 1);
     const QString said = QString::fromUtf8(application.readAllStandardError());
     QVERIFY2(said.contains(QStringLiteral("a process of another user (pid %1, user id 65534) "
@@ -715,7 +729,7 @@ void TestProgramEntry::aFolderMovedFromUnderARunIsLeft()
         QVERIFY(QFile::link(other, folder));
     }
     // It stops answering and quits, its run ended in the folder it held.
-    QVERIFY(first.waitForFinished(15000));
+    QVERIFY(first.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QCOMPARE(first.exitCode(), 1);
     const QString said = QString::fromUtf8(first.readAllStandardError());
     QVERIFY2(said.contains(QStringLiteral("Quillstem's folder %1 was moved, replaced or deleted "
@@ -751,7 +765,7 @@ void TestProgramEntry::aFolderMovedFromUnderARunIsLeft()
     QVERIFY2(created && created->ok,
              qPrintable(created && created->error ? created->error->message : QString()));
     ::kill(pid_t(second.processId()), SIGTERM);
-    QVERIFY(second.waitForFinished(15000));
+    QVERIFY(second.waitForFinished(QuillstemTest::hangBoundMs(15000)));
     QFile kept(folder + QStringLiteral("/configurations.json"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     const QByteArray configurations = kept.readAll();

@@ -3,6 +3,7 @@
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     // Started again from the desktop, it asks the running one to reopen and quits.
     QProcess again;
     QVERIFY(ApplicationProcess::start(again, environment, {}));
-    QVERIFY(again.waitForFinished(30000));
+    QVERIFY(again.waitForFinished(QuillstemTest::hangBoundMs(30000)));
     QCOMPARE(again.exitCode(), 0);
 
     const auto askingXcodeSelect = [&] {
@@ -74,7 +75,7 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     QVERIFY2(QuillstemTest::waitUntil(askingXcodeSelect), "the window never asked xcode-select");
 
     ::kill(pid_t(application.processId()), SIGTERM);
-    QVERIFY(application.waitForFinished(20000));
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
 }

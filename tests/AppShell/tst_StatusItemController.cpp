@@ -7,6 +7,7 @@
 #include "support/ConfigurationFixtures.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/Gallery.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -419,13 +420,16 @@ void TestStatusItemController::theStatusItemFollowsTheDesktopsStyleLive()
         return qGray(innerColor(item->statusItem()->icon()).rgb());
     };
     // The portal's answer, then each change it announces, redraws the symbol.
-    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            item->desktopScheme(), Scheme::light, QuillstemTest::hangBoundMs(5000));
     QVERIFY(fill() < 60);
     QVERIFY(portal.announce(1));
-    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::dark, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            item->desktopScheme(), Scheme::dark, QuillstemTest::hangBoundMs(5000));
     QVERIFY2(fill() > 200, qPrintable(QString::number(fill())));
     QVERIFY(portal.announce(2));
-    QTRY_COMPARE_WITH_TIMEOUT(item->desktopScheme(), Scheme::light, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            item->desktopScheme(), Scheme::light, QuillstemTest::hangBoundMs(5000));
     QVERIFY(fill() < 60);
 }
 

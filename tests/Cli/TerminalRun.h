@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToolRun.h"
+#include "support/TestBounds.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -60,7 +61,8 @@ struct TerminalRun
         });
         QSignalSpy ended(&process, &QProcess::finished);
         process.start();
-        run.finished = process.waitForStarted() && (ended.count() > 0 || ended.wait(90000));
+        run.finished = process.waitForStarted()
+                && (ended.count() > 0 || ended.wait(QuillstemTest::hangBoundMs(90000)));
         if (!run.finished) {
             process.kill();
             process.waitForFinished();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestBounds.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -48,7 +50,8 @@ struct ToolRun
         process.start();
         ToolRun run;
         run.finished = process.waitForStarted()
-                && (ended.count() > 0 || ended.wait(timeoutMilliseconds));
+                && (ended.count() > 0
+                    || ended.wait(QuillstemTest::hangBoundMs(timeoutMilliseconds)));
         if (!run.finished) {
             process.kill();
             process.waitForFinished();

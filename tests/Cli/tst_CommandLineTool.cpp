@@ -6,6 +6,7 @@
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
 
@@ -581,7 +582,7 @@ void TestCommandLineTool::runFollowsItsSuggestions()
     QVERIFY2(stop.status == 0 && stop.out.contains(QLatin1String("Stop requested.")),
              stop.describe().constData());
 
-    QVERIFY(waited.count() > 0 || waited.wait(30000));
+    QVERIFY(waited.count() > 0 || waited.wait(QuillstemTest::hangBoundMs(30000)));
     const QString waitedOut = QString::fromUtf8(waiting.readAllStandardOutput());
     QCOMPARE(waiting.exitCode(), 0);
     QVERIFY2(waitedOut.startsWith(QLatin1String("run of Sample: stopped")), qPrintable(waitedOut));

@@ -2,6 +2,7 @@
 #include "Models/ControlCharacters.h"
 #include "TerminalRun.h"
 #include "ToolRun.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -351,7 +352,7 @@ void TestToolAnswers::longLogPassesWhole()
     process.start(ToolRun::toolPath(), arguments);
     QSignalSpy ended(&process, &QProcess::finished);
     QVERIFY(process.waitForStarted());
-    QVERIFY(ended.wait(60000));
+    QVERIFY(ended.wait(QuillstemTest::hangBoundMs(60000)));
     QCOMPARE(process.exitCode(), 0);
     const QByteArray out = process.readAllStandardOutput();
     const QByteArray expected
@@ -554,7 +555,7 @@ void TestToolAnswers::strangerIsRefusedBeforeTheRequest()
     QTRY_VERIFY(server.hasPendingConnections());
     QLocalSocket *socket = server.nextPendingConnection();
     if (socket->state() == QLocalSocket::ConnectedState)
-        QVERIFY(socket->waitForDisconnected(5000));
+        QVERIFY(socket->waitForDisconnected(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(socket->readAll(), QByteArray());
 
     // The same server, trusted as its own user's, gets the request.

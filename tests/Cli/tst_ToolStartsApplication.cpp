@@ -3,6 +3,7 @@
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
@@ -164,12 +165,12 @@ void TestToolStartsApplication::cleanup()
         const qint64 pid = scriptPid.readAll().trimmed().toLongLong();
         if (pid > 0) {
             ::kill(pid_t(pid), SIGKILL);
-            QTRY_VERIFY_WITH_TIMEOUT(isGone(pid), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(isGone(pid), QuillstemTest::hangBoundMs(15000));
         }
     }
     if (m_started > 0) {
         ::kill(pid_t(m_started), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(isGone(m_started), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(m_started), QuillstemTest::hangBoundMs(15000));
     }
     const QString leak = m_guard.verify();
     QVERIFY2(leak.isEmpty(), qPrintable(leak));
@@ -423,7 +424,9 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
              run.describe().constData());
     QVERIFY2(run.err.contains(reason), run.describe().constData());
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(took < 20000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    // The sentence tells the reason from a wait to the deadline (120 s); the bound only a hang.
+    QVERIFY2(took < QuillstemTest::hangBoundMs(20000),
+             qPrintable(QStringLiteral("took %1 ms").arg(took)));
 }
 
 void TestToolStartsApplication::folderHeldByACopyServingAnotherSocket()
@@ -457,7 +460,8 @@ void TestToolStartsApplication::folderHeldByACopyServingAnotherSocket()
             = ToolRun::of({QStringLiteral("--no-launch"), QStringLiteral("ping")}, environment());
     QVERIFY2(again.status == 0 && again.out.contains(QStringLiteral(", pid %1").arg(m_started)),
              again.describe().constData());
-    QTRY_COMPARE_WITH_TIMEOUT(applicationsRunningHere(), QList<qint64>{m_started}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            applicationsRunningHere(), QList<qint64>{m_started}, QuillstemTest::hangBoundMs(15000));
 }
 
 void TestToolStartsApplication::aHolderWithoutASocketIsNamedAtOnce()
@@ -480,10 +484,11 @@ void TestToolStartsApplication::aHolderWithoutASocketIsNamedAtOnce()
         return told.open(QIODevice::ReadOnly) && told.readAll().contains("unserved=");
     }));
 
+    // A deadline far beyond the bound below: named at once, not when the deadline passed.
     QElapsedTimer clock;
     clock.start();
     const ToolRun run = ToolRun::of(
-            {QStringLiteral("--timeout"), QStringLiteral("3"), QStringLiteral("ping")},
+            {QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("ping")},
             environment());
     const qint64 took = clock.elapsed();
     QVERIFY2(run.status == 69, run.describe().constData());
@@ -495,7 +500,8 @@ void TestToolStartsApplication::aHolderWithoutASocketIsNamedAtOnce()
              run.describe().constData());
     QVERIFY2(run.err.contains(QStringLiteral("End it with 'kill %1'").arg(m_started)),
              run.describe().constData());
-    QVERIFY2(took < 4000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QVERIFY2(took < QuillstemTest::hangBoundMs(15000),
+             qPrintable(QStringLiteral("took %1 ms").arg(took)));
     QCOMPARE(holder.state(), QProcess::Running);
 }
 
@@ -600,7 +606,7 @@ void TestToolStartsApplication::callsAtOnceStartOneApplication()
     static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
     QSet<qint64> answeredBy;
     for (const auto &tool : tools) {
-        QVERIFY(tool->waitForFinished(90000));
+        QVERIFY(tool->waitForFinished(QuillstemTest::hangBoundMs(90000)));
         const QString out = QString::fromUtf8(tool->readAllStandardOutput());
         QVERIFY2(tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0,
                  qPrintable(out + QString::fromUtf8(tool->readAllStandardError())));

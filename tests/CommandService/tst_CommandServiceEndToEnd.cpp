@@ -2,6 +2,7 @@
 #include "ServiceFixture.h"
 #include "SocketChannel.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -285,7 +286,8 @@ void TestCommandServiceEndToEnd::aFailingBuildThroughTheSocket()
     const QUuid id = *started.operationID;
     QSignalSpy ended(f.runCoordinator.get(), &RunCoordinator::lastCompletionChanged);
     QVERIFY(f.runCoordinator->lastCompletion()
-            || ended.wait(QuillstemTest::defaultTaskTimeout.count()));
+            || ended.wait(
+                    int(QuillstemTest::hangBound(QuillstemTest::defaultTaskTimeout).count())));
 
     const QString headline = QStringLiteral("ContentView.swift:12:5: cannot find 'Foo' in scope");
     const QuillstemCommandStatus status

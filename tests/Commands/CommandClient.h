@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemCommandResponse.h"
 #include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
 
 #include <QLocalSocket>
 
@@ -21,7 +22,7 @@ public:
             m_received += m_socket->readAll();
         });
         m_socket->connectToServer(path);
-        m_socket->waitForConnected(5000);
+        m_socket->waitForConnected(QuillstemTest::hangBoundMs(5000));
     }
 
     bool isConnected() const { return m_socket->state() == QLocalSocket::ConnectedState; }

@@ -10,6 +10,7 @@
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
 #include "support/SocketClient.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -1024,7 +1025,7 @@ void TestCommandServer::copiesStartingTogetherOverAStaleSocket()
             threads.back()->start();
         }
         for (const auto &thread : threads)
-            QVERIFY(thread->wait(QDeadlineTimer(20s)));
+            QVERIFY(thread->wait(QDeadlineTimer(QuillstemTest::hangBound(20s))));
         QCOMPARE(std::ranges::count(served, true), 1);
         QCOMPARE(std::ranges::count(refusals, QuillstemCommandServerError::Kind::alreadyRunning),
                  copies - 1);
@@ -1036,7 +1037,11 @@ void TestCommandServer::copiesStartingTogetherOverAStaleSocket()
 void TestCommandServer::destroyingClosesEveryConnectionAtOnce()
 {
     HandlerGate gate;
-    auto server = makeServer(m_path);
+    // Deadlines far beyond the wait below, so that only the end of the server can close a peer.
+    QuillstemCommandServer::Options options;
+    options.receiveTimeout = 10min;
+    options.sendTimeout = 10min;
+    auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
     std::array<RawClient, 4> notReading;
@@ -1054,7 +1059,7 @@ void TestCommandServer::destroyingClosesEveryConnectionAtOnce()
     QVERIFY(waiting.send(pingLine()));
     QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 5; }));
 
-    // Long before any deadline (ten seconds here), every peer sees the end.
+    // Long before any deadline, every peer sees the end.
     server.reset();
     QVERIFY(QuillstemTest::waitUntil(
             [&] {

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "Models/NameRules.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -315,7 +316,7 @@ void TestConfigurationEditorSaving::autosaveStoresABurstOnce()
     }
     QCOMPARE(editor->saveState(), ConfigurationSaveState::unsavedChanges);
     QVERIFY(stored.isEmpty());
-    QVERIFY(stored.wait(5000));
+    QVERIFY(stored.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(autosaveSettled(*editor));
     QCOMPARE(f.writes, writes + 1);
     QCOMPARE(f.stored(alpha.id)->additionalLaunchArguments,
@@ -406,7 +407,7 @@ void TestConfigurationEditorSaving::autosaveNeverStores()
     const int writes = f.writes;
     editor->setEnvironmentOverridesText(environment);
     QSignalSpy fired(debounce(*editor), &QTimer::timeout);
-    QVERIFY(fired.wait(5000));
+    QVERIFY(fired.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(autosaveSettled(*editor));
     QCOMPARE(f.writes, writes);
     QCOMPARE(editor->saveState(),

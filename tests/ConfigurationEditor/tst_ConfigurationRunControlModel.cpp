@@ -2,6 +2,7 @@
 #include "RunCoordinator/CoordinatorFixture.h"
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
 #include "support/RecordingAppActions.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -189,7 +190,7 @@ void TestConfigurationRunControlModel::runAwaitsTheWriteWithoutHoldingTheLoop()
     zero.setSingleShot(true);
     QSignalSpy fired(&zero, &QTimer::timeout);
     zero.start(0);
-    QVERIFY(fired.wait());
+    QVERIFY(fired.wait(QuillstemTest::hangBoundMs(5000)));
     // A second click while the first waits starts nothing more.
     model.trigger();
     QCOMPARE(f.gate.ended(), ended);

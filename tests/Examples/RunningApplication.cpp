@@ -1,5 +1,7 @@
 #include "RunningApplication.h"
 
+#include "support/TestBounds.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -77,7 +79,7 @@ std::expected<void, QString> RunningApplication::start()
             [this] {
                 return m_process.state() == QProcess::NotRunning || send(pingLine()).has_value();
             },
-            20000);
+            QuillstemTest::hangBoundMs(20000));
     if (m_process.state() == QProcess::NotRunning)
         return std::unexpected(
                 QStringLiteral("quillstem ended at start with %1").arg(m_process.exitCode()));
@@ -91,7 +93,7 @@ std::expected<void, QString> RunningApplication::quit()
     if (m_process.state() == QProcess::NotRunning)
         return std::unexpected(QStringLiteral("quillstem had already ended"));
     ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(15000))
+    if (!m_process.waitForFinished(QuillstemTest::hangBoundMs(15000)))
         return std::unexpected(QStringLiteral("quillstem did not quit within 15 s"));
     if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
         return std::unexpected(QStringLiteral("quillstem quit with %1").arg(m_process.exitCode()));
@@ -103,13 +105,14 @@ std::optional<QByteArray> RunningApplication::send(const QByteArray &line) const
     // The application is a process of its own: blocking here lets it answer all the same.
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(2000))
+    if (!socket.waitForConnected(QuillstemTest::hangBoundMs(2000)))
         return std::nullopt;
     socket.write(line);
-    if (!socket.waitForBytesWritten(5000))
+    if (!socket.waitForBytesWritten(QuillstemTest::hangBoundMs(5000)))
         return std::nullopt;
     QByteArray reply;
-    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(30000))
+    while (socket.state() == QLocalSocket::ConnectedState
+           && socket.waitForReadyRead(QuillstemTest::hangBoundMs(30000)))
         reply += socket.readAll();
     reply += socket.readAll();
     if (reply.isEmpty())
@@ -135,7 +138,7 @@ std::expected<QByteArray, QString> RunningApplication::runShell(
     if (!workingDirectory.isEmpty())
         shell.setWorkingDirectory(workingDirectory);
     shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script});
-    if (!shell.waitForFinished(90000)) {
+    if (!shell.waitForFinished(QuillstemTest::hangBoundMs(90000))) {
         shell.kill();
         shell.waitForFinished();
         return std::unexpected(QStringLiteral("did not finish within 90 s: ")

@@ -1,6 +1,7 @@
 #include "Platform/LinuxWorkspace.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -188,7 +189,7 @@ void TestLinuxWorkspace::terminateAndForceTerminate()
     QSignalSpy terminated(m_workspace.get(), &Workspace::applicationTerminated);
 
     QVERIFY((**polite)->terminate());
-    QVERIFY(terminated.wait(5000));
+    QVERIFY(terminated.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(terminated.count(), 1);
     QCOMPARE(terminated.first().first().value<qint32>(), (**polite)->processIdentifier());
     QVERIFY((**polite)->isTerminated());

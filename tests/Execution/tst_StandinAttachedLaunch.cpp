@@ -4,6 +4,7 @@
 #include "StandinFixture.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -50,7 +51,7 @@ void TestStandinAttachedLaunch::init()
                                     m_request.product.appURL.toLocalFile()}};
     for (const QStringList &step : steps) {
         QProcess *tool = start(factory.xcrunCommand(step, m_request.configuration));
-        QVERIFY(tool->waitForFinished(20000));
+        QVERIFY(tool->waitForFinished(QuillstemTest::hangBoundMs(20000)));
         QCOMPARE(tool->exitCode(), 0);
     }
 }
@@ -84,11 +85,11 @@ void TestStandinAttachedLaunch::anInterruptRightAfterTheAnnouncementEndsTheLaunc
         QProcess *tool = start(factory.simulatorLaunchCommand(m_request));
         QByteArray output;
         while (!output.contains(announcement)) {
-            QVERIFY2(tool->waitForReadyRead(20000), output.constData());
+            QVERIFY2(tool->waitForReadyRead(QuillstemTest::hangBoundMs(20000)), output.constData());
             output += tool->readAllStandardOutput();
         }
         ::kill(pid_t(tool->processId()), SIGINT);
-        QVERIFY2(tool->waitForFinished(10000),
+        QVERIFY2(tool->waitForFinished(QuillstemTest::hangBoundMs(10000)),
                  qPrintable(QStringLiteral("launch %1 went on").arg(launch)));
         delete tool;
     }

@@ -13,6 +13,7 @@
 #include "WidgetKit/TextBlock.h"
 #include "WidgetKit/ToggleSwitch.h"
 #include "support/GalleryWriter.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -135,7 +136,8 @@ void TestFormComponents::headerToggleAnimatesAndReports()
     QVERIFY(toggled->findChild<QWidget *>(QStringLiteral("disclosureDivider"))->isVisible());
     // The chevron turns rather than jumps.
     QVERIFY(toggled->header()->chevron()->rotation() < 90);
-    QTRY_COMPARE_WITH_TIMEOUT(toggled->header()->chevron()->rotation(), 90.0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            toggled->header()->chevron()->rotation(), 90.0, QuillstemTest::hangBoundMs(2000));
     // The body lines up with the title.
     const QWidget *title = toggled->findChild<QWidget *>(QStringLiteral("disclosureTitle"));
     const QWidget *label = toggled->body()->findChild<QLabel *>();

@@ -3,6 +3,7 @@
 #include "Services/CommandLauncherScripts.h"
 #include "support/BytesRead.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 #include "support/UnwrittenPipe.h"
 
@@ -291,7 +292,7 @@ void TestCommandLauncherScripts::launcherWithoutHelperExits69()
     environment.insert(QStringLiteral("QUILLSTEM_APP_PATH"), app);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("/bin/bash"), {launcher, QStringLiteral("doctor")});
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 69);
     QCOMPARE(process.readAllStandardError(),
@@ -320,7 +321,7 @@ void TestCommandLauncherScripts::launcherPassesEveryArgumentUnchanged()
                    QStringLiteral("two words"),
                    QString(),
                    QStringLiteral("$HOME")});
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QCOMPARE(process.exitCode(), 7);
     QCOMPARE(process.readAllStandardOutput(), QByteArray("<run>\n<two words>\n<>\n<$HOME>\n"));
     QCOMPARE(process.readAllStandardError(), QByteArray());

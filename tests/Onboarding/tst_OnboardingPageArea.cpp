@@ -1,5 +1,6 @@
 #include "Views/Onboarding/OnboardingPageArea.h"
 #include "WidgetKit/KitStyle.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QGraphicsOpacityEffect>
@@ -62,7 +63,8 @@ void TestOnboardingPageArea::shadowsInAPageAtFullOpacityNeedNoSecondPainter()
     area->setPage(incoming, OnboardingTransitionEdge::trailing, SpringMotion{});
     QVERIFY(area->isTransitioning());
     QVERIFY(!drawnAtFullOpacity(incoming));
-    QTRY_VERIFY_WITH_TIMEOUT(area->isTransitioning() && drawnAtFullOpacity(incoming), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(area->isTransitioning() && drawnAtFullOpacity(incoming),
+                             QuillstemTest::hangBoundMs(3000));
     // Painted at once, while the page is still at full opacity.
     window.repaint();
     area->finishTransition();

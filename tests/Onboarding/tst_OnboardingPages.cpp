@@ -16,6 +16,7 @@
 #include "Views/Onboarding/QuillstemMenuBarPreview.h"
 #include "WidgetKit/KitStyle.h"
 #include "support/GalleryWriter.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -557,7 +558,7 @@ void TestOnboardingPages::shadowsAreBlurredOncePerLook()
     // Frames go by: the plate floats, the rings grow and the play icon pulses.
     QSignalSpy frames(icon.rippleField()->clock(), &OnboardingAnimationClock::ticked);
     for (int frame = 0; frame < 3; ++frame) {
-        QVERIFY(frames.wait());
+        QVERIFY(frames.wait(QuillstemTest::hangBoundMs(5000)));
         icon.grab();
         preview.grab();
     }
@@ -594,7 +595,7 @@ void TestOnboardingPages::movingPagesDrawTheirStillPartsOncePerLook()
     // A stage glows through its steps: each step is drawn once for all tiles and all frames.
     QSignalSpy frames(pipeline->clock(), &OnboardingAnimationClock::ticked);
     for (int frame = 0; frame < 12; ++frame) {
-        QVERIFY(frames.wait());
+        QVERIFY(frames.wait(QuillstemTest::hangBoundMs(5000)));
         window.grab();
     }
     const int stepsSoFar = int(std::lround(pipeline->clock()->elapsedSeconds()

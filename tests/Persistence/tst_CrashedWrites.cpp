@@ -1,5 +1,6 @@
 #include "support/GuardedTest.h"
 #include "support/OperationFixtures.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -38,11 +39,11 @@ std::optional<qint64> killWriterAfter(const QStringList &arguments, qint64 write
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QStringLiteral(QUILLSTEM_PERSISTENCE_WRITER), arguments);
-    if (!writer.waitForStarted(10000))
+    if (!writer.waitForStarted(QuillstemTest::hangBoundMs(10000)))
         return std::nullopt;
     QByteArray output;
     while (lastAnnounced(output.left(output.lastIndexOf('\n') + 1)) < writes) {
-        if (!writer.waitForReadyRead(20000)) {
+        if (!writer.waitForReadyRead(QuillstemTest::hangBoundMs(20000))) {
             writer.kill();
             writer.waitForFinished();
             return std::nullopt;
@@ -51,7 +52,7 @@ std::optional<qint64> killWriterAfter(const QStringList &arguments, qint64 write
     }
     // It goes on writing: the kill lands in whatever it is doing.
     ::kill(pid_t(writer.processId()), SIGKILL);
-    writer.waitForFinished(10000);
+    writer.waitForFinished(QuillstemTest::hangBoundMs(10000));
     output += writer.readAllStandardOutput();
     return lastAnnounced(output.left(output.lastIndexOf('\n') + 1));
 }

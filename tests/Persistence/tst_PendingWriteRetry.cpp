@@ -6,6 +6,7 @@
 #include "Services/PendingWriteRetry.h"
 #include "Services/RunLogStore.h"
 #include "Services/RunnerOperationStore.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -164,13 +165,13 @@ void TestPendingWriteRetry::keptChangesAreWrittenOnceTheyCanBe()
 
     // Still blocked: tried, and tried again later.
     QSignalSpy retried(&retry, &PendingWriteRetry::retried);
-    QVERIFY(retried.wait());
+    QVERIFY(retried.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(stores.isPending(kind));
     QVERIFY(retry.isScheduled());
 
     QVERIFY(stores.unblock(kind));
     QSignalSpy changed(stores.store(kind), SIGNAL(persistenceStateChanged()));
-    QVERIFY(changed.wait());
+    QVERIFY(changed.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(!stores.isPending(kind));
     QVERIFY(stores.isOnDisk(kind, mark));
     QTRY_VERIFY(!retry.isScheduled());

@@ -1,4 +1,5 @@
 #include "Platform/UserDefaults.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -143,14 +144,14 @@ void TestUserDefaults::anotherWritersChangesAreAnnounced()
             path,
             "[General]\nsettings.allowsCommandLineControl=false\nsettings.showsDockIcon=true\n",
             writing));
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(changed.takeFirst().at(0).toString(), control);
     QCOMPARE(defaults.boolValue(control, true), false);
 
     // The watch outlives the file it started on; a key taken out is a change too.
     QVERIFY(writeAsAnotherProgram(
             path, "[General]\nsettings.allowsCommandLineControl=true\n", writing));
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, QuillstemTest::hangBoundMs(5000));
     QCOMPARE(QStringList({changed.at(0).at(0).toString(), changed.at(1).at(0).toString()}),
              QStringList({control, dock}));
     QCOMPARE(defaults.boolValue(control, false), true);
@@ -165,7 +166,7 @@ void TestUserDefaults::anotherWritersChangesAreAnnounced()
                                   "[General]\nsettings.allowsCommandLineControl=true\n"
                                   "settings.showsDockIcon=false\nsettings.marker=1\n",
                                   writing));
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, QuillstemTest::hangBoundMs(5000));
     QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("settings.marker"));
     QCOMPARE(defaults.boolValue(dock, true), false);
 }

@@ -1,5 +1,6 @@
 #include "Platform/DesktopColorScheme.h"
 #include "support/FakeSettingsPortal.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDBusConnection>
@@ -208,7 +209,7 @@ void TestDesktopColorScheme::thePortalDecidesAndIsFollowed()
     // The files answer at once; the portal's answer follows and wins.
     QCOMPARE(desktop.scheme(), Scheme::light);
     QSignalSpy changed(&desktop, &DesktopColorScheme::schemeChanged);
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(desktop.scheme(), Scheme::dark);
     // The bus itself holds the subscription for our connection, so that a change the portal
     // announces reaches us and not only calls we make.
@@ -220,10 +221,10 @@ void TestDesktopColorScheme::thePortalDecidesAndIsFollowed()
                     && rule.contains(u"path='/org/freedesktop/portal/desktop'"_qs);
         });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(subscribed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(subscribed(), QuillstemTest::hangBoundMs(5000));
 
     QVERIFY(portal.announce(2));
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(desktop.scheme(), Scheme::light);
     QCOMPARE(changed.size(), 2);
 
@@ -231,7 +232,7 @@ void TestDesktopColorScheme::thePortalDecidesAndIsFollowed()
     // nothing changes; then dark again.
     QVERIFY(portal.announce(0));
     QVERIFY(portal.announce(1));
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(desktop.scheme(), Scheme::dark);
     QCOMPARE(changed.size(), 3);
     QCOMPARE(changed.last().constFirst().value<Scheme>(), Scheme::dark);

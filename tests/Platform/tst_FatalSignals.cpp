@@ -1,5 +1,6 @@
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
     if (parentKilled)
         ::kill(pid_t(probe.processId()), SIGKILL);
     // It may have ended while the line above was looked for.
-    QVERIFY(!finished.isEmpty() || finished.wait(20000));
+    QVERIFY(!finished.isEmpty() || finished.wait(QuillstemTest::hangBoundMs(20000)));
     if (!parentKilled) {
         QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
         QCOMPARE(probe.exitCode(), signal);

@@ -1,5 +1,6 @@
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -133,8 +134,8 @@ bool TestRealHomeGuard::runChild(const QString &program, const QString &relative
     child.setProcessEnvironment(environment);
     QSignalSpy finished(&child, &QProcess::finished);
     child.start();
-    return finished.wait(10000) && child.exitStatus() == QProcess::NormalExit
-            && child.exitCode() == 0;
+    return finished.wait(QuillstemTest::hangBoundMs(10000))
+            && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 void TestRealHomeGuard::writeHere(const QString &relative)

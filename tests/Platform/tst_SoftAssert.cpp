@@ -1,5 +1,6 @@
 #include "Platform/SoftAssert.h"
 #include "support/GuardedTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -50,7 +51,7 @@ void TestSoftAssert::switchDecidesWhetherABrokenInvariantEndsTheProcess()
     probe.setProgram(QStringLiteral(QUILLSTEM_SOFT_ASSERT_PROBE));
     QSignalSpy finished(&probe, &QProcess::finished);
     probe.start();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(QuillstemTest::hangBoundMs(10000)));
 
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
     const QString errors = QString::fromUtf8(probe.readAllStandardError());

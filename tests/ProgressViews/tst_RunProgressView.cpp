@@ -12,6 +12,7 @@
 #include "Views/Progress/RunStageStrip.h"
 #include "Views/Progress/RunTextField.h"
 #include "WidgetKit/TextBlock.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QPushButton>
@@ -304,7 +305,8 @@ void TestRunProgressView::elapsedTimeCountsUntilTheRunEnds()
     QCOMPARE(elapsed->text(), QStringLiteral("0:00"));
     test.clock.advance(65);
     // The next tick of the timeline shows it; the model did not change.
-    QTRY_COMPARE_WITH_TIMEOUT(elapsed->text(), QStringLiteral("1:05"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            elapsed->text(), QStringLiteral("1:05"), QuillstemTest::hangBoundMs(3000));
     QCOMPARE(elapsed->accessibleName(), QStringLiteral("Elapsed 1:05"));
     test.run({RunnerActivity::running()});
     test.clock.advance(600);

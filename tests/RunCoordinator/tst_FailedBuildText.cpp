@@ -7,6 +7,7 @@
 #include "StandinCoordinator.h"
 #include "support/FailureLogs.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -257,7 +258,8 @@ void TestFailedBuildText::verifyFailureTexts(const QUuid &id,
     // The headline alone where a failure is shown in one line.
     QCOMPARE((*f)->lastCompletion()->message, headline);
     QCOMPARE((*f)->activity(), RunnerActivity::failed(headline));
-    QVERIFY(!f->notificationCenter->added.isEmpty() || notified.wait());
+    QVERIFY(!f->notificationCenter->added.isEmpty()
+            || notified.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(f->notificationCenter->added.constFirst().body, headline);
 
     // The record and the failed stage: the headline, an empty line and the output's end.

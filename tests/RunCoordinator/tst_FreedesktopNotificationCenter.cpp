@@ -2,6 +2,7 @@
 #include "Platform/FreedesktopNotificationCenter.h"
 #include "Services/UserNotificationService.h"
 #include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -134,7 +135,7 @@ void TestFreedesktopNotificationCenter::showsTheNotification()
 
     center.add(request(QStringLiteral("Line one <b>&</b>")));
 
-    QVERIFY(notified.wait());
+    QVERIFY(notified.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(server.notifications.size(), 1);
     const FakeNotificationServer::Notification &shown = server.notifications.constFirst();
     QCOMPARE(shown.applicationName, QStringLiteral("Quillstem"));
@@ -159,7 +160,7 @@ void TestFreedesktopNotificationCenter::markupServersGetAnEscapedBody()
 
     center.add(request(QStringLiteral("<a href=\"x\">error</a> & more")));
 
-    QVERIFY(notified.wait());
+    QVERIFY(notified.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(server.notifications.constFirst().body,
              QStringLiteral("&lt;a href=&quot;x&quot;&gt;error&lt;/a&gt; &amp; more"));
 }
@@ -173,7 +174,7 @@ void TestFreedesktopNotificationCenter::aSilentNotificationSuppressesTheSound()
 
     center.add(request(QStringLiteral("quiet"), false));
 
-    QVERIFY(notified.wait());
+    QVERIFY(notified.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(server.notifications.constFirst().hints.value(QStringLiteral("suppress-sound")),
              QVariant(true));
 }
@@ -188,7 +189,7 @@ void TestFreedesktopNotificationCenter::theServiceReachesTheServer()
 
     service.notifyRunFailure(QStringLiteral("SampleApp"), QStringLiteral("Build failed"));
 
-    QVERIFY(notified.wait());
+    QVERIFY(notified.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(server.notifications.constFirst().summary,
              QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
     QCOMPARE(server.notifications.constFirst().body, QStringLiteral("Build failed"));

@@ -4,6 +4,7 @@
 #include "StandinCoordinator.h"
 #include "support/OperationFixtures.h"
 #include "support/ProcessGuard.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -221,7 +222,7 @@ void TestRunCoordinatorStandin::aFailingBuild()
     QCOMPARE((*f)->lastCompletion()->message, RunFailureText::make(record.message).summary);
     QVERIFY(f->logStore.text().contains(QStringLiteral("\nFAILED\n")));
 
-    QVERIFY(notified.size() == 1 || notified.wait());
+    QVERIFY(notified.size() == 1 || notified.wait(QuillstemTest::hangBoundMs(5000)));
     const NotificationRequest &notification = f->notificationCenter->added.constFirst();
     QCOMPARE(notification.title, QStringLiteral("Quillstem couldn\u2019t run SampleApp"));
     QCOMPARE(notification.body, (*f)->lastCompletion()->message);
@@ -326,7 +327,7 @@ void TestRunCoordinatorStandin::aCrashedAppIsNamedByItsEnd()
                                             + QLatin1Char('\n')));
     QVERIFY(!f->notificationCenter->added.isEmpty()
             || QSignalSpy(f->notificationCenter.get(), &FakeNotificationCenter::notificationAdded)
-                       .wait());
+                       .wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(f->notificationCenter->added.constLast().body, headline);
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/SoftwareUpdater.h"
 #include "TemporaryDefaults.h"
 #include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QSignalSpy>
@@ -178,7 +179,7 @@ void TestSoftwareUpdater::backgroundCheckWhenDue()
     QVERIFY_EXPECTED(updater.start());
     // Due since half an hour: checked from the event loop, not inside the start.
     QCOMPARE(feed.requestCount, 0);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(!finished.first().first().value<SoftwareUpdateCheck>().userInitiated);
     QCOMPARE(updater.lastUpdateCheckDate(), std::optional<QDateTime>(now));
 }
@@ -194,7 +195,7 @@ void TestSoftwareUpdater::noBackgroundCheckUntilTurnedOn()
     QCOMPARE(feed.requestCount, 0);
 
     updater.setAutomaticallyChecksForUpdates(true);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(feed.requestCount, 1);
 }
 
@@ -209,7 +210,7 @@ void TestSoftwareUpdater::failedFetchIsNotRetriedAtOnce()
             feedURL, QStringLiteral("100"), storage.get(), feed.fetcher(), [] { return now; });
     QSignalSpy finished(&updater, &SoftwareUpdater::updateCheckFinished);
     QVERIFY_EXPECTED(updater.start());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(QuillstemTest::hangBoundMs(5000)));
     QVERIFY(!finished.wait(200));
     QCOMPARE(feed.requestCount, 1);
 }

@@ -4,6 +4,7 @@
 #include "FakeUpdateFeed.h"
 #include "TemporaryDefaults.h"
 #include "ViewModels/Settings/UpdateSettingsModel.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -147,7 +148,7 @@ void TestUpdateController::presentsUserChecksAndFoundUpdates()
     const auto controller = makeController(updateConfiguration);
     // The background check at start finds nothing new: nothing is shown.
     QSignalSpy finished(controller->updater(), &SoftwareUpdater::updateCheckFinished);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(QuillstemTest::hangBoundMs(5000)));
     QCOMPARE(m_presented.count(), 0);
 
     controller->updater()->checkForUpdates();

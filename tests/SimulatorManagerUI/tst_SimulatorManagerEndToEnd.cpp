@@ -15,6 +15,7 @@
 #include "support/FakeLifecycleCoordinator.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-        watchdog.start(QuillstemTest::defaultTaskTimeout);
+        watchdog.start(QuillstemTest::hangBound(QuillstemTest::defaultTaskTimeout));
         QCOMPARE(QCoreApplication::exec(), 0);
         watchdog.stop();
         QVERIFY(!m_controller->window()->isVisible());

@@ -3,6 +3,7 @@
 #include "support/PlantedEntry.h"
 #include "support/ProcessGuard.h"
 #include "support/StandinRoot.h"
+#include "support/TestBounds.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -256,7 +257,7 @@ void TestStandin::makeRootKeepsTheWorldOfAnExistingRoot()
     QVERIFY(m_root->selectDeveloperDirectory("/Library/Developer/CommandLineTools"));
     QProcess again;
     again.start(StandinRoot::standinPath(), {"make-root", m_root->path()});
-    QVERIFY(again.waitForFinished(30000));
+    QVERIFY(again.waitForFinished(QuillstemTest::hangBoundMs(30000)));
     QCOMPARE(again.exitCode(), 0);
     QCOMPARE(m_root->state().value("selectedDeveloperDirectory").toString(),
              "/Library/Developer/CommandLineTools");
@@ -269,7 +270,7 @@ void TestStandin::xcodeRunsUntilTerminated()
     xcode.start(m_root->pathOf("/Applications/Xcode.app/Contents/MacOS/Xcode"), {});
     QVERIFY(xcode.waitForStarted());
     xcode.terminate();
-    QVERIFY(xcode.waitForFinished(5000));
+    QVERIFY(xcode.waitForFinished(QuillstemTest::hangBoundMs(5000)));
     // Ended by the signal, not on its own.
     QCOMPARE(xcode.exitStatus(), QProcess::CrashExit);
     QCOMPARE(xcode.exitCode(), SIGTERM);

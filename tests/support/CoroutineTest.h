@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestBounds.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -14,6 +16,7 @@
 
 // Runs a coroutine to its end on the test's event loop. A watchdog ends the wait instead of
 // letting a hung task hang the whole test run: the caller sees nullopt (or false) and fails.
+// Every timeout here catches a hang, so it grows with the build (TestBounds.h).
 // The task's state is shared, so a task that finishes after the watchdog fired writes into
 // memory that is still alive.
 namespace QuillstemTest {
@@ -38,7 +41,7 @@ std::optional<T> runTask(QCoro::Task<T> task,
     };
     auto running = driver(std::move(task), state);
     if (!state->result) {
-        QTimer::singleShot(timeout, &state->loop, &QEventLoop::quit);
+        QTimer::singleShot(hangBound(timeout), &state->loop, &QEventLoop::quit);
         state->loop.exec();
     }
     return std::move(state->result);
@@ -59,7 +62,7 @@ inline bool runTask(QCoro::Task<> task, std::chrono::milliseconds timeout = defa
     };
     auto running = driver(std::move(task), state);
     if (!state->finished) {
-        QTimer::singleShot(timeout, &state->loop, &QEventLoop::quit);
+        QTimer::singleShot(hangBound(timeout), &state->loop, &QEventLoop::quit);
         state->loop.exec();
     }
     return state->finished;
@@ -69,7 +72,7 @@ inline bool runTask(QCoro::Task<> task, std::chrono::milliseconds timeout = defa
 template<typename Predicate>
 bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = defaultTaskTimeout)
 {
-    return QTest::qWaitFor(predicate, static_cast<int>(timeout.count()));
+    return QTest::qWaitFor(predicate, static_cast<int>(hangBound(timeout).count()));
 }
 
 } // namespace QuillstemTest

@@ -4,6 +4,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/LoginItemRegistration.h"
 #include "Platform/UserDefaults.h"
+#include "support/TestBounds.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -218,7 +219,7 @@ QString ProcessGuard::verify(int graceMilliseconds)
 {
     QStringList problems;
     // A child that was told to stop may need a moment to be reaped; wait for that, not longer.
-    QDeadlineTimer deadline(graceMilliseconds);
+    QDeadlineTimer deadline(QuillstemTest::hangBoundMs(graceMilliseconds));
     QList<qint64> leaked;
     do {
         leaked.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Commands/QuillstemSocket.h"
+#include "support/TestBounds.h"
 
 #include <QString>
 
@@ -11,7 +12,8 @@
 namespace SocketClient {
 
 // A blocking stream connection to the command socket at the path, or -1. Its reads and writes
-// give up after 30 seconds, so that a client thread never waits longer than the test does.
+// give up after 30 seconds (more in the slower builds), so that a client thread never waits
+// longer than the test does.
 inline int connectTo(const QString &path)
 {
     const auto address = QuillstemSocket::makeSocketAddress(path);
@@ -21,7 +23,7 @@ inline int connectTo(const QString &path)
             ::close(descriptor);
         return -1;
     }
-    const timeval limit{30, 0};
+    const timeval limit{30 * QuillstemTest::boundScale(), 0};
     ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (::connect(

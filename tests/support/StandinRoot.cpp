@@ -1,5 +1,7 @@
 #include "StandinRoot.h"
 
+#include "support/TestBounds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ QString runStandin(const QStringList &arguments)
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    if (!process.waitForFinished(30000))
+    if (!process.waitForFinished(QuillstemTest::hangBoundMs(30000)))
         return QStringLiteral("xcode-standin %1 did not finish: %2")
                 .arg(arguments.join(' '), process.errorString());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

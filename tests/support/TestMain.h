@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,16 +34,36 @@ struct TestRegistration
     explicit TestRegistration(TestFactory factory) { registeredTests().append(std::move(factory)); }
 };
 
+// "TestClass::function" (or "TestClass::function:tag") runs that function of that class alone,
+// so that one check of an area can be run many times in a row; the classes that no such argument
+// names are skipped. Qt Test's own arguments reach every class that runs.
 inline int runRegisteredTests(int argc, char **argv)
 {
     // Ours says which test died of a signal and ends its children (FatalSignals.h).
     // Qt Test only reads its arguments.
-    std::vector<char *> arguments(argv, argv + argc);
-    arguments.insert(arguments.begin() + 1, const_cast<char *>(FatalSignals::qtHandlerOff));
+    std::vector<char *> common(argv, argv + argc);
+    common.insert(common.begin() + 1, const_cast<char *>(FatalSignals::qtHandlerOff));
+    std::vector<char *> selectors;
+    std::erase_if(common, [&selectors](char *argument) {
+        const bool selects = std::strstr(argument, "::") != nullptr;
+        if (selects)
+            selectors.push_back(argument);
+        return selects;
+    });
     int failures = 0;
     for (const TestFactory &factory : std::as_const(registeredTests())) {
         const std::unique_ptr<QObject> test = factory();
-        FatalSignals::setCurrentClass(test->metaObject()->className());
+        const char *className = test->metaObject()->className();
+        std::vector<char *> arguments = common;
+        for (char *selector : selectors) {
+            const std::size_t length = std::strlen(className);
+            if (std::strncmp(selector, className, length) == 0 && selector[length] == ':'
+                && selector[length + 1] == ':')
+                arguments.push_back(selector + length + 2);
+        }
+        if (!selectors.empty() && arguments.size() == common.size())
+            continue;
+        FatalSignals::setCurrentClass(className);
         failures += QTest::qExec(test.get(), int(arguments.size()), arguments.data());
     }
     return failures == 0 ? 0 : 1;
