@@ -818,7 +818,7 @@ void TestToolStartsApplication::aHolderThatQuitsUnderACallIsFollowedByANewCopy()
     static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
     m_started = pid.match(out).captured(1).toLongLong();
     QVERIFY2(m_started > 0 && m_started != holder, qPrintable(out));
-    QVERIFY(isGone(holder));
+    QVERIFY(QuillstemTest::waitUntil([holder] { return isGone(holder); }));
     QVERIFY2(!err.contains(QLatin1String("already listening")), qPrintable(err));
 }
 
