@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -150,6 +151,35 @@ void quietUnnamedOutput(int reportDescriptor)
     ::close(nothing);
 }
 
+// The handler the application object is made under, and the one it replaces.
+QtMessageHandler handlerBeforeDisplay = nullptr;
+
+// Qt ends the process when it cannot open a display (a DISPLAY that leads nowhere, say), and says
+// why only on standard error, among the libraries' noise: it is said as ours as well, so the tool
+// that started this copy gives the reason, and the copy quits rather than leave a core behind.
+void sayWhenNoDisplayOpens(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        handlerBeforeDisplay(type, context, text);
+        return;
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList tried;
+    for (const QString &variable : {QStringLiteral("DISPLAY"),
+                                    QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")}) {
+        if (environment.contains(variable))
+            tried.append(QStringLiteral("%1=\"%2\"").arg(variable, environment.value(variable)));
+    }
+    SystemLog::write(QStringLiteral("Quillstem could not start: no display could be opened (%1). "
+                                    "Start Quillstem on a desktop (or under xvfb-run), then try "
+                                    "again.")
+                             .arg(tried.isEmpty() ? QStringLiteral("no display is set")
+                                                  : tried.join(QStringLiteral(", "))));
+    handlerBeforeDisplay(type, context, text);
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -162,7 +192,9 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     ProcessMemory::mapLargeBuffersAlone();
+    handlerBeforeDisplay = qInstallMessageHandler(sayWhenNoDisplayOpens);
     QApplication application(argc, argv);
+    qInstallMessageHandler(handlerBeforeDisplay);
     QApplication::setOrganizationName(QStringLiteral("Quillstem"));
     QApplication::setApplicationName(QStringLiteral("Quillstem"));
     // A menu-bar application lives on without windows.

@@ -96,7 +96,13 @@ std::optional<AppDelegate::Launch> AppDelegate::claimApplicationFolder(bool comm
         return std::nullopt;
     }
     const std::optional<InstanceLock::Holder> holder = claimed->holder();
-    if (holder && !holder->socket && holder->unserved) {
+    if (holder && holder->quitting) {
+        // Its socket is gone or about to go: nothing listens there for long.
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: another Quillstem "
+                                        "(pid %1) holds %2 and is quitting.")
+                                 .arg(holder->pid)
+                                 .arg(m_environment.paths.applicationFolder()));
+    } else if (holder && !holder->socket && holder->unserved) {
         SystemLog::write(QStringLiteral("Quillstem command server unavailable: another Quillstem "
                                         "(pid %1) holds %2 and serves no socket: %3")
                                  .arg(holder->pid)
@@ -118,6 +124,8 @@ std::optional<AppDelegate::Launch> AppDelegate::claimApplicationFolder(bool comm
             told.insert(QStringLiteral("socket"), *holder->socket);
         if (holder->unserved)
             told.insert(QStringLiteral("unserved"), *holder->unserved);
+        if (holder->quitting)
+            told.insert(QStringLiteral("quitting"), true);
         SystemLog::report({{QStringLiteral("holder"), told}});
     }
     if (!commandLineLaunch)
@@ -203,6 +211,10 @@ void AppDelegate::leaveLostApplicationFolder()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Said before the server closes, so that a copy started meanwhile waits for this one's end
+    // rather than for its socket.
+    if (m_instance)
+        m_instance->recordQuitting();
     if (m_coordinator)
         m_coordinator->stop();
 }

@@ -71,8 +71,12 @@ std::expected<QuillstemSocketLock, QuillstemCommandServerError> QuillstemSocketL
     auto descriptor = LockFile::open(path);
     if (!descriptor && movedAsidePlainlyNoLock(path))
         descriptor = LockFile::open(path);
-    if (!descriptor)
+    // Only a file that is not the user's is the user's to remove; the system's reasons (a
+    // folder that may not be written, no descriptor left) are mended elsewhere.
+    if (!descriptor && descriptor.error() == LockFile::notOwnFileReason())
         return failure(descriptor.error() + u" Remove %1, then start Quillstem again."_s.arg(path));
+    if (!descriptor)
+        return failure(descriptor.error() + u'.');
     const auto locked = LockFile::retry(
             [descriptor = *descriptor] { return lock(descriptor, LOCK_EX | LOCK_NB); },
             waiting,

@@ -34,6 +34,7 @@ constexpr off_t startUpByte = 1;
 constexpr QByteArrayView socketPrefix = "socket=";
 constexpr QByteArrayView pidPrefix = "pid=";
 constexpr QByteArrayView unservedPrefix = "unserved=";
+constexpr QByteArrayView quittingLine = "quitting";
 constexpr QByteArrayView reopenLine = "reopen";
 
 // The file holds a path and a few requests; whatever is beyond this is not ours.
@@ -119,8 +120,8 @@ bool replaceAll(int descriptor, const QByteArray &text)
 }
 
 // What the holder keeps in the file: the socket it serves first (where earlier versions look for
-// it), its process, and why it serves none when it does not.
-QByteArray holderLines(const QString &socketPath, const QString &unserved)
+// it), its process, why it serves none when it does not, and that it quits once it does.
+QByteArray holderLines(const QString &socketPath, const QString &unserved, bool quitting)
 {
     QByteArray lines;
     if (!socketPath.isEmpty())
@@ -128,6 +129,8 @@ QByteArray holderLines(const QString &socketPath, const QString &unserved)
     lines += pidPrefix.toByteArray() + QByteArray::number(qint64(::getpid())) + '\n';
     if (!unserved.isEmpty())
         lines += unservedPrefix.toByteArray() + unserved.toUtf8() + '\n';
+    if (quitting)
+        lines += quittingLine.toByteArray() + '\n';
     return lines;
 }
 
@@ -252,7 +255,7 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     else {
         HeldFolder::hold(cleaned, lock.m_folder);
         if (lock.m_file >= 0)
-            (void)replaceAll(lock.m_file, holderLines({}, {}));
+            (void)replaceAll(lock.m_file, holderLines({}, {}, false));
     }
     lock.m_folderPath = cleaned;
     return lock;
@@ -267,6 +270,7 @@ InstanceLock::InstanceLock(InstanceLock &&other) noexcept
     , m_ours(std::exchange(other.m_ours, false))
     , m_servedSocket(std::move(other.m_servedSocket))
     , m_unserved(std::move(other.m_unserved))
+    , m_quitting(other.m_quitting)
 { }
 
 InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
@@ -286,6 +290,7 @@ InstanceLock &InstanceLock::operator=(InstanceLock &&other) noexcept
         m_ours = std::exchange(other.m_ours, false);
         m_servedSocket = std::move(other.m_servedSocket);
         m_unserved = std::move(other.m_unserved);
+        m_quitting = other.m_quitting;
     }
     return *this;
 }
@@ -330,7 +335,7 @@ void InstanceLock::recordServedSocket(const QString &socketPath)
     m_servedSocket = socketPath;
     m_unserved.clear();
     if (m_file >= 0)
-        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved, m_quitting));
 }
 
 void InstanceLock::recordUnserved(const QString &reason)
@@ -342,7 +347,16 @@ void InstanceLock::recordUnserved(const QString &reason)
     m_unserved = reason.isEmpty() ? u"the reason is unknown."_s : reason;
     m_unserved.replace(u'\n', u' ');
     if (m_file >= 0)
-        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved, m_quitting));
+}
+
+void InstanceLock::recordQuitting()
+{
+    if (!m_ours || m_quitting)
+        return;
+    m_quitting = true;
+    if (m_file >= 0)
+        (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved, m_quitting));
 }
 
 std::optional<InstanceLock::Holder> InstanceLock::holder() const
@@ -357,6 +371,8 @@ std::optional<InstanceLock::Holder> InstanceLock::holder() const
             told.pid = line.sliced(pidPrefix.size()).toLongLong();
         else if (line.startsWith(unservedPrefix))
             told.unserved = QString::fromUtf8(line.sliced(unservedPrefix.size()));
+        else if (line == quittingLine)
+            told.quitting = true;
     }
     if (told.pid <= 0 && !told.socket)
         return std::nullopt;
@@ -388,7 +404,7 @@ bool InstanceLock::takeReopenRequest()
     const QList<QByteArray> lines = readAll(m_file).split('\n');
     if (!lines.contains(reopenLine.toByteArray()))
         return false;
-    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved, m_quitting));
     return true;
 }
 
@@ -405,6 +421,6 @@ bool InstanceLock::renewFile()
         ::close(m_file);
     m_file = *file;
     (void)lockByte(m_file, holderByte, F_WRLCK);
-    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved));
+    (void)replaceAll(m_file, holderLines(m_servedSocket, m_unserved, m_quitting));
     return true;
 }

@@ -71,12 +71,14 @@ public:
     void endStartUp();
 
     // What the holder tells copies that find the folder taken, one "key=value" line each: its
-    // "pid", the "socket" it serves or why it serves none ("unserved").
+    // "pid", the "socket" it serves or why it serves none ("unserved"), and "quitting" once it
+    // does.
     struct Holder
     {
         qint64 pid = 0;
         std::optional<QString> socket;
         std::optional<QString> unserved;
+        bool quitting = false;
         bool operator==(const Holder &) const = default;
     };
 
@@ -84,6 +86,9 @@ public:
     void recordServedSocket(const QString &socketPath);
     // For the holder: tells them that it serves no socket, and why.
     void recordUnserved(const QString &reason);
+    // For the holder, before it closes its server: tells them that it quits, so that they wait
+    // for its end rather than for the socket it served.
+    void recordQuitting();
     // For a copy that found the folder taken: what the holder told, when it did.
     std::optional<Holder> holder() const;
     // For a copy that found the folder taken: the socket the holder serves, when it said.
@@ -112,4 +117,5 @@ private:
     bool m_ours = false;
     QString m_servedSocket;
     QString m_unserved;
+    bool m_quitting = false;
 };

@@ -35,6 +35,11 @@ const QString notOwnFile = u"it is not a regular file of this user."_s;
 
 } // namespace
 
+QString notOwnFileReason()
+{
+    return notOwnFile;
+}
+
 std::expected<int, QString> open(const QString &path)
 {
     const QByteArray nativePath = QFile::encodeName(path);

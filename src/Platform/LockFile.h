@@ -16,6 +16,9 @@ namespace LockFile {
 // permissions is narrowed to the user's; only when it differs, as a change of mode is an event to
 // whoever watches the file.
 [[nodiscard]] std::expected<int, QString> open(const QString &path);
+// open()'s reason when what stands at the path is not a regular file of this user: a sentence,
+// where the system's reasons are bare.
+QString notOwnFileReason();
 
 // How a lock is waited for: never blocking in the system, so that a holder that never lets go
 // cannot keep Quillstem from starting or from quitting.

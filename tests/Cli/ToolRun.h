@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -29,22 +30,44 @@ struct ToolRun
     // whatever it starts.
     static constexpr bool asOrdinaryUser = true;
 
+    // Where the tool's standard output goes: read by the test, or somewhere it cannot be written.
+    enum class Output { read, full, closed, readerGone };
+
     static ToolRun of(const QStringList &arguments,
                       const QProcessEnvironment &environment,
                       const QString &program = toolPath(),
                       int timeoutMilliseconds = 90000,
-                      bool ordinaryUser = false)
+                      bool ordinaryUser = false,
+                      Output output = Output::read)
     {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProgram(program);
         process.setArguments(arguments);
-        process.setChildProcessModifier([ordinaryUser] {
+        process.setChildProcessModifier([ordinaryUser, output] {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             constexpr uid_t nobody = 65534;
             if (ordinaryUser && ::geteuid() == 0
                 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
                 ::_exit(127);
+            int ends[2] = {-1, -1};
+            switch (output) {
+            case Output::read:
+                break;
+            case Output::full:
+                if (const int full = ::open("/dev/full", O_WRONLY);
+                    full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
+                    ::_exit(127);
+                break;
+            case Output::closed:
+                ::close(STDOUT_FILENO);
+                break;
+            case Output::readerGone:
+                if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+                    ::_exit(127);
+                ::close(ends[0]);
+                break;
+            }
         });
         QSignalSpy ended(&process, &QProcess::finished);
         process.start();

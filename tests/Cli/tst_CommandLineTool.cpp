@@ -22,6 +22,8 @@
 
 #include <csignal>
 
+Q_DECLARE_METATYPE(ToolRun::Output)
+
 // The built tool against the real application on a stand-in root, over its real socket: each
 // command line, the next steps Quillstem's own answers suggest (followed exactly as written),
 // and the managed launcher that runs the tool once installed.
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void commandLines();
     void blankValuesStartNothing_data();
     void blankValuesStartNothing();
+    void anAnswerThatCannotBeWrittenIsAFailure_data();
+    void anAnswerThatCannotBeWrittenIsAFailure();
     void runFollowsItsSuggestions();
     void failingBuildShowsItsErrors();
     void aFailureShowsWhatBroke_data();
@@ -433,6 +437,48 @@ void TestCommandLineTool::commandLines()
         QVERIFY2(run.out.isEmpty(), run.describe().constData());
         QCOMPARE(run.err.count(QLatin1Char('\n')), 2);
     }
+}
+
+void TestCommandLineTool::anAnswerThatCannotBeWrittenIsAFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<ToolRun::Output>("output");
+    QTest::addColumn<QString>("reason");
+    const QList<QStringList> commands{{"ping"},
+                                      {"--json", "ping"},
+                                      {"status"},
+                                      {"--json", "status"},
+                                      {"config", "list"},
+                                      {"--json", "simulators", "list"},
+                                      {"stop"},
+                                      {"--help"},
+                                      {"--no-launch", "--version"}};
+    const QList<std::pair<ToolRun::Output, QString>> outputs{
+            {ToolRun::Output::full, QStringLiteral("No space left on device")},
+            {ToolRun::Output::closed, QStringLiteral("Bad file descriptor")},
+            {ToolRun::Output::readerGone, QStringLiteral("Broken pipe")}};
+    for (const auto &[output, reason] : outputs) {
+        for (const QStringList &command : commands)
+            QTest::addRow("%s, %s", qPrintable(command.join(u' ')), qPrintable(reason))
+                    << command << output << reason;
+    }
+}
+
+void TestCommandLineTool::anAnswerThatCannotBeWrittenIsAFailure()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(ToolRun::Output, output);
+    QFETCH(QString, reason);
+    // The command is carried out; only its answer is lost, and the caller is told so. A closed
+    // output stays closed: the answer never goes into the socket that took its descriptor.
+    const ToolRun run
+            = ToolRun::of(arguments, environment(), ToolRun::toolPath(), 90000, false, output);
+    QVERIFY2(run.finished && run.status == 74, run.describe().constData());
+    QVERIFY2(run.err.endsWith(
+                     QStringLiteral("quillstem: the answer could not be written to standard "
+                                    "output: %1.\n")
+                             .arg(reason)),
+             run.describe().constData());
 }
 
 void TestCommandLineTool::blankValuesStartNothing_data()

@@ -19,9 +19,12 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void refusesToStart_data();
     void refusesToStart();
     void startsTheApplicationBesideIt();
+    void theApplicationOwnsNothingOfItsCaller_data();
+    void theApplicationOwnsNothingOfItsCaller();
     void applicationThatDiesAtStartIsReportedAtOnce_data();
     void applicationThatDiesAtStartIsReportedAtOnce();
     void startIsToldInTheApplicationsWordsWithinTheDeadline_data();
@@ -51,6 +56,7 @@ private Q_SLOTS:
     void nothingIsReportedOnceItServes();
     void stoppedApplicationEndsEachCallAtItsDeadline();
     void callsAtOnceStartOneApplication();
+    void aHolderThatQuitsUnderACallIsFollowedByANewCopy();
 
 private:
     QProcessEnvironment environment() const;
@@ -59,6 +65,10 @@ private:
     static bool isGone(qint64 pid);
     // Starts the application as a first command does, into m_started; why not when it did not.
     QByteArray startByTheTool();
+    // What the applications a running tool started have reported to it so far.
+    static QByteArray reportedTo(qint64 tool);
+    // Whether a child of the process runs the program of that name.
+    static bool hasChildNamed(qint64 parent, const QByteArray &name);
     // The applications running with this test's home folder.
     QList<qint64> applicationsRunningHere() const;
     // A bundle of our own: a copy of the tool, and beside it an "application" that is the script.
@@ -94,6 +104,41 @@ bool TestToolStartsApplication::isGone(qint64 pid)
         return true;
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+QByteArray TestToolStartsApplication::reportedTo(qint64 tool)
+{
+    // The report is a file without a name, open in the tool alone.
+    QByteArray reported;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(tool);
+    for (const QString &name : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+        QFile open(descriptors + u'/' + name);
+        if (open.symLinkTarget().endsWith(QLatin1String(" (deleted)"))
+            && open.open(QIODevice::ReadOnly))
+            reported += open.readAll();
+    }
+    return reported;
+}
+
+bool TestToolStartsApplication::hasChildNamed(qint64 parent, const QByteArray &name)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent …"
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('(');
+        const qsizetype close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1) == name && fields.size() > 1
+            && fields.at(1).toLongLong() == parent)
+            return true;
+    }
+    return false;
 }
 
 QList<qint64> TestToolStartsApplication::applicationsRunningHere() const
@@ -224,6 +269,85 @@ void TestToolStartsApplication::startsTheApplicationBesideIt()
              again.describe().constData());
 }
 
+void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller_data()
+{
+    // Where the caller's pipe is, and whether the tool can make the file the application reports
+    // in (without it, descriptor 3 is the caller's own).
+    QTest::addColumn<int>("pipeAt");
+    QTest::addColumn<bool>("reportFile");
+    QTest::newRow("high descriptors") << 40 << true;
+    QTest::newRow("descriptor 3, no report file") << 3 << false;
+}
+
+void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
+{
+    QFETCH(int, pipeAt);
+    QFETCH(bool, reportFile);
+    // A caller as scripts and agents are: an inheritable pipe whose reader waits for its end, a
+    // lock serialising its steps ("( flock 9; quillstem ping ) 9>agent.lock"), SIGTERM blocked,
+    // a working folder of its own.
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    const auto closeEnds = qScopeGuard([&ends] {
+        for (const int end : ends) {
+            if (end >= 0)
+                ::close(end);
+        }
+    });
+    const QByteArray lockPath = QFile::encodeName(m_home.filePath(QStringLiteral("agent.lock")));
+    QTemporaryDir callerFolder;
+    QVERIFY(callerFolder.isValid());
+    QProcessEnvironment environment = this->environment();
+    if (!reportFile)
+        environment.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("none")));
+    QProcess caller;
+    caller.setProcessEnvironment(environment);
+    caller.setProgram(ToolRun::toolPath());
+    caller.setArguments({QStringLiteral("ping")});
+    caller.setWorkingDirectory(callerFolder.path());
+    const int writeEnd = ends[1];
+    caller.setChildProcessModifier([writeEnd, pipeAt, lockPath] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+        sigset_t terminate;
+        sigemptyset(&terminate);
+        sigaddset(&terminate, SIGTERM);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::dup2(lock, 41) < 0
+            || ::dup2(writeEnd, pipeAt) < 0 || ::sigprocmask(SIG_BLOCK, &terminate, nullptr) != 0)
+            ::_exit(127);
+    });
+    caller.start();
+    QVERIFY(caller.waitForStarted());
+    ::close(std::exchange(ends[1], -1));
+    QVERIFY(caller.waitForFinished(90000));
+    const QString out = QString::fromUtf8(caller.readAllStandardOutput());
+    QVERIFY2(caller.exitStatus() == QProcess::NormalExit && caller.exitCode() == 0,
+             qPrintable(out + QString::fromUtf8(caller.readAllStandardError())));
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(out).captured(1).toLongLong();
+    QVERIFY2(m_started > 0, qPrintable(out));
+
+    // The caller has gone: its pipe ends, its lock is free, its folder is not held.
+    pollfd reader{ends[0], POLLIN, 0};
+    QVERIFY2(::poll(&reader, 1, 30000) == 1, "the pipe's writer lives on in the application");
+    char byte = 0;
+    QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(lock >= 0);
+    const bool locked = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    ::close(lock);
+    QVERIFY2(locked, "the application holds the caller's lock");
+    QVERIFY(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(m_started)).symLinkTarget()
+            != QFileInfo(callerFolder.path()).canonicalFilePath());
+    // SIGTERM, as the tool advises, quits it, whatever the caller blocked.
+    QCOMPARE(::kill(pid_t(m_started), SIGTERM), 0);
+    const bool quit = QTest::qWaitFor([this] { return isGone(m_started); }, 60000);
+    if (!quit)
+        ::kill(pid_t(m_started), SIGKILL);
+    QVERIFY2(quit, "SIGTERM did not quit the application");
+    m_started = 0;
+}
+
 void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce_data()
 {
     QTest::addColumn<QByteArray>("script");
@@ -255,7 +379,8 @@ void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadli
 {
     // What the application does, the tool's --timeout, and how the tool's sentence begins (%1 is
     // the socket the tool waits on). The application reports on the descriptor the tool names in
-    // its arguments; the deferring applications name the copy holding the folder and the socket
+    // its arguments; the deferring applications name the copy holding the folder ({holder}: this
+    // test, which lives on, as the tool starts once more when the holder has gone) and the socket
     // it serves.
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("timeout");
@@ -266,7 +391,7 @@ void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadli
     const QByteArray deferral
             = "say \"{\\\"said\\\": \\\"Quillstem command server unavailable: Another "
               "Quillstem command server is already listening at %1.\\\"}\"\n"
-              "say \"{\\\"holder\\\": {\\\"pid\\\": 4242, \\\"socket\\\": \\\"%1\\\"}}\"\n";
+              "say \"{\\\"holder\\\": {\\\"pid\\\": {holder}, \\\"socket\\\": \\\"%1\\\"}}\"\n";
     const QString deferralText = QStringLiteral(
             "Quillstem command server unavailable: Another Quillstem command server is already "
             "listening at %1.");
@@ -292,15 +417,16 @@ void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadli
     QTest::newRow("defers to a copy that serves no socket: at once, naming it")
             << (QByteArray("#!/bin/sh\n") + reportsTo
                 + "say '{\"said\": \"Quillstem command server unavailable: another Quillstem "
-                  "(pid 4242) holds the folder and serves no socket.\"}'\n"
-                  "say '{\"holder\": {\"pid\": 4242, \"unserved\": \"The Quillstem socket "
+                  "(pid {holder}) holds the folder and serves no socket.\"}'\n"
+                  "say '{\"holder\": {\"pid\": {holder}, \"unserved\": \"The Quillstem socket "
                   "path is taken by a file that is not a socket: /x/q.sock\"}}'\nexit 0\n")
             << QStringLiteral("60")
-            << QStringLiteral("quillstem: Another Quillstem (pid 4242) holds Quillstem's folder "
-                              "but serves no socket, so nothing will answer on %1: The Quillstem "
-                              "socket path is taken by a file that is not a socket: /x/q.sock End "
-                              "it with 'kill 4242' (it finishes its records first), then try "
-                              "again.\n");
+            << QStringLiteral(
+                       "quillstem: Another Quillstem (pid {holder}) holds Quillstem's folder "
+                       "but serves no socket, so nothing will answer on %1: The Quillstem "
+                       "socket path is taken by a file that is not a socket: /x/q.sock End "
+                       "it with 'kill {holder}' (it finishes its records first), then try "
+                       "again.\n");
     QTest::newRow("defers to a copy that serves this socket: waits for it to the deadline")
             << (QByteArray("#!/bin/sh\n") + reportsTo
                 + QByteArray(deferral).replace("%1", "$QUILLSTEM_SOCKET_PATH") + "exit 0\n")
@@ -322,6 +448,9 @@ void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadli
     QFETCH(QByteArray, script);
     QFETCH(QString, timeout);
     QFETCH(QString, says);
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid());
+    script.replace("{holder}", holder);
+    says.replace(QStringLiteral("{holder}"), QString::fromLatin1(holder));
     const QString tool = bundleWith(script);
     QVERIFY(!tool.isEmpty());
     QStringList arguments{QStringLiteral("ping")};
@@ -362,7 +491,12 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce_data()
     QTest::newRow("a read-only data folder")
             << QString() << QStringLiteral("read-only")
             << QStringLiteral("Quillstem command server unavailable: Quillstem could not lock "
-                              "%1.lock: Permission denied");
+                              "%1.lock: Permission denied.\n");
+    QTest::newRow("a display that leads nowhere")
+            << QStringLiteral("q.sock") << QStringLiteral("display")
+            << QStringLiteral("Quillstem could not start: no display could be opened "
+                              "(DISPLAY=\":31999\"). Start Quillstem on a desktop (or under "
+                              "xvfb-run), then try again.\n");
 }
 
 void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
@@ -398,6 +532,10 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
                 && UnprivilegedFileAccess::handOver(m_root->path()));
         QVERIFY(QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         ordinaryUser = ToolRun::asOrdinaryUser;
+    } else if (obstacle == QLatin1String("display")) {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":31999"));
     } else if (obstacle == QLatin1String("read-only home")) {
         const QString dataHome = QFileInfo(dataFolder).path();
         QVERIFY(QDir().mkpath(dataHome));
@@ -623,6 +761,71 @@ void TestToolStartsApplication::callsAtOnceStartOneApplication()
              }),
              qPrintable(QStringLiteral("still running: %1").arg(running.size())));
     QCOMPARE(running, QList<qint64>{m_started});
+}
+
+void TestToolStartsApplication::aHolderThatQuitsUnderACallIsFollowedByANewCopy()
+{
+    const QByteArray failure = startByTheTool();
+    QVERIFY2(failure.isEmpty(), failure.constData());
+    const qint64 holder = m_started;
+    // Its quit takes a while: a child it waits for ignores the interrupt and ends only on the
+    // termination a second later.
+    QVERIFY(m_root->setAnswer(QStringLiteral("xcode-select -p"),
+                              {{QStringLiteral("delayMilliseconds"), 120000},
+                               {QStringLiteral("interrupt"), QStringLiteral("ignore")}}));
+    QProcess discovering;
+    discovering.setProcessEnvironment(environment());
+    discovering.setProgram(ToolRun::toolPath());
+    discovering.setArguments({QStringLiteral("discover"), m_root->sampleProjectPath()});
+    discovering.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    discovering.start();
+    const auto endDiscovering = qScopeGuard([&discovering] {
+        discovering.kill();
+        discovering.waitForFinished();
+    });
+    QVERIFY(QuillstemTest::waitUntil([&] { return hasChildNamed(holder, "xcode-select"); }));
+
+    // Asked to quit, it closes its server; it is then held between that and its end, for as long
+    // as the call below needs to find it quitting.
+    QCOMPARE(::kill(pid_t(holder), SIGTERM), 0);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return !QuillstemSocket::isSocketAcceptingConnections(socketPath()); }));
+    ::kill(pid_t(holder), SIGSTOP);
+    const auto resume = qScopeGuard([holder] { ::kill(pid_t(holder), SIGCONT); });
+    QProcess call;
+    call.setProcessEnvironment(environment());
+    call.setProgram(ToolRun::toolPath());
+    call.setArguments({QStringLiteral("--timeout"), QStringLiteral("120"), QStringLiteral("ping")});
+    call.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    call.start();
+    QVERIFY(call.waitForStarted());
+    // The copy it started found the folder taken, said by whom, and left: the holder said it
+    // was quitting, and nobody claims that it listens.
+    QByteArray told;
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] {
+                if (call.state() == QProcess::NotRunning)
+                    return true;
+                told = reportedTo(call.processId());
+                return told.contains("\"holder\"");
+            },
+            std::chrono::seconds(90)));
+    ::kill(pid_t(holder), SIGCONT);
+    QVERIFY2(told.isEmpty()
+                     || (told.contains("\"quitting\":true") && !told.contains("already listening")),
+             told.constData());
+
+    // Its end frees the folder, and the call is answered by a new copy.
+    QVERIFY(call.state() == QProcess::NotRunning || call.waitForFinished(90000));
+    const QString out = QString::fromUtf8(call.readAllStandardOutput());
+    const QString err = QString::fromUtf8(call.readAllStandardError());
+    QVERIFY2(call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0,
+             qPrintable(out + err));
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(out).captured(1).toLongLong();
+    QVERIFY2(m_started > 0 && m_started != holder, qPrintable(out));
+    QVERIFY(QuillstemTest::waitUntil([holder] { return isGone(holder); }));
+    QVERIFY2(!err.contains(QLatin1String("already listening")), qPrintable(err));
 }
 
 QS_REGISTER_TEST(TestToolStartsApplication);

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void whatIsPlainlyNoLockIsMovedAside();
     void aHolderThatNeverLetsGoIsWaitedForWithinTheBound_data();
     void aHolderThatNeverLetsGoIsWaitedForWithinTheBound();
+    void theSystemsReasonIsNoFileToRemove_data();
+    void theSystemsReasonIsNoFileToRemove();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -171,6 +174,43 @@ void TestSocketLock::aHolderThatNeverLetsGoIsWaitedForWithinTheBound()
     // Let go, it is taken at once.
     ::flock(held, LOCK_UN);
     QVERIFY(QuillstemSocketLock::acquire(m_socket, waiting));
+}
+
+void TestSocketLock::theSystemsReasonIsNoFileToRemove_data()
+{
+    QTest::addColumn<bool>("descriptorsLeft");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder that is not there") << true << "No such file or directory.";
+    QTest::newRow("no descriptor left") << false << "Too many open files.";
+}
+
+void TestSocketLock::theSystemsReasonIsNoFileToRemove()
+{
+    QFETCH(bool, descriptorsLeft);
+    QFETCH(QString, reason);
+    QString socket = m_socket;
+    rlimit before = {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    if (descriptorsLeft) {
+        socket = m_folder->filePath(QStringLiteral("gone/q.sock"));
+    } else {
+        // The next descriptor would be the first past the limit.
+        const int next = ::dup(STDIN_FILENO);
+        QVERIFY(next >= 0);
+        ::close(next);
+        rlimit exhausted = before;
+        exhausted.rlim_cur = rlim_t(next);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    }
+    const auto lock = QuillstemSocketLock::acquire(socket);
+    const QString description = lock ? QString() : lock.error().description();
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    QVERIFY(!lock);
+    // A sentence of its own, without advice to remove a file that is not in the way.
+    QCOMPARE(description,
+             QStringLiteral("Quillstem could not lock %1: %2")
+                     .arg(QuillstemSocketLock::lockPath(socket), reason));
 }
 
 QS_REGISTER_TEST(TestSocketLock);

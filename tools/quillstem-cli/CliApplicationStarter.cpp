@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,7 @@ struct Holder
     qint64 pid = 0;
     std::optional<QString> socket;
     std::optional<QString> unserved;
+    bool quitting = false;
 };
 
 std::optional<Holder> deferredTo(const QByteArray &reported)
@@ -122,11 +125,12 @@ std::optional<Holder> deferredTo(const QByteArray &reported)
         if (!told.isObject())
             continue;
         const QJsonObject fields = told.toObject();
-        Holder found{fields.value(QStringLiteral("pid")).toInteger(), {}, {}};
+        Holder found{fields.value(QStringLiteral("pid")).toInteger(), {}, {}, false};
         if (const QJsonValue socket = fields.value(QStringLiteral("socket")); socket.isString())
             found.socket = socket.toString();
         if (const QJsonValue why = fields.value(QStringLiteral("unserved")); why.isString())
             found.unserved = why.toString();
+        found.quitting = fields.value(QStringLiteral("quitting")).toBool();
         holder = found;
     }
     return holder;
@@ -148,6 +152,20 @@ QString endText(int status)
                 .arg(WTERMSIG(status))
                 .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
     return QStringLiteral("quit with status %1").arg(WEXITSTATUS(status));
+}
+
+// Whether the process has ended. A zombie has: its descriptors, and so its locks, are gone.
+bool hasEnded(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "4242 (name) S …": the name may hold anything, the state follows its last parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype state = text.lastIndexOf(')') + 2;
+    return state < 2 || state >= text.size() || text.at(state) == 'Z' || text.at(state) == 'X';
 }
 
 } // namespace
@@ -181,15 +199,15 @@ std::optional<QString> CliApplicationStarter::refusal() const
                           "a desktop (or under xvfb-run), then try again.");
 }
 
-std::expected<void, QString> CliApplicationStarter::start(const QString &socketPath,
-                                                          std::chrono::milliseconds limit) const
+std::expected<pid_t, QString> CliApplicationStarter::spawn(int reports) const
 {
-    if (const std::optional<QString> why = refusal())
-        return std::unexpected(*why);
     // Started as our own child, so that its end is seen the moment it comes (a detached start
-    // hands it to another parent, and a dead child nobody reaps looks alive). A session of its
-    // own keeps it from the terminal's signals; it outlives the tool, which never waits for it
-    // once it answers.
+    // hands it to another parent, and a dead child nobody reaps looks alive). It outlives the
+    // tool, which never waits for it once it answers, and so it takes nothing of the caller's
+    // along: a session of its own keeps it from the terminal's signals, "/" keeps no folder of
+    // the caller's busy, default signals let 'kill' end it whatever the caller blocked or ignored
+    // (this tool ignores SIGPIPE), and of the descriptors only 0-2 on /dev/null and its report
+    // stay, so a caller's pipe ends and a caller's lock are let go when the caller lets go.
     const QByteArray program = QFile::encodeName(applicationPath());
     const QByteArray argument = launchArgument().toLocal8Bit();
     const QByteArray reportArgument = CliApplicationStarter::reportArgument().toLocal8Bit();
@@ -204,12 +222,11 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
     for (QByteArray &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    // Its log is not the tool's output; what it reports says why it could not serve.
-    const ReportCapture reports;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (reports.descriptor() >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, reports.descriptor(), reportDescriptor);
+    // Its log is not the tool's output; what it reports says why it could not serve.
+    if (reports >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, reports, reportDescriptor);
         argv[2] = const_cast<char *>(reportArgument.constData());
     }
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -219,9 +236,20 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
                                          descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY,
                                          0);
     }
+    // Without a report the caller's own descriptor 3 goes too.
+    posix_spawn_file_actions_addclosefrom_np(
+            &actions, reports >= 0 ? reportDescriptor + 1 : reportDescriptor);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(
             &pid, program.constData(), &actions, &attributes, argv.data(), envp.data());
@@ -231,6 +259,22 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
         return std::unexpected(
                 QStringLiteral("Quillstem could not be started from %1: %2")
                         .arg(applicationPath(), QString::fromLocal8Bit(strerror(spawned))));
+    return pid;
+}
+
+std::expected<void, QString> CliApplicationStarter::start(const QString &socketPath,
+                                                          std::chrono::milliseconds limit) const
+{
+    if (const std::optional<QString> why = refusal())
+        return std::unexpected(*why);
+    auto reports = std::make_unique<ReportCapture>();
+    auto started = spawn(reports->descriptor());
+    if (!started)
+        return std::unexpected(started.error());
+    pid_t pid = *started;
+    // The copy the started one left the folder to: when it ends before its socket answers (it
+    // was quitting, say), the folder is free, and a copy started then takes it.
+    std::optional<Holder> ending;
     // The socket appears once its server listens; there is no event to wait on from here.
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool running = true;
@@ -241,15 +285,17 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
             // A clean quit is an instance that found another one holding the same folder: when
             // that one serves this socket it answers soon, when it serves another one nothing
             // ever will. Any other end is the start failing.
-            const QByteArray reported = reports.tail();
+            const QByteArray reported = reports->tail();
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 return std::unexpected(withReason(QStringLiteral("Quillstem started but %1 before "
                                                                  "it answered on %2")
                                                           .arg(endText(status), socketPath),
                                                   reported));
             const std::optional<Holder> holder = deferredTo(reported);
+            // What a holder that quits, or has gone, says of its socket no longer holds.
+            const bool staying = holder && !holder->quitting && !hasEnded(holder->pid);
             // A holder that serves nothing will not answer however long this waits.
-            if (holder && !holder->socket && holder->unserved)
+            if (staying && !holder->socket && holder->unserved)
                 return std::unexpected(
                         QStringLiteral("Another Quillstem (pid %1) holds Quillstem's folder but "
                                        "serves no socket, so nothing will answer on %2: %3 End it "
@@ -257,21 +303,43 @@ std::expected<void, QString> CliApplicationStarter::start(const QString &socketP
                                        "again.")
                                 .arg(holder->pid)
                                 .arg(socketPath, ControlCharacters::escaped(*holder->unserved)));
-            if (holder && holder->socket
+            if (staying && holder->socket
                 && QDir::cleanPath(*holder->socket) != QDir::cleanPath(socketPath))
                 return std::unexpected(withReason(
                         QStringLiteral("Quillstem started but left its folder to a copy that "
                                        "serves another socket, so nothing will answer on %1")
                                 .arg(socketPath),
                         reported));
+            // Its socket answers soon, or it ends (quitting, or even while it serves) and the
+            // folder is free for a copy started then.
+            ending = holder;
+        }
+        if (!running && ending && hasEnded(ending->pid)) {
+            ending.reset();
+            reports = std::make_unique<ReportCapture>();
+            started = spawn(reports->descriptor());
+            if (!started)
+                return std::unexpected(started.error());
+            pid = *started;
+            running = true;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (now >= deadline) {
+            const qint64 seconds = (limit.count() + 999) / 1000;
+            if (!running && ending && ending->quitting)
+                return std::unexpected(
+                        QStringLiteral("Another Quillstem (pid %1) holds Quillstem's folder and "
+                                       "is quitting; it had not ended within %2 s, so nothing "
+                                       "answered on %3. Try again once it has ended.")
+                                .arg(ending->pid)
+                                .arg(seconds)
+                                .arg(socketPath));
             return std::unexpected(withReason(
                     QStringLiteral("Quillstem was started but did not answer on %1 within %2 s")
                             .arg(socketPath)
-                            .arg((limit.count() + 999) / 1000),
-                    reports.tail()));
+                            .arg(seconds),
+                    reports->tail()));
+        }
         std::this_thread::sleep_for(
                 std::min<std::chrono::steady_clock::duration>(40ms, deadline - now));
     }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <expected>
 
+#include <sys/types.h>
+
 // Starts the Quillstem this tool belongs to when nothing answers on its socket: the executable
 // at "Contents/MacOS/quillstem" beside the tool's "Contents/Helpers", in a session of its own,
 // with the launch argument that tells it a command started it (so it opens no welcome window),
@@ -13,8 +15,9 @@
 // wait ends at once and says how it ended, in the application's own words where it gave some.
 // Those words, and whom it left the folder to, come from a report made for the tool: an unnamed
 // file handed over as a descriptor of its own, one JSON object a line ({"said": sentence},
-// {"holder": {"pid", "socket" or "unserved"}}), apart from the libraries' noise on its standard
-// error.
+// {"holder": {"pid", "socket" or "unserved", "quitting"}}), apart from the libraries' noise on its
+// standard error. A holder that quits, or ends, before its socket answers leaves the folder free:
+// once it has gone, the tool starts one more copy within the same deadline.
 class CliApplicationStarter
 {
 public:
@@ -45,6 +48,9 @@ public:
     static QString sentencesIn(const QByteArray &reported);
 
 private:
+    // Starts it, reporting on `reports` when that is a descriptor; its process.
+    std::expected<pid_t, QString> spawn(int reports) const;
+
     QString m_toolPath;
     QProcessEnvironment m_environment;
 };

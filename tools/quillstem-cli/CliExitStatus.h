@@ -3,8 +3,8 @@
 #include <QString>
 
 // The statuses the tool ends with, one per class of failure, so that scripts and agents can
-// tell "try again later" from "fix the command line" without reading the text. 64, 69, 75, 76
-// and 77 follow the BSD sysexits that shells already know; 69 is also what the managed launcher
+// tell "try again later" from "fix the command line" without reading the text. 64, 69, 74, 75,
+// 76 and 77 follow the BSD sysexits that shells already know; 69 is also what the managed launcher
 // exits with when it cannot find the application.
 namespace CliExitStatus {
 
@@ -21,6 +21,9 @@ inline constexpr int busy = 75;
 // The answer was not one this tool can read (or longer than any Quillstem gives), Quillstem
 // refused the request's form or its sender, or the socket is served by another user.
 inline constexpr int protocol = 76;
+// The answer could not be written to standard output (a full disk, a closed output, a reader
+// that left): whatever the command did, its caller did not get the answer.
+inline constexpr int outputFailed = 74;
 // Command-line and agent control is switched off in Settings → Agents.
 inline constexpr int controlDisabled = 77;
 // `operation wait --timeout` ran out before the milestone.

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -105,24 +107,57 @@ void CliRunner::print(FILE *stream, const QString &text)
         // A server could send escape sequences that rewrite the terminal; they show as text.
         const QByteArray bytes
                 = ControlCharacters::escapedKeepingLines(whole.sliced(start, end - start)).toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        write(stream, bytes);
         start = end;
     }
     if (!text.endsWith(QLatin1Char('\n')))
-        std::fputc('\n', stream);
-    std::fflush(stream);
+        write(stream, "\n");
+    flush(stream);
 }
 
 void CliRunner::printRaw(FILE *stream, QByteArrayView bytes)
 {
+    write(stream, bytes);
+    write(stream, "\n");
+    flush(stream);
+}
+
+void CliRunner::write(FILE *stream, QByteArrayView bytes)
+{
     // An empty view has no data at all, which fwrite must not be handed.
-    if (!bytes.isEmpty())
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
+    if (bytes.isEmpty())
+        return;
+    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream);
+    noteOutputError(stream);
+}
+
+void CliRunner::flush(FILE *stream)
+{
     std::fflush(stream);
+    noteOutputError(stream);
+}
+
+void CliRunner::noteOutputError(FILE *stream)
+{
+    // Right after the call that failed, errno still holds its reason.
+    if (stream == m_context.output && m_outputError == 0 && std::ferror(stream))
+        m_outputError = errno != 0 ? errno : EIO;
 }
 
 int CliRunner::run(const CliInvocation &invocation)
+{
+    const int status = carryOut(invocation);
+    flush(m_context.output);
+    if (m_outputError == 0)
+        return status;
+    // Said where it can be: a run started, its operation id lost, must not pass for a success.
+    print(m_context.errors,
+          QStringLiteral("quillstem: the answer could not be written to standard output: %1.")
+                  .arg(QString::fromLocal8Bit(std::strerror(m_outputError))));
+    return status == CliExitStatus::success ? CliExitStatus::outputFailed : status;
+}
+
+int CliRunner::carryOut(const CliInvocation &invocation)
 {
     m_requestLimit = invocation.requestLimit;
     switch (invocation.action) {
@@ -176,8 +211,7 @@ std::expected<CliRunner::Answer, CliRunner::Failure> CliRunner::exchange(
     CliConnection::Receiver passOn;
     if (use == LineUse::passedOn)
         passOn = [this, &outline](QByteArrayView piece) {
-            if (!piece.isEmpty())
-                std::fwrite(piece.data(), 1, size_t(piece.size()), m_context.output);
+            write(m_context.output, piece);
             outline.add(piece);
         };
     auto sent = m_connection.send(line, limit, passOn);
@@ -246,11 +280,10 @@ void CliRunner::printLog(FILE *stream, QByteArrayView written)
     // out whole lines at a time, and never between a carriage return and its line feed.
     QString held;
     bool lastWrittenIsLineFeed = false;
-    const auto write = [&](QStringView text) {
+    const auto put = [&](QStringView text) {
         if (text.isEmpty())
             return;
-        const QByteArray bytes = ControlCharacters::escapedKeepingLines(text).toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        write(stream, ControlCharacters::escapedKeepingLines(text).toUtf8());
         lastWrittenIsLineFeed = text.back() == u'\n';
     };
     const bool decoded
@@ -268,7 +301,7 @@ void CliRunner::printLog(FILE *stream, QByteArrayView written)
                       // The last line feed so far may end the text: it waits.
                       kept = lineFeed > 0 && held.at(lineFeed - 1) == u'\r' ? 2 : 1;
                   }
-                  write(QStringView(held).first(held.size() - kept));
+                  put(QStringView(held).first(held.size() - kept));
                   held.remove(0, held.size() - kept);
               });
     Q_UNUSED(decoded); // checked when the answer was read
@@ -276,8 +309,8 @@ void CliRunner::printLog(FILE *stream, QByteArrayView written)
         held.clear();
     else if (!held.isEmpty() && !held.endsWith(u'\n'))
         held.append(u'\n');
-    write(held);
-    std::fflush(stream);
+    put(held);
+    flush(stream);
 }
 
 int CliRunner::finish(const CliInvocation &invocation, const Answer &answer)

@@ -33,9 +33,16 @@ public:
 
     explicit CliRunner(Context context);
 
+    // The command's status, or outputFailed when a successful answer could not be written out:
+    // a failure's own status tells more, and either way standard error says the output failed.
     int run(const CliInvocation &invocation);
 
 private:
+    int carryOut(const CliInvocation &invocation);
+    // Written to `stream`; a failure to write the output is remembered with its reason.
+    void write(FILE *stream, QByteArrayView bytes);
+    void flush(FILE *stream);
+    void noteOutputError(FILE *stream);
     struct Answer
     {
         QByteArray line;
@@ -83,4 +90,6 @@ private:
     CliConnection m_connection;
     std::chrono::milliseconds m_requestLimit = CliInvocation::defaultRequestLimit;
     bool m_triedLaunch = false;
+    // Why the output could not be written, the first time it could not.
+    int m_outputError = 0;
 };

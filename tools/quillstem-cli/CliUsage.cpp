@@ -189,6 +189,9 @@ QString help()
                     "  %1   Quillstem is not running, cannot be reached or did not answer in "
                     "time")
                     .arg(CliExitStatus::unreachable),
+            QStringLiteral("  %1   the answer could not be written to standard output (it says so "
+                           "on standard error)")
+                    .arg(CliExitStatus::outputFailed),
             QStringLiteral("  %1   Quillstem is busy with another operation")
                     .arg(CliExitStatus::busy),
             QStringLiteral("  %1   unreadable answer, unsupported protocol, or a socket of "
