@@ -319,7 +319,7 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
     caller.start();
     QVERIFY(caller.waitForStarted());
     ::close(std::exchange(ends[1], -1));
-    QVERIFY(caller.waitForFinished(90000));
+    QVERIFY(caller.waitForFinished(QuillstemTest::hangBoundMs(90000)));
     const QString out = QString::fromUtf8(caller.readAllStandardOutput());
     QVERIFY2(caller.exitStatus() == QProcess::NormalExit && caller.exitCode() == 0,
              qPrintable(out + QString::fromUtf8(caller.readAllStandardError())));
@@ -329,7 +329,8 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
 
     // The caller has gone: its pipe ends, its lock is free, its folder is not held.
     pollfd reader{ends[0], POLLIN, 0};
-    QVERIFY2(::poll(&reader, 1, 30000) == 1, "the pipe's writer lives on in the application");
+    QVERIFY2(::poll(&reader, 1, QuillstemTest::hangBoundMs(30000)) == 1,
+             "the pipe's writer lives on in the application");
     char byte = 0;
     QCOMPARE(::read(ends[0], &byte, 1), ssize_t(0));
     const int lock = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
@@ -341,7 +342,8 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
             != QFileInfo(callerFolder.path()).canonicalFilePath());
     // SIGTERM, as the tool advises, quits it, whatever the caller blocked.
     QCOMPARE(::kill(pid_t(m_started), SIGTERM), 0);
-    const bool quit = QTest::qWaitFor([this] { return isGone(m_started); }, 60000);
+    const bool quit = QTest::qWaitFor([this] { return isGone(m_started); },
+                                      QuillstemTest::hangBoundMs(60000));
     if (!quit)
         ::kill(pid_t(m_started), SIGKILL);
     QVERIFY2(quit, "SIGTERM did not quit the application");
@@ -816,7 +818,8 @@ void TestToolStartsApplication::aHolderThatQuitsUnderACallIsFollowedByANewCopy()
              told.constData());
 
     // Its end frees the folder, and the call is answered by a new copy.
-    QVERIFY(call.state() == QProcess::NotRunning || call.waitForFinished(90000));
+    QVERIFY(call.state() == QProcess::NotRunning
+            || call.waitForFinished(QuillstemTest::hangBoundMs(90000)));
     const QString out = QString::fromUtf8(call.readAllStandardOutput());
     const QString err = QString::fromUtf8(call.readAllStandardError());
     QVERIFY2(call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0,
