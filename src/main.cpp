@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@ constexpr std::chrono::seconds runEndGrace{5};
 // How long quitting waits for the other children it interrupted: past the second between
 // interrupt and termination.
 constexpr std::chrono::seconds childEndGrace{3};
+// How long quitting waits for the children it then killed to be reaped.
+constexpr std::chrono::seconds childKillGrace{1};
 
 // At termination a run in progress was asked to stop as the user's Stop does. Give it a moment to
 // end, so that its history record and log close as "stopped", then write the log out whatever
@@ -69,6 +72,8 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
                      });
     deadline.start(runEndGrace);
     waiting.exec();
+    // Cut short or out of time, the stop asked for is what the record says.
+    run->completeStopForQuit();
     coordinator->logStore()->flush();
 }
 
@@ -79,15 +84,24 @@ void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
 void endChildProcesses()
 {
     ProcessEngine::stopChildrenForQuit();
+    const auto waitForChildren = [](std::chrono::milliseconds grace) {
+        const QDeadlineTimer deadline(grace, Qt::PreciseTimer);
+        // Wakes the wait for events below once the grace is over; a coarse timer may fire a
+        // little early, and the wait after it would last until some unrelated event.
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        while (ProcessRunner::unfinishedRuns() > 0 && !deadline.hasExpired()) {
+            wake.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    };
     if (ProcessRunner::unfinishedRuns() == 0)
         return;
-    const QDeadlineTimer deadline(childEndGrace);
-    // Wakes the last wait for events below when a child outlasts the grace.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(childEndGrace);
-    while (ProcessRunner::unfinishedRuns() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForChildren(childEndGrace);
+    // A child that ignores interrupt and termination is killed: none outlives Quillstem.
+    if (ProcessEngine::killChildrenForQuit() > 0)
+        waitForChildren(childKillGrace);
 }
 
 // Quillstem as root, on folders of the user whose environment it was given.
@@ -204,6 +218,9 @@ int main(int argc, char *argv[])
     KeyboardFocusStyle::install();
     const ReadableApplicationPalette readablePalette;
 
+    // Before the delegate, so that it outlives it: a signal while the stores are torn down and
+    // write their last records is noted, not the default action that would end the process.
+    TerminationSignals signals;
     UserDefaults defaults;
     QuillstemPreferences preferences(&defaults);
     const ApplicationPresenceController presence = ApplicationPresenceController::standard();
@@ -212,7 +229,6 @@ int main(int argc, char *argv[])
 
     // SIGINT and SIGTERM end the event loop so that everything is torn down in order, exactly as
     // the Quit command does.
-    TerminationSignals signals;
     QObject::connect(&signals,
                      &TerminationSignals::terminationRequested,
                      &application,

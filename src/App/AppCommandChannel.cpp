@@ -73,11 +73,18 @@ void AppCommandChannel::start()
 
 bool AppCommandChannel::listenAgainWhenOrphaned()
 {
-    const auto listening = commandServer()->listenAgainWhenOrphaned();
-    if (listening)
+    QuillstemCommandServer *server = commandServer();
+    const auto listening
+            = server->isListening() ? server->listenAgainWhenOrphaned() : server->start();
+    if (listening) {
+        m_failure.reset();
         return true;
-    m_failure = listening.error().description();
-    SystemLog::write(QStringLiteral("Quillstem command server unavailable: ") + *m_failure);
+    }
+    // Tried again at every check while the cause stays: said once per cause.
+    const QString reason = listening.error().description();
+    if (m_failure != reason)
+        SystemLog::write(QStringLiteral("Quillstem command server unavailable: ") + reason);
+    m_failure = reason;
     return false;
 }
 

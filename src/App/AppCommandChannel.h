@@ -55,8 +55,9 @@ public:
     void start();
     // Why the socket is not served, when start() or a later listening anew failed.
     std::optional<QString> failure() const { return m_failure; }
-    // Listens anew when the socket's file disappeared; false when it had to and could not (the
-    // system log says why).
+    // Listens anew when the socket's file disappeared or was replaced, or when it never could
+    // (what stood in the way may be gone); false when it had to and could not (the system log
+    // says why, once per reason).
     bool listenAgainWhenOrphaned();
 
     // The server's handler: the command service's answer, or "app_unavailable" once the channel

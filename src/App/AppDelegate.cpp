@@ -15,6 +15,7 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -69,15 +70,17 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(
     const QuillstemCommandServer *server = m_coordinator->commandServer();
     if (server->isListening()) {
         m_instance->recordServedSocket(server->socketPath());
-        followServedSocket();
+        m_servedSocketRecorded = true;
     } else {
-        m_instance->recordUnserved(m_coordinator->commandChannel()->failure().value_or(QString()));
+        m_unservedRecorded = m_coordinator->commandChannel()->failure().value_or(QString());
+        m_instance->recordUnserved(m_unservedRecorded);
     }
     // A copy waiting to look at the folder may now: the socket is served, or never will be.
     m_instance->endStartUp();
     // The command that started it would start one more copy at each call, each waiting in vain.
     if (commandLineLaunch && !server->isListening())
         return Launch::unserved;
+    followHolding();
     return Launch::running;
 }
 
@@ -137,15 +140,8 @@ void AppDelegate::followReopenRequests()
 {
     m_reopenRequests = new QFileSystemWatcher({m_instance->filePath()}, this);
     connect(m_reopenRequests, &QFileSystemWatcher::fileChanged, this, [this] {
-        if (!m_instance)
-            return;
-        // Deleted by a clean-up of lock files, it is made again: later copies still learn where
-        // the holder answers and can still ask it to reopen.
-        const QString path = m_instance->filePath();
-        if (m_instance->renewFile()
-            || (!m_reopenRequests->files().contains(path) && QFileInfo::exists(path)))
-            m_reopenRequests->addPath(path);
-        if (m_instance->takeReopenRequest())
+        checkHolding();
+        if (m_instance && !m_folderLost && m_instance->takeReopenRequest())
             applicationShouldHandleReopen(hasVisibleWindows());
     });
 }
@@ -153,39 +149,126 @@ void AppDelegate::followReopenRequests()
 void AppDelegate::followApplicationFolder()
 {
     // A rename or deletion of the folder shows in its parent; a watch on the folder itself sees
-    // its own removal where the parent's cannot be watched.
-    const QString folder = m_environment.paths.applicationFolder();
+    // its own removal where the parent's cannot be watched. A rename further up shows in neither:
+    // the slow check sees it.
     m_applicationFolder = new QFileSystemWatcher(this);
-    m_applicationFolder->addPaths({folder, QFileInfo(QDir::cleanPath(folder)).path()});
+    watchAgain(m_applicationFolder, applicationFolderWatched());
     connect(m_applicationFolder, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (m_instance && !m_folderLost && !m_instance->isAtItsPath())
-            leaveLostApplicationFolder();
+        checkHolding();
     });
 }
 
-void AppDelegate::followServedSocket()
+QStringList AppDelegate::applicationFolderWatched() const
+{
+    const QString folder = m_environment.paths.applicationFolder();
+    return {folder, QFileInfo(QDir::cleanPath(folder)).path()};
+}
+
+void AppDelegate::watchAgain(QFileSystemWatcher *watcher, const QStringList &paths)
+{
+    // A watch goes with what it watched: a folder deleted and made again is watched anew.
+    for (const QString &path : paths) {
+        if (!watcher->files().contains(path) && !watcher->directories().contains(path)
+            && QFileInfo::exists(path))
+            watcher->addPath(path);
+    }
+}
+
+void AppDelegate::followHolding()
 {
     const QString socketPath = m_coordinator->commandServer()->socketPath();
-    m_socketFolder = new QFileSystemWatcher({QFileInfo(socketPath).path()}, this);
-    connect(m_socketFolder, &QFileSystemWatcher::directoryChanged, this, [this, socketPath] {
-        if (!m_coordinator || m_folderLost || !m_coordinator->commandServer()->isOrphaned())
-            return;
-        AppCommandChannel *channel = m_coordinator->commandChannel();
-        if (!channel->listenAgainWhenOrphaned()) {
-            m_instance->recordUnserved(channel->failure().value_or(QString()));
+    m_socketFolder = new QFileSystemWatcher(this);
+    watchAgain(m_socketFolder, {QFileInfo(socketPath).path()});
+    connect(m_socketFolder, &QFileSystemWatcher::directoryChanged, this, [this] {
+        checkHolding();
+    });
+    const QString environmentPeriod
+            = m_environment.processEnvironment.value(QStringLiteral("QUILLSTEM_CHECK_PERIOD_MS"));
+    const QString environmentSettle
+            = m_environment.processEnvironment.value(QStringLiteral("QUILLSTEM_SETTLE_MS"));
+    if (const int period = environmentPeriod.toInt(); period > 0)
+        m_checkPeriod = std::chrono::milliseconds(period);
+    if (const int settle = environmentSettle.toInt(); settle > 0)
+        m_settle = std::chrono::milliseconds(settle);
+    m_check = new QTimer(this);
+    m_check->setTimerType(Qt::PreciseTimer);
+    connect(m_check, &QTimer::timeout, this, &AppDelegate::checkHolding);
+    m_check->start(m_checkPeriod);
+}
+
+void AppDelegate::checkHolding()
+{
+    if (!m_instance || m_folderLost || m_terminating || !m_coordinator)
+        return;
+    // Leaving a folder in the moment a link to it takes its place would end a run for nothing:
+    // the path has to stay away for a while first.
+    if (!m_instance->isAtItsPath()) {
+        if (!m_folderAway) {
+            m_folderAway = QDeadlineTimer(m_settle, Qt::PreciseTimer);
+            SystemLog::write(QStringLiteral("Quillstem's folder %1 does not lead to the folder it "
+                                            "holds; Quillstem gives it %2 ms to come back.")
+                                     .arg(m_environment.paths.applicationFolder())
+                                     .arg(m_settle.count()));
+            QTimer::singleShot(m_settle, Qt::PreciseTimer, this, &AppDelegate::checkHolding);
             return;
         }
-        SystemLog::write(
-                QStringLiteral(
-                        "Quillstem made its socket %1 again: it had been deleted or replaced.")
-                        .arg(socketPath));
-        m_instance->recordServedSocket(socketPath);
-    });
+        if (!m_folderAway->hasExpired())
+            return;
+        leaveLostApplicationFolder();
+        return;
+    }
+    if (m_folderAway) {
+        m_folderAway.reset();
+        SystemLog::write(QStringLiteral("Quillstem's folder %1 leads to the folder it holds again.")
+                                 .arg(m_environment.paths.applicationFolder()));
+    }
+    watchAgain(m_applicationFolder, applicationFolderWatched());
+    // Deleted by a clean-up of lock files, the file is made again: later copies still learn where
+    // the holder answers and can still ask it to reopen.
+    if (m_instance->renewFile())
+        m_reopenRequests->removePath(m_instance->filePath());
+    watchAgain(m_reopenRequests, {m_instance->filePath()});
+    serveSocket();
+}
+
+void AppDelegate::serveSocket()
+{
+    QuillstemCommandServer *server = m_coordinator->commandServer();
+    const QString socketPath = server->socketPath();
+    if (server->isListening() && !server->isOrphaned()) {
+        watchAgain(m_socketFolder, {QFileInfo(socketPath).path()});
+        return;
+    }
+    const bool wasListening = server->isListening();
+    AppCommandChannel *channel = m_coordinator->commandChannel();
+    if (!channel->listenAgainWhenOrphaned()) {
+        const QString reason = channel->failure().value_or(QString());
+        // Written only when it changed: the file's watcher would bring every write back here.
+        if (m_servedSocketRecorded || reason != m_unservedRecorded) {
+            m_instance->recordUnserved(reason);
+            m_unservedRecorded = reason;
+            m_servedSocketRecorded = false;
+        }
+        watchAgain(m_socketFolder, {QFileInfo(socketPath).path()});
+        return;
+    }
+    SystemLog::write(wasListening ? QStringLiteral("Quillstem made its socket %1 again: it had "
+                                                   "been deleted or replaced.")
+                                            .arg(socketPath)
+                                  : QStringLiteral("Quillstem serves its socket %1 now: what "
+                                                   "stood in its way is gone.")
+                                            .arg(socketPath));
+    m_instance->recordServedSocket(socketPath);
+    m_servedSocketRecorded = true;
+    m_unservedRecorded.clear();
+    watchAgain(m_socketFolder, {QFileInfo(socketPath).path()});
 }
 
 void AppDelegate::leaveLostApplicationFolder()
 {
     m_folderLost = true;
+    if (m_check)
+        m_check->stop();
     const QString folder = m_environment.paths.applicationFolder();
     const QString now = m_instance->heldFolderNow();
     const bool deleted = now.isEmpty() || now.endsWith(QStringLiteral(" (deleted)"));
@@ -211,6 +294,11 @@ void AppDelegate::leaveLostApplicationFolder()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // A quitting copy serves no more: the check must not make its socket again while what runs
+    // is given its moment to end.
+    m_terminating = true;
+    if (m_check)
+        m_check->stop();
     // Said before the server closes, so that a copy started meanwhile waits for this one's end
     // rather than for its socket.
     if (m_instance)

@@ -5,15 +5,18 @@
 #include "Platform/ApplicationPresenceController.h"
 #include "Platform/InstanceLock.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class AppCoordinator;
 class QFileSystemWatcher;
+class QTimer;
 class QuillstemPreferences;
 
 // Turns the application's life events into calls on the one application coordinator: made and
@@ -84,8 +87,17 @@ private:
     void followReopenRequests();
     // Watches whether the folder this copy holds stays at its path.
     void followApplicationFolder();
-    // Makes the socket again when its file disappears while it is served.
-    void followServedSocket();
+    QStringList applicationFolderWatched() const;
+    static void watchAgain(QFileSystemWatcher *watcher, const QStringList &paths);
+    // Checks what holding the folder takes at every event that may have changed it and on a slow
+    // timer besides, as an event can be missed (a rename further up, a watch that went with what
+    // it watched). Events only make the check come sooner.
+    void followHolding();
+    // The one check: the path still leads to the folder held (a link to it counts; away for a
+    // moment is not yet lost), the lock file is the holder's, and the socket at its path is ours
+    // and listening, made again when it is not.
+    void checkHolding();
+    void serveSocket();
     // Says what happened, stops answering and ending what runs, and asks to quit.
     void leaveLostApplicationFolder();
 
@@ -96,6 +108,17 @@ private:
     QFileSystemWatcher *m_reopenRequests = nullptr;
     QFileSystemWatcher *m_applicationFolder = nullptr;
     QFileSystemWatcher *m_socketFolder = nullptr;
+    QTimer *m_check = nullptr;
+    // How often the check runs without an event, and how long the path may lead elsewhere before
+    // the folder counts as lost; the environment may set both (in milliseconds) for tests.
+    std::chrono::milliseconds m_checkPeriod{1000};
+    std::chrono::milliseconds m_settle{500};
+    // Since when the path has led elsewhere.
+    std::optional<QDeadlineTimer> m_folderAway;
+    // What instance.lock says now, so that it is written only when that changes.
+    bool m_servedSocketRecorded = false;
+    QString m_unservedRecorded;
     bool m_folderLost = false;
+    bool m_terminating = false;
     std::unique_ptr<AppCoordinator> m_coordinator;
 };

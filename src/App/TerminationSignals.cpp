@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,8 +35,10 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(s_pipe[0], &byte, 1);
+        // Signals that came together are one request: a second one would cut short what the
+        // first one began (a run's moment to end as stopped).
+        char bytes[256];
+        while (::read(s_pipe[0], bytes, sizeof bytes) > 0) { }
         Q_EMIT terminationRequested();
     });
     struct sigaction action = {};
@@ -48,11 +51,14 @@ TerminationSignals::TerminationSignals(QObject *parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
-    if (s_pipe[0] >= 0) {
-        ::close(s_pipe[0]);
-        ::close(s_pipe[1]);
-        s_pipe[0] = s_pipe[1] = -1;
+    // The handler stays: what is torn down after this object still writes records, and a signal
+    // from now on is noted and nothing more, never the default action that would cut them short.
+    // The channel is taken from the handler before it is closed, so that it never writes into a
+    // descriptor that a later open reuses.
+    const int reading = std::exchange(s_pipe[0], -1);
+    const int writing = std::exchange(s_pipe[1], -1);
+    if (reading >= 0) {
+        ::close(reading);
+        ::close(writing);
     }
 }

@@ -5,7 +5,8 @@
 class QSocketNotifier;
 
 // Turns SIGINT and SIGTERM into a signal on the main thread (self-pipe), so that a terminal's
-// Ctrl-C or a session manager ends Quillstem the same way its Quit command does.
+// Ctrl-C or a session manager ends Quillstem the same way its Quit command does. Once it is gone
+// the signals are only noted (TerminationRequest): quitting, already under way, is not cut short.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "Commands/QuillstemSocket.h"
 #include "Commands/QuillstemSocketLock.h"
+#include "Platform/LockFile.h"
 #include "Platform/PrivateFiles.h"
 
 #include <QFile>
@@ -48,6 +49,21 @@ QuillstemListeningSocket::listen(const QString &socketPath, int backlog)
     const auto address = QuillstemSocket::makeSocketAddress(socketPath);
     if (!address)
         return std::unexpected(QuillstemCommandServerError::socket(address.error()));
+
+    // Another user's lock beside the socket would keep every start waiting in vain: named at once.
+    const QString lockPath = QuillstemSocketLock::lockPath(socketPath);
+    FileStatus lockFile{};
+    if (::lstat(QFile::encodeName(lockPath).constData(), &lockFile) == 0
+        && S_ISREG(lockFile.st_mode))
+        if (const auto stranger = LockFile::strangerHolding(lockFile))
+            return std::unexpected(QuillstemCommandServerError::fileSystem(
+                    lockPath,
+                    u"Quillstem could not lock %1: a process of another user (pid %2, user id %3) "
+                    "holds it, which only this user's Quillstem may hold. Once that process ends "
+                    "(its user or an administrator can end it with 'kill %2'), start Quillstem "
+                    "again."_s.arg(lockPath)
+                            .arg(stranger->pid)
+                            .arg(stranger->user)));
 
     // Held until the new socket listens: the probe, the removal of a stale socket and the bind
     // are one step for every copy starting over this path.

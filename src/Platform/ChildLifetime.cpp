@@ -21,10 +21,11 @@ void endWithApplication(QProcess &process)
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
     process.setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A child that ignored termination would outlive Quillstem: it is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The application may have died before the tie was made: then nobody would send it.
         if (::getppid() != parent)
-            ::raise(SIGTERM);
+            ::raise(SIGKILL);
     });
 }
 

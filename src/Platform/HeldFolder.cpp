@@ -1,9 +1,12 @@
 #include "HeldFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace HeldFolder {
 
@@ -15,6 +18,7 @@ struct Hold
     // Both end in a separator; empty when nothing is held.
     QString folder;
     QString through;
+    int descriptor = -1;
 };
 
 Hold &current()
@@ -54,6 +58,7 @@ void hold(const QString &folder, int descriptor)
     }
     held.folder = withSeparator(QDir::cleanPath(folder));
     held.through = withSeparator(through);
+    held.descriptor = descriptor;
 }
 
 void release()
@@ -62,6 +67,7 @@ void release()
     const std::lock_guard lock(held.mutex);
     held.folder.clear();
     held.through.clear();
+    held.descriptor = -1;
 }
 
 QString reach(const QString &path)
@@ -76,6 +82,19 @@ QString shown(const QString &reached)
     Hold &held = current();
     const std::lock_guard lock(held.mutex);
     return swapped(reached, held.through, held.folder);
+}
+
+bool isAtItsPath()
+{
+    Hold &held = current();
+    const std::lock_guard lock(held.mutex);
+    if (held.folder.isEmpty())
+        return true;
+    struct stat open = {};
+    struct stat named = {};
+    return ::fstat(held.descriptor, &open) == 0 && open.st_nlink > 0
+            && ::stat(QFile::encodeName(held.folder).constData(), &named) == 0
+            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 } // namespace HeldFolder

@@ -19,4 +19,10 @@ QString reach(const QString &path);
 // The path the user knows for a name that reach() made.
 QString shown(const QString &reached);
 
+// Whether the folder's path still leads to the folder held (a link the user keeps there leads
+// on); true when nothing is held. What is started with a path under the folder (a build given
+// its derived-data folder) writes by path: once the folder has left its path, that path may be
+// another copy's folder, and nothing is started there.
+bool isAtItsPath();
+
 } // namespace HeldFolder

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -72,32 +71,27 @@ bool folderCannotBeLocked(int error)
     return error == ENOLCK || error == EBADF || error == EOPNOTSUPP;
 }
 
-// The process of another user that holds a lock on the file, when the system names one.
-std::optional<std::pair<pid_t, uid_t>> strangerHolding(const struct stat &file)
+// Why a process of another user keeps this user's Quillstem from `what`, and how to end that.
+QString strangersLock(const QString &folder,
+                      const QString &what,
+                      const LockFile::Stranger &stranger)
 {
-    QFile locks(u"/proc/locks"_s);
-    if (!locks.open(QIODevice::ReadOnly))
+    return u"Quillstem cannot start on %1: a process of another user (pid %2, user id %3) holds "
+           "%4, which only this user's Quillstem may hold. The folder is private now; once that "
+           "process ends (its user or an administrator can end it with 'kill %2'), start "
+           "Quillstem again."_s.arg(folder)
+                   .arg(stranger.pid)
+                   .arg(stranger.user)
+                   .arg(what);
+}
+
+// The other user's process that holds `byte` of the open file, when there is one.
+std::optional<LockFile::Stranger> strangerOnByte(int descriptor, off_t byte)
+{
+    struct stat file = {};
+    if (::fstat(descriptor, &file) != 0)
         return std::nullopt;
-    const QByteArray identity
-            = u"%1:%2:%3"_s.arg(qulonglong(major(file.st_dev)), 2, 16, QChar(u'0'))
-                      .arg(qulonglong(minor(file.st_dev)), 2, 16, QChar(u'0'))
-                      .arg(qulonglong(file.st_ino))
-                      .toLatin1();
-    // "1: FLOCK  ADVISORY  WRITE 4242 00:2a:1234 0 EOF"
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(5) != identity)
-            continue;
-        bool isNumber = false;
-        const pid_t pid = fields.at(4).toInt(&isNumber);
-        struct stat process = {};
-        if (!isNumber || pid <= 0
-            || ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) != 0)
-            continue;
-        if (process.st_uid != ::geteuid())
-            return std::pair(pid, process.st_uid);
-    }
-    return std::nullopt;
+    return LockFile::strangerHolding(file, byte);
 }
 
 QString systemMessage(int error)
@@ -196,13 +190,24 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     InstanceLock lock(path, folderDescriptor, file ? *file : -1);
 
     if (lock.m_file >= 0) {
+        std::optional<LockFile::Stranger> startUpStranger;
         const auto started = LockFile::retry(
-                [descriptor = lock.m_file] { return lockByte(descriptor, startUpByte, F_WRLCK); },
+                [descriptor = lock.m_file, &startUpStranger, tries = 0]() mutable {
+                    const int error = lockByte(descriptor, startUpByte, F_WRLCK);
+                    // Another user's lock is not a start-up that ends: it is named at once. Looked
+                    // for now and then, not at every try: the look can read many files.
+                    if ((error == EAGAIN || error == EACCES) && tries++ % 25 == 0)
+                        startUpStranger = strangerOnByte(descriptor, startUpByte);
+                    return startUpStranger ? ECONNREFUSED : error;
+                },
                 waiting,
                 [&cleaned] {
                     SystemLog::write(u"Quillstem is waiting for another Quillstem to finish "
                                      "starting on %1."_s.arg(cleaned));
                 });
+        if (startUpStranger)
+            return std::unexpected(
+                    strangersLock(cleaned, u"a lock on its file %1"_s.arg(path), *startUpStranger));
         // A start-up that outlasts the bound is one that hangs: look all the same.
         if (!started && started.error() == ECANCELED)
             return std::unexpected(u"Quillstem was asked to quit while it waited for another "
@@ -216,14 +221,8 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     if (folderCannotBeLocked(error) && lock.m_file >= 0)
         error = 0;
     if (error == EWOULDBLOCK) {
-        if (const auto stranger = strangerHolding(status))
-            return std::unexpected(
-                    u"Quillstem cannot start on %1: a process of another user (pid %2, user id "
-                    "%3) holds its lock, which only this user's Quillstem may hold. The folder "
-                    "is private now; once that process ends (its user or an administrator can "
-                    "end it with 'kill %2'), start Quillstem again."_s.arg(cleaned)
-                            .arg(stranger->first)
-                            .arg(stranger->second));
+        if (const auto stranger = LockFile::strangerHolding(status))
+            return std::unexpected(strangersLock(cleaned, u"its lock"_s, *stranger));
     }
     if (error != 0 && error != EWOULDBLOCK)
         return std::unexpected(
@@ -236,11 +235,17 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     if (lock.m_ours && lock.m_file >= 0) {
         const int held = lockByte(lock.m_file, holderByte, F_WRLCK);
         if (held == EAGAIN || held == EACCES) {
+            const auto stranger = strangerOnByte(lock.m_file, holderByte);
             if (lock.m_folderLocked)
                 (void)::flock(folderDescriptor, LOCK_UN);
             lock.m_folderLocked = false;
             lock.m_ours = false;
-        } else if (!lock.m_folderLocked && held != 0) {
+            if (stranger)
+                return std::unexpected(
+                        strangersLock(cleaned, u"a lock on its file %1"_s.arg(path), *stranger));
+        } else if (held != 0) {
+            // Where a folder's lock is local to one machine (NFS locks a folder on the client
+            // alone), only this byte keeps out a copy on another machine: no holder goes without.
             lock.m_ours = false;
             return std::unexpected(
                     u"Quillstem could not lock %1: %2. Without that lock a second Quillstem "

@@ -2,6 +2,7 @@
 
 #include "Platform/TerminationRequest.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,70 @@ bool isOwnRegularFile(const struct stat &status)
 }
 
 const QString notOwnFile = u"it is not a regular file of this user."_s;
+
+// Where the system lists a lock: "1: POSIX  ADVISORY  READ 4242 fe:00:1234 0 0", the same in a
+// process's "lock:" lines of an open file. A waiter's line ("1: -> ...") holds nothing.
+struct ListedLock
+{
+    pid_t pid = 0;
+    bool onByte = false;
+};
+
+std::optional<ListedLock> listedLock(const QByteArray &line,
+                                     const QByteArray &identity,
+                                     std::optional<off_t> byte)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 8 || fields.at(1) == "->" || fields.at(5) != identity)
+        return std::nullopt;
+    bool isNumber = false;
+    const pid_t pid = fields.at(4).toInt(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    bool onByte = true;
+    if (byte) {
+        const qlonglong start = fields.at(6).toLongLong();
+        const bool toTheEnd = fields.at(7) == "EOF";
+        onByte = start <= *byte && (toTheEnd || fields.at(7).toLongLong() >= *byte);
+    }
+    return ListedLock{pid, onByte};
+}
+
+std::optional<uid_t> ownerOf(pid_t pid)
+{
+    struct stat process = {};
+    if (pid <= 0
+        || ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) != 0)
+        return std::nullopt;
+    return process.st_uid;
+}
+
+// The process of another user with an open file that holds such a lock.
+std::optional<Stranger> openFileHolding(const QByteArray &identity, std::optional<off_t> byte)
+{
+    const QStringList processes = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : processes) {
+        bool isNumber = false;
+        const pid_t pid = name.toInt(&isNumber);
+        const std::optional<uid_t> owner = isNumber ? ownerOf(pid) : std::nullopt;
+        if (!owner || *owner == ::geteuid())
+            continue;
+        const QString folder = u"/proc/%1/fdinfo"_s.arg(name);
+        for (const QString &open : QDir(folder).entryList(QDir::Files)) {
+            QFile info(folder + u'/' + open);
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : info.read(64 * 1024).split('\n')) {
+                if (!line.startsWith("lock:"))
+                    continue;
+                const auto listed = listedLock(line.sliced(5), identity, byte);
+                if (listed && listed->onByte)
+                    return Stranger{pid, *owner};
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -95,6 +161,31 @@ std::expected<void, int> retry(const std::function<int()> &attempt,
             return std::unexpected(ETIMEDOUT);
         std::this_thread::sleep_for(pause);
     }
+}
+
+std::optional<Stranger> strangerHolding(const struct stat &file, std::optional<off_t> byte)
+{
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray identity
+            = u"%1:%2:%3"_s.arg(qulonglong(major(file.st_dev)), 2, 16, QChar(u'0'))
+                      .arg(qulonglong(minor(file.st_dev)), 2, 16, QChar(u'0'))
+                      .arg(qulonglong(file.st_ino))
+                      .toLatin1();
+    bool unnamed = false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const auto listed = listedLock(line, identity, byte);
+        if (!listed || !listed->onByte)
+            continue;
+        if (listed->pid <= 0) {
+            unnamed = true;
+            continue;
+        }
+        if (const auto owner = ownerOf(listed->pid); owner && *owner != ::geteuid())
+            return Stranger{listed->pid, *owner};
+    }
+    return unnamed ? openFileHolding(identity, byte) : std::nullopt;
 }
 
 } // namespace LockFile

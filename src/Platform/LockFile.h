@@ -5,6 +5,10 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 // The files Quillstem takes advisory locks on: created user-only when missing, never opened
 // through a link, and not handed on to the programs Quillstem starts.
@@ -40,5 +44,18 @@ struct Waiting
 [[nodiscard]] std::expected<void, int> retry(const std::function<int()> &attempt,
                                              const Waiting &waiting,
                                              const std::function<void()> &onFirstPause = {});
+
+// A process of another user that holds a lock on `file` (on `byte` of it, when given), when the
+// system names one. Such a lock keeps this user's Quillstem out for as long as that process
+// lives, and only its user or an administrator can end it: it is named at once rather than
+// waited for. A lock of an open file description names no process; its holder is looked for
+// among the open files of the processes this one may look at.
+struct Stranger
+{
+    pid_t pid = 0;
+    uid_t user = 0;
+};
+[[nodiscard]] std::optional<Stranger> strangerHolding(const struct stat &file,
+                                                      std::optional<off_t> byte = std::nullopt);
 
 } // namespace LockFile

@@ -188,6 +188,18 @@ void ProcessEngine::stopChildrenForQuit()
     }
 }
 
+int ProcessEngine::killChildrenForQuit()
+{
+    int killed = 0;
+    for (ProcessEngine *engine : std::as_const(threadEngines().engines)) {
+        if (engine->isRunning()) {
+            engine->signalChild(SIGKILL);
+            ++killed;
+        }
+    }
+    return killed;
+}
+
 void ProcessEngine::terminate()
 {
     signalChild(SIGTERM);

@@ -75,6 +75,9 @@ public:
     // cannot start does). Whatever awaits a child then resumes and finishes while the event loop
     // still turns, instead of staying suspended once it has stopped.
     static void stopChildrenForQuit();
+    // For quitting, once the children interrupted had their grace: kills those still running.
+    // How many were.
+    static int killChildrenForQuit();
 
 private:
     struct Stream

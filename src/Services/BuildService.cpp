@@ -2,7 +2,23 @@
 
 #include "Execution/ProjectContainerFolder.h"
 #include "Models/JsonTextForms.h"
+#include "Platform/HeldFolder.h"
 #include "Platform/PrivateFiles.h"
+
+namespace {
+
+// xcodebuild writes into the derived-data folder by the path it is given: once the application
+// folder has left its path, that path may lead into another copy's folder.
+std::optional<BuildServiceError> folderLeftItsPath()
+{
+    if (HeldFolder::isAtItsPath())
+        return std::nullopt;
+    return BuildServiceError::derivedDataUnavailable(QStringLiteral(
+            "Quillstem's folder was moved, replaced or deleted while Quillstem ran, so nothing "
+            "more is built into it."));
+}
+
+} // namespace
 
 BuildService::BuildService(AppPaths paths, ProcessRunner::Sleep sleep)
     : m_paths(std::move(paths))
@@ -70,6 +86,8 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
         co_return std::unexpected(
                 BuildServiceError::derivedDataUnavailable(created.error().description()));
 
+    if (auto left = folderLeftItsPath())
+        co_return std::unexpected(std::move(*left));
     const Command build
             = xcodebuildCommand(configuration, derivedData, buildActionArguments(configuration));
     if (onOutput)
@@ -91,6 +109,8 @@ QCoro::Task<BuildServicing::Result> BuildService::build(RunnerConfiguration conf
         co_return std::unexpected(std::move(failed));
     }
 
+    if (auto left = folderLeftItsPath())
+        co_return std::unexpected(std::move(*left));
     const Command query = xcodebuildCommand(configuration, derivedData, settingsActionArguments());
     if (stopToken.stop_requested())
         co_return std::unexpected(BuildServiceError::cancelled(query));

@@ -108,6 +108,9 @@ public:
     void stop(const QUuid &operationID);
     // stop(), for a reason that is not the user's: its record and log end with `reason`.
     void stopBecause(const QString &reason);
+    // For quitting, once an operation asked to stop has had its moment to end: it ends as
+    // stopped now, rather than left "stopping" for the next start to read as cut off.
+    void completeStopForQuit();
 
     // The simulators being deleted and those deleted during this launch, for the simulator
     // manager and the reconciliation after a listing. A simulator is in use while a run is being

@@ -74,6 +74,13 @@ void RunCoordinator::forceStop()
         forceStopInBackground(session);
 }
 
+void RunCoordinator::completeStopForQuit()
+{
+    if (m_activity.kind() != RunnerActivity::Kind::stopping || m_isCompleting)
+        return;
+    completeStopped(m_runToken, RunWorkflowHost::stoppedByUser());
+}
+
 QCoro::Task<> RunCoordinator::forceStopInBackground(std::shared_ptr<ExecutionSession> session)
 {
     co_await session->forceStop();

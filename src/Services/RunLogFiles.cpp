@@ -125,6 +125,14 @@ std::expected<void, PrivateFiles::WriteError> replaceWithCopy(const QString &pat
 std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &path,
                                                               const QString &source)
 {
+    // Already its second name (the log written out once more at quit): rename(2) over the same
+    // file does nothing and answers success, which would leave the temporary name behind.
+    struct stat named = {};
+    struct stat linked = {};
+    if (::lstat(native(path).constData(), &named) == 0
+        && ::stat(native(source).constData(), &linked) == 0 && named.st_dev == linked.st_dev
+        && named.st_ino == linked.st_ino)
+        return {};
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString link = path
                 + QStringLiteral(".%1").arg(
@@ -139,6 +147,10 @@ std::expected<void, PrivateFiles::WriteError> replaceWithLink(const QString &pat
             ::unlink(native(link).constData());
             return std::unexpected(systemError(path, error));
         }
+        // Made the same file's name meanwhile, the path kept it and the temporary name stayed.
+        struct stat left = {};
+        if (::lstat(native(link).constData(), &left) == 0)
+            ::unlink(native(link).constData());
         return {};
     }
     return std::unexpected(systemError(path, EEXIST));

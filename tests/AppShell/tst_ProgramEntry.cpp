@@ -1,5 +1,6 @@
 #include "ApplicationProcess.h"
 #include "RunningProcesses.h"
+#include "SampleRun.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
@@ -114,12 +115,7 @@ private:
                                                                        const QTemporaryDir &home,
                                                                        const QString &name)
     {
-        QuillstemCommandRequest create
-                = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
-        create.projectPath = root.sampleProjectPath();
-        create.destinationReference = QStringLiteral("iPhone 16");
-        create.configurationName = name;
-        return SocketRoundTrip::request(socketPath(home), create);
+        return SampleRun::createConfiguration(root, socketPath(home), name);
     }
 };
 
@@ -186,26 +182,7 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
 
 std::optional<QUuid> TestProgramEntry::runSample(const QTemporaryDir &home, const StandinRoot &root)
 {
-    const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
-    if (!created || !created->ok)
-        return std::nullopt;
-    QuillstemCommandRequest start
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
-    start.operation = QuillstemRequestedOperation::run;
-    const auto started = SocketRoundTrip::request(socketPath(home), start);
-    if (!started || !started->ok || !started->operationID) {
-        qWarning("start failed: %s",
-                 started && started->error ? qPrintable(started->error->message) : "no answer");
-        return std::nullopt;
-    }
-    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
-    const bool running = QuillstemTest::waitUntil([&] {
-        const auto status = SocketRoundTrip::request(
-                socketPath(home),
-                QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
-        return status && status->status && status->status->activity == QStringLiteral("running");
-    });
-    return running ? started->operationID : std::nullopt;
+    return SampleRun::start(root, socketPath(home));
 }
 
 void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()

@@ -1,14 +1,19 @@
 #include "ApplicationProcess.h"
 #include "RunningProcesses.h"
+#include "SampleRun.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
 #include "support/StandinRoot.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,23 +32,33 @@ class TestQuitWhileChildrenRun : public GuardedTest
 private Q_SLOTS:
     void quittingDuringTheConfigurationWindowsDiscovery_data();
     void quittingDuringTheConfigurationWindowsDiscovery();
+    void signalsTogetherStopTheRunAsOne_data();
+    void signalsTogetherStopTheRunAsOne();
 };
 
 void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery_data()
 {
     QTest::addColumn<QString>("interrupt");
-    QTest::newRow("xcode-select ends on SIGINT") << "default";
-    QTest::newRow("xcode-select ignores SIGINT") << "ignore";
+    QTest::addColumn<QString>("terminate");
+    QTest::newRow("xcode-select ends on SIGINT") << "default"
+                                                 << "default";
+    QTest::newRow("xcode-select ignores SIGINT") << "ignore"
+                                                 << "default";
+    // Only a kill ends it: quitting is bounded all the same, and the child goes with Quillstem.
+    QTest::newRow("xcode-select ignores SIGINT and SIGTERM") << "ignore"
+                                                             << "ignore";
 }
 
 void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
 {
     QFETCH(QString, interrupt);
+    QFETCH(QString, terminate);
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QVERIFY(root.setAnswer(QStringLiteral("xcode-select -p"),
                            {{QStringLiteral("delayMilliseconds"), 120000},
-                            {QStringLiteral("interrupt"), interrupt}}));
+                            {QStringLiteral("interrupt"), interrupt},
+                            {QStringLiteral("terminate"), terminate}}));
     QTemporaryDir home;
     // Past the walkthrough, so that reopening shows the configuration window.
     const QString settings = home.filePath(QStringLiteral(".config/Quillstem/Quillstem.conf"));
@@ -65,12 +80,14 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     QVERIFY(again.waitForFinished(QuillstemTest::hangBoundMs(30000)));
     QCOMPARE(again.exitCode(), 0);
 
+    QList<qint64> xcodeSelect;
     const auto askingXcodeSelect = [&] {
-        const QList<qint64> family = RunningProcesses::descendants(application.processId());
-        return std::ranges::any_of(family, [](qint64 pid) {
+        xcodeSelect = RunningProcesses::descendants(application.processId());
+        xcodeSelect.removeIf([](qint64 pid) {
             const auto entry = RunningProcesses::entry(pid);
-            return entry && entry->name == QStringLiteral("xcode-select");
+            return !entry || entry->name != QStringLiteral("xcode-select");
         });
+        return !xcodeSelect.isEmpty();
     };
     QVERIFY2(QuillstemTest::waitUntil(askingXcodeSelect), "the window never asked xcode-select");
 
@@ -78,6 +95,56 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
+    // No child outlives the application.
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return RunningProcesses::anyRunning(xcodeSelect).isEmpty(); }),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(xcodeSelect))));
+}
+
+void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne_data()
+{
+    QTest::addColumn<QList<int>>("delivered");
+    QTest::newRow("two SIGTERM at once") << QList<int>{SIGTERM, SIGTERM};
+    QTest::newRow("SIGTERM and SIGINT at once") << QList<int>{SIGTERM, SIGINT};
+    // Sent until it has gone: none may find the process without its handler.
+    QTest::newRow("a flood of SIGTERM") << QList<int>{};
+}
+
+void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne()
+{
+    QFETCH(QList<int>, delivered);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcess application;
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    QVERIFY(SampleRun::start(root, socketPath));
+
+    const pid_t pid = pid_t(application.processId());
+    if (delivered.isEmpty()) {
+        // Unreaped, the process keeps its id: no other process is signalled.
+        const QDeadlineTimer hang(60000);
+        while (application.state() != QProcess::NotRunning && !hang.hasExpired()) {
+            for (int sent = 0; sent < 200; ++sent)
+                ::kill(pid, SIGTERM);
+            application.waitForFinished(1);
+        }
+    } else {
+        for (const int signal : std::as_const(delivered))
+            ::kill(pid, signal);
+    }
+    QVERIFY(application.state() == QProcess::NotRunning || application.waitForFinished(60000));
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(application.exitCode(), 0);
+    // What a restart reads: the run stopped as the user asked, not cut off.
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    QCOMPARE(newest.value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
+    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Stopped by user."));
 }
 
 QS_REGISTER_TEST(TestQuitWhileChildrenRun);

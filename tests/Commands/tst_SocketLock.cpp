@@ -1,9 +1,12 @@
+#include "Commands/QuillstemListeningSocket.h"
 #include "Commands/QuillstemSocketLock.h"
+#include "support/StrangersLock.h"
 #include "support/TestMain.h"
 #include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void aHolderThatNeverLetsGoIsWaitedForWithinTheBound();
     void theSystemsReasonIsNoFileToRemove_data();
     void theSystemsReasonIsNoFileToRemove();
+    void anotherUsersLockIsSaidAtOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -211,6 +215,33 @@ void TestSocketLock::theSystemsReasonIsNoFileToRemove()
     QCOMPARE(description,
              QStringLiteral("Quillstem could not lock %1: %2")
                      .arg(QuillstemSocketLock::lockPath(socket), reason));
+}
+
+void TestSocketLock::anotherUsersLockIsSaidAtOnce()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can run a process as another user.");
+    // The user's own lock file in a folder others may read, held by another user's process.
+    QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0755) == 0);
+    const QString path = QuillstemSocketLock::lockPath(m_socket);
+    const int file
+            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(file >= 0);
+    ::close(file);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    StrangersLock stranger(path, StrangersLock::Hold::wholeFile);
+    QVERIFY(stranger.holds());
+
+    const auto listening = QuillstemListeningSocket::listen(m_socket, 8);
+    QVERIFY(!listening);
+    QCOMPARE(listening.error().description(),
+             QStringLiteral("Quillstem could not lock %1: a process of another user (pid %2, user "
+                            "id 65534) holds it, which only this user's Quillstem may hold. Once "
+                            "that process ends (its user or an administrator can end it with 'kill "
+                            "%2'), start Quillstem again.")
+                     .arg(path)
+                     .arg(stranger.pid()));
+    QVERIFY(!QFileInfo::exists(m_socket));
 }
 
 QS_REGISTER_TEST(TestSocketLock);

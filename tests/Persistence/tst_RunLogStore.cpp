@@ -34,6 +34,7 @@ private Q_SLOTS:
     void anOperationLogFollowsItsTextAsItGrows();
     void aLogFileRemovedMidRunIsWrittenWholeAtTheFinish();
     void eachFlushWritesTheTextAsItStands();
+    void flushingAgainLeavesNoSecondName();
     void pruningKeepsTheNewestHundred_data();
     void pruningKeepsTheNewestHundred();
     void retainedLogs();
@@ -340,6 +341,22 @@ void TestRunLogStore::eachFlushWritesTheTextAsItStands()
     QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
     QCOMPARE(readFile(store->operationLogFilePath(operation)), store->text().toUtf8());
     QVERIFY(!store->hasPendingPersistence());
+}
+
+void TestRunLogStore::flushingAgainLeavesNoSecondName()
+{
+    auto store = makeStore();
+    const QUuid operation = QUuid::createUuid();
+    store->begin(operation, ConfigurationFixtures::configuration(QStringLiteral("App")));
+    store->append(u"one\n");
+    store->setComplete(true);
+    // As at quit, after the run's end wrote it: "last-run.log" is the operation's log already.
+    store->flush();
+    store->flush();
+    store->waitForFiles();
+    QCOMPARE(QDir(paths().logsFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("last-run.log")});
+    QCOMPARE(readFile(paths().lastRunLogFile()), store->text().toUtf8());
 }
 
 void TestRunLogStore::pruningKeepsTheNewestHundred_data()

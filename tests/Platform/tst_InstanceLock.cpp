@@ -54,6 +54,7 @@ mode_t modeOf(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(Planted)
+Q_DECLARE_METATYPE(StrangersLock::Hold)
 Q_DECLARE_METATYPE(InstanceLock::FolderLocking)
 
 // A failed claim says why.
@@ -85,11 +86,26 @@ private Q_SLOTS:
     void anotherUsersLockIsSaidAtOnce();
     void whereTheFolderCannotBeLockedTheFileIs_data();
     void whereTheFolderCannotBeLockedTheFileIs();
+    void anotherUsersLockOnTheFileIsSaidAtOnce_data();
+    void anotherUsersLockOnTheFileIsSaidAtOnce();
+    void whereNeitherFolderNorFileCanBeLockedNothingStarts();
 
 private:
     QString folder() const { return m_home->filePath(QStringLiteral("Quillstem")); }
     // Plants the entry at "instance.lock"; false when this run cannot make it.
     bool plant(Planted planted);
+    // How a claim names another user's ("nobody") process that holds `what`.
+    QString strangerSaid(const QString &what, pid_t pid) const
+    {
+        return QStringLiteral("Quillstem cannot start on %1: a process of another user (pid %2, "
+                              "user id 65534) holds %3, which only this user's Quillstem may "
+                              "hold. The folder is private now; once that process ends (its user "
+                              "or an administrator can end it with 'kill %2'), start Quillstem "
+                              "again.")
+                .arg(folder())
+                .arg(pid)
+                .arg(what);
+    }
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -482,13 +498,7 @@ void TestInstanceLock::anotherUsersLockIsSaidAtOnce()
     const auto claimed = InstanceLock::claim(folder());
     stranger.end();
     QVERIFY(!claimed);
-    QCOMPARE(claimed.error(),
-             QStringLiteral("Quillstem cannot start on %1: a process of another user (pid %2, user "
-                            "id 65534) holds its lock, which only this user's Quillstem may hold. "
-                            "The folder is private now; once that process ends (its user or an "
-                            "administrator can end it with 'kill %2'), start Quillstem again.")
-                     .arg(folder())
-                     .arg(pid));
+    QCOMPARE(claimed.error(), strangerSaid(QStringLiteral("its lock"), pid));
     QCOMPARE(modeOf(folder()) & 0777, mode_t(0700));
     // Once it has ended, the folder is this user's Quillstem's again.
     const auto after = InstanceLock::claim(folder());
@@ -530,6 +540,61 @@ void TestInstanceLock::whereTheFolderCannotBeLockedTheFileIs()
     const auto after = InstanceLock::claim(folder(), waiting, folderLocking);
     QVERIFY_CLAIMED(after);
     QVERIFY(after->isOurs());
+}
+
+void TestInstanceLock::anotherUsersLockOnTheFileIsSaidAtOnce_data()
+{
+    QTest::addColumn<StrangersLock::Hold>("hold");
+    QTest::addColumn<int>("byte");
+    for (const int byte : {0, 1}) {
+        QTest::addRow("byte %d, a lock of its process", byte)
+                << StrangersLock::Hold::processByte << byte;
+        QTest::addRow("byte %d, a lock of its open file", byte)
+                << StrangersLock::Hold::openFileByte << byte;
+    }
+}
+
+void TestInstanceLock::anotherUsersLockOnTheFileIsSaidAtOnce()
+{
+    QFETCH(StrangersLock::Hold, hold);
+    QFETCH(int, byte);
+    if (::geteuid() != 0)
+        QSKIP("Only root can run a process as another user.");
+    // A folder restored as others may read it, its file opened and locked by another user.
+    QVERIFY(QDir().mkpath(folder()));
+    QVERIFY(::chmod(QFile::encodeName(m_home->path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
+    const QString path = InstanceLock::filePath(folder());
+    const int file
+            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(file >= 0);
+    ::close(file);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    StrangersLock stranger(path, hold, byte);
+    QVERIFY(stranger.holds());
+    const pid_t pid = stranger.pid();
+
+    const auto claimed = InstanceLock::claim(folder());
+    stranger.end();
+    QVERIFY(!claimed);
+    QCOMPARE(claimed.error(), strangerSaid(QStringLiteral("a lock on its file %1").arg(path), pid));
+    const auto after = InstanceLock::claim(folder());
+    QVERIFY_CLAIMED(after);
+    QVERIFY(after->isOurs());
+}
+
+void TestInstanceLock::whereNeitherFolderNorFileCanBeLockedNothingStarts()
+{
+    QVERIFY(plant(Planted::pipe));
+    const auto claimed
+            = InstanceLock::claim(folder(),
+                                  LockFile::Waiting::standard(InstanceLock::startUpBound),
+                                  refusingFolderLock<ENOLCK>);
+    QVERIFY(!claimed);
+    QVERIFY2(claimed.error().startsWith(
+                     QStringLiteral("Quillstem could not lock %1: ").arg(folder())),
+             qPrintable(claimed.error()));
+    QVERIFY(claimed.error().contains(QStringLiteral("so Quillstem does not start.")));
 }
 
 QS_REGISTER_TEST(TestInstanceLock);

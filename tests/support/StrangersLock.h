@@ -10,6 +10,11 @@ class StrangersLock
 {
 public:
     explicit StrangersLock(const QString &folder);
+
+    // What it holds of a file it can read: the whole file (flock), or a read lock on one byte,
+    // of its process (POSIX) or of its open file (OFD).
+    enum class Hold { wholeFile, processByte, openFileByte };
+    StrangersLock(const QString &file, Hold hold, off_t byte = 0);
     ~StrangersLock();
 
     StrangersLock(const StrangersLock &) = delete;
@@ -22,6 +27,10 @@ public:
     void end();
 
 private:
+    // Opens the path in the stranger's name and locks it; true when it holds.
+    using Locking = bool (*)(const char *path, off_t byte);
+    void start(const QString &path, Locking locking, off_t byte);
+
     pid_t m_pid = -1;
     int m_end = -1;
     bool m_holds = false;

@@ -50,6 +50,8 @@ void installSignalKnobs(const QJsonObject &knobs)
         ::signal(SIGINT, SignalLog::isOpen() ? onInterruptIgnored : SIG_IGN);
     else if (interrupt == QLatin1String("exit"))
         ::signal(SIGINT, onInterruptExit);
+    if (knobs.value(QLatin1String("terminate")).toString() == QLatin1String("ignore"))
+        ::signal(SIGTERM, SIG_IGN);
 }
 
 void sleepFor(int milliseconds)

@@ -26,6 +26,7 @@ struct GeneratedAnswer
 //   "delayMilliseconds"    a slow answer
 //   "interrupt"            "default", "ignore" (SIGINT does nothing) or "exit" (SIGINT ends the
 //                          tool with "interruptExitStatus", 0 unless given)
+//   "terminate"            "default" or "ignore" (SIGTERM does nothing: only SIGKILL ends it)
 //   "signalLog"            a file that gets a line "INT" or "TERM" for each such signal received
 //   "backgroundHolder"     leave a background process holding both output pipes open; it goes
 //                          when nobody reads them any more, or after "backgroundHolderMilliseconds"
