@@ -1,7 +1,7 @@
 #include "App/ReadableApplicationPalette.h"
-#include "DesktopTheme.h"
 #include "App/RunnerMenuController.h"
 #include "App/RunnerMenuRealization.h"
+#include "DesktopTheme.h"
 #include "support/ConfigurationFixtures.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -89,7 +89,8 @@ void TestStatusMenu::theHeaderFollowsASwitchWhileOpen()
     QVERIFY(QuillstemTest::switchScheme("dark"));
     const bool followed = QuillstemTest::waitUntil(
             [&] { return subtitle->palette().color(QPalette::WindowText) != lightSubtitle; });
-    const bool redrawn = QuillstemTest::waitUntil([&] { return icon->pixmap().toImage() != lightIcon; });
+    const bool redrawn
+            = QuillstemTest::waitUntil([&] { return icon->pixmap().toImage() != lightIcon; });
     // Light again for the tests after this one, whatever this one found.
     QVERIFY(QuillstemTest::switchScheme("light"));
     QVERIFY(QuillstemTest::waitUntil(
