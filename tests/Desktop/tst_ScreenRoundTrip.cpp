@@ -68,16 +68,15 @@ struct Shown
 struct FailedPanel : Shown
 {
     ProgressViewFixture fixture;
-    RunProgressWindowController run{&fixture.logStore,
-                                    &fixture.preferences,
-                                    {[] { }, {}},
-                                    [] {
+    RunProgressWindowController run{&fixture.logStore, &fixture.preferences, {[] {}, {}}, [] {
                                         RunProgressPanelFollower::Environment environment;
                                         environment.presentationPreference = [] {
                                             return RunProgressPresentation::always;
                                         };
-                                        environment.activateApplication = [] { };
-                                        environment.beep = [] { };
+                                        environment.activateApplication = [] {
+                                        };
+                                        environment.beep = [] {
+                                        };
                                         return environment;
                                     }()};
 
@@ -127,10 +126,9 @@ struct Maximized : Shown
 // screen's width): it must fit, but need not be its first size again.
 QString roundTrip(QWidget *window, bool ownSizeBack = true)
 {
-    if (!QTest::qWaitForWindowExposed(window)
-        || !QuillstemTest::waitUntil([window] {
-               return window->findChild<QObject *>(QStringLiteral("quillstemScreenFollower"));
-           }))
+    if (!QTest::qWaitForWindowExposed(window) || !QuillstemTest::waitUntil([window] {
+            return window->findChild<QObject *>(QStringLiteral("quillstemScreenFollower"));
+        }))
         return QStringLiteral("not shown and placed");
     QCoreApplication::processEvents();
     const QSize own = window->size();
