@@ -98,6 +98,11 @@ constexpr char layoutFixedProperty[] = "quillstemLayoutFixesSize";
 // area has it made smaller, and the smaller one.
 constexpr char ownFixedProperty[] = "quillstemOwnFixedSize";
 constexpr char loweredFixedProperty[] = "quillstemLoweredFixedSize";
+// The size a window had (the user's, or the one it was made with) before a smaller area made it
+// smaller, and the smaller one: a larger area later gives it back, unless the user has resized
+// the window meanwhile.
+constexpr char ownSizeProperty[] = "quillstemOwnSize";
+constexpr char loweredSizeProperty[] = "quillstemLoweredSize";
 
 QSize frameMargins(const QWidget *window)
 {
@@ -132,6 +137,46 @@ void fitMinimum(QWidget *window, QSize frameSize)
             window, window->minimumSize(), most, ownMinimumProperty, loweredMinimumProperty);
     if (window->minimumSize() != minimum)
         window->setMinimumSize(minimum);
+}
+
+// Places a window again once the window manager has framed it. A window is placed as it is
+// shown, but the desktop puts its frame (the title bar above all) around it only afterwards:
+// until then the frame's size is unknown, and a window fitted to the area without it reaches
+// past the area by its title bar. By the time the window is first exposed, the frame is there.
+class PlacementOnceFramed final : public QObject
+{
+public:
+    PlacementOnceFramed(QWidget *window, std::function<void(QWidget *)> place)
+        : QObject(window)
+        , m_window(window)
+        , m_place(std::move(place))
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            m_place(m_window);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void(QWidget *)> m_place;
+};
+
+// Places the shown window now, and again once it is framed when it is not yet.
+void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &place)
+{
+    place(window);
+    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
+        new PlacementOnceFramed(window, place);
 }
 
 // Follows the screen a placed window is on. Shown again, the window is fitted into that screen's
@@ -177,8 +222,14 @@ protected:
     {
         if (watched != m_window || m_isFitting)
             return false;
+        // Fitted again once framed: a window shown again is unframed until the window manager
+        // takes it back, and fitted without its title bar it would reach past the area.
         if (event->type() == QEvent::Show)
-            fit();
+            placeNowAndFramed(m_window, [](QWidget *shown) {
+                if (auto *follower
+                    = shown->findChild<ScreenFollower *>(name(), Qt::FindDirectChildrenOnly))
+                    follower->fit();
+            });
         // Content that grows a window whose layout fixes its size ("Show Full Error" opened on
         // a small screen) never takes its buttons past the area; content that shrinks again
         // lets it have that size back.
@@ -301,7 +352,10 @@ void shrinkTo(QWidget *window, QSize frameSize, QSize areaSize)
     }
     fitMinimum(window, areaSize);
     ScreenFollower::attach(window);
-    const QSize size = window->size().boundedTo(most);
+    // Only what the area takes is given back later, never what a caller asked for.
+    const QSize size
+            = lowered(window, window->size(), areaMost, ownSizeProperty, loweredSizeProperty)
+                      .boundedTo(most);
     if (size != window->size())
         window->resize(size);
 }
@@ -321,46 +375,6 @@ QList<QRect> controlsOf(const QWidget *window)
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
         add(button);
     return controls;
-}
-
-// Places a window again once the window manager has framed it. A window is placed as it is
-// shown, but the desktop puts its frame (the title bar above all) around it only afterwards:
-// until then the frame's size is unknown, and a window fitted to the area without it reaches
-// past the area by its title bar. By the time the window is first exposed, the frame is there.
-class PlacementOnceFramed final : public QObject
-{
-public:
-    PlacementOnceFramed(QWidget *window, std::function<void(QWidget *)> place)
-        : QObject(window)
-        , m_window(window)
-        , m_place(std::move(place))
-    {
-        window->windowHandle()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
-            && m_window->windowHandle()->isExposed()) {
-            watched->removeEventFilter(this);
-            m_place(m_window);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    std::function<void(QWidget *)> m_place;
-};
-
-// Places the shown window now, and again once it is framed when it is not yet.
-void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &place)
-{
-    place(window);
-    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
-        new PlacementOnceFramed(window, place);
 }
 
 // Floating panels that still cover a window once it is placed as well as the screen allows (a
@@ -545,11 +559,15 @@ Arrangement besidePanels(QRect frame,
 
 void centreOnActiveScreen(QWidget *window)
 {
-    const QScreen *screen = activeScreen(window);
+    QScreen *screen = activeScreen(window);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    placeNowAndFramed(window, [area](QWidget *shown) {
+    // The area is read as the window is placed: once it is framed, a panel may have announced
+    // a new one since it was shown.
+    placeNowAndFramed(window, [screen = QPointer<QScreen>(screen)](QWidget *shown) {
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
         shrinkTo(shown, centredIn(shown->frameGeometry().size(), area).size(), area.size());
         shown->move(centredIn(shown->frameGeometry().size(), area).topLeft());
     });

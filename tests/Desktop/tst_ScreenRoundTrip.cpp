@@ -1,9 +1,18 @@
+#include "App/AppWindowTable.h"
+#include "App/AppWindows.h"
 #include "App/ModalAlertPresenter.h"
+#include "App/WindowContext.h"
+#include "EditorFixture.h"
 #include "Onboarding/OnboardingFixture.h"
 #include "ProgressViews/ProgressViewFixture.h"
+#include "SettingsWindow/SettingsWindowFixture.h"
+#include "ViewModels/Configuration/ConfigurationRunControlModel.h"
+#include "Views/Configuration/ConfigurationView.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Form/DisclosureHeader.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "Views/Settings/SettingsWindowController.h"
 #include "WidgetKit/WindowPlacement.h"
 #include "WorkArea.h"
 #include "support/CoroutineTest.h"
@@ -38,6 +47,7 @@ namespace {
 const QSize large(1440, 900);
 const QSize small(800, 520);
 constexpr int leftPanel = 60;
+constexpr int topPanel = 28;
 
 // Inside the work area, and so is every button it shows. A maximized window is the window
 // manager's to fit: its least size must let it.
@@ -153,12 +163,76 @@ QString roundTrip(QWidget *window, bool ownSizeBack = true)
     return QString();
 }
 
+// Settings made larger by the user on the large screen and closed; the screen then goes small
+// (a panel along its left edge instead of the top) while it is hidden, and the configuration
+// window opens and closes before Settings opens again. A failure message, or none.
+QString settingsAfterTheConfigurationWindow()
+{
+    SettingsWindowFixture fixture;
+    WindowContext context;
+    context.settings = fixture.models();
+    context.defaults = fixture.defaults.get();
+    const std::shared_ptr<SettingsWindowController> settings
+            = std::dynamic_pointer_cast<SettingsWindowController>(
+                    AppWindowTable::standard().build(AppWindows::settings, context));
+    EditorFixture editorFixture;
+    std::unique_ptr<ConfigurationEditorModel> editor = editorFixture.makeEditor();
+    auto runControl = std::make_unique<ConfigurationRunControlModel>(
+            editor.get(), nullptr, WeakAppActions());
+    ConfigurationWindowController configuration(
+            std::move(editor), std::move(runControl), fixture.defaults.get(), {});
+
+    if (!QuillstemTest::ResizableScreen::resize(large, 0, topPanel))
+        return QStringLiteral("the screen did not change");
+    QWidget *window = settings->window();
+    settings->showWindow();
+    if (!QTest::qWaitForWindowExposed(window)
+        || !QuillstemTest::waitUntil([&] { return fits(window); }))
+        return QStringLiteral("first shown: %1").arg(QuillstemTest::describePlacement(window));
+    const QSize own(1100, 600);
+    const QSize ownMinimum = window->minimumSize();
+    window->resize(own);
+    if (!QuillstemTest::waitUntil([&] { return window->size() == own; }))
+        return QStringLiteral("not made larger: %1").arg(QuillstemTest::describePlacement(window));
+    window->close();
+
+    if (!QuillstemTest::ResizableScreen::resize(small, leftPanel))
+        return QStringLiteral("the screen did not change");
+    configuration.showWindow();
+    if (!QTest::qWaitForWindowExposed(configuration.window()))
+        return QStringLiteral("the configuration window not shown");
+    configuration.window()->close();
+
+    settings->showWindow();
+    if (!QTest::qWaitForWindowExposed(window)
+        || !QuillstemTest::waitUntil([&] { return fits(window); }))
+        return QStringLiteral("at %1x%2: %3")
+                .arg(small.width())
+                .arg(small.height())
+                .arg(QuillstemTest::describePlacement(window));
+    if (!QuillstemTest::ResizableScreen::resize(large, 0, topPanel))
+        return QStringLiteral("the screen did not change");
+    if (!QuillstemTest::waitUntil([&] {
+            return fits(window) && window->size() == own && window->minimumSize() == ownMinimum;
+        }))
+        return QStringLiteral("not its own size again (%1x%2): %3")
+                .arg(own.width())
+                .arg(own.height())
+                .arg(QuillstemTest::describePlacement(window));
+    return QString();
+}
+
 } // namespace
 
 void TestScreenRoundTrip::windowsComeThroughARoundTrip_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char *window : {"failed panel, full error open", "onboarding", "alert", "maximized"})
+    for (const char *window :
+         {"failed panel, full error open",
+          "onboarding",
+          "alert",
+          "Settings after the configuration window on a work area with a left edge",
+          "maximized"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 
@@ -184,6 +258,11 @@ void TestScreenRoundTrip::windowsComeThroughARoundTrip()
         alert.buttons = {ModalAlert::Button{QStringLiteral("Trust and Run"), QStringLiteral("\r")},
                          ModalAlert::Button{QStringLiteral("Cancel"), QString()}};
         (void)ModalAlertPresenter::present(alert);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        return;
+    }
+    if (window.startsWith(QLatin1String("Settings"))) {
+        const QString failure = settingsAfterTheConfigurationWindow();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         return;
     }

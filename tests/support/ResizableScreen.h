@@ -27,12 +27,13 @@ public:
     ResizableScreen &operator=(const ResizableScreen &) = delete;
 
     // Whether the screen has that size once the change has reached the application; its work
-    // area is all of it, or what a panel `leftPanel` pixels wide along its left edge leaves.
-    [[nodiscard]] static bool resize(QSize size, int leftPanel = 0)
+    // area is all of it, or what panels `leftPanel` pixels wide along its left edge and
+    // `topPanel` pixels high along its top edge leave.
+    [[nodiscard]] static bool resize(QSize size, int leftPanel = 0, int topPanel = 0)
     {
         QScreen *screen = QGuiApplication::primaryScreen();
         const QRect geometry(screen->geometry().topLeft(), size);
-        const QRect available = geometry.adjusted(leftPanel, 0, 0, 0);
+        const QRect available = geometry.adjusted(leftPanel, topPanel, 0, 0);
         QWindowSystemInterface::handleScreenGeometryChange(screen, geometry, available);
         return waitUntil([screen, geometry, available] {
             return screen->geometry() == geometry && screen->availableGeometry() == available;
