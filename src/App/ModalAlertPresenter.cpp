@@ -1,8 +1,11 @@
 #include "ModalAlertPresenter.h"
 
+#include "WidgetKit/WindowPlacement.h"
+
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +59,9 @@ ModalAlertResponse present(const ModalAlert &alert)
         box.setCheckBox(suppression);
     }
 
+    // Placed like our windows once it shows, and fitted again when the screen changes under it:
+    // an alert that stays where a larger screen had it leaves its buttons out of reach.
+    QTimer::singleShot(0, &box, [&box] { WindowPlacement::fitOnScreen(&box); });
     box.exec();
 
     ModalAlertResponse response;

@@ -14,8 +14,21 @@ ReadableApplicationPalette::ReadableApplicationPalette(QObject *parent)
 
 bool ReadableApplicationPalette::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        apply();
+    if (watched != qApp || event->type() != QEvent::ApplicationPaletteChange || m_applying
+        || m_isPending)
+        return false;
+    // Applied once Qt is done with the change, not while it tells of it: last of all it hands
+    // the kinds of widget a desktop theme colours on its own (fields, menus, lists) the theme's
+    // palettes as they are, over a readable palette set any earlier. Set after that, ours
+    // replaces them, as it does at start.
+    m_isPending = true;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_isPending = false;
+                apply();
+            },
+            Qt::QueuedConnection);
     return false;
 }
 

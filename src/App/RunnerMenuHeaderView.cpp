@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 #include "Look/SymbolImages.h"
 #include "Models/ShortenedText.h"
+#include "WidgetKit/PaletteFollower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,13 +60,18 @@ QPixmap tintedSymbol(const QString &name, const QColor &color, qreal ratio)
     return image;
 }
 
-QLabel *label(const QFont &font, const QColor &color, QWidget *parent)
+// The soft tile behind the symbol: the label colour at a tenth.
+QColor tileColorIn(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.1);
+    return color;
+}
+
+QLabel *label(const QFont &font, QWidget *parent)
 {
     auto *text = new QLabel(parent);
     text->setFont(font);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, color);
-    text->setPalette(palette);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(false);
     return text;
@@ -88,30 +94,31 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     setObjectName(QStringLiteral("runnerMenuHeader"));
     setFixedSize(headerWidth, headerHeight);
 
-    const QColor labelColor = palette().color(QPalette::WindowText);
-    QColor tileColor = labelColor;
-    tileColor.setAlphaF(0.1);
-
     m_contentView = new QWidget(this);
     m_iconBackgroundView = new QWidget(m_contentView);
     m_iconBackgroundView->setObjectName(QStringLiteral("runnerMenuHeaderIconTile"));
     m_iconBackgroundView->setFixedSize(tileSide, tileSide);
-    m_iconBackgroundView->setStyleSheet(
-            QStringLiteral("#runnerMenuHeaderIconTile { background: rgba(%1, %2, %3, %4); "
-                           "border-radius: 7px; }")
-                    .arg(tileColor.red())
-                    .arg(tileColor.green())
-                    .arg(tileColor.blue())
-                    .arg(tileColor.alpha()));
     m_iconView = new QLabel(m_iconBackgroundView);
     m_iconView->setObjectName(QStringLiteral("runnerMenuHeaderIcon"));
     m_iconView->setGeometry(
             (tileSide - iconSide) / 2, (tileSide - iconSide) / 2, iconSide, iconSide);
     m_iconView->setAlignment(Qt::AlignCenter);
-    m_iconView->setPixmap(
-            tintedSymbol(presentation.systemImageName,
-                         secondaryLabelColor(palette(), Palette::textContrast, tileColor),
-                         devicePixelRatioF()));
+    // The tile and the symbol on it follow the menu's palette: a switch of the desktop's scheme
+    // while the menu is open shows at once, not at its next opening.
+    PaletteFollower::follow(this, [this] {
+        const QColor tileColor = tileColorIn(palette());
+        m_iconBackgroundView->setStyleSheet(
+                QStringLiteral("#runnerMenuHeaderIconTile { background: rgba(%1, %2, %3, %4); "
+                               "border-radius: 7px; }")
+                        .arg(tileColor.red())
+                        .arg(tileColor.green())
+                        .arg(tileColor.blue())
+                        .arg(tileColor.alpha()));
+        m_iconView->setPixmap(
+                tintedSymbol(m_presentation.systemImageName,
+                             secondaryLabelColor(palette(), Palette::textContrast, tileColor),
+                             devicePixelRatioF()));
+    });
 
     QFont titleFont = font();
     titleFont.setPixelSize(13);
@@ -119,11 +126,13 @@ RunnerMenuHeaderView::RunnerMenuHeaderView(const RunnerMenuHeaderPresentation &p
     QFont subtitleFont = font();
     subtitleFont.setPixelSize(11);
     subtitleFont.setWeight(QFont::Normal);
-    m_titleLabel = label(titleFont, labelColor, m_contentView);
+    m_titleLabel = label(titleFont, m_contentView);
     m_titleLabel->setObjectName(QStringLiteral("runnerMenuHeaderTitle"));
-    m_subtitleLabel = label(
-            subtitleFont, secondaryLabelColor(palette(), Palette::textContrast), m_contentView);
+    m_subtitleLabel = label(subtitleFont, m_contentView);
     m_subtitleLabel->setObjectName(QStringLiteral("runnerMenuHeaderSubtitle"));
+    PaletteFollower::derive(m_subtitleLabel, [](QPalette &palette) {
+        palette.setColor(QPalette::WindowText, secondaryLabelColor(palette, Palette::textContrast));
+    });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 5, 6, 5);

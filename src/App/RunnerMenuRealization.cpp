@@ -3,6 +3,7 @@
 #include "App/ApplicationMenuBar.h"
 #include "App/RunnerMenuHeaderView.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -43,6 +44,55 @@ void addItems(QMenu *menu, const Menu &description)
     }
 }
 
+constexpr char headerName[] = "runnerMenuHeaderAction";
+
+// The header row shows what runs; it performs nothing and draws no highlight. Up and Down pass
+// it by, so that the first Down lands on the first item that does something, as it does in a
+// menu without a header.
+class HeaderSkipping final : public QObject
+{
+public:
+    explicit HeaderSkipping(QMenu *menu)
+        : QObject(menu)
+        , m_menu(menu)
+    {
+        setObjectName(name());
+        menu->installEventFilter(this);
+    }
+
+    static QString name() { return QStringLiteral("runnerMenuHeaderSkipping"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up)
+            return false;
+        QList<QAction *> actionable;
+        for (QAction *action : m_menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()
+                && action->objectName() != QLatin1String(headerName))
+                actionable.append(action);
+        }
+        if (actionable.isEmpty())
+            return true;
+        const qsizetype current = actionable.indexOf(m_menu->activeAction());
+        const qsizetype count = actionable.size();
+        qsizetype next = 0;
+        if (key == Qt::Key_Down)
+            next = current < 0 ? 0 : (current + 1) % count;
+        else
+            next = current < 0 ? count - 1 : (current + count - 1) % count;
+        m_menu->setActiveAction(actionable.at(next));
+        return true;
+    }
+
+private:
+    QMenu *m_menu;
+};
+
 } // namespace
 
 namespace RunnerMenuRealization {
@@ -54,11 +104,14 @@ void fill(QMenu *menu, const RunnerMenuController::BuiltMenu &built)
     if (built.headerView && !items.items.isEmpty()) {
         // The header row is a view; where menus are drawn by another process, its title shows.
         auto *header = new QWidgetAction(menu);
+        header->setObjectName(QLatin1String(headerName));
         header->setText(plainMenuTitle(items.items.first().title));
         // Left enabled so that the view keeps its colours; it has nothing to perform.
         header->setDefaultWidget(new RunnerMenuHeaderView(*built.headerView));
         menu->addAction(header);
         items.items.removeFirst();
+        if (!menu->findChild<QObject *>(HeaderSkipping::name(), Qt::FindDirectChildrenOnly))
+            new HeaderSkipping(menu);
     }
     addItems(menu, items);
 }

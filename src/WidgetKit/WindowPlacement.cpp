@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -88,9 +89,43 @@ QRect inCorner(Corner corner, QRect frame, const QRect &area)
 constexpr char ownMinimumProperty[] = "quillstemOwnMinimumSize";
 constexpr char loweredMinimumProperty[] = "quillstemLoweredMinimumSize";
 
+// A window whose layout fixes its size (a panel sized by its content) on an area smaller than
+// that size: the layout then lets the window be smaller, its content sharing what room there is,
+// and fixes the size again once the area holds it whole. Marked so that it is told from a window
+// that never fixed its size.
+constexpr char layoutFixedProperty[] = "quillstemLayoutFixesSize";
+// The one size a window was made with (its least and largest size alike), kept while a small
+// area has it made smaller, and the smaller one.
+constexpr char ownFixedProperty[] = "quillstemOwnFixedSize";
+constexpr char loweredFixedProperty[] = "quillstemLoweredFixedSize";
+// The size a window had (the user's, or the one it was made with) before a smaller area made it
+// smaller, and the smaller one: a larger area later gives it back, unless the user has resized
+// the window meanwhile.
+constexpr char ownSizeProperty[] = "quillstemOwnSize";
+constexpr char loweredSizeProperty[] = "quillstemLoweredSize";
+
 QSize frameMargins(const QWidget *window)
 {
     return window->frameGeometry().size() - window->size();
+}
+
+// A size of the window's own (its least size, its one fixed size), lowered to at most `most`:
+// its own size, remembered while it is lowered, so that a larger area later gives the whole of it
+// back, and a size the window sets itself meanwhile is taken as its own.
+QSize lowered(QWidget *window,
+              QSize current,
+              QSize most,
+              const char *ownProperty,
+              const char *loweredProperty)
+{
+    QSize own = current;
+    const QVariant wasLowered = window->property(loweredProperty);
+    if (wasLowered.isValid() && wasLowered.toSize() == own)
+        own = window->property(ownProperty).toSize();
+    const QSize size = own.boundedTo(most);
+    window->setProperty(ownProperty, size == own ? QVariant() : QVariant(own));
+    window->setProperty(loweredProperty, size == own ? QVariant() : QVariant(size));
+    return size;
 }
 
 // Gives the window its least size for a frame of at most `frameSize`: its own, lowered only as far
@@ -98,20 +133,50 @@ QSize frameMargins(const QWidget *window)
 void fitMinimum(QWidget *window, QSize frameSize)
 {
     const QSize most = (frameSize - frameMargins(window)).expandedTo(QSize(1, 1));
-    QSize own = window->minimumSize();
-    const QVariant lowered = window->property(loweredMinimumProperty);
-    if (lowered.isValid() && lowered.toSize() == own)
-        own = window->property(ownMinimumProperty).toSize();
-    const QSize minimum = own.boundedTo(most);
-    if (minimum == own) {
-        window->setProperty(ownMinimumProperty, QVariant());
-        window->setProperty(loweredMinimumProperty, QVariant());
-    } else {
-        window->setProperty(ownMinimumProperty, own);
-        window->setProperty(loweredMinimumProperty, minimum);
-    }
+    const QSize minimum = lowered(
+            window, window->minimumSize(), most, ownMinimumProperty, loweredMinimumProperty);
     if (window->minimumSize() != minimum)
         window->setMinimumSize(minimum);
+}
+
+// Places a window again once the window manager has framed it. A window is placed as it is
+// shown, but the desktop puts its frame (the title bar above all) around it only afterwards:
+// until then the frame's size is unknown, and a window fitted to the area without it reaches
+// past the area by its title bar. By the time the window is first exposed, the frame is there.
+class PlacementOnceFramed final : public QObject
+{
+public:
+    PlacementOnceFramed(QWidget *window, std::function<void(QWidget *)> place)
+        : QObject(window)
+        , m_window(window)
+        , m_place(std::move(place))
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+            && m_window->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            m_place(m_window);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void(QWidget *)> m_place;
+};
+
+// Places the shown window now, and again once it is framed when it is not yet.
+void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &place)
+{
+    place(window);
+    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
+        new PlacementOnceFramed(window, place);
 }
 
 // Follows the screen a placed window is on. Shown again, the window is fitted into that screen's
@@ -155,7 +220,22 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show)
+        if (watched != m_window || m_isFitting)
+            return false;
+        // Fitted again once framed: a window shown again is unframed until the window manager
+        // takes it back, and fitted without its title bar it would reach past the area.
+        if (event->type() == QEvent::Show)
+            placeNowAndFramed(m_window, [](QWidget *shown) {
+                if (auto *follower
+                    = shown->findChild<ScreenFollower *>(name(), Qt::FindDirectChildrenOnly))
+                    follower->fit();
+            });
+        // Content that grows a window whose layout fixes its size ("Show Full Error" opened on
+        // a small screen) never takes its buttons past the area; content that shrinks again
+        // lets it have that size back.
+        else if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+                 && m_window->isVisible() && isSizedByItsLayout()
+                 && (m_window->property(layoutFixedProperty).toBool() || isPastArea()))
             fit();
         return false;
     }
@@ -177,30 +257,105 @@ private:
         });
     }
 
-    void fit() { WindowPlacement::fitInside(m_window, WindowPlacement::availableArea(m_window)); }
+    void fit()
+    {
+        // A maximized window is the window manager's to size: moved or resized by us it would
+        // lose its state for good. Its least size alone follows the area, so that the window
+        // manager can fit it into a smaller one.
+        if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            fitMinimum(m_window, WindowPlacement::availableArea(m_window).size());
+            return;
+        }
+        m_isFitting = true;
+        WindowPlacement::fitInside(m_window, WindowPlacement::availableArea(m_window));
+        m_isFitting = false;
+    }
+
+    bool isSizedByItsLayout() const
+    {
+        return m_window->property(layoutFixedProperty).toBool()
+                || (m_window->layout()
+                    && m_window->layout()->sizeConstraint() == QLayout::SetFixedSize);
+    }
+
+    bool isPastArea() const
+    {
+        const QSize area = WindowPlacement::availableArea(m_window).size();
+        const QSize frame = m_window->frameGeometry().size();
+        return !area.isEmpty() && frame != frame.boundedTo(area);
+    }
 
     QWidget *m_window;
     QPointer<QWindow> m_handle;
     QMetaObject::Connection m_geometry;
     QMetaObject::Connection m_area;
+    bool m_isFitting = false;
 };
+
+// Whether the window's layout fixes its size; if so, the window is made to fit `most` (its size
+// without the frame) and, once the area holds it, gets the layout's size back.
+bool fitLayoutFixedSize(QWidget *window, QSize most)
+{
+    QLayout *layout = window->layout();
+    const bool relaxed = window->property(layoutFixedProperty).toBool();
+    if (!layout || (!relaxed && layout->sizeConstraint() != QLayout::SetFixedSize))
+        return false;
+    const QSize wanted = layout->totalSizeHint();
+    if (wanted == wanted.boundedTo(most)) {
+        if (relaxed) {
+            window->setProperty(layoutFixedProperty, QVariant());
+            window->setMinimumSize(0, 0);
+            window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+            layout->activate();
+        }
+        return true;
+    }
+    window->setProperty(layoutFixedProperty, true);
+    if (layout->sizeConstraint() != QLayout::SetDefaultConstraint)
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    const QSize size = wanted.boundedTo(most);
+    window->setMaximumSize(size);
+    window->setMinimumSize(layout->totalMinimumSize().boundedTo(size));
+    if (window->size() != size)
+        window->resize(size);
+    return true;
+}
+
+// A window of one size made no larger than `most`, and given its own size back once that fits.
+void fitFixedSize(QWidget *window, QSize most)
+{
+    const QSize size
+            = lowered(window, window->minimumSize(), most, ownFixedProperty, loweredFixedProperty);
+    if (window->minimumSize() != size || window->maximumSize() != size)
+        window->setFixedSize(size);
+}
 
 // Makes the window's frame no larger than `frameSize`, and lowers its least size where the area
 // is smaller than that: the window gives way, never the screen. Its least size follows the area,
 // not the frame, so that a window made small on a small screen gets the whole of it back on a
-// larger one. A window of one fixed size keeps one, the smaller; a window whose layout fixes its
-// size keeps it.
+// larger one. A window of one fixed size, or whose layout fixes its size, is made smaller only
+// while the area needs it: a larger area gives it back its own size.
 void shrinkTo(QWidget *window, QSize frameSize, QSize areaSize)
 {
     const QSize most = (frameSize - frameMargins(window)).expandedTo(QSize(1, 1));
+    const QSize areaMost = (areaSize - frameMargins(window)).expandedTo(QSize(1, 1));
+    if (fitLayoutFixedSize(window, areaMost)) {
+        ScreenFollower::attach(window);
+        return;
+    }
     if (window->minimumSize() == window->maximumSize()
-        && window->size() != window->size().boundedTo(most)) {
-        window->setFixedSize(window->size().boundedTo(most));
+        || window->property(loweredFixedProperty).isValid()) {
+        fitFixedSize(window, areaMost);
+        ScreenFollower::attach(window);
         return;
     }
     fitMinimum(window, areaSize);
     ScreenFollower::attach(window);
-    const QSize size = window->size().boundedTo(most);
+    // Only what the area takes is given back later, never what a caller asked for.
+    const QSize size
+            = lowered(window, window->size(), areaMost, ownSizeProperty, loweredSizeProperty)
+                      .boundedTo(most);
     if (size != window->size())
         window->resize(size);
 }
@@ -220,46 +375,6 @@ QList<QRect> controlsOf(const QWidget *window)
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
         add(button);
     return controls;
-}
-
-// Places a window again once the window manager has framed it. A window is placed as it is
-// shown, but the desktop puts its frame (the title bar above all) around it only afterwards:
-// until then the frame's size is unknown, and a window fitted to the area without it reaches
-// past the area by its title bar. By the time the window is first exposed, the frame is there.
-class PlacementOnceFramed final : public QObject
-{
-public:
-    PlacementOnceFramed(QWidget *window, std::function<void(QWidget *)> place)
-        : QObject(window)
-        , m_window(window)
-        , m_place(std::move(place))
-    {
-        window->windowHandle()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
-            && m_window->windowHandle()->isExposed()) {
-            watched->removeEventFilter(this);
-            m_place(m_window);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    std::function<void(QWidget *)> m_place;
-};
-
-// Places the shown window now, and again once it is framed when it is not yet.
-void placeNowAndFramed(QWidget *window, const std::function<void(QWidget *)> &place)
-{
-    place(window);
-    if (window->isVisible() && window->windowHandle() && !window->windowHandle()->isExposed())
-        new PlacementOnceFramed(window, place);
 }
 
 // Floating panels that still cover a window once it is placed as well as the screen allows (a
@@ -444,11 +559,15 @@ Arrangement besidePanels(QRect frame,
 
 void centreOnActiveScreen(QWidget *window)
 {
-    const QScreen *screen = activeScreen(window);
+    QScreen *screen = activeScreen(window);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    placeNowAndFramed(window, [area](QWidget *shown) {
+    // The area is read as the window is placed: once it is framed, a panel may have announced
+    // a new one since it was shown.
+    placeNowAndFramed(window, [screen = QPointer<QScreen>(screen)](QWidget *shown) {
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
         shrinkTo(shown, centredIn(shown->frameGeometry().size(), area).size(), area.size());
         shown->move(centredIn(shown->frameGeometry().size(), area).topLeft());
     });

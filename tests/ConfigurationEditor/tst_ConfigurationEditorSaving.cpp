@@ -1,3 +1,4 @@
+#include "DeletedElsewhere.h"
 #include "EditorFixture.h"
 #include "Models/NameRules.h"
 #include "support/TestBounds.h"
@@ -54,7 +55,8 @@ private Q_SLOTS:
     void editsOfTwoEditorsAreMerged();
     void substitutedSchemeWaitsForTheUser();
     void failedWriteIsNotSaved();
-    void removedElsewhereBecomesDraft();
+    void removedElsewhereKeepsTheEditsAsDraft();
+    void ownDeleteMovesOnWithoutANotice();
 };
 
 void TestConfigurationEditorSaving::canSave_data()
@@ -569,17 +571,48 @@ void TestConfigurationEditorSaving::failedWriteIsNotSaved()
     QCOMPARE(editor->errorMessage(), std::nullopt);
 }
 
-void TestConfigurationEditorSaving::removedElsewhereBecomesDraft()
+void TestConfigurationEditorSaving::removedElsewhereKeepsTheEditsAsDraft()
 {
     EditorFixture f;
-    const RunnerConfiguration alpha = f.saved(configuration(), true);
+    const RunnerConfiguration alpha = f.saved(configuration(QStringLiteral("Sample Copy")), true);
     const auto editor = f.startedEditor();
     editor->setAdditionalArgumentsText(QStringLiteral("-v"));
-    f.store.removeConfiguration(alpha.id);
+
+    // An agent tidying up through the socket while the user types.
+    QVERIFY(deleteElsewhere(&f.store, QStringLiteral("Sample Copy")));
+
+    // Nothing claims an autosave that cannot happen, and the user is told why.
+    QVERIFY(editor->isDraft());
     QCOMPARE(editor->saveState(), ConfigurationSaveState::draft);
-    QVERIFY(!editor->isDraft());
+    QCOMPARE(editor->errorMessage(),
+             QStringLiteral("This configuration was deleted elsewhere. Save to add it again."));
+    editor->setEnvironmentOverridesText(QStringLiteral("A=1"));
     QVERIFY(autosaveSettled(*editor));
     QVERIFY(f.store.snapshot().configurations.isEmpty());
+
+    // What the user typed is still there, and their save stores it again.
+    QCOMPARE(editor->name(), QStringLiteral("Sample Copy"));
+    QCOMPARE(editor->additionalArgumentsText(), QStringLiteral("-v"));
+    QVERIFY(editor->canSave());
+    const std::optional<RunnerConfiguration> stored = editor->save(true);
+    QVERIFY(stored);
+    QCOMPARE(stored->name, QStringLiteral("Sample Copy"));
+    QCOMPARE(stored->additionalLaunchArguments, QStringList{QStringLiteral("-v")});
+    QCOMPARE(stored->environmentOverrides.value(QStringLiteral("A")), QStringLiteral("1"));
+    QCOMPARE(editor->saveState(), ConfigurationSaveState::active);
+    QCOMPARE(editor->errorMessage(), std::nullopt);
+    Q_UNUSED(alpha);
+}
+
+void TestConfigurationEditorSaving::ownDeleteMovesOnWithoutANotice()
+{
+    EditorFixture f;
+    const RunnerConfiguration alpha = f.saved(configuration(QStringLiteral("Alpha")), true);
+    const RunnerConfiguration beta = f.saved(configuration(QStringLiteral("Beta")));
+    const auto editor = f.startedEditor();
+    editor->deleteConfiguration(alpha);
+    QCOMPARE(editor->selectedSavedConfigurationID(), std::optional<QUuid>(beta.id));
+    QCOMPARE(editor->errorMessage(), std::nullopt);
 }
 
 QS_REGISTER_TEST(TestConfigurationEditorSaving);

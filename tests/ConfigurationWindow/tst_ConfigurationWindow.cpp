@@ -1,4 +1,5 @@
 #include "ConfigurationWindowFixture.h"
+#include "DeletedElsewhere.h"
 #include "Look/SymbolImages.h"
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void longNamesElideAndNeverScrollSideways();
     void deletion_data();
     void deletion();
+    void deletedElsewhereWhileTyping();
     void unavailableDestination();
     void reopenKeepsStateAndClearsFocus();
     void geometrySurvivesANewWindow();
@@ -580,6 +582,41 @@ void TestConfigurationWindow::deletion()
         QCOMPARE(fixture.window()->sidebar()->selection(),
                  ConfigurationSidebarItem::saved(beta.id));
     }
+}
+
+// An agent deletes the configuration the user is typing into: the window says so, claims no
+// automatic save, keeps what was typed, and its save stores it again.
+void TestConfigurationWindow::deletedElsewhereWhileTyping()
+{
+    ConfigurationWindowFixture fixture;
+    fixture.saved(configuration(QStringLiteral("Sample Copy")), true);
+    fixture.open();
+    typeArguments(fixture, QStringLiteral("-v"));
+
+    QVERIFY(deleteElsewhere(&fixture.store, QStringLiteral("Sample Copy")));
+    typeArguments(fixture, QStringLiteral("-v\n--trace"));
+    QApplication::processEvents();
+
+    QCOMPARE(fixture.find<QLabel>(QStringLiteral("configurationErrorMessage"))->text(),
+             QStringLiteral("This configuration was deleted elsewhere. Save to add it again."));
+    QVERIFY(fixture.find<QWidget>(QStringLiteral("configurationErrorBanner"))->isVisible());
+    QCOMPARE(fixture.find<StatusPill>(QStringLiteral("configurationStatusPill"))->title(),
+             QStringLiteral("Not saved yet"));
+    QCOMPARE(fixture.find<ElidedText>(QStringLiteral("configurationStatusCaption"))->text(),
+             QStringLiteral("Not saved yet. Save to add this configuration."));
+    QCOMPARE(fixture.window()->sidebar()->selection(),
+             std::optional(ConfigurationSidebarItem::draft()));
+    QVERIFY(button(fixture, "configurationSaveButton")->isVisible());
+    QVERIFY(!button(fixture, "configurationRunButton")->isVisible());
+    draw(fixture, QStringLiteral("deleted-elsewhere"));
+
+    button(fixture, "configurationSaveButton")->click();
+    QCOMPARE(fixture.store.snapshot().configurations.size(), 1);
+    const RunnerConfiguration stored = fixture.store.snapshot().configurations.first();
+    QCOMPARE(stored.name, QStringLiteral("Sample Copy"));
+    QCOMPARE(stored.additionalLaunchArguments,
+             QStringList({QStringLiteral("-v"), QStringLiteral("--trace")}));
+    QVERIFY(!fixture.find<QWidget>(QStringLiteral("configurationErrorBanner"))->isVisible());
 }
 
 void TestConfigurationWindow::unavailableDestination()

@@ -1,4 +1,5 @@
 #include "WidgetKit/WindowPlacement.h"
+#include "WorkArea.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -32,11 +33,6 @@ const QSize ownMinimum(780, 560);
 QRect screenGeometry()
 {
     return QGuiApplication::primaryScreen()->geometry();
-}
-
-QRect workArea()
-{
-    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 // What a desktop's panel does: announces on the root window, from a connection of its own, the
@@ -75,7 +71,7 @@ bool announceWorkArea(std::optional<QRect> area)
         xcb_delete_property(connection.get(), root, atom->atom);
     }
     xcb_flush(connection.get());
-    return QuillstemTest::waitUntil([expected] { return workArea() == expected; });
+    return QuillstemTest::waitUntil([expected] { return QuillstemTest::workArea() == expected; });
 }
 
 // 1024 by 640 under a 28 point panel, at most.
@@ -86,22 +82,7 @@ QRect smallWorkArea()
 
 bool insideWorkArea(const QWidget *window)
 {
-    return workArea().contains(window->frameGeometry());
-}
-
-QString describe(const QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect area = workArea();
-    return QStringLiteral("frame %1,%2 %3x%4, work area %5,%6 %7x%8")
-            .arg(frame.x())
-            .arg(frame.y())
-            .arg(frame.width())
-            .arg(frame.height())
-            .arg(area.x())
-            .arg(area.y())
-            .arg(area.width())
-            .arg(area.height());
+    return QuillstemTest::workArea().contains(window->frameGeometry());
 }
 
 // A window as large as a configuration window, left at the right of the screen.
@@ -141,7 +122,7 @@ void TestScreenWorkArea::aWindowShownAgainFitsTheWorkArea()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(QuillstemTest::waitUntil([&] { return insideWorkArea(&window); }),
-             qPrintable(describe(&window)));
+             qPrintable(QuillstemTest::describePlacement(&window)));
     QCOMPARE(window.minimumSize(), ownMinimum);
 }
 
@@ -152,13 +133,13 @@ void TestScreenWorkArea::aShownWindowFollowsTheWorkArea()
 
     QVERIFY(announceWorkArea(QRect(0, 28, 800, 492).intersected(screenGeometry())));
     QVERIFY2(QuillstemTest::waitUntil([&] { return insideWorkArea(&window); }),
-             qPrintable(describe(&window)));
+             qPrintable(QuillstemTest::describePlacement(&window)));
     QVERIFY(window.minimumHeight() < ownMinimum.height());
 
     // The panel gone, the whole screen is the window's again, and so is its least size.
     QVERIFY(announceWorkArea(std::nullopt));
     QVERIFY2(QuillstemTest::waitUntil([&] { return window.minimumSize() == ownMinimum; }),
-             qPrintable(describe(&window)));
+             qPrintable(QuillstemTest::describePlacement(&window)));
     QVERIFY(insideWorkArea(&window));
 }
 

@@ -7,6 +7,7 @@
 #include "support/FocusLook.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void footerFollowsTheStep_data();
     void footerFollowsTheStep();
     void pagesComeInFromTheEdgeOfTheirAction();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void theEditorStartsOnFirstShowOnly();
     void aSmallScreenScrollsThePagesAboveTheFooter_data();
     void aSmallScreenScrollsThePagesAboveTheFooter();
@@ -327,6 +330,39 @@ void TestOnboardingWindow::pagesComeInFromTheEdgeOfTheirAction()
     f.goTo(Step::welcome);
     QVERIFY(!window->close());
     QCOMPARE(window->transitionEdge(), Edge::bottom);
+}
+
+void TestOnboardingWindow::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<Step>("expected");
+    QTest::newRow("Back") << QStringLiteral("onboardingBack") << Step::welcome;
+    QTest::newRow("Skip for Now") << QStringLiteral("onboardingSkip") << Step::menuBarReminder;
+    QTest::newRow("the primary button") << QStringLiteral("onboardingPrimary") << Step::setup;
+}
+
+// Return presses the button the keyboard is on, as in any dialog, not always the primary one.
+void TestOnboardingWindow::returnPressesTheFocusedButton()
+{
+    QFETCH(QString, focused);
+    QFETCH(Step, expected);
+    OnboardingFixture f;
+    f.open();
+    f.goTo(Step::workflow);
+    auto *button = f.find<QPushButton>(focused);
+    QVERIFY(button && button->isVisible());
+    f.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window()));
+    // Tab by Tab to the button, as the user does: the focus ring shows where Return goes.
+    int presses = 0;
+    do {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window(),
+                        Qt::Key_Tab);
+    } while (++presses < 20 && QApplication::focusWidget() != button);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    f.settleSetup();
+    QCOMPARE(f.flow()->step(), expected);
 }
 
 void TestOnboardingWindow::theEditorStartsOnFirstShowOnly()

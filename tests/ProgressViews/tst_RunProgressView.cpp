@@ -230,7 +230,8 @@ void TestRunProgressView::fullErrorOpensThroughTheModel()
     QVERIFY(details->text()->isVisible());
     // Shown as it is, never as markup.
     QCOMPARE(details->text()->toPlainText(), fullText);
-    QCOMPARE(details->text()->height(), RunFailureDetails::fieldHeight - 2);
+    // Once laid out: the field gives up height only where the screen has no room for it.
+    QTRY_COMPARE(details->text()->height(), RunFailureDetails::fieldHeight - 2);
     // A new failure closes it again.
     test.run({RunnerActivity::failed(QStringLiteral("again"))}, fullText);
     QVERIFY(!details->text()->isVisible());

@@ -1,6 +1,7 @@
 #include "ConfigurationEditorModel.h"
 
 #include "Services/ConfigurationStore.h"
+#include "ViewModels/Configuration/ConfigurationEditorTexts.h"
 
 #include <QPointer>
 
@@ -32,6 +33,11 @@ ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
             this,
             &ConfigurationEditorModel::installationsDiscovered);
     connect(m_saving, &ConfigurationSaving::changed, this, &ConfigurationEditorModel::changed);
+    connect(m_saving, &ConfigurationSaving::removedElsewhere, this, [this] {
+        // A form still awaiting its configuration showed none of it: discovery loads another.
+        if (!m_isAwaitingConfiguration)
+            showErrorMessage(ConfigurationEditorTexts::removedElsewhere());
+    });
     m_isAwaitingConfiguration = m_saving->savedConfigurationID().has_value();
 }
 

@@ -18,6 +18,11 @@ QString fallbackName()
     return QStringLiteral("Untitled Configuration");
 }
 
+QString removedElsewhere()
+{
+    return QStringLiteral("This configuration was deleted elsewhere. Save to add it again.");
+}
+
 QString uniqueCopyName(const QString &base, const QStringList &existingNames)
 {
     QString trimmed = base.trimmed();

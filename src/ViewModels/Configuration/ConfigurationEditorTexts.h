@@ -16,6 +16,9 @@ namespace ConfigurationEditorTexts {
 // What a configuration is called when nothing better is known.
 QString fallbackName();
 
+// Shown when another writer deleted the configuration under edit, whose values the form keeps.
+QString removedElsewhere();
+
 // "<base> Copy", or "<base> Copy 2", "… Copy 3", …: the first that no existing name equals
 // exactly. A blank base counts as the fallback name.
 QString uniqueCopyName(const QString &base, const QStringList &existingNames);

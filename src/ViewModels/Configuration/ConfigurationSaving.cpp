@@ -174,6 +174,13 @@ RunnerConfiguration ConfigurationSaving::storeCopy(const RunnerConfiguration &co
     return stored;
 }
 
+void ConfigurationSaving::removeFromStore(const QUuid &id)
+{
+    m_isWritingToStore = true;
+    m_store->removeConfiguration(id);
+    m_isWritingToStore = false;
+}
+
 void ConfigurationSaving::startAutosave()
 {
     m_autosaveTimer = new QTimer(this);
@@ -243,7 +250,13 @@ void ConfigurationSaving::storeTypedEdits()
 void ConfigurationSaving::storeChanged()
 {
     Q_EMIT changed();
-    if (m_isWritingToStore || !m_baseline)
+    if (m_isWritingToStore)
+        return;
+    if (m_savedConfigurationID && !storedConfiguration()) {
+        keepRemovedAsDraft();
+        return;
+    }
+    if (!m_baseline)
         return;
     // Another writer (the socket, onboarding, another editor) changed the configuration under
     // edit. Without edits of our own we show what is stored now instead of writing our stale
@@ -252,6 +265,20 @@ void ConfigurationSaving::storeChanged()
     if (!stored || *stored == *m_baseline || m_hasOwnEdits)
         return;
     m_host->load(*stored);
+}
+
+void ConfigurationSaving::keepRemovedAsDraft()
+{
+    // An agent or the command-line tool deleted what the user is looking at, perhaps typing into.
+    // Edits of a configuration that is gone can be saved nowhere: left as they were, the autosave
+    // would quietly drop them. As a draft under the same id the form keeps every value, says it is
+    // not saved, and the user's save stores it again.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    m_savedConfigurationID.reset();
+    setBaseline(std::nullopt);
+    Q_EMIT changed();
+    Q_EMIT removedElsewhere();
 }
 
 void ConfigurationSaving::showPendingWriteError()

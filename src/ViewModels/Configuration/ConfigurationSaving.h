@@ -19,7 +19,8 @@ class QTimer;
 // stored configuration's), the baseline the user's edits are told from, the autosave 500 ms
 // after the last change, the flush before the editor leaves it and the store's write error.
 // Another writer's change to it (the socket, onboarding, another editor) is shown while the user
-// has no edits of their own, and kept under them when they have.
+// has no edits of their own, and kept under them when they have; when another writer removes it,
+// the form's values stay as a draft that only the user's save stores again.
 //
 // The configuration editor owns it and hands it its form through ConfigurationEditorHost.
 // Main thread only; needs no display.
@@ -67,6 +68,8 @@ public:
     // Stores a copy of the form under its own id: the edits went into the copy, so the original
     // keeps what it had and nothing is left for the autosave.
     RunnerConfiguration storeCopy(const RunnerConfiguration &copy);
+    // Removes a stored configuration for the user: theirs, so no other writer's removal.
+    void removeFromStore(const QUuid &id);
 
     // From the editor's start on, every restartAutosave() restarts the autosave's delay.
     void startAutosave();
@@ -79,6 +82,9 @@ public:
 Q_SIGNALS:
     // The configuration under edit was assigned, or the store changed.
     void changed();
+    // Another writer removed the stored configuration under edit: it is a draft from now on,
+    // under the same id and with every value the form holds, the user's edits included.
+    void removedElsewhere();
 
 private:
     void setSavedConfigurationID(std::optional<QUuid> id);
@@ -89,6 +95,7 @@ private:
     // What the user typed, stored over the stored choices while the form's own still load.
     void storeTypedEdits();
     void storeChanged();
+    void keepRemovedAsDraft();
     void persistenceStateChanged();
 
     ConfigurationStore *m_store;

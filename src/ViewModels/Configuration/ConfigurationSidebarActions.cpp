@@ -111,7 +111,7 @@ void ConfigurationSidebarActions::makeActive(const std::optional<QUuid> &id)
 void ConfigurationSidebarActions::deleteConfiguration(const RunnerConfiguration &configuration)
 {
     const bool wasUnderEdit = m_saving->savedConfigurationID() == configuration.id;
-    m_store->removeConfiguration(configuration.id);
+    m_saving->removeFromStore(configuration.id);
     if (!wasUnderEdit)
         return;
     std::optional<RunnerConfiguration> next = m_store->activeConfiguration();

@@ -12,8 +12,11 @@
 #include "Views/Onboarding/OnboardingStyle.h"
 #include "Views/Onboarding/OnboardingWelcomePage.h"
 #include "Views/Onboarding/OnboardingWorkflowPage.h"
+#include "WidgetKit/ControlStates.h"
 #include "WidgetKit/PaletteFollower.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -100,10 +103,17 @@ OnboardingView::OnboardingView(OnboardingFlowModel *flowModel,
     layout->addWidget(footer());
     m_backdrop->lower();
 
-    // Return presses the primary button, and only while it can be pressed.
+    // Return presses the button the keyboard brought its focus ring to (Back, Skip, a tile), as
+    // in any dialog; otherwise the primary button, and only while it can be pressed.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [this] {
+            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            if (focused && focused != m_primary && isAncestorOf(focused)
+                && ControlStates::showsFocus(focused) && focused->isEnabled()) {
+                focused->click();
+                return;
+            }
             if (m_primary->isEnabled())
                 primary();
         });

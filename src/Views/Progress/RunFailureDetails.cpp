@@ -23,7 +23,12 @@ RunFailureDetails::RunFailureDetails(RunProgressViewModel *model, QWidget *paren
     m_header->setObjectName(QStringLiteral("showFullErrorHeader"));
     m_text->setObjectName(QStringLiteral("fullErrorText"));
     m_field = new RunProgressLogField(m_text);
-    m_field->setFixedHeight(fieldHeight);
+    // As tall as designed where the screen has room; on a screen too small for the panel the
+    // error gives up height (it scrolls) so that the buttons below it stay on the screen.
+    m_field->setPreferredHeight(fieldHeight);
+    m_field->setMinimumHeight(leastFieldHeight);
+    m_field->setMaximumHeight(fieldHeight);
+    m_field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(leadingPadding, 0, trailingPadding, bottomPadding);

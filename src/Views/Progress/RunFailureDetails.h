@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DisclosureHeader;
+class RunProgressLogField;
 class RunProgressViewModel;
 class RunTextField;
 
@@ -26,12 +27,13 @@ public:
     static constexpr int trailingPadding = 14;
     static constexpr int bottomPadding = 12;
     static constexpr int fieldHeight = 130;
+    static constexpr int leastFieldHeight = 48;
     static constexpr int fieldTopPadding = 7;
 
 private:
     RunProgressViewModel *m_model;
     DisclosureHeader *m_header;
-    QWidget *m_field;
+    RunProgressLogField *m_field;
     RunTextField *m_text;
     bool m_animateNextToggle = false;
 };

@@ -7,13 +7,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RunProgressColumn::RunProgressColumn(QWidget *parent)
     : QWidget(parent)
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     setFixedWidth(columnWidth);
 }
 
@@ -29,7 +31,11 @@ void RunProgressColumn::fitToContent()
 {
     const int height = m_column->hasHeightForWidth() ? m_column->heightForWidth(columnWidth)
                                                      : m_column->sizeHint().height();
-    setFixedSize(columnWidth, height);
+    // As tall as its content; on a screen too small for the panel, as short as its content can
+    // be (the full error then scrolls), so that the buttons at its bottom stay in reach.
+    setMinimumHeight(std::min(m_column->totalMinimumSize().height(), height));
+    setMaximumHeight(height);
+    resize(columnWidth, height);
 }
 
 void RunProgressColumn::paintEvent(QPaintEvent *)

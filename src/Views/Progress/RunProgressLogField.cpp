@@ -19,6 +19,20 @@ RunProgressLogField::RunProgressLogField(QWidget *content, QWidget *parent)
     layout->addWidget(content);
 }
 
+void RunProgressLogField::setPreferredHeight(int height)
+{
+    m_preferredHeight = height;
+    updateGeometry();
+}
+
+QSize RunProgressLogField::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (m_preferredHeight)
+        hint.setHeight(*m_preferredHeight);
+    return hint;
+}
+
 void RunProgressLogField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

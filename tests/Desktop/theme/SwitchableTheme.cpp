@@ -16,7 +16,8 @@ namespace {
 
 // A desktop theme whose colour scheme a settings tool switches while applications run: the tool
 // writes "light" or "dark" into the theme's file, and the theme tells every application that uses
-// it, through the window system, that its look changed.
+// it, through the window system, that its look changed; like the desktop's theme tools it does so
+// on every write, the scheme unchanged included, and hands its colours to every kind of widget.
 class SwitchableTheme final : public QPlatformTheme
 {
 public:
@@ -31,9 +32,9 @@ public:
 
     // Like the desktop's themes, it leaves alone an application that chose a palette of its own
     // (Qt::AA_SetPalette) and hands its colours only to the others.
-    const QPalette *palette(Palette type) const override
+    const QPalette *palette(Palette) const override
     {
-        if (type != SystemPalette || QCoreApplication::testAttribute(Qt::AA_SetPalette))
+        if (QCoreApplication::testAttribute(Qt::AA_SetPalette))
             return nullptr;
         return &m_palette;
     }
@@ -46,23 +47,17 @@ private:
             // A file written by replacement is watched anew.
             if (!m_watcher->files().contains(m_file))
                 m_watcher->addPath(m_file);
-            if (read())
-                QWindowSystemInterface::handleThemeChange<
-                        QWindowSystemInterface::AsynchronousDelivery>();
+            read();
+            QWindowSystemInterface::handleThemeChange<
+                    QWindowSystemInterface::AsynchronousDelivery>();
         });
     }
 
-    // Whether the scheme changed.
-    bool read()
+    void read()
     {
         QFile file(m_file);
         const bool dark = file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "dark";
-        if (m_read && dark == m_dark)
-            return false;
-        m_read = true;
-        m_dark = dark;
         m_palette = dark ? QuillstemTest::darkPalette() : lightPalette();
-        return true;
     }
 
     static QPalette lightPalette()
@@ -81,8 +76,6 @@ private:
     QString m_file;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QPalette m_palette;
-    bool m_read = false;
-    bool m_dark = false;
 };
 
 } // namespace
