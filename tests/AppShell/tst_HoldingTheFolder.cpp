@@ -37,8 +37,8 @@ enum class Change {
     fileAtTheSocketPathRemovedAgain,
 };
 
-// Hangs only: the sanitizers on two busy cores make every step several times slower.
-constexpr auto hangBound = 60s;
+// Hangs only (waitUntil lengthens it further in the sanitized build).
+constexpr auto hangLimit = 60s;
 
 // The `quillstem` executable holding its folder at <home>/g/p/Quillstem (through the link
 // <home>/link when asked), answering on <home>/s/q.sock, with a run of the sample active.
@@ -73,7 +73,7 @@ struct Holder
                            QString::number(checkPeriod.count()));
         environment.insert(QStringLiteral("QUILLSTEM_SETTLE_MS"), QString::number(settle.count()));
         if (!ApplicationProcess::start(application, environment)
-            || !QuillstemTest::waitUntil([this] { return answers(); }, hangBound))
+            || !QuillstemTest::waitUntil([this] { return answers(); }, hangLimit))
             return false;
         return SampleRun::start(root, socketPath()).has_value();
     }
@@ -103,7 +103,7 @@ struct Holder
         if (application.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(application.processId()), SIGTERM);
-        application.waitForFinished(int(std::chrono::milliseconds(hangBound).count()));
+        application.waitForFinished(int(std::chrono::milliseconds(hangLimit).count()));
     }
     ~Holder() { end(); }
 };
@@ -199,7 +199,7 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
         }
         // It stops answering and quits, its run ended in the folder it held.
         QVERIFY(holder.application.waitForFinished(
-                int(std::chrono::milliseconds(hangBound).count())));
+                int(std::chrono::milliseconds(hangLimit).count())));
         QCOMPARE(holder.application.exitCode(), 1);
         QVERIFY(!QFileInfo::exists(holder.socketPath()));
         QFile history(heldNow + QStringLiteral("/Logs/operations.json"));
@@ -216,7 +216,7 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
 
     if (!m_kept) {
         m_kept = std::make_unique<Holder>();
-        QVERIFY(m_kept->start(false, 100ms, std::chrono::milliseconds(hangBound) * 10));
+        QVERIFY(m_kept->start(false, 100ms, std::chrono::milliseconds(hangLimit) * 10));
     }
     Holder &holder = *m_kept;
     QCOMPARE(holder.application.state(), QProcess::Running);
@@ -229,13 +229,13 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
         const QString away = QStringLiteral("Quillstem's folder %1 does not lead to the folder it "
                                             "holds")
                                      .arg(folder);
-        QVERIFY2(QuillstemTest::waitUntil([&] { return holder.hasSaid(away); }, hangBound),
+        QVERIFY2(QuillstemTest::waitUntil([&] { return holder.hasSaid(away); }, hangLimit),
                  qPrintable(holder.said));
         QVERIFY(QFile::link(real, folder));
         const QString back = QStringLiteral("Quillstem's folder %1 leads to the folder it holds "
                                             "again.")
                                      .arg(folder);
-        QVERIFY2(QuillstemTest::waitUntil([&] { return holder.hasSaid(back); }, hangBound),
+        QVERIFY2(QuillstemTest::waitUntil([&] { return holder.hasSaid(back); }, hangLimit),
                  qPrintable(holder.said));
         break;
     }
@@ -243,7 +243,7 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
         for (int time = 0; time < 3; ++time) {
             QVERIFY(QDir(holder.socketFolder()).removeRecursively());
             QVERIFY2(
-                    QuillstemTest::waitUntil([&] { return holder.answers(); }, hangBound),
+                    QuillstemTest::waitUntil([&] { return holder.answers(); }, hangLimit),
                     qPrintable(QStringLiteral("not served again after deletion %1").arg(time + 1)));
         }
         break;
@@ -260,17 +260,17 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
                                   "not a socket: "
                 + QFile::encodeName(holder.socketPath());
         QVERIFY2(QuillstemTest::waitUntil([&] { return holder.told(folder).contains(reason); },
-                                          hangBound),
+                                          hangLimit),
                  holder.told(folder).constData());
         // Removed, it is served again, and copies are told so.
         QVERIFY(QFile::remove(holder.socketPath()));
-        QVERIFY(QuillstemTest::waitUntil([&] { return holder.answers(); }, hangBound));
+        QVERIFY(QuillstemTest::waitUntil([&] { return holder.answers(); }, hangLimit));
         QVERIFY2(QuillstemTest::waitUntil(
                          [&] {
                              return holder.told(folder).startsWith(
                                      "socket=" + QFile::encodeName(holder.socketPath()) + '\n');
                          },
-                         hangBound),
+                         hangLimit),
                  holder.told(folder).constData());
         break;
     }
