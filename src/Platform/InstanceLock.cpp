@@ -1,10 +1,12 @@
 #include "InstanceLock.h"
 
 #include "Platform/HeldFolder.h"
+#include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SystemLog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +130,36 @@ QByteArray holderLines(const QString &socketPath, const QString &unserved, bool 
     return lines;
 }
 
+// The file at `path` (as the user knows it) opened, or why it cannot be. Without it the holder
+// holds no first byte, and where a folder's lock is local to one machine (NFS) a copy on another
+// machine would run beside it. So what stands there and is not a regular file of this user (a
+// folder, a pipe, a link, another user's file) is moved aside, never opened or followed: the
+// folder is this user's and private.
+std::expected<int, QString> openMovingAside(const QString &path)
+{
+    auto file = LockFile::open(HeldFolder::reach(path));
+    if (file || file.error() != LockFile::notOwnFileReason())
+        return file;
+    const auto moved = OwnFiles::moveAside(path, QDateTime::currentDateTimeUtc());
+    if (!moved)
+        return std::unexpected(u"what stands there is not a regular file of this user, and "
+                               "moving it aside failed (%1)"_s.arg(moved.error()));
+    SystemLog::write(u"Quillstem moved %1 aside to %2: it was no lock file of this user, and "
+                     "Quillstem needs that name for its own."_s.arg(path, *moved));
+    return LockFile::open(HeldFolder::reach(path));
+}
+
+// Why a copy that would hold the folder does not start without its file.
+QString withoutTheFile(const QString &path, QString reason)
+{
+    if (reason.endsWith(u'.'))
+        reason.chop(1);
+    return u"Quillstem could not lock %1: %2. Without that lock a Quillstem on another machine "
+           "that shares the folder could overwrite this one's configurations and history, so "
+           "Quillstem does not start. Make the folder writable for this user, then start "
+           "Quillstem again."_s.arg(path, reason);
+}
+
 bool sameFile(int descriptor, const QString &path)
 {
     struct stat open = {};
@@ -186,7 +218,7 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
                 u"Quillstem could not make %1 private: %2"_s.arg(cleaned, systemMessage(error)));
     }
     const QString path = filePath(cleaned);
-    const auto file = LockFile::open(path);
+    const auto file = openMovingAside(path);
     InstanceLock lock(path, folderDescriptor, file ? *file : -1);
 
     if (lock.m_file >= 0) {
@@ -216,9 +248,16 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
 
     int error = folderLocking(folderDescriptor);
     lock.m_folderLocked = error == 0;
+    // Every holder, on every file system, holds the file's first byte.
+    if ((error == 0 || folderCannotBeLocked(error)) && !file) {
+        if (lock.m_folderLocked)
+            (void)::flock(folderDescriptor, LOCK_UN);
+        lock.m_folderLocked = false;
+        return std::unexpected(withoutTheFile(path, file.error()));
+    }
     // The file's first byte alone keeps out a second copy, as it did before the folder's lock;
     // every copy on such a file system falls back alike, as none can lock the folder either.
-    if (folderCannotBeLocked(error) && lock.m_file >= 0)
+    if (folderCannotBeLocked(error))
         error = 0;
     if (error == EWOULDBLOCK) {
         if (const auto stranger = LockFile::strangerHolding(status))
@@ -418,8 +457,9 @@ bool InstanceLock::renewFile()
     // A folder no longer at its path is another copy's to take: its file is not this one's.
     if (!m_ours || !isAtItsPath() || (m_file >= 0 && sameFile(m_file, HeldFolder::reach(m_path))))
         return false;
-    // Whatever stands there now, a link or another user's file, is not written through.
-    const auto file = LockFile::open(HeldFolder::reach(m_path));
+    // Whatever stands there now, a link or another user's file, is moved aside, not written
+    // through.
+    const auto file = openMovingAside(m_path);
     if (!file)
         return false;
     if (m_file >= 0)

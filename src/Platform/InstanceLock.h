@@ -22,8 +22,8 @@
 // folder taken knows that the holder answers already. The holder writes the socket it serves
 // into the file, and a copy that finds the folder taken asks the holder to come forward (a
 // reopen) by writing a request into it, which the holder watches for. Only the user writes in the
-// user-only file; one that is not a regular file of the user's is not used, and the folder's lock
-// holds all the same. Released on destruction.
+// user-only file; whatever stands at its name and is not a regular file of the user's is moved
+// aside and the file made anew, as every holder holds its first byte. Released on destruction.
 class InstanceLock
 {
 public:
@@ -37,7 +37,9 @@ public:
     //
     // Where the folder cannot be locked as a whole (a network file system emulates such locks
     // with byte-range ones, which need a file open for writing), the first byte of
-    // "instance.lock" is the lock, as it was before the folder's.
+    // "instance.lock" is the lock, as it was before the folder's. A copy that would hold the
+    // folder but cannot make that file (the folder not writable, what stands there not to be
+    // moved aside) does not start.
     [[nodiscard]] static std::expected<InstanceLock, QString> claim(
             const QString &folder,
             const LockFile::Waiting &waiting = LockFile::Waiting::standard(startUpBound));
@@ -99,8 +101,9 @@ public:
     // For the holder: whether a reopen was asked since the last call; the request is used up.
     bool takeReopenRequest();
 
-    // For the holder, when the file changed: makes it anew when it was deleted, so that later
-    // copies still find the holder's socket and can still ask it to reopen. True when the file
+    // For the holder, when the file changed: makes it anew when it was deleted or something else
+    // put there (moved aside), holding its first byte, so that later copies still find the
+    // holder's socket and can still ask it to reopen. True when the file
     // the holder uses is another one now (a watcher of the path must watch it again).
     bool renewFile();
 

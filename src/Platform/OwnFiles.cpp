@@ -173,12 +173,17 @@ std::expected<QByteArray, ReadError> read(const QString &path, qint64 maximumSiz
     return data;
 }
 
+bool exists(const QString &path)
+{
+    return existsAsEntry(HeldFolder::reach(path));
+}
+
 std::expected<QString, QString> moveAside(const QString &path, const QDateTime &now)
 {
     const QString stem = path + QStringLiteral(".unreadable-")
             + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = stem;
-    for (int attempt = 2; existsAsEntry(target); ++attempt)
+    for (int attempt = 2; exists(target); ++attempt)
         target = stem + QLatin1Char('-') + QString::number(attempt);
     // rename(2) moves any kind of entry, a folder or a pipe included, and the link rather than
     // what it points to.

@@ -51,8 +51,13 @@ struct OpenFile
 // handed a pipe or a device. Checks the entry as it is now.
 [[nodiscard]] std::expected<void, ReadError> check(const QString &path, qint64 maximumSize);
 
+// Whether anything stands at `path` (a link that leads nowhere included), looked at where
+// moveAside() reaches it: through the folder this copy holds.
+[[nodiscard]] bool exists(const QString &path);
+
 // Moves whatever stands at `path` (a file, link, pipe or folder) aside next to itself as
-// "<name>.unreadable-<UTC timestamp>", and answers where it went.
+// "<name>.unreadable-<UTC timestamp>", and answers where it went. Reached through the folder this
+// copy holds, the name it picks included: nothing earlier kept aside is replaced.
 [[nodiscard]] std::expected<QString, QString> moveAside(const QString &path, const QDateTime &now);
 
 } // namespace OwnFiles

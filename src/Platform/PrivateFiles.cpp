@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace PrivateFiles {
 
 QString WriteError::description() const
@@ -75,6 +80,15 @@ std::expected<void, WriteError> writeFile(const QString &path, const QByteArray 
         return failed();
     if (!file.commit())
         return std::unexpected(WriteError{path, file.errorString()});
+    return {};
+}
+
+std::expected<void, WriteError> removeFile(const QString &path)
+{
+    if (::unlink(QFile::encodeName(HeldFolder::reach(path)).constData()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        return std::unexpected(WriteError{path, QString::fromLocal8Bit(std::strerror(error))});
+    }
     return {};
 }
 

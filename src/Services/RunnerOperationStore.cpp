@@ -2,8 +2,8 @@
 
 #include "Models/IndentedJson.h"
 #include "Models/RunnerConfiguration.h"
-#include "Platform/HeldFolder.h"
 #include "Platform/OwnFiles.h"
+#include "Platform/PrivateFiles.h"
 #include "Services/InterruptedOperationRecovery.h"
 
 #include <QFile>
@@ -310,11 +310,8 @@ std::expected<void, RunHistoryError> RunnerOperationStore::clearHistory()
     m_writer.waitUntilIdle();
     m_endedWrite = m_requestedWrite;
     setPersistenceState(m_lastWriteError);
-    QFile file(HeldFolder::reach(m_filePath));
-    if (QFileInfo(file.fileName()).isSymLink() || file.exists()) {
-        if (!file.remove())
-            return std::unexpected(RunHistoryError::removalFailed(m_filePath, file.errorString()));
-    }
+    if (const auto removed = PrivateFiles::removeFile(m_filePath); !removed)
+        return std::unexpected(RunHistoryError::removalFailed(m_filePath, removed.error().reason));
     m_encoded.clear();
     if (!m_records.isEmpty()) {
         m_records.clear();

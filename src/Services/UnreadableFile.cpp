@@ -2,12 +2,9 @@
 
 #include "Platform/OwnFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 void UnreadableFile::remember(const QString &path)
 {
-    if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
+    if (OwnFiles::exists(path))
         m_path = path;
 }
 
@@ -15,7 +12,7 @@ std::expected<void, PrivateFiles::WriteError> UnreadableFile::keepAside(const QD
 {
     if (m_path.isEmpty())
         return {};
-    if (!QFileInfo(m_path).isSymLink() && !QFileInfo::exists(m_path)) {
+    if (!OwnFiles::exists(m_path)) {
         // Someone moved it already; there is nothing left to lose.
         m_path.clear();
         return {};

@@ -1,3 +1,4 @@
+#include "Platform/InstanceLock.h"
 #include "Services/RunnerOperationStore.h"
 #include "TestPrinting.h"
 #include "support/ConfigurationFixtures.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void clearingWithoutAFile();
     void clearingIsRefusedWhileARecordIsActive();
     void clearingReportsAFailedRemoval();
+    void aMovedFolderIsWrittenWhereItIsNow_data();
+    void aMovedFolderIsWrittenWhereItIsNow();
     void theFileIsOneIndentedArrayOfRecords_data();
     void theFileIsOneIndentedArrayOfRecords();
     void theChangesOfOnePassAreWrittenTogetherAfterIt();
@@ -501,6 +504,56 @@ void TestRunnerOperationStore::clearingReportsAFailedRemoval()
     QVERIFY(!cleared);
     QS_COMPARE_ENUM(cleared.error().kind, RunHistoryError::Kind::removalFailed);
     QVERIFY(cleared.error().description().contains(historyPath()));
+}
+
+void TestRunnerOperationStore::aMovedFolderIsWrittenWhereItIsNow_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("clearing the history") << false;
+    QTest::newRow("keeping an unreadable history aside") << true;
+}
+
+void TestRunnerOperationStore::aMovedFolderIsWrittenWhereItIsNow()
+{
+    QFETCH(bool, unreadable);
+    const QString folder = m_dir->filePath(QStringLiteral("Quillstem"));
+    const AppPaths held(folder);
+    QVERIFY(QDir().mkpath(held.logsFolder()));
+    const QByteArray history
+            = unreadable ? QByteArray("{\"not\": \"an array\"}") : historyJson({endedRecord(0)});
+    QVERIFY(writeFile(held.operationsFile(), history));
+    const auto holder = InstanceLock::claim(folder);
+    QVERIFY(holder && holder->isOurs());
+    RunnerOperationStore store(held, nullptr, clock());
+
+    // The folder moved, and another copy's new folder at its path, its history there or not yet.
+    const QString moved = m_dir->filePath(QStringLiteral("Quillstem.moved"));
+    QVERIFY(QDir().rename(folder, moved));
+    QVERIFY(QDir().mkpath(held.logsFolder()));
+    const QStringList theirs
+            = unreadable ? QStringList() : QStringList{QStringLiteral("operations.json")};
+    if (!unreadable)
+        QVERIFY(writeFile(held.operationsFile(), "theirs"));
+    if (unreadable) {
+        store.save();
+        store.waitForWrites();
+    } else {
+        QVERIFY_EXPECTED(store.clearHistory());
+    }
+
+    const QDir logs(moved + QStringLiteral("/Logs"));
+    if (unreadable)
+        QCOMPARE(readFile(logs.filePath(
+                         QStringLiteral("operations.json.unreadable-20260301T093140Z"))),
+                 history);
+    else
+        QVERIFY(!logs.exists(QStringLiteral("operations.json")));
+    QCOMPARE(QDir(held.logsFolder())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System
+                                | QDir::Hidden),
+             theirs);
+    if (!unreadable)
+        QCOMPARE(readFile(held.operationsFile()), QByteArray("theirs"));
 }
 
 void TestRunnerOperationStore::theFileIsOneIndentedArrayOfRecords_data()

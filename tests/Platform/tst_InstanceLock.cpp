@@ -18,6 +18,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,51 @@ mode_t modeOf(const QString &path)
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
 }
+
+// Whether another open file description of the file at `path` finds its first byte held.
+bool firstByteHeld(const QString &path)
+{
+    const int other = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (other < 0)
+        return false;
+    const bool held = lockFirstByte(other) != 0;
+    ::close(other);
+    return held;
+}
+
+// A folder in which no entry can be made or renamed while this lives: immutable for root, who
+// passes any mode, read-only for others. False when this run cannot make it so.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path)
+        : m_folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_folder >= 0 && ::geteuid() != 0)
+            m_made = ::fchmod(m_folder, 0500) == 0;
+        else if (m_folder >= 0 && ::ioctl(m_folder, FS_IOC_GETFLAGS, &m_flags) == 0) {
+            int immutable = m_flags | FS_IMMUTABLE_FL;
+            m_made = ::ioctl(m_folder, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+    }
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    ~UnwritableFolder()
+    {
+        if (m_made && ::geteuid() != 0)
+            (void)::fchmod(m_folder, 0700);
+        else if (m_made)
+            (void)::ioctl(m_folder, FS_IOC_SETFLAGS, &m_flags);
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    bool isMade() const { return m_made; }
+
+private:
+    int m_folder;
+    int m_flags = 0;
+    bool m_made = false;
+};
 
 } // namespace
 
@@ -88,6 +135,7 @@ private Q_SLOTS:
     void whereTheFolderCannotBeLockedTheFileIs();
     void anotherUsersLockOnTheFileIsSaidAtOnce_data();
     void anotherUsersLockOnTheFileIsSaidAtOnce();
+    void whereNeitherFolderNorFileCanBeLockedNothingStarts_data();
     void whereNeitherFolderNorFileCanBeLockedNothingStarts();
 
 private:
@@ -288,27 +336,42 @@ void TestInstanceLock::theFolderIsHeldWhateverStandsAtTheFile()
     if (planted == Planted::otherUsersFile && ::geteuid() != 0)
         QSKIP("Only root can give a file to another user.");
     const QString path = InstanceLock::filePath(folder());
-    if (beforeTheHolder)
+    mode_t plantedMode = 0;
+    if (beforeTheHolder) {
         QVERIFY(plant(planted));
+        plantedMode = modeOf(path);
+    }
     auto claimed = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(claimed);
     std::optional<InstanceLock> holder(std::move(*claimed));
     QVERIFY(holder->isOurs());
     holder->endStartUp();
-    if (!beforeTheHolder)
+    if (!beforeTheHolder) {
         QVERIFY(plant(planted));
-    const mode_t plantedMode = modeOf(path);
+        plantedMode = modeOf(path);
+        QVERIFY(holder->renewFile());
+    }
 
-    // No second holder, whatever the file has become.
+    // Moved aside as it was, neither deleted, opened nor followed; a fresh file of the user's
+    // stands at the name, its first byte held: a copy on another machine finds the holder there.
+    const QStringList aside
+            = QDir(folder()).entryList({QStringLiteral("instance.lock.unreadable-*")},
+                                       QDir::AllEntries | QDir::System | QDir::Hidden);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(modeOf(QDir(folder()).filePath(aside.first())), plantedMode);
+    if (planted == Planted::link)
+        QCOMPARE(QFileInfo(m_home->filePath(QStringLiteral("target"))).size(), 0);
+    QVERIFY(S_ISREG(modeOf(path)));
+    QCOMPARE(modeOf(path) & 0777, mode_t(0600));
+    QVERIFY(firstByteHeld(path));
+    QVERIFY(!holder->renewFile());
+
+    // No second holder, and the holder hears it.
     const auto second = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(second);
     QVERIFY(!second->isOurs());
-    QVERIFY(!second->requestReopen());
-    // Not written through, not narrowed, not replaced.
-    QVERIFY(!holder->renewFile());
-    QCOMPARE(modeOf(path), plantedMode);
-    if (planted == Planted::link)
-        QCOMPARE(QFileInfo(m_home->filePath(QStringLiteral("target"))).size(), 0);
+    QVERIFY(second->requestReopen());
+    QVERIFY(holder->takeReopenRequest());
 
     holder.reset();
     const auto after = InstanceLock::claim(folder());
@@ -583,18 +646,35 @@ void TestInstanceLock::anotherUsersLockOnTheFileIsSaidAtOnce()
     QVERIFY(after->isOurs());
 }
 
+void TestInstanceLock::whereNeitherFolderNorFileCanBeLockedNothingStarts_data()
+{
+    QTest::addColumn<InstanceLock::FolderLocking>("folderLocking");
+    QTest::newRow("the folder locks") << InstanceLock::FolderLocking(nullptr);
+    QTest::newRow("the folder cannot be locked (ENOLCK)")
+            << InstanceLock::FolderLocking(refusingFolderLock<ENOLCK>);
+}
+
 void TestInstanceLock::whereNeitherFolderNorFileCanBeLockedNothingStarts()
 {
+    QFETCH(InstanceLock::FolderLocking, folderLocking);
+    // A pipe at the file's name, in a folder where it cannot be moved aside.
     QVERIFY(plant(Planted::pipe));
-    const auto claimed
-            = InstanceLock::claim(folder(),
-                                  LockFile::Waiting::standard(InstanceLock::startUpBound),
-                                  refusingFolderLock<ENOLCK>);
+    QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0700) == 0);
+    const UnwritableFolder unwritable(folder());
+    if (!unwritable.isMade())
+        QSKIP("This file system cannot refuse renames to this user.");
+    const LockFile::Waiting waiting = LockFile::Waiting::standard(InstanceLock::startUpBound);
+    const auto claimed = folderLocking ? InstanceLock::claim(folder(), waiting, folderLocking)
+                                       : InstanceLock::claim(folder(), waiting);
     QVERIFY(!claimed);
+    const QString path = InstanceLock::filePath(folder());
     QVERIFY2(claimed.error().startsWith(
-                     QStringLiteral("Quillstem could not lock %1: ").arg(folder())),
+                     QStringLiteral("Quillstem could not lock %1: what stands there is not a "
+                                    "regular file of this user, and moving it aside failed (")
+                             .arg(path)),
              qPrintable(claimed.error()));
     QVERIFY(claimed.error().contains(QStringLiteral("so Quillstem does not start.")));
+    QVERIFY(S_ISFIFO(modeOf(path)));
 }
 
 QS_REGISTER_TEST(TestInstanceLock);
