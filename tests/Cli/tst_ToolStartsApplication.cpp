@@ -490,10 +490,14 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce_data()
     QTest::newRow("a read-only data home: the reason is the application's, whatever its words")
             << QStringLiteral("q.sock") << QStringLiteral("read-only home")
             << QStringLiteral("Could not write {data}: the folder could not be created.");
+    // Without its instance.lock a copy holds nothing another machine sharing the folder sees.
     QTest::newRow("a read-only data folder")
             << QString() << QStringLiteral("read-only")
-            << QStringLiteral("Quillstem command server unavailable: Quillstem could not lock "
-                              "%1.lock: Permission denied.\n");
+            << QStringLiteral("Quillstem could not lock {data}/instance.lock: Permission denied. "
+                              "Without that lock a Quillstem on another machine that shares the "
+                              "folder could overwrite this one's configurations and history, so "
+                              "Quillstem does not start. Make the folder writable for this user, "
+                              "then start Quillstem again.\n");
     QTest::newRow("a display that leads nowhere")
             << QStringLiteral("q.sock") << QStringLiteral("display")
             << QStringLiteral("Quillstem could not start: no display could be opened "
