@@ -241,7 +241,10 @@ void TestHoldingTheFolder::theHolderFollowsWhatIsTrue()
     }
     case Change::socketFolderDeletedThreeTimes:
         for (int time = 0; time < 3; ++time) {
-            QVERIFY(QDir(holder.socketFolder()).removeRecursively());
+            // As `rm -rf` meets it: the holder may make its socket again between the removal of
+            // the folder's entries and of the folder itself, and the removal is tried again.
+            QVERIFY(QuillstemTest::waitUntil(
+                    [&] { return QDir(holder.socketFolder()).removeRecursively(); }, hangLimit));
             QVERIFY2(
                     QuillstemTest::waitUntil([&] { return holder.answers(); }, hangLimit),
                     qPrintable(QStringLiteral("not served again after deletion %1").arg(time + 1)));
