@@ -11,9 +11,9 @@
 #include "Platform/ProcessMemory.h"
 #include "Platform/SuperuserStart.h"
 #include "Platform/SystemLog.h"
+#include "Platform/UnfinishedTasks.h"
 #include "Platform/UserDefaults.h"
 #include "Process/ProcessEngine.h"
-#include "Process/ProcessRunner.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
 #include "Services/RunLogStore.h"
@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -39,69 +40,81 @@
 
 namespace {
 
-// How long quitting waits for a run that was asked to stop to end on its own.
-constexpr std::chrono::seconds runEndGrace{5};
-// How long quitting waits for the other children it interrupted: past the second between
-// interrupt and termination.
-constexpr std::chrono::seconds childEndGrace{3};
-// How long quitting waits for the children it then killed to be reaped.
-constexpr std::chrono::seconds childKillGrace{1};
+// The whole quit, whatever the run and the other children ignore: their moment to end on their
+// own, then the kill of what is left and the end of what awaited it.
+constexpr std::chrono::seconds quitGrace{5};
+// Kept back from the grace for the kill and what follows it.
+constexpr std::chrono::seconds killReserve{1};
 
-// At termination a run in progress was asked to stop as the user's Stop does. Give it a moment to
-// end, so that its history record and log close as "stopped", then write the log out whatever
-// happened: the operation's log is never lost. A second termination signal cuts the wait short.
-void finishRun(AppCoordinator *coordinator, TerminationSignals &signals)
+// Turns the event loop until `done` holds or the deadline passes; with `cutShortBy`, a
+// termination signal ends the wait as well. Whether `done` holds.
+bool turnEventLoopUntil(const std::function<bool()> &done,
+                        const QDeadlineTimer &deadline,
+                        TerminationSignals *cutShortBy = nullptr)
 {
-    if (!coordinator)
-        return;
-    RunCoordinator *run = coordinator->runCoordinator();
-    if (!run->activity().isBusy())
-        return;
-    QEventLoop waiting;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
-    QObject::connect(
-            &signals, &TerminationSignals::terminationRequested, &waiting, &QEventLoop::quit);
-    QObject::connect(run,
-                     &RunCoordinator::activityChanged,
-                     &waiting,
-                     [&waiting](const RunnerActivity &activity) {
-                         if (!activity.isBusy())
-                             waiting.quit();
-                     });
-    deadline.start(runEndGrace);
-    waiting.exec();
-    // Cut short or out of time, the stop asked for is what the record says.
-    run->completeStopForQuit();
-    coordinator->logStore()->flush();
+    bool cutShort = false;
+    QMetaObject::Connection connection;
+    if (cutShortBy)
+        connection = QObject::connect(cutShortBy,
+                                      &TerminationSignals::terminationRequested,
+                                      cutShortBy,
+                                      [&cutShort] { cutShort = true; });
+    // Wakes the wait for events below once the deadline is over; a coarse timer may fire a little
+    // early, and the wait after it would last until some unrelated event.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    while (!done() && !cutShort && !deadline.hasExpired()) {
+        wake.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QObject::disconnect(connection);
+    return done();
 }
 
-// What a window or a service still awaits of a child (the configuration window's discovery of
-// the installed Xcodes, say) must end while the event loop still turns: a coroutine suspended
-// on a child once the loop has stopped never resumes, and its frame is never released. The
-// children are interrupted as a Stop does, none starts any more, and the rest is bounded.
-void endChildProcesses()
+// At termination a run in progress was asked to stop as the user's Stop does, and every other
+// child is interrupted with it. They share one grace to end, so that the run's history record and
+// log close as "stopped"; a second termination signal cuts it short. Then the run ends as stopped
+// whatever happened, its log is written out, and what still runs is killed with everything it
+// started. What awaited a child (the run's steps and exit watch, a window's query) must finish
+// while the event loop still turns: a task suspended once the loop has stopped never resumes, and
+// its frame is never released.
+void quit(AppDelegate &delegate, TerminationSignals &signals)
 {
+    const QDeadlineTimer deadline(quitGrace, Qt::PreciseTimer);
+    delegate.applicationWillTerminate();
+    AppCoordinator *coordinator = delegate.coordinator();
+    RunCoordinator *run = coordinator ? coordinator->runCoordinator() : nullptr;
+    const bool hadRun = run && run->activity().isBusy();
     ProcessEngine::stopChildrenForQuit();
-    const auto waitForChildren = [](std::chrono::milliseconds grace) {
-        const QDeadlineTimer deadline(grace, Qt::PreciseTimer);
-        // Wakes the wait for events below once the grace is over; a coarse timer may fire a
-        // little early, and the wait after it would last until some unrelated event.
-        QTimer wake;
-        wake.setTimerType(Qt::PreciseTimer);
-        wake.setSingleShot(true);
-        while (ProcessRunner::unfinishedRuns() > 0 && !deadline.hasExpired()) {
-            wake.start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    };
-    if (ProcessRunner::unfinishedRuns() == 0)
-        return;
-    waitForChildren(childEndGrace);
-    // A child that ignores interrupt and termination is killed: none outlives Quillstem.
-    if (ProcessEngine::killChildrenForQuit() > 0)
-        waitForChildren(childKillGrace);
+    (void)turnEventLoopUntil(
+            [run] {
+                return (!run || !run->activity().isBusy()) && ProcessEngine::runningChildren() == 0;
+            },
+            QDeadlineTimer(quitGrace - killReserve, Qt::PreciseTimer),
+            &signals);
+    if (hadRun) {
+        // Cut short or out of time, the stop asked for is what the record says.
+        run->completeStopForQuit();
+        coordinator->logStore()->flush();
+    }
+    if (coordinator)
+        coordinator->writePendingChanges();
+
+    const int killed = ProcessEngine::killChildrenForQuit();
+    const bool finished = turnEventLoopUntil(
+            [] { return ProcessEngine::runningChildren() == 0 && UnfinishedTasks::count() == 0; },
+            deadline);
+    if (killed > 0)
+        SystemLog::write(QStringLiteral("To quit, Quillstem killed %1 %2 that had not ended "
+                                        "when asked to.")
+                                 .arg(killed)
+                                 .arg(killed == 1 ? QStringLiteral("process")
+                                                  : QStringLiteral("processes")));
+    if (!finished)
+        SystemLog::write(QStringLiteral("Quillstem quit while what it started had not yet ended "
+                                        "%1 s after it was asked to quit.")
+                                 .arg(quitGrace.count()));
 }
 
 // Quillstem as root, on folders of the user whose environment it was given.
@@ -256,11 +269,6 @@ int main(int argc, char *argv[])
         }
     });
     const int status = application.exec();
-
-    delegate.applicationWillTerminate();
-    finishRun(delegate.coordinator(), signals);
-    if (AppCoordinator *coordinator = delegate.coordinator())
-        coordinator->writePendingChanges();
-    endChildProcesses();
+    quit(delegate, signals);
     return status;
 }

@@ -1,5 +1,6 @@
 #include "MacApplicationSession.h"
 
+#include "Platform/UnfinishedTasks.h"
 #include "Platform/Workspace.h"
 
 namespace {
@@ -62,6 +63,8 @@ QCoro::Task<> MacApplicationSession::poll(QPointer<MacApplicationSession> sessio
                                           quint64 generation,
                                           ExecutionClock clock)
 {
+    // Ends at the first look after the app has: a quit lets it finish.
+    const UnfinishedTasks::Scope unfinished;
     for (;;) {
         co_await clock.sleep(pollInterval);
         if (!session || session->m_end.hasEnded() || session->m_pollGeneration != generation)

@@ -1,5 +1,7 @@
 #include "LinuxRunningApplication.h"
 
+#include "ChildLifetime.h"
+
 #include <signal.h>
 
 LinuxRunningApplication::LinuxRunningApplication(QProcess *process, QString bundleIdentifier)
@@ -13,7 +15,8 @@ bool LinuxRunningApplication::signal(int signal)
     // While QProcess reports Running it has not reaped the child, so the id is still the child's.
     if (m_isTerminated || !m_process || m_process->state() != QProcess::Running)
         return false;
-    return ::kill(static_cast<pid_t>(m_processIdentifier), signal) == 0;
+    // What the app started goes with it.
+    return ChildLifetime::signalGroup(m_processIdentifier, signal);
 }
 
 bool LinuxRunningApplication::terminate()

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <csignal>
+
 namespace {
 
 QString bundlePath(const QUrl &applicationURL)
@@ -61,6 +63,7 @@ LinuxWorkspace::~LinuxWorkspace()
     for (const Entry &entry : std::as_const(m_running)) {
         QObject::disconnect(entry.process, nullptr, this, nullptr);
         if (entry.process->state() != QProcess::NotRunning) {
+            ChildLifetime::signalGroup(entry.process->processId(), SIGKILL);
             entry.process->kill();
             entry.process->waitForFinished();
         }
@@ -141,6 +144,9 @@ void LinuxWorkspace::processEnded(QProcess *process)
         if (m_running[index].process != process)
             continue;
         const Entry entry = m_running.takeAt(index);
+        // An app that was asked to quit takes what it started with it.
+        if (entry.application->isQuitting())
+            ChildLifetime::endRestOfGroup(entry.application->processIdentifier());
         entry.application->markTerminated();
         entry.process->deleteLater();
         Q_EMIT applicationTerminated(entry.application->processIdentifier());

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -122,6 +123,7 @@ void ProcessEngine::read(Stream &stream)
 void ProcessEngine::started()
 {
     m_hasStarted = true;
+    m_processId = m_process->processId();
     // A stop that came while the child was starting applies now that there is a child to stop.
     if (std::exchange(m_interruptWhenStarted, false))
         interrupt();
@@ -143,6 +145,9 @@ void ProcessEngine::finished(int exitCode, int exitStatus)
         if (m_handlers.output && (!bytes.isEmpty() || !text.isEmpty()))
             m_handlers.output(stream->name, bytes, text);
     }
+    // A stopped build script's helpers and compilers are not left to write on behind its back.
+    if (m_wasInterrupted)
+        ChildLifetime::endRestOfGroup(m_processId);
     finish(exitStatus == QProcess::CrashExit ? ProcessEnd::killedBySignal(exitCode)
                                              : ProcessEnd::exited(exitCode));
 }
@@ -166,6 +171,7 @@ void ProcessEngine::interrupt()
             m_interruptWhenStarted = true;
         return;
     }
+    m_wasInterrupted = true;
     signalChild(SIGINT);
     if (m_sleep) {
         terminateAfterGrace(QPointer<ProcessEngine>(this), m_sleep);
@@ -190,25 +196,31 @@ void ProcessEngine::stopChildrenForQuit()
 
 int ProcessEngine::killChildrenForQuit()
 {
-    int killed = 0;
-    for (ProcessEngine *engine : std::as_const(threadEngines().engines)) {
-        if (engine->isRunning()) {
-            engine->signalChild(SIGKILL);
-            ++killed;
-        }
+    QList<qint64> leaders;
+    for (const ProcessEngine *engine : std::as_const(threadEngines().engines)) {
+        if (engine->isRunning())
+            leaders.append(engine->m_processId);
     }
-    return killed;
+    return ChildLifetime::killGroupsForQuit(leaders);
+}
+
+int ProcessEngine::runningChildren()
+{
+    const QList<ProcessEngine *> &engines = threadEngines().engines;
+    return int(std::ranges::count_if(
+            engines, [](const ProcessEngine *engine) { return engine->isRunning(); }));
 }
 
 void ProcessEngine::terminate()
 {
+    m_wasInterrupted = m_wasInterrupted || isRunning();
     signalChild(SIGTERM);
 }
 
 void ProcessEngine::signalChild(int signal) const
 {
     if (isRunning())
-        ::kill(static_cast<pid_t>(m_process->processId()), signal);
+        ChildLifetime::signalGroup(m_processId ? m_processId : m_process->processId(), signal);
 }
 
 QCoro::Task<> ProcessEngine::terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep)

@@ -20,7 +20,8 @@ class QProcess;
 // One child process from its start to its one end: owns the QProcess, decodes both output
 // streams as UTF-8 read by read, interrupts with SIGINT and terminates with SIGTERM a second
 // later, and reports exactly one end, whether the child exited, was killed by a signal or never
-// started. The child ends with the application (see ChildLifetime).
+// started. The child ends with the application and leads a process group of its own, which every
+// signal goes to: a stop reaches what the child started too (see ChildLifetime).
 //
 // Everything happens on the thread that made the engine, which must have an event loop and, for
 // the child to end with the application, be the main thread. The handlers are called from the
@@ -62,7 +63,8 @@ public:
     const std::optional<ProcessEnd> &end() const { return m_end; }
 
     // SIGINT now, SIGTERM a second later if the child still runs. A child still starting is
-    // interrupted as soon as it runs. Every call interrupts again.
+    // interrupted as soon as it runs. Every call interrupts again. Once an interrupted child has
+    // ended, what it started and left running is ended behind it.
     void interrupt();
     // SIGTERM now, without waiting.
     void terminate();
@@ -75,9 +77,12 @@ public:
     // cannot start does). Whatever awaits a child then resumes and finishes while the event loop
     // still turns, instead of staying suspended once it has stopped.
     static void stopChildrenForQuit();
-    // For quitting, once the children interrupted had their grace: kills those still running.
-    // How many were.
+    // For quitting, once the children interrupted had their grace: kills those still running
+    // with everything they started, and what remains of the children that were stopped. How many
+    // processes were killed.
     static int killChildrenForQuit();
+    // Children of this thread's engines that still run.
+    static int runningChildren();
 
 private:
     struct Stream
@@ -101,6 +106,10 @@ private:
     Stream m_standardOutput{CommandOutputStream::standardOutput, {}};
     Stream m_standardError{CommandOutputStream::standardError, {}};
     std::optional<ProcessEnd> m_end;
+    // The child's id while it runs, which is its group's; kept for ending that group after the
+    // child is reaped.
+    qint64 m_processId = 0;
     bool m_hasStarted = false;
     bool m_interruptWhenStarted = false;
+    bool m_wasInterrupted = false;
 };

@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include "KeptOutput.h"
+#include "Platform/UnfinishedTasks.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -131,16 +132,6 @@ private:
     ProcessEngine m_engine;
 };
 
-thread_local int t_unfinishedRuns = 0;
-
-struct UnfinishedRun
-{
-    UnfinishedRun() { ++t_unfinishedRuns; }
-    ~UnfinishedRun() { --t_unfinishedRuns; }
-    UnfinishedRun(const UnfinishedRun &) = delete;
-    UnfinishedRun &operator=(const UnfinishedRun &) = delete;
-};
-
 } // namespace
 
 ProcessRunner::ProcessRunner(Sleep sleep, OutputLimits limits)
@@ -153,7 +144,7 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
                                                        LaunchHandler onLaunch,
                                                        std::stop_token stopToken)
 {
-    const UnfinishedRun unfinished;
+    const UnfinishedTasks::Scope unfinished;
     if (stopToken.stop_requested())
         co_return std::unexpected(CommandRunnerError::cancelled(command));
 
@@ -178,9 +169,4 @@ QCoro::Task<ProcessRunning::Result> ProcessRunner::run(Command command,
     CollectedRun::Awaiter ended{run.get()};
     co_await ended;
     co_return run->result(stopToken.stop_requested());
-}
-
-int ProcessRunner::unfinishedRuns()
-{
-    return t_unfinishedRuns;
 }

@@ -34,10 +34,6 @@ public:
                             LaunchHandler onLaunch = {},
                             std::stop_token stopToken = {}) override;
 
-    // Runs of this thread, of every runner, that have not returned yet: what quitting waits for
-    // after ProcessEngine::stopChildrenForQuit().
-    static int unfinishedRuns();
-
 private:
     Sleep m_sleep;
     OutputLimits m_limits;

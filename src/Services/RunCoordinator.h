@@ -159,7 +159,6 @@ private:
 
     // Marks the operation stopping and cancels its steps; the session to stop, if any.
     std::shared_ptr<ExecutionSession> beginStopping();
-    static QCoro::Task<> forceStopInBackground(std::shared_ptr<ExecutionSession> session);
     void resetForCompletion();
     void recordCompletion(const std::optional<QUuid> &token,
                           RunnerOperationOutcome outcome,

@@ -71,7 +71,7 @@ void RunCoordinator::forceStop()
         session->requestStop();
     completeStopped(token, forceStoppedByUser);
     if (session)
-        forceStopInBackground(session);
+        RunWorkflow::forceStopInBackground(session);
 }
 
 void RunCoordinator::completeStopForQuit()
@@ -79,11 +79,6 @@ void RunCoordinator::completeStopForQuit()
     if (m_activity.kind() != RunnerActivity::Kind::stopping || m_isCompleting)
         return;
     completeStopped(m_runToken, RunWorkflowHost::stoppedByUser());
-}
-
-QCoro::Task<> RunCoordinator::forceStopInBackground(std::shared_ptr<ExecutionSession> session)
-{
-    co_await session->forceStop();
 }
 
 void RunCoordinator::resetForCompletion()

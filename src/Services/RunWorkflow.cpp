@@ -8,6 +8,7 @@
 #include "Models/PathText.h"
 #include "Models/RunnerActivity.h"
 #include "Platform/ChildEnvironment.h"
+#include "Platform/UnfinishedTasks.h"
 #include "Services/AppEndText.h"
 #include "Services/BuildFailureText.h"
 #include "Services/BuildServicing.h"
@@ -103,9 +104,21 @@ QCoro::Task<> RunWorkflow::followUpStop(QPointer<RunWorkflow> self,
                                         std::shared_ptr<ExecutionSession> session,
                                         std::optional<QUuid> token)
 {
+    const UnfinishedTasks::Scope unfinished;
     co_await session->stop();
     if (self && self->m_host->isStopping(token))
         self->m_host->completeStopped(token, RunWorkflowHost::stoppedByUser());
+}
+
+void RunWorkflow::forceStopInBackground(std::shared_ptr<ExecutionSession> session)
+{
+    forceStop(std::move(session));
+}
+
+QCoro::Task<> RunWorkflow::forceStop(std::shared_ptr<ExecutionSession> session)
+{
+    const UnfinishedTasks::Scope unfinished;
+    co_await session->forceStop();
 }
 
 void RunWorkflow::release()
@@ -127,6 +140,7 @@ QCoro::Task<> RunWorkflow::run(QPointer<RunWorkflow> self,
                                std::stop_token stopToken,
                                OutputHandler onOutput)
 {
+    const UnfinishedTasks::Scope unfinished;
     // Every step and every publication below can let a subscriber stop or end the operation.
     const auto current = [&] {
         return self && self->m_host->isCurrent(operationID);
@@ -347,6 +361,7 @@ QCoro::Task<> RunWorkflow::watch(QPointer<RunWorkflow> self,
                                  RunnerConfiguration configuration,
                                  std::stop_token cancelled)
 {
+    const UnfinishedTasks::Scope unfinished;
     // The frame keeps the session alive: a released session would never resume its waiters.
     const ExecutionTermination termination = co_await session->waitForExit();
     if (cancelled.stop_requested() || !self)

@@ -70,6 +70,8 @@ public:
     void stopSession(std::shared_ptr<ExecutionSession> session, std::optional<QUuid> token);
     // Lets go of the current operation's steps, session and exit watch.
     void release();
+    // Ends a session forcibly without waiting for it; for a force stop, which completes at once.
+    static void forceStopInBackground(std::shared_ptr<ExecutionSession> session);
 
     // The launch environment without names no child can be given: empty, or holding "=" or NUL.
     static QMap<QString, QString> launchEnvironment(const LaunchSettings &inherited,
@@ -93,6 +95,7 @@ private:
     static QCoro::Task<> followUpStop(QPointer<RunWorkflow> self,
                                       std::shared_ptr<ExecutionSession> session,
                                       std::optional<QUuid> token);
+    static QCoro::Task<> forceStop(std::shared_ptr<ExecutionSession> session);
 
     void beginExecutionPhase(ExecutionPhase phase, const QUuid &token);
     void handOver(std::shared_ptr<ExecutionSession> session,

@@ -1,8 +1,8 @@
 #include "ApplicationProcess.h"
-#include "RunningProcesses.h"
 #include "SampleRun.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
+#include "support/RunningProcesses.h"
 #include "support/StandinRoot.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
@@ -34,7 +34,24 @@ private Q_SLOTS:
     void quittingDuringTheConfigurationWindowsDiscovery();
     void signalsTogetherStopTheRunAsOne_data();
     void signalsTogetherStopTheRunAsOne();
+    void aStoppedBuildEndsEveryProcessItStarted_data();
+    void aStoppedBuildEndsEveryProcessItStarted();
 };
+
+namespace {
+
+// The processes below the application that a build runs; xcrun's simulator queries come and go.
+QList<qint64> buildTree(qint64 application)
+{
+    QList<qint64> tree = RunningProcesses::descendants(application);
+    tree.removeIf([](qint64 pid) {
+        const auto entry = RunningProcesses::entry(pid);
+        return !entry || entry->name == QStringLiteral("xcrun");
+    });
+    return tree;
+}
+
+} // namespace
 
 void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery_data()
 {
@@ -138,6 +155,86 @@ void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne()
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     // What a restart reads: the run stopped as the user asked, not cut off.
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    QCOMPARE(newest.value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
+    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
+             QStringLiteral("Stopped by user."));
+}
+
+void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Stop") << "stop";
+    QTest::newRow("SIGTERM quit") << "quit";
+    QTest::newRow("SIGTERM flood quit") << "flood";
+}
+
+// Stopping a build ends what its script started as well, whatever those ignore, and a quit does
+// not wait for them any longer than for the build.
+void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
+{
+    QFETCH(QString, end);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QVERIFY(root.startHelpersWithBuilds());
+    QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                  {{QStringLiteral("durationMilliseconds"), 120000}}));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcess application;
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
+    QVERIFY(created && created->ok);
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    start.operation = QuillstemRequestedOperation::run;
+    const auto started = SocketRoundTrip::request(socketPath, start);
+    QVERIFY(started && started->ok);
+
+    QList<qint64> tree;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 tree = buildTree(application.processId());
+                 return StandinRoot::buildHelpersIn(tree) == 3;
+             }),
+             qPrintable(RunningProcesses::describe(buildTree(application.processId()))));
+
+    const pid_t pid = pid_t(application.processId());
+    if (end == QStringLiteral("stop")) {
+        const auto stopped = SocketRoundTrip::request(
+                socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::stop));
+        QVERIFY(stopped && stopped->ok);
+        const auto idle = [&] {
+            const auto status = SocketRoundTrip::request(
+                    socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+            return status && status->status && status->status->activity == QStringLiteral("idle");
+        };
+        QVERIFY(QuillstemTest::waitUntil(idle));
+    } else {
+        const QDeadlineTimer hang(QuillstemTest::hangBoundMs(30000));
+        do {
+            for (int sent = 0; sent < (end == QStringLiteral("flood") ? 200 : 1); ++sent)
+                ::kill(pid, SIGTERM);
+        } while (end == QStringLiteral("flood") && !application.waitForFinished(1)
+                 && !hang.hasExpired());
+        QVERIFY(application.state() == QProcess::NotRunning
+                || application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+        QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(application.exitCode(), 0);
+        QVERIFY2(!application.readAllStandardError().contains("had not yet ended"),
+                 "the quit ran out of time");
+    }
+    // Nothing of the build's tree is left, not even what ignores every polite signal.
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
+                                      QuillstemTest::hangBound(std::chrono::seconds(5))),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
+
+    if (end == QStringLiteral("stop")) {
+        ::kill(pid, SIGTERM);
+        QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+    }
     QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
     QVERIFY(history.open(QIODevice::ReadOnly));
     const QJsonObject newest

@@ -4,9 +4,11 @@
 #include "StandinCoordinator.h"
 #include "support/OperationFixtures.h"
 #include "support/ProcessGuard.h"
+#include "support/RunningProcesses.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void aBuildOnlyOperation();
     void aSimulatorRunUntilTheAppExitsByItself();
     void stopWhileBuilding();
+    void aStoppedBuildLeavesNothingOfItsScript_data();
+    void aStoppedBuildLeavesNothingOfItsScript();
     void stopWhileRunning();
     void forceStopWhileRunning();
     void aMacRun();
@@ -140,6 +144,45 @@ void TestRunCoordinatorStandin::stopWhileBuilding()
     QCOMPARE((*f)->lastCompletion()->message, QStringLiteral("Stopped by user."));
     QCOMPARE(f->stageOutcome(*id, Stage::build), StageOutcome::stopped);
     QVERIFY(f->logStore.text().endsWith(QStringLiteral("\nStopped by user.\n")));
+}
+
+void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Stop") << false << "Stopped by user.";
+    QTest::newRow("force stop") << true << "Force stopped by user.";
+}
+
+// A build script's helpers and their children go with the build, even those that ignore every
+// polite signal, and even when the operation has completed without waiting for the build.
+void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript()
+{
+    QFETCH(bool, force);
+    QFETCH(QString, message);
+    QVERIFY(f->root.startHelpersWithBuilds());
+    QVERIFY(StandinFixture::setSection(
+            f->root,
+            QStringLiteral("build"),
+            QJsonObject{{QStringLiteral("durationMilliseconds"), 60000}}));
+    const auto id = f->start(f->configuration(StandinFixture::simulator()));
+    QVERIFY(id);
+    QList<qint64> tree;
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        tree = RunningProcesses::descendants(QCoreApplication::applicationPid());
+        return StandinRoot::buildHelpersIn(tree) == 3;
+    }));
+
+    if (force)
+        (*f)->forceStop();
+    else
+        (*f)->stop();
+    QVERIFY(f->waitUntilIdle());
+    QCOMPARE(f->record(*id).outcome, RunnerOperationOutcome::stopped);
+    QCOMPARE((*f)->lastCompletion()->message, message);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
+                                      QuillstemTest::hangBound(std::chrono::seconds(5))),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
 }
 
 void TestRunCoordinatorStandin::stopWhileRunning()

@@ -1,5 +1,6 @@
 #include "StandinRoot.h"
 
+#include "support/RunningProcesses.h"
 #include "support/TestBounds.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,4 +114,37 @@ bool StandinRoot::makeXcode(const QString &appPath,
                             const QString &build) const
 {
     return runStandin({QStringLiteral("make-xcode"), appPath, version, build}).isEmpty();
+}
+
+bool StandinRoot::wrapTool(const QString &toolPath, const QString &prelude) const
+{
+    if (!QFile::remove(toolPath))
+        return false;
+    QFile script(toolPath);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    // The stand-in answers as the tool its first argument names, from the root that path is in.
+    const QString text = QStringLiteral("#!/bin/bash\n%1\n(exec -a \"$0\" '%2' \"$@\")\n")
+                                 .arg(prelude, standinPath());
+    return script.write(text.toUtf8()) == text.toUtf8().size()
+            && script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                     | QFileDevice::ExeOwner);
+}
+
+bool StandinRoot::startHelpersWithBuilds() const
+{
+    return wrapTool(xcodebuildPath(),
+                    QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
+                                   "  ( trap '' INT TERM; exec sleep 300 ) &\n"
+                                   "  sleep 301 &\n"
+                                   "  sh -c 'sleep 302; :' &\n"
+                                   "fi"));
+}
+
+int StandinRoot::buildHelpersIn(const QList<qint64> &pids)
+{
+    return int(std::ranges::count_if(pids, [](qint64 pid) {
+        const auto entry = RunningProcesses::entry(pid);
+        return entry && entry->isRunning && entry->name == QStringLiteral("sleep");
+    }));
 }

@@ -58,6 +58,15 @@ public:
     // What "xcode-select -p" prints, as a path under the root
     // ("/Applications/X.app/Contents/Developer"); an empty text selects nothing.
     bool selectDeveloperDirectory(const QString &systemPath) const;
+    // Makes the tool at `toolPath` a shell script that runs `prelude` (bash) first and then the
+    // stand-in as that tool, as a child of the script: a build script's own helpers, say.
+    bool wrapTool(const QString &toolPath, const QString &prelude) const;
+    // Makes xcodebuild a build script that starts three helpers before it builds: "sleep 300",
+    // which ignores interrupt and termination, "sleep 301", which does not, and "sleep 302" under
+    // a shell of its own. Queries start none: they end on their own and leave nothing.
+    bool startHelpersWithBuilds() const;
+    // How many of those helpers are among `pids`.
+    static int buildHelpersIn(const QList<qint64> &pids);
     // Another Xcode application at `appPath` (a path on disk, usually pathOf(...)).
     bool makeXcode(const QString &appPath, const QString &version, const QString &build) const;
 
