@@ -51,6 +51,23 @@ QList<qint64> buildTree(qint64 application)
     return tree;
 }
 
+// The state and message of the newest operation in the history a home's application wrote.
+QStringList newestOperation(const QTemporaryDir &home)
+{
+    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
+    if (!history.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no history: %1").arg(history.errorString())};
+    const QJsonObject newest
+            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
+    return {newest.value(QStringLiteral("state")).toString(),
+            newest.value(QStringLiteral("message")).toString()};
+}
+
+QStringList stoppedByUser()
+{
+    return {QStringLiteral("stopped"), QStringLiteral("Stopped by user.")};
+}
+
 } // namespace
 
 void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery_data()
@@ -155,13 +172,7 @@ void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne()
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     // What a restart reads: the run stopped as the user asked, not cut off.
-    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
-    QVERIFY(history.open(QIODevice::ReadOnly));
-    const QJsonObject newest
-            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
-    QCOMPARE(newest.value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
-    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
-             QStringLiteral("Stopped by user."));
+    QCOMPARE(newestOperation(home), stoppedByUser());
 }
 
 void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted_data()
@@ -235,13 +246,7 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
         ::kill(pid, SIGTERM);
         QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     }
-    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
-    QVERIFY(history.open(QIODevice::ReadOnly));
-    const QJsonObject newest
-            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
-    QCOMPARE(newest.value(QStringLiteral("state")).toString(), QStringLiteral("stopped"));
-    QCOMPARE(newest.value(QStringLiteral("message")).toString(),
-             QStringLiteral("Stopped by user."));
+    QCOMPARE(newestOperation(home), stoppedByUser());
 }
 
 QS_REGISTER_TEST(TestQuitWhileChildrenRun);
