@@ -358,14 +358,17 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
 void TestToolStartsApplication::relativePathsNameTheCallersFiles_data()
 {
     // The variables the caller gives relative to its own folder; the others are absolute, and
-    // without a socket path of its own the socket is the data folder's.
+    // without a socket path of its own the socket is the data folder's. A relative home comes
+    // without XDG folders, which then lie under it.
     QTest::addColumn<QStringList>("relative");
     QTest::newRow("socket path") << QStringList{"QUILLSTEM_SOCKET_PATH"};
     QTest::newRow("data home, its socket") << QStringList{"XDG_DATA_HOME"};
     QTest::newRow("system root") << QStringList{"QUILLSTEM_SYSTEM_ROOT"};
+    QTest::newRow("home, its data folder") << QStringList{"HOME"};
     QTest::newRow("every path") << QStringList{"QUILLSTEM_SOCKET_PATH",
                                                "XDG_DATA_HOME",
                                                "QUILLSTEM_SYSTEM_ROOT",
+                                               "HOME",
                                                "XDG_CONFIG_HOME",
                                                "XDG_CACHE_HOME",
                                                "XDG_STATE_HOME",
@@ -379,6 +382,7 @@ void TestToolStartsApplication::relativePathsNameTheCallersFiles()
     const QHash<QString, QString> written{{"QUILLSTEM_SOCKET_PATH", "rel.sock"},
                                           {"XDG_DATA_HOME", "data"},
                                           {"QUILLSTEM_SYSTEM_ROOT", "root"},
+                                          {"HOME", "home"},
                                           {"XDG_CONFIG_HOME", "config"},
                                           {"XDG_CACHE_HOME", "cache"},
                                           {"XDG_STATE_HOME", "state"},
@@ -396,12 +400,17 @@ void TestToolStartsApplication::relativePathsNameTheCallersFiles()
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
                        home.filePath(QStringLiteral(".local/share")));
     environment.remove(QStringLiteral("QUILLSTEM_SOCKET_PATH"));
+    QString dataHome = home.filePath(QStringLiteral(".local/share"));
+    if (relative.contains(QStringLiteral("HOME"))) {
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        dataHome = folder + QStringLiteral("/home/.local/share");
+    }
+    if (relative.contains(QStringLiteral("XDG_DATA_HOME")))
+        dataHome = folder + QStringLiteral("/data");
     for (const QString &name : std::as_const(relative))
         environment.insert(name, written.value(name));
-    const QString dataFolder = (relative.contains(QStringLiteral("XDG_DATA_HOME"))
-                                        ? folder + QStringLiteral("/data")
-                                        : home.filePath(QStringLiteral(".local/share")))
-            + QStringLiteral("/Quillstem");
+    const QString dataFolder = dataHome + QStringLiteral("/Quillstem");
     const QString socket = relative.contains(QStringLiteral("QUILLSTEM_SOCKET_PATH"))
             ? folder + QStringLiteral("/rel.sock")
             : dataFolder + QStringLiteral("/quillstem.sock");

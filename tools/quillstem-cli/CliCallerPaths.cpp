@@ -38,8 +38,11 @@ bool isRelative(const QByteArray &value)
 
 const QList<QByteArray> &variables()
 {
+    // HOME too: Qt takes the XDG folders that are not given, the data folder among them, under
+    // it.
     static const QList<QByteArray> names{"QUILLSTEM_SOCKET_PATH",
                                          "QUILLSTEM_SYSTEM_ROOT",
+                                         "HOME",
                                          "XDG_DATA_HOME",
                                          "XDG_CONFIG_HOME",
                                          "XDG_CACHE_HOME",

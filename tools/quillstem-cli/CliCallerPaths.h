@@ -7,8 +7,8 @@
 #include <expected>
 
 // The paths a caller gives in the environment, read as the caller means them. The tool reads a
-// relative one against the caller's folder, the kernel and Qt both do so; the application it
-// starts works in "/" (it keeps no folder of the caller's busy), where the same value would name
+// relative one against the caller's folder, as the kernel and Qt do; the application it starts
+// works in "/" (it keeps no folder of the caller's busy), where the same value would name
 // another socket, data folder or system root. So, before anything reads them, the tool makes each
 // relative value absolute against its own working folder, in its own environment: its own
 // look-ups and the environment it hands on then speak of the same files.
@@ -20,7 +20,8 @@
 // and drops no value: neither side ignores one.
 namespace CliCallerPaths {
 
-// The variables whose values are paths.
+// The variables whose values are the paths of the socket and the folders that tool and
+// application must agree on.
 const QList<QByteArray> &variables();
 
 // Each relative value of those made absolute against the working folder, in this process's
