@@ -38,12 +38,15 @@ struct ToolRun
                       const QString &program = toolPath(),
                       int timeoutMilliseconds = 90000,
                       bool ordinaryUser = false,
-                      Output output = Output::read)
+                      Output output = Output::read,
+                      const QString &folder = QString())
     {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProgram(program);
         process.setArguments(arguments);
+        // The caller's own working folder, when it is not the test's.
+        process.setWorkingDirectory(folder);
         process.setChildProcessModifier([ordinaryUser, output] {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             constexpr uid_t nobody = 65534;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -44,6 +46,9 @@ private Q_SLOTS:
     void startsTheApplicationBesideIt();
     void theApplicationOwnsNothingOfItsCaller_data();
     void theApplicationOwnsNothingOfItsCaller();
+    void relativePathsNameTheCallersFiles_data();
+    void relativePathsNameTheCallersFiles();
+    void aRelativePathFromAFolderThatIsGoneIsRefused();
     void applicationThatDiesAtStartIsReportedAtOnce_data();
     void applicationThatDiesAtStartIsReportedAtOnce();
     void startIsToldInTheApplicationsWordsWithinTheDeadline_data();
@@ -348,6 +353,153 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
         ::kill(pid_t(m_started), SIGKILL);
     QVERIFY2(quit, "SIGTERM did not quit the application");
     m_started = 0;
+}
+
+void TestToolStartsApplication::relativePathsNameTheCallersFiles_data()
+{
+    // The variables the caller gives relative to its own folder; the others are absolute, and
+    // without a socket path of its own the socket is the data folder's. A relative home comes
+    // without XDG folders, which then lie under it.
+    QTest::addColumn<QStringList>("relative");
+    QTest::newRow("socket path") << QStringList{"QUILLSTEM_SOCKET_PATH"};
+    QTest::newRow("data home, its socket") << QStringList{"XDG_DATA_HOME"};
+    QTest::newRow("system root") << QStringList{"QUILLSTEM_SYSTEM_ROOT"};
+    QTest::newRow("home, its data folder") << QStringList{"HOME"};
+    QTest::newRow("every path") << QStringList{"QUILLSTEM_SOCKET_PATH",
+                                               "XDG_DATA_HOME",
+                                               "QUILLSTEM_SYSTEM_ROOT",
+                                               "HOME",
+                                               "XDG_CONFIG_HOME",
+                                               "XDG_CACHE_HOME",
+                                               "XDG_STATE_HOME",
+                                               "XDG_RUNTIME_DIR"};
+}
+
+void TestToolStartsApplication::relativePathsNameTheCallersFiles()
+{
+    QFETCH(QStringList, relative);
+    // An agent in a project folder of its own, its paths written relative to it.
+    const QHash<QString, QString> written{{"QUILLSTEM_SOCKET_PATH", "rel.sock"},
+                                          {"XDG_DATA_HOME", "data"},
+                                          {"QUILLSTEM_SYSTEM_ROOT", "root"},
+                                          {"HOME", "home"},
+                                          {"XDG_CONFIG_HOME", "config"},
+                                          {"XDG_CACHE_HOME", "cache"},
+                                          {"XDG_STATE_HOME", "state"},
+                                          {"XDG_RUNTIME_DIR", "runtime"}};
+    QTemporaryDir home;
+    QTemporaryDir caller;
+    QVERIFY(home.isValid() && caller.isValid());
+    const QString folder = QFileInfo(caller.path()).canonicalFilePath();
+    // The stand-in's root, there under the relative name: no root of that name in "/" lists the
+    // stand-in's simulators.
+    QVERIFY(QFile::link(m_root->path(), caller.filePath(QStringLiteral("root"))));
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.filePath(QStringLiteral(".local/share")));
+    environment.remove(QStringLiteral("QUILLSTEM_SOCKET_PATH"));
+    QString dataHome = home.filePath(QStringLiteral(".local/share"));
+    if (relative.contains(QStringLiteral("HOME"))) {
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        dataHome = folder + QStringLiteral("/home/.local/share");
+    }
+    if (relative.contains(QStringLiteral("XDG_DATA_HOME")))
+        dataHome = folder + QStringLiteral("/data");
+    for (const QString &name : std::as_const(relative))
+        environment.insert(name, written.value(name));
+    const QString dataFolder = dataHome + QStringLiteral("/Quillstem");
+    const QString socket = relative.contains(QStringLiteral("QUILLSTEM_SOCKET_PATH"))
+            ? folder + QStringLiteral("/rel.sock")
+            : dataFolder + QStringLiteral("/quillstem.sock");
+    // As an ordinary user: the same value read against "/" is then refused at once, not served
+    // there as root would. The stand-in's root goes with the folder it lies in.
+    QVERIFY(UnprivilegedFileAccess::handOver(home.path())
+            && UnprivilegedFileAccess::handOver(caller.path())
+            && UnprivilegedFileAccess::handOver(QFileInfo(m_root->path()).path()));
+    const auto call = [&](const QStringList &arguments) {
+        return ToolRun::of(arguments,
+                           environment,
+                           ToolRun::toolPath(),
+                           90000,
+                           ToolRun::asOrdinaryUser,
+                           ToolRun::Output::read,
+                           caller.path());
+    };
+
+    // Ended before its folders are removed under it (cleanup() tries again if it lives on).
+    const auto endStarted = qScopeGuard([this] {
+        if (m_started > 0 && ::kill(pid_t(m_started), SIGTERM) == 0
+            && QTest::qWaitFor([this] { return isGone(m_started); },
+                               QuillstemTest::hangBoundMs(15000)))
+            m_started = 0;
+    });
+
+    const ToolRun pinged = call({QStringLiteral("ping")});
+    static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
+    m_started = pid.match(pinged.out).captured(1).toLongLong();
+    QVERIFY2(pinged.status == 0 && m_started > 0, pinged.describe().constData());
+    // The copy it started serves the socket the caller meant and holds the data folder it meant.
+    QVERIFY2(QuillstemSocket::isSocketAcceptingConnections(socket), qPrintable(socket));
+    QFile told(dataFolder + QStringLiteral("/instance.lock"));
+    QVERIFY2(told.open(QIODevice::ReadOnly), qPrintable(told.fileName()));
+    const QList<QByteArray> holder = told.readAll().split('\n');
+    QVERIFY2(holder.contains("socket=" + QFile::encodeName(socket))
+                     && holder.contains("pid=" + QByteArray::number(m_started)),
+             holder.join('\n').constData());
+    // The next call finds it on the same socket, and it lists the simulators of the root the
+    // caller meant.
+    const ToolRun listed = call(
+            {QStringLiteral("--no-launch"), QStringLiteral("simulators"), QStringLiteral("list")});
+    QVERIFY2(listed.status == 0 && listed.out.contains(QStringLiteral("iPhone 16 Pro")),
+             listed.describe().constData());
+    // Each path it was handed names the caller's file, also those nothing here reads back.
+    QFile handed(QStringLiteral("/proc/%1/environ").arg(m_started));
+    QVERIFY(handed.open(QIODevice::ReadOnly));
+    const QList<QByteArray> entries = handed.readAll().split('\0');
+    for (const QString &name : std::as_const(relative)) {
+        const QByteArray entry
+                = QFile::encodeName(name + u'=' + folder + u'/' + written.value(name));
+        QVERIFY2(entries.contains(entry), entry.constData());
+    }
+}
+
+void TestToolStartsApplication::aRelativePathFromAFolderThatIsGoneIsRefused()
+{
+    // Called from a folder deleted under it: "rel.sock" names nothing, not "/rel.sock".
+    const QString gone = m_home.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(gone));
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), QStringLiteral("rel.sock"));
+    QProcess caller;
+    caller.setProcessEnvironment(environment);
+    caller.setProgram(ToolRun::toolPath());
+    caller.setArguments({QStringLiteral("ping")});
+    const QByteArray folder = QFile::encodeName(gone);
+    // As an ordinary user, so that a tool that went on anyway could not start one in "/".
+    caller.setChildProcessModifier([folder] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        constexpr uid_t nobody = 65534;
+        if (::chdir(folder.constData()) != 0 || ::rmdir(folder.constData()) != 0
+            || (::geteuid() == 0
+                && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0
+                    || ::setuid(nobody) != 0)))
+            ::_exit(127);
+    });
+    caller.start();
+    QVERIFY(caller.waitForFinished(QuillstemTest::hangBoundMs(30000)));
+    const QString err = QString::fromUtf8(caller.readAllStandardError());
+    QVERIFY2(caller.exitStatus() == QProcess::NormalExit && caller.exitCode() == 64,
+             qPrintable(err));
+    QCOMPARE(err,
+             QStringLiteral("quillstem: QUILLSTEM_SOCKET_PATH is the relative path \"rel.sock\", "
+                            "and the current folder cannot be found (No such file or "
+                            "directory), so it names nothing. Run quillstem from a folder that "
+                            "exists, or give QUILLSTEM_SOCKET_PATH as an absolute path.\n"));
+    QVERIFY(caller.readAllStandardOutput().isEmpty());
+    QVERIFY(applicationsRunningHere().isEmpty());
 }
 
 void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce_data()

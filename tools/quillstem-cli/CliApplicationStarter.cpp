@@ -205,9 +205,11 @@ std::expected<pid_t, QString> CliApplicationStarter::spawn(int reports) const
     // hands it to another parent, and a dead child nobody reaps looks alive). It outlives the
     // tool, which never waits for it once it answers, and so it takes nothing of the caller's
     // along: a session of its own keeps it from the terminal's signals, "/" keeps no folder of
-    // the caller's busy, default signals let 'kill' end it whatever the caller blocked or ignored
-    // (this tool ignores SIGPIPE), and of the descriptors only 0-2 on /dev/null and its report
-    // stay, so a caller's pipe ends and a caller's lock are let go when the caller lets go.
+    // the caller's busy (the environment's relative paths were made absolute against it before,
+    // see CliCallerPaths, so they still name what the caller meant), default signals let 'kill' end
+    // it whatever the caller blocked or ignored (this tool ignores SIGPIPE), and of the descriptors
+    // only 0-2 on /dev/null and its report stay, so a caller's pipe ends and a caller's lock are
+    // let go when the caller lets go.
     const QByteArray program = QFile::encodeName(applicationPath());
     const QByteArray argument = launchArgument().toLocal8Bit();
     const QByteArray reportArgument = CliApplicationStarter::reportArgument().toLocal8Bit();

@@ -11,7 +11,8 @@ namespace CliExitStatus {
 inline constexpr int success = 0;
 // Quillstem answered with an error, or the operation waited for failed.
 inline constexpr int commandFailed = 1;
-// The command line was wrong; nothing was sent.
+// The command line was wrong (or a relative path in the environment names nothing, its folder
+// gone); nothing was sent.
 inline constexpr int usage = 64;
 // Nothing answered on the socket (and it could not be started), nothing answered before the
 // request's deadline, or Quillstem is quitting.

@@ -1,4 +1,5 @@
 #include "CliArguments.h"
+#include "CliCallerPaths.h"
 #include "CliExitStatus.h"
 #include "CliRunner.h"
 #include "Commands/QuillstemSocketPaths.h"
@@ -57,6 +58,18 @@ int main(int argc, char *argv[])
         return CliExitStatus::usage;
     }
 
+    // Before anything reads them: the data folder's look-up, the socket path, what a started
+    // Quillstem is handed. Help and the version need none of them.
+    if (invocation->action == CliInvocation::Action::request
+        || invocation->action == CliInvocation::Action::wait) {
+        if (const auto made = CliCallerPaths::makeAbsolute(); !made) {
+            std::fputs((QStringLiteral("quillstem: ") + made.error() + QLatin1Char('\n'))
+                               .toUtf8()
+                               .constData(),
+                       stderr);
+            return CliExitStatus::usage;
+        }
+    }
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     CliRunner::Context context;
     context.toolPath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
