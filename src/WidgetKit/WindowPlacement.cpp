@@ -607,6 +607,29 @@ QList<QWidget *> floatingPanels(const QWidget *except)
     return panels;
 }
 
+void raiseOverFloatingPanel(QWidget *window)
+{
+    const QList<QWidget *> panels = floatingPanels(window);
+    if (panels.isEmpty())
+        return;
+    QWidget *active = QApplication::activeWindow();
+    QWidget *panel = panels.contains(active) ? active : panels.constFirst();
+    // The window needs a window of its own to name a parent.
+    (void)window->winId();
+    if (!window->windowHandle() || !panel->windowHandle())
+        return;
+    window->windowHandle()->setTransientParent(panel->windowHandle());
+    // Centred once framed: by then its size is settled (a message box sizes itself as it shows)
+    // and its frame known.
+    new PlacementOnceFramed(window, [panel = QPointer<QWidget>(panel)](QWidget *shown) {
+        if (!panel || !panel->isVisible())
+            return;
+        QRect frame(QPoint(0, 0), shown->frameGeometry().size());
+        frame.moveCenter(panel->frameGeometry().center());
+        shown->move(keptInside(frame, availableArea(panel)).topLeft());
+    });
+}
+
 void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area)
 {
     const auto arrange = [area](QWidget *shown, QRect asked) {
