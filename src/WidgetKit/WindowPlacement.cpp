@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include "WidgetKit/PanelsBelowWhileShown.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -376,56 +378,6 @@ QList<QRect> controlsOf(const QWidget *window)
         add(button);
     return controls;
 }
-
-// Floating panels that still cover a window once it is placed as well as the screen allows (a
-// progress panel on a small screen) step below it while it is shown: the window the user just
-// opened is read whole, and the panels stay above every other window. Hiding the window gives
-// them back their place above.
-class PanelsBelowWhileShown final : public QObject
-{
-public:
-    PanelsBelowWhileShown(QWidget *window, const QList<QWidget *> &panels)
-        : QObject(window)
-        , m_window(window)
-    {
-        setObjectName(name());
-        for (QWidget *panel : panels) {
-            if (QWindow *handle = panel->windowHandle()) {
-                handle->setFlag(Qt::WindowStaysOnTopHint, false);
-                m_panels.append(panel);
-            }
-        }
-        window->installEventFilter(this);
-    }
-
-    ~PanelsBelowWhileShown() override { restore(); }
-
-    static QString name() { return QStringLiteral("quillstemPanelsBelowWhileShown"); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Hide) {
-            restore();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    void restore()
-    {
-        for (const QPointer<QWidget> &panel : std::as_const(m_panels)) {
-            if (panel && panel->windowHandle()
-                && panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                panel->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-        }
-        m_panels.clear();
-    }
-
-    QPointer<QWidget> m_window;
-    QList<QPointer<QWidget>> m_panels;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "App/ModalAlertPresenter.h"
 #include "App/StatusItemController.h"
 #include "AppShell/AppShellFixture.h"
+#include "ProgressViews/ProgressViewFixture.h"
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
@@ -28,7 +29,9 @@
 // every other window: from the panel's Try Again and from a left click on the status item, the
 // alert comes above the panel (transient for it: every window manager that honours the hint keeps
 // it above the panel), centred on it, with every button inside the work area, and it has the
-// keyboard. The X server's own view is read, as a window manager reads it.
+// keyboard. A panel that shows a failure while another alert is up stays below that alert, which
+// keeps the keyboard, until it is answered. The X server's own view is read, as a window manager
+// reads it.
 class TestAlertOverPanel : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ class TestAlertOverPanel : public QObject
 private Q_SLOTS:
     void theTrustQuestionComesAboveTheFailedPanel_data();
     void theTrustQuestionComesAboveTheFailedPanel();
+    void aFailureUnderAnAlertLeavesItAboveWithTheKeyboard_data();
+    void aFailureUnderAnAlertLeavesItAboveWithTheKeyboard();
 };
 
 namespace {
@@ -235,6 +240,66 @@ void TestAlertOverPanel::theTrustQuestionComesAboveTheFailedPanel()
     // Declined: nothing was built again, and the failure stays on screen above the others.
     QCOMPARE(fixture.build->builds.size(), 1);
     QVERIFY(panel->isVisible());
+    QVERIFY(panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard_data()
+{
+    QTest::addColumn<bool>("panelUpBefore");
+
+    QTest::newRow("the panel comes up under it") << false;
+    QTest::newRow("the panel, up already, shows the failure under it") << true;
+}
+
+void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
+{
+    QFETCH(bool, panelUpBefore);
+    ProgressViewFixture fixture;
+    RunProgressPanelFollower::Environment environment;
+    environment.presentationPreference = [] {
+        return RunProgressPresentation::always;
+    };
+    environment.activateApplication = [] {
+    };
+    RunProgressWindowController run(&fixture.logStore, &fixture.preferences, {}, environment);
+    RunnerOperationContext context;
+    context.operation.id = QUuid::createUuid();
+    context.configuration = ConfigurationFixtures::configuration("App");
+    if (panelUpBefore) {
+        run.present(context);
+        QVERIFY(QTest::qWaitForWindowActive(run.window()));
+    }
+
+    // A confirmation the user answers from the keyboard while the run goes on behind it.
+    QMessageBox confirmation;
+    confirmation.setText(QStringLiteral("Reset Project Trust?"));
+    confirmation.setStandardButtons(QMessageBox::Reset | QMessageBox::Cancel);
+    confirmation.setWindowModality(Qt::ApplicationModal);
+    confirmation.show();
+    QVERIFY(QTest::qWaitForWindowActive(&confirmation));
+
+    // The run fails meanwhile, and its panel, which takes the focus when it shows, shows it.
+    if (!panelUpBefore)
+        run.present(context);
+    run.update(context.operation.id,
+               RunnerActivity::failed(QStringLiteral("Build failed with 1 error")),
+               std::nullopt,
+               QStringLiteral("xcodebuild exited with status 65."));
+    RunProgressPanelWindow *panel = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return !panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); }));
+    const auto confirmationWindow = xcb_window_t(confirmation.windowHandle()->winId());
+    const auto panelWindow = xcb_window_t(panel->windowHandle()->winId());
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        const QList<xcb_window_t> stacking = serverViewOf(confirmationWindow).stacking;
+        return stacking.indexOf(confirmationWindow) > stacking.indexOf(panelWindow);
+    }));
+    QCOMPARE(QApplication::activeWindow(), &confirmation);
+
+    // Answered, it gives the panel its place above the other windows back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!confirmation.isVisible());
     QVERIFY(panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
