@@ -59,6 +59,10 @@ ModalAlertResponse present(const ModalAlert &alert)
         box.setCheckBox(suppression);
     }
 
+    // Asked while a floating panel is up (Try Again in a failed run's panel, or the status item
+    // clicked with the panel shown), the alert belongs over that panel, which stays above every
+    // other window: it must not open behind it, its buttons covered.
+    WindowPlacement::raiseOverFloatingPanel(&box);
     // Placed like our windows once it shows, and fitted again when the screen changes under it:
     // an alert that stays where a larger screen had it leaves its buttons out of reach.
     QTimer::singleShot(0, &box, [&box] { WindowPlacement::fitOnScreen(&box); });

@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include "WidgetKit/PanelsBelowWhileShown.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -377,56 +379,6 @@ QList<QRect> controlsOf(const QWidget *window)
     return controls;
 }
 
-// Floating panels that still cover a window once it is placed as well as the screen allows (a
-// progress panel on a small screen) step below it while it is shown: the window the user just
-// opened is read whole, and the panels stay above every other window. Hiding the window gives
-// them back their place above.
-class PanelsBelowWhileShown final : public QObject
-{
-public:
-    PanelsBelowWhileShown(QWidget *window, const QList<QWidget *> &panels)
-        : QObject(window)
-        , m_window(window)
-    {
-        setObjectName(name());
-        for (QWidget *panel : panels) {
-            if (QWindow *handle = panel->windowHandle()) {
-                handle->setFlag(Qt::WindowStaysOnTopHint, false);
-                m_panels.append(panel);
-            }
-        }
-        window->installEventFilter(this);
-    }
-
-    ~PanelsBelowWhileShown() override { restore(); }
-
-    static QString name() { return QStringLiteral("quillstemPanelsBelowWhileShown"); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Hide) {
-            restore();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    void restore()
-    {
-        for (const QPointer<QWidget> &panel : std::as_const(m_panels)) {
-            if (panel && panel->windowHandle()
-                && panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                panel->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-        }
-        m_panels.clear();
-    }
-
-    QPointer<QWidget> m_window;
-    QList<QPointer<QWidget>> m_panels;
-};
-
 } // namespace
 
 namespace WindowPlacement {
@@ -605,6 +557,29 @@ QList<QWidget *> floatingPanels(const QWidget *except)
             panels.append(widget);
     }
     return panels;
+}
+
+void raiseOverFloatingPanel(QWidget *window)
+{
+    const QList<QWidget *> panels = floatingPanels(window);
+    if (panels.isEmpty())
+        return;
+    QWidget *active = QApplication::activeWindow();
+    QWidget *panel = panels.contains(active) ? active : panels.constFirst();
+    // The window needs a window of its own to name a parent.
+    (void)window->winId();
+    if (!window->windowHandle() || !panel->windowHandle())
+        return;
+    window->windowHandle()->setTransientParent(panel->windowHandle());
+    // Centred once framed: by then its size is settled (a message box sizes itself as it shows)
+    // and its frame known.
+    new PlacementOnceFramed(window, [panel = QPointer<QWidget>(panel)](QWidget *shown) {
+        if (!panel || !panel->isVisible())
+            return;
+        QRect frame(QPoint(0, 0), shown->frameGeometry().size());
+        frame.moveCenter(panel->frameGeometry().center());
+        shown->move(keptInside(frame, availableArea(panel)).topLeft());
+    });
 }
 
 void placeClearOfFloatingPanels(QWidget *window, QRect frame, const QRect &area)

@@ -61,6 +61,11 @@ void fitOnScreen(QWidget *window);
 void keepOnScreen(QWidget *window);
 // Our visible windows that stay above the others (the progress panels), but the given one.
 QList<QWidget *> floatingPanels(const QWidget *except);
+// Makes a window about to be shown (a modal alert without a parent) transient for the floating
+// panel it is raised over, the active one, else one that shows: every window manager that honours
+// the hint keeps it above that panel. Once shown it is centred on the panel, inside the available
+// area of the panel's screen. Nothing without a panel.
+void raiseOverFloatingPanel(QWidget *window);
 // Puts the window's frame where it was asked, unless a floating panel would cover it there: then
 // as `besidePanels` arranges the two, the panels moved where it says. A panel that still covers
 // part of it steps below it until it is hidden.

@@ -1,7 +1,9 @@
 #include "RunProgressPanelWindow.h"
 
+#include "WidgetKit/PanelBelowModalWindows.h"
 #include "WidgetKit/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -21,14 +23,23 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     layout->addWidget(content);
     // The content sizes the panel, also when its build log opens or closes.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Above every other window, but never above an alert or an open panel of ours.
+    new PanelBelowModalWindows(this);
 }
 
 void RunProgressPanelWindow::showPanel()
 {
     const bool wasVisible = isVisible();
+    // Under a modal window the panel takes no clicks or keys: it neither comes over that window
+    // nor takes the focus from it.
+    const bool underModalWindow = QApplication::activeModalWidget() != nullptr;
+    if (m_focus == Focus::takesFocus)
+        setAttribute(Qt::WA_ShowWithoutActivating, underModalWindow);
     show();
     if (!wasVisible)
         WindowPlacement::centreOnActiveScreen(this);
+    if (underModalWindow)
+        return;
     raise();
     if (m_focus == Focus::takesFocus)
         activateWindow();

@@ -2,10 +2,11 @@
 
 #include <QWidget>
 
-// The floating window of a progress panel: it stays above ordinary windows, takes its size from
-// its content, centres itself on the active screen when it comes up hidden, moves up to stay on
-// the screen as it grows, and tells when the user closed it. The
-// command-line kind never takes the focus and has no close button.
+// The floating window of a progress panel: it stays above ordinary windows but never covers a
+// modal window of ours (steps below it while it shows), takes its size from its content, centres
+// itself on the active screen when it comes up hidden, moves up to stay on the screen as it grows,
+// and tells when the user closed it. The command-line kind never takes the focus and has no close
+// button.
 class RunProgressPanelWindow : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content);
 
     // In front, centred when it was hidden; made the active window only when it may take focus.
+    // Under a modal window it stays below that window, which keeps the focus.
     void showPanel();
 
 Q_SIGNALS:
