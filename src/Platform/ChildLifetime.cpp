@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -67,10 +68,12 @@ int memberCount(qint64 group)
 
 int killGroup(qint64 group)
 {
+    if (!hasMembers(group))
+        return 0;
+    // Counted for the log only: without a readable /proc the kill goes out all the same.
     const int members = memberCount(group);
-    if (members > 0)
-        ::kill(static_cast<pid_t>(-group), SIGKILL);
-    return members;
+    ::kill(static_cast<pid_t>(-group), SIGKILL);
+    return std::max(members, 1);
 }
 
 } // namespace
