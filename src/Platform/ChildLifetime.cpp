@@ -1,10 +1,9 @@
 #include "ChildLifetime.h"
 
+#include "ProcessTable.h"
 #include "SoftAssert.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QThread>
@@ -39,39 +38,12 @@ bool hasMembers(qint64 group)
     return ::kill(static_cast<pid_t>(-group), 0) == 0;
 }
 
-// The processes of a group, read from /proc: how many a kill ends.
-int memberCount(qint64 group)
-{
-    int members = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &name : entries) {
-        bool isNumber = false;
-        name.toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // The name in parentheses may hold spaces and parentheses of its own.
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // State, parent, group: a process that has exited and only waits to be reaped is over.
-        if (fields.size() > 2 && fields.at(0) != "Z" && fields.at(0) != "X"
-            && fields.at(2).toLongLong() == group)
-            ++members;
-    }
-    return members;
-}
-
 int killGroup(qint64 group)
 {
     if (!hasMembers(group))
         return 0;
     // Counted for the log only: without a readable /proc the kill goes out all the same.
-    const int members = memberCount(group);
+    const int members = ProcessTable::groupMemberCount(group);
     ::kill(static_cast<pid_t>(-group), SIGKILL);
     return std::max(members, 1);
 }

@@ -1,6 +1,7 @@
 #include "ProcessTable.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 
@@ -34,6 +35,22 @@ std::optional<qint64> bootSeconds()
     return std::nullopt;
 }
 
+// The fields of /proc/<pid>/stat after the command name, from the state (field 3) on, while the
+// process runs; none for one that has exited and only waits to be reaped.
+QList<QByteArray> runningStatFields(qint64 processIdentifier)
+{
+    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
+    // The command name in parentheses may hold spaces and parentheses: the fields that follow
+    // start after the last ')'.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.isEmpty() || fields.at(0) == "Z" || fields.at(0) == "X")
+        return {};
+    return fields;
+}
+
 } // namespace
 
 namespace ProcessTable {
@@ -42,15 +59,9 @@ std::optional<QDateTime> startTime(qint64 processIdentifier)
 {
     if (processIdentifier <= 0)
         return std::nullopt;
-    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
-    // The command name in parentheses may hold spaces and parentheses: the fields that follow
-    // start after the last ')'.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = runningStatFields(processIdentifier);
     // Field 3 (state) is the first here, field 22 (start time in clock ticks since boot) the 20th.
-    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X")
+    if (fields.size() < 20)
         return std::nullopt;
     bool ok = false;
     const qint64 ticks = fields.at(19).toLongLong(&ok);
@@ -60,6 +71,23 @@ std::optional<QDateTime> startTime(qint64 processIdentifier)
         return std::nullopt;
     const qint64 milliseconds = *booted * 1000 + ticks * 1000 / ticksPerSecond;
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+}
+
+int groupMemberCount(qint64 group)
+{
+    int members = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isNumber = false;
+        const qint64 processIdentifier = name.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        // Field 5 (the process group) is the third here.
+        const QList<QByteArray> fields = runningStatFields(processIdentifier);
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group)
+            ++members;
+    }
+    return members;
 }
 
 } // namespace ProcessTable

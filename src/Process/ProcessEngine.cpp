@@ -220,7 +220,7 @@ void ProcessEngine::terminate()
 void ProcessEngine::signalChild(int signal) const
 {
     if (isRunning())
-        ChildLifetime::signalGroup(m_processId ? m_processId : m_process->processId(), signal);
+        ChildLifetime::signalGroup(m_processId, signal);
 }
 
 QCoro::Task<> ProcessEngine::terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep)
