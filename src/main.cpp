@@ -240,8 +240,8 @@ int main(int argc, char *argv[])
     AppDelegate delegate(&preferences, presence, AppEnvironment::standard(&defaults));
     AppDelegate::applyLaunchPresence(preferences, presence);
 
-    // SIGINT and SIGTERM end the event loop so that everything is torn down in order, exactly as
-    // the Quit command does.
+    // SIGINT, SIGTERM and SIGHUP end the event loop so that everything is torn down in order,
+    // exactly as the Quit command does.
     QObject::connect(&signals,
                      &TerminationSignals::terminationRequested,
                      &application,

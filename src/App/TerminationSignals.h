@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a signal on the main thread (self-pipe), so that a terminal's
-// Ctrl-C or a session manager ends Quillstem the same way its Quit command does. Once it is gone
+// Turns SIGINT, SIGTERM and SIGHUP into a signal on the main thread (self-pipe), so that a
+// terminal's Ctrl-C, a session manager or the terminal Quillstem was started from closing ends
+// Quillstem the same way its Quit command does. Once it is gone
 // the signals are only noted (TerminationRequest): quitting, already under way, is not cut short.
 class TerminationSignals : public QObject
 {

@@ -1,16 +1,13 @@
 #include "ChildLifetime.h"
 
-#include "ProcessTable.h"
+#include "ChildGroup.h"
 #include "SoftAssert.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 
 #include <sys/prctl.h>
@@ -20,32 +17,11 @@ namespace ChildLifetime {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// What the rest of a stopped group gets between termination and the kill.
-constexpr auto restOfGroupGrace = 1s;
-
-// Groups whose leader has ended while the rest is being ended. Their number is still ours while
-// a member runs; a second after the termination, the kill ends that.
-QList<qint64> &endingGroups()
+// Groups being ended behind a child asked to stop, until their kill.
+QList<std::shared_ptr<ChildGroup>> &endingGroups()
 {
-    static QList<qint64> groups;
+    static QList<std::shared_ptr<ChildGroup>> groups;
     return groups;
-}
-
-bool hasMembers(qint64 group)
-{
-    return ::kill(static_cast<pid_t>(-group), 0) == 0;
-}
-
-int killGroup(qint64 group)
-{
-    if (!hasMembers(group))
-        return 0;
-    // Counted for the log only: without a readable /proc the kill goes out all the same.
-    const int members = ProcessTable::groupMemberCount(group);
-    ::kill(static_cast<pid_t>(-group), SIGKILL);
-    return std::max(members, 1);
 }
 
 } // namespace
@@ -63,39 +39,36 @@ void endWithApplication(QProcess &process)
         // The application may have died before the tie was made: then nobody would send it.
         if (::getppid() != parent)
             ::raise(SIGKILL);
-        ::setpgid(0, 0);
+        ::setsid();
     });
 }
 
-bool signalGroup(qint64 leader, int signal)
+void terminate(ChildGroup &group)
 {
-    if (leader <= 0)
-        return false;
-    if (::kill(static_cast<pid_t>(-leader), signal) == 0)
-        return true;
-    return ::kill(static_cast<pid_t>(leader), signal) == 0;
+    group.signal(SIGTERM);
+    group.signal(SIGCONT);
 }
 
-void endRestOfGroup(qint64 leader)
+void endGroup(const std::shared_ptr<ChildGroup> &group, std::chrono::milliseconds grace)
 {
-    if (leader <= 0 || !hasMembers(leader) || endingGroups().contains(leader))
+    if (!group || endingGroups().contains(group) || !group->hasMembers())
         return;
-    ::kill(static_cast<pid_t>(-leader), SIGTERM);
-    endingGroups().append(leader);
-    QTimer::singleShot(restOfGroupGrace, QCoreApplication::instance(), [leader] {
-        // Gone from the list when a quit killed it meanwhile: its number may be another's now.
-        if (endingGroups().removeOne(leader))
-            killGroup(leader);
+    terminate(*group);
+    endingGroups().append(group);
+    QTimer::singleShot(grace, QCoreApplication::instance(), [group] {
+        // Gone from the list when a quit killed it meanwhile.
+        if (endingGroups().removeOne(group))
+            group->signal(SIGKILL);
     });
 }
 
-int killGroupsForQuit(const QList<qint64> &leaders)
+int killGroupsForQuit(const QList<ChildGroup *> &groups)
 {
     int killed = 0;
-    for (const qint64 leader : leaders)
-        killed += killGroup(leader);
-    for (const qint64 group : std::exchange(endingGroups(), {}))
-        killed += killGroup(group);
+    for (ChildGroup *group : groups)
+        killed += group->signal(SIGKILL);
+    for (const std::shared_ptr<ChildGroup> &group : std::exchange(endingGroups(), {}))
+        killed += group->signal(SIGKILL);
     return killed;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QList>
 
+#include <chrono>
+#include <memory>
+
+class ChildGroup;
 class QProcess;
 
 namespace ChildLifetime {
@@ -12,22 +16,27 @@ namespace ChildLifetime {
 // the main thread. Started from any other thread, the child is started without the tie (a
 // soft-asserted mistake) rather than ended early when that thread goes.
 //
-// The child also leads a process group of its own, which whatever it starts joins: a stop sent
-// to the group (signalGroup) reaches a build script's helpers and compilers too, and a terminal's
-// Ctrl-C reaches Quillstem alone, which then stops its children as a quit does.
+// The child also leads a session of its own, and so a process group, which whatever it starts
+// joins: a stop sent to the group (ChildGroup) reaches a build script's helpers and compilers
+// too. It has no controlling terminal: a step that opens /dev/tty (a password or host-key prompt,
+// stty) fails at once, as it does when Quillstem runs without a terminal, instead of being
+// stopped by the kernel as a background job of Quillstem's terminal and holding its run for good.
+// A terminal's Ctrl-C or hangup reaches Quillstem alone, which then stops its children as a quit
+// does.
 void endWithApplication(QProcess &process);
 
-// Sends `signal` to the group that the child `leader` leads. Only while the leader is not yet
-// reaped (QProcess still reports it running) is the group certainly ours; a leader that could
-// not make its group is signalled alone.
-bool signalGroup(qint64 leader, int signal);
+// Terminates what is left of a group asked to stop: SIGTERM, with SIGCONT so that a stopped
+// process acts on it.
+void terminate(ChildGroup &group);
 
-// The leader of a group asked to stop has ended, and what it started may not have: the rest of
-// the group is terminated now and killed after a second. Nothing when the group is empty.
-void endRestOfGroup(qint64 leader);
+// The child asked to stop has ended, or is left behind by what asked it to stop, and what it
+// started may not have: what is left of its group is terminated now and killed after `grace`,
+// unless it has ended by then. Until then the group is kept for the quit.
+void endGroup(const std::shared_ptr<ChildGroup> &group,
+              std::chrono::milliseconds grace = std::chrono::seconds(1));
 
-// For quitting: kills every group still being ended by endRestOfGroup() at once, and the groups
-// of these leaders (not yet reaped); how many processes were killed.
-int killGroupsForQuit(const QList<qint64> &leaders);
+// For quitting: kills these groups and every group still being ended by endGroup(), at once. How
+// many running processes were killed, each of them ours.
+int killGroupsForQuit(const QList<ChildGroup *> &groups);
 
 } // namespace ChildLifetime

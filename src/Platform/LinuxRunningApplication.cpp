@@ -1,11 +1,13 @@
 #include "LinuxRunningApplication.h"
 
+#include "ChildGroup.h"
 #include "ChildLifetime.h"
 
 #include <signal.h>
 
 LinuxRunningApplication::LinuxRunningApplication(QProcess *process, QString bundleIdentifier)
     : m_process(process)
+    , m_group(std::make_shared<ChildGroup>(process))
     , m_processIdentifier(static_cast<qint32>(process->processId()))
     , m_bundleIdentifier(std::move(bundleIdentifier))
 { }
@@ -16,12 +18,14 @@ bool LinuxRunningApplication::signal(int signal)
     if (m_isTerminated || !m_process || m_process->state() != QProcess::Running)
         return false;
     // What the app started goes with it.
-    return ChildLifetime::signalGroup(m_processIdentifier, signal);
+    return m_group->signal(signal) > 0;
 }
 
 bool LinuxRunningApplication::terminate()
 {
     const bool sent = signal(SIGTERM);
+    if (sent)
+        signal(SIGCONT);
     m_isQuitting = m_isQuitting || sent;
     return sent;
 }

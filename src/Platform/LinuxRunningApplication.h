@@ -5,8 +5,14 @@
 #include <QPointer>
 #include <QProcess>
 
-// An application the Linux workspace started as a child process. Quitting is SIGTERM, forcing
-// SIGKILL. It counts as active from the moment it was asked to come forward until it ends.
+#include <memory>
+
+class ChildGroup;
+
+// An application the Linux workspace started as a child process. Quitting is SIGTERM (with
+// SIGCONT, so that a stopped app acts on it), forcing SIGKILL; both go to the process group the
+// app leads, what it started included. It counts as active from the moment it was asked to come
+// forward until it ends.
 class LinuxRunningApplication final : public RunningApplication
 {
 public:
@@ -23,11 +29,13 @@ public:
     // Asked to quit or forced: not an instance to bring forward again.
     bool isQuitting() const { return m_isQuitting; }
     void markTerminated() { m_isTerminated = true; }
+    const std::shared_ptr<ChildGroup> &group() const { return m_group; }
 
 private:
     bool signal(int signal);
 
     QPointer<QProcess> m_process;
+    const std::shared_ptr<ChildGroup> m_group;
     const qint32 m_processIdentifier;
     const QString m_bundleIdentifier;
     bool m_isTerminated = false;

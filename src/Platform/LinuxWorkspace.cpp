@@ -1,6 +1,7 @@
 #include "LinuxWorkspace.h"
 
 #include "ChildEnvironment.h"
+#include "ChildGroup.h"
 #include "ChildLifetime.h"
 #include "ProcessStartup.h"
 #include "PropertyList.h"
@@ -63,7 +64,7 @@ LinuxWorkspace::~LinuxWorkspace()
     for (const Entry &entry : std::as_const(m_running)) {
         QObject::disconnect(entry.process, nullptr, this, nullptr);
         if (entry.process->state() != QProcess::NotRunning) {
-            ChildLifetime::signalGroup(entry.process->processId(), SIGKILL);
+            entry.application->group()->signal(SIGKILL);
             entry.process->kill();
             entry.process->waitForFinished();
         }
@@ -146,7 +147,7 @@ void LinuxWorkspace::processEnded(QProcess *process)
         const Entry entry = m_running.takeAt(index);
         // An app that was asked to quit takes what it started with it.
         if (entry.application->isQuitting())
-            ChildLifetime::endRestOfGroup(entry.application->processIdentifier());
+            ChildLifetime::endGroup(entry.application->group());
         entry.application->markTerminated();
         entry.process->deleteLater();
         Q_EMIT applicationTerminated(entry.application->processIdentifier());

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -35,20 +37,46 @@ std::optional<qint64> bootSeconds()
     return std::nullopt;
 }
 
-// The fields of /proc/<pid>/stat after the command name, from the state (field 3) on, while the
-// process runs; none for one that has exited and only waits to be reaped.
-QList<QByteArray> runningStatFields(qint64 processIdentifier)
+// The fields of /proc/<pid>/stat after the command name, from the state (field 3) on.
+QList<QByteArray> statFields(qint64 processIdentifier)
 {
+    if (processIdentifier <= 0)
+        return {};
     const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
     // The command name in parentheses may hold spaces and parentheses: the fields that follow
     // start after the last ')'.
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return {};
-    QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.isEmpty() || fields.at(0) == "Z" || fields.at(0) == "X")
+    return stat.mid(close + 2).split(' ');
+}
+
+bool hasExited(const QList<QByteArray> &fields)
+{
+    return fields.at(0) == "Z" || fields.at(0) == "X";
+}
+
+// The same while the process runs; none for one that has exited and only waits to be reaped.
+QList<QByteArray> runningStatFields(qint64 processIdentifier)
+{
+    QList<QByteArray> fields = statFields(processIdentifier);
+    if (fields.isEmpty() || hasExited(fields))
         return {};
     return fields;
+}
+
+// The process ids /proc lists.
+QList<qint64> listedProcesses()
+{
+    QList<qint64> listed;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isNumber = false;
+        const qint64 processIdentifier = name.toLongLong(&isNumber);
+        if (isNumber)
+            listed.append(processIdentifier);
+    }
+    return listed;
 }
 
 } // namespace
@@ -73,21 +101,42 @@ std::optional<QDateTime> startTime(qint64 processIdentifier)
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
-int groupMemberCount(qint64 group)
+std::optional<Status> status(qint64 processIdentifier)
 {
-    int members = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &name : entries) {
-        bool isNumber = false;
-        const qint64 processIdentifier = name.toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
+    const QList<QByteArray> fields = statFields(processIdentifier);
+    // Fields 4 to 6 (parent, group, session) are the second to fourth here, field 22 (start
+    // time) the 20th.
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool parsed[4] = {};
+    Status status{fields.at(1).toLongLong(&parsed[0]),
+                  fields.at(2).toLongLong(&parsed[1]),
+                  fields.at(3).toLongLong(&parsed[2]),
+                  fields.at(19).toLongLong(&parsed[3]),
+                  hasExited(fields)};
+    if (!std::ranges::all_of(parsed, [](bool ok) { return ok; }))
+        return std::nullopt;
+    return status;
+}
+
+QList<qint64> groupMembers(qint64 group)
+{
+    QList<qint64> members;
+    if (group <= 0)
+        return members;
+    const QList<qint64> listed = listedProcesses();
+    for (const qint64 processIdentifier : listed) {
         // Field 5 (the process group) is the third here.
         const QList<QByteArray> fields = runningStatFields(processIdentifier);
         if (fields.size() > 2 && fields.at(2).toLongLong() == group)
-            ++members;
+            members.append(processIdentifier);
     }
     return members;
+}
+
+int groupMemberCount(qint64 group)
+{
+    return int(groupMembers(group).size());
 }
 
 } // namespace ProcessTable

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 
 #include <optional>
 
@@ -10,8 +11,23 @@ namespace ProcessTable {
 // has, or whose process has exited and only waits to be reaped.
 std::optional<QDateTime> startTime(qint64 processIdentifier);
 
-// How many running processes are in the process group `group` (reaped or not yet, an exited
-// process does not count); 0 when /proc cannot be read.
+// What /proc says of a process now, an exited one not yet reaped included.
+struct Status
+{
+    qint64 parent = 0;
+    qint64 group = 0;
+    qint64 session = 0;
+    // Clock ticks from boot to the process's start: with the id, who the process is.
+    qint64 startTicks = 0;
+    bool hasExited = false;
+};
+std::optional<Status> status(qint64 processIdentifier);
+
+// The running processes in the process group `group` (an exited process does not count, reaped
+// or not yet); none when /proc cannot be read.
+QList<qint64> groupMembers(qint64 group);
+
+// How many running processes are in the process group `group`.
 int groupMemberCount(qint64 group);
 
 } // namespace ProcessTable

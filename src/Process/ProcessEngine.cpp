@@ -1,6 +1,7 @@
 #include "ProcessEngine.h"
 
 #include "Platform/ChildEnvironment.h"
+#include "Platform/ChildGroup.h"
 #include "Platform/ChildLifetime.h"
 #include "Platform/ProcessStartup.h"
 #include "Platform/SoftAssert.h"
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto interruptGracePeriod = 1s;
 
 // The engines of a thread, for stopChildrenForQuit(): each thread quits only its own.
 struct ThreadEngines
@@ -48,8 +47,10 @@ ProcessEngine::~ProcessEngine()
 {
     threadEngines().engines.removeOne(this);
     // A QProcess that still runs kills and reaps its child when deleted, and may signal while
-    // doing so: this object must not hear of it half-destroyed.
+    // doing so: this object must not hear of it half-destroyed. What the child started goes
+    // with it.
     if (m_process) {
+        killGroup();
         QObject::disconnect(m_process, nullptr, this, nullptr);
         delete m_process;
     }
@@ -123,7 +124,7 @@ void ProcessEngine::read(Stream &stream)
 void ProcessEngine::started()
 {
     m_hasStarted = true;
-    m_processId = m_process->processId();
+    m_group = std::make_shared<ChildGroup>(m_process);
     // A stop that came while the child was starting applies now that there is a child to stop.
     if (std::exchange(m_interruptWhenStarted, false))
         interrupt();
@@ -147,7 +148,7 @@ void ProcessEngine::finished(int exitCode, int exitStatus)
     }
     // A stopped build script's helpers and compilers are not left to write on behind its back.
     if (m_wasInterrupted)
-        ChildLifetime::endRestOfGroup(m_processId);
+        ChildLifetime::endGroup(m_group, std::min(remainingGrace(), interruptGrace));
     finish(exitStatus == QProcess::CrashExit ? ProcessEnd::killedBySignal(exitCode)
                                              : ProcessEnd::exited(exitCode));
 }
@@ -172,14 +173,58 @@ void ProcessEngine::interrupt()
         return;
     }
     m_wasInterrupted = true;
-    signalChild(SIGINT);
+    signalGroup(SIGINT);
+    after(interruptGrace, &ProcessEngine::terminateGroup);
+    armKill();
+}
+
+void ProcessEngine::terminate()
+{
+    if (!isRunning())
+        return;
+    m_wasInterrupted = true;
+    terminateGroup();
+    armKill();
+}
+
+void ProcessEngine::armKill()
+{
+    if (m_killDeadline)
+        return;
+    m_killDeadline = std::chrono::steady_clock::now() + stopGrace;
+    // Always a timer of this object, never the injected sleep: the grace outlasts a quit, which
+    // must leave nothing suspended behind it.
+    QTimer::singleShot(stopGrace, this, [this] { killGroup(); });
+}
+
+std::chrono::milliseconds ProcessEngine::remainingGrace() const
+{
+    if (!m_killDeadline)
+        return stopGrace;
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+            *m_killDeadline - std::chrono::steady_clock::now());
+    return std::max(remaining, 0ms);
+}
+
+void ProcessEngine::after(std::chrono::milliseconds delay, void (ProcessEngine::*step)() const)
+{
     if (m_sleep) {
-        terminateAfterGrace(QPointer<ProcessEngine>(this), m_sleep);
+        afterSleep(QPointer<ProcessEngine>(this), m_sleep, delay, step);
         return;
     }
     // A timer owned by this object rather than a waiting coroutine: when the application quits
-    // within the grace period, nothing is left suspended behind it.
-    QTimer::singleShot(interruptGracePeriod, this, [this] { signalChild(SIGTERM); });
+    // within the grace, nothing is left suspended behind it.
+    QTimer::singleShot(delay, this, [this, step] { (this->*step)(); });
+}
+
+QCoro::Task<> ProcessEngine::afterSleep(QPointer<ProcessEngine> engine,
+                                        Sleep sleep,
+                                        std::chrono::milliseconds delay,
+                                        void (ProcessEngine::*step)() const)
+{
+    co_await sleep(delay);
+    if (engine)
+        (engine->*step)();
 }
 
 void ProcessEngine::stopChildrenForQuit()
@@ -196,12 +241,12 @@ void ProcessEngine::stopChildrenForQuit()
 
 int ProcessEngine::killChildrenForQuit()
 {
-    QList<qint64> leaders;
+    QList<ChildGroup *> groups;
     for (const ProcessEngine *engine : std::as_const(threadEngines().engines)) {
         if (engine->isRunning())
-            leaders.append(engine->m_processId);
+            groups.append(engine->m_group.get());
     }
-    return ChildLifetime::killGroupsForQuit(leaders);
+    return ChildLifetime::killGroupsForQuit(groups);
 }
 
 int ProcessEngine::runningChildren()
@@ -211,29 +256,30 @@ int ProcessEngine::runningChildren()
             engines, [](const ProcessEngine *engine) { return engine->isRunning(); }));
 }
 
-void ProcessEngine::terminate()
-{
-    m_wasInterrupted = m_wasInterrupted || isRunning();
-    signalChild(SIGTERM);
-}
-
-void ProcessEngine::signalChild(int signal) const
+void ProcessEngine::signalGroup(int signal) const
 {
     if (isRunning())
-        ChildLifetime::signalGroup(m_processId, signal);
+        m_group->signal(signal);
 }
 
-QCoro::Task<> ProcessEngine::terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep)
+void ProcessEngine::terminateGroup() const
 {
-    co_await sleep(interruptGracePeriod);
-    if (engine)
-        engine->signalChild(SIGTERM);
+    if (isRunning())
+        ChildLifetime::terminate(*m_group);
+}
+
+void ProcessEngine::killGroup() const
+{
+    signalGroup(SIGKILL);
 }
 
 void ProcessEngine::release()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
+    // Still asked to stop: its group is ended when the grace is over, without this engine.
+    if (m_wasInterrupted)
+        ChildLifetime::endGroup(m_group, remainingGrace());
     QProcess *const process = std::exchange(m_process, nullptr);
     QObject::disconnect(process, nullptr, nullptr, nullptr);
     // Parented to the application, so that a quit still ends it.

@@ -13,15 +13,18 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ChildGroup;
 class QProcess;
 
 // One child process from its start to its one end: owns the QProcess, decodes both output
-// streams as UTF-8 read by read, interrupts with SIGINT and terminates with SIGTERM a second
-// later, and reports exactly one end, whether the child exited, was killed by a signal or never
-// started. The child ends with the application and leads a process group of its own, which every
-// signal goes to: a stop reaches what the child started too (see ChildLifetime).
+// streams as UTF-8 read by read, stops the child (SIGINT, then SIGTERM a second later, then
+// SIGKILL once the stop's grace is over), and reports exactly one end, whether the child exited,
+// was killed by a signal or never started. The child ends with the application and leads a
+// session and process group of its own, which every signal goes to: a stop reaches what the
+// child started too (see ChildLifetime and ChildGroup).
 //
 // Everything happens on the thread that made the engine, which must have an event loop and, for
 // the child to end with the application, be the main thread. The handlers are called from the
@@ -29,8 +32,12 @@ class QProcess;
 class ProcessEngine final : public QObject
 {
 public:
-    // The one fixed wait: the second between the interrupt and the termination.
+    // The second between the interrupt and the termination. The kill when the stop's grace is
+    // over is timed by the engine itself.
     using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+    static constexpr std::chrono::milliseconds interruptGrace{1000};
+    static constexpr std::chrono::milliseconds stopGrace{5000};
 
     struct Handlers
     {
@@ -62,14 +69,17 @@ public:
     bool isRunning() const;
     const std::optional<ProcessEnd> &end() const { return m_end; }
 
-    // SIGINT now, SIGTERM a second later if the child still runs. A child still starting is
-    // interrupted as soon as it runs. Every call interrupts again. Once an interrupted child has
-    // ended, what it started and left running is ended behind it.
+    // SIGINT now; SIGTERM and SIGCONT a second later if the child still runs (a stopped child
+    // acts on nothing else); SIGKILL when the stop's grace is over. All go to the child's group.
+    // A child still starting is interrupted as soon as it runs. Every call interrupts again, each
+    // with its own second, but the kill stays where the first request to stop put it. Once a
+    // child asked to stop has ended, what it started and left running is ended behind it.
     void interrupt();
-    // SIGTERM now, without waiting.
+    // SIGTERM and SIGCONT now, SIGKILL when the stop's grace is over.
     void terminate();
     // Leaves a running child running on its own: its output is read and dropped until it ends,
-    // and no handler hears of it again.
+    // and no handler hears of it again. A child asked to stop is still killed with its group when
+    // the stop's grace is over.
     void release();
 
     // For quitting, once runs have had their chance to end: every child of this thread's engines
@@ -95,9 +105,19 @@ private:
     void started();
     void finished(int exitCode, int exitStatus);
     void finish(ProcessEnd end);
-    void signalChild(int signal) const;
+    void signalGroup(int signal) const;
+    void terminateGroup() const;
+    void killGroup() const;
+    // The kill at the end of the stop's grace, set by the first request to stop.
+    void armKill();
+    // What is left of the stop's grace, for the group when this engine no longer follows it.
+    std::chrono::milliseconds remainingGrace() const;
+    void after(std::chrono::milliseconds delay, void (ProcessEngine::*step)() const);
 
-    static QCoro::Task<> terminateAfterGrace(QPointer<ProcessEngine> engine, Sleep sleep);
+    static QCoro::Task<> afterSleep(QPointer<ProcessEngine> engine,
+                                    Sleep sleep,
+                                    std::chrono::milliseconds delay,
+                                    void (ProcessEngine::*step)() const);
 
     Command m_command;
     Handlers m_handlers;
@@ -106,9 +126,10 @@ private:
     Stream m_standardOutput{CommandOutputStream::standardOutput, {}};
     Stream m_standardError{CommandOutputStream::standardError, {}};
     std::optional<ProcessEnd> m_end;
-    // The child's id while it runs, which is its group's; kept for ending that group after the
-    // child is reaped.
-    qint64 m_processId = 0;
+    // The group the child leads, from its start; kept for ending that group after the child is
+    // reaped.
+    std::shared_ptr<ChildGroup> m_group;
+    std::optional<std::chrono::steady_clock::time_point> m_killDeadline;
     bool m_hasStarted = false;
     bool m_interruptWhenStarted = false;
     bool m_wasInterrupted = false;

@@ -1,4 +1,5 @@
 #include "ApplicationProcess.h"
+#include "ControllingTerminal.h"
 #include "SampleRun.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void signalsTogetherStopTheRunAsOne();
     void aStoppedBuildEndsEveryProcessItStarted_data();
     void aStoppedBuildEndsEveryProcessItStarted();
+    void aStopEndsABuildWhateverItsStepDoes_data();
+    void aStopEndsABuildWhateverItsStepDoes();
 };
 
 namespace {
@@ -66,6 +69,29 @@ QStringList newestOperation(const QTemporaryDir &home)
 QStringList stoppedByUser()
 {
     return {QStringLiteral("stopped"), QStringLiteral("Stopped by user.")};
+}
+
+// The log of the last run the home's application wrote.
+QString lastRunLog(const QTemporaryDir &home)
+{
+    QFile log(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/last-run.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+bool isIdle(const QString &socketPath)
+{
+    const auto status = SocketRoundTrip::request(
+            socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
+    return status && status->status && status->status->activity == QStringLiteral("idle");
+}
+
+std::optional<QuillstemCommandResponse> startOperation(const QString &socketPath,
+                                                       QuillstemRequestedOperation operation)
+{
+    QuillstemCommandRequest start
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    start.operation = operation;
+    return SocketRoundTrip::request(socketPath, start);
 }
 
 } // namespace
@@ -181,6 +207,8 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted_data()
     QTest::newRow("Stop") << "stop";
     QTest::newRow("SIGTERM quit") << "quit";
     QTest::newRow("SIGTERM flood quit") << "flood";
+    // Started from a terminal that is then closed: the hangup is a quit.
+    QTest::newRow("SIGHUP quit, the terminal closed") << "hangup";
 }
 
 // Stopping a build ends what its script started as well, whatever those ignore, and a quit does
@@ -195,14 +223,15 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
                                   {{QStringLiteral("durationMilliseconds"), 120000}}));
     QTemporaryDir home;
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    ControllingTerminal terminal;
+    QVERIFY(terminal.isValid());
     QProcess application;
+    if (end == QStringLiteral("hangup"))
+        terminal.attach(application);
     QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
     const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
-    QuillstemCommandRequest start
-            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
-    start.operation = QuillstemRequestedOperation::run;
-    const auto started = SocketRoundTrip::request(socketPath, start);
+    const auto started = startOperation(socketPath, QuillstemRequestedOperation::run);
     QVERIFY(started && started->ok);
 
     QList<qint64> tree;
@@ -217,19 +246,17 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
         const auto stopped = SocketRoundTrip::request(
                 socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::stop));
         QVERIFY(stopped && stopped->ok);
-        const auto idle = [&] {
-            const auto status = SocketRoundTrip::request(
-                    socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::status));
-            return status && status->status && status->status->activity == QStringLiteral("idle");
-        };
-        QVERIFY(QuillstemTest::waitUntil(idle));
+        QVERIFY(QuillstemTest::waitUntil([&] { return isIdle(socketPath); }));
     } else {
         const QDeadlineTimer hang(QuillstemTest::hangBoundMs(30000));
-        do {
-            for (int sent = 0; sent < (end == QStringLiteral("flood") ? 200 : 1); ++sent)
-                ::kill(pid, SIGTERM);
-        } while (end == QStringLiteral("flood") && !application.waitForFinished(1)
-                 && !hang.hasExpired());
+        if (end == QStringLiteral("hangup"))
+            terminal.hangUp();
+        else
+            do {
+                for (int sent = 0; sent < (end == QStringLiteral("flood") ? 200 : 1); ++sent)
+                    ::kill(pid, SIGTERM);
+            } while (end == QStringLiteral("flood") && !application.waitForFinished(1)
+                     && !hang.hasExpired());
         QVERIFY(application.state() == QProcess::NotRunning
                 || application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
         QCOMPARE(application.exitStatus(), QProcess::NormalExit);
@@ -247,6 +274,90 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
         QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     }
     QCOMPARE(newestOperation(home), stoppedByUser());
+}
+
+void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes_data()
+{
+    QTest::addColumn<QString>("step");
+    // The step's own message about the terminal, which it meets as when Quillstem was started
+    // without one: a build step is never a background job of Quillstem's terminal, which the
+    // kernel would stop.
+    QTest::addColumn<QString>("says");
+    const QString noTerminal = QStringLiteral("/dev/tty: No such device or address");
+    QTest::newRow("reads /dev/tty") << "read -r answer < /dev/tty" << noTerminal;
+    QTest::newRow("runs stty -echo < /dev/tty") << "stty -echo < /dev/tty" << noTerminal;
+    QTest::newRow("writes to /dev/tty under stty tostop")
+            << "echo 'Password:' > /dev/tty" << noTerminal;
+    // The build it runs then ignores them too: only the kill when the grace is over ends it.
+    QTest::newRow("ignores SIGINT and SIGTERM") << "trap '' INT TERM" << QString();
+    QTest::newRow("stops itself with SIGSTOP") << "kill -STOP $$" << QString();
+}
+
+// Started from a terminal, in its foreground, Quillstem runs a build whose script starts helpers
+// and then does what a step may do to a terminal or to signals: a Stop ends the run within its
+// grace all the same, nothing of the script's tree is left, and the next build is taken.
+void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, says);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    const QString stepDone = root.path() + QStringLiteral("/step-done");
+    QVERIFY(root.startHelpersWithBuilds(step + QStringLiteral("; : > '%1'").arg(stepDone)));
+    QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                  {{QStringLiteral("durationMilliseconds"), 120000}}));
+    ControllingTerminal terminal;
+    QVERIFY(terminal.isValid());
+    QVERIFY(terminal.stopBackgroundWriters());
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcess application;
+    terminal.attach(application);
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
+    QVERIFY(created && created->ok);
+    const auto started = startOperation(socketPath, QuillstemRequestedOperation::build);
+    QVERIFY(started && started->ok);
+
+    // The step has done its part: it went on to the build, or it is stopped.
+    QList<qint64> tree;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 tree = buildTree(application.processId());
+                 const bool stopped = std::ranges::any_of(tree, [](qint64 process) {
+                     const auto entry = RunningProcesses::entry(process);
+                     return entry && entry->isStopped;
+                 });
+                 return StandinRoot::buildHelpersIn(tree) == 3
+                         && ((QFileInfo::exists(stepDone) && StandinRoot::buildIn(tree))
+                             || stopped);
+             }),
+             qPrintable(RunningProcesses::describe(buildTree(application.processId()))));
+
+    const auto stopped = SocketRoundTrip::request(
+            socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::stop));
+    QVERIFY(stopped && stopped->ok);
+    // The grace is 5 s; a Stop that depends on the step would never end.
+    QVERIFY2(QuillstemTest::waitUntil([&] { return isIdle(socketPath); },
+                                      QuillstemTest::hangBound(std::chrono::seconds(10))),
+             "the run was still stopping");
+    // Written on a queue of its own.
+    QVERIFY2(QuillstemTest::waitUntil([&] { return newestOperation(home) == stoppedByUser(); }),
+             qPrintable(newestOperation(home).join(QLatin1String(": "))));
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
+                                      QuillstemTest::hangBound(std::chrono::seconds(5))),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
+    if (!says.isEmpty()) {
+        QVERIFY2(QuillstemTest::waitUntil([&] { return lastRunLog(home).contains(says); }),
+                 qPrintable(lastRunLog(home)));
+    }
+
+    const auto again = startOperation(socketPath, QuillstemRequestedOperation::build);
+    QVERIFY2(again && again->ok,
+             again && again->error ? qPrintable(again->error->message) : "no answer");
+    ::kill(pid_t(application.processId()), SIGTERM);
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(application.exitCode(), 0);
 }
 
 QS_REGISTER_TEST(TestQuitWhileChildrenRun);

@@ -149,9 +149,13 @@ void TestRunCoordinatorStandin::stopWhileBuilding()
 void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript_data()
 {
     QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("message");
-    QTest::newRow("Stop") << false << "Stopped by user.";
-    QTest::newRow("force stop") << true << "Force stopped by user.";
+    QTest::newRow("Stop") << false << QString() << "Stopped by user.";
+    QTest::newRow("force stop") << true << QString() << "Force stopped by user.";
+    // Only the kill when the grace is over ends it, and the build with it.
+    QTest::newRow("force stop, the step ignores SIGTERM") << true << "trap '' INT TERM"
+                                                          << "Force stopped by user.";
 }
 
 // A build script's helpers and their children go with the build, even those that ignore every
@@ -159,8 +163,9 @@ void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript_data()
 void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript()
 {
     QFETCH(bool, force);
+    QFETCH(QString, step);
     QFETCH(QString, message);
-    QVERIFY(f->root.startHelpersWithBuilds());
+    QVERIFY(f->root.startHelpersWithBuilds(step));
     QVERIFY(StandinFixture::setSection(
             f->root,
             QStringLiteral("build"),
@@ -170,7 +175,7 @@ void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript()
     QList<qint64> tree;
     QVERIFY(QuillstemTest::waitUntil([&] {
         tree = RunningProcesses::descendants(QCoreApplication::applicationPid());
-        return StandinRoot::buildHelpersIn(tree) == 3;
+        return StandinRoot::buildHelpersIn(tree) == 3 && StandinRoot::buildIn(tree);
     }));
 
     if (force)
@@ -180,8 +185,9 @@ void TestRunCoordinatorStandin::aStoppedBuildLeavesNothingOfItsScript()
     QVERIFY(f->waitUntilIdle());
     QCOMPARE(f->record(*id).outcome, RunnerOperationOutcome::stopped);
     QCOMPARE((*f)->lastCompletion()->message, message);
+    // The stop's grace is 5 s.
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
-                                      QuillstemTest::hangBound(std::chrono::seconds(5))),
+                                      QuillstemTest::hangBound(std::chrono::seconds(10))),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
 }
 

@@ -3,6 +3,7 @@
 #include "Process/ProcessRunner.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/RunningProcesses.h"
 #include "support/StandinRoot.h"
 #include "support/TestMain.h"
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void interruptedChildEndsTheRunAsCancelled();
     void childIgnoringTheInterruptIsTerminatedAfterTheWait();
     void interruptingTwiceInterruptsTwice();
+    void whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver_data();
+    void whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver();
     void stopTokenCancels_data();
     void stopTokenCancels();
     void stopBeforeTheChildRunsAppliesOnceItStarts();
@@ -189,6 +192,79 @@ void TestProcessCancellation::interruptingTwiceInterruptsTwice()
     QCOMPARE(end->kind(), ProcessEnd::Kind::killedBySignal);
     QCOMPARE(end->signal(), SIGTERM);
     QCOMPARE(engine.end(), end);
+}
+
+void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver_data()
+{
+    QTest::addColumn<QString>("interrupt");
+    QTest::addColumn<QString>("terminate");
+    QTest::addColumn<bool>("stoppedFirst");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("ignores SIGINT and SIGTERM") << "ignore"
+                                                << "ignore" << false << false << true;
+    // SIGCONT comes with the termination: what the stopped child had pending then ends it.
+    QTest::newRow("stopped, ends on the interrupt once continued")
+            << "exit"
+            << "default" << true << false << false;
+    QTest::newRow("stopped and ignoring everything, force stopped")
+            << "ignore"
+            << "ignore" << true << true << true;
+}
+
+// However the child treats the polite signals, or however it is stopped, a stop is over when its
+// grace is: the child, and its group, are killed then.
+void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver()
+{
+    QFETCH(QString, interrupt);
+    QFETCH(QString, terminate);
+    QFETCH(bool, stoppedFirst);
+    QFETCH(bool, force);
+    QFETCH(bool, killed);
+    ControlledSleep sleep;
+    QVERIFY(setReadyAnswer({{"interrupt", interrupt},
+                            {"interruptExitStatus", 3},
+                            {"terminate", terminate},
+                            {"signalLog", m_folder.filePath("signals.log")}}));
+    std::optional<ProcessEnd> end;
+    ProcessEngine engine(xcodeSelect(),
+                         {{},
+                          [this](CommandOutputStream, const QByteArray &, const QString &text) {
+                              m_output += text;
+                          },
+                          [&end](const ProcessEnd &ended) {
+                              end = ended;
+                          }},
+                         sleep.function());
+    engine.start();
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
+    if (stoppedFirst) {
+        QList<qint64> children = RunningProcesses::descendants(QCoreApplication::applicationPid());
+        children.removeIf([](qint64 pid) {
+            return RunningProcesses::entry(pid).value_or(RunningProcesses::Entry{}).name
+                    != QStringLiteral("xcode-select");
+        });
+        QCOMPARE(children.size(), 1);
+        ::kill(pid_t(children.first()), SIGSTOP);
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            return RunningProcesses::entry(children.first())
+                    .value_or(RunningProcesses::Entry{})
+                    .isStopped;
+        }));
+    }
+
+    if (force) {
+        engine.terminate();
+        QVERIFY(sleep.requests().isEmpty());
+    } else {
+        engine.interrupt();
+        QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
+        sleep.releaseFirst();
+    }
+    QVERIFY2(QuillstemTest::waitUntil([&] { return end.has_value(); },
+                                      QuillstemTest::hangBound(2 * ProcessEngine::stopGrace)),
+             qPrintable(signalLog()));
+    QCOMPARE(end->kind() == ProcessEnd::Kind::killedBySignal && end->signal() == SIGKILL, killed);
 }
 
 void TestProcessCancellation::stopTokenCancels_data()

@@ -18,6 +18,8 @@ struct Entry
     qint64 parent = 0;
     QString name;
     bool isRunning = false;
+    // Stopped by a signal (SIGSTOP, or the terminal's SIGTTIN and SIGTTOU).
+    bool isStopped = false;
 };
 
 inline std::optional<Entry> entry(qint64 pid)
@@ -36,7 +38,8 @@ inline std::optional<Entry> entry(qint64 pid)
     const QByteArray state = fields.at(0);
     return Entry{fields.at(1).toLongLong(),
                  QString::fromUtf8(text.mid(open + 1, close - open - 1)),
-                 state != "Z" && state != "X"};
+                 state != "Z" && state != "X",
+                 state == "T"};
 }
 
 // Every running process below `ancestor`, children before grandchildren.

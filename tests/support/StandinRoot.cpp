@@ -131,14 +131,25 @@ bool StandinRoot::wrapTool(const QString &toolPath, const QString &prelude) cons
                                      | QFileDevice::ExeOwner);
 }
 
-bool StandinRoot::startHelpersWithBuilds() const
+bool StandinRoot::startHelpersWithBuilds(const QString &step) const
 {
     return wrapTool(xcodebuildPath(),
                     QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
                                    "  ( trap '' INT TERM; exec sleep 300 ) &\n"
                                    "  sleep 301 &\n"
                                    "  sh -c 'sleep 302; :' &\n"
-                                   "fi"));
+                                   "  %1\n"
+                                   "fi")
+                            .arg(step.isEmpty() ? QStringLiteral(":") : step));
+}
+
+bool StandinRoot::buildIn(const QList<qint64> &pids)
+{
+    // Run by its own path, not through a link named after a tool.
+    return std::ranges::any_of(pids, [](qint64 pid) {
+        const auto entry = RunningProcesses::entry(pid);
+        return entry && entry->isRunning && entry->name == QStringLiteral("xcode-standin");
+    });
 }
 
 int StandinRoot::buildHelpersIn(const QList<qint64> &pids)

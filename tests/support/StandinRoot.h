@@ -63,10 +63,13 @@ public:
     bool wrapTool(const QString &toolPath, const QString &prelude) const;
     // Makes xcodebuild a build script that starts three helpers before it builds: "sleep 300",
     // which ignores interrupt and termination, "sleep 301", which does not, and "sleep 302" under
-    // a shell of its own. Queries start none: they end on their own and leave nothing.
-    bool startHelpersWithBuilds() const;
+    // a shell of its own; then it runs `step` (bash), and then the build. Queries start none:
+    // they end on their own and leave nothing.
+    bool startHelpersWithBuilds(const QString &step = {}) const;
     // How many of those helpers are among `pids`.
     static int buildHelpersIn(const QList<qint64> &pids);
+    // Whether the stand-in's own build, which the script runs last, is among `pids`.
+    static bool buildIn(const QList<qint64> &pids);
     // Another Xcode application at `appPath` (a path on disk, usually pathOf(...)).
     bool makeXcode(const QString &appPath, const QString &version, const QString &build) const;
 
