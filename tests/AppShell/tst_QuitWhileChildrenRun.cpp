@@ -351,9 +351,14 @@ void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
                  qPrintable(lastRunLog(home)));
     }
 
+    // A plain build this time, which ends by itself: the quit has nothing to wait for.
+    QVERIFY(root.wrapTool(root.xcodebuildPath(), QStringLiteral(":")));
+    QVERIFY(root.setSampleSection(QStringLiteral("build"), {}));
     const auto again = startOperation(socketPath, QuillstemRequestedOperation::build);
     QVERIFY2(again && again->ok,
              again && again->error ? qPrintable(again->error->message) : "no answer");
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return newestOperation(home).first() == QStringLiteral("succeeded"); }));
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
