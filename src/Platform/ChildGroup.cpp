@@ -65,8 +65,9 @@ int ChildGroup::signal(int signal)
 bool ChildGroup::hasMembers()
 {
     takeMembers();
-    return leaderHoldsNumber()
-            || std::ranges::any_of(m_members, [](const Member &member) { return isRunning(member); });
+    return leaderHoldsNumber() || std::ranges::any_of(m_members, [](const Member &member) {
+               return isRunning(member);
+           });
 }
 
 void ChildGroup::takeMembers()
