@@ -45,19 +45,36 @@ bool ChildGroup::leaderHoldsNumber() const
 
 int ChildGroup::signal(int signal)
 {
-    takeMembers();
+    return send({signal});
+}
+
+int ChildGroup::terminate()
+{
+    return send({SIGTERM, SIGCONT});
+}
+
+int ChildGroup::send(std::initializer_list<int> signals)
+{
+    const qsizetype running = takeMembers();
+    int reached = 0;
     if (leaderHoldsNumber()) {
         // Every process in the group is ours while the leader holds the number.
-        const qsizetype running = ProcessTable::groupMembers(m_number).size();
-        if (::kill(static_cast<pid_t>(-m_number), signal) == 0)
-            return std::max(int(running), 1);
-        // A leader that could not make its group is signalled alone.
-        return ::kill(static_cast<pid_t>(m_number), signal) == 0 ? 1 : 0;
+        for (const int signal : signals) {
+            if (::kill(static_cast<pid_t>(-m_number), signal) == 0)
+                reached = std::max(int(running), 1);
+            // A leader that could not make its group is signalled alone.
+            else if (::kill(static_cast<pid_t>(m_number), signal) == 0)
+                reached = 1;
+        }
+        return reached;
     }
-    int reached = 0;
     for (const Member &member : m_members) {
-        if (isRunning(member) && send(member, signal))
-            ++reached;
+        if (!isRunning(member))
+            continue;
+        bool sent = false;
+        for (const int signal : signals)
+            sent = send(member, signal) || sent;
+        reached += sent ? 1 : 0;
     }
     return reached;
 }
@@ -70,10 +87,10 @@ bool ChildGroup::hasMembers()
            });
 }
 
-void ChildGroup::takeMembers()
+qsizetype ChildGroup::takeMembers()
 {
     if (m_number <= 0)
-        return;
+        return 0;
     // Ended members are let go: a process that ended has left the group for good.
     std::erase_if(m_members, [](Member &member) {
         if (isRunning(member))
@@ -109,9 +126,10 @@ void ChildGroup::takeMembers()
     if (!held && !numberIsHeldByMember()) {
         for (Member &member : found)
             close(member);
-        return;
+        return listed.size();
     }
     m_members.insert(m_members.end(), found.begin(), found.end());
+    return listed.size();
 }
 
 bool ChildGroup::numberIsHeldByMember()

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <initializer_list>
 #include <vector>
 
 class QProcess;
@@ -33,6 +34,9 @@ public:
     // Sends `signal` to every process of the group that is ours, and returns how many running
     // processes it reached.
     int signal(int signal);
+    // SIGTERM, with SIGCONT so that a stopped process acts on it; how many running processes it
+    // reached.
+    int terminate();
     // Whether a process of the group that is ours may still run.
     bool hasMembers();
 
@@ -46,8 +50,10 @@ private:
     };
 
     bool leaderHoldsNumber() const;
-    // Adds the processes now in the group that are provably ours.
-    void takeMembers();
+    int send(std::initializer_list<int> signals);
+    // Adds the processes now in the group that are provably ours; how many running processes
+    // the group has now, ours or not.
+    qsizetype takeMembers();
     bool numberIsHeldByMember();
     static bool send(const Member &member, int signal);
     static bool isRunning(const Member &member);

@@ -43,17 +43,11 @@ void endWithApplication(QProcess &process)
     });
 }
 
-void terminate(ChildGroup &group)
-{
-    group.signal(SIGTERM);
-    group.signal(SIGCONT);
-}
-
 void endGroup(const std::shared_ptr<ChildGroup> &group, std::chrono::milliseconds grace)
 {
-    if (!group || endingGroups().contains(group) || !group->hasMembers())
+    // Nothing to follow once the termination reached nobody.
+    if (!group || endingGroups().contains(group) || group->terminate() == 0)
         return;
-    terminate(*group);
     endingGroups().append(group);
     QTimer::singleShot(grace, QCoreApplication::instance(), [group] {
         // Gone from the list when a quit killed it meanwhile.

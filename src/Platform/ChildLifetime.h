@@ -25,10 +25,6 @@ namespace ChildLifetime {
 // does.
 void endWithApplication(QProcess &process);
 
-// Terminates what is left of a group asked to stop: SIGTERM, with SIGCONT so that a stopped
-// process acts on it.
-void terminate(ChildGroup &group);
-
 // The child asked to stop has ended, or is left behind by what asked it to stop, and what it
 // started may not have: what is left of its group is terminated now and killed after `grace`,
 // unless it has ended by then. Until then the group is kept for the quit.

@@ -12,34 +12,30 @@ LinuxRunningApplication::LinuxRunningApplication(QProcess *process, QString bund
     , m_bundleIdentifier(std::move(bundleIdentifier))
 { }
 
-bool LinuxRunningApplication::signal(int signal)
+bool LinuxRunningApplication::isRunning() const
 {
     // While QProcess reports Running it has not reaped the child, so the id is still the child's.
-    if (m_isTerminated || !m_process || m_process->state() != QProcess::Running)
-        return false;
-    // What the app started goes with it.
-    return m_group->signal(signal) > 0;
+    return !m_isTerminated && m_process && m_process->state() == QProcess::Running;
 }
 
 bool LinuxRunningApplication::terminate()
 {
-    const bool sent = signal(SIGTERM);
-    if (sent)
-        signal(SIGCONT);
+    // What the app started goes with it.
+    const bool sent = isRunning() && m_group->terminate() > 0;
     m_isQuitting = m_isQuitting || sent;
     return sent;
 }
 
 bool LinuxRunningApplication::forceTerminate()
 {
-    const bool sent = signal(SIGKILL);
+    const bool sent = isRunning() && m_group->signal(SIGKILL) > 0;
     m_isQuitting = m_isQuitting || sent;
     return sent;
 }
 
 bool LinuxRunningApplication::activate()
 {
-    if (m_isTerminated || !m_process || m_process->state() != QProcess::Running)
+    if (!isRunning())
         return false;
     m_isActive = true;
     return true;

@@ -32,7 +32,7 @@ public:
     const std::shared_ptr<ChildGroup> &group() const { return m_group; }
 
 private:
-    bool signal(int signal);
+    bool isRunning() const;
 
     QPointer<QProcess> m_process;
     const std::shared_ptr<ChildGroup> m_group;

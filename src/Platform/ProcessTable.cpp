@@ -1,31 +1,49 @@
 #include "ProcessTable.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // Only ever a file of /proc: the kernel's own, which no user or program can replace by a pipe or
 // a link, answered at once and a few hundred bytes long. Read to the end rather than by size:
-// files under /proc report a size of 0.
-QByteArray readProcFile(const QString &path)
+// files under /proc report a size of 0. Plain system calls: a stop reads the whole table, and a
+// quit under a flood of signals must not wait for it.
+QByteArray readProcFile(const char *path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return {};
-    return file.readAll();
+    QByteArray contents;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        contents.append(buffer, count);
+    }
+    ::close(descriptor);
+    return contents;
+}
+
+QByteArray statPath(qint64 processIdentifier)
+{
+    return "/proc/" + QByteArray::number(processIdentifier) + "/stat";
 }
 
 // The moment the machine booted, from "btime" in /proc/stat.
 std::optional<qint64> bootSeconds()
 {
-    const QList<QByteArray> lines = readProcFile(QStringLiteral("/proc/stat")).split('\n');
+    const QList<QByteArray> lines = readProcFile("/proc/stat").split('\n');
     for (const QByteArray &line : lines) {
         if (!line.startsWith("btime "))
             continue;
@@ -42,7 +60,7 @@ QList<QByteArray> statFields(qint64 processIdentifier)
 {
     if (processIdentifier <= 0)
         return {};
-    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(processIdentifier));
+    const QByteArray stat = readProcFile(statPath(processIdentifier).constData());
     // The command name in parentheses may hold spaces and parentheses: the fields that follow
     // start after the last ')'.
     const qsizetype close = stat.lastIndexOf(')');
@@ -69,13 +87,16 @@ QList<QByteArray> runningStatFields(qint64 processIdentifier)
 QList<qint64> listedProcesses()
 {
     QList<qint64> listed;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &name : entries) {
+    DIR *const folder = ::opendir("/proc");
+    if (!folder)
+        return listed;
+    while (const dirent *entry = ::readdir(folder)) {
         bool isNumber = false;
-        const qint64 processIdentifier = name.toLongLong(&isNumber);
-        if (isNumber)
+        const qint64 processIdentifier = QByteArrayView(entry->d_name).toLongLong(&isNumber);
+        if (isNumber && processIdentifier > 0)
             listed.append(processIdentifier);
     }
+    ::closedir(folder);
     return listed;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/ChildLifetime.h"
 #include "Platform/ProcessStartup.h"
 #include "Platform/SoftAssert.h"
+#include "Platform/UnfinishedTasks.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -222,6 +223,9 @@ QCoro::Task<> ProcessEngine::afterSleep(QPointer<ProcessEngine> engine,
                                         std::chrono::milliseconds delay,
                                         void (ProcessEngine::*step)() const)
 {
+    // Ends within its delay whatever happens to the child: a quit lets it finish, so that it is
+    // not left suspended.
+    const UnfinishedTasks::Scope unfinished;
     co_await sleep(delay);
     if (engine)
         (engine->*step)();
@@ -265,7 +269,7 @@ void ProcessEngine::signalGroup(int signal) const
 void ProcessEngine::terminateGroup() const
 {
     if (isRunning())
-        ChildLifetime::terminate(*m_group);
+        m_group->terminate();
 }
 
 void ProcessEngine::killGroup() const

@@ -259,10 +259,11 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
                      && !hang.hasExpired());
         QVERIFY(application.state() == QProcess::NotRunning
                 || application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+        const QByteArray said = application.readAllStandardError();
         QCOMPARE(application.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(application.exitCode(), 0);
-        QVERIFY2(!application.readAllStandardError().contains("had not yet ended"),
-                 "the quit ran out of time");
+        QVERIFY2(!said.contains("had not yet ended"), "the quit ran out of time");
+        // What a sanitizer found is in its report; the log says the rest.
+        QVERIFY2(application.exitCode() == 0, said.right(4000).constData());
     }
     // Nothing of the build's tree is left, not even what ignores every polite signal.
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
