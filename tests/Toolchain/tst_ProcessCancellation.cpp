@@ -47,6 +47,10 @@ private:
     // Sets the knobs for a long answer that says "ready" once its signal knobs are in place.
     bool setReadyAnswer(QJsonObject knobs);
     Command xcodeSelect() const;
+    // The engine under the runner, on xcode-select's long answer, started: its output is kept,
+    // its end noted in `end`.
+    std::unique_ptr<ProcessEngine> startReadyEngine(ControlledSleep &sleep,
+                                                    std::optional<ProcessEnd> &end);
     Command xcodeVersion() const;
     QString signalLog() const;
     static bool isReady(const QCoro::Task<ProcessRunning::Result> &task) { return task.isReady(); }
@@ -86,6 +90,23 @@ Command TestProcessCancellation::xcodeSelect() const
                    {"-p"},
                    Command::applicationEnvironment(),
                    std::nullopt};
+}
+
+std::unique_ptr<ProcessEngine> TestProcessCancellation::startReadyEngine(
+        ControlledSleep &sleep, std::optional<ProcessEnd> &end)
+{
+    auto engine = std::make_unique<ProcessEngine>(
+            xcodeSelect(),
+            ProcessEngine::Handlers{{},
+                                    [this](CommandOutputStream,
+                                           const QByteArray &,
+                                           const QString &text) { m_output += text; },
+                                    [&end](const ProcessEnd &ended) {
+                                        end = ended;
+                                    }},
+            sleep.function());
+    engine->start();
+    return engine;
 }
 
 Command TestProcessCancellation::xcodeVersion() const
@@ -170,20 +191,11 @@ void TestProcessCancellation::interruptingTwiceInterruptsTwice()
     QVERIFY(setReadyAnswer(
             {{"interrupt", "ignore"}, {"signalLog", m_folder.filePath("signals.log")}}));
     std::optional<ProcessEnd> end;
-    ProcessEngine engine(xcodeSelect(),
-                         {{},
-                          [this](CommandOutputStream, const QByteArray &, const QString &text) {
-                              m_output += text;
-                          },
-                          [&end](const ProcessEnd &ended) {
-                              end = ended;
-                          }},
-                         sleep.function());
-    engine.start();
+    const std::unique_ptr<ProcessEngine> engine = startReadyEngine(sleep, end);
     QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
-    engine.interrupt();
+    engine->interrupt();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\n"; }));
-    engine.interrupt();
+    engine->interrupt();
     QVERIFY(QuillstemTest::waitUntil([&] { return signalLog() == "INT\nINT\n"; }));
     QCOMPARE(sleep.requests().size(), 2);
     sleep.releaseAll();
@@ -191,7 +203,7 @@ void TestProcessCancellation::interruptingTwiceInterruptsTwice()
     QVERIFY(signalLog().startsWith("INT\nINT\nTERM\n"));
     QCOMPARE(end->kind(), ProcessEnd::Kind::killedBySignal);
     QCOMPARE(end->signal(), SIGTERM);
-    QCOMPARE(engine.end(), end);
+    QCOMPARE(engine->end(), end);
 }
 
 void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver_data()
@@ -227,16 +239,7 @@ void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver(
                             {"terminate", terminate},
                             {"signalLog", m_folder.filePath("signals.log")}}));
     std::optional<ProcessEnd> end;
-    ProcessEngine engine(xcodeSelect(),
-                         {{},
-                          [this](CommandOutputStream, const QByteArray &, const QString &text) {
-                              m_output += text;
-                          },
-                          [&end](const ProcessEnd &ended) {
-                              end = ended;
-                          }},
-                         sleep.function());
-    engine.start();
+    const std::unique_ptr<ProcessEngine> engine = startReadyEngine(sleep, end);
     QVERIFY(QuillstemTest::waitUntil([this] { return m_output == "ready\n"; }));
     if (stoppedFirst) {
         QList<qint64> children = RunningProcesses::descendants(QCoreApplication::applicationPid());
@@ -254,10 +257,10 @@ void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver(
     }
 
     if (force) {
-        engine.terminate();
+        engine->terminate();
         QVERIFY(sleep.requests().isEmpty());
     } else {
-        engine.interrupt();
+        engine->interrupt();
         QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
         sleep.releaseFirst();
     }
