@@ -43,8 +43,9 @@ namespace {
 // The whole quit, whatever the run and the other children ignore: their moment to end on their
 // own, then the kill of what is left and the end of what awaited it.
 constexpr std::chrono::seconds quitGrace{5};
-// Kept back from the grace for the kill and what follows it.
-constexpr std::chrono::seconds killReserve{1};
+// Kept back from the grace for the kill and what follows it: the children's end to be heard of
+// and every task that awaited one to finish, which under load takes well over a second.
+constexpr std::chrono::seconds killReserve{2};
 
 // Turns the event loop until `done` holds or the deadline passes; with `cutShortBy`, a
 // termination signal ends the wait as well. Whether `done` holds.

@@ -154,7 +154,9 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(application.exitCode(), 0);
+    // What a sanitizer found is in its report; the log says the rest.
+    QVERIFY2(application.exitCode() == 0,
+             application.readAllStandardError().right(4000).constData());
     // No child outlives the application.
     QVERIFY2(QuillstemTest::waitUntil(
                      [&] { return RunningProcesses::anyRunning(xcodeSelect).isEmpty(); }),
