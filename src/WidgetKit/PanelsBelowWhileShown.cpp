@@ -1,8 +1,6 @@
 #include "PanelsBelowWhileShown.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -42,43 +40,10 @@ PanelsBelowWhileShown::~PanelsBelowWhileShown()
 bool PanelsBelowWhileShown::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Hide) {
-        const bool hadKeyboard = QApplication::activeWindow() == m_window;
-        const QList<QPointer<QWidget>> panels = m_panels;
         restore();
-        if (hadKeyboard) {
-            // Once the hiding is done: the application's list of modal windows then lacks it.
-            QTimer::singleShot(
-                    0, qApp, [hidden = m_window, panels] { giveKeyboardBelow(hidden, panels); });
-        }
         deleteLater();
     }
     return false;
-}
-
-void PanelsBelowWhileShown::giveKeyboardBelow(QPointer<QWidget> hidden,
-                                              QList<QPointer<QWidget>> panels)
-{
-    if (!hidden || hidden->isVisible())
-        return;
-    QWidget *below = QApplication::activeModalWidget();
-    if (!below || below == hidden) {
-        below = hidden->parentWidget() ? hidden->parentWidget()->window() : nullptr;
-        if (!below && hidden->windowHandle() && hidden->windowHandle()->transientParent()) {
-            const QWindow *parent = hidden->windowHandle()->transientParent();
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (window->windowHandle() == parent)
-                    below = window;
-            }
-        }
-    }
-    if (!below || !below->isVisible())
-        return;
-    QWidget *active = QApplication::activeWindow();
-    const bool keyboardTaken = active && active != hidden && active->isVisible()
-            && !panels.contains(QPointer<QWidget>(active));
-    if (active == below || keyboardTaken)
-        return;
-    below->activateWindow();
 }
 
 void PanelsBelowWhileShown::restore()

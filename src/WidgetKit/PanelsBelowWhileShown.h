@@ -10,10 +10,7 @@ class QWidget;
 // Floating panels that step below a window for as long as it is shown: they no longer stay above
 // the other windows, and take their place above back when the window hides or this goes. Several
 // may hold one panel at once (a modal alert over a window that a panel already steps below); the
-// panel goes back above when the last lets it go. The window hidden with the keyboard, the keyboard
-// goes to the window below it (the modal window it was opened over, else the window it belongs
-// to), not to the panel that takes its place above back: some window managers lose it in that
-// change. Made a child of the window.
+// panel goes back above when the last lets it go. Made a child of the window.
 class PanelsBelowWhileShown final : public QObject
 {
 public:
@@ -27,9 +24,6 @@ protected:
 
 private:
     void restore();
-    // After the window hid with the keyboard: to the window below it, unless one of ours but the
-    // panels took it meanwhile.
-    static void giveKeyboardBelow(QPointer<QWidget> hidden, QList<QPointer<QWidget>> panels);
 
     QPointer<QWidget> m_window;
     QList<QPointer<QWidget>> m_panels;

@@ -6,17 +6,16 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPoint>
-#include <QRect>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
-
-#include <qpa/qplatformintegration.h>
-#include <QtGui/private/qguiapplication_p.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 #include <xcb/xcb.h>
 
 namespace QuillstemTest {
@@ -88,7 +87,8 @@ public:
         }
         // Gone, it leaves the bare server as it was, for the tests that follow: no window
         // manager named, nothing supported.
-        for (const char *name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+        for (const char *name :
+             {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
             xcb_delete_property(m_connection, m_root, atom(name));
         xcb_flush(m_connection);
         (void)waitUntil([this] { return !supportsActivation(); });
@@ -128,16 +128,20 @@ public:
         xcb_flush(m_connection);
         const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
         bool answered = false;
-        const bool done = waitUntil([&] {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-                if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
-                    const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
-                    answered = answered || (notify->window == probe && notify->atom == extents);
-                }
-                std::free(event);
-            }
-            return answered;
-        }, bound);
+        const bool done = waitUntil(
+                [&] {
+                    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                            const auto *notify
+                                    = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                            answered = answered
+                                    || (notify->window == probe && notify->atom == extents);
+                        }
+                        std::free(event);
+                    }
+                    return answered;
+                },
+                bound);
         xcb_destroy_window(m_connection, probe);
         xcb_flush(m_connection);
         // What Qt does on the window manager's answers (an expose, a focus) is done too.
@@ -181,7 +185,8 @@ public:
         xcb_window_t frame = window;
         for (;;) {
             const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-                    xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr),
+                    xcb_query_tree_reply(
+                            m_connection, xcb_query_tree(m_connection, frame), nullptr),
                     &std::free);
             if (!tree)
                 return {};
@@ -190,7 +195,8 @@ public:
             frame = tree->parent;
         }
         const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, frame), nullptr),
+                xcb_get_geometry_reply(
+                        m_connection, xcb_get_geometry(m_connection, frame), nullptr),
                 &std::free);
         if (!geometry)
             return {};
@@ -207,10 +213,7 @@ public:
     }
 
     // The windows it manages, from the bottom of the stack to its top.
-    QList<xcb_window_t> stacking()
-    {
-        return windowList(m_root, "_NET_CLIENT_LIST_STACKING");
-    }
+    QList<xcb_window_t> stacking() { return windowList(m_root, "_NET_CLIENT_LIST_STACKING"); }
 
     // Whether the one window lies above the other in the stack.
     bool isAbove(xcb_window_t upper, xcb_window_t lower)

@@ -47,7 +47,8 @@ private Q_SLOTS:
     void aRerunKeepsThePanelAboveWhereItWas();
     void aPanelHiddenAndShownAgainAtOnceKeepsItsLayer();
     void aFailureLeavesTheKeysWithTheNameBeingTyped();
-    void aPanelUnderNestedModalWindowsStaysBelowTheOuterOne();
+    void aPanelStaysBelowEveryModalWindowUp_data();
+    void aPanelStaysBelowEveryModalWindowUp();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -74,7 +75,8 @@ QString describe(QuillstemTest::WindowManager &windowManager, const QWidget *pan
 {
     const xcb_window_t window = windowOf(panel);
     const QPoint position = windowManager.position(window);
-    return QStringLiteral("panel mapped %1, above %2, at %3,%4 (its own view: %5,%6, framed at %7,%8)")
+    return QStringLiteral(
+                   "panel mapped %1, above %2, at %3,%4 (its own view: %5,%6, framed at %7,%8)")
             .arg(windowManager.isMapped(window))
             .arg(windowManager.staysAbove(window))
             .arg(position.x())
@@ -121,25 +123,25 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     AppShellFixture fixture;
     int questions = 0;
-    AppCoordinator *coordinator = QuillstemTest::startWithFailingBuilds(
-            fixture, [&](AppEnvironment &environment) {
-                if (!asksTrust)
-                    return;
-                // The real alert over the panel, answered from the keyboard once it has it.
-                environment.trustAlertPresenter = [&](const ModalAlert &alert) {
-                    ++questions;
-                    QTimer::singleShot(0, [] {
-                        auto *box = QApplication::activeModalWidget();
-                        if (box && QuillstemTest::waitUntil([box] {
-                                return QApplication::activeWindow() == box;
-                            }))
-                            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                        else if (box)
-                            box->close();
-                    });
-                    return ModalAlertPresenter::present(alert);
-                };
-            });
+    AppCoordinator *coordinator
+            = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
+                  if (!asksTrust)
+                      return;
+                  // The real alert over the panel, answered from the keyboard once it has it.
+                  environment.trustAlertPresenter = [&](const ModalAlert &alert) {
+                      ++questions;
+                      QTimer::singleShot(0, [] {
+                          auto *box = QApplication::activeModalWidget();
+                          if (box && QuillstemTest::waitUntil([box] {
+                                  return QApplication::activeWindow() == box;
+                              }))
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                          else if (box)
+                              box->close();
+                      });
+                      return ModalAlertPresenter::present(alert);
+                  };
+              });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
             coordinator->window(AppWindows::runProgress));
     QVERIFY(run);
@@ -206,10 +208,12 @@ void TestPanelUnderWindowManager::aPanelHiddenAndShownAgainAtOnceKeepsItsLayer()
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         // Qt may give the panel a new native window as it shows it again.
         const xcb_window_t window = windowOf(panel);
-        const bool kept = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-            return windowManager.isMapped(window) && windowManager.staysAbove(window)
-                    && (windowManager.frame(window).center() - middle).manhattanLength() <= 2;
-        });
+        const bool kept
+                = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return windowManager.isMapped(window) && windowManager.staysAbove(window)
+                              && (windowManager.frame(window).center() - middle).manhattanLength()
+                              <= 2;
+                  });
         const QRect frame = windowManager.frame(window);
         QVERIFY2(kept,
                  qPrintable(QStringLiteral("time %1: %2, framed %3,%4 %5x%6, the middle %7,%8")
@@ -251,9 +255,8 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
 
     // A run starts from the status item: its panel comes up while the user types.
     coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        return run->window()->isVisible() && fixture.build->gate.isWaiting();
-    }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return run->window()->isVisible() && fixture.build->gate.isWaiting(); }));
     RunProgressPanelWindow *panel = run->window();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
     QVERIFY(windowManager.roundTrip());
@@ -266,9 +269,8 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
              qPrintable(name->text()));
     // The build fails as the user goes on typing.
     fixture.build->gate.open();
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        return run->model()->activity().kind() == RunnerActivity::Kind::failed;
-    }));
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; }));
     QVERIFY(windowManager.roundTrip());
     type(keyboard, after);
     QVERIFY2(QuillstemTest::waitUntil([&] { return name->text() == before + after; }),
@@ -290,84 +292,124 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
              configuration.name);
 }
 
-void TestPanelUnderWindowManager::aPanelUnderNestedModalWindowsStaysBelowTheOuterOne()
+void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp_data()
 {
-    QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    // The configuration window, its open panel, and the open panel's own warning over it.
-    QWidget owner;
-    owner.setObjectName(QStringLiteral("configurationWindow"));
-    owner.resize(700, 500);
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowActive(&owner));
-    QFileDialog dialog(&owner, QStringLiteral("Choose a Project"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QMessageBox warning(QMessageBox::Warning,
-                        QStringLiteral("Choose a Project"),
-                        QStringLiteral("/nosuchdir\nFile not found."),
-                        QMessageBox::Ok,
-                        &dialog);
-    warning.setWindowModality(Qt::ApplicationModal);
-    warning.show();
-    QVERIFY(QTest::qWaitForWindowActive(&warning));
-    QVERIFY(windowManager.roundTrip());
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("panelFirst");
 
-    // A run fails meanwhile: its panel comes up under the warning.
+    QTest::newRow("the panel comes under an open panel's own warning") << true << false;
+    QTest::newRow("the panel up, then an open panel and its warning") << true << true;
+    QTest::newRow("the panel up, then a confirmation of another window") << false << true;
+}
+
+void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, panelFirst);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
     ProgressViewFixture fixture;
     RunProgressPanelFollower::Environment environment;
     environment.activateApplication = [] {
     };
     RunProgressWindowController run(&fixture.logStore, &fixture.preferences, {}, environment);
     const RunnerOperationContext context = failedRunContext();
-    run.present(context);
-    run.update(context.operation.id,
-               RunnerActivity::failed(QStringLiteral("Build failed with 1 error")),
-               std::nullopt,
-               QStringLiteral("xcodebuild exited with status 65."));
-    RunProgressPanelWindow *panel = run.window();
-    QVERIFY(QTest::qWaitForWindowExposed(panel));
-    const xcb_window_t panelWindow = windowOf(panel);
+    const auto failRun = [&] {
+        run.present(context);
+        run.update(context.operation.id,
+                   RunnerActivity::failed(QStringLiteral("Build failed with 1 error")),
+                   std::nullopt,
+                   QStringLiteral("xcodebuild exited with status 65."));
+    };
     const auto settled = [&](const auto &condition) {
         return windowManager.roundTrip() && QuillstemTest::waitUntil(condition);
     };
+
+    // The window the user works in (the configuration window, the simulators window).
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("ownerWindow"));
+    owner.resize(700, 500);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    if (panelFirst)
+        failRun();
+
+    // An open panel with its own warning over it, or a confirmation.
+    std::unique_ptr<QWidget> outer;
+    if (nested) {
+        auto dialog = std::make_unique<QFileDialog>(&owner, QStringLiteral("Choose a Project"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        outer = std::move(dialog);
+    } else {
+        outer = std::make_unique<QMessageBox>(QMessageBox::Warning,
+                                              QStringLiteral("Delete Simulator?"),
+                                              QStringLiteral("Delete “iPhone 16 Pro”?"),
+                                              QMessageBox::Ok | QMessageBox::Cancel,
+                                              &owner);
+    }
+    outer->setWindowModality(Qt::ApplicationModal);
+    outer->show();
+    QVERIFY(QTest::qWaitForWindowActive(outer.get()));
+    std::unique_ptr<QMessageBox> warning;
+    if (nested) {
+        warning = std::make_unique<QMessageBox>(QMessageBox::Warning,
+                                                QStringLiteral("Choose a Project"),
+                                                QStringLiteral("/nosuchdir\nFile not found."),
+                                                QMessageBox::Ok,
+                                                outer.get());
+        warning->setWindowModality(Qt::ApplicationModal);
+        warning->show();
+        QVERIFY(QTest::qWaitForWindowActive(warning.get()));
+    }
+    QWidget *top = nested ? warning.get() : outer.get();
+    if (!panelFirst) {
+        QVERIFY(windowManager.roundTrip());
+        failRun();
+    }
+    RunProgressPanelWindow *panel = run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const xcb_window_t panelWindow = windowOf(panel);
     QVERIFY2(settled([&] {
                  return !windowManager.staysAbove(panelWindow)
-                         && windowManager.isAbove(windowOf(&warning), panelWindow)
-                         && windowManager.isAbove(windowOf(&dialog), panelWindow);
+                         && windowManager.isAbove(windowOf(top), panelWindow)
+                         && windowManager.isAbove(windowOf(outer.get()), panelWindow);
              }),
              qPrintable(describe(windowManager, panel)));
-    QCOMPARE(QApplication::activeWindow(), &warning);
+    QCOMPARE(QApplication::activeWindow(), top);
 
-    // The warning closed from the keyboard: the open panel is still up, over the panel, and has
-    // the keyboard.
     KeyboardClient keyboard;
-    keyboard.tap(XK_Escape);
-    keyboard.sync();
-    QVERIFY(QuillstemTest::waitUntil([&] { return !warning.isVisible(); }));
-    QVERIFY2(settled([&] {
-                 return QApplication::activeWindow() == &dialog
-                         && windowManager.activeWindow() == windowOf(&dialog);
-             }),
-             "the open panel did not get the keyboard back");
-    QVERIFY(windowManager.roundTrip());
-    QVERIFY2(!windowManager.staysAbove(panelWindow), qPrintable(describe(windowManager, panel)));
-    QVERIFY(windowManager.isAbove(windowOf(&dialog), panelWindow));
-    QVERIFY(!panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    if (nested) {
+        // The warning closed from the keyboard: the open panel is still up, over the panel, and
+        // has the keyboard.
+        keyboard.tap(XK_Escape);
+        keyboard.sync();
+        QVERIFY(QuillstemTest::waitUntil([&] { return !warning->isVisible(); }));
+        QVERIFY2(settled([&] {
+                     return QApplication::activeWindow() == outer.get()
+                             && windowManager.activeWindow() == windowOf(outer.get());
+                 }),
+                 "the open panel did not get the keyboard back");
+        QVERIFY(windowManager.roundTrip());
+        QVERIFY2(!windowManager.staysAbove(panelWindow),
+                 qPrintable(describe(windowManager, panel)));
+        QVERIFY(windowManager.isAbove(windowOf(outer.get()), panelWindow));
+    }
 
-    // The open panel closed too: the panel is above the others again, the keyboard back with
-    // the window the open panel belonged to.
+    // The last modal window closed: the panel is above the others again, the keyboard back with
+    // the window the modal one belonged to.
     keyboard.tap(XK_Escape);
     keyboard.sync();
-    QVERIFY(QuillstemTest::waitUntil([&] { return !dialog.isVisible(); }));
+    QVERIFY(QuillstemTest::waitUntil([&] { return !outer->isVisible(); }));
     QVERIFY2(settled([&] {
                  return windowManager.staysAbove(panelWindow)
-                         && windowManager.isAbove(panelWindow, windowOf(&owner))
-                         && QApplication::activeWindow() == &owner;
+                         && windowManager.isAbove(panelWindow, windowOf(&owner));
              }),
              qPrintable(describe(windowManager, panel)));
+    QVERIFY2(settled([&] {
+                 return QApplication::activeWindow() == &owner
+                         && windowManager.activeWindow() == windowOf(&owner);
+             }),
+             "the window below did not get the keyboard back");
 }
 
 QS_REGISTER_TEST(TestPanelUnderWindowManager);
