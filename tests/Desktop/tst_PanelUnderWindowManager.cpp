@@ -16,12 +16,10 @@
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -113,7 +111,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas_data()
 {
     QTest::addColumn<bool>("asksTrust");
 
-    QTest::newRow("a trusted project") << false;
+    QTest::newRow("no trust question shown") << false;
     QTest::newRow("the trust question answered each time") << true;
 }
 
