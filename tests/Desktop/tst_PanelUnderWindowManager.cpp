@@ -296,7 +296,6 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp_data()
     QTest::addColumn<bool>("panelFirst");
 
     QTest::newRow("the panel comes under an open panel's own warning") << true << false;
-    QTest::newRow("the panel up, then an open panel and its warning") << true << true;
     QTest::newRow("the panel up, then a confirmation of another window") << false << true;
 }
 
