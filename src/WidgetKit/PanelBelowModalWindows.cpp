@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
+
 PanelBelowModalWindows::PanelBelowModalWindows(QWidget *panel)
     : QObject(panel)
     , m_panel(panel)
@@ -24,25 +27,32 @@ bool PanelBelowModalWindows::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panel) {
         if (event->type() == QEvent::Show) {
             watchApplication(true);
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal != m_panel && !isPanelsOwn(modal) && m_panel->windowHandle()) {
-                m_modalUnder = modal;
+            m_modalsOver.clear();
+            for (QWidget *modal : modalWindowsUp())
+                m_modalsOver.append(modal);
+            if (!m_modalsOver.isEmpty() && m_panel->windowHandle())
                 m_panel->windowHandle()->installEventFilter(this);
-            }
         } else if (event->type() == QEvent::Hide) {
             watchApplication(false);
-            m_modalUnder = nullptr;
+            m_modalsOver.clear();
         }
         return false;
     }
     if (watched == m_panel->windowHandle()) {
         if (event->type() == QEvent::Expose && m_panel->windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
-            if (m_modalUnder && m_modalUnder->isVisible() && m_panel->isVisible()) {
-                stepBelow(m_modalUnder);
-                m_modalUnder->raise();
+            const QList<QPointer<QWidget>> modals = std::exchange(m_modalsOver, {});
+            if (m_panel->isVisible()) {
+                for (const QPointer<QWidget> &modal : modals) {
+                    if (modal && modal->isVisible())
+                        stepBelow(modal);
+                }
+                // Raised outermost first, each inner one ends above the window it belongs to.
+                for (const QPointer<QWidget> &modal : modals) {
+                    if (modal && modal->isVisible())
+                        modal->raise();
+                }
             }
-            m_modalUnder = nullptr;
         }
         return false;
     }
@@ -80,6 +90,33 @@ bool PanelBelowModalWindows::isPanelsOwn(const QWidget *window) const
             return true;
     }
     return false;
+}
+
+QList<QWidget *> PanelBelowModalWindows::modalWindowsUp() const
+{
+    QList<QWidget *> modals;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != m_panel && window->isVisible() && window->isModal() && !isPanelsOwn(window))
+            modals.append(window);
+    }
+    // A modal window opened from another (an open panel's warning) lies further from the top
+    // of its chain of parents.
+    const auto depth = [](const QWidget *window) {
+        int count = 0;
+        for (const QWidget *parent = window->parentWidget(); parent;
+             parent = parent->parentWidget())
+            ++count;
+        for (const QWindow *parent
+             = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+             parent;
+             parent = parent->transientParent())
+            ++count;
+        return count;
+    };
+    std::stable_sort(modals.begin(), modals.end(), [&](const QWidget *a, const QWidget *b) {
+        return depth(a) < depth(b);
+    });
+    return modals;
 }
 
 void PanelBelowModalWindows::stepBelow(QWidget *modal)

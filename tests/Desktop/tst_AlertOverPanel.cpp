@@ -2,6 +2,7 @@
 #include "App/ModalAlertPresenter.h"
 #include "App/StatusItemController.h"
 #include "AppShell/AppShellFixture.h"
+#include "FailingBuildsApplication.h"
 #include "ProgressViews/ProgressViewFixture.h"
 #include "Services/ConfigurationStore.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
@@ -172,25 +173,19 @@ void TestAlertOverPanel::theTrustQuestionComesAboveTheFailedPanel()
     QVERIFY(QuillstemTest::ResizableScreen::resize(QSize(1280, 800), 0, 28));
 
     AppShellFixture fixture;
-    fixture.preferences.markOnboardingCompleted();
-    fixture.build->result = std::unexpected(
-            buildExit(65, QStringLiteral("error: cannot find 'items' in scope\n")));
     QPointer<QWidget> panel;
     QList<SeenQuestion> questions;
-    AppEnvironment environment = fixture.environment();
-    environment.windows = AppWindowTable::standard();
-    // The real alert, answered once seen: built and run once without trusting the project for
-    // good, then declined.
-    environment.trustAlertPresenter = [&](const ModalAlert &alert) {
-        const Qt::Key answer = questions.isEmpty() ? Qt::Key_Return : Qt::Key_Escape;
-        QTimer::singleShot(0, [&, answer] { questions.append(lookAtAndAnswer(answer, panel)); });
-        return ModalAlertPresenter::present(alert);
-    };
-    fixture.coordinator = std::make_unique<AppCoordinator>(
-            &fixture.preferences, fixture.presence.controller(), std::move(environment));
-    AppShellFixture::start(fixture.coordinator.get(), true);
-    AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->configurationStore()->save(ConfigurationFixtures::configuration("App"), true);
+    AppCoordinator *coordinator
+            = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
+                  // The real alert, answered once seen: built and run once without trusting the
+                  // project for good, then declined.
+                  environment.trustAlertPresenter = [&](const ModalAlert &alert) {
+                      const Qt::Key answer = questions.isEmpty() ? Qt::Key_Return : Qt::Key_Escape;
+                      QTimer::singleShot(
+                              0, [&, answer] { questions.append(lookAtAndAnswer(answer, panel)); });
+                      return ModalAlertPresenter::present(alert);
+                  };
+              });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
             coordinator->window(AppWindows::runProgress));
     QVERIFY(run);

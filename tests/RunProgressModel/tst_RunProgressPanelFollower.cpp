@@ -21,6 +21,8 @@ struct FollowedPanel
     RunProgressPresentation preference = RunProgressPresentation::always;
     bool visible = false;
     int shows = 0;
+    int centrings = 0;
+    int orderOuts = 0;
     int activations = 0;
     int beeps = 0;
     QList<RunnerConfiguration> retried;
@@ -40,12 +42,15 @@ struct FollowedPanel
         surface.isVisible = [this] {
             return visible;
         };
-        surface.show = [this] {
+        surface.show = [this](bool centred) {
             visible = true;
             ++shows;
+            if (centred)
+                ++centrings;
         };
         surface.orderOut = [this] {
             visible = false;
+            ++orderOuts;
         };
         return surface;
     }
@@ -135,6 +140,8 @@ private Q_SLOTS:
     void followsTheOperation();
     void aStaleAutomaticCloseNeverHidesTheNextRun_data();
     void aStaleAutomaticCloseNeverHidesTheNextRun();
+    void aNewOperationKeepsThePanelThatIsUp_data();
+    void aNewOperationKeepsThePanelThatIsUp();
     void ignoresOtherOperations();
     void retryAndDiagnosticsUseTheRememberedConfiguration();
 };
@@ -288,6 +295,47 @@ void TestRunProgressPanelFollower::aStaleAutomaticCloseNeverHidesTheNextRun()
     panel.present();
     panel.sleep.releaseAll();
     QVERIFY(panel.visible);
+}
+
+void TestRunProgressPanelFollower::aNewOperationKeepsThePanelThatIsUp_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<RunProgressPresentation>("preference");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("orderOuts");
+    QTest::addColumn<int>("centrings");
+
+    QTest::newRow("run panel, always: the next run shows where the failure was")
+            << Kind::interactive << RunProgressPresentation::always << true << 0 << 0;
+    QTest::newRow("command-line panel, always: shown where it is, centred again")
+            << Kind::commandLine << RunProgressPresentation::always << true << 0 << 1;
+    QTest::newRow("run panel, failure only: the failure goes, the next run shows nothing")
+            << Kind::interactive << RunProgressPresentation::failureOnly << false << 1 << 0;
+}
+
+void TestRunProgressPanelFollower::aNewOperationKeepsThePanelThatIsUp()
+{
+    QFETCH(Kind, kind);
+    QFETCH(RunProgressPresentation, preference);
+    FollowedPanel panel(kind);
+    panel.preference = preference;
+    const RunnerOperationContext failed = panel.present();
+    panel.play(failed.operation.id, {u"building"_qs, u"failed:Build failed"_qs});
+    QVERIFY(panel.visible);
+    panel.orderOuts = 0;
+    panel.centrings = 0;
+
+    const RunnerOperationContext next = panel.present();
+    QCOMPARE(panel.follower.currentOperationID(), std::optional(next.operation.id));
+    QCOMPARE(panel.model.activity(), RunnerActivity::preparing());
+    // The failed run's pending close (the command-line panel's) is the old operation's.
+    panel.sleep.releaseAll();
+    QTEST(panel.visible, "visible");
+    QTEST(panel.orderOuts, "orderOuts");
+    QTEST(panel.centrings, "centrings");
+    // The failed run is forgotten: its later changes no longer reach the panel.
+    panel.play(failed.operation.id, {u"idle"_qs});
+    QCOMPARE(panel.model.activity(), RunnerActivity::preparing());
 }
 
 void TestRunProgressPanelFollower::ignoresOtherOperations()

@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void modalWindowsShownOverThePanel();
     void aPanelThatComesUnderAModalWindowStepsBelowIt();
     void aPanelHeldBelowTwiceComesBackWhenBothLetItGo();
+    void aPanelThatComesUnderNestedModalWindowsStaysBelowTheOuterOne();
 };
 
 namespace {
@@ -138,6 +140,32 @@ void TestPanelBelowModalWindows::aPanelHeldBelowTwiceComesBackWhenBothLetItGo()
     confirmation.hide();
     QVERIFY2(!panel.staysAbove(), "the panel came back above the window that still holds it");
     window.hide();
+    QVERIFY(panel.staysAbove());
+}
+
+void TestPanelBelowModalWindows::aPanelThatComesUnderNestedModalWindowsStaysBelowTheOuterOne()
+{
+    // An open panel, and its own warning over it, both up when an agent's run brings the panel.
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog openPanel(&window);
+    openPanel.setWindowModality(Qt::ApplicationModal);
+    openPanel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&openPanel));
+    QMessageBox warning(&openPanel);
+    warning.setText(QStringLiteral("/nosuchdir\nFile not found."));
+    warning.setWindowModality(Qt::ApplicationModal);
+    warning.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&warning));
+    FloatingPanel panel;
+    panel.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.widget));
+    QVERIFY(QuillstemTest::waitUntil([&] { return !panel.staysAbove(); }));
+
+    warning.hide();
+    QVERIFY2(!panel.staysAbove(), "the panel came back above the open panel still up");
+    openPanel.hide();
     QVERIFY(panel.staysAbove());
 }
 

@@ -33,14 +33,18 @@ RunProgressPresentation RunProgressPanelFollower::preference() const
 
 void RunProgressPanelFollower::present(const RunnerOperationContext &context)
 {
-    dismiss();
+    const bool showsAtOnce = preference() == RunProgressPresentation::always;
+    if (showsAtOnce && m_surface.isVisible && m_surface.isVisible())
+        forgetOperation();
+    else
+        dismiss();
     m_currentOperationID = context.operation.id;
     // The command-line panel offers neither retry nor diagnostics, so it remembers nothing.
     if (m_kind == Kind::interactive)
         m_configuration = context.configuration;
     m_model->configure(context.configuration);
-    if (preference() == RunProgressPresentation::always)
-        showPanel();
+    if (showsAtOnce)
+        showPanel(m_kind == Kind::commandLine);
 }
 
 void RunProgressPanelFollower::update(const QUuid &operationID,
@@ -90,16 +94,20 @@ void RunProgressPanelFollower::update(const QUuid &operationID,
 
 void RunProgressPanelFollower::dismiss()
 {
-    cancelAutoClose();
-    m_currentOperationID.reset();
+    forgetOperation();
     if (m_surface.orderOut)
         m_surface.orderOut();
 }
 
-void RunProgressPanelFollower::windowClosed()
+void RunProgressPanelFollower::forgetOperation()
 {
     cancelAutoClose();
     m_currentOperationID.reset();
+}
+
+void RunProgressPanelFollower::windowClosed()
+{
+    forgetOperation();
 }
 
 void RunProgressPanelFollower::retry()
@@ -119,10 +127,10 @@ void RunProgressPanelFollower::openDiagnostic(const BuildDiagnostic &diagnostic)
         m_environment.openDiagnostic(diagnostic, *m_configuration);
 }
 
-void RunProgressPanelFollower::showPanel()
+void RunProgressPanelFollower::showPanel(bool centred)
 {
     if (m_surface.show)
-        m_surface.show();
+        m_surface.show(centred);
     // The command-line panel leaves the focus with the terminal or agent that started the run.
     if (m_kind == Kind::interactive && m_environment.activateApplication)
         m_environment.activateApplication();

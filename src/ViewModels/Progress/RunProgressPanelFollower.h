@@ -30,6 +30,11 @@ class RunProgressViewModel;
 // failure on screen; the command-line panel never activates anything, hides after running only
 // when it is visible and dismisses a failure after the same delay.
 //
+// A new operation that shows at once keeps a panel that is up where it is, above the others: a
+// window withdrawn and mapped again at once may lose its layer and its place to the window manager,
+// which handles the withdrawal after the new map was asked. The command-line panel is centred again
+// for each new operation, as it is when it comes up hidden.
+//
 // A pending automatic close is cancelled by a generation counter and re-checks the operation and
 // the model's activity after its sleep, so a stale one never hides a newer run. Main thread only.
 class RunProgressPanelFollower : public QObject
@@ -46,8 +51,8 @@ public:
     struct Surface
     {
         std::function<bool()> isVisible;
-        // Shows it in front, centred when it was hidden.
-        std::function<void()> show;
+        // Shows it in front, centred when it was hidden or when `centred` asks it.
+        std::function<void(bool centred)> show;
         std::function<void()> orderOut;
     };
 
@@ -94,7 +99,8 @@ public:
 
 private:
     RunProgressPresentation preference() const;
-    void showPanel();
+    void forgetOperation();
+    void showPanel(bool centred = false);
     void cancelAutoClose();
     void scheduleAutoClose(QUuid operationID, bool dismissing);
     static QCoro::Task<> autoCloseAfterSleep(QPointer<RunProgressPanelFollower> self,

@@ -48,8 +48,8 @@ RunProgressPanelFollower::Surface RunProgressPanelController::surface()
     surface.isVisible = [this] {
         return m_window && m_window->isVisible();
     };
-    surface.show = [this] {
-        window()->showPanel();
+    surface.show = [this](bool centred) {
+        window()->showPanel(centred);
     };
     surface.orderOut = [this] {
         if (m_window)

@@ -1,6 +1,7 @@
 #include "RunProgressPanelWindow.h"
 
 #include "WidgetKit/PanelBelowModalWindows.h"
+#include "WidgetKit/TopLayerAfterMapping.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
@@ -25,23 +26,32 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Above every other window, but never above an alert or an open panel of ours.
     new PanelBelowModalWindows(this);
+    new TopLayerAfterMapping(this);
 }
 
-void RunProgressPanelWindow::showPanel()
+void RunProgressPanelWindow::showPanel(bool centred)
 {
     const bool wasVisible = isVisible();
     // Under a modal window the panel takes no clicks or keys: it neither comes over that window
     // nor takes the focus from it.
     const bool underModalWindow = QApplication::activeModalWidget() != nullptr;
+    // Another window of ours has the keyboard: the user may be typing there (a name, a path), and
+    // keys meant for it must not land in the panel, whose Return presses Try Again. The panel
+    // shows above; a click gives it the keyboard.
+    const QWidget *active = QApplication::activeWindow();
+    // (A modal window just closed may still be named active: it has the keyboard no longer.)
+    const bool keyboardElsewhere = active && active != this && active->isVisible();
+    const bool takesKeyboard
+            = m_focus == Focus::takesFocus && !underModalWindow && !keyboardElsewhere;
     if (m_focus == Focus::takesFocus)
-        setAttribute(Qt::WA_ShowWithoutActivating, underModalWindow);
+        setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     show();
-    if (!wasVisible)
+    if (!wasVisible || centred)
         WindowPlacement::centreOnActiveScreen(this);
     if (underModalWindow)
         return;
     raise();
-    if (m_focus == Focus::takesFocus)
+    if (takesKeyboard)
         activateWindow();
 }
 

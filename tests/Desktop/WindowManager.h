@@ -1,0 +1,279 @@
+#pragma once
+
+#include "support/CoroutineTest.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
+#include <xcb/xcb.h>
+
+namespace QuillstemTest {
+
+// A real window manager (openbox) on the test's own X server, for the tests that need one: it
+// withdraws, maps, stacks and focuses our windows as a desktop does, and keeps the freedesktop
+// state it was asked for. Started by a test class and stopped after it; the other tests run on
+// the bare server as before. What it says of a window is read from the X server, as a pager or a
+// taskbar reads it.
+class WindowManager
+{
+public:
+    WindowManager()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+    }
+    ~WindowManager()
+    {
+        stop();
+        xcb_disconnect(m_connection);
+    }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    // Empty once it runs and has taken the screen, else why not.
+    QString start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty())
+            return QStringLiteral("openbox is not installed (scripts/install-packages)");
+        if (xcb_connection_has_error(m_connection))
+            return QStringLiteral("no X server");
+        m_process.setProgram(program);
+        m_process.setArguments({QStringLiteral("--sm-disable")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted())
+            return m_process.errorString();
+        // It has taken the screen once it names itself on the root window, and Qt acts on that
+        // (asks it to activate windows) once it has read what it supports.
+        if (!waitUntil([this] {
+                return m_process.state() == QProcess::Running
+                        && rootWindowProperty("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != 0
+                        && supportsActivation();
+            }))
+            return QStringLiteral("openbox did not take the screen");
+        // It names itself before it handles events, and what it is sent while it starts may go
+        // unanswered: once it answers, it manages windows.
+        for (int ask = 0; ask < 20; ++ask) {
+            if (roundTrip(std::chrono::milliseconds(250)))
+                return {};
+        }
+        return QStringLiteral("openbox does not answer");
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(hangBoundMs(10000))) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        // Gone, it leaves the bare server as it was, for the tests that follow: no window
+        // manager named, nothing supported.
+        for (const char *name :
+             {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+            xcb_delete_property(m_connection, m_root, atom(name));
+        xcb_flush(m_connection);
+        (void)waitUntil([this] { return !supportsActivation(); });
+    }
+
+    // Returns once the window manager has handled everything our application asked of the X
+    // server before: it answers a request for a new window's frame only after the events that
+    // came before it.
+    [[nodiscard]] bool roundTrip(std::chrono::milliseconds bound = defaultTaskTimeout)
+    {
+        QGuiApplicationPrivate::platformIntegration()->sync();
+        const xcb_window_t probe = xcb_generate_id(m_connection);
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection,
+                          XCB_COPY_FROM_PARENT,
+                          probe,
+                          m_root,
+                          0,
+                          0,
+                          1,
+                          1,
+                          0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(m_connection,
+                       0,
+                       m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(m_connection);
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        bool answered = false;
+        const bool done = waitUntil(
+                [&] {
+                    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                            const auto *notify
+                                    = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                            answered = answered
+                                    || (notify->window == probe && notify->atom == extents);
+                        }
+                        std::free(event);
+                    }
+                    return answered;
+                },
+                bound);
+        xcb_destroy_window(m_connection, probe);
+        xcb_flush(m_connection);
+        // What Qt does on the window manager's answers (an expose, a focus) is done too.
+        QGuiApplicationPrivate::platformIntegration()->sync();
+        QCoreApplication::processEvents();
+        return done;
+    }
+
+    // The window asks to stay above the others, as the window manager keeps it.
+    bool staysAbove(xcb_window_t window)
+    {
+        return windowStates(window).contains(atom("_NET_WM_STATE_ABOVE"));
+    }
+
+    bool isMapped(xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(
+                        m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+                &std::free);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // Where the window's own top left corner lies on the screen, inside the frame the window
+    // manager gave it.
+    QPoint position(xcb_window_t window)
+    {
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+                xcb_translate_coordinates_reply(
+                        m_connection,
+                        xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
+                        nullptr),
+                &std::free);
+        return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    }
+
+    // The window's frame as the window manager drew it around the window: its ancestor that is
+    // a child of the root window.
+    QRect frame(xcb_window_t window)
+    {
+        xcb_window_t frame = window;
+        for (;;) {
+            const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                    xcb_query_tree_reply(
+                            m_connection, xcb_query_tree(m_connection, frame), nullptr),
+                    &std::free);
+            if (!tree)
+                return {};
+            if (tree->parent == m_root || tree->parent == XCB_NONE)
+                break;
+            frame = tree->parent;
+        }
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(
+                        m_connection, xcb_get_geometry(m_connection, frame), nullptr),
+                &std::free);
+        if (!geometry)
+            return {};
+        return QRect(geometry->x,
+                     geometry->y,
+                     geometry->width + 2 * geometry->border_width,
+                     geometry->height + 2 * geometry->border_width);
+    }
+
+    // The window with the keyboard, as the window manager names it.
+    xcb_window_t activeWindow()
+    {
+        return xcb_window_t(rootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW));
+    }
+
+    // The windows it manages, from the bottom of the stack to its top.
+    QList<xcb_window_t> stacking() { return windowList(m_root, "_NET_CLIENT_LIST_STACKING"); }
+
+    // Whether the one window lies above the other in the stack.
+    bool isAbove(xcb_window_t upper, xcb_window_t lower)
+    {
+        const QList<xcb_window_t> order = stacking();
+        return order.contains(upper) && order.contains(lower)
+                && order.indexOf(upper) > order.indexOf(lower);
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+                xcb_intern_atom_reply(
+                        m_connection,
+                        xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name),
+                        nullptr),
+                &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+private:
+    QList<xcb_atom_t> windowStates(xcb_window_t window)
+    {
+        return windowList(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    }
+
+    QList<quint32> windowList(xcb_window_t window,
+                              const char *property,
+                              xcb_atom_t type = XCB_ATOM_WINDOW)
+    {
+        QList<quint32> values;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+                xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(m_connection, 0, window, atom(property), type, 0, 1024),
+                        nullptr),
+                &std::free);
+        if (!reply || reply->format != 32)
+            return values;
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+        for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+            values.append(data[i]);
+        return values;
+    }
+
+    quint32 rootWindowProperty(const char *property, xcb_atom_t type)
+    {
+        const QList<quint32> values = windowList(m_root, property, type);
+        return values.isEmpty() ? 0 : values.constFirst();
+    }
+
+    bool supportsActivation()
+    {
+        return windowList(m_root, "_NET_SUPPORTED", XCB_ATOM_ATOM)
+                .contains(atom("_NET_ACTIVE_WINDOW"));
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    QProcess m_process;
+};
+
+} // namespace QuillstemTest
