@@ -124,8 +124,13 @@ SeenQuestion lookAtAndAnswer(Qt::Key key, const QPointer<QWidget> &panel)
         seen.panelGeometry = panel->geometry();
     seen.panelStayedAbove = panel && panel->windowHandle()
             && panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : box, key);
+    // Without the keyboard the key would land in another window and leave the alert's loop
+    // running for good: the alert is declined instead, and the check of the keyboard fails.
+    if (!seen.hasTheKeyboard) {
+        box->reject();
+        return seen;
+    }
+    QTest::keyClick(QApplication::focusWidget(), key);
     return seen;
 }
 

@@ -130,11 +130,14 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                       ++questions;
                       QTimer::singleShot(0, [] {
                           auto *box = QApplication::activeModalWidget();
-                          if (box && QuillstemTest::waitUntil([box] {
-                                  return QApplication::activeWindow() == box;
+                          if (!box)
+                              return;
+                          if (QuillstemTest::waitUntil([box] {
+                                  return QApplication::activeWindow() == box
+                                          && box->isAncestorOf(QApplication::focusWidget());
                               }))
                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                          else if (box)
+                          else
                               box->close();
                       });
                       return ModalAlertPresenter::present(alert);
