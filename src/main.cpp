@@ -8,6 +8,7 @@
 #include "Look/SymbolImages.h"
 #include "Platform/AppPaths.h"
 #include "Platform/ApplicationPresenceController.h"
+#include "Platform/PendingSleeps.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/SuperuserStart.h"
 #include "Platform/SystemLog.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -40,12 +42,21 @@
 
 namespace {
 
-// The whole quit, whatever the run and the other children ignore: their moment to end on their
-// own, then the kill of what is left and the end of what awaited it.
-constexpr std::chrono::seconds quitGrace{5};
-// Kept back from the grace for the kill and what follows it: the children's end to be heard of
-// and every task that awaited one to finish, which under load takes well over a second.
-constexpr std::chrono::seconds killReserve{2};
+// The children's moment to end on their own at a quit, before what is left is killed.
+constexpr std::chrono::milliseconds politeQuitGrace{3000};
+// Once everything is killed and every pending sleep woken, what is left of the quit waits for
+// nothing but the event loop: the killed children's ends and the tasks that awaited them. Only a
+// fault makes it last this long.
+constexpr std::chrono::seconds endOfQuitBound{20};
+
+// The polite grace, which the tests cut to nothing to quit at an exact stage of a run.
+std::chrono::milliseconds quitGrace()
+{
+    bool isNumber = false;
+    const int milliseconds = qEnvironmentVariableIntValue("QUILLSTEM_QUIT_GRACE_MS", &isNumber);
+    return isNumber && milliseconds >= 0 ? std::chrono::milliseconds(milliseconds)
+                                         : politeQuitGrace;
+}
 
 // Turns the event loop until `done` holds or the deadline passes; with `cutShortBy`, a
 // termination signal ends the wait as well. Whether `done` holds.
@@ -76,13 +87,18 @@ bool turnEventLoopUntil(const std::function<bool()> &done,
 // At termination a run in progress was asked to stop as the user's Stop does, and every other
 // child is interrupted with it. They share one grace to end, so that the run's history record and
 // log close as "stopped"; a second termination signal cuts it short. Then the run ends as stopped
-// whatever happened, its log is written out, and what still runs is killed with everything it
-// started. What awaited a child (the run's steps and exit watch, a window's query) must finish
-// while the event loop still turns: a task suspended once the loop has stopped never resumes, and
+// whatever happened, its log is written out, what still runs is killed with everything it
+// started, and every pending sleep is woken. What awaited a child or a sleep (the run's steps and
+// exit watch, a stop's escalation, a window's query) then finishes while the event loop still
+// turns, however slow the machine: a task suspended once the loop has stopped never resumes, and
 // its frame is never released.
 void quit(AppDelegate &delegate, TerminationSignals &signals)
 {
-    const QDeadlineTimer deadline(quitGrace, Qt::PreciseTimer);
+    const QElapsedTimer sinceAsked = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
     delegate.applicationWillTerminate();
     AppCoordinator *coordinator = delegate.coordinator();
     RunCoordinator *run = coordinator ? coordinator->runCoordinator() : nullptr;
@@ -92,7 +108,7 @@ void quit(AppDelegate &delegate, TerminationSignals &signals)
             [run] {
                 return (!run || !run->activity().isBusy()) && ProcessEngine::runningChildren() == 0;
             },
-            QDeadlineTimer(quitGrace - killReserve, Qt::PreciseTimer),
+            QDeadlineTimer(quitGrace(), Qt::PreciseTimer),
             &signals);
     if (hadRun) {
         // Cut short or out of time, the stop asked for is what the record says.
@@ -103,9 +119,10 @@ void quit(AppDelegate &delegate, TerminationSignals &signals)
         coordinator->writePendingChanges();
 
     const int killed = ProcessEngine::killChildrenForQuit();
+    PendingSleeps::wakeAll();
     const bool finished = turnEventLoopUntil(
             [] { return ProcessEngine::runningChildren() == 0 && UnfinishedTasks::count() == 0; },
-            deadline);
+            QDeadlineTimer(endOfQuitBound, Qt::PreciseTimer));
     if (killed > 0)
         SystemLog::write(QStringLiteral("To quit, Quillstem killed %1 %2 that had not ended "
                                         "when asked to.")
@@ -115,7 +132,7 @@ void quit(AppDelegate &delegate, TerminationSignals &signals)
     if (!finished)
         SystemLog::write(QStringLiteral("Quillstem quit while what it started had not yet ended "
                                         "%1 s after it was asked to quit.")
-                                 .arg(quitGrace.count()));
+                                 .arg(sinceAsked.elapsed() / 1000));
 }
 
 // Quillstem as root, on folders of the user whose environment it was given.

@@ -53,6 +53,13 @@ TerminationSignals::TerminationSignals(QObject *parent)
     struct sigaction hangup = {};
     if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
         ::sigaction(SIGHUP, &action, nullptr);
+    // A launcher may leave them blocked: then a SIGTERM would wait, pending, for ever.
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGHUP);
+    ::pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()

@@ -1,31 +1,13 @@
 #include "ExecutionClock.h"
 
-#include <QTimer>
-
-#include <QCoro/QCoroTimer>
+#include "Platform/PendingSleeps.h"
 
 #include <time.h>
-
-namespace {
-
-// The fixed waits of a run (the window for an early exit, the polls for the launch) last as long
-// as asked: the default coarse timer may fire up to 5% late, which the user waits for at every
-// launch.
-QCoro::Task<> sleepPrecisely(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await timer;
-}
-
-} // namespace
 
 ExecutionClock ExecutionClock::system()
 {
     return ExecutionClock{
-            [](std::chrono::milliseconds duration) { return sleepPrecisely(duration); },
+            [](std::chrono::milliseconds duration) { return PendingSleeps::sleep(duration); },
             [] {
                 timespec now{};
                 ::clock_gettime(CLOCK_BOOTTIME, &now);

@@ -17,6 +17,7 @@ struct ExecutionClock
     Sleep sleep;
     Now now;
 
-    // Timers of the event loop, and the time since boot (suspended time included).
+    // Timers of the event loop that a quit wakes (PendingSleeps), and the time since boot
+    // (suspended time included).
     static ExecutionClock system();
 };

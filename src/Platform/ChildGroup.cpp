@@ -1,5 +1,6 @@
 #include "ChildGroup.h"
 
+#include "OrphanReaper.h"
 #include "ProcessTable.h"
 
 #include <QProcess>
@@ -24,17 +25,33 @@ bool sendThroughPidfd(int pidfd, int signal)
     return ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0U) == 0;
 }
 
+QList<ChildGroup *> &threadGroups()
+{
+    static thread_local QList<ChildGroup *> groups;
+    return groups;
+}
+
 } // namespace
 
 ChildGroup::ChildGroup(QProcess *leader)
     : m_leader(leader)
     , m_number(leader ? leader->processId() : 0)
-{ }
+{
+    threadGroups().append(this);
+    OrphanReaper::hold(m_number);
+}
 
 ChildGroup::~ChildGroup()
 {
     for (Member &member : m_members)
         close(member);
+    threadGroups().removeOne(this);
+    OrphanReaper::release(m_number);
+}
+
+QList<ChildGroup *> ChildGroup::ofThisThread()
+{
+    return threadGroups();
 }
 
 bool ChildGroup::leaderHoldsNumber() const
@@ -68,6 +85,15 @@ int ChildGroup::send(std::initializer_list<int> signals)
         }
         return reached;
     }
+    if (numberIsOurs()) {
+        // A member of ours holds the number: the group's signal reaches what was forked since
+        // the table was read, which no pidfd names yet.
+        for (const int signal : signals) {
+            if (::kill(static_cast<pid_t>(-m_number), signal) == 0)
+                reached = int(running);
+        }
+        return reached;
+    }
     for (const Member &member : m_members) {
         if (!isRunning(member))
             continue;
@@ -91,15 +117,15 @@ qsizetype ChildGroup::takeMembers()
 {
     if (m_number <= 0)
         return 0;
-    // Ended members are let go: a process that ended has left the group for good.
-    std::erase_if(m_members, [](Member &member) {
-        if (isRunning(member))
+    // Members that are gone have left the group for good; an exited one that is a child of ours
+    // still holds the number until it is reaped.
+    std::erase_if(m_members, [this](Member &member) {
+        if (isRunning(member) || holdsNumber(member))
             return false;
         close(member);
         return true;
     });
 
-    const bool held = leaderHoldsNumber();
     std::vector<Member> found;
     const QList<qint64> listed = ProcessTable::groupMembers(m_number);
     for (const qint64 processIdentifier : listed) {
@@ -121,9 +147,10 @@ qsizetype ChildGroup::takeMembers()
         member.startTicks = status->startTicks;
         found.push_back(member);
     }
-    // Without the leader, what was found is ours only if the number was still ours when it was
-    // read: a member we knew before is still in the group, so the number was never free.
-    if (!held && !numberIsHeldByMember()) {
+    // What was found is ours only if the number was ours throughout the read: the leader, or a
+    // member known before it, still holds it now, and nothing held by us can have let it go and
+    // taken it back.
+    if (!numberIsOurs()) {
         for (Member &member : found)
             close(member);
         return listed.size();
@@ -132,16 +159,21 @@ qsizetype ChildGroup::takeMembers()
     return listed.size();
 }
 
-bool ChildGroup::numberIsHeldByMember()
+bool ChildGroup::numberIsOurs() const
 {
-    return std::ranges::any_of(m_members, [this](const Member &member) {
-        const std::optional<ProcessTable::Status> status
-                = ProcessTable::status(member.processIdentifier);
-        // An exited member not yet reaped holds the number as well. Alive after the read: the
-        // read was of this member.
-        return status && status->group == m_number && status->startTicks == member.startTicks
-                && (member.pidfd < 0 || send(member, 0));
-    });
+    return leaderHoldsNumber() || std::ranges::any_of(m_members, [this](const Member &member) {
+               return holdsNumber(member);
+           });
+}
+
+bool ChildGroup::holdsNumber(const Member &member) const
+{
+    // Only this thread reaps a child of ours, so one seen unreaped stays so until the signal that
+    // follows on this thread. The start tells it from a process that took its id.
+    const std::optional<ProcessTable::Status> status
+            = ProcessTable::status(member.processIdentifier);
+    return status && status->parent == qint64(::getpid()) && status->group == m_number
+            && status->startTicks == member.startTicks;
 }
 
 bool ChildGroup::send(const Member &member, int signal)

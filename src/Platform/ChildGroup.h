@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 
 #include <initializer_list>
@@ -10,13 +11,14 @@ class QProcess;
 // The process group a child of ours leads (ChildLifetime makes every child lead one), and the
 // processes in it, known by who they are rather than by a number.
 //
-// While the child is not yet reaped (its QProcess still reports it running, and only this thread
-// reaps it), its id holds the group's number: the group is signalled by that number, which also
-// reaches a process forked a moment before. Once the child has been reaped, the number may come
-// round to another program's group, so from then on only the members taken while the number was
-// provably ours are signalled, each through a pidfd that names that one process: a member that
-// has ended is never mistaken for the process that took its number. A member forked after the
-// child was reaped counts as ours only while a member we already know still holds the number.
+// The group is signalled by its number, which reaches a process forked a moment before as well,
+// only while that number is provably ours: while the child is not yet reaped (its QProcess still
+// reports it running, and only this thread reaps it), or while a member we already know is a
+// child of ours that has not been reaped (what the processes of the group leave behind comes to
+// us, see OrphanReaper, and only this thread reaps it), alive or exited. Otherwise the number may
+// have come round to another program's group, so only the members taken while the number was
+// ours are signalled, each through a pidfd that names that one process: a member that has ended
+// is never mistaken for the process that took its number.
 //
 // Lives on the thread that started the child.
 class ChildGroup
@@ -40,6 +42,9 @@ public:
     // Whether a process of the group that is ours may still run.
     bool hasMembers();
 
+    // Every group of this thread whose object still exists.
+    static QList<ChildGroup *> ofThisThread();
+
 private:
     struct Member
     {
@@ -50,11 +55,13 @@ private:
     };
 
     bool leaderHoldsNumber() const;
+    // The leader, or a member that is a child of ours not yet reaped, holds the number.
+    bool numberIsOurs() const;
     int send(std::initializer_list<int> signals);
     // Adds the processes now in the group that are provably ours; how many running processes
     // the group has now, ours or not.
     qsizetype takeMembers();
-    bool numberIsHeldByMember();
+    bool holdsNumber(const Member &member) const;
     static bool send(const Member &member, int signal);
     static bool isRunning(const Member &member);
     static void close(Member &member);

@@ -1,6 +1,7 @@
 #include "ChildLifetime.h"
 
 #include "ChildGroup.h"
+#include "OrphanReaper.h"
 #include "SoftAssert.h"
 
 #include <QCoreApplication>
@@ -31,9 +32,16 @@ void endWithApplication(QProcess &process)
     const QCoreApplication *application = QCoreApplication::instance();
     if (!QS_CHECK(application && QThread::currentThread() == application->thread()))
         return;
+    // Before the child exists: what it leaves behind comes to us.
+    OrphanReaper::adoptOrphans();
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
     process.setChildProcessModifier([parent] {
+        // Whatever mask Quillstem was started with is not the business of what it starts: a
+        // blocked SIGINT or SIGTERM would make every stop wait for its SIGKILL.
+        sigset_t nothing;
+        sigemptyset(&nothing);
+        ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
         // A child that ignored termination would outlive Quillstem: it is killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The application may have died before the tie was made: then nobody would send it.
@@ -56,12 +64,12 @@ void endGroup(const std::shared_ptr<ChildGroup> &group, std::chrono::millisecond
     });
 }
 
-int killGroupsForQuit(const QList<ChildGroup *> &groups)
+int killGroupsForQuit()
 {
+    // Kept until counted: the groups being ended may have no other owner.
+    const QList<std::shared_ptr<ChildGroup>> ending = std::exchange(endingGroups(), {});
     int killed = 0;
-    for (ChildGroup *group : groups)
-        killed += group->signal(SIGKILL);
-    for (const std::shared_ptr<ChildGroup> &group : std::exchange(endingGroups(), {}))
+    for (ChildGroup *group : ChildGroup::ofThisThread())
         killed += group->signal(SIGKILL);
     return killed;
 }

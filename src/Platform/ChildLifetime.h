@@ -22,7 +22,8 @@ namespace ChildLifetime {
 // stty) fails at once, as it does when Quillstem runs without a terminal, instead of being
 // stopped by the kernel as a background job of Quillstem's terminal and holding its run for good.
 // A terminal's Ctrl-C or hangup reaches Quillstem alone, which then stops its children as a quit
-// does.
+// does. The child starts with no signal blocked, whatever Quillstem was started with, and what it
+// leaves behind when it ends comes to Quillstem (OrphanReaper).
 void endWithApplication(QProcess &process);
 
 // The child asked to stop has ended, or is left behind by what asked it to stop, and what it
@@ -31,8 +32,9 @@ void endWithApplication(QProcess &process);
 void endGroup(const std::shared_ptr<ChildGroup> &group,
               std::chrono::milliseconds grace = std::chrono::seconds(1));
 
-// For quitting: kills these groups and every group still being ended by endGroup(), at once. How
-// many running processes were killed, each of them ours.
-int killGroupsForQuit(const QList<ChildGroup *> &groups);
+// For quitting: kills every group of this thread, at once: the children that still run with what
+// they started, what stopped children left behind, the apps the workspace opened. How many running
+// processes were killed, each of them ours.
+int killGroupsForQuit();
 
 } // namespace ChildLifetime

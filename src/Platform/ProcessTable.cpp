@@ -160,4 +160,18 @@ int groupMemberCount(qint64 group)
     return int(groupMembers(group).size());
 }
 
+QList<Child> children(qint64 parent)
+{
+    QList<Child> found;
+    if (parent <= 0)
+        return found;
+    const QList<qint64> listed = listedProcesses();
+    for (const qint64 processIdentifier : listed) {
+        if (const std::optional<Status> read = status(processIdentifier);
+            read && read->parent == parent)
+            found.append(Child{processIdentifier, *read});
+    }
+    return found;
+}
+
 } // namespace ProcessTable

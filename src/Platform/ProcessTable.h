@@ -30,4 +30,12 @@ QList<qint64> groupMembers(qint64 group);
 // How many running processes are in the process group `group`.
 int groupMemberCount(qint64 group);
 
+// The children of `parent` /proc lists, exited ones not yet reaped included.
+struct Child
+{
+    qint64 processIdentifier = 0;
+    Status status;
+};
+QList<Child> children(qint64 parent);
+
 } // namespace ProcessTable

@@ -245,12 +245,7 @@ void ProcessEngine::stopChildrenForQuit()
 
 int ProcessEngine::killChildrenForQuit()
 {
-    QList<ChildGroup *> groups;
-    for (const ProcessEngine *engine : std::as_const(threadEngines().engines)) {
-        if (engine->isRunning())
-            groups.append(engine->m_group.get());
-    }
-    return ChildLifetime::killGroupsForQuit(groups);
+    return ChildLifetime::killGroupsForQuit();
 }
 
 int ProcessEngine::runningChildren()

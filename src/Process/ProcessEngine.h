@@ -87,9 +87,9 @@ public:
     // cannot start does). Whatever awaits a child then resumes and finishes while the event loop
     // still turns, instead of staying suspended once it has stopped.
     static void stopChildrenForQuit();
-    // For quitting, once the children interrupted had their grace: kills those still running
-    // with everything they started, and what remains of the children that were stopped. How many
-    // processes were killed.
+    // For quitting, once the children interrupted had their grace: kills every group of ours,
+    // those of children still running with everything they started, what remains of the
+    // children that were stopped, the apps the workspace opened. How many processes were killed.
     static int killChildrenForQuit();
     // Children of this thread's engines that still run.
     static int runningChildren();

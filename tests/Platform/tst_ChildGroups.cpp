@@ -11,14 +11,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
 #include <memory>
 #include <thread>
 
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void theGroupIsEndedWholeAndCounted_data();
     void theGroupIsEndedWholeAndCounted();
     void anExitedChildHoldsItsNumberUntilReported();
+    void whatMembersForkWhileTheGroupIsEndedEndsWithIt_data();
+    void whatMembersForkWhileTheGroupIsEndedEndsWithIt();
     void aNumberTakenByAnotherProgramIsNeverSignalled_data();
     void aNumberTakenByAnotherProgramIsNeverSignalled();
 };
@@ -52,30 +55,27 @@ void startLeader(QProcess &leader, const QString &helpers)
     leader.start();
 }
 
-// Orphans of the test come to it, so that it reaps them itself: then the number of a group
-// whose members have all ended is free at once, whatever reaps orphans on this machine.
-class OrphansComeHere
+// Reaps the orphan `pid` of the test once it has ended; false when it did not end within the
+// bound. What the test's children leave behind comes to the test (ChildLifetime made it their
+// subreaper); its own reaper may take it first, which is as good.
+bool reapOrphan(qint64 pid)
 {
-public:
-    OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-    ~OrphansComeHere() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-    OrphansComeHere(const OrphansComeHere &) = delete;
-    OrphansComeHere &operator=(const OrphansComeHere &) = delete;
-
-    // Waits for the orphan `pid` to end and reaps it; false when it did not end within the bound.
-    static bool reap(qint64 pid)
-    {
-        const QDeadlineTimer hang(QuillstemTest::hangBoundMs(10000));
-        while (!hang.hasExpired()) {
-            int status = 0;
-            const pid_t reaped = ::waitpid(pid_t(pid), &status, WNOHANG);
-            if (reaped == pid_t(pid) || (reaped < 0 && errno == ECHILD))
-                return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return false;
+    const QDeadlineTimer hang(QuillstemTest::hangBoundMs(10000));
+    while (!hang.hasExpired()) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid_t(pid), &status, WNOHANG);
+        if (reaped == pid_t(pid) || (reaped < 0 && errno == ECHILD))
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-};
+    return false;
+}
+
+// The running processes of the group, by name, for a failure's message.
+QString describeGroup(qint64 group)
+{
+    return RunningProcesses::describe(ProcessTable::groupMembers(group));
+}
 
 // Starts `stranger` (a program that is none of ours) as the leader of a process group whose
 // number is `number`, which must be free; false when the kernel would not hand out that number.
@@ -144,10 +144,10 @@ void TestChildGroups::theGroupIsEndedWholeAndCounted()
                          QuillstemTest::hangBound(5s)),
                  qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(helpers))));
         QVERIFY(!group->hasMembers());
-        QCOMPARE(ChildLifetime::killGroupsForQuit({}), 0);
+        QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
         return;
     }
-    QCOMPARE(ChildLifetime::killGroupsForQuit({group.get()}), 3);
+    QCOMPARE(ChildLifetime::killGroupsForQuit(), 3);
     QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     QVERIFY2(QuillstemTest::waitUntil(
                      [&] { return RunningProcesses::anyRunning(helpers).isEmpty(); }),
@@ -179,6 +179,83 @@ void TestChildGroups::anExitedChildHoldsItsNumberUntilReported()
     QVERIFY(!ProcessTable::status(pid).has_value());
 }
 
+void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt_data()
+{
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<bool>("byTheQuit");
+    // The helper's job is started only once the group is being ended, and its starter is gone.
+    // Quiet: the shell's word of its terminated sleep would find the leader's pipes closed.
+    const QString trapJob = QStringLiteral(
+            "( trap 'sleep 600 & echo $! >> \"$JOBS\"; exit 0' TERM; echo ready >> \"$JOBS\"; "
+            "while :; do sleep 0.05; done ) >/dev/null 2>&1 &");
+    // Nothing polite ends it, and it starts a job every 20 ms until it is killed.
+    const QString forkingLoop = QStringLiteral(
+            "( trap '' INT TERM; echo ready >> \"$JOBS\"; "
+            "while :; do sleep 600 & echo $! >> \"$JOBS\"; sleep 0.02; done ) >/dev/null 2>&1 &");
+    QTest::newRow("a job from the SIGTERM trap, the stop's kill") << trapJob << false;
+    QTest::newRow("a job from the SIGTERM trap, the quit's kill") << trapJob << true;
+    QTest::newRow("a job every 20 ms, the stop's kill") << forkingLoop << false;
+    QTest::newRow("a job every 20 ms, the quit's kill") << forkingLoop << true;
+}
+
+// Once the leader has gone, its group is ended by what is known of it: a process forked after
+// the last look at the group (a job its helper starts when terminated, a loop that keeps forking)
+// is ended too, by the kill when the stop's grace is over as by the quit's, and counted.
+void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
+{
+    QFETCH(QString, helper);
+    QFETCH(bool, byTheQuit);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jobs = folder.filePath(QStringLiteral("jobs"));
+    const auto jobLines = [&jobs] {
+        QFile file(jobs);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
+    };
+    QProcess leader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JOBS"), jobs);
+    leader.setProcessEnvironment(environment);
+    startLeader(leader, helper);
+    QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
+    const auto group = std::make_shared<ChildGroup>(&leader);
+    const qint64 number = group->number();
+    QVERIFY(QuillstemTest::waitUntil([&] { return jobLines().contains("ready"); }));
+
+    // Asked to stop, the leader ends on the interrupt and leaves its helper behind.
+    QVERIFY(group->signal(SIGINT) >= 2);
+    QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+    ChildLifetime::endGroup(group, byTheQuit ? 600s : 1s);
+    if (byTheQuit) {
+        // A job runs.
+        QVERIFY2(QuillstemTest::waitUntil([&] {
+                     return jobLines().size() >= 3 && ProcessTable::groupMemberCount(number) >= 1;
+                 }),
+                 qPrintable(describeGroup(number) + QString::fromUtf8(jobLines().join(' '))));
+        const int running = ProcessTable::groupMemberCount(number);
+        const int killed = ChildLifetime::killGroupsForQuit();
+        // The loop may fork once more between the count and the kill.
+        QVERIFY2(killed >= running && killed >= 1,
+                 qPrintable(QStringLiteral("%1 killed of %2").arg(killed).arg(running)));
+    }
+    // One look at the table may miss a process forked during it: ended means every job written
+    // down has ended too.
+    const auto everyJobEnded = [&] {
+        QList<qint64> started;
+        for (const QByteArray &line : jobLines()) {
+            if (const qint64 pid = line.toLongLong(); pid > 0)
+                started.append(pid);
+        }
+        return !started.isEmpty() && RunningProcesses::anyRunning(started).isEmpty();
+    };
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return everyJobEnded() && ProcessTable::groupMemberCount(number) == 0; },
+                     QuillstemTest::hangBound(10s)),
+             qPrintable(describeGroup(number)));
+    QVERIFY(!group->hasMembers());
+    QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
+}
+
 void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled_data()
 {
     QTest::addColumn<bool>("byTheQuit");
@@ -194,8 +271,6 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     QFETCH(bool, byTheQuit);
     if (!QFile(QStringLiteral("/proc/sys/kernel/ns_last_pid")).open(QIODevice::WriteOnly))
         QSKIP("Only a process that may set the next process id (root) can hand out a number.");
-    const OrphansComeHere orphans;
-
     QProcess leader;
     startLeader(leader, QStringLiteral("sleep 301 &"));
     QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
@@ -220,7 +295,7 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     afterTheKill.setSingleShot(true);
     QSignalSpy killed(&afterTheKill, &QTimer::timeout);
     afterTheKill.start(grace + 1s);
-    QVERIFY(orphans.reap(helpers.first()));
+    QVERIFY(reapOrphan(helpers.first()));
 
     QProcess stranger;
     QVERIFY2(startWithNumber(stranger, group->number()), "the number was never handed out again");
@@ -229,10 +304,10 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
              "too slow: the kill may have come before the number was taken");
 
     if (byTheQuit) {
-        QCOMPARE(ChildLifetime::killGroupsForQuit({}), 0);
+        QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
     } else {
         QVERIFY(killed.wait(QuillstemTest::hangBoundMs(30000)));
-        QCOMPARE(ChildLifetime::killGroupsForQuit({group.get()}), 0);
+        QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
     }
     QVERIFY(!group->hasMembers());
     QCOMPARE(stranger.state(), QProcess::Running);

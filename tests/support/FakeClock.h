@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Execution/ExecutionClock.h"
+#include "Platform/ProcessTable.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 // Time under the test's control: every sleep is recorded and moves `now` forward by its length at
 // once. A sleep still lets the event loop run once, so children, pipes and queued calls make
@@ -77,14 +81,27 @@ public:
         return m_state->sleeps.count(duration);
     }
 
-    // No child of this process is left, not even one that has exited and waits to be reaped.
+    // No child this process started is left, not even one that has exited and waits to be
+    // reaped. What came to it when its parent ended (a launch tool's helper) does not count: it
+    // never leads a session, and it is in none of this process's own.
     static bool hasNoChildProcesses()
     {
+        const qint64 ownSession = ::getsid(0);
         QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
         while (tasks.hasNext()) {
             QFile children(tasks.next() + QStringLiteral("/children"));
-            if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
-                return false;
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> listed = children.readAll().simplified().split(' ');
+            for (const QByteArray &pid : listed) {
+                bool isNumber = false;
+                const qint64 child = pid.toLongLong(&isNumber);
+                if (!isNumber)
+                    continue;
+                const std::optional<ProcessTable::Status> status = ProcessTable::status(child);
+                if (status && (status->session == child || status->session == ownSession))
+                    return false;
+            }
         }
         return true;
     }
