@@ -46,14 +46,13 @@ inline bool start(QProcess &application,
     return application.waitForStarted();
 }
 
-// Starts it answering on `socketPath`; false when it never answered a ping.
-inline bool launch(QProcess &application,
-                   const QString &home,
-                   const QString &socketPath,
-                   const QString &systemRoot = {},
-                   const QString &dataFolder = {})
+// Starts it with this environment, answering on `socketPath`; false when it never answered a
+// ping.
+inline bool launchWith(QProcess &application,
+                       const QProcessEnvironment &environment,
+                       const QString &socketPath)
 {
-    if (!start(application, environment(home, socketPath, systemRoot, dataFolder)))
+    if (!start(application, environment))
         return false;
     const QuillstemCommandRequest ping
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
@@ -61,6 +60,17 @@ inline bool launch(QProcess &application,
         return QFileInfo::exists(socketPath)
                 && SocketRoundTrip::request(socketPath, ping).has_value();
     });
+}
+
+// Starts it answering on `socketPath`; false when it never answered a ping.
+inline bool launch(QProcess &application,
+                   const QString &home,
+                   const QString &socketPath,
+                   const QString &systemRoot = {},
+                   const QString &dataFolder = {})
+{
+    return launchWith(
+            application, environment(home, socketPath, systemRoot, dataFolder), socketPath);
 }
 
 } // namespace ApplicationProcess

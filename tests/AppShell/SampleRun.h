@@ -16,15 +16,17 @@
 namespace SampleRun {
 
 // Asks the application answering on `socketPath` for a configuration of the root's sample
-// project, for an iPhone simulator.
+// project, for an iPhone simulator unless another destination is named.
 inline std::optional<QuillstemCommandResponse> createConfiguration(const StandinRoot &root,
                                                                    const QString &socketPath,
-                                                                   const QString &name)
+                                                                   const QString &name,
+                                                                   const QString &destination
+                                                                   = QStringLiteral("iPhone 16"))
 {
     QuillstemCommandRequest create
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::createConfiguration);
     create.projectPath = root.sampleProjectPath();
-    create.destinationReference = QStringLiteral("iPhone 16");
+    create.destinationReference = destination;
     create.configurationName = name;
     return SocketRoundTrip::request(socketPath, create);
 }
@@ -37,11 +39,14 @@ inline bool isRunning(const QString &socketPath)
     return status && status->status && status->status->activity == QStringLiteral("running");
 }
 
-// Creates a configuration of the sample ("Sample"), runs it and returns its operation once the
-// app runs; nothing when any step failed.
-inline std::optional<QUuid> start(const StandinRoot &root, const QString &socketPath)
+// Creates a configuration of the sample ("Sample") for `destination` and starts a run of it; its
+// operation, or nothing when either step failed.
+inline std::optional<QUuid> startRun(const StandinRoot &root,
+                                     const QString &socketPath,
+                                     const QString &destination = QStringLiteral("iPhone 16"))
 {
-    const auto created = createConfiguration(root, socketPath, QStringLiteral("Sample"));
+    const auto created
+            = createConfiguration(root, socketPath, QStringLiteral("Sample"), destination);
     if (!created || !created->ok)
         return std::nullopt;
     QuillstemCommandRequest start
@@ -53,9 +58,19 @@ inline std::optional<QUuid> start(const StandinRoot &root, const QString &socket
                  started && started->error ? qPrintable(started->error->message) : "no answer");
         return std::nullopt;
     }
-    // Built, installed and launched on the stand-in's simulator: the sample app runs until stopped.
-    const bool running = QuillstemTest::waitUntil([&] { return isRunning(socketPath); });
-    return running ? started->operationID : std::nullopt;
+    return started->operationID;
+}
+
+// The same, returning once the app runs; nothing when any step failed.
+inline std::optional<QUuid> start(const StandinRoot &root,
+                                  const QString &socketPath,
+                                  const QString &destination = QStringLiteral("iPhone 16"))
+{
+    const std::optional<QUuid> operation = startRun(root, socketPath, destination);
+    // Built, installed and launched: the sample app runs until stopped.
+    if (!operation || !QuillstemTest::waitUntil([&] { return isRunning(socketPath); }))
+        return std::nullopt;
+    return operation;
 }
 
 } // namespace SampleRun

@@ -1,5 +1,6 @@
 #include "ApplicationProcess.h"
 #include "ControllingTerminal.h"
+#include "OperationHistory.h"
 #include "SampleRun.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
@@ -12,9 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,23 +50,6 @@ QList<qint64> buildTree(qint64 application)
         return !entry || entry->name == QStringLiteral("xcrun");
     });
     return tree;
-}
-
-// The state and message of the newest operation in the history a home's application wrote.
-QStringList newestOperation(const QTemporaryDir &home)
-{
-    QFile history(home.filePath(QStringLiteral(".local/share/Quillstem/Logs/operations.json")));
-    if (!history.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no history: %1").arg(history.errorString())};
-    const QJsonObject newest
-            = QJsonDocument::fromJson(history.readAll()).array().first().toObject();
-    return {newest.value(QStringLiteral("state")).toString(),
-            newest.value(QStringLiteral("message")).toString()};
-}
-
-QStringList stoppedByUser()
-{
-    return {QStringLiteral("stopped"), QStringLiteral("Stopped by user.")};
 }
 
 // The log of the last run the home's application wrote.
@@ -200,7 +181,7 @@ void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne()
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     // What a restart reads: the run stopped as the user asked, not cut off.
-    QCOMPARE(newestOperation(home), stoppedByUser());
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
 }
 
 void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted_data()
@@ -276,7 +257,7 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
         ::kill(pid, SIGTERM);
         QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     }
-    QCOMPARE(newestOperation(home), stoppedByUser());
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
 }
 
 void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes_data()
@@ -344,8 +325,10 @@ void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
                                       QuillstemTest::hangBound(std::chrono::seconds(10))),
              "the run was still stopping");
     // Written on a queue of its own.
-    QVERIFY2(QuillstemTest::waitUntil([&] { return newestOperation(home) == stoppedByUser(); }),
-             qPrintable(newestOperation(home).join(QLatin1String(": "))));
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return OperationHistory::newest(home) == OperationHistory::stoppedByUser();
+             }),
+             qPrintable(OperationHistory::newest(home).join(QLatin1String(": "))));
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
                                       QuillstemTest::hangBound(std::chrono::seconds(5))),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
@@ -361,7 +344,7 @@ void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
     QVERIFY2(again && again->ok,
              again && again->error ? qPrintable(again->error->message) : "no answer");
     QVERIFY(QuillstemTest::waitUntil(
-            [&] { return newestOperation(home).first() == QStringLiteral("succeeded"); }));
+            [&] { return OperationHistory::newest(home).first() == QStringLiteral("succeeded"); }));
     ::kill(pid_t(application.processId()), SIGTERM);
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);

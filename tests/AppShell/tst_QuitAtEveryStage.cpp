@@ -1,0 +1,213 @@
+#include "ApplicationProcess.h"
+#include "OperationHistory.h"
+#include "SampleRun.h"
+#include "Platform/OrphanReaper.h"
+#include "support/GuardedTest.h"
+#include "support/ProcessGuard.h"
+#include "support/RunningProcesses.h"
+#include "support/StandinRoot.h"
+#include "support/TestBounds.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+
+// The `quillstem` executable quitting at every stage of a run, with no moment at all for its
+// children to end on their own: whatever awaited a child, a stop's second or a launch's window
+// must still end before the event loop stops, however slow the machine, or its frame is never
+// released (a leak under the sanitizers). The run closes as stopped and nothing it started is
+// left: what Quillstem leaves behind when it ends comes to this test, which is its subreaper.
+class TestQuitAtEveryStage : public GuardedTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void aQuitWithoutGraceLeavesNothing_data();
+    void aQuitWithoutGraceLeavesNothing();
+    void aQuitWithAnAppOnTheSimulatorIsOverAtOnce();
+    void blockedTerminationSignalsStillQuit();
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A wrapped tool's prelude that asks Quillstem, which started it, to quit when its arguments
+// hold `arguments`, and then does `then`.
+QString quitsWhenRunWith(const QString &arguments, const QString &then = QStringLiteral(":"))
+{
+    return QStringLiteral("if [[ \" $* \" == *\" %1 \"* ]]; then kill -TERM $PPID; %2; fi")
+            .arg(arguments, then);
+}
+
+struct Ended
+{
+    bool inTime = false;
+    QString failure;
+};
+
+// Waits for the application to end after a quit, and says what was wrong with how it ended.
+Ended waitForQuit(QProcess &application)
+{
+    if (application.state() != QProcess::NotRunning
+        && !application.waitForFinished(QuillstemTest::hangBoundMs(20000)))
+        return {false, QStringLiteral("still running")};
+    const QByteArray said = application.readAllStandardError();
+    if (application.exitStatus() != QProcess::NormalExit || application.exitCode() != 0)
+        // What a sanitizer found is in its report.
+        return {true, QString::fromUtf8(said.right(4000))};
+    if (said.contains("had not yet ended"))
+        return {true, QStringLiteral("the quit ran out of time")};
+    return {true, {}};
+}
+
+// The signals blocked in a process, from /proc.
+std::optional<quint64> blockedSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TestQuitAtEveryStage::initTestCase()
+{
+    OrphanReaper::adoptOrphans();
+}
+
+void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("building") << "building";
+    QTest::newRow("installing") << "installing";
+    QTest::newRow("launching, within its first 350 ms") << "launching";
+    QTest::newRow("running on the simulator") << "simulator";
+    QTest::newRow("running on My Mac") << "mac";
+}
+
+void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
+{
+    QFETCH(QString, stage);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    const QString xcrun = root.pathOf(QStringLiteral("/usr/bin/xcrun"));
+    // At the stages before the app runs, the step that begins the stage asks for the quit as it
+    // starts, so that it comes exactly there.
+    if (stage == QStringLiteral("building")) {
+        QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                      {{QStringLiteral("durationMilliseconds"), 120000}}));
+        QVERIFY(root.wrapTool(root.xcodebuildPath(), quitsWhenRunWith(QStringLiteral("build"))));
+    } else if (stage == QStringLiteral("installing")) {
+        QVERIFY(root.wrapTool(xcrun,
+                              quitsWhenRunWith(QStringLiteral("simctl install"),
+                                               QStringLiteral("sleep 600"))));
+    } else if (stage == QStringLiteral("launching")) {
+        QVERIFY(root.wrapTool(xcrun, quitsWhenRunWith(QStringLiteral("simctl launch"))));
+    }
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcessEnvironment environment
+            = ApplicationProcess::environment(home.path(), socketPath, root.path());
+    environment.insert(QStringLiteral("QUILLSTEM_QUIT_GRACE_MS"), QStringLiteral("0"));
+    QProcess application;
+    QVERIFY(ApplicationProcess::launchWith(application, environment, socketPath));
+
+    QList<qint64> tree;
+    if (stage == QStringLiteral("simulator") || stage == QStringLiteral("mac")) {
+        QVERIFY(SampleRun::start(root,
+                                 socketPath,
+                                 stage == QStringLiteral("mac") ? QStringLiteral("My Mac")
+                                                                : QStringLiteral("iPhone 16")));
+        tree = RunningProcesses::descendants(application.processId());
+        QVERIFY(!tree.isEmpty());
+        ::kill(pid_t(application.processId()), SIGTERM);
+    } else {
+        QVERIFY(SampleRun::startRun(root, socketPath));
+    }
+
+    const Ended ended = waitForQuit(application);
+    QVERIFY2(ended.inTime, "the quit never ended");
+    QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
+    // Killed before Quillstem ended, and so nothing of it came here alive.
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); }),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
+    QVERIFY2(ProcessGuard::liveChildren().isEmpty(),
+             qPrintable(RunningProcesses::describe(ProcessGuard::liveChildren())));
+}
+
+// The app on the simulator ends on the interrupt at once: the quit waits for nothing else, not
+// the second after which the stop would have terminated it.
+void TestQuitAtEveryStage::aQuitWithAnAppOnTheSimulatorIsOverAtOnce()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcess application;
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    QVERIFY(SampleRun::start(root, socketPath));
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(application.processId()), SIGTERM);
+    const Ended ended = waitForQuit(application);
+    const qint64 took = quitting.elapsed();
+    QVERIFY2(ended.inTime && ended.failure.isEmpty(), qPrintable(ended.failure));
+    QVERIFY2(took < QuillstemTest::hangBoundMs(500), qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
+}
+
+// A launcher that leaves SIGINT, SIGTERM and SIGHUP blocked (and SIGUSR1, which Quillstem has no
+// use for): Quillstem still quits on SIGTERM, and what it starts runs with no signal blocked.
+void TestQuitAtEveryStage::blockedTerminationSignalsStillQuit()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    QProcess application;
+    application.setChildProcessModifier([] {
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGINT);
+        sigaddset(&termination, SIGTERM);
+        sigaddset(&termination, SIGHUP);
+        sigaddset(&termination, SIGUSR1);
+        ::sigprocmask(SIG_BLOCK, &termination, nullptr);
+    });
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    QVERIFY(SampleRun::start(root, socketPath));
+
+    const QList<qint64> tree = RunningProcesses::descendants(application.processId());
+    QVERIFY(!tree.isEmpty());
+    for (const qint64 pid : tree) {
+        const std::optional<quint64> blocked = blockedSignals(pid);
+        QVERIFY2(!blocked || *blocked == 0,
+                 qPrintable(QStringLiteral("%1 blocks %2")
+                                    .arg(RunningProcesses::describe({pid}))
+                                    .arg(*blocked, 0, 16)));
+    }
+
+    ::kill(pid_t(application.processId()), SIGTERM);
+    const Ended ended = waitForQuit(application);
+    QVERIFY2(ended.inTime, "SIGTERM did not quit it");
+    QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
+}
+
+QS_REGISTER_TEST(TestQuitAtEveryStage);
+#include "tst_QuitAtEveryStage.moc"
