@@ -223,8 +223,8 @@ QCoro::Task<> ProcessEngine::afterSleep(QPointer<ProcessEngine> engine,
                                         std::chrono::milliseconds delay,
                                         void (ProcessEngine::*step)() const)
 {
-    // Ends within its delay whatever happens to the child: a quit lets it finish, so that it is
-    // not left suspended.
+    // Ends within its delay whatever happens to the child, and at once when a quit wakes the
+    // sleeps of a run (PendingSleeps): the quit waits for it rather than leave it suspended.
     const UnfinishedTasks::Scope unfinished;
     co_await sleep(delay);
     if (engine)
