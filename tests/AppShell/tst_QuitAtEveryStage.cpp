@@ -1,7 +1,7 @@
 #include "ApplicationProcess.h"
 #include "OperationHistory.h"
-#include "SampleRun.h"
 #include "Platform/OrphanReaper.h"
+#include "SampleRun.h"
 #include "support/GuardedTest.h"
 #include "support/ProcessGuard.h"
 #include "support/RunningProcesses.h"
@@ -111,9 +111,9 @@ void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
                                       {{QStringLiteral("durationMilliseconds"), 120000}}));
         QVERIFY(root.wrapTool(root.xcodebuildPath(), quitsWhenRunWith(QStringLiteral("build"))));
     } else if (stage == QStringLiteral("installing")) {
-        QVERIFY(root.wrapTool(xcrun,
-                              quitsWhenRunWith(QStringLiteral("simctl install"),
-                                               QStringLiteral("sleep 600"))));
+        QVERIFY(root.wrapTool(
+                xcrun,
+                quitsWhenRunWith(QStringLiteral("simctl install"), QStringLiteral("sleep 600"))));
     } else if (stage == QStringLiteral("launching")) {
         QVERIFY(root.wrapTool(xcrun, quitsWhenRunWith(QStringLiteral("simctl launch"))));
     }

@@ -212,6 +212,14 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
         QFile file(jobs);
         return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
     };
+    const auto jobsStarted = [&jobLines] {
+        QList<qint64> started;
+        for (const QByteArray &line : jobLines()) {
+            if (const qint64 pid = line.toLongLong(); pid > 0)
+                started.append(pid);
+        }
+        return started;
+    };
     QProcess leader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("JOBS"), jobs);
@@ -232,20 +240,16 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
                      return jobLines().size() >= 3 && ProcessTable::groupMemberCount(number) >= 1;
                  }),
                  qPrintable(describeGroup(number) + QString::fromUtf8(jobLines().join(' '))));
-        const int running = ProcessTable::groupMemberCount(number);
+        // Jobs end only when killed; the loop's own short sleeps come and go.
+        const qsizetype running = RunningProcesses::anyRunning(jobsStarted()).size();
         const int killed = ChildLifetime::killGroupsForQuit();
-        // The loop may fork once more between the count and the kill.
         QVERIFY2(killed >= running && killed >= 1,
-                 qPrintable(QStringLiteral("%1 killed of %2").arg(killed).arg(running)));
+                 qPrintable(QStringLiteral("%1 killed of %2 jobs").arg(killed).arg(running)));
     }
     // One look at the table may miss a process forked during it: ended means every job written
     // down has ended too.
     const auto everyJobEnded = [&] {
-        QList<qint64> started;
-        for (const QByteArray &line : jobLines()) {
-            if (const qint64 pid = line.toLongLong(); pid > 0)
-                started.append(pid);
-        }
+        const QList<qint64> started = jobsStarted();
         return !started.isEmpty() && RunningProcesses::anyRunning(started).isEmpty();
     };
     QVERIFY2(QuillstemTest::waitUntil(

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,7 +120,16 @@ void TestRealHomeGuard::startStranger(const QString &name,
     const QString written = QDir(home).filePath(relative);
     const qint64 before = QFileInfo(written).size();
     qint64 pid = 0;
-    QVERIFY(process.startDetached(&pid));
+    {
+        // A stranger is no process of ours: once its starter has gone it must not come to this
+        // test as an orphan, which the test is for what its children leave behind.
+        int adopting = 0;
+        ::prctl(PR_GET_CHILD_SUBREAPER, &adopting);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        const bool started = process.startDetached(&pid);
+        ::prctl(PR_SET_CHILD_SUBREAPER, adopting);
+        QVERIFY(started);
+    }
     m_strangers.append(pid);
     QVERIFY(QuillstemTest::waitUntil([&] { return QFileInfo(written).size() > before; }));
 }
