@@ -47,7 +47,7 @@ constexpr std::chrono::milliseconds politeQuitGrace{3000};
 // Once everything is killed and every pending sleep woken, what is left of the quit waits for
 // nothing but the event loop: the killed children's ends and the tasks that awaited them. Only a
 // fault makes it last this long.
-constexpr std::chrono::seconds endOfQuitBound{20};
+constexpr std::chrono::seconds endOfQuitBound{10};
 
 // The polite grace, which the tests cut to nothing to quit at an exact stage of a run.
 std::chrono::milliseconds quitGrace()
