@@ -18,7 +18,7 @@ QuillstemCommandGroup SimulatorCommandHandler::group() const
 }
 
 QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token /*callerLeft*/)
 {
     switch (request.command) {
     case QuillstemCommandName::listSimulators:

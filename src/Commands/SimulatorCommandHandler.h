@@ -50,7 +50,8 @@ public:
 
     QuillstemCommandGroup group() const override;
     // The three simulator commands; any other command is refused as invalid.
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
     QCoro::Task<Result> listSimulators(QuillstemCommandRequest request);
     // These two never fail: a refusal is their own failed response, kept for replays where the
