@@ -123,6 +123,8 @@ void TestCallerLeaves::itsQueryIsStoppedAndNothingMade_data()
     QTest::newRow("doctor, the destinations end on their interrupt")
             << QuillstemCommandName::doctor << QStringLiteral("xcodebuild -showdestinations")
             << false;
+    QTest::newRow("simulator list, the listing ends on its interrupt")
+            << QuillstemCommandName::listSimulators << QStringLiteral("simctl list -j") << false;
 }
 
 void TestCallerLeaves::itsQueryIsStoppedAndNothingMade()
@@ -167,7 +169,8 @@ void TestCallerLeaves::itsQueryIsStoppedAndNothingMade()
     RawClient client;
     QVERIFY(client.connectTo(server.socketPath()));
     QVERIFY(client.send(Json::toCompactJson(request.toJson()) + '\n'));
-    const QString flag = query.section(QLatin1Char(' '), 1);
+    // "-list", "-showdestinations", "list": what tells the query from the others of its tool.
+    const QString flag = query.section(QLatin1Char(' '), 1, 1);
     std::optional<qint64> child;
     QVERIFY2(QuillstemTest::waitUntil([&] { return (child = runningQuery(flag)).has_value(); }),
              "the query never ran");
