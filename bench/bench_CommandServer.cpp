@@ -194,10 +194,11 @@ BENCHMARK(BM_EncodeResponse);
 // The command server's side: serves until killed.
 int serve(const QString &path)
 {
-    QuillstemCommandServer server(
-            path, [](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
-                co_return QuillstemCommandResponse::success(request);
-            });
+    QuillstemCommandServer server(path,
+                                  [](QuillstemCommandRequest request,
+                                     std::stop_token) -> QCoro::Task<QuillstemCommandResponse> {
+                                      co_return QuillstemCommandResponse::success(request);
+                                  });
     if (const auto started = server.start(); !started) {
         std::fprintf(stderr, "%s\n", qPrintable(started.error().description()));
         return 1;

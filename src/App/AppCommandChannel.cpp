@@ -55,8 +55,9 @@ QuillstemCommandServer *AppCommandChannel::commandServer()
         const QString socketPath = QuillstemSocketPaths::socketPath(m_paths, m_processEnvironment);
         m_commandServer = std::make_unique<QuillstemCommandServer>(
                 socketPath,
-                [self = QPointer<AppCommandChannel>(this)](QuillstemCommandRequest request) {
-                    return handle(self, std::move(request));
+                [self = QPointer<AppCommandChannel>(this)](QuillstemCommandRequest request,
+                                                           std::stop_token callerLeft) {
+                    return handle(self, std::move(request), std::move(callerLeft));
                 });
     }
     return m_commandServer.get();
@@ -89,7 +90,8 @@ bool AppCommandChannel::listenAgainWhenOrphaned()
 }
 
 QCoro::Task<QuillstemCommandResponse> AppCommandChannel::handle(QPointer<AppCommandChannel> channel,
-                                                                QuillstemCommandRequest request)
+                                                                QuillstemCommandRequest request,
+                                                                std::stop_token callerLeft)
 {
     if (!channel) {
         co_return QuillstemCommandResponse::failure(
@@ -102,5 +104,5 @@ QCoro::Task<QuillstemCommandResponse> AppCommandChannel::handle(QPointer<AppComm
     }
     // The service is built by the first request that reaches it.
     QuillstemCommandService *service = channel->commandService();
-    co_return co_await service->handle(std::move(request));
+    co_return co_await service->handle(std::move(request), std::move(callerLeft));
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class ConfigurationStore;
 class QuillstemCommandServer;
@@ -61,9 +62,10 @@ public:
     bool listenAgainWhenOrphaned();
 
     // The server's handler: the command service's answer, or "app_unavailable" once the channel
-    // is gone.
+    // is gone. `callerLeft` is stopped when the client closes before its answer.
     static QCoro::Task<QuillstemCommandResponse> handle(QPointer<AppCommandChannel> channel,
-                                                        QuillstemCommandRequest request);
+                                                        QuillstemCommandRequest request,
+                                                        std::stop_token callerLeft = {});
 
 private:
     AppPaths m_paths;

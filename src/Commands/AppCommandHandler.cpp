@@ -44,7 +44,8 @@ QuillstemCommandGroup AppCommandHandler::group() const
     return QuillstemCommandGroup::app;
 }
 
-QCoro::Task<AppCommandHandler::Result> AppCommandHandler::handle(QuillstemCommandRequest request)
+QCoro::Task<AppCommandHandler::Result> AppCommandHandler::handle(QuillstemCommandRequest request,
+                                                                 std::stop_token callerLeft)
 {
     switch (request.command) {
     case QuillstemCommandName::ping:
@@ -52,7 +53,7 @@ QCoro::Task<AppCommandHandler::Result> AppCommandHandler::handle(QuillstemComman
     case QuillstemCommandName::status:
         co_return status(request);
     case QuillstemCommandName::doctor:
-        co_return co_await doctor(request);
+        co_return co_await doctor(request, callerLeft);
     default:
         break;
     }
@@ -84,7 +85,8 @@ QuillstemCommandResponse AppCommandHandler::status(const QuillstemCommandRequest
     return response;
 }
 
-QCoro::Task<AppCommandHandler::Result> AppCommandHandler::doctor(QuillstemCommandRequest request)
+QCoro::Task<AppCommandHandler::Result> AppCommandHandler::doctor(QuillstemCommandRequest request,
+                                                                 std::stop_token callerLeft)
 {
     const QPointer<AppCommandHandler> self(this);
     QList<QuillstemCommandDoctorCheck> checks;
@@ -112,10 +114,15 @@ QCoro::Task<AppCommandHandler::Result> AppCommandHandler::doctor(QuillstemComman
         checks.append(xcode);
         if (project.status == Status::passed && xcode.status == Status::passed) {
             const XcodeProjectService projectService = m_context.projectService;
-            const auto destinations = co_await projectService.destinations(
-                    active->xcode, active->container.path, active->container.kind, active->scheme);
+            const auto destinations = co_await projectService.destinations(active->xcode,
+                                                                           active->container.path,
+                                                                           active->container.kind,
+                                                                           active->scheme,
+                                                                           callerLeft);
             if (!self)
                 co_return std::unexpected(ServiceError::appUnavailable());
+            if (callerLeft.stop_requested())
+                co_return std::unexpected(ServiceError::cancelled());
             const RunDestination &configured = active->destination;
             QuillstemCommandDoctorCheck destination{
                     QStringLiteral("selected destination"), Status::failed, {}};

@@ -17,13 +17,15 @@ public:
     explicit AppCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
     QuillstemCommandGroup group() const override;
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
 private:
     QuillstemCommandResponse ping(const QuillstemCommandRequest &request) const;
     QuillstemCommandResponse status(const QuillstemCommandRequest &request) const;
-    // Lists the active configuration's destinations, which runs Xcode's tools.
-    QCoro::Task<Result> doctor(QuillstemCommandRequest request);
+    // Lists the active configuration's destinations, which runs Xcode's tools; they are stopped
+    // when the caller leaves.
+    QCoro::Task<Result> doctor(QuillstemCommandRequest request, std::stop_token callerLeft);
     QuillstemCommandDoctorCheck commandInstallationCheck() const;
 
     CommandHandlerContext m_context;

@@ -46,7 +46,7 @@ QuillstemCommandGroup ConfigurationCommandHandler::group() const
 }
 
 QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     switch (request.command) {
     case QuillstemCommandName::listConfigurations:
@@ -56,7 +56,7 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::ha
     case QuillstemCommandName::activateConfiguration:
         co_return co_await activateConfiguration(request);
     case QuillstemCommandName::createConfiguration:
-        co_return co_await createConfiguration(request);
+        co_return co_await createConfiguration(request, callerLeft);
     case QuillstemCommandName::deleteConfiguration:
         co_return co_await deleteConfiguration(request);
     default:
@@ -119,7 +119,7 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::ac
 }
 
 QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::createConfiguration(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     if (!request.projectPath)
         co_return std::unexpected(ServiceError::invalidArguments(
@@ -130,11 +130,16 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     const XcodeDiscoveryService xcodeDiscovery = m_context.xcodeDiscovery;
     const XcodeProjectService projectService = m_context.projectService;
 
-    const QList<XcodeInstallation> installations = co_await xcodeDiscovery.discoverInstallations();
+    // A client that gave up retries, and its retry makes the configuration it asked for: the
+    // request it abandoned must not make a second one of the same name.
+    const QList<XcodeInstallation> installations
+            = co_await xcodeDiscovery.discoverInstallations(callerLeft);
     const auto xcode = co_await SelectionResolvers::resolveXcode(
-            request.xcodeReference, installations, xcodeDiscovery);
+            request.xcodeReference, installations, xcodeDiscovery, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!xcode)
         co_return std::unexpected(xcode.error());
 
@@ -154,10 +159,12 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     }
     const ProjectContainer container = containers->first();
 
-    const auto listing
-            = co_await projectService.listSchemes(*xcode, container.path, container.kind);
+    const auto listing = co_await projectService.listSchemes(
+            *xcode, container.path, container.kind, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!listing)
         co_return std::unexpected(ServiceError::from(listing.error()));
     const auto scheme
@@ -165,10 +172,12 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     if (!scheme)
         co_return std::unexpected(scheme.error());
 
-    const auto destinations
-            = co_await projectService.destinations(*xcode, container.path, container.kind, *scheme);
+    const auto destinations = co_await projectService.destinations(
+            *xcode, container.path, container.kind, *scheme, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!destinations)
         co_return std::unexpected(ServiceError::from(destinations.error()));
     const auto destination
@@ -209,6 +218,9 @@ QCoro::Task<ConfigurationCommandHandler::Result> ConfigurationCommandHandler::cr
     const std::optional<PrivateFiles::WriteError> before = co_await storeWritten();
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    // The last moment the client's leaving still leaves nothing behind.
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     const std::optional<RunnerConfiguration> waiting = before
             ? UnwrittenConfiguration::matching(*m_context.configurationStore, configuration)
             : std::nullopt;

@@ -19,7 +19,8 @@ public:
     explicit ConfigurationCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
     QuillstemCommandGroup group() const override;
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
 private:
     // Thousands of configurations take longer to turn into their wire form than a frame lasts:
@@ -27,8 +28,10 @@ private:
     QCoro::Task<Result> listConfigurations(QuillstemCommandRequest request) const;
     Result showConfiguration(const QuillstemCommandRequest &request) const;
     QCoro::Task<Result> activateConfiguration(QuillstemCommandRequest request);
-    // Resolves every choice against what Xcode lists, which suspends while its tools run.
-    QCoro::Task<Result> createConfiguration(QuillstemCommandRequest request);
+    // Resolves every choice against what Xcode lists, which suspends while its tools run. A
+    // caller that leaves before the configuration is saved stops them, and nothing is saved.
+    QCoro::Task<Result> createConfiguration(QuillstemCommandRequest request,
+                                            std::stop_token callerLeft);
     QCoro::Task<Result> deleteConfiguration(QuillstemCommandRequest request);
     // Ends once every change made so far is on disk or its write failed (with that failure),
     // without holding the main thread: no answer to a change leaves before the change is written.

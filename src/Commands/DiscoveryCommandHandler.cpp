@@ -15,15 +15,15 @@ QuillstemCommandGroup DiscoveryCommandHandler::group() const
 }
 
 QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     if (request.command != QuillstemCommandName::discover)
         co_return std::unexpected(unknownCommand());
-    co_return co_await discover(request);
+    co_return co_await discover(request, callerLeft);
 }
 
 QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::discover(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     if (!request.projectPath)
         co_return std::unexpected(ServiceError::invalidArguments(
@@ -32,12 +32,18 @@ QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::discover(
     const XcodeDiscoveryService xcodeDiscovery = m_context.xcodeDiscovery;
     const XcodeProjectService projectService = m_context.projectService;
 
-    const QList<XcodeInstallation> installations = co_await xcodeDiscovery.discoverInstallations();
+    const QList<XcodeInstallation> installations
+            = co_await xcodeDiscovery.discoverInstallations(callerLeft);
+    // A discovery stopped half way lists installations without versions: not an answer.
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     std::optional<XcodeInstallation> xcode;
     if (request.xcodeReference) {
         // Even a blank reference goes through the resolver, which refuses to guess.
         const auto resolved = co_await SelectionResolvers::resolveXcode(
-                request.xcodeReference, installations, xcodeDiscovery);
+                request.xcodeReference, installations, xcodeDiscovery, callerLeft);
+        if (callerLeft.stop_requested())
+            co_return std::unexpected(ServiceError::cancelled());
         if (!resolved)
             co_return std::unexpected(resolved.error());
         xcode = *resolved;
@@ -70,10 +76,12 @@ QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::discover(
         co_return answer(std::move(discovery));
     const ProjectContainer container = containers->first();
 
-    const auto listing
-            = co_await projectService.listSchemes(*xcode, container.path, container.kind);
+    const auto listing = co_await projectService.listSchemes(
+            *xcode, container.path, container.kind, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!listing)
         co_return std::unexpected(ServiceError::from(listing.error()));
     discovery.schemes = listing->schemes;
@@ -93,10 +101,12 @@ QCoro::Task<DiscoveryCommandHandler::Result> DiscoveryCommandHandler::discover(
         co_return answer(std::move(discovery));
     }
 
-    const auto destinations
-            = co_await projectService.destinations(*xcode, container.path, container.kind, scheme);
+    const auto destinations = co_await projectService.destinations(
+            *xcode, container.path, container.kind, scheme, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!destinations)
         co_return std::unexpected(ServiceError::from(destinations.error()));
     for (const RunDestination &destination : *destinations)

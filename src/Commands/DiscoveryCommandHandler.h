@@ -16,11 +16,13 @@ public:
     explicit DiscoveryCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
     QuillstemCommandGroup group() const override;
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
 private:
-    // Suspends while Xcode's tools list schemes and destinations.
-    QCoro::Task<Result> discover(QuillstemCommandRequest request);
+    // Suspends while Xcode's tools list schemes and destinations; they are stopped when the
+    // caller leaves.
+    QCoro::Task<Result> discover(QuillstemCommandRequest request, std::stop_token callerLeft);
 
     CommandHandlerContext m_context;
 };

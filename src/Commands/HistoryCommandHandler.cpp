@@ -37,7 +37,7 @@ QuillstemCommandGroup HistoryCommandHandler::group() const
 }
 
 QCoro::Task<HistoryCommandHandler::Result> HistoryCommandHandler::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token /*callerLeft: only files are read*/)
 {
     switch (request.command) {
     case QuillstemCommandName::listOperations:

@@ -16,7 +16,8 @@ public:
     explicit HistoryCommandHandler(CommandHandlerContext context, QObject *parent = nullptr);
 
     QuillstemCommandGroup group() const override;
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
 private:
     QuillstemCommandResponse listOperations(const QuillstemCommandRequest &request) const;

@@ -21,6 +21,8 @@ QuillstemCommandConnection::~QuillstemCommandConnection()
 {
     // Closing also ends the descriptor's watch: the set lets go of it with its last reference.
     ::close(m_descriptor);
+    // After an answer nothing listens any more; before it, the handler's queries are stopped.
+    m_callerStop.request_stop();
 }
 
 void QuillstemCommandConnection::setPhase(Phase phase)
@@ -130,6 +132,14 @@ bool QuillstemCommandConnection::answerIsStalled() const
     // loop: either way only the socket tells whether the peer has taken any of it since.
     pollfd room{m_descriptor, POLLOUT, 0};
     return ::poll(&room, 1, 0) >= 0 && (room.revents & POLLOUT) == 0;
+}
+
+bool QuillstemCommandConnection::peerHasGone() const
+{
+    // Both directions shut, as a close leaves them; a peer that only ended its stream still
+    // shows neither of these.
+    pollfd state{m_descriptor, 0, 0};
+    return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 QuillstemCommandConnection::DrainStatus QuillstemCommandConnection::drain(qsizetype budget)

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // One accepted connection of the command server, driven without blocking by the main thread's
 // event loop: it reads the request line, waits for its answer, writes the answer as far as the
@@ -22,7 +23,7 @@ public:
 
     enum class Phase {
         receiving, // reading the request line
-        handling, // the request is with the handler; nothing is read or written
+        handling, // the request is with the handler; nothing is read or written, a hang-up watched
         sending, // writing the answer
         lingering, // the answer is out; reading away the rest until the peer closes
     };
@@ -83,6 +84,13 @@ public:
 
     // The peer has ended its stream: nothing more can come from it.
     bool peerHasEnded() const { return m_peerClosed; }
+    // The peer has closed its end altogether, or the connection failed: no answer can reach it.
+    // A peer that only ended its stream still reads its answer.
+    bool peerHasGone() const;
+    // Stopped once the connection closes, however that comes about: the work a handler does for
+    // a client that is no longer there to read its answer is wasted, and what it would make the
+    // client never hears of.
+    std::stop_token callerStopToken() const { return m_callerStop.get_token(); }
     // Reads and drops what the peer sent past its request, up to budget bytes in all.
     DrainStatus drain(qsizetype budget);
     // Tells the peer that no more bytes come, so that a client reading to the end of the stream
@@ -113,4 +121,5 @@ private:
     bool m_peerClosed = false;
     // Whether the watcher's set holds the descriptor already.
     bool m_watched = false;
+    std::stop_source m_callerStop;
 };

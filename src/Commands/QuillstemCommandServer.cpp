@@ -198,20 +198,26 @@ void QuillstemCommandServer::dispatch(quint64 serial, QByteArray message)
     Connection *connection = m_connections.find(serial);
     connection->setPhase(Connection::Phase::handling);
     connection->deadline.reset();
+    // While the handler works only the client's leaving is looked for, so that what is done for
+    // it stops with it. Unwatched, the client's leaving is learnt only when its answer is
+    // written: the answer still goes out, so a refused watch costs no more than that.
+    (void)connection->watch(m_watcher, QuillstemConnectionWatcher::Readiness::hangUp);
+    const std::stop_token callerLeft = connection->callerStopToken();
     // A handler that does not wait answers before this returns; the connection may be gone then.
-    auto task = answerRequest(m_handler, std::move(*request), serial, QPointer(this));
+    auto task = answerRequest(m_handler, std::move(*request), serial, callerLeft, QPointer(this));
     Q_UNUSED(task) // runs on by itself
 }
 
 QCoro::Task<> QuillstemCommandServer::answerRequest(Handler handler,
                                                     QuillstemCommandRequest request,
                                                     quint64 serial,
+                                                    std::stop_token callerLeft,
                                                     QPointer<QuillstemCommandServer> server)
 {
-    auto handling = handler(std::move(request));
+    auto handling = handler(std::move(request), callerLeft);
     QuillstemCommandResponse response = co_await std::move(handling);
-    if (!server)
-        co_return; // the connection was closed with the server
+    if (!server || callerLeft.stop_requested())
+        co_return; // the connection was closed, alone or with the server: nobody to answer
     if (response.listedEntryCount() < entriesEncodedOnAWorker) {
         server->answer(serial, response);
         co_return;
@@ -322,7 +328,7 @@ void QuillstemCommandServer::watch(Connection &connection,
 
 void QuillstemCommandServer::ready(quint64 serial)
 {
-    const Connection *connection = m_connections.find(serial);
+    Connection *connection = m_connections.find(serial);
     if (!connection)
         return; // closed meanwhile
     switch (connection->phase()) {
@@ -330,7 +336,12 @@ void QuillstemCommandServer::ready(quint64 serial)
         readRequest(serial);
         return;
     case Connection::Phase::handling:
-        return; // a watch left from reading: the connection is looked at again once answered
+        // The client has gone: closing stops its handler's work.
+        if (connection->peerHasGone())
+            m_connections.close(serial);
+        else
+            (void)connection->watch(m_watcher, QuillstemConnectionWatcher::Readiness::hangUp);
+        return;
     case Connection::Phase::sending:
         writeAnswer(serial);
         return;

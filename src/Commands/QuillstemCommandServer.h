@@ -17,6 +17,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include <sys/types.h>
 
@@ -36,8 +37,12 @@ class QuillstemCommandServer : public QObject
     Q_OBJECT
 
 public:
-    // Runs on the main thread, one task per request; cannot fail.
-    using Handler = std::function<QCoro::Task<QuillstemCommandResponse>(QuillstemCommandRequest)>;
+    // Runs on the main thread, one task per request; cannot fail. The token is stopped when the
+    // client closes its connection before the answer (its deadline passed, it was interrupted)
+    // or the server goes: the handler stops what it runs for the request and makes nothing, and
+    // whatever it answers then is dropped.
+    using Handler = std::function<QCoro::Task<QuillstemCommandResponse>(QuillstemCommandRequest,
+                                                                        std::stop_token)>;
 
     struct Options
     {
@@ -72,7 +77,7 @@ public:
                            QObject *parent = nullptr);
     QuillstemCommandServer(QString socketPath, Handler handler, QObject *parent = nullptr);
     // Stops listening and closes every connection at once, answered or not: quitting never waits
-    // for a peer. Handlers still running find the server gone and answer no one.
+    // for a peer. Handlers still running are stopped, find the server gone and answer no one.
     ~QuillstemCommandServer() override;
 
     QString socketPath() const { return m_acceptor.socketPath(); }
@@ -124,6 +129,7 @@ private:
     static QCoro::Task<> answerRequest(Handler handler,
                                        QuillstemCommandRequest request,
                                        quint64 serial,
+                                       std::stop_token callerLeft,
                                        QPointer<QuillstemCommandServer> server);
 
     const Handler m_handler;

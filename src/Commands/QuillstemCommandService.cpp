@@ -47,7 +47,7 @@ void QuillstemCommandService::add(CommandHandling *handler)
 }
 
 QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     // Nothing else of a request is looked at while control is off, not even its version.
     if (!m_allowsCommandLineControl || !m_allowsCommandLineControl())
@@ -77,8 +77,10 @@ QCoro::Task<QuillstemCommandResponse> QuillstemCommandService::handle(
         co_await loaded;
         if (!self || !m_configurationStore)
             co_return failureResponse(request, ServiceError::appUnavailable());
+        if (callerLeft.stop_requested())
+            co_return failureResponse(request, ServiceError::cancelled());
     }
-    const CommandHandling::Result result = co_await handler->handle(request);
+    const CommandHandling::Result result = co_await handler->handle(request, callerLeft);
     if (!result)
         co_return failureResponse(request, result.error());
     co_return *result;

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <stop_token>
 
 class CommandHandling;
 
@@ -37,8 +38,11 @@ public:
     // commands keep their idempotency records for the service's life.
     explicit QuillstemCommandService(Services services, QObject *parent = nullptr);
 
-    // Never fails: every refusal is a failed response echoing the request's identifiers.
-    QCoro::Task<QuillstemCommandResponse> handle(QuillstemCommandRequest request);
+    // Never fails: every refusal is a failed response echoing the request's identifiers. Once
+    // `callerLeft` is stopped, the command stops the tools it runs and makes nothing; what it
+    // answers then is for nobody.
+    QCoro::Task<QuillstemCommandResponse> handle(QuillstemCommandRequest request,
+                                                 std::stop_token callerLeft = {});
 
     // The failed response for a refusal: its code, message and suggestions as they are.
     static QuillstemCommandResponse failureResponse(const QuillstemCommandRequest &request,

@@ -41,8 +41,14 @@ bool QuillstemConnectionWatcher::watch(int descriptor, quint64 key, Readiness re
         return false;
     // One shot: a connection is looked at again only when the server asks, so one that is with
     // the handler is never reported, however much its peer sends meanwhile.
+    // The system always reports a hang-up and an error: watching for nothing else is how a
+    // connection with the handler learns that its client has gone, without its bytes waking us.
     epoll_event event{};
-    event.events = (readiness == Readiness::readable ? EPOLLIN : EPOLLOUT) | EPOLLONESHOT;
+    event.events = EPOLLONESHOT;
+    if (readiness == Readiness::readable)
+        event.events |= EPOLLIN;
+    else if (readiness == Readiness::writable)
+        event.events |= EPOLLOUT;
     event.data.u64 = key;
     return ::epoll_ctl(m_set, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, descriptor, &event) == 0;
 }

@@ -18,6 +18,7 @@ public:
     enum class Readiness {
         readable, // bytes or the end of the stream have come
         writable, // the peer's buffer has room again
+        hangUp, // the peer has closed its end altogether (a half-close is not one) or failed
     };
 
     // Called with the key a watch was given. It may destroy the watcher.

@@ -26,7 +26,10 @@ QuillstemCommandGroup RunCommandHandler::group() const
     return QuillstemCommandGroup::runs;
 }
 
-QCoro::Task<RunCommandHandler::Result> RunCommandHandler::handle(QuillstemCommandRequest request)
+QCoro::Task<RunCommandHandler::Result> RunCommandHandler::handle(
+        QuillstemCommandRequest request,
+        // A run outlives the client that started or stopped it: it is the user's as well.
+        std::stop_token /*callerLeft*/)
 {
     switch (request.command) {
     case QuillstemCommandName::start:

@@ -281,7 +281,8 @@ std::expected<XcodeInstallation, ServiceError> defaultXcode(
 QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(
         std::optional<QString> reference,
         QList<XcodeInstallation> installations,
-        XcodeDiscoveryService discovery)
+        XcodeDiscoveryService discovery,
+        std::stop_token stopToken)
 {
     const std::optional<QString> trimmed = trimmedReference(reference);
     if (!trimmed)
@@ -298,9 +299,9 @@ QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(
     // still an Xcode when its own xcodebuild answers.
     if (const std::optional<QString> application = enclosingXcodeApplicationPath(path)) {
         const std::optional<QString> currentDeveloperDirectory
-                = co_await discovery.currentDeveloperDirectory();
+                = co_await discovery.currentDeveloperDirectory(stopToken);
         const std::optional<XcodeInstallation> inspected = co_await discovery.installation(
-                QUrl::fromLocalFile(*application), currentDeveloperDirectory);
+                QUrl::fromLocalFile(*application), currentDeveloperDirectory, stopToken);
         if (inspected)
             co_return *inspected;
     }

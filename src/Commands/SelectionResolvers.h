@@ -59,11 +59,13 @@ std::optional<QString> enclosingXcodeApplicationPath(const QString &standardized
 // Without a reference: the current installation, else the only one.
 [[nodiscard]] std::expected<XcodeInstallation, ServiceError> defaultXcode(
         const QList<XcodeInstallation> &installations);
-// An application that discovery did not list is inspected when the reference names one.
+// An application that discovery did not list is inspected when the reference names one; a stop
+// on the token stops that inspection, which then finds nothing.
 [[nodiscard]] QCoro::Task<std::expected<XcodeInstallation, ServiceError>> resolveXcode(
         std::optional<QString> reference,
         QList<XcodeInstallation> installations,
-        XcodeDiscoveryService discovery);
+        XcodeDiscoveryService discovery,
+        std::stop_token stopToken = {});
 
 // Without a reference: the only scheme, else the one named like the container.
 [[nodiscard]] std::expected<QString, ServiceError> resolveScheme(

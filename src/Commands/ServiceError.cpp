@@ -28,6 +28,17 @@ ServiceError ServiceError::appUnavailable()
     return {QStringLiteral("app_unavailable"), QStringLiteral("Quillstem is shutting down."), {}};
 }
 
+ServiceError ServiceError::cancelled()
+{
+    // Kept apart from every code a client can receive: nobody is there to read it.
+    return {QStringLiteral("cancelled"), QStringLiteral("The client left before its answer."), {}};
+}
+
+bool ServiceError::isCancellation() const
+{
+    return code == QLatin1String("cancelled");
+}
+
 ServiceError ServiceError::unwrittenChange(const PrivateFiles::WriteError &failure)
 {
     return commandFailed(

@@ -33,6 +33,9 @@ struct ServiceError
     static ServiceError appUnavailable();
     // "<name> is not currently available. Choose a replacement before running."
     static ServiceError destinationUnavailable(const QString &destinationName);
+    // The client left before its answer: never answered, never shown as a failure.
+    static ServiceError cancelled();
+    bool isCancellation() const;
 
     QString description() const { return message; }
 

@@ -18,11 +18,11 @@ QuillstemCommandGroup SimulatorCommandHandler::group() const
 }
 
 QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::handle(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
     switch (request.command) {
     case QuillstemCommandName::listSimulators:
-        co_return co_await listSimulators(request);
+        co_return co_await listSimulators(request, callerLeft);
     case QuillstemCommandName::createSimulator:
         co_return co_await createSimulator(request);
     case QuillstemCommandName::cloneSimulator:
@@ -36,7 +36,8 @@ QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::handle(
 }
 
 QCoro::Task<std::expected<SimulatorCommandContext, ServiceError>>
-SimulatorCommandHandler::resolveSimulatorContext(QuillstemCommandRequest request)
+SimulatorCommandHandler::resolveSimulatorContext(QuillstemCommandRequest request,
+                                                 std::stop_token callerLeft)
 {
     const std::optional<QString> configurationReference
             = SelectionResolvers::trimmedReference(request.configurationReference);
@@ -62,20 +63,23 @@ SimulatorCommandHandler::resolveSimulatorContext(QuillstemCommandRequest request
 
     const QPointer<SimulatorCommandHandler> self(this);
     const XcodeDiscoveryService discovery = m_services.xcodeDiscovery;
-    const QList<XcodeInstallation> installations = co_await discovery.discoverInstallations();
-    const auto xcode
-            = co_await SelectionResolvers::resolveXcode(xcodeReference, installations, discovery);
+    const QList<XcodeInstallation> installations
+            = co_await discovery.discoverInstallations(callerLeft);
+    const auto xcode = co_await SelectionResolvers::resolveXcode(
+            xcodeReference, installations, discovery, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!xcode)
         co_return std::unexpected(xcode.error());
     co_return SimulatorCommandContext{*xcode, std::nullopt};
 }
 
 QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::listSimulators(
-        QuillstemCommandRequest request)
+        QuillstemCommandRequest request, std::stop_token callerLeft)
 {
-    const auto listed = co_await listedSimulators(request);
+    const auto listed = co_await listedSimulators(request, callerLeft);
     if (!listed)
         co_return std::unexpected(listed.error());
     QuillstemCommandResponse response = QuillstemCommandResponse::success(request);
@@ -85,28 +89,32 @@ QCoro::Task<SimulatorCommandHandler::Result> SimulatorCommandHandler::listSimula
 }
 
 QCoro::Task<std::expected<SimulatorCommandHandler::ListedSimulators, ServiceError>>
-SimulatorCommandHandler::listedSimulators(QuillstemCommandRequest request)
+SimulatorCommandHandler::listedSimulators(QuillstemCommandRequest request,
+                                          std::stop_token callerLeft)
 {
     const QPointer<SimulatorCommandHandler> self(this);
-    const auto context = co_await resolveSimulatorContext(request);
+    const auto context = co_await resolveSimulatorContext(request, callerLeft);
     if (!context)
         co_return std::unexpected(context.error());
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
-    const auto catalog = co_await reconciledCatalog(context->xcode);
+    const auto catalog = co_await reconciledCatalog(context->xcode, callerLeft);
     if (!catalog)
         co_return std::unexpected(catalog.error());
     co_return ListedSimulators{*context, *catalog};
 }
 
 QCoro::Task<std::expected<SimulatorCatalog, ServiceError>>
-SimulatorCommandHandler::reconciledCatalog(XcodeInstallation xcode)
+SimulatorCommandHandler::reconciledCatalog(XcodeInstallation xcode, std::stop_token callerLeft)
 {
     const QPointer<SimulatorCommandHandler> self(this);
     const std::shared_ptr<SimulatorManaging> simulators = m_services.simulatorService;
-    const SimulatorManaging::CatalogResult catalog = co_await simulators->simulatorCatalog(xcode);
+    const SimulatorManaging::CatalogResult catalog
+            = co_await simulators->simulatorCatalog(xcode, callerLeft);
     if (!self)
         co_return std::unexpected(ServiceError::appUnavailable());
+    if (callerLeft.stop_requested())
+        co_return std::unexpected(ServiceError::cancelled());
     if (!catalog)
         co_return std::unexpected(ServiceError::from(catalog.error()));
     const auto reconciled = SimulatorService::reconcileSimulatorDestinations(

@@ -50,16 +50,19 @@ public:
 
     QuillstemCommandGroup group() const override;
     // The three simulator commands; any other command is refused as invalid.
-    QCoro::Task<Result> handle(QuillstemCommandRequest request) override;
+    QCoro::Task<Result> handle(QuillstemCommandRequest request,
+                               std::stop_token callerLeft = {}) override;
 
-    QCoro::Task<Result> listSimulators(QuillstemCommandRequest request);
+    // Its queries are stopped when the caller leaves.
+    QCoro::Task<Result> listSimulators(QuillstemCommandRequest request,
+                                       std::stop_token callerLeft = {});
     // These two never fail: a refusal is their own failed response, kept for replays where the
     // simulator may exist.
     QCoro::Task<QuillstemCommandResponse> createSimulator(QuillstemCommandRequest request);
     QCoro::Task<QuillstemCommandResponse> cloneSimulator(QuillstemCommandRequest request);
 
     QCoro::Task<std::expected<SimulatorCommandContext, ServiceError>> resolveSimulatorContext(
-            QuillstemCommandRequest request);
+            QuillstemCommandRequest request, std::stop_token callerLeft = {});
 
     const SimulatorMutationIdempotencyStore &mutationRecords() const { return m_mutationRecords; }
 
@@ -76,10 +79,11 @@ private:
     // The catalog of the installation, after the reconciliation of saved simulator destinations
     // with it; a failure of either is the command's failure.
     QCoro::Task<std::expected<SimulatorCatalog, ServiceError>> reconciledCatalog(
-            XcodeInstallation xcode);
-    // The request's context and its reconciled catalog.
+            XcodeInstallation xcode, std::stop_token callerLeft = {});
+    // The request's context and its reconciled catalog. Creating and cloning give no token: a
+    // client that retries one under the same id expects to find what the first call did.
     QCoro::Task<std::expected<ListedSimulators, ServiceError>> listedSimulators(
-            QuillstemCommandRequest request);
+            QuillstemCommandRequest request, std::stop_token callerLeft = {});
     // The new simulator as a listing taken right after the tool shows it; none when the listing
     // or the reconciliation failed or the simulator is not in it.
     QCoro::Task<std::optional<SimulatorDevice>> listedNewSimulator(XcodeInstallation xcode,

@@ -13,9 +13,11 @@ class SocketChannel
 public:
     explicit SocketChannel(ServiceFixture &f)
         : m_path(f.folder.filePath(QStringLiteral("q.sock")))
-        , m_server(m_path, [service = f.service.get()](QuillstemCommandRequest request) {
-            return service->handle(std::move(request));
-        })
+        , m_server(m_path,
+                   [service = f.service.get()](QuillstemCommandRequest request,
+                                               std::stop_token callerLeft) {
+                       return service->handle(std::move(request), std::move(callerLeft));
+                   })
     { }
 
     QuillstemCommandServer &server() { return m_server; }

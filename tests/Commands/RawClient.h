@@ -55,6 +55,8 @@ public:
 
     // Ends the client's stream, as a client that wrote its request without a line feed does.
     bool endSending() { return ::shutdown(m_descriptor, SHUT_WR) == 0; }
+    // Neither sends nor reads any more, the descriptor still open.
+    bool shutdownBoth() { return ::shutdown(m_descriptor, SHUT_RDWR) == 0; }
 
     // True once the server has closed its end (or shut it down), read or not.
     bool serverHasClosed() const

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void foreignPeerIsRefused();
     void stopStillAnswersHandedOffRequests();
     void destroyedServerClosesWithoutReply();
+    void aClientThatLeavesStopsItsHandler_data();
+    void aClientThatLeavesStopsItsHandler();
     void aLongLogAnswerArrivesWhole();
     void aReaderThatDoesNotReadCostsAFewPieces_data();
     void aReaderThatDoesNotReadCostsAFewPieces();
@@ -164,6 +166,8 @@ private:
     int m_handlersFinished = 0;
     bool m_handlerOnMainThread = true;
     QList<QuillstemCommandRequest> m_requests;
+    // What each handler was given to learn that its client left.
+    QList<std::stop_token> m_callerTokens;
     HandlerGate *m_gate = nullptr; // when set, the handler waits for it to open
     // The long log the handler answers with, made once and shared by every answer.
     std::optional<QuillstemCommandLogChunk> m_longLog;
@@ -179,6 +183,7 @@ void TestCommandServer::init()
     m_handlersFinished = 0;
     m_handlerOnMainThread = true;
     m_requests.clear();
+    m_callerTokens.clear();
     m_gate = nullptr;
     m_longLog.reset();
 }
@@ -193,9 +198,10 @@ void TestCommandServer::cleanup()
 std::unique_ptr<QuillstemCommandServer> TestCommandServer::makeServer(
         const QString &path, QuillstemCommandServer::Options options)
 {
-    auto handler
-            = [this](QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
+    auto handler = [this](QuillstemCommandRequest request,
+                          std::stop_token callerLeft) -> QCoro::Task<QuillstemCommandResponse> {
         ++m_handlerCalls;
+        m_callerTokens.append(callerLeft);
         m_handlerOnMainThread = m_handlerOnMainThread
                 && QThread::currentThread() == QCoreApplication::instance()->thread();
         m_requests.append(request);
@@ -520,6 +526,7 @@ void TestCommandServer::stopStillAnswersHandedOffRequests()
     QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 1; }));
     server->stop();
     QVERIFY(!QFile::exists(m_path));
+    QVERIFY(!m_callerTokens.at(0).stop_requested()); // its client still waits for the answer
     Q_EMIT gate.opened();
     const auto response = responseOf(client.waitForClose());
     QVERIFY(response);
@@ -537,10 +544,52 @@ void TestCommandServer::destroyedServerClosesWithoutReply()
     client.send(pingLine());
     QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 1; }));
     server.reset();
+    QVERIFY(m_callerTokens.at(0).stop_requested());
     Q_EMIT gate.opened();
     const auto received = client.waitForClose();
     QVERIFY(received);
     QCOMPARE(*received, QByteArray());
+}
+
+void TestCommandServer::aClientThatLeavesStopsItsHandler_data()
+{
+    QTest::addColumn<int>("shutting");
+    QTest::newRow("closes its connection") << -1;
+    QTest::newRow("shuts its connection down both ways") << int(SHUT_RDWR);
+}
+
+void TestCommandServer::aClientThatLeavesStopsItsHandler()
+{
+    QFETCH(int, shutting);
+    HandlerGate gate;
+    m_gate = &gate;
+    auto server = makeServer(m_path);
+    QVERIFY_EXPECTED(server->start());
+
+    // A client that only ends its stream after the request still reads its answer.
+    RawClient staying;
+    QVERIFY(staying.connectTo(m_path));
+    QVERIFY(staying.send(pingLine()));
+    QVERIFY(staying.endSending());
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 1; }));
+    RawClient leaving;
+    QVERIFY(leaving.connectTo(m_path));
+    QVERIFY(leaving.send(pingLine()));
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_handlerCalls == 2; }));
+    if (shutting < 0)
+        leaving.close();
+    else
+        QVERIFY(leaving.shutdownBoth());
+    QVERIFY(QuillstemTest::waitUntil([this] { return m_callerTokens.at(1).stop_requested(); }));
+    // The staying client's end of stream came first, so it would have been seen by now.
+    QVERIFY(!m_callerTokens.at(0).stop_requested());
+
+    Q_EMIT gate.opened();
+    QVERIFY(QuillstemTest::waitUntil([&] { return staying.serverHasClosed(); }));
+    const auto response = responseOf(staying.readAvailable());
+    QVERIFY(response);
+    QVERIFY(response->ok);
+    QCOMPARE(m_handlersFinished, 2);
 }
 
 void TestCommandServer::aLongLogAnswerArrivesWhole()

@@ -36,8 +36,10 @@ void TestConfigurationEditorEndToEnd::savedConfigurationIsListedOverTheSocket()
     ServiceFixture f(&root);
     const QString socketPath = f.folder.filePath(QStringLiteral("q.sock"));
     QuillstemCommandServer server(socketPath,
-                                  [service = f.service.get()](QuillstemCommandRequest request) {
-                                      return service->handle(std::move(request));
+                                  [service = f.service.get()](QuillstemCommandRequest request,
+                                                              std::stop_token callerLeft) {
+                                      return service->handle(std::move(request),
+                                                             std::move(callerLeft));
                                   });
     QVERIFY_EXPECTED(server.start());
 

@@ -318,8 +318,8 @@ int run(const Options &options, const QList<QByteArray> &corpus)
     std::atomic<bool> offMainThread = false;
     QuillstemCommandServer server(
             path,
-            [&offMainThread](
-                    QuillstemCommandRequest request) -> QCoro::Task<QuillstemCommandResponse> {
+            [&offMainThread](QuillstemCommandRequest request,
+                             std::stop_token) -> QCoro::Task<QuillstemCommandResponse> {
                 if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
                 const Answer answer = answerFor(request);
