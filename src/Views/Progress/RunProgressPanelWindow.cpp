@@ -1,5 +1,6 @@
 #include "RunProgressPanelWindow.h"
 
+#include "WidgetKit/KeyboardBackAfterModalWindows.h"
 #include "WidgetKit/PanelBelowModalWindows.h"
 #include "WidgetKit/TopLayerAfterMapping.h"
 #include "WidgetKit/WindowPlacement.h"
@@ -27,6 +28,9 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     // Above every other window, but never above an alert or an open panel of ours.
     new PanelBelowModalWindows(this);
     new TopLayerAfterMapping(this);
+    // The panel taking its place above back as a modal window closes leaves some window managers
+    // with no window focused: the keyboard goes back below that window.
+    KeyboardBackAfterModalWindows::install();
 }
 
 void RunProgressPanelWindow::showPanel(bool centred)
