@@ -15,8 +15,8 @@ QWidget *ownerOf(const QWidget *window)
 {
     if (window->parentWidget())
         return window->parentWidget()->window();
-    const QWindow *parent = window->windowHandle() ? window->windowHandle()->transientParent()
-                                                   : nullptr;
+    const QWindow *parent
+            = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
     if (!parent)
         return nullptr;
     for (QWidget *candidate : QApplication::topLevelWidgets()) {
@@ -30,7 +30,8 @@ QWidget *ownerOf(const QWidget *window)
 
 void KeyboardBackAfterModalWindows::install()
 {
-    if (!qApp || qApp->findChild<QObject *>(QLatin1String(installedName), Qt::FindDirectChildrenOnly))
+    if (!qApp
+        || qApp->findChild<QObject *>(QLatin1String(installedName), Qt::FindDirectChildrenOnly))
         return;
     new KeyboardBackAfterModalWindows(qApp);
 }

@@ -117,8 +117,7 @@ public:
     {
         drainEvents();
         const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-                xcb_get_input_focus_reply(
-                        m_connection, xcb_get_input_focus(m_connection), nullptr),
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
                 &std::free);
         return focus && focus->focus == m_window;
     }

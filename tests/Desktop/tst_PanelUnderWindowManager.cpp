@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +89,31 @@ QString describe(QuillstemTest::WindowManager &windowManager, const QWidget *pan
             .arg(panel->frameGeometry().x())
             .arg(panel->frameGeometry().y());
 }
+
+// Whether a key, typed and let go, reached a window of ours.
+class KeyReleaseSeen : public QObject
+{
+public:
+    explicit KeyReleaseSeen(int key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == m_key)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+    bool m_seen = false;
+};
 
 RunnerOperationContext failedRunContext()
 {
@@ -321,6 +347,7 @@ void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram
     // Off the middle of the screen, where the panel comes up.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QuillstemTest::OtherProgram other(QRect(area.topLeft() + QPoint(20, 20), QSize(240, 160)));
+    KeyboardClient keyboard;
 
     // The session's first run and a later one, each started from the status item and failing
     // while the user types into the other program.
@@ -337,10 +364,23 @@ void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram
                     && QApplication::activeWindow() == nullptr;
         }));
 
+        type(keyboard, QStringLiteral("make "));
+
         fixture.build->gate.open();
         QVERIFY(QuillstemTest::waitUntil(
                 [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; }));
         RunProgressPanelWindow *panel = run->window();
+        // The failed panel takes the keyboard while the user goes on typing: the words and the
+        // spaces between them now reach the panel, and leave it up.
+        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                     return QApplication::activeWindow() == panel
+                             && windowManager.activeWindow() == windowOf(panel);
+                 }),
+                 qPrintable(QStringLiteral("failure %1: the panel did not get the keyboard")
+                                    .arg(failure)));
+        KeyReleaseSeen space(Qt::Key_Space);
+        type(keyboard, QStringLiteral("all and test"));
+        QVERIFY(QuillstemTest::waitUntil([&] { return space.seen(); }));
         const auto shown = [&] {
             // Qt may give the panel a new native window as it shows it again.
             const xcb_window_t window = windowOf(panel);
