@@ -4,6 +4,7 @@
 #include "AppShell/AppShellFixture.h"
 #include "FailingBuildsApplication.h"
 #include "GlobalShortcuts/KeyboardClient.h"
+#include "OtherProgram.h"
 #include "ProgressViews/ProgressViewFixture.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ConfigurationStoreSnapshot.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,8 +47,11 @@ private Q_SLOTS:
     void aRerunKeepsThePanelAboveWhereItWas();
     void aPanelHiddenAndShownAgainAtOnceKeepsItsLayer();
     void aFailureLeavesTheKeysWithTheNameBeingTyped();
+    void aFailureShowsWhileTheUserWorksInAnotherProgram_data();
+    void aFailureShowsWhileTheUserWorksInAnotherProgram();
     void aPanelStaysBelowEveryModalWindowUp_data();
     void aPanelStaysBelowEveryModalWindowUp();
+    void aTrustQuestionCancelledGivesTheKeyboardBackToThePanel();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -84,6 +89,31 @@ QString describe(QuillstemTest::WindowManager &windowManager, const QWidget *pan
             .arg(panel->frameGeometry().x())
             .arg(panel->frameGeometry().y());
 }
+
+// Whether a key, typed and let go, reached a window of ours.
+class KeyReleaseSeen : public QObject
+{
+public:
+    explicit KeyReleaseSeen(int key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == m_key)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+    bool m_seen = false;
+};
 
 RunnerOperationContext failedRunContext()
 {
@@ -293,12 +323,85 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
              configuration.name);
 }
 
+void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram_data()
+{
+    QTest::addColumn<QuillstemTest::OtherProgram::Activation>("activation");
+
+    QTest::newRow("the user clicked into the other program")
+            << QuillstemTest::OtherProgram::Activation::click;
+    QTest::newRow("the user switched to it from the keyboard")
+            << QuillstemTest::OtherProgram::Activation::taskSwitcher;
+}
+
+void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram()
+{
+    QFETCH(QuillstemTest::OtherProgram::Activation, activation);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    AppShellFixture fixture;
+    fixture.build->holds = true;
+    AppCoordinator *coordinator
+            = QuillstemTest::startWithFailingBuilds(fixture, [](AppEnvironment &) {});
+    const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
+            coordinator->window(AppWindows::runProgress));
+    QVERIFY(run);
+    // Off the middle of the screen, where the panel comes up.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QuillstemTest::OtherProgram other(QRect(area.topLeft() + QPoint(20, 20), QSize(240, 160)));
+    KeyboardClient keyboard;
+
+    // The session's first run and a later one, each started from the status item and failing
+    // while the user types into the other program.
+    for (int failure = 1; failure <= 2; ++failure) {
+        fixture.build->gate = Gate();
+        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return run->window()->isVisible() && fixture.build->gate.isWaiting(); }));
+        QVERIFY(QTest::qWaitForWindowExposed(run->window()));
+        QVERIFY(windowManager.roundTrip());
+        QVERIFY2(other.takeKeyboard(activation), "the other program did not get the keyboard");
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            return windowManager.activeWindow() == other.window()
+                    && QApplication::activeWindow() == nullptr;
+        }));
+
+        type(keyboard, QStringLiteral("make "));
+
+        fixture.build->gate.open();
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; }));
+        RunProgressPanelWindow *panel = run->window();
+        // The failed panel takes the keyboard while the user goes on typing: the words and the
+        // spaces between them now reach the panel, and leave it up.
+        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                     return QApplication::activeWindow() == panel
+                             && windowManager.activeWindow() == windowOf(panel);
+                 }),
+                 qPrintable(QStringLiteral("failure %1: the panel did not get the keyboard")
+                                    .arg(failure)));
+        KeyReleaseSeen space(Qt::Key_Space);
+        type(keyboard, QStringLiteral("all and test"));
+        QVERIFY(QuillstemTest::waitUntil([&] { return space.seen(); }));
+        const auto shown = [&] {
+            // Qt may give the panel a new native window as it shows it again.
+            const xcb_window_t window = windowOf(panel);
+            return panel->isVisible() && windowManager.isMapped(window)
+                    && windowManager.staysAbove(window)
+                    && windowManager.isAbove(window, other.window());
+        };
+        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil(shown),
+                 qPrintable(QStringLiteral("failure %1: %2")
+                                    .arg(failure)
+                                    .arg(describe(windowManager, panel))));
+    }
+}
+
 void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp_data()
 {
     QTest::addColumn<bool>("nested");
     QTest::addColumn<bool>("panelFirst");
 
     QTest::newRow("the panel comes under an open panel's own warning") << true << false;
+    QTest::newRow("the panel comes under a confirmation of another window") << false << false;
     QTest::newRow("the panel up, then a confirmation of another window") << false << true;
 }
 
@@ -410,6 +513,87 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                          && windowManager.activeWindow() == windowOf(&owner);
              }),
              "the window below did not get the keyboard back");
+}
+
+void TestPanelUnderWindowManager::aTrustQuestionCancelledGivesTheKeyboardBackToThePanel()
+{
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    AppShellFixture fixture;
+    KeyboardClient keyboard;
+    QList<xcb_keysym_t> answers = {XK_Return, XK_Escape};
+    QList<bool> answered;
+    AppCoordinator *coordinator
+            = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
+                  // The real alert, answered from the keyboard as a person does once it has it.
+                  environment.trustAlertPresenter = [&](const ModalAlert &alert) {
+                      const xcb_keysym_t answer
+                              = answers.isEmpty() ? XK_Escape : answers.takeFirst();
+                      QTimer::singleShot(0, [&, answer] {
+                          auto *box = QApplication::activeModalWidget();
+                          if (!box)
+                              return;
+                          const bool hasKeyboard = QuillstemTest::waitUntil([&] {
+                              return windowManager.activeWindow() == windowOf(box)
+                                      && QApplication::activeWindow() == box;
+                          });
+                          answered.append(hasKeyboard);
+                          if (!hasKeyboard) {
+                              box->close();
+                              return;
+                          }
+                          keyboard.tap(answer);
+                          keyboard.sync();
+                      });
+                      return ModalAlertPresenter::present(alert);
+                  };
+              });
+    const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
+            coordinator->window(AppWindows::runProgress));
+    const auto configurationWindow = std::dynamic_pointer_cast<ConfigurationWindowController>(
+            coordinator->window(AppWindows::configuration));
+    QVERIFY(run && configurationWindow);
+
+    // The configuration window is open; a run from the status item fails and its panel comes
+    // up above it.
+    coordinator->showConfigurationWindow();
+    QWidget *window = configurationWindow->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return run->window()->isVisible()
+                && run->model()->activity().kind() == RunnerActivity::Kind::failed;
+    }));
+    RunProgressPanelWindow *panel = run->window();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(windowManager.roundTrip());
+
+    // The user goes to the panel and presses Try Again; the question over the panel is
+    // cancelled from the keyboard.
+    panel->activateWindow();
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return QApplication::activeWindow() == panel
+                && windowManager.activeWindow() == windowOf(panel);
+    }));
+    auto *tryAgain = panel->findChild<QPushButton *>(QStringLiteral("tryAgainButton"));
+    QVERIFY(tryAgain);
+    QVERIFY(QuillstemTest::waitUntil([&] { return tryAgain->isVisible(); }));
+    QTest::mouseClick(tryAgain, Qt::LeftButton);
+    QVERIFY(QuillstemTest::waitUntil([&] { return answered.size() == 2; }));
+    QCOMPARE(answered, QList<bool>({true, true}));
+    QVERIFY(QuillstemTest::waitUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+
+    // No new run; the keyboard is back with the panel, not with the window behind it.
+    QCOMPARE(fixture.build->builds.size(), 1);
+    const auto panelHasKeyboard = [&] {
+        return QApplication::activeWindow() == panel
+                && windowManager.activeWindow() == windowOf(panel);
+    };
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil(panelHasKeyboard),
+             qPrintable(QStringLiteral("active: %1, the panel %2, the configuration window %3")
+                                .arg(windowManager.activeWindow())
+                                .arg(windowOf(panel))
+                                .arg(windowOf(window))));
+    QVERIFY2(windowManager.staysAbove(windowOf(panel)), qPrintable(describe(windowManager, panel)));
 }
 
 QS_REGISTER_TEST(TestPanelUnderWindowManager);

@@ -1,5 +1,6 @@
 #include "RunProgressPanelWindow.h"
 
+#include "WidgetKit/KeyboardBackAfterModalWindows.h"
 #include "WidgetKit/PanelBelowModalWindows.h"
 #include "WidgetKit/TopLayerAfterMapping.h"
 #include "WidgetKit/WindowPlacement.h"
@@ -15,6 +16,7 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
                       : Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                               | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_focus(focus)
+    , m_content(content)
 {
     setWindowTitle(title);
     if (focus == Focus::neverTakesFocus)
@@ -27,6 +29,9 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     // Above every other window, but never above an alert or an open panel of ours.
     new PanelBelowModalWindows(this);
     new TopLayerAfterMapping(this);
+    // The panel taking its place above back as a modal window closes leaves some window managers
+    // with no window focused: the keyboard goes back below that window.
+    KeyboardBackAfterModalWindows::install();
 }
 
 void RunProgressPanelWindow::showPanel(bool centred)
@@ -51,8 +56,15 @@ void RunProgressPanelWindow::showPanel(bool centred)
     if (underModalWindow)
         return;
     raise();
-    if (takesKeyboard)
-        activateWindow();
+    if (!takesKeyboard)
+        return;
+    // The panel takes the keyboard unasked while the user may still be typing in the program
+    // they were in. Left to Qt, the keyboard would sit on a button: the first one when the panel
+    // first becomes active, and Close once a failure hides Stop under it. The next Space typed
+    // would press that button and take the failure away before it was seen. On the content,
+    // typed text does nothing; Return still presses Try Again and Tab reaches the buttons.
+    m_content->setFocus(Qt::ActiveWindowFocusReason);
+    activateWindow();
 }
 
 void RunProgressPanelWindow::closeEvent(QCloseEvent *event)

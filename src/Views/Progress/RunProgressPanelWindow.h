@@ -18,8 +18,9 @@ public:
     RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content);
 
     // In front, centred when it was hidden or `centred` asks it; made the active window only when
-    // it may take focus and no other window of ours has the keyboard. Under a modal window it
-    // stays below that window, which keeps the focus.
+    // it may take focus and no other window of ours has the keyboard, with the keyboard on its
+    // content rather than on one of its buttons. Under a modal window it stays below that window,
+    // which keeps the focus.
     void showPanel(bool centred = false);
 
 Q_SIGNALS:
@@ -32,4 +33,5 @@ protected:
 
 private:
     Focus m_focus;
+    QWidget *m_content;
 };
