@@ -65,6 +65,11 @@ bool isWaking()
     return threadSleeps().waking;
 }
 
+void stopWaking()
+{
+    threadSleeps().waking = false;
+}
+
 int count()
 {
     return int(threadSleeps().timers.size());

@@ -22,6 +22,10 @@ void wakeAll();
 // Whether wakeAll() was called on this thread.
 bool isWaking();
 
+// Sleeps begun from now on last as asked again: for a test that wakes them as a quit does and
+// goes on.
+void stopWaking();
+
 // The sleeps of this thread that have not ended.
 int count();
 

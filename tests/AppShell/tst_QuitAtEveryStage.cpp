@@ -9,7 +9,6 @@
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,7 +30,6 @@ private Q_SLOTS:
     void initTestCase();
     void aQuitWithoutGraceLeavesNothing_data();
     void aQuitWithoutGraceLeavesNothing();
-    void aQuitWithAnAppOnTheSimulatorIsOverAtOnce();
     void blockedTerminationSignalsStillQuit();
 };
 
@@ -147,28 +145,6 @@ void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
     QVERIFY2(ProcessGuard::liveChildren().isEmpty(),
              qPrintable(RunningProcesses::describe(ProcessGuard::liveChildren())));
-}
-
-// The app on the simulator ends on the interrupt at once: the quit waits for nothing else, not
-// the second after which the stop would have terminated it.
-void TestQuitAtEveryStage::aQuitWithAnAppOnTheSimulatorIsOverAtOnce()
-{
-    StandinRoot root;
-    QVERIFY2(root.isValid(), qPrintable(root.error()));
-    QTemporaryDir home;
-    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
-    QProcess application;
-    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
-    QVERIFY(SampleRun::start(root, socketPath));
-
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(application.processId()), SIGTERM);
-    const Ended ended = waitForQuit(application);
-    const qint64 took = quitting.elapsed();
-    QVERIFY2(ended.inTime && ended.failure.isEmpty(), qPrintable(ended.failure));
-    QVERIFY2(took < QuillstemTest::hangBoundMs(500), qPrintable(QStringLiteral("%1 ms").arg(took)));
-    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
 }
 
 // A launcher that leaves SIGINT, SIGTERM and SIGHUP blocked (and SIGUSR1, which Quillstem has no

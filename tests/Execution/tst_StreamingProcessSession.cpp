@@ -1,4 +1,6 @@
 #include "Execution/StreamingProcessSession.h"
+#include "Platform/PendingSleeps.h"
+#include "Platform/UnfinishedTasks.h"
 #include "ShellCommands.h"
 #include "support/CoroutineTest.h"
 #include "support/FakeClock.h"
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void exitBeforeConfirmation_data();
     void exitBeforeConfirmation();
     void stopEscalatesToTerminate();
+    void aQuitEndsTheStopsSecondOnceTheChildHasEnded();
     void forceStopTerminatesAtOnceWithoutWaiting();
     void everyWaiterGetsTheOneEnd();
     void cancelledDuringTheEarlyWindow();
@@ -316,6 +319,32 @@ void TestStreamingProcessSession::stopEscalatesToTerminate()
     QCOMPARE(m_clock.sleeps().last(), std::chrono::milliseconds(1s));
     QS_AWAIT(termination, session->waitForExit());
     QCOMPARE(termination.terminationStatus, std::optional<qint32>(143));
+}
+
+// On the run's own clock, a stop whose child ends on the interrupt still has its second to the
+// termination pending, a task that a quit waits for: the quit wakes it, and it ends at the next
+// turns of the event loop, however slow the machine, instead of a second later.
+void TestStreamingProcessSession::aQuitEndsTheStopsSecondOnceTheChildHasEnded()
+{
+    const auto started = QuillstemTest::runTask(StreamingProcessSession::start(
+            m_shell->script("trap 'exit 130' INT; echo ready; while :; do sleep 0.02; done"),
+            nullptr,
+            ExecutionClock::system()));
+    QVERIFY(started && *started);
+    const auto session = **started;
+    QVERIFY(QuillstemTest::waitUntil([&] { return session->currentOutput().contains("ready"); }));
+    const int unfinishedBefore = UnfinishedTasks::count();
+    session->requestStop();
+    QS_AWAIT(termination, session->waitForExit());
+    QCOMPARE(termination.terminationStatus, std::optional<qint32>(130));
+    QCOMPARE(UnfinishedTasks::count(), unfinishedBefore + 1);
+
+    PendingSleeps::wakeAll();
+    // Turns that wait for nothing: no time has to pass.
+    for (int turn = 0; turn < 20 && UnfinishedTasks::count() > unfinishedBefore; ++turn)
+        QCoreApplication::processEvents();
+    PendingSleeps::stopWaking();
+    QCOMPARE(UnfinishedTasks::count(), unfinishedBefore);
 }
 
 void TestStreamingProcessSession::forceStopTerminatesAtOnceWithoutWaiting()
