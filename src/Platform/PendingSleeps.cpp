@@ -60,19 +60,9 @@ void wakeAll()
         timer->start(0);
 }
 
-bool isWaking()
-{
-    return threadSleeps().waking;
-}
-
 void stopWaking()
 {
     threadSleeps().waking = false;
-}
-
-int count()
-{
-    return int(threadSleeps().timers.size());
 }
 
 } // namespace PendingSleeps

@@ -19,14 +19,8 @@ QCoro::Task<> sleep(std::chrono::milliseconds duration);
 // still lets the event loop deliver that end.
 void wakeAll();
 
-// Whether wakeAll() was called on this thread.
-bool isWaking();
-
 // Sleeps begun from now on last as asked again: for a test that wakes them as a quit does and
 // goes on.
 void stopWaking();
-
-// The sleeps of this thread that have not ended.
-int count();
 
 } // namespace PendingSleeps

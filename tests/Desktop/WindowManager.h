@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XAtoms.h"
 #include "support/CoroutineTest.h"
 
 #include <QByteArray>
@@ -223,16 +224,7 @@ public:
                 && order.indexOf(upper) > order.indexOf(lower);
     }
 
-    xcb_atom_t atom(const char *name)
-    {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-                xcb_intern_atom_reply(
-                        m_connection,
-                        xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name),
-                        nullptr),
-                &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
 
 private:
     QList<xcb_atom_t> windowStates(xcb_window_t window)
