@@ -17,6 +17,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,14 @@ std::optional<LockFile::Stranger> strangerOnByte(int descriptor, off_t byte)
     if (::fstat(descriptor, &file) != 0)
         return std::nullopt;
     return LockFile::strangerHolding(file, byte);
+}
+
+// Whether the holder the file names has ended. Its locks are then held by nothing but a child it
+// was starting: forked and not yet running its program, such a child shares the open files the
+// locks are on until it does, a moment later.
+bool holderHasEnded(const std::optional<InstanceLock::Holder> &holder)
+{
+    return holder && holder->pid > 0 && ::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH;
 }
 
 QString systemMessage(int error)
@@ -247,6 +256,20 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     }
 
     int error = folderLocking(folderDescriptor);
+    // Started right after the holder crashed or was killed, a copy waits for what the holder left
+    // to let go, rather than defer to a holder that is gone and leave the user with no Quillstem.
+    const bool holderEnded = error == EWOULDBLOCK && holderHasEnded(lock.holder());
+    if (holderEnded) {
+        const auto taken = LockFile::retry(
+                [folderLocking, folderDescriptor] { return folderLocking(folderDescriptor); },
+                waiting,
+                [&cleaned] {
+                    SystemLog::write(u"Quillstem is waiting for the processes of a Quillstem that "
+                                     "has ended to let go of %1."_s.arg(cleaned));
+                });
+        if (taken)
+            error = 0;
+    }
     lock.m_folderLocked = error == 0;
     // Every holder, on every file system, holds the file's first byte.
     if ((error == 0 || folderCannotBeLocked(error)) && !file) {
@@ -272,7 +295,14 @@ std::expected<InstanceLock, QString> InstanceLock::claim(const QString &folder,
     lock.m_ours = error == 0;
     // A copy of before the folder's lock holds only the file's first byte.
     if (lock.m_ours && lock.m_file >= 0) {
-        const int held = lockByte(lock.m_file, holderByte, F_WRLCK);
+        int held = lockByte(lock.m_file, holderByte, F_WRLCK);
+        // What the ended holder left may let go of the folder a moment before the file.
+        if ((held == EAGAIN || held == EACCES) && holderEnded) {
+            const auto taken = LockFile::retry(
+                    [file = lock.m_file] { return lockByte(file, holderByte, F_WRLCK); }, waiting);
+            if (taken)
+                held = 0;
+        }
         if (held == EAGAIN || held == EACCES) {
             const auto stranger = strangerOnByte(lock.m_file, holderByte);
             if (lock.m_folderLocked)

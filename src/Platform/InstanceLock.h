@@ -29,8 +29,10 @@ class InstanceLock
 public:
     // Waits (within the bound, and not past a termination) until no other copy is starting, then
     // takes the folder when no one holds it; its start-up lock is then held until endStartUp() or
-    // destruction. Fails, saying why and what to do, when the folder is not one of this user's or
-    // cannot be locked: a copy that cannot be sure it is the only one must not start.
+    // destruction. A folder whose holder has ended is waited for (within the bound again): a
+    // child the holder was starting keeps its locks until it runs its program. Fails, saying why
+    // and what to do, when the folder is not one of this user's or cannot be locked: a copy that
+    // cannot be sure it is the only one must not start.
     //
     // A folder of this user's that others may read is made private first: whoever can open it can
     // lock it. A lock that another user's process holds all the same is said as such at once.

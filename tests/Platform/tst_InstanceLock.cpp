@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void aDeletedFileNeitherFreesTheFolderNorStaysLost();
     void aFolderOfAnotherUserIsRefused();
     void aCopyThatHoldsOnlyTheFileIsNotRunBeside();
+    void aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft_data();
+    void aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft();
     void aLockFileOfAnotherUserIsRefusedUnchanged();
     void theHolderTellsWhoItIsAndWhyItServesNothing();
     void theHolderSeesItsFolderLeaveItsPath();
@@ -450,6 +453,59 @@ void TestInstanceLock::aCopyThatHoldsOnlyTheFileIsNotRunBeside()
     const auto claimed = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(claimed);
     QVERIFY(claimed->isOurs());
+}
+
+void TestInstanceLock::aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft_data()
+{
+    QTest::addColumn<bool>("letsGoWhileWaitedFor");
+    QTest::newRow("what it left lets go: the folder is taken") << true;
+    QTest::newRow("what it left outlives the wait: the copy defers as before") << false;
+}
+
+void TestInstanceLock::aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft()
+{
+    QFETCH(bool, letsGoWhileWaitedFor);
+    // A holder killed while it was starting a program: the child it had forked shares the open
+    // folder, and with it the lock, until it runs its program or ends. Here the holder is a shell
+    // and the child a subshell that ends once a line comes down a pipe.
+    QVERIFY(QDir().mkpath(folder()));
+    const QString pipe = m_home->filePath(QStringLiteral("lets-go"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess holder;
+    holder.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-ec"),
+                  QStringLiteral("umask 077; exec 9<\"$1\"; flock -x -n 9; "
+                                 "printf 'pid=%s\\n' \"$$\" > \"$1/instance.lock\"; "
+                                 "( read -r line < \"$2\" ) &"),
+                  QStringLiteral("holder"),
+                  folder(),
+                  pipe});
+    QVERIFY(holder.waitForFinished());
+    QCOMPARE(holder.exitCode(), 0);
+    const auto letGo = [&pipe] {
+        const int writing = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+        const bool written = writing >= 0 && ::write(writing, "\n", 1) == 1;
+        if (writing >= 0)
+            ::close(writing);
+        return written;
+    };
+
+    int asked = 0;
+    bool letGone = false;
+    LockFile::Waiting waiting = LockFile::Waiting::standard(
+            letsGoWhileWaitedFor ? InstanceLock::startUpBound : std::chrono::milliseconds(300));
+    waiting.keepWaiting = [&] {
+        // Asked only once the lock was found held.
+        if (asked++ == 0 && letsGoWhileWaitedFor)
+            letGone = letGo();
+        return true;
+    };
+    const auto claimed = InstanceLock::claim(folder(), waiting);
+    if (!letGone)
+        QVERIFY(letGo());
+    QVERIFY_CLAIMED(claimed);
+    QVERIFY(asked > 0);
+    QCOMPARE(claimed->isOurs(), letsGoWhileWaitedFor);
 }
 
 void TestInstanceLock::aLockFileOfAnotherUserIsRefusedUnchanged()
