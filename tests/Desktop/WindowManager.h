@@ -3,6 +3,7 @@
 #include "XAtoms.h"
 #include "support/CoroutineTest.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -145,10 +146,34 @@ public:
                 bound);
         xcb_destroy_window(m_connection, probe);
         xcb_flush(m_connection);
-        // What Qt does on the window manager's answers (an expose, a focus) is done too.
-        QGuiApplicationPrivate::platformIntegration()->sync();
+        // What Qt does on the window manager's answers (an expose, a focus, where a window lies)
+        // is done too.
+        return done && qtHasCaughtUp(bound);
+    }
+
+    // Returns once Qt has handled every event the X server sent it before now. Qt reads them on
+    // a thread of its own and handles them later, and a property changed on the root window
+    // reaches it after all of them.
+    [[nodiscard]] bool qtHasCaughtUp(std::chrono::milliseconds bound = defaultTaskTimeout)
+    {
+        const xcb_atom_t mark = atom("_QUILLSTEM_TEST_CAUGHT_UP");
+        MarkSeen seen(m_root, mark);
+        QCoreApplication::instance()->installNativeEventFilter(&seen);
+        const quint32 value = ++m_marks;
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_root,
+                            mark,
+                            XCB_ATOM_CARDINAL,
+                            32,
+                            1,
+                            &value);
+        xcb_flush(m_connection);
+        const bool caughtUp = waitUntil([&] { return seen.seen; }, bound);
+        QCoreApplication::instance()->removeNativeEventFilter(&seen);
+        // And what it made of them for its windows.
         QCoreApplication::processEvents();
-        return done;
+        return caughtUp;
     }
 
     // The window asks to stay above the others, as the window manager keeps it.
@@ -227,6 +252,33 @@ public:
     xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
 
 private:
+    class MarkSeen : public QAbstractNativeEventFilter
+    {
+    public:
+        MarkSeen(xcb_window_t root, xcb_atom_t mark)
+            : m_root(root)
+            , m_mark(mark)
+        { }
+
+        bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+        {
+            if (type != "xcb_generic_event_t")
+                return false;
+            const auto *event = static_cast<const xcb_generic_event_t *>(message);
+            if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+                seen = seen || (notify->window == m_root && notify->atom == m_mark);
+            }
+            return false;
+        }
+
+        bool seen = false;
+
+    private:
+        xcb_window_t m_root;
+        xcb_atom_t m_mark;
+    };
+
     QList<xcb_atom_t> windowStates(xcb_window_t window)
     {
         return windowList(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
@@ -266,6 +318,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;
     QProcess m_process;
+    quint32 m_marks = 0;
 };
 
 } // namespace QuillstemTest

@@ -184,7 +184,10 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
     }));
     RunProgressPanelWindow *panel = run->window();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    // The user drags the failed panel aside, off the middle of the screen.
+    // The user drags the failed panel aside, off the middle of the screen, once it has taken the
+    // failure's size. A move holds only once Qt has heard where the window manager put the
+    // window: a resize asked before that would send it back to where Qt last heard it was.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QPoint aside = panel->screen()->availableGeometry().topLeft() + QPoint(60, 80);
     panel->move(aside);
     QVERIFY(QuillstemTest::waitUntil([&] { return panel->pos() == aside; }));
