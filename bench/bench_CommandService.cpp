@@ -8,6 +8,7 @@
 //   build/release/bench/bench_CommandService
 #include "Commands/QuillstemCommandService.h"
 #include "Execution/ExecutionDriverRegistry.h"
+#include "Platform/ChildReaper.h"
 #include "Services/BuildServicing.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
@@ -219,6 +220,7 @@ BENCHMARK(BM_Status)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    ChildReaper childReaper;
     benchmark::Initialize(&argc, argv);
     {
         Fixture fixture;

@@ -23,6 +23,7 @@
 #include "Execution/ApplicationRunDriver.h"
 #include "Execution/ExecutionCommandFactory.h"
 #include "Execution/ExecutionDriverRegistry.h"
+#include "Platform/ChildReaper.h"
 #include "Platform/LinuxWorkspace.h"
 #include "Services/BuildService.h"
 #include "Services/RunCoordinator.h"
@@ -514,6 +515,7 @@ BENCHMARK(BM_ShellScriptSameCommands)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    ChildReaper childReaper;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

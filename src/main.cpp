@@ -8,6 +8,7 @@
 #include "Look/SymbolImages.h"
 #include "Platform/AppPaths.h"
 #include "Platform/ApplicationPresenceController.h"
+#include "Platform/ChildReaper.h"
 #include "Platform/PendingSleeps.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/SuperuserStart.h"
@@ -248,6 +249,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(ApplicationIcon::icon());
     KeyboardFocusStyle::install();
     const ReadableApplicationPalette readablePalette;
+    // Before everything that starts a child, so that it ends after all of them and before main
+    // returns: what is left of the children's groups is released then, not by the exit's handlers.
+    ChildReaper childReaper;
 
     // Before the delegate, so that it outlives it: a signal while the stores are torn down and
     // write their last records is noted, not the default action that would end the process.

@@ -1,6 +1,6 @@
 #include "ChildGroup.h"
 
-#include "OrphanReaper.h"
+#include "ChildReaper.h"
 #include "ProcessTable.h"
 
 #include <QProcess>
@@ -25,33 +25,23 @@ bool sendThroughPidfd(int pidfd, int signal)
     return ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0U) == 0;
 }
 
-QList<ChildGroup *> &threadGroups()
-{
-    static thread_local QList<ChildGroup *> groups;
-    return groups;
-}
-
 } // namespace
 
 ChildGroup::ChildGroup(QProcess *leader)
     : m_leader(leader)
+    , m_reaper(ChildReaper::instance())
     , m_number(leader ? leader->processId() : 0)
 {
-    threadGroups().append(this);
-    OrphanReaper::hold(m_number);
+    if (m_reaper)
+        m_reaper->follow(this);
 }
 
 ChildGroup::~ChildGroup()
 {
     for (Member &member : m_members)
         close(member);
-    threadGroups().removeOne(this);
-    OrphanReaper::release(m_number);
-}
-
-QList<ChildGroup *> ChildGroup::ofThisThread()
-{
-    return threadGroups();
+    if (m_reaper)
+        m_reaper->forget(this);
 }
 
 bool ChildGroup::leaderHoldsNumber() const
@@ -72,25 +62,18 @@ int ChildGroup::terminate()
 
 int ChildGroup::send(std::initializer_list<int> signals)
 {
-    const qsizetype running = takeMembers();
+    const Look look = takeMembers();
     int reached = 0;
-    if (leaderHoldsNumber()) {
-        // Every process in the group is ours while the leader holds the number.
-        for (const int signal : signals) {
-            if (::kill(static_cast<pid_t>(-m_number), signal) == 0)
-                reached = std::max(int(running), 1);
-            // A leader that could not make its group is signalled alone.
-            else if (::kill(static_cast<pid_t>(m_number), signal) == 0)
-                reached = 1;
-        }
-        return reached;
-    }
-    if (numberIsOurs()) {
-        // A member of ours holds the number: the group's signal reaches what was forked since
+    if (look.numberIsOurs) {
+        // Every process in the group is ours: the group's signal reaches what was forked since
         // the table was read, which no pidfd names yet.
+        const bool leaderRuns = leaderHoldsNumber();
         for (const int signal : signals) {
             if (::kill(static_cast<pid_t>(-m_number), signal) == 0)
-                reached = int(running);
+                reached = leaderRuns ? std::max(int(look.running), 1) : int(look.running);
+            // A leader that could not make its group is signalled alone.
+            else if (leaderRuns && ::kill(static_cast<pid_t>(m_number), signal) == 0)
+                reached = 1;
         }
         return reached;
     }
@@ -107,16 +90,16 @@ int ChildGroup::send(std::initializer_list<int> signals)
 
 bool ChildGroup::hasMembers()
 {
-    takeMembers();
+    (void)takeMembers();
     return leaderHoldsNumber() || std::ranges::any_of(m_members, [](const Member &member) {
                return isRunning(member);
            });
 }
 
-qsizetype ChildGroup::takeMembers()
+ChildGroup::Look ChildGroup::takeMembers()
 {
     if (m_number <= 0)
-        return 0;
+        return {};
     // Members that are gone have left the group for good; an exited one that is a child of ours
     // still holds the number until it is reaped.
     std::erase_if(m_members, [this](Member &member) {
@@ -127,6 +110,7 @@ qsizetype ChildGroup::takeMembers()
     });
 
     std::vector<Member> found;
+    bool adoptedFound = false;
     const QList<qint64> listed = ProcessTable::groupMembers(m_number);
     for (const qint64 processIdentifier : listed) {
         if (std::ranges::any_of(m_members, [processIdentifier](const Member &member) {
@@ -145,18 +129,30 @@ qsizetype ChildGroup::takeMembers()
             continue;
         }
         member.startTicks = status->startTicks;
+        adoptedFound
+                = adoptedFound || isAdopted(processIdentifier, status->parent, status->session);
         found.push_back(member);
     }
     // What was found is ours only if the number was ours throughout the read: the leader, or a
-    // member known before it, still holds it now, and nothing held by us can have let it go and
-    // taken it back.
-    if (!numberIsOurs()) {
+    // member known before it, still holds it now, or an orphan of this group that came to us and
+    // holds it until we reap it. Nothing held by us can have let it go and taken it back, and a
+    // stranger's group never holds an orphan of ours.
+    if (!numberIsOurs() && !adoptedFound) {
         for (Member &member : found)
             close(member);
-        return listed.size();
+        return {listed.size(), false};
     }
     m_members.insert(m_members.end(), found.begin(), found.end());
-    return listed.size();
+    return {listed.size(), true};
+}
+
+bool ChildGroup::isAdopted(qint64 processIdentifier, qint64 parent, qint64 session) const
+{
+    // Every child of ours that QProcess does not wait for, and that does not share our session,
+    // came to us when its parent ended. A group of the number made since (a new child of ours
+    // that took the number) is another group, whose orphans come to us as well.
+    return !m_numberLost && m_reaper && parent == qint64(::getpid())
+            && session != qint64(::getsid(0)) && !m_reaper->waitsFor(processIdentifier);
 }
 
 bool ChildGroup::numberIsOurs() const

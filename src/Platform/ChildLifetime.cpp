@@ -1,13 +1,12 @@
 #include "ChildLifetime.h"
 
 #include "ChildGroup.h"
-#include "OrphanReaper.h"
+#include "ChildReaper.h"
 #include "SoftAssert.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
-#include <QTimer>
 
 #include <csignal>
 
@@ -16,24 +15,18 @@
 
 namespace ChildLifetime {
 
-namespace {
-
-// Groups being ended behind a child asked to stop, until their kill.
-QList<std::shared_ptr<ChildGroup>> &endingGroups()
-{
-    static QList<std::shared_ptr<ChildGroup>> groups;
-    return groups;
-}
-
-} // namespace
-
-void endWithApplication(QProcess &process)
+void start(QProcess &process, QIODevice::OpenMode mode)
 {
     const QCoreApplication *application = QCoreApplication::instance();
-    if (!QS_CHECK(application && QThread::currentThread() == application->thread()))
+    if (!QS_CHECK(application && QThread::currentThread() == application->thread())) {
+        process.start(mode);
         return;
+    }
+    ChildReaper *const reaper = ChildReaper::instance();
+    QS_SOFT_ASSERT(reaper != nullptr);
     // Before the child exists: what it leaves behind comes to us.
-    OrphanReaper::adoptOrphans();
+    if (reaper)
+        reaper->adoptOrphans();
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
     process.setChildProcessModifier([parent] {
@@ -49,29 +42,30 @@ void endWithApplication(QProcess &process)
             ::raise(SIGKILL);
         ::setsid();
     });
+    process.start(mode);
+    // Before this thread reaps anything: the child is QProcess's to wait for.
+    if (reaper)
+        reaper->started(process);
 }
 
 void endGroup(const std::shared_ptr<ChildGroup> &group, std::chrono::milliseconds grace)
 {
-    // Nothing to follow once the termination reached nobody.
-    if (!group || endingGroups().contains(group) || group->terminate() == 0)
-        return;
-    endingGroups().append(group);
-    QTimer::singleShot(grace, QCoreApplication::instance(), [group] {
-        // Gone from the list when a quit killed it meanwhile.
-        if (endingGroups().removeOne(group))
-            group->signal(SIGKILL);
-    });
+    if (ChildReaper *const reaper = ChildReaper::instance())
+        reaper->endGroup(group, grace);
+    else if (group)
+        group->signal(SIGKILL);
 }
 
 int killGroupsForQuit()
 {
-    // Kept until counted: the groups being ended may have no other owner.
-    const QList<std::shared_ptr<ChildGroup>> ending = std::exchange(endingGroups(), {});
-    int killed = 0;
-    for (ChildGroup *group : ChildGroup::ofThisThread())
-        killed += group->signal(SIGKILL);
-    return killed;
+    ChildReaper *const reaper = ChildReaper::instance();
+    return reaper ? reaper->killGroupsForQuit() : 0;
+}
+
+void resumeAfterQuit()
+{
+    if (ChildReaper *const reaper = ChildReaper::instance())
+        reaper->resumeAfterQuit();
 }
 
 } // namespace ChildLifetime

@@ -101,8 +101,7 @@ QCoro::Task<Workspace::OpenResult> LinuxWorkspace::openApplication(
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    ChildLifetime::endWithApplication(*process);
-    process->start();
+    ChildLifetime::start(*process);
 
     const QPointer<LinuxWorkspace> self(this);
     const QPointer<QProcess> watched(process);

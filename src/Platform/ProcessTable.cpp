@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 #include <dirent.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<int> s_wholeTableReads = 0;
 
 // Only ever a file of /proc: the kernel's own, which no user or program can replace by a pipe or
 // a link, answered at once and a few hundred bytes long. Read to the end rather than by size:
@@ -86,6 +89,7 @@ QList<QByteArray> runningStatFields(qint64 processIdentifier)
 // The process ids /proc lists.
 QList<qint64> listedProcesses()
 {
+    ++s_wholeTableReads;
     QList<qint64> listed;
     DIR *const folder = ::opendir("/proc");
     if (!folder)
@@ -160,18 +164,32 @@ int groupMemberCount(qint64 group)
     return int(groupMembers(group).size());
 }
 
-QList<Child> children(qint64 parent)
+QList<qint64> ownChildren()
 {
-    QList<Child> found;
-    if (parent <= 0)
+    QList<qint64> found;
+    DIR *const threads = ::opendir("/proc/self/task");
+    if (!threads)
         return found;
-    const QList<qint64> listed = listedProcesses();
-    for (const qint64 processIdentifier : listed) {
-        if (const std::optional<Status> read = status(processIdentifier);
-            read && read->parent == parent)
-            found.append(Child{processIdentifier, *read});
+    while (const dirent *entry = ::readdir(threads)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        // A process that ended has its orphans handed to one of our threads, whichever still runs.
+        const QByteArray list = readProcFile(
+                (QByteArrayLiteral("/proc/self/task/") + entry->d_name + "/children").constData());
+        for (const QByteArray &word : list.split(' ')) {
+            bool isNumber = false;
+            const qint64 processIdentifier = word.trimmed().toLongLong(&isNumber);
+            if (isNumber && processIdentifier > 0)
+                found.append(processIdentifier);
+        }
     }
+    ::closedir(threads);
     return found;
+}
+
+int wholeTableReads()
+{
+    return s_wholeTableReads.load();
 }
 
 } // namespace ProcessTable

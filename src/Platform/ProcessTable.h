@@ -30,12 +30,13 @@ QList<qint64> groupMembers(qint64 group);
 // How many running processes are in the process group `group`.
 int groupMemberCount(qint64 group);
 
-// The children of `parent` /proc lists, exited ones not yet reaped included.
-struct Child
-{
-    qint64 processIdentifier = 0;
-    Status status;
-};
-QList<Child> children(qint64 parent);
+// The children of this process, exited ones not yet reaped included, from the lists of its own
+// threads: what it costs depends on this process alone, not on how many processes the machine
+// runs.
+QList<qint64> ownChildren();
+
+// How often the whole table was read, by any thread: for the tests that count what an operation
+// costs.
+int wholeTableReads();
 
 } // namespace ProcessTable

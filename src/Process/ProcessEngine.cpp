@@ -73,7 +73,6 @@ void ProcessEngine::start()
         m_process->setWorkingDirectory(m_command.currentDirectoryURL->toLocalFile());
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    ChildLifetime::endWithApplication(*m_process);
 
     connect(m_process, &QProcess::readyReadStandardOutput, this, [this] {
         read(m_standardOutput);
@@ -90,7 +89,7 @@ void ProcessEngine::start()
         if (error == QProcess::FailedToStart)
             finish(ProcessEnd::failedToStart(m_process->errorString()));
     });
-    m_process->start(QIODevice::ReadOnly);
+    ChildLifetime::start(*m_process, QIODevice::ReadOnly);
 }
 
 QCoro::Task<std::expected<void, QString>> ProcessEngine::waitUntilStarted()

@@ -1,6 +1,6 @@
 #include "ApplicationProcess.h"
 #include "OperationHistory.h"
-#include "Platform/OrphanReaper.h"
+#include "Platform/ChildReaper.h"
 #include "SampleRun.h"
 #include "support/GuardedTest.h"
 #include "support/ProcessGuard.h"
@@ -9,6 +9,7 @@
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,24 +67,21 @@ Ended waitForQuit(QProcess &application)
     return {true, {}};
 }
 
-// The signals blocked in a process, from /proc.
-std::optional<quint64> blockedSignals(qint64 pid)
+// A wrapped tool's prelude that writes the signals its shell was started with blocked to a file
+// of `folder`, read by the shell itself with builtins only: no process of its own, which might
+// block signals for a moment, is in between.
+QString recordsBlockedSignals(const QString &folder)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigBlk:"))
-            return line.mid(7).trimmed().toULongLong(nullptr, 16);
-    }
-    return std::nullopt;
+    return QStringLiteral("while read -r line; do [[ $line == SigBlk:* ]] && "
+                          "echo \"${line#SigBlk:}\" > '%1/'\"$$\"; done < /proc/$$/status")
+            .arg(folder);
 }
 
 } // namespace
 
 void TestQuitAtEveryStage::initTestCase()
 {
-    OrphanReaper::adoptOrphans();
+    ChildReaper::instance()->adoptOrphans();
 }
 
 void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing_data()
@@ -165,17 +163,21 @@ void TestQuitAtEveryStage::blockedTerminationSignalsStillQuit()
         sigaddset(&termination, SIGUSR1);
         ::sigprocmask(SIG_BLOCK, &termination, nullptr);
     });
+    // What the build tool was started with is Quillstem's choice alone.
+    QTemporaryDir masks;
+    QVERIFY(root.wrapTool(root.xcodebuildPath(), recordsBlockedSignals(masks.path())));
     QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
     QVERIFY(SampleRun::start(root, socketPath));
 
-    const QList<qint64> tree = RunningProcesses::descendants(application.processId());
-    QVERIFY(!tree.isEmpty());
-    for (const qint64 pid : tree) {
-        const std::optional<quint64> blocked = blockedSignals(pid);
-        QVERIFY2(!blocked || *blocked == 0,
-                 qPrintable(QStringLiteral("%1 blocks %2")
-                                    .arg(RunningProcesses::describe({pid}))
-                                    .arg(*blocked, 0, 16)));
+    const QStringList recorded = QDir(masks.path()).entryList(QDir::Files);
+    QVERIFY2(!recorded.isEmpty(), "no tool recorded its signals");
+    for (const QString &name : recorded) {
+        QFile mask(masks.filePath(name));
+        QVERIFY(mask.open(QIODevice::ReadOnly));
+        const QByteArray blocked = mask.readAll().trimmed();
+        QVERIFY2(blocked.toULongLong(nullptr, 16) == 0,
+                 qPrintable(QStringLiteral("xcodebuild (%1) blocks %2")
+                                    .arg(name, QString::fromLatin1(blocked))));
     }
 
     ::kill(pid_t(application.processId()), SIGTERM);

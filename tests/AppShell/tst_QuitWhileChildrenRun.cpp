@@ -37,6 +37,8 @@ private Q_SLOTS:
     void aStoppedBuildEndsEveryProcessItStarted();
     void aStopEndsABuildWhateverItsStepDoes_data();
     void aStopEndsABuildWhateverItsStepDoes();
+    void aQuitWhileAGroupIsStillBeingEndedExitsCleanly_data();
+    void aQuitWhileAGroupIsStillBeingEndedExitsCleanly();
 };
 
 namespace {
@@ -349,6 +351,85 @@ void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
+}
+
+void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("SIGTERM") << "quit";
+    QTest::newRow("SIGHUP, the terminal closed") << "hangup";
+    QTest::newRow("a Stop, then SIGTERM") << "stop";
+}
+
+// Every process of the build ignores the interrupt and the termination, and one of them holds
+// half a gigabyte, which the kernel takes a good part of a second to free once it is killed. The
+// quit, its grace cut to nothing, kills the build's group; the build's leader dies at once and
+// its end asks for the rest of its group to be ended while that helper is still dying, always,
+// long after the quit's kill. That end is a kill at once, and whatever is left of the groups is
+// released before main returns: the program exits cleanly, however its exit's handlers are
+// ordered.
+void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
+{
+    QFETCH(QString, end);
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    const QString holding = root.path() + QStringLiteral("/helper-holds-its-memory");
+    const QString helper = QStringLiteral("import signal, sys, time\n"
+                                          "signal.signal(signal.SIGINT, signal.SIG_IGN)\n"
+                                          "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                                          "held = b\"\\x01\" * (512 << 20)\n"
+                                          "open(sys.argv[1], \"w\").close()\n"
+                                          "time.sleep(600)\n");
+    QVERIFY(root.wrapTool(root.xcodebuildPath(),
+                          QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
+                                         "  trap '' INT TERM\n"
+                                         "  python3 -c '%1' '%2' &\n"
+                                         "  while [ ! -e '%2' ]; do sleep 0.01; done\n"
+                                         "fi")
+                                  .arg(helper, holding)));
+    QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                  {{QStringLiteral("durationMilliseconds"), 120000}}));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    ControllingTerminal terminal;
+    QVERIFY(terminal.isValid());
+    QProcess application;
+    if (end == QStringLiteral("hangup"))
+        terminal.attach(application);
+    QProcessEnvironment environment
+            = ApplicationProcess::environment(home.path(), socketPath, root.path());
+    environment.insert(QStringLiteral("QUILLSTEM_QUIT_GRACE_MS"), QStringLiteral("0"));
+    QVERIFY(ApplicationProcess::launchWith(application, environment, socketPath));
+    const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
+    QVERIFY(created && created->ok);
+    const auto started = startOperation(socketPath, QuillstemRequestedOperation::build);
+    QVERIFY(started && started->ok);
+    QList<qint64> tree;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 tree = buildTree(application.processId());
+                 return QFileInfo::exists(holding) && StandinRoot::buildIn(tree);
+             }),
+             qPrintable(RunningProcesses::describe(buildTree(application.processId()))));
+
+    const pid_t pid = pid_t(application.processId());
+    if (end == QStringLiteral("stop")) {
+        const auto stopped = SocketRoundTrip::request(
+                socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::stop));
+        QVERIFY(stopped && stopped->ok);
+    }
+    if (end == QStringLiteral("hangup"))
+        terminal.hangUp();
+    else
+        ::kill(pid, SIGTERM);
+    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
+    const QByteArray said = application.readAllStandardError();
+    QVERIFY2(application.exitStatus() == QProcess::NormalExit, said.right(4000).constData());
+    QVERIFY2(!said.contains("had not yet ended"), "the quit ran out of time");
+    QVERIFY2(application.exitCode() == 0, said.right(4000).constData());
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
+                                      QuillstemTest::hangBound(std::chrono::seconds(5))),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
+    QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
 }
 
 QS_REGISTER_TEST(TestQuitWhileChildrenRun);

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     KeyboardFocusStyle::install();
     const ::QuillstemTest::PainterWarnings painterWarnings;
+    ChildReaper childReaper;
     QTEST_SET_MAIN_SOURCE_PATH
     return ::QuillstemTest::runRegisteredTests(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "Platform/ChildGroup.h"
 #include "Platform/ChildLifetime.h"
+#include "Platform/ChildReaper.h"
 #include "Platform/ProcessTable.h"
 #include "support/CoroutineTest.h"
 #include "support/GuardedTest.h"
@@ -16,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +44,11 @@ private Q_SLOTS:
     void whatMembersForkWhileTheGroupIsEndedEndsWithIt();
     void aNumberTakenByAnotherProgramIsNeverSignalled_data();
     void aNumberTakenByAnotherProgramIsNeverSignalled();
+    void orphansAreReapedAsTheyEnd_data();
+    void orphansAreReapedAsTheyEnd();
+    void aSessionLeaderWhoseParentEndedIsReaped();
+    void aGroupEndedAfterTheQuitsKillIsKilledAtOnce();
+    void cleanup();
 };
 
 namespace {
@@ -51,8 +59,7 @@ void startLeader(QProcess &leader, const QString &helpers)
 {
     leader.setProgram(QStringLiteral("/bin/sh"));
     leader.setArguments({QStringLiteral("-c"), helpers + QStringLiteral(" read line; wait")});
-    ChildLifetime::endWithApplication(leader);
-    leader.start();
+    ChildLifetime::start(leader);
 }
 
 // Reaps the orphan `pid` of the test once it has ended; false when it did not end within the
@@ -69,6 +76,36 @@ bool reapOrphan(qint64 pid)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return false;
+}
+
+// The exited children of the test in the group `group` that nobody has reaped yet.
+int zombiesIn(qint64 group)
+{
+    const QList<qint64> children = ProcessTable::ownChildren();
+    return int(std::ranges::count_if(children, [group](qint64 child) {
+        const std::optional<ProcessTable::Status> status = ProcessTable::status(child);
+        return status && status->hasExited && status->group == group;
+    }));
+}
+
+// The process ids written to `path`, one a line, and whether `word` was written too.
+QList<qint64> processesWritten(const QString &path)
+{
+    QFile file(path);
+    QList<qint64> written;
+    if (!file.open(QIODevice::ReadOnly))
+        return written;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (const qint64 pid = line.toLongLong(); pid > 0)
+            written.append(pid);
+    }
+    return written;
+}
+
+bool wasWritten(const QString &path, const QByteArray &word)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(word);
 }
 
 // The running processes of the group, by name, for a failure's message.
@@ -162,8 +199,7 @@ void TestChildGroups::anExitedChildHoldsItsNumberUntilReported()
     QProcess child;
     child.setProgram(QStringLiteral("/bin/sh"));
     child.setArguments({QStringLiteral("-c"), QStringLiteral("read line")});
-    ChildLifetime::endWithApplication(child);
-    child.start();
+    ChildLifetime::start(child);
     QVERIFY(child.waitForStarted(QuillstemTest::hangBoundMs(10000)));
     const qint64 pid = child.processId();
     child.closeWriteChannel();
@@ -181,8 +217,11 @@ void TestChildGroups::anExitedChildHoldsItsNumberUntilReported()
 
 void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt_data()
 {
-    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QString>("leaderSteps");
+    QTest::addColumn<QString>("helperScript");
     QTest::addColumn<bool>("byTheQuit");
+    // Whether the job starts on the interrupt, before the group is ended.
+    QTest::addColumn<bool>("jobOnTheInterrupt");
     // The helper's job is started only once the group is being ended, and its starter is gone.
     // Quiet: the shell's word of its terminated sleep would find the leader's pipes closed.
     const QString trapJob = QStringLiteral(
@@ -192,56 +231,89 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt_data()
     const QString forkingLoop = QStringLiteral(
             "( trap '' INT TERM; echo ready >> \"$JOBS\"; "
             "while :; do sleep 600 & echo $! >> \"$JOBS\"; sleep 0.02; done ) >/dev/null 2>&1 &");
-    QTest::newRow("a job from the SIGTERM trap, the stop's kill") << trapJob << false;
-    QTest::newRow("a job from the SIGTERM trap, the quit's kill") << trapJob << true;
-    QTest::newRow("a job every 20 ms, the stop's kill") << forkingLoop << false;
-    QTest::newRow("a job every 20 ms, the quit's kill") << forkingLoop << true;
+    // The leader cleans up for half a second on the interrupt, and reaps its helper meanwhile;
+    // the helper, which hears the interrupt too, starts a job that ignores the termination and
+    // leaves. Neither the helper nor any member known before is a child of ours by then.
+    const QString cleaningLeader
+            = QStringLiteral("trap 'sleep 0.5; exit 130' INT; "
+                             "env --default-signal=INT sh \"$HELPER\" >/dev/null 2>&1 &");
+    const QString jobOnInterrupt = QStringLiteral("trap 'sh \"$JOB\" & exit 0' INT\n"
+                                                  "trap '' TERM\n"
+                                                  "echo ready >> \"$JOBS\"\n"
+                                                  "while :; do sleep 0.05; done\n");
+    // The leader starts its helper only as it ends on the interrupt, after the group was read.
+    const QString helperOnInterrupt = QStringLiteral(
+            "trap 'sh \"$JOB\" >/dev/null 2>&1 & exit 0' INT; echo ready >> \"$JOBS\";");
+    QTest::newRow("a job from the SIGTERM trap, the stop's kill")
+            << trapJob << QString() << false << false;
+    QTest::newRow("a job from the SIGTERM trap, the quit's kill")
+            << trapJob << QString() << true << false;
+    QTest::newRow("a job every 20 ms, the stop's kill")
+            << forkingLoop << QString() << false << false;
+    QTest::newRow("a job every 20 ms, the quit's kill")
+            << forkingLoop << QString() << true << false;
+    QTest::newRow("a job from the helper's SIGINT trap, the stop's kill")
+            << cleaningLeader << jobOnInterrupt << false << true;
+    QTest::newRow("a job from the helper's SIGINT trap, the quit's kill")
+            << cleaningLeader << jobOnInterrupt << true << true;
+    QTest::newRow("a helper forked after the first signal, the stop's kill")
+            << helperOnInterrupt << QString() << false << true;
+    QTest::newRow("a helper forked after the first signal, the quit's kill")
+            << helperOnInterrupt << QString() << true << true;
 }
 
-// Once the leader has gone, its group is ended by what is known of it: a process forked after
-// the last look at the group (a job its helper starts when terminated, a loop that keeps forking)
-// is ended too, by the kill when the stop's grace is over as by the quit's, and counted.
+// Once the leader has gone, its group is ended by what is known of it and by the orphans of it
+// that came to us: a process forked after the last look at the group (a job its helper starts
+// when terminated or interrupted, a loop that keeps forking, a helper the leader starts as it
+// ends) is ended too, by the kill when the stop's grace is over as by the quit's, and counted.
 void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
 {
-    QFETCH(QString, helper);
+    QFETCH(QString, leaderSteps);
+    QFETCH(QString, helperScript);
     QFETCH(bool, byTheQuit);
+    QFETCH(bool, jobOnTheInterrupt);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString jobs = folder.filePath(QStringLiteral("jobs"));
-    const auto jobLines = [&jobs] {
-        QFile file(jobs);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
-    };
-    const auto jobsStarted = [&jobLines] {
-        QList<qint64> started;
-        for (const QByteArray &line : jobLines()) {
-            if (const qint64 pid = line.toLongLong(); pid > 0)
-                started.append(pid);
-        }
-        return started;
-    };
+    const QString helper = folder.filePath(QStringLiteral("helper"));
+    const QString job = folder.filePath(QStringLiteral("job"));
+    // A job that ignores everything polite, and says so once it does.
+    for (const auto &[path, text] : {std::pair{helper, helperScript},
+                                     std::pair{job,
+                                               QStringLiteral("trap '' INT TERM\n"
+                                                              "echo $$ >> \"$JOBS\"\n"
+                                                              "exec sleep 600\n")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
     QProcess leader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("JOBS"), jobs);
+    environment.insert(QStringLiteral("HELPER"), helper);
+    environment.insert(QStringLiteral("JOB"), job);
     leader.setProcessEnvironment(environment);
-    startLeader(leader, helper);
+    startLeader(leader, leaderSteps);
     QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
     const auto group = std::make_shared<ChildGroup>(&leader);
     const qint64 number = group->number();
-    QVERIFY(QuillstemTest::waitUntil([&] { return jobLines().contains("ready"); }));
+    QVERIFY(QuillstemTest::waitUntil([&] { return wasWritten(jobs, "ready"); }));
 
     // Asked to stop, the leader ends on the interrupt and leaves its helper behind.
-    QVERIFY(group->signal(SIGINT) >= 2);
+    QVERIFY(group->signal(SIGINT) >= 1);
     QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+    if (jobOnTheInterrupt)
+        QVERIFY(QuillstemTest::waitUntil([&] { return !processesWritten(jobs).isEmpty(); }));
     ChildLifetime::endGroup(group, byTheQuit ? 600s : 1s);
     if (byTheQuit) {
         // A job runs.
         QVERIFY2(QuillstemTest::waitUntil([&] {
-                     return jobLines().size() >= 3 && ProcessTable::groupMemberCount(number) >= 1;
+                     return !processesWritten(jobs).isEmpty()
+                             && ProcessTable::groupMemberCount(number) >= 1;
                  }),
-                 qPrintable(describeGroup(number) + QString::fromUtf8(jobLines().join(' '))));
+                 qPrintable(describeGroup(number)));
         // Jobs end only when killed; the loop's own short sleeps come and go.
-        const qsizetype running = RunningProcesses::anyRunning(jobsStarted()).size();
+        const qsizetype running = RunningProcesses::anyRunning(processesWritten(jobs)).size();
         const int killed = ChildLifetime::killGroupsForQuit();
         QVERIFY2(killed >= running && killed >= 1,
                  qPrintable(QStringLiteral("%1 killed of %2 jobs").arg(killed).arg(running)));
@@ -249,7 +321,7 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
     // One look at the table may miss a process forked during it: ended means every job written
     // down has ended too.
     const auto everyJobEnded = [&] {
-        const QList<qint64> started = jobsStarted();
+        const QList<qint64> started = processesWritten(jobs);
         return !started.isEmpty() && RunningProcesses::anyRunning(started).isEmpty();
     };
     QVERIFY2(QuillstemTest::waitUntil(
@@ -318,6 +390,141 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     QVERIFY(RunningProcesses::entry(stranger.processId())->isRunning);
     stranger.kill();
     QVERIFY(stranger.waitForFinished());
+}
+
+void TestChildGroups::orphansAreReapedAsTheyEnd_data()
+{
+    QTest::addColumn<int>("orphans");
+    QTest::addColumn<bool>("whileEnded");
+    QTest::newRow("1 orphan while the group runs") << 1 << false;
+    QTest::newRow("200 orphans while the group runs") << 200 << false;
+    QTest::newRow("1 orphan while the group is ended") << 1 << true;
+    QTest::newRow("200 orphans while the group is ended") << 200 << true;
+}
+
+// What a build orphans (a short job started from a subshell that leaves at once) comes to us and
+// is reaped as it ends, whether its group still runs or is being ended: no zombie piles up, and
+// a reap costs a look at our own children, never a read of the whole process table, however
+// many processes the group has left behind.
+void TestChildGroups::orphansAreReapedAsTheyEnd()
+{
+    QFETCH(int, orphans);
+    QFETCH(bool, whileEnded);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jobs = folder.filePath(QStringLiteral("jobs"));
+    const QString go = folder.filePath(QStringLiteral("go"));
+    QProcess leader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JOBS"), jobs);
+    environment.insert(QStringLiteral("GO"), go);
+    environment.insert(QStringLiteral("ORPHANS"), QString::number(orphans));
+    leader.setProcessEnvironment(environment);
+    // The helper outlives the leader's interrupt and its group's termination.
+    startLeader(leader,
+                QStringLiteral("( trap '' INT TERM; echo ready >> \"$JOBS\"; "
+                               "while [ ! -e \"$GO\" ]; do sleep 0.01; done; "
+                               "i=0; while [ $i -lt $ORPHANS ]; do i=$((i + 1)); "
+                               "( sleep 0.01 & echo $! >> \"$JOBS\" ); done; "
+                               "echo orphaned >> \"$JOBS\"; exec sleep 600 ) >/dev/null 2>&1 &"));
+    QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
+    const auto group = std::make_shared<ChildGroup>(&leader);
+    const qint64 number = group->number();
+    QVERIFY(QuillstemTest::waitUntil([&] { return wasWritten(jobs, "ready"); }));
+    if (whileEnded) {
+        QVERIFY(group->signal(SIGINT) >= 2);
+        QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+        ChildLifetime::endGroup(group, 600s);
+    }
+
+    const int readsBefore = ProcessTable::wholeTableReads();
+    const int reapsBefore = ChildReaper::instance()->reaps();
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    // Each orphan is reaped at the turn of the event loop after it exits: once every one has
+    // exited, none is left unreaped while the group goes on (the loop may be a turn behind the
+    // last exits when it is looked at, never more).
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] {
+                         const QList<qint64> orphaned = processesWritten(jobs);
+                         return wasWritten(jobs, "orphaned") && orphaned.size() == orphans
+                                 && RunningProcesses::anyRunning(orphaned).isEmpty()
+                                 && zombiesIn(number) == 0;
+                     },
+                     QuillstemTest::hangBound(20s)),
+             qPrintable(QStringLiteral("%1 zombies in the group").arg(zombiesIn(number))));
+    QVERIFY(ChildReaper::instance()->reaps() > reapsBefore);
+    QCOMPARE(ProcessTable::wholeTableReads() - readsBefore, 0);
+    QVERIFY(group->hasMembers());
+
+    // The group ends, and leaves nothing unreaped.
+    QVERIFY(ChildLifetime::killGroupsForQuit() >= 1);
+    QVERIFY(whileEnded || leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return ProcessTable::groupMemberCount(number) == 0 && zombiesIn(number) == 0;
+             }),
+             qPrintable(describeGroup(number)));
+}
+
+// A helper that made a session of its own outlives the build that started it and comes to us:
+// once it ends it is reaped like any other orphan, not left until the quit.
+void TestChildGroups::aSessionLeaderWhoseParentEndedIsReaped()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jobs = folder.filePath(QStringLiteral("jobs"));
+    const QString go = folder.filePath(QStringLiteral("go"));
+    QProcess leader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JOBS"), jobs);
+    environment.insert(QStringLiteral("GO"), go);
+    leader.setProcessEnvironment(environment);
+    leader.setProgram(QStringLiteral("/bin/sh"));
+    leader.setArguments({QStringLiteral("-c"),
+                         QStringLiteral("setsid sh -c 'echo $$ >> \"$JOBS\"; "
+                                        "while [ ! -e \"$GO\" ]; do sleep 0.01; done' "
+                                        ">/dev/null 2>&1 &")});
+    ChildLifetime::start(leader);
+    QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+    qint64 sessionLeader = 0;
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        const QList<qint64> written = processesWritten(jobs);
+        sessionLeader = written.value(0);
+        const std::optional<ProcessTable::Status> status = ProcessTable::status(sessionLeader);
+        return status && status->parent == qint64(::getpid());
+    }));
+    QCOMPARE(ProcessTable::status(sessionLeader)->session, sessionLeader);
+
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return !ProcessTable::status(sessionLeader).has_value(); }),
+             "the session leader was left unreaped");
+}
+
+// Once the quit has killed, a group whose end is asked (its leader's end came after the kill)
+// is killed at once: no timer is left to fire after the event loop has stopped.
+void TestChildGroups::aGroupEndedAfterTheQuitsKillIsKilledAtOnce()
+{
+    QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
+    QProcess leader;
+    startLeader(leader, QStringLiteral("( trap '' INT TERM; exec sleep 300 ) &"));
+    QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
+    const auto group = std::make_shared<ChildGroup>(&leader);
+    QList<qint64> helpers;
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        helpers = RunningProcesses::descendants(leader.processId());
+        return helpers.size() == 1;
+    }));
+    leader.kill();
+    QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+    ChildLifetime::endGroup(group, 600s);
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return RunningProcesses::anyRunning(helpers).isEmpty(); }),
+             qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(helpers))));
+}
+
+void TestChildGroups::cleanup()
+{
+    ChildLifetime::resumeAfterQuit();
 }
 
 QS_REGISTER_TEST(TestChildGroups);

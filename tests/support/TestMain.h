@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Look/Palette.h"
+#include "Platform/ChildReaper.h"
 #include "WidgetKit/KeyboardFocusStyle.h"
 #include "support/FatalSignals.h"
 #include "support/PainterWarnings.h"
@@ -80,6 +81,7 @@ inline int runRegisteredTests(int argc, char **argv)
     { \
         ::QuillstemTest::FatalSignals::install(); \
         QCoreApplication application(argc, argv); \
+        ChildReaper childReaper; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
@@ -95,6 +97,7 @@ inline int runRegisteredTests(int argc, char **argv)
         KeyboardFocusStyle::install(); \
         QApplication::setPalette(Palette::readable(QApplication::style()->standardPalette())); \
         const ::QuillstemTest::PainterWarnings painterWarnings; \
+        ChildReaper childReaper; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
     }
