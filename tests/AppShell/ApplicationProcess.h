@@ -4,6 +4,7 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -71,6 +72,33 @@ inline bool launch(QProcess &application,
 {
     return launchWith(
             application, environment(home, socketPath, systemRoot, dataFolder), socketPath);
+}
+
+struct Ended
+{
+    bool inTime = false;
+    QString failure;
+};
+
+// Waits for the application to end after a quit, and says what was wrong with how it ended.
+inline Ended waitForQuit(QProcess &application)
+{
+    if (application.state() != QProcess::NotRunning
+        && !application.waitForFinished(QuillstemTest::hangBoundMs(20000)))
+        return {false, QStringLiteral("still running")};
+    const QByteArray said = application.readAllStandardError();
+    if (application.exitStatus() != QProcess::NormalExit || application.exitCode() != 0)
+        // What a sanitizer found is in its report.
+        return {true,
+                QStringLiteral("%1 %2; it said: %3")
+                        .arg(application.exitStatus() == QProcess::CrashExit
+                                     ? QStringLiteral("killed by signal")
+                                     : QStringLiteral("exited with"))
+                        .arg(application.exitCode())
+                        .arg(QString::fromUtf8(said.right(4000)))};
+    if (said.contains("had not yet ended"))
+        return {true, QStringLiteral("the quit ran out of time")};
+    return {true, {}};
 }
 
 } // namespace ApplicationProcess

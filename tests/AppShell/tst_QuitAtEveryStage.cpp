@@ -46,27 +46,6 @@ QString quitsWhenRunWith(const QString &arguments, const QString &then = QString
             .arg(arguments, then);
 }
 
-struct Ended
-{
-    bool inTime = false;
-    QString failure;
-};
-
-// Waits for the application to end after a quit, and says what was wrong with how it ended.
-Ended waitForQuit(QProcess &application)
-{
-    if (application.state() != QProcess::NotRunning
-        && !application.waitForFinished(QuillstemTest::hangBoundMs(20000)))
-        return {false, QStringLiteral("still running")};
-    const QByteArray said = application.readAllStandardError();
-    if (application.exitStatus() != QProcess::NormalExit || application.exitCode() != 0)
-        // What a sanitizer found is in its report.
-        return {true, QString::fromUtf8(said.right(4000))};
-    if (said.contains("had not yet ended"))
-        return {true, QStringLiteral("the quit ran out of time")};
-    return {true, {}};
-}
-
 // A wrapped tool's prelude that writes the signals its shell was started with blocked to a file
 // of `folder`, read by the shell itself with builtins only: no process of its own, which might
 // block signals for a moment, is in between.
@@ -134,7 +113,7 @@ void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
         QVERIFY(SampleRun::startRun(root, socketPath));
     }
 
-    const Ended ended = waitForQuit(application);
+    const ApplicationProcess::Ended ended = ApplicationProcess::waitForQuit(application);
     QVERIFY2(ended.inTime, "the quit never ended");
     QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
@@ -181,7 +160,7 @@ void TestQuitAtEveryStage::blockedTerminationSignalsStillQuit()
     }
 
     ::kill(pid_t(application.processId()), SIGTERM);
-    const Ended ended = waitForQuit(application);
+    const ApplicationProcess::Ended ended = ApplicationProcess::waitForQuit(application);
     QVERIFY2(ended.inTime, "SIGTERM did not quit it");
     QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());

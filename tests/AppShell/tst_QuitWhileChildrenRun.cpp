@@ -242,13 +242,9 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
                     ::kill(pid, SIGTERM);
             } while (end == QStringLiteral("flood") && !application.waitForFinished(1)
                      && !hang.hasExpired());
-        QVERIFY(application.state() == QProcess::NotRunning
-                || application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
-        const QByteArray said = application.readAllStandardError();
-        QCOMPARE(application.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(!said.contains("had not yet ended"), "the quit ran out of time");
-        // What a sanitizer found is in its report; the log says the rest.
-        QVERIFY2(application.exitCode() == 0, said.right(4000).constData());
+        const ApplicationProcess::Ended ended = ApplicationProcess::waitForQuit(application);
+        QVERIFY2(ended.inTime, "the quit never ended");
+        QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     }
     // Nothing of the build's tree is left, not even what ignores every polite signal.
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
@@ -421,11 +417,9 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
         terminal.hangUp();
     else
         ::kill(pid, SIGTERM);
-    QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(20000)));
-    const QByteArray said = application.readAllStandardError();
-    QVERIFY2(application.exitStatus() == QProcess::NormalExit, said.right(4000).constData());
-    QVERIFY2(!said.contains("had not yet ended"), "the quit ran out of time");
-    QVERIFY2(application.exitCode() == 0, said.right(4000).constData());
+    const ApplicationProcess::Ended ended = ApplicationProcess::waitForQuit(application);
+    QVERIFY2(ended.inTime, "the quit never ended");
+    QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
                                       QuillstemTest::hangBound(std::chrono::seconds(5))),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
