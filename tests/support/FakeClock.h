@@ -1,15 +1,14 @@
 #pragma once
 
 #include "Execution/ExecutionClock.h"
+#include "Platform/ChildReaper.h"
 #include "Platform/ProcessTable.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QList>
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -82,28 +81,20 @@ public:
     }
 
     // No child this process started is left, not even one that has exited and waits to be
-    // reaped. What came to it when its parent ended (a launch tool's helper) does not count: it
-    // never leads a session, and it is in none of this process's own.
+    // reaped. What came to it when its parent ended (a launch tool's helper, an app that made a
+    // session of its own) does not count: QProcess does not wait for it, and it is in none of
+    // this process's own sessions.
     static bool hasNoChildProcesses()
     {
         const qint64 ownSession = ::getsid(0);
-        QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (tasks.hasNext()) {
-            QFile children(tasks.next() + QStringLiteral("/children"));
-            if (!children.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> listed = children.readAll().simplified().split(' ');
-            for (const QByteArray &pid : listed) {
-                bool isNumber = false;
-                const qint64 child = pid.toLongLong(&isNumber);
-                if (!isNumber)
-                    continue;
-                const std::optional<ProcessTable::Status> status = ProcessTable::status(child);
-                if (status && (status->session == child || status->session == ownSession))
-                    return false;
-            }
-        }
-        return true;
+        const ChildReaper *const reaper = ChildReaper::instance();
+        const QList<qint64> children = ProcessTable::ownChildren();
+        return std::ranges::none_of(children, [&](qint64 child) {
+            if (reaper && reaper->waitsFor(child))
+                return true;
+            const std::optional<ProcessTable::Status> status = ProcessTable::status(child);
+            return status && status->session == ownSession;
+        });
     }
 
 private:
