@@ -22,27 +22,28 @@
 
 namespace {
 
-std::atomic<ChildReaper *> s_instance = nullptr;
+std::atomic<ChildReaper *> s_reaper = nullptr;
 
 // What SIGCHLD writes to, process-wide once made: the handler may run after the reaper has gone,
 // and finds the channel still open (nobody reads it any more, and a full channel only drops the
 // byte).
-int s_channel[2] = {-1, -1};
-struct sigaction s_previous = {};
+int s_childEnds[2] = {-1, -1};
+struct sigaction s_previousChildHandler = {};
 
 void noteChildEnded(int signal, siginfo_t *info, void *context)
 {
     const int interrupted = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written
-            = ::send(s_channel[1], &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            = ::send(s_childEnds[1], &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     // Whoever handled SIGCHLD before keeps hearing of it (Qt's own process reaping does where
     // the kernel has no process descriptors).
-    if ((s_previous.sa_flags & SA_SIGINFO) != 0 && s_previous.sa_sigaction)
-        s_previous.sa_sigaction(signal, info, context);
-    else if ((s_previous.sa_flags & SA_SIGINFO) == 0 && s_previous.sa_handler != SIG_DFL
-             && s_previous.sa_handler != SIG_IGN)
-        s_previous.sa_handler(signal);
+    if ((s_previousChildHandler.sa_flags & SA_SIGINFO) != 0 && s_previousChildHandler.sa_sigaction)
+        s_previousChildHandler.sa_sigaction(signal, info, context);
+    else if ((s_previousChildHandler.sa_flags & SA_SIGINFO) == 0
+             && s_previousChildHandler.sa_handler != SIG_DFL
+             && s_previousChildHandler.sa_handler != SIG_IGN)
+        s_previousChildHandler.sa_handler(signal);
     errno = interrupted;
 }
 
@@ -59,9 +60,9 @@ ChildReaper::ChildReaper()
 {
     QS_SOFT_ASSERT(isApplicationThread());
     ChildReaper *expected = nullptr;
-    QS_SOFT_ASSERT(s_instance.compare_exchange_strong(expected, this));
+    QS_SOFT_ASSERT(s_reaper.compare_exchange_strong(expected, this));
     // A process that adopted orphans under an earlier reaper goes on reaping them under this one.
-    if (s_channel[0] >= 0)
+    if (s_childEnds[0] >= 0)
         listenForChildEnds();
 }
 
@@ -74,18 +75,18 @@ ChildReaper::~ChildReaper()
         group->forgetReaper();
     m_groups.clear();
     ChildReaper *expected = this;
-    s_instance.compare_exchange_strong(expected, nullptr);
+    s_reaper.compare_exchange_strong(expected, nullptr);
 }
 
 ChildReaper *ChildReaper::instance()
 {
-    ChildReaper *const reaper = s_instance.load();
+    ChildReaper *const reaper = s_reaper.load();
     return reaper && QThread::currentThread() == reaper->thread() ? reaper : nullptr;
 }
 
 void ChildReaper::adoptOrphans()
 {
-    if (s_channel[0] >= 0)
+    if (s_childEnds[0] >= 0)
         return;
     int channel[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, channel) != 0)
@@ -95,23 +96,23 @@ void ChildReaper::adoptOrphans()
         ::close(channel[1]);
         return;
     }
-    s_channel[0] = channel[0];
-    s_channel[1] = channel[1];
+    s_childEnds[0] = channel[0];
+    s_childEnds[1] = channel[1];
     listenForChildEnds();
     struct sigaction action = {};
     action.sa_sigaction = noteChildEnded;
     sigemptyset(&action.sa_mask);
     // Never SA_NOCLDWAIT: QProcess reaps its own children and must find them.
     action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
-    ::sigaction(SIGCHLD, &action, &s_previous);
+    ::sigaction(SIGCHLD, &action, &s_previousChildHandler);
 }
 
 void ChildReaper::listenForChildEnds()
 {
-    m_childEnded = new QSocketNotifier(s_channel[0], QSocketNotifier::Read, this);
+    m_childEnded = new QSocketNotifier(s_childEnds[0], QSocketNotifier::Read, this);
     connect(m_childEnded, &QSocketNotifier::activated, this, [this] {
         char bytes[256];
-        while (::read(s_channel[0], bytes, sizeof bytes) > 0) { }
+        while (::read(s_childEnds[0], bytes, sizeof bytes) > 0) { }
         reap();
     });
 }
