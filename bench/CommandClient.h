@@ -85,6 +85,21 @@ inline Exchange exchange(const QString &socketPath, const QuillstemCommandReques
     return result;
 }
 
+// Whether the application answers a ping on the socket within `limit`, asked again every
+// millisecond until it does.
+inline bool answersWithin(const QString &socketPath, Clock::duration limit)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    const QuillstemCommandRequest ping
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::ping);
+    while (!exchange(socketPath, ping).response) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // One request on a connection of its own, its answer read to the end and dropped piece by piece,
 // as `cat`'s output is read beside it: the time is the application's delivery, not the client's
 // memory. Answered only when the stream ended after a line feed.
@@ -120,12 +135,14 @@ inline Exchange drained(const QString &socketPath,
 }
 
 // Pings the application every few milliseconds from a thread of its own and keeps how long each
-// answer took.
+// answer took. A longer pause keeps the pings' own cost out of what the application spends.
 class Pinger
 {
 public:
-    explicit Pinger(QString socketPath)
+    explicit Pinger(QString socketPath,
+                    std::chrono::milliseconds pause = std::chrono::milliseconds(2))
         : m_socketPath(std::move(socketPath))
+        , m_pause(pause)
     { }
     ~Pinger() { stop(); }
 
@@ -141,7 +158,7 @@ public:
                     const std::lock_guard lock(m_mutex);
                     m_samples.push_back({answer.sent, answer.answered});
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(m_pause);
             }
         });
     }
@@ -153,16 +170,24 @@ public:
             m_thread.join();
     }
 
-    // The longest answer among the pings that were waiting at some moment between the two.
-    double worstBetween(Clock::time_point from, Clock::time_point to) const
+    // How long each ping took, in milliseconds, of those that were waiting at some moment
+    // between the two.
+    std::vector<double> latenciesBetween(Clock::time_point from, Clock::time_point to) const
     {
         const std::lock_guard lock(m_mutex);
-        double worst = 0;
+        std::vector<double> latencies;
         for (const Sample &sample : m_samples) {
             if (sample.answered >= from && sample.sent <= to)
-                worst = std::max(worst, milliseconds(sample.answered - sample.sent));
+                latencies.push_back(milliseconds(sample.answered - sample.sent));
         }
-        return worst;
+        return latencies;
+    }
+
+    // The longest of those.
+    double worstBetween(Clock::time_point from, Clock::time_point to) const
+    {
+        const std::vector<double> latencies = latenciesBetween(from, to);
+        return latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
     }
 
 private:
@@ -173,6 +198,7 @@ private:
     };
 
     QString m_socketPath;
+    std::chrono::milliseconds m_pause;
     std::atomic<bool> m_running = false;
     std::thread m_thread;
     mutable std::mutex m_mutex;

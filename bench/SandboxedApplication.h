@@ -8,9 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
+#include <thread>
 
+#include <dirent.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The application as a benchmark starts it: a child process with a home folder of its own,
@@ -47,6 +53,22 @@ inline void start(QProcess &application,
     application.setStandardOutputFile(QProcess::nullDevice());
     application.setStandardErrorFile(QProcess::nullDevice());
     application.start();
+}
+
+// The application of the benchmark's own build, with the stand-in toolchain laid out at `root` as
+// its system root.
+inline void startInRoot(QProcess &application,
+                        const QString &home,
+                        const QString &socketPath,
+                        const QString &root)
+{
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
+    start(application,
+          besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
+          home,
+          socketPath,
+          extra);
 }
 
 // Quits it as the system would, and makes sure it is gone.
@@ -88,6 +110,87 @@ inline std::optional<double> cpuSeconds(qint64 pid)
         return std::nullopt;
     const double ticks = double(::sysconf(_SC_CLK_TCK));
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+}
+
+// Every process /proc lists now, with its parent and whether it has exited and only waits to be
+// reaped.
+struct ListedProcess
+{
+    pid_t pid = 0;
+    pid_t parent = 0;
+    bool hasExited = false;
+};
+inline QList<ListedProcess> listedProcesses()
+{
+    QList<ListedProcess> listed;
+    DIR *const folder = ::opendir("/proc");
+    if (!folder)
+        return listed;
+    while (const dirent *entry = ::readdir(folder)) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(QByteArrayView(entry->d_name).toLongLong(&isNumber));
+        if (!isNumber || pid <= 0)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // State and parent, right after the command name, which may hold spaces and parentheses.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        listed.append({pid, pid_t(fields.at(1).toLongLong()), fields.at(0) == "Z"});
+    }
+    ::closedir(folder);
+    return listed;
+}
+
+// How many children of the process have exited and are not reaped yet.
+inline int zombieChildren(qint64 pid)
+{
+    const QList<ListedProcess> listed = listedProcesses();
+    return int(std::count_if(listed.cbegin(), listed.cend(), [pid](const ListedProcess &process) {
+        return process.parent == pid && process.hasExited;
+    }));
+}
+
+// From now on what the application leaves running when it ends comes to the benchmark rather
+// than to init, so that endWhatItLeft() finds it.
+inline bool adoptWhatItLeaves()
+{
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+// Kills and reaps every process below the benchmark: call it once the application has been
+// stopped and every QProcess of the benchmark has finished. A killed process's children come to
+// the benchmark in turn, so it goes on until none is left.
+inline void endWhatItLeft()
+{
+    using namespace std::chrono_literals;
+    const pid_t own = ::getpid();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        const QList<ListedProcess> listed = listedProcesses();
+        QList<pid_t> below;
+        for (const ListedProcess &process : listed) {
+            if (process.parent == own)
+                below.append(process.pid);
+        }
+        if (below.isEmpty() || std::chrono::steady_clock::now() > deadline)
+            return;
+        for (qsizetype index = 0; index < below.size(); ++index) {
+            for (const ListedProcess &process : listed) {
+                if (process.parent == below.at(index) && !process.hasExited)
+                    below.append(process.pid);
+            }
+            ::kill(below.at(index), SIGKILL);
+        }
+        for (const ListedProcess &process : listed) {
+            if (process.parent == own)
+                (void)::waitpid(process.pid, nullptr, 0);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
 }
 
 // Context switches of all the process's threads so far, voluntary and not.

@@ -129,27 +129,14 @@ struct Sandbox
 
     bool launch()
     {
-        QProcessEnvironment extra;
-        extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
-        SandboxedApplication::start(
-                application,
-                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
-                home,
-                socketPath,
-                extra);
+        SandboxedApplication::startInRoot(application, home, socketPath, root);
         if (!application.waitForStarted(10000)) {
             error = QStringLiteral("the application did not start");
             return false;
         }
-        const Clock::time_point deadline = Clock::now() + 60s;
-        while (!exchange(socketPath,
-                         QuillstemCommandRequest::forCommand(QuillstemCommandName::ping))
-                        .response) {
-            if (Clock::now() > deadline) {
-                error = QStringLiteral("the socket never answered");
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
+        if (!CommandClient::answersWithin(socketPath, 60s)) {
+            error = QStringLiteral("the socket never answered");
+            return false;
         }
         return true;
     }

@@ -157,25 +157,14 @@ struct Sandbox
                     RunProgressPresentation::always);
         }
         socketPath = folder.filePath(QStringLiteral("q.sock"));
-        QProcessEnvironment extra;
-        extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
-        SandboxedApplication::start(
-                application,
-                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
-                home,
-                socketPath,
-                extra);
+        SandboxedApplication::startInRoot(application, home, socketPath, root);
         if (!application.waitForStarted(10000)) {
             error = QStringLiteral("the application did not start");
             return;
         }
-        const Clock::time_point deadline = Clock::now() + 20s;
-        while (!answers(QuillstemCommandName::ping)) {
-            if (Clock::now() > deadline) {
-                error = QStringLiteral("the socket never answered");
-                return;
-            }
-            std::this_thread::sleep_for(5ms);
+        if (!CommandClient::answersWithin(socketPath, 20s)) {
+            error = QStringLiteral("the socket never answered");
+            return;
         }
 
         QuillstemCommandRequest create
@@ -200,12 +189,6 @@ struct Sandbox
     {
         pinger.reset();
         SandboxedApplication::stop(application);
-    }
-
-    bool answers(QuillstemCommandName command) const
-    {
-        const Exchange answer = exchange(socketPath, QuillstemCommandRequest::forCommand(command));
-        return answer.response && answer.response->ok;
     }
 
     std::optional<double> resident() const

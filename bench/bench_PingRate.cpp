@@ -38,7 +38,6 @@ namespace {
 
 using BenchFigures::median;
 
-using CommandClient::Clock;
 using namespace std::chrono_literals;
 using SandboxedApplication::besideBenchmarks;
 
@@ -93,16 +92,10 @@ void BM_PingRate(benchmark::State &state)
             besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
             home,
             applicationSocket);
-    const Clock::time_point deadline = Clock::now() + 60s;
-    while (!CommandClient::exchange(applicationSocket,
-                                    QuillstemCommandRequest::forCommand(QuillstemCommandName::ping))
-                    .response) {
-        if (Clock::now() > deadline) {
-            state.SkipWithError("the application never answered");
-            echo.kill();
-            return;
-        }
-        std::this_thread::sleep_for(1ms);
+    if (!CommandClient::answersWithin(applicationSocket, 60s)) {
+        state.SkipWithError("the application never answered");
+        echo.kill();
+        return;
     }
     // Whatever the application does once at start is over before the first stretch.
     std::this_thread::sleep_for(1s);

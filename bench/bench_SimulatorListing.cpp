@@ -74,23 +74,10 @@ struct Sandbox
             error = QStringLiteral("cannot lay out the root");
             return;
         }
-        QProcessEnvironment extra;
-        extra.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), root);
-        SandboxedApplication::start(
-                application,
-                besideBenchmarks(QStringLiteral("Quillstem.app/Contents/MacOS/quillstem")),
-                home,
-                socketPath,
-                extra);
-        const Clock::time_point deadline = Clock::now() + 60s;
-        while (!exchange(socketPath,
-                         QuillstemCommandRequest::forCommand(QuillstemCommandName::ping))
-                        .response) {
-            if (Clock::now() > deadline) {
-                error = QStringLiteral("the socket never answered");
-                return;
-            }
-            std::this_thread::sleep_for(1ms);
+        SandboxedApplication::startInRoot(application, home, socketPath, root);
+        if (!CommandClient::answersWithin(socketPath, 60s)) {
+            error = QStringLiteral("the socket never answered");
+            return;
         }
         pinger = std::make_unique<CommandClient::Pinger>(socketPath);
         pinger->start();
