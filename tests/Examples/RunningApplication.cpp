@@ -25,17 +25,22 @@ RunningApplication::~RunningApplication()
     }
 }
 
+QByteArray RunningApplication::requestLine(const QString &command, const QJsonObject &fields)
+{
+    QJsonObject request = fields;
+    request.insert(QStringLiteral("protocolVersion"), 4);
+    request.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    request.insert(QStringLiteral("invocationID"),
+                   QUuid::createUuid().toString(QUuid::WithoutBraces));
+    request.insert(QStringLiteral("command"), command);
+    request.insert(QStringLiteral("launchArguments"), QJsonArray());
+    request.insert(QStringLiteral("environment"), QJsonObject());
+    return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
+}
+
 QByteArray RunningApplication::pingLine()
 {
-    const QJsonObject ping{
-            {QStringLiteral("protocolVersion"), 4},
-            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-            {QStringLiteral("invocationID"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-            {QStringLiteral("command"), QStringLiteral("ping")},
-            {QStringLiteral("launchArguments"), QJsonArray()},
-            {QStringLiteral("environment"), QJsonObject()},
-    };
-    return QJsonDocument(ping).toJson(QJsonDocument::Compact) + '\n';
+    return requestLine(QStringLiteral("ping"));
 }
 
 QString RunningApplication::missingTools(const QStringList &tools)

@@ -3,6 +3,7 @@
 #include "support/StandinRoot.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,6 +38,9 @@ public:
                                                               const QString &workingDirectory
                                                               = {}) const;
 
+    // A request of `command` with the keys every request needs beside `fields`, line feed
+    // included.
+    static QByteArray requestLine(const QString &command, const QJsonObject &fields = {});
     static QByteArray pingLine();
     // Which of the tools the examples need are not installed, as a sentence; empty when none.
     static QString missingTools(const QStringList &tools);
