@@ -3,6 +3,7 @@
 #include "Platform/HeldFolder.h"
 #include "Platform/OwnFiles.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/ProcessTable.h"
 #include "Platform/SystemLog.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ constexpr off_t startUpByte = 1;
 
 constexpr QByteArrayView socketPrefix = "socket=";
 constexpr QByteArrayView pidPrefix = "pid=";
+constexpr QByteArrayView startedPrefix = "started=";
 constexpr QByteArrayView unservedPrefix = "unserved=";
 constexpr QByteArrayView quittingLine = "quitting";
 constexpr QByteArrayView reopenLine = "reopen";
@@ -100,9 +102,26 @@ std::optional<LockFile::Stranger> strangerOnByte(int descriptor, off_t byte)
 // Whether the holder the file names has ended. Its locks are then held by nothing but a child it
 // was starting: forked and not yet running its program, such a child shares the open files the
 // locks are on until it does, a moment later.
+//
+// A holder that has exited has ended whether or not its parent has reaped it yet (a null signal
+// still reaches it until then), and a process that has its number now but not its start is
+// another one. Only where /proc says nothing of the number is the null signal asked.
 bool holderHasEnded(const std::optional<InstanceLock::Holder> &holder)
 {
-    return holder && holder->pid > 0 && ::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH;
+    if (!holder || holder->pid <= 0)
+        return false;
+    if (const std::optional<ProcessTable::Status> now = ProcessTable::status(holder->pid))
+        return now->hasExited || (holder->startTicks && *holder->startTicks != now->startTicks);
+    return ::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH;
+}
+
+// A start that cannot be read is not told: the holder is then known by its number alone, as one
+// of an earlier version is.
+std::optional<qint64> toldStart(QByteArrayView text)
+{
+    bool ok = false;
+    const qint64 ticks = text.toLongLong(&ok);
+    return ok && ticks >= 0 ? std::optional(ticks) : std::nullopt;
 }
 
 QString systemMessage(int error)
@@ -125,13 +144,17 @@ bool replaceAll(int descriptor, const QByteArray &text)
 }
 
 // What the holder keeps in the file: the socket it serves first (where earlier versions look for
-// it), its process, why it serves none when it does not, and that it quits once it does.
+// it), its process and when that started, why it serves none when it does not, and that it quits
+// once it does. Earlier versions pass over the start's line.
 QByteArray holderLines(const QString &socketPath, const QString &unserved, bool quitting)
 {
     QByteArray lines;
     if (!socketPath.isEmpty())
         lines += socketPrefix.toByteArray() + QFile::encodeName(socketPath) + '\n';
-    lines += pidPrefix.toByteArray() + QByteArray::number(qint64(::getpid())) + '\n';
+    const qint64 own = ::getpid();
+    lines += pidPrefix.toByteArray() + QByteArray::number(own) + '\n';
+    if (const std::optional<ProcessTable::Status> status = ProcessTable::status(own))
+        lines += startedPrefix.toByteArray() + QByteArray::number(status->startTicks) + '\n';
     if (!unserved.isEmpty())
         lines += unservedPrefix.toByteArray() + unserved.toUtf8() + '\n';
     if (quitting)
@@ -443,6 +466,8 @@ std::optional<InstanceLock::Holder> InstanceLock::holder() const
             told.socket = QFile::decodeName(line.sliced(socketPrefix.size()));
         else if (line.startsWith(pidPrefix))
             told.pid = line.sliced(pidPrefix.size()).toLongLong();
+        else if (line.startsWith(startedPrefix))
+            told.startTicks = toldStart(line.sliced(startedPrefix.size()));
         else if (line.startsWith(unservedPrefix))
             told.unserved = QString::fromUtf8(line.sliced(unservedPrefix.size()));
         else if (line == quittingLine)

@@ -75,14 +75,18 @@ public:
     void endStartUp();
 
     // What the holder tells copies that find the folder taken, one "key=value" line each: its
-    // "pid", the "socket" it serves or why it serves none ("unserved"), and "quitting" once it
-    // does.
+    // "pid", the "socket" it serves or why it serves none ("unserved"), "quitting" once it does,
+    // and when its process "started".
     struct Holder
     {
         qint64 pid = 0;
         std::optional<QString> socket;
         std::optional<QString> unserved;
         bool quitting = false;
+        // Clock ticks from boot to the holder's start: with the pid, who the holder is, so that
+        // a number that came round to another process is not taken for it. Holders of earlier
+        // versions do not tell it.
+        std::optional<qint64> startTicks;
         bool operator==(const Holder &) const = default;
     };
 

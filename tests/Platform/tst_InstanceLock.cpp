@@ -1,5 +1,6 @@
 #include "Platform/InstanceLock.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/ProcessTable.h"
 #include "support/CoroutineTest.h"
 #include "support/StrangersLock.h"
 #include "support/TestMain.h"
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,17 +18,26 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
 // What a test plants at "instance.lock".
 enum class Planted { folder, link, otherUsersFile, pipe };
+
+// What became of a holder that has ended, as a copy started next finds it.
+enum class EndedHolder { reaped, notYetReaped, numberCameRound };
 
 // A file system that cannot lock a folder, answering `error`.
 template<int error>
@@ -46,6 +56,27 @@ int lockFirstByte(int descriptor)
     first.l_start = 0;
     first.l_len = 1;
     return ::fcntl(descriptor, F_OFD_SETLK, &first);
+}
+
+// Starts "/bin/sh -ec script name arguments…" with `input` as its descriptor 3, as a child that
+// only the test reaps (QProcess reaps its children at once). -1 when it could not be started.
+pid_t startShell(const QByteArray &script, const QList<QByteArray> &arguments, int input)
+{
+    QList<QByteArray> words{"/bin/sh", "-ec", script, "holder"};
+    words += arguments;
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    pid_t pid = -1;
+    if (::posix_spawn_file_actions_adddup2(&actions, input, 3) != 0
+        || ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 mode_t modeOf(const QString &path)
@@ -102,6 +133,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Planted)
+Q_DECLARE_METATYPE(EndedHolder)
 Q_DECLARE_METATYPE(StrangersLock::Hold)
 Q_DECLARE_METATYPE(InstanceLock::FolderLocking)
 
@@ -200,9 +232,16 @@ void TestInstanceLock::oneHolderPerFolder()
     first->endStartUp();
     QCOMPARE(first->filePath(), folder() + QStringLiteral("/instance.lock"));
 
-    const auto second = InstanceLock::claim(folder());
+    // A holder that runs is deferred to at once: nothing waits for it to let go.
+    int waited = 0;
+    const LockFile::Waiting counting{InstanceLock::startUpBound, [&waited] {
+                                         ++waited;
+                                         return true;
+                                     }};
+    const auto second = InstanceLock::claim(folder(), counting);
     QVERIFY_CLAIMED(second);
     QVERIFY(!second->isOurs());
+    QCOMPARE(waited, 0);
     const auto elsewhere = InstanceLock::claim(m_home->filePath(QStringLiteral("Elsewhere")));
     QVERIFY_CLAIMED(elsewhere);
     QVERIFY(elsewhere->isOurs());
@@ -457,38 +496,83 @@ void TestInstanceLock::aCopyThatHoldsOnlyTheFileIsNotRunBeside()
 
 void TestInstanceLock::aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft_data()
 {
+    QTest::addColumn<EndedHolder>("ended");
+    // Whether the holder wrote when it started, as holders of earlier versions did not.
+    QTest::addColumn<bool>("toldItsStart");
     QTest::addColumn<bool>("letsGoWhileWaitedFor");
-    QTest::newRow("what it left lets go: the folder is taken") << true;
-    QTest::newRow("what it left outlives the wait: the copy defers as before") << false;
+    QTest::newRow("what it left lets go: the folder is taken")
+            << EndedHolder::reaped << false << true;
+    QTest::newRow("what it left outlives the wait: the copy defers as before")
+            << EndedHolder::reaped << false << false;
+    QTest::newRow("exited, not yet reaped: the folder is taken")
+            << EndedHolder::notYetReaped << true << true;
+    QTest::newRow("exited, not yet reaped, its start not told: the folder is taken")
+            << EndedHolder::notYetReaped << false << true;
+    QTest::newRow("its number came round to another process: the folder is taken")
+            << EndedHolder::numberCameRound << true << true;
 }
 
 void TestInstanceLock::aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft()
 {
+    QFETCH(EndedHolder, ended);
+    QFETCH(bool, toldItsStart);
     QFETCH(bool, letsGoWhileWaitedFor);
     // A holder killed while it was starting a program: the child it had forked shares the open
     // folder, and with it the lock, until it runs its program or ends. Here the holder is a shell
-    // and the child a subshell that ends once a line comes down a pipe.
+    // and the child a subshell that ends once the pipe on its descriptor 3 is closed.
     QVERIFY(QDir().mkpath(folder()));
-    const QString pipe = m_home->filePath(QStringLiteral("lets-go"));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QProcess holder;
-    holder.start(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-ec"),
-                  QStringLiteral("umask 077; exec 9<\"$1\"; flock -x -n 9; "
-                                 "printf 'pid=%s\\n' \"$$\" > \"$1/instance.lock\"; "
-                                 "( read -r line < \"$2\" ) &"),
-                  QStringLiteral("holder"),
-                  folder(),
-                  pipe});
-    QVERIFY(holder.waitForFinished());
-    QCOMPARE(holder.exitCode(), 0);
+    int pipe[2];
+    QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+    const auto closeReading = qScopeGuard([&pipe] { ::close(pipe[0]); });
     const auto letGo = [&pipe] {
-        const int writing = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
-        const bool written = writing >= 0 && ::write(writing, "\n", 1) == 1;
-        if (writing >= 0)
-            ::close(writing);
-        return written;
+        const bool closed = pipe[1] >= 0 && ::close(pipe[1]) == 0;
+        pipe[1] = -1;
+        return closed;
     };
+    const auto letGoAnyway = qScopeGuard(letGo);
+    const pid_t holder = startShell("umask 077; exec 9<\"$1\"; flock -x -n 9; "
+                                    "printf 'pid=%s\\n' \"$$\" > \"$1/instance.lock\"; "
+                                    "( read -r line <&3 ) &",
+                                    {QFile::encodeName(folder())},
+                                    pipe[0]);
+    QVERIFY(holder > 0);
+    // Its number is the test's until the test reaps it: no other process can have it meanwhile.
+    bool reaped = false;
+    int exitStatus = 0;
+    const auto reap = [&] {
+        reaped = ::waitpid(holder, &exitStatus, 0) == holder;
+        return reaped && WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0;
+    };
+    const auto reapAnyway = qScopeGuard([&] {
+        if (!reaped) {
+            ::kill(holder, SIGKILL);
+            reap();
+        }
+    });
+    std::optional<ProcessTable::Status> exited;
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        exited = ProcessTable::status(holder);
+        return exited && exited->hasExited;
+    }));
+    if (ended != EndedHolder::notYetReaped)
+        QVERIFY(reap());
+    if (toldItsStart) {
+        // What a holder that tells its start writes. The number of one that came round is this
+        // test's process now, which started at another time than the one written.
+        qint64 pid = holder;
+        qint64 started = exited->startTicks;
+        if (ended == EndedHolder::numberCameRound) {
+            const auto own = ProcessTable::status(::getpid());
+            QVERIFY(own);
+            pid = ::getpid();
+            started = own->startTicks - 1;
+        }
+        const QByteArray told = "pid=" + QByteArray::number(pid)
+                + "\nstarted=" + QByteArray::number(started) + '\n';
+        QFile file(InstanceLock::filePath(folder()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(told), told.size());
+    }
 
     int asked = 0;
     bool letGone = false;
@@ -506,6 +590,8 @@ void TestInstanceLock::aCopyStartedAfterItsHolderEndedWaitsForWhatItLeft()
     QVERIFY_CLAIMED(claimed);
     QVERIFY(asked > 0);
     QCOMPARE(claimed->isOurs(), letsGoWhileWaitedFor);
+    if (!reaped)
+        QVERIFY(reap());
 }
 
 void TestInstanceLock::aLockFileOfAnotherUserIsRefusedUnchanged()
@@ -527,21 +613,34 @@ void TestInstanceLock::theHolderTellsWhoItIsAndWhyItServesNothing()
     QVERIFY_CLAIMED(holder);
     holder->endStartUp();
     const qint64 pid = ::getpid();
+    const auto own = ProcessTable::status(pid);
+    QVERIFY(own);
+    const auto told = [pid, started = own->startTicks](std::optional<QString> socket,
+                                                       std::optional<QString> unserved) {
+        return std::optional(
+                InstanceLock::Holder{pid, std::move(socket), std::move(unserved), false, started});
+    };
     auto later = InstanceLock::claim(folder());
     QVERIFY_CLAIMED(later);
-    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, std::nullopt, std::nullopt}));
+    QCOMPARE(later->holder(), told(std::nullopt, std::nullopt));
     holder->recordUnserved(QStringLiteral("The socket path is taken\nby a file."));
     QCOMPARE(later->holder(),
-             std::optional(InstanceLock::Holder{
-                     pid, std::nullopt, QStringLiteral("The socket path is taken by a file.")}));
+             told(std::nullopt, QStringLiteral("The socket path is taken by a file.")));
     QCOMPARE(later->servedSocket(), std::nullopt);
     const QString served = m_home->filePath(QStringLiteral("q.sock"));
     holder->recordServedSocket(served);
-    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, served, std::nullopt}));
+    QCOMPARE(later->holder(), told(served, std::nullopt));
     // A request used up leaves all of it told.
     QVERIFY(later->requestReopen());
     QVERIFY(holder->takeReopenRequest());
-    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, served, std::nullopt}));
+    QCOMPARE(later->holder(), told(served, std::nullopt));
+    // A start that cannot be read is not told: the holder is known by its number alone, as one
+    // of an earlier version is.
+    QFile file(holder->filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("pid=" + QByteArray::number(pid) + "\nstarted=12x\n") > 0);
+    file.close();
+    QCOMPARE(later->holder(), std::optional(InstanceLock::Holder{pid, std::nullopt, std::nullopt}));
 }
 
 void TestInstanceLock::theHolderSeesItsFolderLeaveItsPath()
