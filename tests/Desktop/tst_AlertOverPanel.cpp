@@ -267,6 +267,8 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     context.configuration = ConfigurationFixtures::configuration("App");
     if (panelUpBefore) {
         run.present(context);
+        // The user went to it.
+        run.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(run.window()));
     }
 
@@ -278,7 +280,7 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     confirmation.show();
     QVERIFY(QTest::qWaitForWindowActive(&confirmation));
 
-    // The run fails meanwhile, and its panel, which takes the focus when it shows, shows it.
+    // The run fails meanwhile, and its panel, which may take the focus when it shows, shows it.
     if (!panelUpBefore)
         run.present(context);
     run.update(context.operation.id,

@@ -125,8 +125,18 @@ void TestProgressPanels::panelsAreNamedAndFloat()
     panels.commandLine.present(Panels::context());
     QVERIFY(commandLine->isVisible());
     QCOMPARE(panels.activations, 0);
+    // No window of ours has the keyboard: the run panel shows without taking it either.
+    RunProgressPanelWindow *run = panels.run.window();
     panels.run.present(Panels::context());
-    QVERIFY(panels.run.window()->isVisible());
+    QVERIFY(run->isVisible());
+    QVERIFY(run->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(panels.activations, 0);
+    // Once the user is in the panel, the next run keeps the keyboard there.
+    run->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run));
+    panels.run.present(Panels::context());
+    QVERIFY(!run->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(QApplication::activeWindow(), run);
     QCOMPARE(panels.activations, 1);
 }
 
