@@ -1,10 +1,15 @@
 #include "App/AppCoordinator.h"
+#include "App/ModalAlertPresenter.h"
 #include "App/StatusItemController.h"
+#include "App/X11KeyboardShortcutListener.h"
 #include "AppShell/AppShellFixture.h"
 #include "FailingBuildsApplication.h"
 #include "GlobalShortcuts/KeyboardClient.h"
+#include "Models/KeyboardShortcutKeys.h"
+#include "Models/KeyboardShortcutName.h"
 #include "OnScreen.h"
 #include "OtherProgram.h"
+#include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ProjectTrustStore.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
@@ -13,18 +18,25 @@
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVariantList>
 
+#include <chrono>
 #include <memory>
 
 // Keys the user types for another program never act in ours. A run of ours that fails meanwhile
 // shows its panel above that program and asks for the user's attention the desktop's way, but the
 // keyboard stays where the user types, at the session's first failure and at every later one: a
 // Tab and a Space do not close the failure unseen, a Return does not press Try Again, and no
-// trust question comes for keys to answer. A click on the panel gives it the keyboard. Under a
-// real window manager (openbox), read back as the X server holds it.
+// trust question comes for keys to answer. A click on the panel gives it the keyboard. An alert
+// of ours that comes while the user types elsewhere (the trust question of a run the global
+// shortcut started) ignores the keys already on their way. Under a real window manager
+// (openbox), read back as the X server holds it.
 class TestKeysTypedElsewhere : public QObject
 {
     Q_OBJECT
@@ -35,6 +47,8 @@ private Q_SLOTS:
     void aFailureLeavesTheKeyboardWithTheOtherProgram_data();
     void aFailureLeavesTheKeyboardWithTheOtherProgram();
     void aClickGivesTheFailedPanelTheKeyboard();
+    void theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay_data();
+    void theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -113,6 +127,15 @@ struct FailingRuns
                 [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; });
     }
 };
+
+QAbstractButton *cancelButtonOf(const QMessageBox *box)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == u"Cancel")
+            return button;
+    }
+    return nullptr;
+}
 
 QList<xcb_keycode_t> keysOf(const KeyboardClient &keyboard, const QString &text)
 {
@@ -267,6 +290,80 @@ void TestKeysTypedElsewhere::aClickGivesTheFailedPanelTheKeyboard()
     QVERIFY(windowManager.roundTrip());
     QVERIFY(QuillstemTest::waitUntil(panelHasKeyboard));
     QVERIFY(other.keysReceived().isEmpty());
+}
+
+void TestKeysTypedElsewhere::theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a Space") << u" "_qs;
+    QTest::newRow("Return") << u"\r"_qs;
+}
+
+void TestKeysTypedElsewhere::theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay()
+{
+    QFETCH(QString, typed);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    AppShellFixture fixture;
+    KeyboardShortcutSettings(&fixture.defaults)
+            .setShortcut(KeyboardShortcutName::toggleRun(),
+                         KeyboardShortcutKeys::shortcut(Qt::Key_K,
+                                                        Qt::ControlModifier | Qt::ShiftModifier));
+    KeyboardClient keyboard;
+    struct Question
+    {
+        bool hadKeyboard = false;
+        bool stillAsking = false;
+        int answer = 0;
+    };
+    QList<Question> questions;
+    AppCoordinator *coordinator
+            = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
+                  environment.shortcutListener
+                          = X11KeyboardShortcutListener::create(&fixture.defaults);
+                  // The real alert, which ignores keys for longer than any machine takes here;
+                  // its buttons still take a click.
+                  environment.trustAlertPresenter = [&](const ModalAlert &alert) {
+                      questions.append(Question());
+                      QTimer::singleShot(0, [&] {
+                          QPointer<QMessageBox> box
+                                  = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                          Question &question = questions.last();
+                          question.hadKeyboard
+                                  = box && QuillstemTest::waitUntil([&] {
+                                        return windowManager.activeWindow() == windowOf(box)
+                                                && QApplication::activeWindow() == box;
+                                    });
+                          type(keyboard, typed);
+                          question.stillAsking
+                                  = windowManager.qtHasCaughtUp() && box && box->isVisible();
+                          if (box && box->isVisible())
+                              QTest::mouseClick(cancelButtonOf(box), Qt::LeftButton);
+                      });
+                      const ModalAlertResponse response
+                              = ModalAlertPresenter::present(alert, std::chrono::hours(1));
+                      questions.last().answer = response.code;
+                      return response;
+                  };
+              });
+    QVERIFY(coordinator);
+
+    // The user types in another program and starts a run with the global shortcut, going on
+    // typing as the question comes.
+    OtherProgram other(besideThePanel());
+    QVERIFY(windowManager.roundTrip()
+            && QuillstemTest::waitUntil([&] { return windowManager.isMapped(other.window()); }));
+    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click));
+    type(keyboard, u"make"_qs);
+    keyboard.chord(XK_k);
+    QVERIFY(QuillstemTest::waitUntil([&] { return questions.size() == 1; }));
+    QVERIFY(QuillstemTest::waitUntil([&] { return questions.constFirst().answer != 0; }));
+
+    const Question &question = questions.constFirst();
+    QVERIFY2(question.hadKeyboard, "the question never had the keyboard: nothing to ignore");
+    QVERIFY2(question.stillAsking, "a key typed for the other program answered the question");
+    QCOMPARE(question.answer, ModalAlertResponse::secondButton);
+    QVERIFY(fixture.build->builds.isEmpty());
 }
 
 QS_REGISTER_TEST(TestKeysTypedElsewhere);

@@ -100,7 +100,9 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
             = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
                   if (!asksTrust)
                       return;
-                  // The real alert over the panel, answered from the keyboard once it has it.
+                  // The real alert over the panel, answered from the keyboard once it has it;
+                  // its keys act at once (the first question comes with no window of ours up,
+                  // which has an alert ignore keys for a while).
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       ++questions;
                       QTimer::singleShot(0, [] {
@@ -115,7 +117,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                           else
                               box->close();
                       });
-                      return ModalAlertPresenter::present(alert);
+                      return ModalAlertPresenter::present(alert, std::chrono::milliseconds(0));
                   };
               });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
