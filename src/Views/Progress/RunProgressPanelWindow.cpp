@@ -60,9 +60,12 @@ bool RunProgressPanelWindow::showPanel(bool centred)
         WindowPlacement::centreOnActiveScreen(this);
     if (underModalWindow)
         return false;
-    raise();
+    // Raised while the keyboard is elsewhere, some window managers (xfwm4) give it the keyboard
+    // too. A panel that comes up is on top of its layer anyway, and one that is up stays where it
+    // is in it.
     if (!takesKeyboard)
         return false;
+    raise();
     // Left to Qt, the keyboard would sit on a button: the first one when the panel first becomes
     // active, and Close once a failure hides Stop under it. A Space typed next would press that
     // button and take the failure away before it was seen. On the content, typed text does
