@@ -16,7 +16,9 @@ AppEnvironment AppEnvironment::standard(UserDefaults *defaults)
     AppEnvironment environment;
     environment.defaults = defaults;
     environment.showsStatusItem = QSystemTrayIcon::isSystemTrayAvailable();
-    environment.trustAlertPresenter = &ModalAlertPresenter::present;
+    environment.trustAlertPresenter = [](const ModalAlert &alert) {
+        return ModalAlertPresenter::present(alert);
+    };
     // Only an X server lets an application grab keys for the whole desktop; elsewhere (Wayland,
     // offscreen) the shortcuts stay recorded and do nothing.
     if (auto listener = X11KeyboardShortcutListener::create(defaults))

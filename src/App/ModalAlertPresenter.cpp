@@ -1,7 +1,9 @@
 #include "ModalAlertPresenter.h"
 
+#include "WidgetKit/KeysIgnoredAtFirst.h"
 #include "WidgetKit/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,7 +28,7 @@ QMessageBox::Icon icon(ModalAlert::Style style)
 
 namespace ModalAlertPresenter {
 
-ModalAlertResponse present(const ModalAlert &alert)
+ModalAlertResponse present(const ModalAlert &alert, std::chrono::milliseconds ignoresKeysFor)
 {
     QMessageBox box;
     box.setObjectName(QStringLiteral("modalAlert"));
@@ -63,6 +65,11 @@ ModalAlertResponse present(const ModalAlert &alert)
     // clicked with the panel shown), the alert belongs over that panel, which stays above every
     // other window: it must not open behind it, its buttons covered.
     WindowPlacement::raiseOverFloatingPanel(&box);
+    // Asked while the user is in another program, the alert may get the keyboard between two of
+    // their keys. Asked while a window of ours has the keyboard, it answers what the user did
+    // there (Try Again, Run) and takes keys at once.
+    if (!QApplication::activeWindow() && ignoresKeysFor > std::chrono::milliseconds(0))
+        new KeysIgnoredAtFirst(&box, ignoresKeysFor);
     // Placed like our windows once it shows, and fitted again when the screen changes under it:
     // an alert that stays where a larger screen had it leaves its buttons out of reach.
     QTimer::singleShot(0, &box, [&box] { WindowPlacement::fitOnScreen(&box); });

@@ -1,11 +1,15 @@
+#include "App/AppEnvironment.h"
 #include "App/ModalAlertPresenter.h"
+#include "Platform/UserDefaults.h"
 #include "Services/ProjectTrustStore.h"
+#include "WidgetKit/KeysIgnoredAtFirst.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +22,8 @@ class TestModalAlertPresenter : public QObject
 private Q_SLOTS:
     void trustAlertAnswers_data();
     void trustAlertAnswers();
+    void theTrustAlertIgnoresKeysWhileTheUserIsElsewhere_data();
+    void theTrustAlertIgnoresKeysWhileTheUserIsElsewhere();
 };
 
 void TestModalAlertPresenter::trustAlertAnswers_data()
@@ -72,8 +78,10 @@ void TestModalAlertPresenter::trustAlertAnswers()
     };
     QTimer::singleShot(0, answer);
 
+    // Keys act at once: no window of ours has the keyboard as it comes.
     const ModalAlertResponse response = ModalAlertPresenter::present(
-            ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")));
+            ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")),
+            std::chrono::milliseconds(0));
     QCOMPARE(response.code, code);
     QCOMPARE(response.suppressionButtonChecked, tick);
     QCOMPARE(shownText, QStringLiteral("Run code from SampleApp?"));
@@ -81,6 +89,43 @@ void TestModalAlertPresenter::trustAlertAnswers()
             QStringLiteral("Building an Xcode project can execute shell scripts")));
     QVERIFY(plainText);
     QCOMPARE(checkboxTitle, QStringLiteral("Trust this project and don\u2019t ask again"));
+}
+
+void TestModalAlertPresenter::theTrustAlertIgnoresKeysWhileTheUserIsElsewhere_data()
+{
+    QTest::addColumn<bool>("ourWindowHasTheKeyboard");
+    QTest::addColumn<int>("ignoresKeysForMs"); // 0 for keys acted on at once
+
+    QTest::newRow("the user is in another program: its first second") << false << 1000;
+    QTest::newRow("the user is in a window of ours: at once") << true << 0;
+}
+
+void TestModalAlertPresenter::theTrustAlertIgnoresKeysWhileTheUserIsElsewhere()
+{
+    QFETCH(bool, ourWindowHasTheKeyboard);
+    QFETCH(int, ignoresKeysForMs);
+
+    QWidget ours;
+    if (ourWindowHasTheKeyboard) {
+        ours.show();
+        QVERIFY(QTest::qWaitForWindowActive(&ours));
+    }
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("Quillstem.conf")));
+    // The running application's presenter, as the coordinator gets it.
+    const ProjectTrustStore::ModalPresenter presenter
+            = AppEnvironment::standard(&defaults).trustAlertPresenter;
+    int ignoredFor = -1;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const auto *guard = box->findChild<KeysIgnoredAtFirst *>();
+        ignoredFor = guard ? int(guard->duration().count()) : 0;
+        box->reject();
+    });
+    (void)presenter(ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")));
+    QCOMPARE(ignoredFor, ignoresKeysForMs);
 }
 
 QS_REGISTER_TEST(TestModalAlertPresenter);

@@ -4,6 +4,7 @@
 #include "support/CoroutineTest.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QRect>
 
@@ -114,6 +115,13 @@ public:
         return waitUntil([this] { return hasKeyboard(); });
     }
 
+    // The keys pressed in its window so far, in order.
+    QList<xcb_keycode_t> keysReceived()
+    {
+        drainEvents();
+        return m_keysReceived;
+    }
+
     bool hasKeyboard()
     {
         drainEvents();
@@ -126,8 +134,11 @@ public:
 private:
     void drainEvents()
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & ~0x80) == XCB_KEY_PRESS)
+                m_keysReceived.append(reinterpret_cast<xcb_key_press_event_t *>(event)->detail);
             std::free(event);
+        }
     }
 
     xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
@@ -136,6 +147,7 @@ private:
     QRect m_geometry;
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_window = XCB_NONE;
+    QList<xcb_keycode_t> m_keysReceived;
 };
 
 } // namespace QuillstemTest

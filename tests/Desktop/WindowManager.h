@@ -182,6 +182,16 @@ public:
         return windowStates(window).contains(atom("_NET_WM_STATE_ABOVE"));
     }
 
+    // The window asks for the user's attention, as a task bar shows it: the freedesktop state or
+    // the urgency hint.
+    bool asksForAttention(xcb_window_t window)
+    {
+        constexpr quint32 urgencyHint = 1 << 8;
+        const QList<quint32> hints = windowList(window, "WM_HINTS", XCB_ATOM_WM_HINTS);
+        return windowStates(window).contains(atom("_NET_WM_STATE_DEMANDS_ATTENTION"))
+                || (!hints.isEmpty() && (hints.constFirst() & urgencyHint));
+    }
+
     bool isMapped(xcb_window_t window)
     {
         const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(

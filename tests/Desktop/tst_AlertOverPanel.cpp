@@ -183,12 +183,13 @@ void TestAlertOverPanel::theTrustQuestionComesAboveTheFailedPanel()
     AppCoordinator *coordinator
             = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
                   // The real alert, answered once seen: built and run once without trusting the
-                  // project for good, then declined.
+                  // project for good, then declined. Its keys act at once: the first question
+                  // comes with no window of ours up, which has an alert ignore keys for a while.
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       const Qt::Key answer = questions.isEmpty() ? Qt::Key_Return : Qt::Key_Escape;
                       QTimer::singleShot(
                               0, [&, answer] { questions.append(lookAtAndAnswer(answer, panel)); });
-                      return ModalAlertPresenter::present(alert);
+                      return ModalAlertPresenter::present(alert, std::chrono::milliseconds(0));
                   };
               });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
@@ -267,6 +268,8 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     context.configuration = ConfigurationFixtures::configuration("App");
     if (panelUpBefore) {
         run.present(context);
+        // The user went to it.
+        run.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(run.window()));
     }
 
@@ -278,7 +281,7 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     confirmation.show();
     QVERIFY(QTest::qWaitForWindowActive(&confirmation));
 
-    // The run fails meanwhile, and its panel, which takes the focus when it shows, shows it.
+    // The run fails meanwhile, and its panel, which may take the focus when it shows, shows it.
     if (!panelUpBefore)
         run.present(context);
     run.update(context.operation.id,

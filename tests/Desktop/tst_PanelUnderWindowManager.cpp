@@ -4,7 +4,7 @@
 #include "AppShell/AppShellFixture.h"
 #include "FailingBuildsApplication.h"
 #include "GlobalShortcuts/KeyboardClient.h"
-#include "OtherProgram.h"
+#include "OnScreen.h"
 #include "ProgressViews/ProgressViewFixture.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ConfigurationStoreSnapshot.h"
@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,8 +46,6 @@ private Q_SLOTS:
     void aRerunKeepsThePanelAboveWhereItWas();
     void aPanelHiddenAndShownAgainAtOnceKeepsItsLayer();
     void aFailureLeavesTheKeysWithTheNameBeingTyped();
-    void aFailureShowsWhileTheUserWorksInAnotherProgram_data();
-    void aFailureShowsWhileTheUserWorksInAnotherProgram();
     void aPanelStaysBelowEveryModalWindowUp_data();
     void aPanelStaysBelowEveryModalWindowUp();
     void aTrustQuestionCancelledGivesTheKeyboardBackToThePanel();
@@ -57,63 +54,11 @@ private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
 };
 
+using QuillstemTest::describePanel;
+using QuillstemTest::type;
+using QuillstemTest::windowOf;
+
 namespace {
-
-xcb_window_t windowOf(const QWidget *widget)
-{
-    return xcb_window_t(widget->windowHandle()->winId());
-}
-
-// Types the text as a person at the keyboard does: each key goes to the window the X server
-// gives the keyboard to.
-void type(KeyboardClient &keyboard, const QString &text)
-{
-    for (const QChar character : text)
-        keyboard.tap(xcb_keysym_t(character.unicode()));
-    keyboard.sync();
-}
-
-// The panel as the window manager keeps it, for a failure's message.
-QString describe(QuillstemTest::WindowManager &windowManager, const QWidget *panel)
-{
-    const xcb_window_t window = windowOf(panel);
-    const QPoint position = windowManager.position(window);
-    return QStringLiteral(
-                   "panel mapped %1, above %2, at %3,%4 (its own view: %5,%6, framed at %7,%8)")
-            .arg(windowManager.isMapped(window))
-            .arg(windowManager.staysAbove(window))
-            .arg(position.x())
-            .arg(position.y())
-            .arg(panel->geometry().x())
-            .arg(panel->geometry().y())
-            .arg(panel->frameGeometry().x())
-            .arg(panel->frameGeometry().y());
-}
-
-// Whether a key, typed and let go, reached a window of ours.
-class KeyReleaseSeen : public QObject
-{
-public:
-    explicit KeyReleaseSeen(int key)
-        : m_key(key)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool seen() const { return m_seen; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == m_key)
-            m_seen = true;
-        return false;
-    }
-
-private:
-    int m_key;
-    bool m_seen = false;
-};
 
 RunnerOperationContext failedRunContext()
 {
@@ -155,7 +100,9 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
             = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
                   if (!asksTrust)
                       return;
-                  // The real alert over the panel, answered from the keyboard once it has it.
+                  // The real alert over the panel, answered from the keyboard once it has it;
+                  // its keys act at once (the first question comes with no window of ours up,
+                  // which has an alert ignore keys for a while).
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       ++questions;
                       QTimer::singleShot(0, [] {
@@ -170,7 +117,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                           else
                               box->close();
                       });
-                      return ModalAlertPresenter::present(alert);
+                      return ModalAlertPresenter::present(alert, std::chrono::milliseconds(0));
                   };
               });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
@@ -194,7 +141,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
     QVERIFY(windowManager.roundTrip());
     const xcb_window_t window = windowOf(panel);
     const QPoint where = windowManager.position(window);
-    QVERIFY2(windowManager.staysAbove(window), qPrintable(describe(windowManager, panel)));
+    QVERIFY2(windowManager.staysAbove(window), qPrintable(describePanel(windowManager, panel)));
 
     auto *tryAgain = panel->findChild<QPushButton *>(QStringLiteral("tryAgainButton"));
     QVERIFY(tryAgain);
@@ -208,7 +155,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
         QVERIFY(windowManager.roundTrip());
         const QString seen = QStringLiteral("re-run %1: %2, before at %3,%4")
                                      .arg(rerun)
-                                     .arg(describe(windowManager, panel))
+                                     .arg(describePanel(windowManager, panel))
                                      .arg(where.x())
                                      .arg(where.y());
         QVERIFY2(windowManager.isMapped(window), qPrintable(seen));
@@ -252,7 +199,7 @@ void TestPanelUnderWindowManager::aPanelHiddenAndShownAgainAtOnceKeepsItsLayer()
         QVERIFY2(kept,
                  qPrintable(QStringLiteral("time %1: %2, framed %3,%4 %5x%6, the middle %7,%8")
                                     .arg(time)
-                                    .arg(describe(windowManager, panel))
+                                    .arg(describePanel(windowManager, panel))
                                     .arg(frame.x())
                                     .arg(frame.y())
                                     .arg(frame.width())
@@ -315,7 +262,8 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
     QCOMPARE(windowManager.activeWindow(), windowOf(window));
     QCOMPARE(coordinator->configurationStore()->snapshot().configurations.at(0).name,
              configuration.name);
-    QVERIFY2(windowManager.staysAbove(windowOf(panel)), qPrintable(describe(windowManager, panel)));
+    QVERIFY2(windowManager.staysAbove(windowOf(panel)),
+             qPrintable(describePanel(windowManager, panel)));
     QVERIFY(windowManager.isAbove(windowOf(panel), windowOf(window)));
 
     // Escape ends the editing without a rename.
@@ -324,78 +272,6 @@ void TestPanelUnderWindowManager::aFailureLeavesTheKeysWithTheNameBeingTyped()
     QVERIFY(QuillstemTest::waitUntil([&] { return !name->isVisible(); }));
     QCOMPARE(coordinator->configurationStore()->snapshot().configurations.at(0).name,
              configuration.name);
-}
-
-void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram_data()
-{
-    QTest::addColumn<QuillstemTest::OtherProgram::Activation>("activation");
-
-    QTest::newRow("the user clicked into the other program")
-            << QuillstemTest::OtherProgram::Activation::click;
-    QTest::newRow("the user switched to it from the keyboard")
-            << QuillstemTest::OtherProgram::Activation::taskSwitcher;
-}
-
-void TestPanelUnderWindowManager::aFailureShowsWhileTheUserWorksInAnotherProgram()
-{
-    QFETCH(QuillstemTest::OtherProgram::Activation, activation);
-    QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    AppShellFixture fixture;
-    fixture.build->holds = true;
-    AppCoordinator *coordinator
-            = QuillstemTest::startWithFailingBuilds(fixture, [](AppEnvironment &) {});
-    const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
-            coordinator->window(AppWindows::runProgress));
-    QVERIFY(run);
-    // Off the middle of the screen, where the panel comes up.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QuillstemTest::OtherProgram other(QRect(area.topLeft() + QPoint(20, 20), QSize(240, 160)));
-    KeyboardClient keyboard;
-
-    // The session's first run and a later one, each started from the status item and failing
-    // while the user types into the other program.
-    for (int failure = 1; failure <= 2; ++failure) {
-        fixture.build->gate = Gate();
-        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
-        QVERIFY(QuillstemTest::waitUntil(
-                [&] { return run->window()->isVisible() && fixture.build->gate.isWaiting(); }));
-        QVERIFY(QTest::qWaitForWindowExposed(run->window()));
-        QVERIFY(windowManager.roundTrip());
-        QVERIFY2(other.takeKeyboard(activation), "the other program did not get the keyboard");
-        QVERIFY(QuillstemTest::waitUntil([&] {
-            return windowManager.activeWindow() == other.window()
-                    && QApplication::activeWindow() == nullptr;
-        }));
-
-        type(keyboard, QStringLiteral("make "));
-
-        fixture.build->gate.open();
-        QVERIFY(QuillstemTest::waitUntil(
-                [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; }));
-        RunProgressPanelWindow *panel = run->window();
-        // The failed panel takes the keyboard while the user goes on typing: the words and the
-        // spaces between them now reach the panel, and leave it up.
-        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-                     return QApplication::activeWindow() == panel
-                             && windowManager.activeWindow() == windowOf(panel);
-                 }),
-                 qPrintable(QStringLiteral("failure %1: the panel did not get the keyboard")
-                                    .arg(failure)));
-        KeyReleaseSeen space(Qt::Key_Space);
-        type(keyboard, QStringLiteral("all and test"));
-        QVERIFY(QuillstemTest::waitUntil([&] { return space.seen(); }));
-        const auto shown = [&] {
-            // Qt may give the panel a new native window as it shows it again.
-            const xcb_window_t window = windowOf(panel);
-            return panel->isVisible() && windowManager.isMapped(window)
-                    && windowManager.staysAbove(window)
-                    && windowManager.isAbove(window, other.window());
-        };
-        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil(shown),
-                 qPrintable(QStringLiteral("failure %1: %2")
-                                    .arg(failure)
-                                    .arg(describe(windowManager, panel))));
-    }
 }
 
 void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp_data()
@@ -480,7 +356,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                          && windowManager.isAbove(windowOf(top), panelWindow)
                          && windowManager.isAbove(windowOf(outer.get()), panelWindow);
              }),
-             qPrintable(describe(windowManager, panel)));
+             qPrintable(describePanel(windowManager, panel)));
     QCOMPARE(QApplication::activeWindow(), top);
 
     KeyboardClient keyboard;
@@ -497,7 +373,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                  "the open panel did not get the keyboard back");
         QVERIFY(windowManager.roundTrip());
         QVERIFY2(!windowManager.staysAbove(panelWindow),
-                 qPrintable(describe(windowManager, panel)));
+                 qPrintable(describePanel(windowManager, panel)));
         QVERIFY(windowManager.isAbove(windowOf(outer.get()), panelWindow));
     }
 
@@ -510,7 +386,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                  return windowManager.staysAbove(panelWindow)
                          && windowManager.isAbove(panelWindow, windowOf(&owner));
              }),
-             qPrintable(describe(windowManager, panel)));
+             qPrintable(describePanel(windowManager, panel)));
     QVERIFY2(settled([&] {
                  return QApplication::activeWindow() == &owner
                          && windowManager.activeWindow() == windowOf(&owner);
@@ -596,7 +472,8 @@ void TestPanelUnderWindowManager::aTrustQuestionCancelledGivesTheKeyboardBackToT
                                 .arg(windowManager.activeWindow())
                                 .arg(windowOf(panel))
                                 .arg(windowOf(window))));
-    QVERIFY2(windowManager.staysAbove(windowOf(panel)), qPrintable(describe(windowManager, panel)));
+    QVERIFY2(windowManager.staysAbove(windowOf(panel)),
+             qPrintable(describePanel(windowManager, panel)));
 }
 
 QS_REGISTER_TEST(TestPanelUnderWindowManager);

@@ -59,6 +59,23 @@ public:
         sync();
     }
 
+    // A click of the left button at a point of the screen, the pointer moved there first.
+    void click(int x, int y)
+    {
+        xcb_test_fake_input(m_connection,
+                            XCB_MOTION_NOTIFY,
+                            0,
+                            XCB_CURRENT_TIME,
+                            m_root,
+                            std::int16_t(x),
+                            std::int16_t(y),
+                            0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(
+                m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
     // Holds Ctrl+Shift+key for this client, as another program with a global shortcut would.
     bool grab(xcb_keysym_t symbol)
     {

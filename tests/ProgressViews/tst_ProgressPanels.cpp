@@ -91,6 +91,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
     void panelsAreNamedAndFloat();
+    void aPanelUpLeavingTheKeyboardElsewhereIsNotRaised();
     void theRunPanelsButtonsReachTheFollower();
     void theCloseButtonStopsTheFollowing();
     void noWindowIsMadeUntilAPanelShows();
@@ -125,9 +126,58 @@ void TestProgressPanels::panelsAreNamedAndFloat()
     panels.commandLine.present(Panels::context());
     QVERIFY(commandLine->isVisible());
     QCOMPARE(panels.activations, 0);
+    // No window of ours has the keyboard: the run panel shows without taking it either.
+    RunProgressPanelWindow *run = panels.run.window();
     panels.run.present(Panels::context());
-    QVERIFY(panels.run.window()->isVisible());
+    QVERIFY(run->isVisible());
+    QVERIFY(run->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(panels.activations, 0);
+    // Once the user is in the panel, the next run keeps the keyboard there.
+    run->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run));
+    panels.run.present(Panels::context());
+    QVERIFY(!run->testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(QApplication::activeWindow(), run);
     QCOMPARE(panels.activations, 1);
+}
+
+void TestProgressPanels::aPanelUpLeavingTheKeyboardElsewhereIsNotRaised()
+{
+    // Some window managers (xfwm4) give a window they are asked to raise the keyboard too, so a
+    // panel that is up and leaves the keyboard with another window asks for no restacking.
+    struct Raises : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    } raises;
+    Panels panels;
+    QWidget typedIn;
+    typedIn.show();
+    const RunnerOperationContext context = Panels::context();
+    panels.run.present(context);
+    RunProgressPanelWindow *run = panels.run.window();
+    QVERIFY(QTest::qWaitForWindowExposed(run));
+    typedIn.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&typedIn));
+    run->installEventFilter(&raises);
+
+    panels.run.update(context.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
+    const RunnerOperationContext next = Panels::context();
+    panels.run.present(next);
+    panels.run.update(next.operation.id, RunnerActivity::failed(u"Build failed"_qs), {}, {});
+    QVERIFY(run->isVisible());
+    QCOMPARE(raises.count, 0);
+    QCOMPARE(QApplication::activeWindow(), &typedIn);
+
+    // Once the user is in the panel, the next failure brings it to the front with the keyboard.
+    run->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run));
+    panels.run.update(next.operation.id, RunnerActivity::failed(u"Other"_qs), {}, {});
+    QCOMPARE(raises.count, 1);
 }
 
 void TestProgressPanels::theRunPanelsButtonsReachTheFollower()

@@ -20,10 +20,13 @@ struct FollowedPanel
     ControlledSleep sleep;
     RunProgressPresentation preference = RunProgressPresentation::always;
     bool visible = false;
+    // Whether the window, as it shows, takes the keyboard (it leaves it with another program).
+    bool takesKeyboard = true;
     int shows = 0;
     int centrings = 0;
     int orderOuts = 0;
     int activations = 0;
+    int attentionRequests = 0;
     int beeps = 0;
     QList<RunnerConfiguration> retried;
     QList<QString> opened;
@@ -47,10 +50,14 @@ struct FollowedPanel
             ++shows;
             if (centred)
                 ++centrings;
+            return takesKeyboard;
         };
         surface.orderOut = [this] {
             visible = false;
             ++orderOuts;
+        };
+        surface.askForAttention = [this] {
+            ++attentionRequests;
         };
         return surface;
     }
@@ -93,7 +100,8 @@ struct FollowedPanel
 
     // Steps: an activity ("building", "running", "failed:message", "idle", ...), "sleep" (the
     // pending waits end), "firstSleep" (the oldest pending wait ends), "expandLog", "close" (the
-    // user's close button) or "prefer:never".
+    // user's close button), "prefer:never", "elsewhere" (the user goes to another program: the
+    // window no longer takes the keyboard as it shows) or "back" (to a window of ours).
     void play(const QUuid &operationID, const QStringList &steps)
     {
         for (const QString &step : steps) {
@@ -101,6 +109,8 @@ struct FollowedPanel
                 sleep.releaseAll();
             else if (step == u"firstSleep")
                 sleep.releaseFirst();
+            else if (step == u"elsewhere" || step == u"back")
+                takesKeyboard = step == u"back";
             else if (step == u"expandLog")
                 model.setLogExpanded(true);
             else if (step == u"close") {
@@ -138,6 +148,8 @@ class TestRunProgressPanelFollower : public QObject
 private Q_SLOTS:
     void followsTheOperation_data();
     void followsTheOperation();
+    void aFailureWhileTheKeyboardIsElsewhereAsksForAttention_data();
+    void aFailureWhileTheKeyboardIsElsewhereAsksForAttention();
     void aStaleAutomaticCloseNeverHidesTheNextRun_data();
     void aStaleAutomaticCloseNeverHidesTheNextRun();
     void aNewOperationKeepsThePanelThatIsUp_data();
@@ -263,6 +275,58 @@ void TestRunProgressPanelFollower::followsTheOperation()
     QTEST(int(panel.sleep.requests().size()), "sleeps");
     for (const auto duration : panel.sleep.requests())
         QCOMPARE(duration, std::chrono::milliseconds(1500));
+}
+
+void TestRunProgressPanelFollower::aFailureWhileTheKeyboardIsElsewhereAsksForAttention_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<RunProgressPresentation>("preference");
+    QTest::addColumn<bool>("startsElsewhere");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("activations");
+    QTest::addColumn<int>("attentionRequests");
+
+    const auto interactive = Kind::interactive;
+    const auto always = RunProgressPresentation::always;
+    const auto failureOnly = RunProgressPresentation::failureOnly;
+    const QString fail = u"failed:Build failed"_qs;
+
+    QTest::newRow("run, failure only: the failure neither activates nor takes the keyboard")
+            << interactive << failureOnly << true << QStringList{u"building"_qs, fail} << 0 << 1;
+    QTest::newRow("run, always: started elsewhere, nothing activates")
+            << interactive << always << true << QStringList{u"building"_qs, fail} << 0 << 1;
+    QTest::newRow("run, always: shown with the keyboard, the user left before the failure")
+            << interactive << always << false << QStringList{u"building"_qs, u"elsewhere"_qs, fail}
+            << 1 << 1;
+    QTest::newRow("run, failure only: the same failure twice asks once")
+            << interactive << failureOnly << true << QStringList{fail, fail} << 0 << 1;
+    QTest::newRow("run, failure only: another failure message asks again")
+            << interactive << failureOnly << true << QStringList{fail, u"failed:Other"_qs} << 0
+            << 2;
+    QTest::newRow("run, failure only: back in our windows, the next failure activates")
+            << interactive << failureOnly << true
+            << QStringList{fail, u"back"_qs, u"failed:Other"_qs} << 1 << 1;
+    QTest::newRow("run, never: nothing shows, nothing asks")
+            << interactive << RunProgressPresentation::never << true << QStringList{fail} << 0 << 0;
+    QTest::newRow("command line, always: the failure shows and asks nothing")
+            << Kind::commandLine << always << true << QStringList{u"building"_qs, fail} << 0 << 0;
+}
+
+void TestRunProgressPanelFollower::aFailureWhileTheKeyboardIsElsewhereAsksForAttention()
+{
+    QFETCH(Kind, kind);
+    QFETCH(RunProgressPresentation, preference);
+    QFETCH(bool, startsElsewhere);
+    QFETCH(QStringList, steps);
+
+    FollowedPanel panel(kind);
+    panel.preference = preference;
+    panel.takesKeyboard = !startsElsewhere;
+    panel.play(panel.present().operation.id, steps);
+
+    QCOMPARE(panel.visible, preference != RunProgressPresentation::never);
+    QTEST(panel.activations, "activations");
+    QTEST(panel.attentionRequests, "attentionRequests");
 }
 
 void TestRunProgressPanelFollower::aStaleAutomaticCloseNeverHidesTheNextRun_data()

@@ -85,7 +85,10 @@ void RunProgressPanelFollower::update(const QUuid &operationID,
             dismiss();
             return;
         }
-        showPanel();
+        // The user typing in another program learns of the failure from the desktop; their keys
+        // keep going there.
+        if (!showPanel() && m_kind == Kind::interactive && m_surface.askForAttention)
+            m_surface.askForAttention();
         if (m_kind == Kind::commandLine)
             scheduleAutoClose(operationID, true);
         return;
@@ -127,13 +130,14 @@ void RunProgressPanelFollower::openDiagnostic(const BuildDiagnostic &diagnostic)
         m_environment.openDiagnostic(diagnostic, *m_configuration);
 }
 
-void RunProgressPanelFollower::showPanel(bool centred)
+bool RunProgressPanelFollower::showPanel(bool centred)
 {
-    if (m_surface.show)
-        m_surface.show(centred);
-    // The command-line panel leaves the focus with the terminal or agent that started the run.
-    if (m_kind == Kind::interactive && m_environment.activateApplication)
+    const bool tookKeyboard = m_surface.show && m_surface.show(centred);
+    // The command-line panel leaves the focus with the terminal or agent that started the run;
+    // the interactive one with the program or window the user types in.
+    if (tookKeyboard && m_kind == Kind::interactive && m_environment.activateApplication)
         m_environment.activateApplication();
+    return tookKeyboard;
 }
 
 void RunProgressPanelFollower::cancelAutoClose()

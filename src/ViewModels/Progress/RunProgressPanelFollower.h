@@ -26,7 +26,8 @@ class RunProgressViewModel;
 // retry(), openDiagnostic() and dismiss().
 //
 // The two kinds differ where the panels differ: the interactive panel brings the application
-// forward on showing, hides after running only while the build log is collapsed and keeps a
+// forward when it takes the keyboard on showing (and asks for the user's attention on a failure
+// when it does not), hides after running only while the build log is collapsed and keeps a
 // failure on screen; the command-line panel never activates anything, hides after running only
 // when it is visible and dismisses a failure after the same delay.
 //
@@ -51,9 +52,12 @@ public:
     struct Surface
     {
         std::function<bool()> isVisible;
-        // Shows it in front, centred when it was hidden or when `centred` asks it.
-        std::function<void(bool centred)> show;
+        // Shows it in front, centred when it was hidden or when `centred` asks it; true when it
+        // took the keyboard, which it leaves where the user types.
+        std::function<bool(bool centred)> show;
         std::function<void()> orderOut;
+        // A failure shown while the keyboard is elsewhere asks for the user's attention.
+        std::function<void()> askForAttention;
     };
 
     struct Environment
@@ -62,7 +66,7 @@ public:
         std::function<RunProgressPresentation()> presentationPreference;
         // The wait before an automatic close; a real one of that length when empty.
         Sleep sleep;
-        // The interactive panel's showing brings the application forward.
+        // The interactive panel brings the application forward as it takes the keyboard.
         std::function<void()> activateApplication;
         // The run's diagnostics as the log store has them now.
         std::function<QList<BuildDiagnostic>()> diagnostics;
@@ -100,7 +104,8 @@ public:
 private:
     RunProgressPresentation preference() const;
     void forgetOperation();
-    void showPanel(bool centred = false);
+    // True when the panel took the keyboard.
+    bool showPanel(bool centred = false);
     void cancelAutoClose();
     void scheduleAutoClose(QUuid operationID, bool dismissing);
     static QCoro::Task<> autoCloseAfterSleep(QPointer<RunProgressPanelFollower> self,

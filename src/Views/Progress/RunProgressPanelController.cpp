@@ -49,11 +49,14 @@ RunProgressPanelFollower::Surface RunProgressPanelController::surface()
         return m_window && m_window->isVisible();
     };
     surface.show = [this](bool centred) {
-        window()->showPanel(centred);
+        return window()->showPanel(centred);
     };
     surface.orderOut = [this] {
         if (m_window)
             m_window->hide();
+    };
+    surface.askForAttention = [this] {
+        window()->askForAttention();
     };
     return surface;
 }

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <qpa/qplatformwindow.h>
 
 RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content)
     : QWidget(nullptr,
@@ -34,18 +37,20 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     KeyboardBackAfterModalWindows::install();
 }
 
-void RunProgressPanelWindow::showPanel(bool centred)
+bool RunProgressPanelWindow::showPanel(bool centred)
 {
     const bool wasVisible = isVisible();
     // Under a modal window the panel takes no clicks or keys: it neither comes over that window
     // nor takes the focus from it.
     const bool underModalWindow = QApplication::activeModalWidget() != nullptr;
-    // Another window of ours has the keyboard: the user may be typing there (a name, a path), and
-    // keys meant for it must not land in the panel, whose Return presses Try Again. The panel
+    // The keyboard is in another program, or in another window of ours: the user may be typing
+    // there (a command, a name, a path), and keys meant for it must not land in the panel, where
+    // a Tab and a Space would close a failure unseen and a Return press Try Again. The panel
     // shows above; a click gives it the keyboard.
     const QWidget *active = QApplication::activeWindow();
-    // (A modal window just closed may still be named active: it has the keyboard no longer.)
-    const bool keyboardElsewhere = active && active != this && active->isVisible();
+    // (A modal window just closed may still be named active: it has the keyboard no longer, and
+    // the user was answering us.)
+    const bool keyboardElsewhere = !active || (active != this && active->isVisible());
     const bool takesKeyboard
             = m_focus == Focus::takesFocus && !underModalWindow && !keyboardElsewhere;
     if (m_focus == Focus::takesFocus)
@@ -54,17 +59,32 @@ void RunProgressPanelWindow::showPanel(bool centred)
     if (!wasVisible || centred)
         WindowPlacement::centreOnActiveScreen(this);
     if (underModalWindow)
-        return;
-    raise();
+        return false;
+    // Raised while the keyboard is elsewhere, some window managers (xfwm4) give it the keyboard
+    // too. A panel that comes up is on top of its layer anyway, and one that is up stays where it
+    // is in it.
     if (!takesKeyboard)
-        return;
-    // The panel takes the keyboard unasked while the user may still be typing in the program
-    // they were in. Left to Qt, the keyboard would sit on a button: the first one when the panel
-    // first becomes active, and Close once a failure hides Stop under it. The next Space typed
-    // would press that button and take the failure away before it was seen. On the content,
-    // typed text does nothing; Return still presses Try Again and Tab reaches the buttons.
+        return false;
+    raise();
+    // Left to Qt, the keyboard would sit on a button: the first one when the panel first becomes
+    // active, and Close once a failure hides Stop under it. A Space typed next would press that
+    // button and take the failure away before it was seen. On the content, typed text does
+    // nothing; Return still presses Try Again and Tab reaches the buttons.
     m_content->setFocus(Qt::ActiveWindowFocusReason);
     activateWindow();
+    return true;
+}
+
+void RunProgressPanelWindow::askForAttention()
+{
+    if (QApplication::activeWindow() || !windowHandle())
+        return;
+    // Qt keeps an alert until the window becomes active, also after the window manager dropped
+    // it with the panel withdrawn in between (the next run hid it): it would take the next alert
+    // for one still shown. Each failure asks afresh.
+    if (QPlatformWindow *platformWindow = windowHandle()->handle())
+        platformWindow->setAlertState(false);
+    QApplication::alert(this);
 }
 
 void RunProgressPanelWindow::closeEvent(QCloseEvent *event)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "GlobalShortcuts/KeyboardClient.h"
+#include "WindowManager.h"
+
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace QuillstemTest {
+
+inline xcb_window_t windowOf(const QWidget *widget)
+{
+    return xcb_window_t(widget->windowHandle()->winId());
+}
+
+// The key a person presses for the character: a Tab for "\t", Return for "\r".
+inline xcb_keysym_t keyFor(QChar character)
+{
+    if (character == u'\t')
+        return XK_Tab;
+    if (character == u'\r')
+        return XK_Return;
+    return xcb_keysym_t(character.unicode());
+}
+
+// Types the text as a person at the keyboard does: each key goes to the window the X server
+// gives the keyboard to.
+inline void type(KeyboardClient &keyboard, const QString &text)
+{
+    for (const QChar character : text)
+        keyboard.tap(keyFor(character));
+    keyboard.sync();
+}
+
+// The panel as the window manager keeps it, for a failure's message.
+inline QString describePanel(WindowManager &windowManager, const QWidget *panel)
+{
+    const xcb_window_t window = windowOf(panel);
+    const QPoint position = windowManager.position(window);
+    return QStringLiteral("panel mapped %1, above %2, asks for attention %3, at %4,%5 (its own "
+                          "view: %6,%7, framed at %8,%9)")
+            .arg(windowManager.isMapped(window))
+            .arg(windowManager.staysAbove(window))
+            .arg(windowManager.asksForAttention(window))
+            .arg(position.x())
+            .arg(position.y())
+            .arg(panel->geometry().x())
+            .arg(panel->geometry().y())
+            .arg(panel->frameGeometry().x())
+            .arg(panel->frameGeometry().y());
+}
+
+} // namespace QuillstemTest
