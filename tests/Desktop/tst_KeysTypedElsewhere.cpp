@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariantList>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -113,10 +114,9 @@ struct FailingRuns
         const bool showsAtOnce
                 = fixture.preferences.runProgressPresentation() == RunProgressPresentation::always;
         return QuillstemTest::waitUntil([&] {
+            const QWindow *panel = run->window()->windowHandle();
             return fixture.build->gate.isWaiting()
-                    && (!showsAtOnce
-                        || (run->window()->isVisible()
-                            && QTest::qWaitForWindowExposed(run->window())));
+                    && (!showsAtOnce || (panel && panel->isVisible() && panel->isExposed()));
         });
     }
 
