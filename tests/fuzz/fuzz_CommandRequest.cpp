@@ -15,6 +15,7 @@
 #include "CommandRounds.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandRequestMetadata.h"
+#include "Platform/ChildReaper.h"
 #include "ProtocolMutator.h"
 #include "SocketFuzzing.h"
 
@@ -241,6 +242,8 @@ void saveInput(const QString &folder, const QByteArray &input)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The command rounds run the service's queries, whose children it keeps.
+    ChildReaper childReaper;
     const Options options = parseOptions(application.arguments());
 
     QList<QByteArray> corpus = builtInSeeds();
