@@ -108,6 +108,15 @@ bool wasWritten(const QString &path, const QByteArray &word)
     return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(word);
 }
 
+// The environment of a leader whose scripts write to `jobs` and wait for `go` to exist.
+QProcessEnvironment jobFiles(const QString &jobs, const QString &go)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JOBS"), jobs);
+    environment.insert(QStringLiteral("GO"), go);
+    return environment;
+}
+
 // The running processes of the group, by name, for a failure's message.
 QString describeGroup(qint64 group)
 {
@@ -415,9 +424,7 @@ void TestChildGroups::orphansAreReapedAsTheyEnd()
     const QString jobs = folder.filePath(QStringLiteral("jobs"));
     const QString go = folder.filePath(QStringLiteral("go"));
     QProcess leader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("JOBS"), jobs);
-    environment.insert(QStringLiteral("GO"), go);
+    QProcessEnvironment environment = jobFiles(jobs, go);
     environment.insert(QStringLiteral("ORPHANS"), QString::number(orphans));
     leader.setProcessEnvironment(environment);
     // The helper outlives the leader's interrupt and its group's termination.
@@ -474,9 +481,7 @@ void TestChildGroups::aSessionLeaderWhoseParentEndedIsReaped()
     const QString jobs = folder.filePath(QStringLiteral("jobs"));
     const QString go = folder.filePath(QStringLiteral("go"));
     QProcess leader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("JOBS"), jobs);
-    environment.insert(QStringLiteral("GO"), go);
+    QProcessEnvironment environment = jobFiles(jobs, go);
     leader.setProcessEnvironment(environment);
     leader.setProgram(QStringLiteral("/bin/sh"));
     leader.setArguments({QStringLiteral("-c"),
