@@ -61,6 +61,13 @@ ChildReaper::ChildReaper()
     QS_SOFT_ASSERT(isApplicationThread());
     ChildReaper *expected = nullptr;
     QS_SOFT_ASSERT(s_reaper.compare_exchange_strong(expected, this));
+    // A launcher may leave SIGCHLD blocked: then no orphan's end would ever be heard of, and every
+    // one would stay a zombie until the quit. Signals sent to the process reach this thread once
+    // it no longer blocks them, whatever the threads made before it block.
+    sigset_t childEnds;
+    sigemptyset(&childEnds);
+    sigaddset(&childEnds, SIGCHLD);
+    ::pthread_sigmask(SIG_UNBLOCK, &childEnds, nullptr);
     // A process that adopted orphans under an earlier reaper goes on reaping them under this one.
     if (s_childEnds[0] >= 0)
         listenForChildEnds();

@@ -29,6 +29,7 @@ class QSocketNotifier;
 class ChildReaper final : public QObject
 {
 public:
+    // Unblocks SIGCHLD on this thread, which a launcher may have left blocked.
     ChildReaper();
     // Releases every group it still follows: a group whose end is asked after this is killed at
     // once.

@@ -4,6 +4,7 @@
 #include "Commands/QuillstemCommandRequest.h"
 #include "SocketRoundTrip.h"
 #include "support/CoroutineTest.h"
+#include "support/RunningProcesses.h"
 #include "support/TestBounds.h"
 
 #include <QFileInfo>
@@ -14,6 +15,21 @@
 
 // The `quillstem` executable itself, started offscreen with `home` as its home folder.
 namespace ApplicationProcess {
+
+// The application as a row holds it. However the row leaves, passed or failed, everything the
+// application started is killed while it still runs, and so still adopts what its children leave;
+// only then does QProcess kill the application itself. A build's helpers that ignore SIGINT and
+// SIGTERM would otherwise come to the test when the application dies and run on into the rows
+// after.
+class Process final : public QProcess
+{
+public:
+    ~Process() override
+    {
+        if (state() != QProcess::NotRunning)
+            RunningProcesses::killBelow(processId());
+    }
+};
 
 // What it runs with: `home` as its home folder, offscreen, answering on `socketPath`. Its data
 // folder is in the home unless one is given.

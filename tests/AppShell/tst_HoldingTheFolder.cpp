@@ -46,7 +46,7 @@ struct Holder
 {
     QTemporaryDir home;
     StandinRoot root;
-    QProcess application;
+    ApplicationProcess::Process application;
     QString said;
 
     QString dataHome() const { return home.filePath(QStringLiteral("g/p")); }

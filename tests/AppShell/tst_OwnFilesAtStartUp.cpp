@@ -109,7 +109,7 @@ void TestOwnFilesAtStartUp::whatIsNotAFileNeitherStallsStartUpNorIsLost()
     QVERIFY(plant(planted, path));
     const mode_t plantedType = typeOf(path);
 
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::launch(
             application, home.path(), home.filePath(QStringLiteral("q.sock"))));
 

@@ -142,7 +142,7 @@ void TestProgramEntry::terminationSignalsQuitInOrder()
     QFETCH(int, signal);
     QFETCH(int, clientsNotReading);
     QTemporaryDir home;
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(launch(application, home));
 
     // Clients that asked for an answer larger than the socket holds and stopped reading it, as a
@@ -190,7 +190,7 @@ void TestProgramEntry::quittingDuringARunStopsItAndKeepsItsLog()
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(launch(application, home, root.path()));
     const std::optional<QUuid> operationID = runSample(home, root);
     QVERIFY(operationID);
@@ -229,7 +229,7 @@ void TestProgramEntry::changesKeptOnAFullDiskAreSavedAtQuit()
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(launch(application, home, root.path(), disk.path()));
     QVERIFY2(disk.fill(), qPrintable(disk.error()));
 
@@ -280,7 +280,7 @@ void TestProgramEntry::killedDuringARunLeavesNoProcessBehind()
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(launch(application, home, root.path()));
     QVERIFY(runSample(home, root));
 
@@ -341,7 +341,7 @@ void TestProgramEntry::anAnsweredStartIsInTheHistory()
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
     const QString dataFolder = disk ? disk->path() : home.filePath(QStringLiteral(".local/share"));
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(launch(application, home, root.path(), dataFolder));
     const auto created = createConfiguration(root, home, QStringLiteral("Sample"));
     QVERIFY(created && created->ok);
@@ -513,7 +513,7 @@ void TestProgramEntry::aCommandLaunchThatCannotServeItsSocketQuits()
     taken.write("the user's own file\n");
     taken.close();
 
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
@@ -536,7 +536,7 @@ void TestProgramEntry::asRootOnAUsersHomeNothingIsMade()
     // As `sudo -E quillstem` would: root, with the user's environment.
     QTemporaryDir home;
     QVERIFY(UnprivilegedFileAccess::handOver(home.path()));
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(15000)));
@@ -580,7 +580,7 @@ void TestProgramEntry::aStartUpThatWaitsEndsOnTermination()
     QVERIFY(forTheSocket ? ::flock(descriptor, LOCK_EX) == 0
                          : ::fcntl(descriptor, F_OFD_SETLK, &startUp) == 0);
 
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
     const QString told = forTheSocket
@@ -630,7 +630,7 @@ void TestProgramEntry::aSocketLockOfAnotherUserEndsTheStartUp()
     QCOMPARE(::flock(descriptor, LOCK_EX), 0);
     QVERIFY(UnprivilegedFileAccess::handOver(lockFile));
 
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
     // Refused at once rather than after waiting for the lock: told by what it says, not by how
@@ -663,7 +663,7 @@ void TestProgramEntry::anotherUsersLockIsSaidAtOnce()
     StrangersLock stranger(folder);
     QVERIFY(stranger.holds());
 
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(
             application, ApplicationProcess::environment(home.path(), socketPath(home))));
     QVERIFY(application.waitForFinished(QuillstemTest::hangBoundMs(10000)));

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <initializer_list>
 #include <optional>
 
 // The `quillstem` executable quitting at every stage of a run, with no moment at all for its
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void aQuitWithoutGraceLeavesNothing_data();
     void aQuitWithoutGraceLeavesNothing();
     void blockedTerminationSignalsStillQuit();
+    void aBlockedChildSignalStillReapsOrphans();
 };
 
 namespace {
@@ -54,6 +56,16 @@ QString recordsBlockedSignals(const QString &folder)
     return QStringLiteral("while read -r line; do [[ $line == SigBlk:* ]] && "
                           "echo \"${line#SigBlk:}\" > '%1/'\"$$\"; done < /proc/$$/status")
             .arg(folder);
+}
+
+// Starts `application` as a launcher that leaves `signals` blocked does.
+void blockedByTheLauncher(QProcess &application, std::initializer_list<int> signals)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : signals)
+        sigaddset(&blocked, signal);
+    application.setChildProcessModifier([blocked] { ::sigprocmask(SIG_BLOCK, &blocked, nullptr); });
 }
 
 } // namespace
@@ -97,7 +109,7 @@ void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
     QProcessEnvironment environment
             = ApplicationProcess::environment(home.path(), socketPath, root.path());
     environment.insert(QStringLiteral("QUILLSTEM_QUIT_GRACE_MS"), QStringLiteral("0"));
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::launchWith(application, environment, socketPath));
 
     QList<qint64> tree;
@@ -132,16 +144,8 @@ void TestQuitAtEveryStage::blockedTerminationSignalsStillQuit()
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
-    QProcess application;
-    application.setChildProcessModifier([] {
-        sigset_t termination;
-        sigemptyset(&termination);
-        sigaddset(&termination, SIGINT);
-        sigaddset(&termination, SIGTERM);
-        sigaddset(&termination, SIGHUP);
-        sigaddset(&termination, SIGUSR1);
-        ::sigprocmask(SIG_BLOCK, &termination, nullptr);
-    });
+    ApplicationProcess::Process application;
+    blockedByTheLauncher(application, {SIGINT, SIGTERM, SIGHUP, SIGUSR1});
     // What the build tool was started with is Quillstem's choice alone.
     QTemporaryDir masks;
     QVERIFY(root.wrapTool(root.xcodebuildPath(), recordsBlockedSignals(masks.path())));
@@ -164,6 +168,71 @@ void TestQuitAtEveryStage::blockedTerminationSignalsStillQuit()
     QVERIFY2(ended.inTime, "SIGTERM did not quit it");
     QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     QCOMPARE(OperationHistory::newest(home), OperationHistory::stoppedByUser());
+}
+
+// A launcher may leave SIGCHLD blocked as well: what a build orphans still comes to Quillstem and
+// is reaped as it ends, not kept until the quit.
+void TestQuitAtEveryStage::aBlockedChildSignalStillReapsOrphans()
+{
+    StandinRoot root;
+    QVERIFY2(root.isValid(), qPrintable(root.error()));
+    // Each job's parent ends at once, so the job comes to Quillstem; it notes its pid and ends.
+    const QString jobs = root.path() + QStringLiteral("/jobs");
+    const int jobCount = 20;
+    QVERIFY(root.wrapTool(root.xcodebuildPath(),
+                          QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
+                                         "  for job in $(seq %1); do ( sh -c 'echo $$ >> %2' & ); "
+                                         "done\n"
+                                         "fi")
+                                  .arg(jobCount)
+                                  .arg(jobs)));
+    QVERIFY(root.setSampleSection(QStringLiteral("build"),
+                                  {{QStringLiteral("durationMilliseconds"), 120000}}));
+    QTemporaryDir home;
+    const QString socketPath = home.filePath(QStringLiteral("q.sock"));
+    ApplicationProcess::Process application;
+    blockedByTheLauncher(application, {SIGCHLD});
+    QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
+    const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
+    QVERIFY(created && created->ok);
+    QuillstemCommandRequest build
+            = QuillstemCommandRequest::forCommand(QuillstemCommandName::start);
+    build.operation = QuillstemRequestedOperation::build;
+    const auto started = SocketRoundTrip::request(socketPath, build);
+    QVERIFY(started && started->ok);
+
+    // Every job has ended; the build goes on.
+    QList<qint64> ended;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 QFile noted(jobs);
+                 if (!noted.open(QIODevice::ReadOnly))
+                     return false;
+                 ended.clear();
+                 for (const QByteArray &line : noted.readAll().split('\n')) {
+                     if (const qint64 pid = line.trimmed().toLongLong(); pid > 0)
+                         ended.append(pid);
+                 }
+                 return ended.size() == jobCount && RunningProcesses::anyRunning(ended).isEmpty();
+             }),
+             qPrintable(QStringLiteral("%1 jobs noted").arg(ended.size())));
+    const qint64 pid = application.processId();
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::zombiesOf(pid).size() <= 1; }),
+             qPrintable(QStringLiteral("%1 zombies under Quillstem")
+                                .arg(RunningProcesses::zombiesOf(pid).size())));
+
+    const auto stopped = SocketRoundTrip::request(
+            socketPath, QuillstemCommandRequest::forCommand(QuillstemCommandName::stop));
+    QVERIFY(stopped && stopped->ok);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return OperationHistory::newest(home) == OperationHistory::stoppedByUser(); }));
+    QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::zombiesOf(pid).isEmpty(); }),
+             qPrintable(QStringLiteral("%1 zombies under Quillstem")
+                                .arg(RunningProcesses::zombiesOf(pid).size())));
+
+    ::kill(pid_t(pid), SIGTERM);
+    const ApplicationProcess::Ended quit = ApplicationProcess::waitForQuit(application);
+    QVERIFY2(quit.inTime, "SIGTERM did not quit it");
+    QVERIFY2(quit.failure.isEmpty(), qPrintable(quit.failure));
 }
 
 QS_REGISTER_TEST(TestQuitAtEveryStage);

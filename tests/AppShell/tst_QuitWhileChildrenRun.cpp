@@ -1,5 +1,6 @@
 #include "ApplicationProcess.h"
 #include "ControllingTerminal.h"
+#include "ExitHolder.h"
 #include "OperationHistory.h"
 #include "SampleRun.h"
 #include "support/CoroutineTest.h"
@@ -114,7 +115,7 @@ void TestQuitWhileChildrenRun::quittingDuringTheConfigurationWindowsDiscovery()
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
     const QProcessEnvironment environment
             = ApplicationProcess::environment(home.path(), socketPath, root.path());
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(application, environment, {}));
     QVERIFY(QuillstemTest::waitUntil([&] { return QFileInfo::exists(socketPath); }));
     // Started again from the desktop, it asks the running one to reopen and quits.
@@ -162,7 +163,7 @@ void TestQuitWhileChildrenRun::signalsTogetherStopTheRunAsOne()
     QVERIFY2(root.isValid(), qPrintable(root.error()));
     QTemporaryDir home;
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
-    QProcess application;
+    ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
     QVERIFY(SampleRun::start(root, socketPath));
 
@@ -210,7 +211,7 @@ void TestQuitWhileChildrenRun::aStoppedBuildEndsEveryProcessItStarted()
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
     ControllingTerminal terminal;
     QVERIFY(terminal.isValid());
-    QProcess application;
+    ApplicationProcess::Process application;
     if (end == QStringLiteral("hangup"))
         terminal.attach(application);
     QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
@@ -293,7 +294,7 @@ void TestQuitWhileChildrenRun::aStopEndsABuildWhateverItsStepDoes()
     QVERIFY(terminal.stopBackgroundWriters());
     QTemporaryDir home;
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
-    QProcess application;
+    ApplicationProcess::Process application;
     terminal.attach(application);
     QVERIFY(ApplicationProcess::launch(application, home.path(), socketPath, root.path()));
     const auto created = SampleRun::createConfiguration(root, socketPath, QStringLiteral("Sample"));
@@ -357,39 +358,42 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly_dat
     QTest::newRow("a Stop, then SIGTERM") << "stop";
 }
 
-// Every process of the build ignores the interrupt and the termination, and one of them holds
-// half a gigabyte, which the kernel takes a good part of a second to free once it is killed. The
-// quit, its grace cut to nothing, kills the build's group; the build's leader dies at once and
-// its end asks for the rest of its group to be ended while that helper is still dying, always,
-// long after the quit's kill. That end is a kill at once, and whatever is left of the groups is
-// released before main returns: the program exits cleanly, however its exit's handlers are
-// ordered.
+// Every process of the build ignores or blocks the interrupt and the termination, and one of them,
+// once killed, is held at the threshold of its end by a tracer of the test's own. The quit, its
+// grace cut to nothing, kills the build's group; the build's leader dies at once, and its end asks
+// for the rest of its group to be ended while that helper is still a live member of it: always long
+// after the quit's kill, on any machine. That end is a kill at once, and whatever is left of the
+// groups is released before main returns: the program exits cleanly, however its exit's handlers
+// are ordered.
 void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
 {
     QFETCH(QString, end);
     StandinRoot root;
     QVERIFY2(root.isValid(), qPrintable(root.error()));
-    const QString holding = root.path() + QStringLiteral("/helper-holds-its-memory");
-    const QString helper = QStringLiteral("import signal, sys, time\n"
-                                          "signal.signal(signal.SIGINT, signal.SIG_IGN)\n"
-                                          "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
-                                          "held = b\"\\x01\" * (512 << 20)\n"
-                                          "open(sys.argv[1], \"w\").close()\n"
-                                          "time.sleep(600)\n");
+    const QString helperFile = root.path() + QStringLiteral("/helper");
+    // The helper blocks every signal it can rather than ignore them: a traced process stops for
+    // each signal it is sent, even an ignored one, and a SIGKILL that came right behind such a
+    // signal would race the tracer's answer to that stop.
+    const QString helperScript
+            = QStringLiteral("import os, signal, sys, time\n"
+                             "signal.pthread_sigmask(signal.SIG_BLOCK, "
+                             "signal.valid_signals())\n"
+                             "open(sys.argv[1] + \".new\", \"w\").write(str(os.getpid()))\n"
+                             "os.rename(sys.argv[1] + \".new\", sys.argv[1])\n"
+                             "time.sleep(600)\n");
     QVERIFY(root.wrapTool(root.xcodebuildPath(),
                           QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
                                          "  trap '' INT TERM\n"
                                          "  python3 -c '%1' '%2' &\n"
-                                         "  while [ ! -e '%2' ]; do sleep 0.01; done\n"
                                          "fi")
-                                  .arg(helper, holding)));
+                                  .arg(helperScript, helperFile)));
     QVERIFY(root.setSampleSection(QStringLiteral("build"),
                                   {{QStringLiteral("durationMilliseconds"), 120000}}));
     QTemporaryDir home;
     const QString socketPath = home.filePath(QStringLiteral("q.sock"));
     ControllingTerminal terminal;
     QVERIFY(terminal.isValid());
-    QProcess application;
+    ApplicationProcess::Process application;
     if (end == QStringLiteral("hangup"))
         terminal.attach(application);
     QProcessEnvironment environment
@@ -403,9 +407,17 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
     QList<qint64> tree;
     QVERIFY2(QuillstemTest::waitUntil([&] {
                  tree = buildTree(application.processId());
-                 return QFileInfo::exists(holding) && StandinRoot::buildIn(tree);
+                 return QFileInfo::exists(helperFile) && StandinRoot::buildIn(tree);
              }),
              qPrintable(RunningProcesses::describe(buildTree(application.processId()))));
+    QFile written(helperFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const qint64 helper = written.readAll().trimmed().toLongLong();
+    QVERIFY2(tree.contains(helper), qPrintable(RunningProcesses::describe(tree)));
+    ExitHolder holder(helper);
+    if (!holder.attach())
+        QSKIP(qPrintable(
+                QStringLiteral("no process may trace another here: %1").arg(holder.refusal())));
 
     const pid_t pid = pid_t(application.processId());
     if (end == QStringLiteral("stop")) {
@@ -420,6 +432,11 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
     const ApplicationProcess::Ended ended = ApplicationProcess::waitForQuit(application);
     QVERIFY2(ended.inTime, "the quit never ended");
     QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
+    // The helper was killed and still held when the application had quit: its group was still
+    // being ended when the leader's end asked for it.
+    QVERIFY2(holder.isHolding(), qPrintable(holder.refusal()));
+    QVERIFY(!RunningProcesses::anyRunning(QList<qint64>() << helper).isEmpty());
+    holder.release();
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
                                       QuillstemTest::hangBound(std::chrono::seconds(5))),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));

@@ -4,6 +4,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/LoginItemRegistration.h"
 #include "Platform/UserDefaults.h"
+#include "support/RunningProcesses.h"
 #include "support/TestBounds.h"
 
 #include <QCoreApplication>
@@ -239,6 +240,12 @@ QString ProcessGuard::verify(int graceMilliseconds)
             pids << QString::number(pid);
         problems << QStringLiteral("child processes outlived the test: %1")
                             .arg(pids.join(QLatin1Char(' ')));
+        // One failure stays one: what outlived this test would otherwise run on into the next,
+        // slowing or confusing it.
+        for (const qint64 pid : std::as_const(leaked)) {
+            RunningProcesses::killBelow(pid);
+            RunningProcesses::kill(pid);
+        }
     }
     // A test run by hand with the real HOME writes there by design; nothing to tell then.
     if (!m_home.isEmpty() && m_home != QDir::cleanPath(qEnvironmentVariable("HOME"))) {

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
+#include <chrono>
+#include <csignal>
 #include <optional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // What runs on this machine, read from /proc: enough to follow a process's whole family after it
 // is gone. A process that has exited and only waits to be reaped does not run.
@@ -42,16 +49,35 @@ inline std::optional<Entry> entry(qint64 pid)
                  state == "T"};
 }
 
+// Every process /proc lists, exited ones not yet reaped included.
+inline QList<qint64> listed()
+{
+    QList<qint64> listed;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : names) {
+        bool ok = false;
+        if (const qint64 pid = name.toLongLong(&ok); ok)
+            listed.append(pid);
+    }
+    return listed;
+}
+
+// The children of `parent` that have exited and wait to be reaped.
+inline QList<qint64> zombiesOf(qint64 parent)
+{
+    QList<qint64> zombies;
+    for (const qint64 pid : listed()) {
+        if (const auto found = entry(pid); found && found->parent == parent && !found->isRunning)
+            zombies.append(pid);
+    }
+    return zombies;
+}
+
 // Every running process below `ancestor`, children before grandchildren.
 inline QList<qint64> descendants(qint64 ancestor)
 {
     QHash<qint64, QList<qint64>> children;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &name : pids) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (!ok)
-            continue;
+    for (const qint64 pid : listed()) {
         if (const auto found = entry(pid); found && found->isRunning)
             children[found->parent].append(pid);
     }
@@ -69,6 +95,31 @@ inline QList<qint64> anyRunning(const QList<qint64> &pids)
             running.append(pid);
     }
     return running;
+}
+
+// Kills the process by identity: a pidfd names that one process, never one that took its number.
+inline void kill(qint64 pid)
+{
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0U));
+    if (pidfd < 0)
+        return;
+    (void)::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0U);
+    ::close(pidfd);
+}
+
+// Kills every process below `ancestor`, each by identity, until
+// none runs or `bound` has passed. While `ancestor` runs and adopts what its children leave, as
+// the application does, whatever a killed process leaves comes below it and is killed in turn.
+inline void killBelow(qint64 ancestor, std::chrono::milliseconds bound = std::chrono::seconds(5))
+{
+    const QDeadlineTimer deadline(bound);
+    for (QList<qint64> below = descendants(ancestor); !below.isEmpty() && !deadline.hasExpired();
+         below = descendants(ancestor)) {
+        for (const qint64 pid : std::as_const(below))
+            kill(pid);
+        // A killed process takes a moment to exit, and its children a moment to come up a level.
+        QThread::msleep(5);
+    }
 }
 
 inline QString describe(const QList<qint64> &pids)
