@@ -16,19 +16,24 @@
 // holds much memory takes longer to free, and a busy machine frees it more slowly still); held
 // here, it is exactly as long as the test says, on any machine.
 //
-// A tracer of the test's own, outside everything the application started, asks the kernel to stop
-// the process as it exits (ptrace's exit event, which a SIGKILL reaches too); every other stop is
-// let go with its signal, so the process acts on its signals as it would untraced. Closing the
-// tracer's input releases the process, and so does the tracer's end, however it comes.
+// A tracer of the test's own (exit-holder), outside everything the application started, asks the
+// kernel to stop the process as it exits (ptrace's exit event, which a SIGKILL reaches too); every
+// other stop is let go with its signal. Closing the tracer's input releases the process, and so
+// does the tracer's end, however it comes.
 class ExitHolder
 {
 public:
+    // The program the row's build starts as its helper: it blocks every signal it can and writes
+    // its pid to `file`.
+    static QString memberCommand(const QString &file)
+    {
+        return QStringLiteral("'%1' member '%2'").arg(QStringLiteral(QUILLSTEM_EXIT_HOLDER), file);
+    }
+
     explicit ExitHolder(qint64 processIdentifier)
     {
-        m_tracer.setProgram(QStringLiteral("python3"));
-        m_tracer.setArguments({QStringLiteral("-c"),
-                               QString::fromLatin1(script),
-                               QString::number(processIdentifier)});
+        m_tracer.setProgram(QStringLiteral(QUILLSTEM_EXIT_HOLDER));
+        m_tracer.setArguments({QStringLiteral("trace"), QString::number(processIdentifier)});
         m_tracer.setProcessChannelMode(QProcess::MergedChannels);
         m_tracer.start();
     }
@@ -41,11 +46,11 @@ public:
     ExitHolder(const ExitHolder &) = delete;
     ExitHolder &operator=(const ExitHolder &) = delete;
 
-    // Whether the tracer follows the process; otherwise `refusal()` says why.
+    // Whether the tracer follows the process; otherwise `said()` says why.
     bool attach() { return waitForLine("attached"); }
     // Whether the process has been killed and is held at its end.
     bool isHolding() { return waitForLine("holding"); }
-    QString refusal() const { return QString::fromUtf8(m_said).trimmed(); }
+    QString said() const { return QString::fromUtf8(m_said).trimmed(); }
 
     void release()
     {
@@ -66,29 +71,6 @@ private:
         m_said += m_tracer.readAll();
         return m_said.split('\n').contains(line);
     }
-
-    static constexpr const char *script = R"(
-import ctypes, os, sys
-libc = ctypes.CDLL(None, use_errno=True)
-libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
-libc.ptrace.restype = ctypes.c_long
-PTRACE_CONT, PTRACE_SEIZE, PTRACE_O_TRACEEXIT, PTRACE_EVENT_EXIT = 7, 0x4206, 0x40, 6
-pid = int(sys.argv[1])
-if libc.ptrace(PTRACE_SEIZE, pid, None, PTRACE_O_TRACEEXIT) != 0:
-    print("the kernel refused to trace", pid, ":", os.strerror(ctypes.get_errno()), flush=True)
-    sys.exit(1)
-print("attached", flush=True)
-while True:
-    _, status = os.waitpid(pid, 0x40000000)
-    if not os.WIFSTOPPED(status):
-        print("ended untraced", flush=True)
-        sys.exit(1)
-    if status >> 16 == PTRACE_EVENT_EXIT:
-        break
-    libc.ptrace(PTRACE_CONT, pid, None, os.WSTOPSIG(status) if status >> 16 == 0 else 0)
-print("holding", flush=True)
-sys.stdin.read()
-)";
 
     QProcess m_tracer;
     QByteArray m_said;

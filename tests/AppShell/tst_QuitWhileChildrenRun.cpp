@@ -374,19 +374,12 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
     // The helper blocks every signal it can rather than ignore them: a traced process stops for
     // each signal it is sent, even an ignored one, and a SIGKILL that came right behind such a
     // signal would race the tracer's answer to that stop.
-    const QString helperScript
-            = QStringLiteral("import os, signal, sys, time\n"
-                             "signal.pthread_sigmask(signal.SIG_BLOCK, "
-                             "signal.valid_signals())\n"
-                             "open(sys.argv[1] + \".new\", \"w\").write(str(os.getpid()))\n"
-                             "os.rename(sys.argv[1] + \".new\", sys.argv[1])\n"
-                             "time.sleep(600)\n");
     QVERIFY(root.wrapTool(root.xcodebuildPath(),
                           QStringLiteral("if [[ \" $* \" == *\" build \"* ]]; then\n"
                                          "  trap '' INT TERM\n"
-                                         "  python3 -c '%1' '%2' &\n"
+                                         "  %1 &\n"
                                          "fi")
-                                  .arg(helperScript, helperFile)));
+                                  .arg(ExitHolder::memberCommand(helperFile))));
     QVERIFY(root.setSampleSection(QStringLiteral("build"),
                                   {{QStringLiteral("durationMilliseconds"), 120000}}));
     QTemporaryDir home;
@@ -417,7 +410,7 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
     ExitHolder holder(helper);
     if (!holder.attach())
         QSKIP(qPrintable(
-                QStringLiteral("no process may trace another here: %1").arg(holder.refusal())));
+                QStringLiteral("no process may trace another here: %1").arg(holder.said())));
 
     const pid_t pid = pid_t(application.processId());
     if (end == QStringLiteral("stop")) {
@@ -434,7 +427,7 @@ void TestQuitWhileChildrenRun::aQuitWhileAGroupIsStillBeingEndedExitsCleanly()
     QVERIFY2(ended.failure.isEmpty(), qPrintable(ended.failure));
     // The helper was killed and still held when the application had quit: its group was still
     // being ended when the leader's end asked for it.
-    QVERIFY2(holder.isHolding(), qPrintable(holder.refusal()));
+    QVERIFY2(holder.isHolding(), qPrintable(holder.said()));
     QVERIFY(!RunningProcesses::anyRunning(QList<qint64>() << helper).isEmpty());
     holder.release();
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); },
