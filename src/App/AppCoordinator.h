@@ -117,7 +117,7 @@ public:
     }
 
     // User actions.
-    void toggleRun() override;
+    void toggleRun(ActionOrigin origin) override;
     void startInteractiveRun(const RunnerConfiguration &configuration) override;
     void stopRun() override;
     void stopOperation(const QUuid &operationID) override;

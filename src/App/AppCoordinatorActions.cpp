@@ -10,9 +10,9 @@
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
 
-void AppCoordinator::toggleRun()
+void AppCoordinator::toggleRun(ActionOrigin origin)
 {
-    runActions()->toggleRun();
+    runActions()->toggleRun(origin);
 }
 
 void AppCoordinator::showConfigurationWindow()
@@ -37,7 +37,7 @@ void AppCoordinator::forceStopRun()
 
 void AppCoordinator::startInteractiveRun(const RunnerConfiguration &configuration)
 {
-    runActions()->startInteractiveRun(configuration);
+    runActions()->startInteractiveRun(configuration, ActionOrigin::ourWindow);
 }
 
 bool AppCoordinator::hasPendingInteractiveRun() const

@@ -22,7 +22,9 @@ KeyboardShortcutController *AppMenus::keyboardShortcutController()
     if (!m_keyboardShortcutController) {
         m_keyboardShortcutController = std::make_unique<KeyboardShortcutController>(
                 m_environment.shortcutListener,
-                m_actions.bind(&AppActions::toggleRun),
+                [toggleRun = m_actions.bind(&AppActions::toggleRun)] {
+                    toggleRun(ActionOrigin::globalShortcut);
+                },
                 m_actions.bind(&AppActions::showConfigurationWindow));
     }
     return m_keyboardShortcutController.get();
@@ -46,7 +48,11 @@ void AppMenus::createStatusItem()
     if (m_statusItemController)
         return;
     RunnerMenuController::Actions menuActions;
-    menuActions.run = m_actions.bind(&AppActions::toggleRun);
+    // The status item and its menu are ours: the user clicked there.
+    const auto toggleRun = [toggleRun = m_actions.bind(&AppActions::toggleRun)] {
+        toggleRun(ActionOrigin::ourWindow);
+    };
+    menuActions.run = toggleRun;
     menuActions.forceStop = m_actions.bind(&AppActions::forceStopRun);
     menuActions.configure = m_actions.bind(&AppActions::showConfigurationWindow);
     menuActions.showLog = m_actions.bind(&AppActions::showLogWindow);
@@ -59,7 +65,7 @@ void AppMenus::createStatusItem()
         QCoreApplication::quit();
     };
     m_statusItemController = std::make_unique<StatusItemController>(
-            m_actions.bind(&AppActions::toggleRun),
+            toggleRun,
             std::make_unique<RunnerMenuController>(std::move(menuActions)),
             m_environment.showsStatusItem);
     if (!m_environment.showsStatusItem)

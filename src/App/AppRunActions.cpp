@@ -30,7 +30,7 @@ AppRunActions::AppRunActions(Collaborators collaborators, QObject *parent)
 
 AppRunActions::~AppRunActions() = default;
 
-void AppRunActions::toggleRun()
+void AppRunActions::toggleRun(ActionOrigin origin)
 {
     RunCoordinator *run = m_collaborators.runCoordinator;
     if (run->activity().isBusy()) {
@@ -49,7 +49,7 @@ void AppRunActions::toggleRun()
         return;
     }
     if (active->destination.isRunnable())
-        startInteractiveRun(*active);
+        startInteractiveRun(*active, origin);
     else
         callIfSet(m_collaborators.showConfigurationWindow);
 }
@@ -69,14 +69,16 @@ void AppRunActions::forceStopRun()
     m_collaborators.runCoordinator->forceStop();
 }
 
-void AppRunActions::startInteractiveRun(const RunnerConfiguration &configuration)
+void AppRunActions::startInteractiveRun(const RunnerConfiguration &configuration,
+                                        ActionOrigin origin)
 {
     if (m_interactiveRunTask)
         return;
     auto task = std::make_shared<InteractiveRunTask>();
     m_interactiveRunTask = task;
-    QTimer::singleShot(
-            0, this, [this, task, configuration] { runInteractiveStart(task, configuration); });
+    QTimer::singleShot(0, this, [this, task, configuration, origin] {
+        runInteractiveStart(task, configuration, origin);
+    });
 }
 
 void AppRunActions::cancelPendingInteractiveRun()
@@ -88,7 +90,8 @@ void AppRunActions::cancelPendingInteractiveRun()
 }
 
 void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
-                                        RunnerConfiguration configuration)
+                                        RunnerConfiguration configuration,
+                                        ActionOrigin origin)
 {
     const auto finish = [this, &task] {
         if (m_interactiveRunTask == task)
@@ -103,7 +106,7 @@ void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task
     }
     const QPointer<AppRunActions> self(this);
     // The alert runs modally; anything may have happened by the time it closes.
-    const bool trusted = m_collaborators.trustStore->confirmTrust(configuration);
+    const bool trusted = m_collaborators.trustStore->confirmTrust(configuration, origin);
     if (!self)
         return;
     if (!trusted || task->cancelled) {

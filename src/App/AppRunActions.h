@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ActionOrigin.h"
+
 #include <QObject>
 #include <QUuid>
 
@@ -33,9 +35,10 @@ public:
     explicit AppRunActions(Collaborators collaborators, QObject *parent = nullptr);
     ~AppRunActions() override;
 
-    void toggleRun();
-    // Returns at once; the trust question and the start come on the next turn.
-    void startInteractiveRun(const RunnerConfiguration &configuration);
+    void toggleRun(ActionOrigin origin);
+    // Returns at once; the trust question and the start come on the next turn, the question as
+    // from where the user asked for the run.
+    void startInteractiveRun(const RunnerConfiguration &configuration, ActionOrigin origin);
     void stopRun();
     void stopOperation(const QUuid &operationID);
     void forceStopRun();
@@ -52,7 +55,8 @@ private:
     };
 
     void runInteractiveStart(std::shared_ptr<InteractiveRunTask> task,
-                             RunnerConfiguration configuration);
+                             RunnerConfiguration configuration,
+                             ActionOrigin origin);
 
     Collaborators m_collaborators;
     std::shared_ptr<InteractiveRunTask> m_interactiveRunTask;

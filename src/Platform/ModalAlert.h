@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ActionOrigin.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,6 +30,9 @@ struct ModalAlert
     QList<Button> buttons;
     // The title of a checkbox under the text ("Don’t ask again"); none when absent.
     std::optional<QString> suppressionButtonTitle;
+    // What the alert answers: a question that comes from a global shortcut leaves the keyboard
+    // where the user types until it is clicked.
+    ActionOrigin askedFrom = ActionOrigin::ourWindow;
 
     bool operator==(const ModalAlert &) const = default;
 };

@@ -28,7 +28,8 @@ ProjectTrustStore::ProjectTrustStore(UserDefaults &defaults,
 
 ProjectTrustStore::~ProjectTrustStore() = default;
 
-bool ProjectTrustStore::confirmTrust(const RunnerConfiguration &configuration)
+bool ProjectTrustStore::confirmTrust(const RunnerConfiguration &configuration,
+                                     ActionOrigin askedFrom)
 {
     const QString path = trustedPath(configuration.container.path);
     const QString composed = path.normalized(QString::NormalizationForm_C);
@@ -38,7 +39,8 @@ bool ProjectTrustStore::confirmTrust(const RunnerConfiguration &configuration)
         }))
         return true;
 
-    const ModalAlert alert = trustAlert(configuration.container.path);
+    ModalAlert alert = trustAlert(configuration.container.path);
+    alert.askedFrom = askedFrom;
     if (m_appHangTracking)
         m_appHangTracking->pause();
     // Without a presenter nobody can say yes: the run does not start.

@@ -35,8 +35,9 @@ public:
     ProjectTrustStore &operator=(const ProjectTrustStore &) = delete;
 
     // True to go on with the run: the container is trusted already, or the user chose "Build and
-    // Run". Hang tracking is paused while the alert is up.
-    bool confirmTrust(const RunnerConfiguration &configuration);
+    // Run". Hang tracking is paused while the alert is up, which is asked as coming from where
+    // the user asked for the run.
+    bool confirmTrust(const RunnerConfiguration &configuration, ActionOrigin askedFrom);
     // Every container is asked about again at its next interactive run.
     void resetTrustedContainers();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ActionOrigin.h"
+
 class QUuid;
 struct BuildDiagnostic;
 struct RunnerConfiguration;
@@ -13,10 +15,11 @@ public:
     virtual ~AppActions() = default;
 
     // Stops a busy run; otherwise runs the active configuration, or opens the window where one
-    // can be chosen (onboarding until it was completed).
-    virtual void toggleRun() = 0;
+    // can be chosen (onboarding until it was completed). The trust question it may ask comes as
+    // from where the user asked.
+    virtual void toggleRun(ActionOrigin origin) = 0;
     // Asks for the project's trust and starts the run on the next turn of the event loop;
-    // ignored while a run is busy or another start is pending.
+    // ignored while a run is busy or another start is pending. Asked for in a window of ours.
     virtual void startInteractiveRun(const RunnerConfiguration &configuration) = 0;
     // The user's Stop for the current run.
     virtual void stopRun() = 0;

@@ -60,11 +60,16 @@ bool KeyboardBackAfterModalWindows::eventFilter(QObject *watched, QEvent *event)
     QWidget *active = QApplication::activeWindow();
     if (type == QEvent::Show) {
         // A window shown again while up keeps the one it came over.
-        if (!m_cameFrom.contains(window))
-            m_cameFrom.insert(window, active != window ? active : nullptr);
+        if (!m_cameFrom.contains(window)) {
+            CameFrom cameFrom;
+            if (active != window)
+                cameFrom.window = active;
+            cameFrom.elsewhere = active == nullptr;
+            m_cameFrom.insert(window, cameFrom);
+        }
         return false;
     }
-    const QPointer<QWidget> cameFrom = m_cameFrom.take(window);
+    const CameFrom cameFrom = m_cameFrom.take(window);
     // Closed by the user, from the keyboard or a click in it, it had the keyboard; Qt lets it go
     // as it hides, before this hears of it. One closed while the user was in another program
     // leaves the keyboard there.
@@ -78,15 +83,19 @@ bool KeyboardBackAfterModalWindows::eventFilter(QObject *watched, QEvent *event)
 }
 
 void KeyboardBackAfterModalWindows::giveKeyboardBelow(QPointer<QWidget> closed,
-                                                      QPointer<QWidget> cameFrom)
+                                                      const CameFrom &cameFrom)
 {
     if (closed && closed->isVisible())
         return;
     QWidget *below = QApplication::activeModalWidget();
     if (below == closed || (below && !below->isVisible()))
         below = nullptr;
-    if (!below && cameFrom && cameFrom->isVisible())
-        below = cameFrom;
+    if (!below && cameFrom.window && cameFrom.window->isVisible())
+        below = cameFrom.window;
+    // The user was in another program: the window it was raised over, the failed panel among
+    // them, is not where they were typing.
+    if (!below && cameFrom.elsewhere)
+        return;
     if (!below && closed)
         below = ownerOf(closed);
     if (!below || !below->isVisible())

@@ -75,7 +75,7 @@ void TestAppCoordinatorActions::toggleStartsAfterTrustAndStopsWhileBusy()
     fixture.build->holds = true;
     AppCoordinator *coordinator = fixture.coordinator.get();
 
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     // The caller returns at once; the task runs on the next turn.
     QVERIFY(coordinator->hasPendingInteractiveRun());
     QCOMPARE(fixture.trustQuestions, 0);
@@ -93,10 +93,10 @@ void TestAppCoordinatorActions::toggleStartsAfterTrustAndStopsWhileBusy()
     QCOMPARE(context->configuration.id, app.id);
 
     fixture.windows->events->clear();
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QCOMPARE(coordinator->runCoordinator()->activity(), RunnerActivity::stopping());
     // Toggling while stopping asks again and changes nothing.
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(idle(fixture));
     QCOMPARE(coordinator->runCoordinator()->lastCompletion()->outcome,
              RunnerOperationOutcome::stopped);
@@ -123,7 +123,7 @@ void TestAppCoordinatorActions::toggleWithoutActiveConfiguration()
     coordinator->configurationStore()->save(configuration("Generic", placeholder()), true);
     QVERIFY(!coordinator->configurationStore()->activeConfiguration());
 
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QCOMPARE(*fixture.windows->events, QStringList{window});
     QVERIFY(!coordinator->hasPendingInteractiveRun());
 }
@@ -137,7 +137,7 @@ void TestAppCoordinatorActions::toggleWithUnrunnableActiveConfigurationOpensTheW
             QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted));
     QVERIFY(coordinator->configurationStore()->activeConfiguration());
 
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
     QCOMPARE(fixture.activations, 1);
     QVERIFY(!coordinator->hasPendingInteractiveRun());
@@ -148,14 +148,14 @@ void TestAppCoordinatorActions::twoQuickTogglesStartOnce()
     AppShellFixture fixture;
     setUp(fixture);
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->toggleRun();
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     // The run goes on until stopped: the launched application keeps running.
     QVERIFY(QuillstemTest::waitUntil([&] {
         return coordinator->runCoordinator()->activity() == RunnerActivity::running();
     }));
     QVERIFY(!coordinator->hasPendingInteractiveRun());
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(idle(fixture));
     QCOMPARE(fixture.build->builds.size(), 1);
     QCOMPARE(fixture.trustQuestions, 1);
@@ -168,13 +168,13 @@ void TestAppCoordinatorActions::declinedTrustStartsNothing()
     setUp(fixture);
     fixture.trustAnswer = ModalAlertResponse{ModalAlertResponse::secondButton, false};
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
     QCOMPARE(fixture.trustQuestions, 1);
     QVERIFY(coordinator->operationStore()->records().isEmpty());
 
     // Asked again next time.
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(QuillstemTest::waitUntil([&] { return !coordinator->hasPendingInteractiveRun(); }));
     QCOMPARE(fixture.trustQuestions, 2);
     QVERIFY(fixture.build->builds.isEmpty());
@@ -186,7 +186,7 @@ void TestAppCoordinatorActions::aStartWhileBusyAsksNoTrustQuestion()
     const RunnerConfiguration app = setUp(fixture);
     fixture.build->holds = true;
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(QuillstemTest::waitUntil([&] {
         return coordinator->runCoordinator()->activity() == RunnerActivity::building();
     }));
@@ -210,7 +210,7 @@ void TestAppCoordinatorActions::stopBeforeTheStartRanStartsNothing()
     AppShellFixture fixture;
     setUp(fixture);
     AppCoordinator *coordinator = fixture.coordinator.get();
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     coordinator->stop();
     QVERIFY(!coordinator->hasPendingInteractiveRun());
     letPendingWorkRun();
@@ -308,7 +308,7 @@ void TestAppCoordinatorActions::revealLogKeepsARunningLogOpen()
 
     fixture.build->holds = true;
     fixture.build->output = {QStringLiteral("Compiling\n")};
-    coordinator->toggleRun();
+    coordinator->toggleRun(ActionOrigin::ourWindow);
     QVERIFY(QuillstemTest::waitUntil([&] {
         return coordinator->runCoordinator()->activity() == RunnerActivity::building();
     }));
@@ -456,7 +456,7 @@ void TestAppCoordinatorActions::failureNotificationsFollowThePreference()
     // Read at the failure, not when the run coordinator was made.
     fixture.preferences.setFailureNotificationsEnabled(!enabled);
     fixture.build->result = std::unexpected(BuildServiceError::malformedBuildSettings());
-    fixture.coordinator->toggleRun();
+    fixture.coordinator->toggleRun(ActionOrigin::ourWindow);
     fixture.preferences.setFailureNotificationsEnabled(enabled);
     QVERIFY(QuillstemTest::waitUntil(
             [&] { return fixture.coordinator->runCoordinator()->lastCompletion().has_value(); }));

@@ -2,12 +2,12 @@
 #include "App/ModalAlertPresenter.h"
 #include "Platform/UserDefaults.h"
 #include "Services/ProjectTrustStore.h"
-#include "WidgetKit/KeysIgnoredAtFirst.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,8 +22,8 @@ class TestModalAlertPresenter : public QObject
 private Q_SLOTS:
     void trustAlertAnswers_data();
     void trustAlertAnswers();
-    void theTrustAlertIgnoresKeysWhileTheUserIsElsewhere_data();
-    void theTrustAlertIgnoresKeysWhileTheUserIsElsewhere();
+    void keysActOnlyOnAQuestionTheUserAskedFor_data();
+    void keysActOnlyOnAQuestionTheUserAskedFor();
 };
 
 void TestModalAlertPresenter::trustAlertAnswers_data()
@@ -78,10 +78,9 @@ void TestModalAlertPresenter::trustAlertAnswers()
     };
     QTimer::singleShot(0, answer);
 
-    // Keys act at once: no window of ours has the keyboard as it comes.
+    // Asked in a window of ours, the question takes keys at once.
     const ModalAlertResponse response = ModalAlertPresenter::present(
-            ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")),
-            std::chrono::milliseconds(0));
+            ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")));
     QCOMPARE(response.code, code);
     QCOMPARE(response.suppressionButtonChecked, tick);
     QCOMPARE(shownText, QStringLiteral("Run code from SampleApp?"));
@@ -91,19 +90,25 @@ void TestModalAlertPresenter::trustAlertAnswers()
     QCOMPARE(checkboxTitle, QStringLiteral("Trust this project and don\u2019t ask again"));
 }
 
-void TestModalAlertPresenter::theTrustAlertIgnoresKeysWhileTheUserIsElsewhere_data()
+void TestModalAlertPresenter::keysActOnlyOnAQuestionTheUserAskedFor_data()
 {
+    QTest::addColumn<ActionOrigin>("askedFrom");
     QTest::addColumn<bool>("ourWindowHasTheKeyboard");
-    QTest::addColumn<int>("ignoresKeysForMs"); // 0 for keys acted on at once
 
-    QTest::newRow("the user is in another program: its first second") << false << 1000;
-    QTest::newRow("the user is in a window of ours: at once") << true << 0;
+    QTest::newRow("Run in a window of ours") << ActionOrigin::ourWindow << true;
+    QTest::newRow("the status item's menu, no window of ours with the keyboard")
+            << ActionOrigin::ourWindow << false;
+    QTest::newRow("the global shortcut, typed in another program")
+            << ActionOrigin::globalShortcut << false;
+    QTest::newRow("the global shortcut, typed in a window of ours")
+            << ActionOrigin::globalShortcut << true;
 }
 
-void TestModalAlertPresenter::theTrustAlertIgnoresKeysWhileTheUserIsElsewhere()
+void TestModalAlertPresenter::keysActOnlyOnAQuestionTheUserAskedFor()
 {
+    QFETCH(ActionOrigin, askedFrom);
     QFETCH(bool, ourWindowHasTheKeyboard);
-    QFETCH(int, ignoresKeysForMs);
+    const bool keysActAtOnce = askedFrom == ActionOrigin::ourWindow;
 
     QWidget ours;
     if (ourWindowHasTheKeyboard) {
@@ -115,17 +120,38 @@ void TestModalAlertPresenter::theTrustAlertIgnoresKeysWhileTheUserIsElsewhere()
     // The running application's presenter, as the coordinator gets it.
     const ProjectTrustStore::ModalPresenter presenter
             = AppEnvironment::standard(&defaults).trustAlertPresenter;
-    int ignoredFor = -1;
+    bool stillAskingAfterKeys = false;
+    bool tickedByKeys = false;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        const auto *guard = box->findChild<KeysIgnoredAtFirst *>();
-        ignoredFor = guard ? int(guard->duration().count()) : 0;
-        box->reject();
+        // Sent where the keyboard's focus is in the question, as if it had the keyboard: a
+        // double Tab reaches the box and a Space ticks it; a Return presses Build and Run.
+        const auto press = [box](Qt::Key key) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        };
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space})
+            press(key);
+        tickedByKeys = box->checkBox()->isChecked();
+        box->checkBox()->setChecked(false);
+        press(Qt::Key_Return);
+        stillAskingAfterKeys = box->isVisible();
+        if (!stillAskingAfterKeys)
+            return;
+        // A click on its text gives it the keyboard: Return then answers at once.
+        auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton);
+        press(Qt::Key_Return);
     });
-    (void)presenter(ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj")));
-    QCOMPARE(ignoredFor, ignoresKeysForMs);
+    ModalAlert alert = ProjectTrustStore::trustAlert(QStringLiteral("/p/SampleApp.xcodeproj"));
+    alert.askedFrom = askedFrom;
+    const ModalAlertResponse response = presenter(alert);
+    QCOMPARE(stillAskingAfterKeys, !keysActAtOnce);
+    QCOMPARE(tickedByKeys, keysActAtOnce);
+    QCOMPARE(response.code, ModalAlertResponse::firstButton);
+    QVERIFY(!response.suppressionButtonChecked);
 }
 
 QS_REGISTER_TEST(TestModalAlertPresenter);

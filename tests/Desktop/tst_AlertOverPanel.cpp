@@ -183,13 +183,13 @@ void TestAlertOverPanel::theTrustQuestionComesAboveTheFailedPanel()
     AppCoordinator *coordinator
             = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
                   // The real alert, answered once seen: built and run once without trusting the
-                  // project for good, then declined. Its keys act at once: the first question
-                  // comes with no window of ours up, which has an alert ignore keys for a while.
+                  // project for good, then declined. Asked for runs the user started in our status
+                  // item and panel, its keys act at once.
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       const Qt::Key answer = questions.isEmpty() ? Qt::Key_Return : Qt::Key_Escape;
                       QTimer::singleShot(
                               0, [&, answer] { questions.append(lookAtAndAnswer(answer, panel)); });
-                      return ModalAlertPresenter::present(alert, std::chrono::milliseconds(0));
+                      return ModalAlertPresenter::present(alert);
                   };
               });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(

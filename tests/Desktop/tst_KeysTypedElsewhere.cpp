@@ -12,6 +12,8 @@
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ProjectTrustStore.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
+#include "Views/Configuration/ConfigurationView.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
 #include "WindowManager.h"
@@ -20,10 +22,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariantList>
 #include <QWindow>
 
@@ -34,10 +40,10 @@
 // shows its panel above that program and asks for the user's attention the desktop's way, but the
 // keyboard stays where the user types, at the session's first failure and at every later one: a
 // Tab and a Space do not close the failure unseen, a Return does not press Try Again, and no
-// trust question comes for keys to answer. A click on the panel gives it the keyboard. An alert
-// of ours that comes while the user types elsewhere (the trust question of a run the global
-// shortcut started) ignores the keys already on their way. Under a real window manager
-// (openbox), read back as the X server holds it.
+// trust question comes for keys to answer. A click on the panel gives it the keyboard. The trust
+// question of a run the global shortcut started, wherever the user types, shows above without the
+// keyboard and waits for a click; closed, it leaves the keyboard where the user was. Under a real
+// window manager (openbox), read back as the X server holds it.
 class TestKeysTypedElsewhere : public QObject
 {
     Q_OBJECT
@@ -48,8 +54,8 @@ private Q_SLOTS:
     void aFailureLeavesTheKeyboardWithTheOtherProgram_data();
     void aFailureLeavesTheKeyboardWithTheOtherProgram();
     void aClickGivesTheFailedPanelTheKeyboard();
-    void theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay_data();
-    void theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay();
+    void theShortcutsQuestionWaitsForAClick_data();
+    void theShortcutsQuestionWaitsForAClick();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -61,6 +67,9 @@ using QuillstemTest::type;
 using QuillstemTest::windowOf;
 
 namespace {
+
+// Where the user types as the global shortcut's question comes.
+enum class TypedIn { anotherProgram, anotherProgramOverFailedPanel, nameField };
 
 // Off the middle of the screen, where the panel comes up.
 QRect besideThePanel()
@@ -127,15 +136,6 @@ struct FailingRuns
                 [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; });
     }
 };
-
-QAbstractButton *cancelButtonOf(const QMessageBox *box)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == u"Cancel")
-            return button;
-    }
-    return nullptr;
-}
 
 QList<xcb_keycode_t> keysOf(const KeyboardClient &keyboard, const QString &text)
 {
@@ -292,78 +292,260 @@ void TestKeysTypedElsewhere::aClickGivesTheFailedPanelTheKeyboard()
     QVERIFY(other.keysReceived().isEmpty());
 }
 
-void TestKeysTypedElsewhere::theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay_data()
+void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick_data()
 {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<TypedIn>("typedIn");
+    QTest::addColumn<QString>("typedAtOnce"); // right after the shortcut
+    QTest::addColumn<std::chrono::milliseconds>("pause"); // the user's, once the question is up
+    QTest::addColumn<QString>("typedThen");
 
-    QTest::newRow("a Space") << u" "_qs;
-    QTest::newRow("Return") << u"\r"_qs;
+    using namespace std::chrono_literals;
+    QTest::newRow("another program: a Space at once, then shell lines")
+            << TypedIn::anotherProgram << u" "_qs << 0ms << u"ls -la\rmake test\r"_qs;
+    // Longer than the guard of one second the question once had.
+    QTest::newRow("another program: a double Tab, a Space and a Return a second after")
+            << TypedIn::anotherProgram << u" "_qs << 1500ms << u"git st\t\t \r"_qs;
+    QTest::newRow("the configuration window's name field, going on typing")
+            << TypedIn::nameField << u" "_qs << 0ms << u"def\t \rghi \r"_qs;
+    QTest::newRow("another program, the failed panel of an earlier run up")
+            << TypedIn::anotherProgramOverFailedPanel << u" "_qs << 0ms << u"make\r\t\t \r"_qs;
 }
 
-void TestKeysTypedElsewhere::theTrustQuestionOfTheShortcutIgnoresKeysOnTheirWay()
+void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick()
 {
-    QFETCH(QString, typed);
+    QFETCH(TypedIn, typedIn);
+    QFETCH(QString, typedAtOnce);
+    QFETCH(std::chrono::milliseconds, pause);
+    QFETCH(QString, typedThen);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     AppShellFixture fixture;
+    fixture.build->holds = true;
     KeyboardShortcutSettings(&fixture.defaults)
             .setShortcut(KeyboardShortcutName::toggleRun(),
                          KeyboardShortcutKeys::shortcut(Qt::Key_K,
                                                         Qt::ControlModifier | Qt::ShiftModifier));
     KeyboardClient keyboard;
+    const bool inAnotherProgram = typedIn != TypedIn::nameField;
+    std::unique_ptr<OtherProgram> other;
+    QList<xcb_keycode_t> typedThere;
+    QLineEdit *name = nullptr;
+    QWidget *whereTheUserWas = nullptr;
+    QWidget *failedPanel = nullptr;
+    int buildsBefore = 0;
+    const auto trusted = [&] {
+        return fixture.defaults.contains(ProjectTrustStore::defaultKey());
+    };
+
+    // What the user saw while the question was up, before they clicked it.
     struct Question
     {
-        bool hadKeyboard = false;
-        bool stillAsking = false;
+        bool came = false;
+        QString state;
+        bool shownAbove = false;
+        QString keysWentElsewhere;
+        bool tookTheKeyboard = false;
+        bool ticked = false;
+        bool answeredOrRun = false;
+        bool otherWindowsOpened = false;
+        bool clickGaveItTheKeyboard = false;
         int answer = 0;
     };
     QList<Question> questions;
+    const auto lookAtTheQuestion = [&] {
+        Question &question = questions.last();
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        question.came = box != nullptr;
+        if (!box)
+            return;
+        const auto shown = [&] {
+            const xcb_window_t window = windowOf(box);
+            return box->isVisible() && windowManager.isMapped(window)
+                    && (!failedPanel || windowManager.isAbove(window, windowOf(failedPanel)))
+                    && (!other || windowManager.isAbove(window, other->window()));
+        };
+        question.shownAbove = windowManager.roundTrip() && QuillstemTest::waitUntil(shown);
+        question.state
+                = QStringLiteral("question mapped %1, above the failed panel %2, above the "
+                                 "other program %3, keyboard on 0x%4 (the question 0x%5)")
+                          .arg(windowManager.isMapped(windowOf(box)))
+                          .arg(!failedPanel
+                               || windowManager.isAbove(windowOf(box), windowOf(failedPanel)))
+                          .arg(!other || windowManager.isAbove(windowOf(box), other->window()))
+                          .arg(windowManager.activeWindow(), 0, 16)
+                          .arg(windowOf(box), 0, 16);
+        if (pause > std::chrono::milliseconds(0))
+            QTest::qWait(int(pause.count()));
+        type(keyboard, typedThen);
+        if (inAnotherProgram)
+            typedThere += keysOf(keyboard, typedThen);
+        // Whatever of it reached us has been handled.
+        const bool handled = windowManager.roundTrip() && (!other || QuillstemTest::waitUntil([&] {
+                                 return other->keysReceived() == typedThere;
+                             }));
+        if (!handled)
+            question.keysWentElsewhere = other
+                    ? QStringLiteral("the other program got %1 keys of %2")
+                              .arg(other->keysReceived().size())
+                              .arg(typedThere.size())
+                    : QStringLiteral("no round trip");
+        else if (name && name->text().contains(u"def"))
+            question.keysWentElsewhere = QStringLiteral("the name field got ") + name->text();
+        // As the X server has it: a window manager may name the question active while the
+        // keyboard stays where the user types.
+        question.tookTheKeyboard = windowManager.activeWindow() == windowOf(box)
+                || (other ? !other->hasKeyboard()
+                          : windowManager.activeWindow() != windowOf(whereTheUserWas));
+        question.state += QStringLiteral(", ours active: %1, X: 0x%2")
+                                  .arg(QApplication::activeWindow()
+                                               ? QApplication::activeWindow()->objectName()
+                                               : u"none"_qs)
+                                  .arg(windowManager.activeWindow(), 0, 16);
+        question.ticked = box->checkBox() && box->checkBox()->isChecked();
+        question.answeredOrRun
+                = !box->isVisible() || int(fixture.build->builds.size()) != buildsBefore;
+        for (const QWidget *window : QApplication::topLevelWidgets()) {
+            question.otherWindowsOpened = question.otherWindowsOpened
+                    || (window->isVisible() && window != box && window->isModal());
+        }
+        // The user clicks its text and answers from the keyboard.
+        const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!text)
+            return;
+        const QPoint inside = text->mapToGlobal(QPoint(4, 4));
+        keyboard.click(inside.x(), inside.y());
+        question.clickGaveItTheKeyboard
+                = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return box->isVisible() && windowManager.activeWindow() == windowOf(box)
+                              && QApplication::activeWindow() == box;
+                  });
+        if (question.clickGaveItTheKeyboard)
+            type(keyboard, u"\r"_qs);
+        else if (box->isVisible())
+            box->reject();
+    };
     AppCoordinator *coordinator
             = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &environment) {
                   environment.shortcutListener
                           = X11KeyboardShortcutListener::create(&fixture.defaults);
-                  // The real alert, which ignores keys for longer than any machine takes here;
-                  // its buttons still take a click.
+                  // The real question, with its real rule.
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       questions.append(Question());
-                      QTimer::singleShot(0, [&] {
-                          QPointer<QMessageBox> box
-                                  = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                          Question &question = questions.last();
-                          question.hadKeyboard
-                                  = box && QuillstemTest::waitUntil([&] {
-                                        return windowManager.activeWindow() == windowOf(box)
-                                                && QApplication::activeWindow() == box;
-                                    });
-                          type(keyboard, typed);
-                          question.stillAsking
-                                  = windowManager.qtHasCaughtUp() && box && box->isVisible();
-                          if (box && box->isVisible())
-                              QTest::mouseClick(cancelButtonOf(box), Qt::LeftButton);
-                      });
-                      const ModalAlertResponse response
-                              = ModalAlertPresenter::present(alert, std::chrono::hours(1));
+                      QTimer::singleShot(0, lookAtTheQuestion);
+                      const ModalAlertResponse response = ModalAlertPresenter::present(alert);
                       questions.last().answer = response.code;
                       return response;
                   };
               });
     QVERIFY(coordinator);
+    const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(
+            coordinator->window(AppWindows::runProgress));
+    const auto configurationWindow = std::dynamic_pointer_cast<ConfigurationWindowController>(
+            coordinator->window(AppWindows::configuration));
+    QVERIFY(run && configurationWindow);
 
-    // The user types in another program and starts a run with the global shortcut, going on
-    // typing as the question comes.
-    OtherProgram other(besideThePanel());
-    QVERIFY(windowManager.roundTrip()
-            && QuillstemTest::waitUntil([&] { return windowManager.isMapped(other.window()); }));
-    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click));
-    type(keyboard, u"make"_qs);
+    if (typedIn == TypedIn::anotherProgramOverFailedPanel) {
+        // An earlier run of the project, trusted then, failed; the user has since had the
+        // project's trust reset.
+        fixture.defaults.setValue(
+                ProjectTrustStore::defaultKey(),
+                QVariantList{ProjectTrustStore::trustedPath(
+                        ConfigurationFixtures::configuration("App").container.path)});
+        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+        QVERIFY(QuillstemTest::waitUntil([&] { return fixture.build->gate.isWaiting(); }));
+        fixture.build->gate.open();
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            const QWindow *panel = run->window()->windowHandle();
+            return run->model()->activity().kind() == RunnerActivity::Kind::failed && panel
+                    && panel->isVisible() && panel->isExposed();
+        }));
+        failedPanel = run->window();
+        fixture.defaults.remove(ProjectTrustStore::defaultKey());
+        fixture.build->gate = Gate();
+    }
+    if (inAnotherProgram) {
+        other = std::make_unique<OtherProgram>(besideThePanel());
+        QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                    return windowManager.isMapped(other->window());
+                }));
+        QVERIFY(other->takeKeyboard(OtherProgram::Activation::click));
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            return windowManager.activeWindow() == other->window()
+                    && QApplication::activeWindow() == nullptr;
+        }));
+    } else {
+        // The configuration window has the keyboard, its name open for editing.
+        coordinator->showConfigurationWindow();
+        whereTheUserWas = configurationWindow->window();
+        QVERIFY(QTest::qWaitForWindowActive(whereTheUserWas));
+        auto *rename = whereTheUserWas->findChild<QToolButton *>(u"configurationRename"_qs);
+        name = whereTheUserWas->findChild<QLineEdit *>(u"configurationNameEditor"_qs);
+        QVERIFY(rename && name);
+        QVERIFY(QuillstemTest::waitUntil([&] { return rename->isVisible(); }));
+        QTest::mouseClick(rename, Qt::LeftButton);
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return name->hasFocus() && name->hasSelectedText(); }));
+        QVERIFY(windowManager.roundTrip());
+    }
+    buildsBefore = int(fixture.build->builds.size());
+
+    // The user types, presses the global shortcut and goes on typing as the question comes.
+    type(keyboard, u"abc"_qs);
+    if (inAnotherProgram)
+        typedThere += keysOf(keyboard, u"abc"_qs);
+    else
+        QVERIFY(QuillstemTest::waitUntil([&] { return name->text() == u"abc"; }));
     keyboard.chord(XK_k);
+    // The chord's Ctrl and Shift go where the user types; its K is the shortcut's.
+    if (inAnotherProgram)
+        typedThere += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
+    type(keyboard, typedAtOnce);
+    if (inAnotherProgram)
+        typedThere += keysOf(keyboard, typedAtOnce);
     QVERIFY(QuillstemTest::waitUntil([&] { return questions.size() == 1; }));
     QVERIFY(QuillstemTest::waitUntil([&] { return questions.constFirst().answer != 0; }));
 
     const Question &question = questions.constFirst();
-    QVERIFY2(question.hadKeyboard, "the question never had the keyboard: nothing to ignore");
-    QVERIFY2(question.stillAsking, "a key typed for the other program answered the question");
-    QCOMPARE(question.answer, ModalAlertResponse::secondButton);
-    QVERIFY(fixture.build->builds.isEmpty());
+    QVERIFY2(question.came, "no question came");
+    QVERIFY2(question.shownAbove, qPrintable(question.state));
+    QVERIFY2(question.keysWentElsewhere.isEmpty(),
+             qPrintable(question.keysWentElsewhere + u", "_qs + question.state));
+    QVERIFY2(!question.tookTheKeyboard, qPrintable(question.state));
+    QVERIFY2(!question.ticked, "keys trusted the project for good");
+    QVERIFY2(!question.answeredOrRun, "keys answered the question");
+    QVERIFY2(!question.otherWindowsOpened, "keys pressed a button in the window below");
+    QVERIFY2(question.clickGaveItTheKeyboard, "a click did not give the question the keyboard");
+    // Return after the click ran the project once, and trusted it for this run only.
+    QCOMPARE(question.answer, ModalAlertResponse::firstButton);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return int(fixture.build->builds.size()) == buildsBefore + 1; }));
+    QVERIFY(!trusted());
+
+    // The keys typed next go where the user was before the question came.
+    QVERIFY(windowManager.roundTrip());
+    if (inAnotherProgram) {
+        QVERIFY2(QuillstemTest::waitUntil([&] {
+                     return other->hasKeyboard() && QApplication::activeWindow() == nullptr;
+                 }),
+                 qPrintable(QStringLiteral("the keyboard is on 0x%1, ours: %2")
+                                    .arg(windowManager.activeWindow(), 0, 16)
+                                    .arg(QApplication::activeWindow()
+                                                 ? QApplication::activeWindow()->objectName()
+                                                 : QStringLiteral("none"))));
+        type(keyboard, u"pwd\r"_qs);
+        typedThere += keysOf(keyboard, u"pwd\r"_qs);
+        QVERIFY(QuillstemTest::waitUntil([&] { return other->keysReceived() == typedThere; }));
+    } else {
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            return QApplication::activeWindow() == whereTheUserWas
+                    && windowManager.activeWindow() == windowOf(whereTheUserWas);
+        }));
+        // The name was kept as typed before the question came, and the window has the
+        // keyboard back.
+        QVERIFY2(!name->text().contains(u"def"), qPrintable(name->text()));
+        QVERIFY(name->text().startsWith(u"abc"));
+    }
+    QVERIFY(!trusted());
+    QCOMPARE(questions.size(), 1);
 }
 
 QS_REGISTER_TEST(TestKeysTypedElsewhere);

@@ -101,8 +101,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                   if (!asksTrust)
                       return;
                   // The real alert over the panel, answered from the keyboard once it has it;
-                  // its keys act at once (the first question comes with no window of ours up,
-                  // which has an alert ignore keys for a while).
+                  // asked for runs the user started in our windows, its keys act at once.
                   environment.trustAlertPresenter = [&](const ModalAlert &alert) {
                       ++questions;
                       QTimer::singleShot(0, [] {
@@ -117,7 +116,7 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                           else
                               box->close();
                       });
-                      return ModalAlertPresenter::present(alert, std::chrono::milliseconds(0));
+                      return ModalAlertPresenter::present(alert);
                   };
               });
     const auto run = std::dynamic_pointer_cast<RunProgressWindowController>(

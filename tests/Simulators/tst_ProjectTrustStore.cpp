@@ -79,11 +79,20 @@ private Q_SLOTS:
                 });
     }
 
+    void alertNamesTheContainer_data()
+    {
+        QTest::addColumn<ActionOrigin>("askedFrom");
+        QTest::newRow("a click or a key in a window of ours") << ActionOrigin::ourWindow;
+        QTest::newRow("the global shortcut") << ActionOrigin::globalShortcut;
+    }
+
     void alertNamesTheContainer()
     {
+        QFETCH(ActionOrigin, askedFrom);
         m_events->nextResponse = {ModalAlertResponse::secondButton, false};
         QVERIFY(!m_store->confirmTrust(
-                configurationAt(QStringLiteral("/Users/ada/Code/Sample App.xcworkspace/"))));
+                configurationAt(QStringLiteral("/Users/ada/Code/Sample App.xcworkspace/")),
+                askedFrom));
         QCOMPARE(m_events->alerts.size(), 1);
         const ModalAlert alert = m_events->alerts.first();
         QCOMPARE(alert.style, ModalAlert::Style::warning);
@@ -99,6 +108,9 @@ private Q_SLOTS:
                                             {QStringLiteral("Cancel"), QString()}}));
         QCOMPARE(alert.suppressionButtonTitle,
                  std::optional(QStringLiteral("Trust this project and don\u2019t ask again")));
+        // The presenter hears where the question comes from, to leave the keyboard alone when
+        // it was not asked for there.
+        QCOMPARE(alert.askedFrom, askedFrom);
     }
 
     void outcomes_data()
@@ -124,7 +136,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/Users/ada/Code/App/App.xcodeproj");
         m_events->nextResponse = response;
 
-        QCOMPARE(m_store->confirmTrust(configurationAt(path)), expected);
+        QCOMPARE(m_store->confirmTrust(configurationAt(path), ActionOrigin::ourWindow), expected);
         QCOMPARE(m_events->log, (QStringList{u"pause"_qs, u"alert"_qs, u"resume"_qs}));
         QCOMPARE(m_store->trustedContainerPaths(), storesPath ? QStringList{path} : QStringList{});
         QCOMPARE(m_defaults->contains(key), storesPath);
@@ -132,7 +144,7 @@ private Q_SLOTS:
         // Trusted for good: no second question. Otherwise the next run asks again.
         m_events->log.clear();
         m_events->nextResponse = accepted(false);
-        QVERIFY(m_store->confirmTrust(configurationAt(path)));
+        QVERIFY(m_store->confirmTrust(configurationAt(path), ActionOrigin::ourWindow));
         QCOMPARE(m_events->log.isEmpty(), storesPath);
     }
 
@@ -151,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, asked);
         m_defaults->setValue(key,
                              QVariantList{QStringLiteral("/Users/ada/Code/App/App.xcodeproj")});
-        QVERIFY(m_store->confirmTrust(configurationAt(asked)));
+        QVERIFY(m_store->confirmTrust(configurationAt(asked), ActionOrigin::ourWindow));
         QVERIFY(m_events->log.isEmpty());
     }
 
@@ -162,16 +174,20 @@ private Q_SLOTS:
                                           QStringLiteral("/a/Alpha.xcodeproj"),
                                           QStringLiteral("/a/Alpha.xcodeproj")});
         m_events->nextResponse = accepted(true);
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/m/./Mid.xcworkspace/"))));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/m/./Mid.xcworkspace/")),
+                                      ActionOrigin::ourWindow));
         const QStringList expected{QStringLiteral("/a/Alpha.xcodeproj"),
                                    QStringLiteral("/m/Mid.xcworkspace"),
                                    QStringLiteral("/z/Zeta.xcodeproj")};
         QCOMPARE(m_store->trustedContainerPaths(), expected);
 
         // Plain text order: capitals before small letters, digits by code, not by value.
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/B10.xcodeproj"))));
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/B9.xcodeproj"))));
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/a.xcodeproj"))));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/B10.xcodeproj")),
+                                      ActionOrigin::ourWindow));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/B9.xcodeproj")),
+                                      ActionOrigin::ourWindow));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/a.xcodeproj")),
+                                      ActionOrigin::ourWindow));
         QCOMPARE(m_store->trustedContainerPaths(),
                  (QStringList{QStringLiteral("/a/Alpha.xcodeproj"),
                               QStringLiteral("/a/B10.xcodeproj"),
@@ -197,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         m_events->nextResponse = accepted(true);
         for (const QString &path : std::as_const(paths))
-            QVERIFY(m_store->confirmTrust(configurationAt(path)));
+            QVERIFY(m_store->confirmTrust(configurationAt(path), ActionOrigin::ourWindow));
 
         // Another file name, so that no settings cache of this process answers for the file.
         const QString copy = m_folder->filePath(QStringLiteral("restarted.conf"));
@@ -212,7 +228,7 @@ private Q_SLOTS:
                                 });
         QCOMPARE(again.trustedContainerPaths(), paths);
         for (const QString &path : std::as_const(paths))
-            QVERIFY(again.confirmTrust(configurationAt(path)));
+            QVERIFY(again.confirmTrust(configurationAt(path), ActionOrigin::ourWindow));
         QVERIFY(events->log.isEmpty());
     }
 
@@ -231,7 +247,8 @@ private Q_SLOTS:
         m_defaults->setValue(key, value);
         QVERIFY(m_store->trustedContainerPaths().isEmpty());
         m_events->nextResponse = accepted(true);
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/Users/ada/App.xcodeproj"))));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/Users/ada/App.xcodeproj")),
+                                      ActionOrigin::ourWindow));
         QCOMPARE(m_events->alerts.size(), 1);
         QCOMPARE(m_store->trustedContainerPaths(),
                  QStringList{QStringLiteral("/Users/ada/App.xcodeproj")});
@@ -240,12 +257,15 @@ private Q_SLOTS:
     void resetForgetsEveryContainer()
     {
         m_events->nextResponse = accepted(true);
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj"))));
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/b/B.xcodeproj"))));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj")),
+                                      ActionOrigin::ourWindow));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/b/B.xcodeproj")),
+                                      ActionOrigin::ourWindow));
         m_store->resetTrustedContainers();
         QVERIFY(!m_defaults->contains(key));
         m_events->alerts.clear();
-        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj"))));
+        QVERIFY(m_store->confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj")),
+                                      ActionOrigin::ourWindow));
         QCOMPARE(m_events->alerts.size(), 1);
     }
 
@@ -262,7 +282,8 @@ private Q_SLOTS:
                     pausedDuringAlert = CrashReportingClient::isAppHangTrackingPaused();
                     return ModalAlertResponse{ModalAlertResponse::secondButton, false};
                 });
-        QVERIFY(!store.confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj"))));
+        QVERIFY(!store.confirmTrust(configurationAt(QStringLiteral("/a/A.xcodeproj")),
+                                    ActionOrigin::ourWindow));
         QVERIFY(pausedDuringAlert);
         QVERIFY(!CrashReportingClient::isAppHangTrackingPaused());
         QCOMPARE(CrashReportingClient::appHangTrackingPauseCount(), pauses + 1);

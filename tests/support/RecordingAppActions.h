@@ -24,7 +24,12 @@ public:
 
     WeakAppActions weak() { return WeakAppActions(this, this); }
 
-    void toggleRun() override { calls.append(QStringLiteral("toggleRun")); }
+    void toggleRun(ActionOrigin origin) override
+    {
+        calls.append(origin == ActionOrigin::globalShortcut
+                             ? QStringLiteral("toggleRun from the global shortcut")
+                             : QStringLiteral("toggleRun"));
+    }
     void startInteractiveRun(const RunnerConfiguration &configuration) override
     {
         interactiveRuns.append(configuration);

@@ -1,49 +1,51 @@
-#include "KeysIgnoredAtFirst.h"
+#include "KeysWaitForAClick.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
-KeysIgnoredAtFirst::KeysIgnoredAtFirst(QWidget *window,
-                                       std::chrono::milliseconds duration,
-                                       Clock clock)
+KeysWaitForAClick::KeysWaitForAClick(QWidget *window)
     : QObject(window)
     , m_window(window)
-    , m_duration(duration)
-    , m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
 {
-    setObjectName(QStringLiteral("keysIgnoredAtFirst"));
+    setObjectName(QStringLiteral("keysWaitForAClick"));
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     // Keys go to the widget with the focus inside the window, which only the application sees
     // them reach.
     qApp->installEventFilter(this);
 }
 
-KeysIgnoredAtFirst::~KeysIgnoredAtFirst()
+KeysWaitForAClick::~KeysWaitForAClick()
 {
     qApp->removeEventFilter(this);
 }
 
-bool KeysIgnoredAtFirst::isInWindow(QObject *object) const
+bool KeysWaitForAClick::isInWindow(QObject *object) const
 {
     if (object->isWidgetType())
         return static_cast<QWidget *>(object)->window() == m_window;
     return object->isWindowType() && object == m_window->windowHandle();
 }
 
-bool KeysIgnoredAtFirst::eventFilter(QObject *watched, QEvent *event)
+bool KeysWaitForAClick::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::WindowActivate) {
-        if (watched == m_window && !m_keyboardSince)
-            m_keyboardSince = m_clock();
+    if (type == QEvent::MouseButtonPress) {
+        if (isInWindow(watched) && !m_clicked) {
+            m_clicked = true;
+            qApp->removeEventFilter(this);
+            // Set on the shown window itself: the widget's flags set anew would hide it.
+            m_window->overrideWindowFlags(m_window->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+            if (QWindow *shown = m_window->windowHandle())
+                shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            m_window->activateWindow();
+        }
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     if (!isInWindow(watched))
-        return false;
-    if (m_keyboardSince && m_clock() - *m_keyboardSince >= m_duration)
         return false;
     // Taken as the widget's own, the key triggers no shortcut (a button's mnemonic) and comes
     // back as a key press, dropped here too.
