@@ -672,9 +672,11 @@ void TestCommandServer::heldClientsHoldUpNoOne()
     QFETCH(bool, dropped);
     QuillstemCommandServer::Options options;
     // Long enough that eight large answers begin and a ping is answered before the first
-    // deadline even on a loaded two-core machine under the sanitizers.
-    options.receiveTimeout = 8000ms;
-    options.sendTimeout = 8000ms;
+    // deadline even on a loaded two-core machine under the sanitizers while other cores start
+    // processes (where 8 s was once not enough): the set-up's time is the machine's, so the
+    // deadline grows with the tests' bounds.
+    options.receiveTimeout = QuillstemTest::hangBound(10000ms);
+    options.sendTimeout = options.receiveTimeout;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
