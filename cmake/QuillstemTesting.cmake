@@ -74,6 +74,9 @@ function(quillstem_add_isolated_test name)
     if(QUILLSTEM_SANITIZERS)
         set(bound_scale 3)
     endif()
+    # Qt Test's own watchdog, five minutes a function, grows with them: a function whose every wait
+    # is bounded must not be cut off before its bounds under the sanitizers on a busy machine.
+    math(EXPR function_timeout "300000 * ${bound_scale}")
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
         --modify XDG_CONFIG_HOME=set:${home}/.config
@@ -88,6 +91,7 @@ function(quillstem_add_isolated_test name)
         --modify QTEST_DISABLE_STACK_DUMP=set:1
         --modify QUILLSTEM_FATAL_SOFT_ASSERTS=set:1
         --modify QUILLSTEM_TEST_BOUND_SCALE=set:${bound_scale}
+        --modify QTEST_FUNCTION_TIMEOUT=set:${function_timeout}
         ${ISOLATED_UNPARSED_ARGUMENTS})
     if(QUILLSTEM_SANITIZERS)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED SanitizerReports)
