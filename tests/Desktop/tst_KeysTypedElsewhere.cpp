@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -442,6 +443,12 @@ void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick()
     const auto configurationWindow = std::dynamic_pointer_cast<ConfigurationWindowController>(
             coordinator->window(AppWindows::configuration));
     QVERIFY(run && configurationWindow);
+    // The run the answer starts is held building. Whatever way the row ends, that run is let fail
+    // before the application goes: a run left suspended would never end, nor free what it holds.
+    const auto letTheRunFail = qScopeGuard([&] {
+        fixture.build->gate.open();
+        QuillstemTest::waitUntil([&] { return !run->model()->activity().isBusy(); });
+    });
 
     if (typedIn == TypedIn::anotherProgramOverFailedPanel) {
         // An earlier run of the project, trusted then, failed; the user has since had the
