@@ -1,11 +1,14 @@
 #include "Execution/StreamingProcessSession.h"
 #include "Platform/PendingSleeps.h"
 #include "Platform/UnfinishedTasks.h"
+#include "Process/ProcessEngine.h"
 #include "ShellCommands.h"
 #include "support/CoroutineTest.h"
 #include "support/FakeClock.h"
 #include "support/ProcessGuard.h"
 #include "support/TestMain.h"
+
+#include <QScopeGuard>
 
 #include <signal.h>
 
@@ -326,10 +329,25 @@ void TestStreamingProcessSession::stopEscalatesToTerminate()
 // turns of the event loop, however slow the machine, instead of a second later.
 void TestStreamingProcessSession::aQuitEndsTheStopsSecondOnceTheChildHasEnded()
 {
+    // The run's own sleeps, which a quit wakes; the interrupt's second lasts an hour here, so that
+    // it is still pending when the row looks, however long a busy machine took to get there.
+    ExecutionClock clock = ExecutionClock::system();
+    clock.sleep = [](std::chrono::milliseconds duration) {
+        return PendingSleeps::sleep(duration == ProcessEngine::interruptGrace
+                                            ? std::chrono::milliseconds(std::chrono::hours(1))
+                                            : duration);
+    };
+    // However the row ends, its hour does not sleep on into the rows after it.
+    const auto wakeTheRest = qScopeGuard([] {
+        PendingSleeps::wakeAll();
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        PendingSleeps::stopWaking();
+    });
     const auto started = QuillstemTest::runTask(StreamingProcessSession::start(
             m_shell->script("trap 'exit 130' INT; echo ready; while :; do sleep 0.02; done"),
             nullptr,
-            ExecutionClock::system()));
+            clock));
     QVERIFY(started && *started);
     const auto session = **started;
     QVERIFY(QuillstemTest::waitUntil([&] { return session->currentOutput().contains("ready"); }));
