@@ -80,6 +80,7 @@ private Q_SLOTS:
     void pillPerSaveState();
     void nameEditing_data();
     void nameEditing();
+    void aNameBeingTypedOutlastsTheWindowLosingTheKeyboard();
     void sidebarRows_data();
     void sidebarRows();
     void sidebarSelectionLoadsTheLastChoice();
@@ -388,6 +389,8 @@ void TestConfigurationWindow::nameEditing_data()
             << QStringLiteral("Renamed") << QStringLiteral("focus") << QStringLiteral("Alpha 2");
     QTest::newRow("switching configuration discards")
             << QStringLiteral("Renamed") << QStringLiteral("switch") << QStringLiteral("Alpha");
+    QTest::newRow("closing the window commits")
+            << QStringLiteral("Renamed") << QStringLiteral("close") << QStringLiteral("Renamed");
 }
 
 void TestConfigurationWindow::nameEditing()
@@ -419,10 +422,12 @@ void TestConfigurationWindow::nameEditing()
         fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"))
                 ->editor()
                 ->setFocus();
+    else if (ending == QLatin1String("close"))
+        fixture.window()->close();
     else
         fixture.model()->selectSavedConfiguration(beta.id);
 
-    QVERIFY(!header->session().isEditing());
+    QTRY_VERIFY(!header->session().isEditing());
     QVERIFY(!editor->isVisible());
     QCOMPARE(fixture.stored(alpha.id)->name, storedName);
     QCOMPARE(fixture.stored(beta.id)->name, QStringLiteral("Beta"));
@@ -430,6 +435,37 @@ void TestConfigurationWindow::nameEditing()
     editor->clearFocus();
     QApplication::processEvents();
     QCOMPARE(fixture.stored(alpha.id)->name, storedName);
+}
+
+// The window losing the keyboard, to another program or to a question of ours over it, is no
+// ending: once the window has the keyboard back, the keys go on into the name.
+void TestConfigurationWindow::aNameBeingTypedOutlastsTheWindowLosingTheKeyboard()
+{
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    fixture.open();
+    QApplication::setActiveWindow(fixture.window());
+    auto *header = fixture.window()->detail()->header();
+    fixture.find<QToolButton>(QStringLiteral("configurationRename"))->click();
+    QLineEdit *editor = header->nameEditor();
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("Ren"));
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QTRY_VERIFY(!editor->hasFocus());
+    QApplication::processEvents();
+    QVERIFY(header->session().isEditing());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(fixture.stored(alpha.id)->name, QStringLiteral("Alpha"));
+
+    QApplication::setActiveWindow(fixture.window());
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("amed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!header->session().isEditing());
+    QCOMPARE(fixture.stored(alpha.id)->name, QStringLiteral("Renamed"));
 }
 
 void TestConfigurationWindow::sidebarRows_data()

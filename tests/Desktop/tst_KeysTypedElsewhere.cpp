@@ -546,10 +546,14 @@ void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick()
             return QApplication::activeWindow() == whereTheUserWas
                     && windowManager.activeWindow() == windowOf(whereTheUserWas);
         }));
-        // The name was kept as typed before the question came, and the window has the
-        // keyboard back.
-        QVERIFY2(!name->text().contains(u"def"), qPrintable(name->text()));
-        QVERIFY(name->text().startsWith(u"abc"));
+        // The name is still being edited as it was typed before the question came (the Space
+        // typed at once may have come before it), and the keys typed next go on into it.
+        const QString before = name->text();
+        QVERIFY2(before == u"abc" || before == u"abc ", qPrintable(before));
+        QVERIFY(QuillstemTest::waitUntil([&] { return name->isVisible() && name->hasFocus(); }));
+        type(keyboard, u"jkl"_qs);
+        QVERIFY2(QuillstemTest::waitUntil([&] { return name->text() == before + u"jkl"_qs; }),
+                 qPrintable(name->text()));
     }
     QVERIFY(!trusted());
     QCOMPARE(questions.size(), 1);

@@ -11,7 +11,9 @@
 #include "WidgetKit/PaletteFollower.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -218,8 +220,27 @@ bool ConfigurationDetailHeader::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut && m_session.isEditing()) {
-            commitNameEdit();
+            // The window losing the keyboard (to another program, or to a question of ours over
+            // it) or a menu opening leaves the edit open: the keys go on into the name once the
+            // window has them back. Leaving the field within the window commits.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                commitNameEdit();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ConfigurationDetailHeader::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed with the name still being edited, the window keeps what was typed, as leaving the
+    // field does; a minimized one is still open. After the hide, not inside it: the rename rebuilds
+    // the sidebar, whose widgets must not change while the closing window hands its focus on.
+    if (event->spontaneous() || !m_session.isEditing())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_session.isEditing() && !isVisible())
+            commitNameEdit();
+    });
 }

@@ -12,9 +12,10 @@ class QToolButton;
 class StatusPill;
 
 // The strip along the top of the configuration form: the destination's tile, the name with its
-// rename button (or the name editor while renaming) and the pill of the save state. Return or
-// leaving the editor commits, Escape cancels, and switching to another configuration discards
-// the edit. It only ever calls the model's rename().
+// rename button (or the name editor while renaming) and the pill of the save state. Return,
+// leaving the editor within the window or closing the window commits, Escape cancels, and
+// switching to another configuration discards the edit; the window losing the keyboard leaves it
+// open. It only ever calls the model's rename().
 class ConfigurationDetailHeader : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
