@@ -83,6 +83,6 @@ void AppWindowActions::writePendingEdits()
 {
     if (const auto window = m_collaborators.windows->built(AppWindows::configuration)) {
         if (auto *controller = dynamic_cast<ConfigurationWindowController *>(window.get()))
-            controller->model()->flushPendingSave();
+            controller->writePendingEdits();
     }
 }

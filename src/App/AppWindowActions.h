@@ -37,8 +37,8 @@ public:
     // Configurations an earlier version set up without recording onboarding complete it
     // silently.
     void offerOnboarding();
-    // At quit: the edits the configuration editor's autosave still waits for are written. Only a
-    // window already built can hold any.
+    // At quit: the edits the configuration editor's autosave still waits for are written, and a
+    // name still being typed is kept. Only a window already built can hold any.
     void writePendingEdits();
 
 private:

@@ -4,6 +4,8 @@
 #include "Services/RunLogStore.h"
 #include "StandinApplication.h"
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
+#include "Views/Configuration/ConfigurationDetailHeader.h"
+#include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Settings/SettingsView.h"
@@ -12,6 +14,7 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -155,13 +158,17 @@ void TestConfigurationWindowEndToEnd::geometrySurvivesARelaunch()
 void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplication_data()
 {
     QTest::addColumn<bool>("quitting");
-    QTest::newRow("the window closes") << false;
-    QTest::newRow("the application quits") << true;
+    QTest::addColumn<bool>("aName");
+    QTest::newRow("the window closes") << false << false;
+    QTest::newRow("the application quits") << true << false;
+    QTest::newRow("a name being typed, the window closes") << false << true;
+    QTest::newRow("a name being typed, the application quits") << true << true;
 }
 
 void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplication()
 {
     QFETCH(bool, quitting);
+    QFETCH(bool, aName);
     StandinApplication app;
     QVERIFY2(app.root.isValid(), qPrintable(app.root.error()));
     AppCoordinator *coordinator = app.launch();
@@ -177,19 +184,31 @@ void TestConfigurationWindowEndToEnd::typedEditsSurviveTheWindowAndTheApplicatio
     QVERIFY(window);
     ConfigurationEditorModel *model = window->model();
     QVERIFY(QuillstemTest::waitUntil([&] { return !model->isLoading() && !model->isDraft(); }));
-    // Typed, and then at once, well within the autosave's delay:
-    model->setAdditionalArgumentsText(QStringLiteral("--typed"));
+    // Typed, and then at once, well within the autosave's delay (or with the name's field still
+    // open):
+    ConfigurationDetailHeader *header = window->window()->detail()->header();
+    if (aName) {
+        header->beginNameEditing();
+        header->nameEditor()->setText(QStringLiteral("Typed Name"));
+    } else {
+        model->setAdditionalArgumentsText(QStringLiteral("--typed"));
+    }
     if (quitting)
         coordinator->writePendingChanges();
     else
         window->window()->close();
+    // A name is kept once the window has closed.
+    QVERIFY(QuillstemTest::waitUntil([&] { return !header->session().isEditing(); }));
 
     // Stored at once; on disk once the store's own thread has written it.
     coordinator->configurationStore()->waitForWrites();
     const ConfigurationStore reread(
             AppPaths(coordinator->configurationStore()->filePath().section(u'/', 0, -2)));
-    QCOMPARE(reread.activeConfiguration()->additionalLaunchArguments,
-             QStringList{QStringLiteral("--typed")});
+    if (aName)
+        QCOMPARE(reread.activeConfiguration()->name, QStringLiteral("Typed Name"));
+    else
+        QCOMPARE(reread.activeConfiguration()->additionalLaunchArguments,
+                 QStringList{QStringLiteral("--typed")});
 }
 
 void TestConfigurationWindowEndToEnd::theMainMenuIsInTheWindowAndItsKeysWork()

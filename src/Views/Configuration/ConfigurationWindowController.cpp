@@ -2,6 +2,7 @@
 
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Configuration/ConfigurationRunControlModel.h"
+#include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "WidgetKit/WindowPlacement.h"
@@ -103,6 +104,14 @@ void ConfigurationWindowController::showWindow()
         if (focused && isTextEditor(focused))
             focused->clearFocus();
     });
+}
+
+void ConfigurationWindowController::writePendingEdits()
+{
+    ConfigurationDetailHeader *header = m_window->detail()->header();
+    if (header->session().isEditing())
+        header->commitNameEdit();
+    m_model->flushPendingSave();
 }
 
 bool ConfigurationWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -47,6 +47,10 @@ public:
     // The menu bar stays its owner's; none leaves the window without one.
     void setMenuBar(QMenuBar *menuBar);
 
+    // At quit: a name still being typed is kept, as closing the window keeps it, and what the
+    // autosave still waits for is stored.
+    void writePendingEdits();
+
     ConfigurationEditorModel *model() const { return m_model.get(); }
     ConfigurationRunControlModel *runControl() const { return m_runControl.get(); }
     ConfigurationView *window() const { return m_window.get(); }
