@@ -32,12 +32,20 @@ function(quillstem_add_test area)
         set(command xvfb-run --auto-servernum --server-args=-nolisten\ tcp ${command})
         set(platform xcb)
     endif()
-    quillstem_add_isolated_test(${area} PLATFORM ${platform} ${command})
+    quillstem_add_isolated_test(${area} PLATFORM ${platform} LIMIT ${ARG_TIMEOUT} ${command})
     set(labels ${area})
     if(ARG_WIDGETS)
         list(APPEND labels widgets)
     endif()
     set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+    if(ARG_X11 AND NOT ARG_DBUS)
+        # Qt's accessibility bridge asks for the session bus as the first window shows. With no
+        # address the bus library forks to start a bus (dbus-launch), and a fork from a busy
+        # instrumented process can hang in the child, the test waiting on it for good. An address
+        # where no bus listens says "no bus" at once, as the environment's lack of one meant.
+        set_property(TEST ${area} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+            "DBUS_SESSION_BUS_ADDRESS=set:unix:path=${CMAKE_BINARY_DIR}/test-homes/${area}/.runtime/no-session-bus")
+    endif()
 endfunction()
 
 # Qt's test library defines each test executable's own folders (QT_TESTCASE_BUILDDIR and
@@ -60,11 +68,12 @@ function(_quillstem_test_headers_owner)
     quillstem_precompile_headers(quillstem_test_headers Test)
 endfunction()
 
-# quillstem_add_isolated_test(<name> [PLATFORM <qpa>] <command> [args...])
+# quillstem_add_isolated_test(<name> [PLATFORM <qpa>] [LIMIT s] <command> [args...])
 #
-# A test whose command runs with a HOME and XDG folders of its own under the build tree.
+# A test whose command runs with a HOME and XDG folders of its own under the build tree. LIMIT is
+# the time CTest gives the whole test.
 function(quillstem_add_isolated_test name)
-    cmake_parse_arguments(ISOLATED "" "PLATFORM" "" ${ARGN})
+    cmake_parse_arguments(ISOLATED "" "PLATFORM;LIMIT" "" ${ARGN})
     if(NOT ISOLATED_PLATFORM)
         set(ISOLATED_PLATFORM offscreen)
     endif()
@@ -77,6 +86,14 @@ function(quillstem_add_isolated_test name)
     # Qt Test's own watchdog, five minutes a function, grows with them: a function whose every wait
     # is bounded must not be cut off before its bounds under the sanitizers on a busy machine.
     math(EXPR function_timeout "300000 * ${bound_scale}")
+    # It must also fire before CTest's limit for the whole test: CTest kills a test at its limit
+    # without a word, where the watchdog names the function and row that hung.
+    if(ISOLATED_LIMIT)
+        math(EXPR before_the_limit "${ISOLATED_LIMIT} * 900")
+        if(before_the_limit LESS function_timeout)
+            set(function_timeout ${before_the_limit})
+        endif()
+    endif()
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E env
         --modify HOME=set:${home}
         --modify XDG_CONFIG_HOME=set:${home}/.config

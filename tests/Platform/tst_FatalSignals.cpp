@@ -15,7 +15,8 @@
 // A test executable of ours that dies of a signal: one line says which signal ended which test
 // function, it dies of that signal at once, and the processes it started go with it, whether the
 // signal came from within (a write nobody reads, an abort) or its parent went (a wrapper killed
-// at a timeout).
+// at a timeout). One that hangs until Qt Test's watchdog ends it first says where its main thread
+// waited.
 class TestFatalSignals : public GuardedTest
 {
     Q_OBJECT
@@ -31,14 +32,21 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild_data()
     QTest::addColumn<bool>("parentKilled");
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("line");
+    // Where the main thread was, said before that line; empty where nothing is said of it.
+    QTest::addColumn<QString>("mainThreadIn");
     QTest::newRow("a write to a pipe nobody reads")
             << "writesToAPipeNobodyReads" << false << int(SIGPIPE)
-            << "Received signal 13 (SIGPIPE) in DyingTest::writesToAPipeNobodyReads(the only row)";
+            << "Received signal 13 (SIGPIPE) in DyingTest::writesToAPipeNobodyReads(the only row)"
+            << QString();
     QTest::newRow("an abort") << "aborts" << false << int(SIGABRT)
-                              << "Received signal 6 (SIGABRT) in DyingTest::aborts()";
+                              << "Received signal 6 (SIGABRT) in DyingTest::aborts()" << QString();
     QTest::newRow("its parent killed")
             << "waitsForEver" << true << int(SIGTERM)
-            << "Received signal 15 (SIGTERM) in DyingTest::waitsForEver()";
+            << "Received signal 15 (SIGTERM) in DyingTest::waitsForEver()" << QString();
+    QTest::newRow("hung until Qt Test's watchdog")
+            << "hangsUntilTheWatchdog" << false << int(SIGABRT)
+            << "Received signal 6 (SIGABRT) in DyingTest::hangsUntilTheWatchdog()"
+            << "pause";
 }
 
 void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
@@ -47,6 +55,7 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
     QFETCH(bool, parentKilled);
     QFETCH(int, signal);
     QFETCH(QString, line);
+    QFETCH(QString, mainThreadIn);
 
     // With its parent killed, the probe runs below a shell, as a test does below its wrappers;
     // its own output goes to files the test reads afterwards.
@@ -55,6 +64,11 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
     const QString out = folder.filePath(QStringLiteral("out"));
     const QString err = folder.filePath(QStringLiteral("err"));
     QProcess probe;
+    if (!mainThreadIn.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QTEST_FUNCTION_TIMEOUT"), QStringLiteral("1000"));
+        probe.setProcessEnvironment(environment);
+    }
     if (parentKilled) {
         probe.setProgram(QStringLiteral("sh"));
         probe.setArguments({QStringLiteral("-c"),
@@ -108,6 +122,15 @@ void TestFatalSignals::aTestThatDiesSaysSoOnceAndLeavesNoChild()
     const QStringList lines = QString::fromUtf8(said.readAll()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList received = lines.filter(QStringLiteral("Received signal"));
     QCOMPARE(received, QStringList{line});
+    const qsizetype stackStart = lines.indexOf(QStringLiteral("The main thread was at:"));
+    const qsizetype receivedAt = lines.indexOf(line);
+    if (mainThreadIn.isEmpty()) {
+        QCOMPARE(stackStart, -1);
+    } else {
+        QVERIFY2(stackStart >= 0 && stackStart < receivedAt, qPrintable(lines.join(u'\n')));
+        const QStringList stack = lines.mid(stackStart + 1, receivedAt - stackStart - 1);
+        QVERIFY2(!stack.filter(mainThreadIn).isEmpty(), qPrintable(lines.join(u'\n')));
+    }
 }
 
 QS_REGISTER_TEST(TestFatalSignals);

@@ -7,12 +7,19 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
-// Everything the handler calls is async-signal-safe: raw system calls, no allocation, no stdio.
+// The sanitizers' own stack printer, with files and lines, where the build has it.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
+// Everything the handler calls is async-signal-safe: raw system calls, no allocation, no stdio;
+// but for the stack printers, which run only once the test is ending anyway.
 namespace {
 
 constexpr int handledSignals[]
@@ -20,6 +27,12 @@ constexpr int handledSignals[]
 
 const char *volatile s_className = "";
 struct sigaction s_previous[NSIG] = {};
+
+// Qt Test's watchdog ends a hung test function from a thread of its own, by an abort there: the
+// stack that tells where the test hung is the main thread's, which it asks for with this signal.
+constexpr int mainStackSignal = SIGUSR2;
+pthread_t s_mainThread;
+volatile sig_atomic_t s_mainStackSaid = 0;
 
 // Processes below the test, in the order found: children before grandchildren.
 constexpr int familyLimit = 4096;
@@ -153,8 +166,32 @@ void endFamily()
         ::kill(s_family[index], SIGKILL);
 }
 
+void sayOwnStack(int, siginfo_t *, void *)
+{
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void *frames[64];
+        ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    }
+    s_mainStackSaid = 1;
+}
+
+// Waits for it at most ten seconds: a main thread that cannot print still lets the test end.
+void sayMainThreadsStack()
+{
+    say("The main thread was at:\n");
+    if (::pthread_kill(s_mainThread, mainStackSignal) != 0)
+        return;
+    const timespec pause = {0, 50'000'000};
+    for (int waited = 0; waited < 200 && !s_mainStackSaid; ++waited)
+        ::nanosleep(&pause, nullptr);
+}
+
 void handle(int signal, siginfo_t *, void *)
 {
+    if (signal == SIGABRT && !::pthread_equal(::pthread_self(), s_mainThread))
+        sayMainThreadsStack();
     say("Received signal ");
     sayNumber(signal);
     say(" (SIG");
@@ -202,6 +239,16 @@ void install()
     ::sigemptyset(&action.sa_mask);
     for (const int signal : handledSignals)
         ::sigaction(signal, &action, &s_previous[signal]);
+
+    s_mainThread = ::pthread_self();
+    // Loaded now: the first backtrace() may load a library, which a handler must not.
+    void *frame = nullptr;
+    (void)::backtrace(&frame, 1);
+    struct sigaction stack = {};
+    stack.sa_sigaction = sayOwnStack;
+    stack.sa_flags = SA_SIGINFO;
+    ::sigemptyset(&stack.sa_mask);
+    ::sigaction(mainStackSignal, &stack, nullptr);
 
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -8,7 +8,8 @@
 // test's time is up.
 // Ours prints "Received signal 13 (SIGPIPE) in TestClass::function(tag)", ends every process
 // below the test (stopped first, so that none starts another meanwhile) and dies of the signal,
-// or hands a fault back to the sanitizer's handler so that it still reports it.
+// or hands a fault back to the sanitizer's handler so that it still reports it. An abort in another
+// thread (Qt Test's watchdog ending a function that hung) first prints the main thread's stack.
 namespace QuillstemTest::FatalSignals {
 
 // Once, first thing in main: installs the handler and makes the test end, as a death of that

@@ -43,6 +43,13 @@ private Q_SLOTS:
         for (;;)
             ::pause();
     }
+    // Until Qt Test's watchdog ends it (QTEST_FUNCTION_TIMEOUT), its main thread in pause().
+    void hangsUntilTheWatchdog()
+    {
+        startChild();
+        for (;;)
+            ::pause();
+    }
 
 private:
     static void startChild()
