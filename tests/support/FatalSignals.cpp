@@ -15,8 +15,10 @@
 #include <time.h>
 #include <unistd.h>
 
-// The sanitizers' own stack printer, with files and lines, where the build has it.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+// The sanitizers' symbolizer, which names files and lines, where the build has it. (Their stack
+// printer writes to their report file, which would fail the run as a finding.)
+extern "C" void __sanitizer_symbolize_pc(void *pc, const char *format, char *out, std::size_t size)
+        __attribute__((weak));
 
 // Everything the handler calls is async-signal-safe: raw system calls, no allocation, no stdio;
 // but for the stack printers, which run only once the test is ending anyway.
@@ -168,11 +170,19 @@ void endFamily()
 
 void sayOwnStack(int, siginfo_t *, void *)
 {
-    if (__sanitizer_print_stack_trace) {
-        __sanitizer_print_stack_trace();
+    void *frames[64];
+    const int count = ::backtrace(frames, 64);
+    if (__sanitizer_symbolize_pc) {
+        for (int index = 0; index < count; ++index) {
+            char line[1024];
+            // A return address: the byte before it lies in the call.
+            __sanitizer_symbolize_pc(
+                    static_cast<char *>(frames[index]) - 1, "    %p %F %L", line, sizeof line);
+            say(line);
+            say("\n");
+        }
     } else {
-        void *frames[64];
-        ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+        ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
     }
     s_mainStackSaid = 1;
 }
