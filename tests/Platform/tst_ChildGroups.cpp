@@ -447,6 +447,10 @@ void TestChildGroups::orphansAreReapedAsTheyEnd()
     const int readsBefore = ProcessTable::wholeTableReads();
     const int reapsBefore = ChildReaper::instance()->reaps();
     QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    // The shell starts them one at a time, as fast as the machine lets it.
+    QVERIFY2(QuillstemTest::waitWhileProgressing([&] { return wasWritten(jobs, "orphaned"); },
+                                                 [&] { return processesWritten(jobs).size(); }),
+             "the shell stopped starting orphans");
     // Each orphan is reaped at the turn of the event loop after it exits: once every one has
     // exited, none is left unreaped while the group goes on (the loop may be a turn behind the
     // last exits when it is looked at, never more).
@@ -529,7 +533,12 @@ void TestChildGroups::aGroupEndedAfterTheQuitsKillIsKilledAtOnce()
 
 void TestChildGroups::cleanup()
 {
+    // A row that failed half-way ends what it started, as a quit does, so that nothing of it
+    // runs on into the next row or is still counted there.
+    if (QTest::currentTestFailed())
+        QVERIFY(QuillstemTest::waitUntil([] { return ChildLifetime::killGroupsForQuit() == 0; }));
     ChildLifetime::resumeAfterQuit();
+    GuardedTest::cleanup();
 }
 
 QS_REGISTER_TEST(TestChildGroups);

@@ -75,6 +75,23 @@ bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = defaultT
     return QTest::qWaitFor(predicate, static_cast<int>(hangBound(timeout).count()));
 }
 
+// Waits until `done` holds for as long as `progress` (a count of what is done so far) keeps
+// changing: a set-up step that goes as fast as the machine lets it (a shell starting hundreds of
+// processes) fails only once it has stood still for `stall`, never for having taken long.
+template<typename Done, typename Progress>
+bool waitWhileProgressing(Done done,
+                          Progress progress,
+                          std::chrono::milliseconds stall = defaultTaskTimeout)
+{
+    for (;;) {
+        const auto before = progress();
+        if (!waitUntil([&] { return done() || progress() != before; }, stall))
+            return false;
+        if (done())
+            return true;
+    }
+}
+
 } // namespace QuillstemTest
 
 // Fails the test with the error's own description when an expected holds an error.
