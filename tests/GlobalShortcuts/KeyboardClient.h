@@ -18,6 +18,7 @@ public:
         , m_symbols(xcb_key_symbols_alloc(m_connection))
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_markAtom = markAtom(m_connection);
     }
     ~KeyboardClient()
     {
@@ -91,6 +92,34 @@ public:
         return error == nullptr;
     }
 
+    // A change of a property of the root window, which reaches every client that watches the
+    // root (Qt does) after every event the keys sent before it made: seen there, they have all
+    // been seen.
+    void mark()
+    {
+        const std::uint32_t value = ++m_marks;
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_root,
+                            m_markAtom,
+                            XCB_ATOM_CARDINAL,
+                            32,
+                            1,
+                            &value);
+        sync();
+    }
+
+    // The property mark() changes.
+    static xcb_atom_t markAtom(xcb_connection_t *connection)
+    {
+        static constexpr char name[] = "QUILLSTEM_TEST_KEYS_SENT";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }
+
     // Returns once the server has carried out everything sent before.
     void sync()
     {
@@ -107,4 +136,6 @@ private:
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
+    xcb_atom_t m_markAtom = XCB_NONE;
+    std::uint32_t m_marks = 0;
 };

@@ -24,20 +24,26 @@
 
 namespace {
 
-// Counts the key releases this process receives, so a test knows a release has arrived before
-// it checks that nothing was triggered.
-class ReleaseCounter : public QAbstractNativeEventFilter
+// Counts the key releases this process receives, and the keyboard client's marks (each sent
+// after keys): once a mark has come, every key sent before it has come too.
+class KeyEventsSeen : public QAbstractNativeEventFilter
 {
 public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType == "xcb_generic_event_t"
-            && (static_cast<xcb_generic_event_t *>(message)->response_type & 0x7F)
-                    == XCB_KEY_RELEASE)
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) == XCB_KEY_RELEASE)
             ++releases;
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == markAtom)
+            ++marks;
         return false;
     }
+    xcb_atom_t markAtom = XCB_NONE;
     int releases = 0;
+    int marks = 0;
 };
 
 KeyboardShortcut ctrlShift(Qt::Key key)
@@ -74,7 +80,10 @@ private:
     std::shared_ptr<X11KeyboardShortcutListener> m_listener;
     std::unique_ptr<KeyboardShortcutController> m_controller;
     std::unique_ptr<KeyboardClient> m_keyboard;
-    ReleaseCounter m_releaseCounter;
+    KeyEventsSeen m_seen;
+
+    // Whether every key sent so far has reached this process (as far as the filter).
+    bool everyKeySentHasCome();
     QStringList m_systemLog;
     int m_toggles = 0;
     int m_configurationShows = 0;
@@ -104,13 +113,27 @@ void TestX11KeyboardShortcutListener::init()
             m_listener, [this] { ++m_toggles; }, [this] { ++m_configurationShows; });
     m_controller->start();
     m_keyboard = std::make_unique<KeyboardClient>();
-    m_releaseCounter.releases = 0;
-    qApp->installNativeEventFilter(&m_releaseCounter);
+    m_seen.markAtom = KeyboardClient::markAtom(
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    m_seen.releases = 0;
+    m_seen.marks = 0;
+    qApp->installNativeEventFilter(&m_seen);
+}
+
+bool TestX11KeyboardShortcutListener::everyKeySentHasCome()
+{
+    const int marks = m_seen.marks;
+    m_keyboard->mark();
+    return QTest::qWaitFor([&] { return m_seen.marks > marks; });
 }
 
 void TestX11KeyboardShortcutListener::cleanup()
 {
-    qApp->removeNativeEventFilter(&m_releaseCounter);
+    // The last keys of a row may still be on their way as it ends (the release of the modifiers
+    // after a shortcut has acted): they must not reach the next row's count.
+    if (m_keyboard)
+        QVERIFY(everyKeySentHasCome());
+    qApp->removeNativeEventFilter(&m_seen);
     if (m_controller)
         m_controller->stop();
     m_controller.reset();
@@ -164,7 +187,9 @@ void TestX11KeyboardShortcutListener::nothingActsWhileARecorderTakesACombination
     QTRY_VERIFY(recorder.isRecording());
 
     m_keyboard->chord(XK_u);
-    QTRY_COMPARE(m_releaseCounter.releases, 3);
+    QVERIFY(everyKeySentHasCome());
+    QCOMPARE(m_seen.releases, 3);
+    QCoreApplication::processEvents();
     QCOMPARE(m_configurationShows, 0);
     QCOMPARE(m_toggles, 0);
 }
@@ -174,10 +199,7 @@ void TestX11KeyboardShortcutListener::pressAloneTriggersNothing()
     m_keyboard->press(XK_Control_L);
     m_keyboard->press(XK_Shift_L);
     m_keyboard->press(XK_k);
-    // A release of another key proves the press has been delivered.
-    m_keyboard->tap(XK_a);
-    m_keyboard->sync();
-    QTRY_VERIFY(m_releaseCounter.releases >= 1);
+    QVERIFY(everyKeySentHasCome());
     QCoreApplication::processEvents();
     QCOMPARE(m_toggles, 0);
 
