@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XAtoms.h"
 #include "support/CoroutineTest.h"
+#include "support/XAtoms.h"
 
 #include <QByteArray>
 #include <QList>

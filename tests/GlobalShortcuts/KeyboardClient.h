@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/XAtoms.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,7 +20,7 @@ public:
         , m_symbols(xcb_key_symbols_alloc(m_connection))
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_markAtom = markAtom(m_connection);
+        m_markAtom = QuillstemTest::internAtom(m_connection, markName);
     }
     ~KeyboardClient()
     {
@@ -97,7 +99,7 @@ public:
     // been seen.
     void mark()
     {
-        const std::uint32_t value = ++m_marks;
+        const std::uint32_t value = 1;
         xcb_change_property(m_connection,
                             XCB_PROP_MODE_REPLACE,
                             m_root,
@@ -110,15 +112,7 @@ public:
     }
 
     // The property mark() changes.
-    static xcb_atom_t markAtom(xcb_connection_t *connection)
-    {
-        static constexpr char name[] = "QUILLSTEM_TEST_KEYS_SENT";
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    }
+    static constexpr char markName[] = "QUILLSTEM_TEST_KEYS_SENT";
 
     // Returns once the server has carried out everything sent before.
     void sync()
@@ -137,5 +131,4 @@ private:
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
     xcb_atom_t m_markAtom = XCB_NONE;
-    std::uint32_t m_marks = 0;
 };

@@ -7,6 +7,7 @@
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Views/Settings/KeyboardShortcutRecorder.h"
+#include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
 #include <QAbstractNativeEventFilter>
@@ -113,8 +114,9 @@ void TestX11KeyboardShortcutListener::init()
             m_listener, [this] { ++m_toggles; }, [this] { ++m_configurationShows; });
     m_controller->start();
     m_keyboard = std::make_unique<KeyboardClient>();
-    m_seen.markAtom = KeyboardClient::markAtom(
-            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    m_seen.markAtom = QuillstemTest::internAtom(
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(),
+            KeyboardClient::markName);
     m_seen.releases = 0;
     m_seen.marks = 0;
     qApp->installNativeEventFilter(&m_seen);
@@ -124,7 +126,7 @@ bool TestX11KeyboardShortcutListener::everyKeySentHasCome()
 {
     const int marks = m_seen.marks;
     m_keyboard->mark();
-    return QTest::qWaitFor([&] { return m_seen.marks > marks; });
+    return QuillstemTest::waitUntil([&] { return m_seen.marks > marks; });
 }
 
 void TestX11KeyboardShortcutListener::cleanup()
