@@ -7,6 +7,7 @@
 #include "App/AppWindows.h"
 #include "App/ApplicationMenuBar.h"
 #include "App/DesktopOpener.h"
+#include "App/X11DesktopKeyboard.h"
 #include "Platform/Workspace.h"
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
@@ -51,6 +52,8 @@ AppCoordinator::AppCoordinator(QuillstemPreferences *preferences,
                              return runHistorySettings();
                          }})
 {
+    // Where the keyboard goes is decided for every window from the first one on.
+    X11DesktopKeyboard::install();
     m_desktopActions = std::make_unique<AppDesktopActions>(
             m_environment, m_stores.configurationStore(), m_stores.logStore());
 

@@ -9,14 +9,10 @@
 #include "Services/PendingWriteRetry.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
-#include "WidgetKit/KeyboardBackAfterModalWindows.h"
 
 void AppCoordinator::start(bool showOnboardingIfNeeded)
 {
     applicationMenuController()->install();
-    // A modal window of ours that closes gives the keyboard back to the window below it, with or
-    // without a panel up, whatever the window manager would choose.
-    KeyboardBackAfterModalWindows::install();
     m_commandChannel->start();
     m_menus.createStatusItem();
     keyboardShortcutController()->start();

@@ -48,9 +48,9 @@ void AppMenus::createStatusItem()
     if (m_statusItemController)
         return;
     RunnerMenuController::Actions menuActions;
-    // The status item and its menu are ours: the user clicked there.
+    // The user clicked there, and the keyboard stayed in the program they were in.
     const auto toggleRun = [toggleRun = m_actions.bind(&AppActions::toggleRun)] {
-        toggleRun(ActionOrigin::ourWindow);
+        toggleRun(ActionOrigin::statusItem);
     };
     menuActions.run = toggleRun;
     menuActions.forceStop = m_actions.bind(&AppActions::forceStopRun);

@@ -1,11 +1,13 @@
 #include "AppRunActions.h"
 
+#include "App/KeyboardSummons.h"
 #include "Models/RunnerConfiguration.h"
 #include "Platform/SoftAssert.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
 #include "Services/QuillstemPreferences.h"
 #include "Services/RunCoordinator.h"
+#include "WidgetKit/KeyboardRouter.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +18,14 @@ void callIfSet(const std::function<void()> &effect)
 {
     if (effect)
         effect();
+}
+
+// A window a run that could not start brings up comes as the run was asked for: from a global
+// shortcut it comes above without the keyboard and waits for a click.
+void showAsAskedFrom(ActionOrigin origin, const std::function<void()> &show)
+{
+    const KeyboardRouter::Summoned summoned(KeyboardSummons::of(origin));
+    callIfSet(show);
 }
 
 } // namespace
@@ -37,21 +47,27 @@ void AppRunActions::toggleRun(ActionOrigin origin)
         run->stop();
         return;
     }
+    // A window that came unprompted still waits for a click (the shortcut's trust question, the
+    // configuration window of a run that could not start): the shortcut pressed again, or the
+    // status item's click, asks for it deliberately. It comes above with the keyboard; no second
+    // question is asked behind it.
+    if (origin != ActionOrigin::ourWindow && KeyboardRouter::instance()->bringPendingForward())
+        return;
     // Asked for while the application starts, the answer must still be about the stored file.
     m_collaborators.configurationStore->waitUntilLoaded();
     const std::optional<RunnerConfiguration> active
             = m_collaborators.configurationStore->activeConfiguration();
     if (!active) {
         if (m_collaborators.preferences->hasCompletedOnboarding())
-            callIfSet(m_collaborators.showConfigurationWindow);
+            showAsAskedFrom(origin, m_collaborators.showConfigurationWindow);
         else
-            callIfSet(m_collaborators.showOnboarding);
+            showAsAskedFrom(origin, m_collaborators.showOnboarding);
         return;
     }
     if (active->destination.isRunnable())
         startInteractiveRun(*active, origin);
     else
-        callIfSet(m_collaborators.showConfigurationWindow);
+        showAsAskedFrom(origin, m_collaborators.showConfigurationWindow);
 }
 
 void AppRunActions::stopRun()
@@ -121,5 +137,5 @@ void AppRunActions::runInteractiveStart(std::shared_ptr<InteractiveRunTask> task
     finish();
     // Only an unavailable destination leads somewhere: the window where it shows as such.
     if (!started && started.error().kind == RunCoordinatorStartError::Kind::destinationUnavailable)
-        callIfSet(m_collaborators.showConfigurationWindow);
+        showAsAskedFrom(origin, m_collaborators.showConfigurationWindow);
 }

@@ -8,6 +8,7 @@
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Onboarding/OnboardingWindowControlling.h"
 #include "Views/WindowControlling.h"
+#include "WidgetKit/KeyboardRouter.h"
 
 AppWindowActions::AppWindowActions(Collaborators collaborators)
     : m_collaborators(std::move(collaborators))
@@ -25,6 +26,9 @@ bool AppWindowActions::onboardingStandsIn() const
 
 void AppWindowActions::activateApplication() const
 {
+    // A window that came unprompted waits for a click: the application stays where it was.
+    if (KeyboardRouter::instance()->summons() == KeyboardRouter::Summons::unprompted)
+        return;
     if (m_collaborators.activateApplication)
         m_collaborators.activateApplication();
 }

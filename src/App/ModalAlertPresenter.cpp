@@ -1,6 +1,8 @@
 #include "ModalAlertPresenter.h"
 
-#include "WidgetKit/KeysWaitForAClick.h"
+#include "App/KeyboardSummons.h"
+#include "App/X11DesktopKeyboard.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
@@ -61,26 +63,14 @@ ModalAlertResponse present(const ModalAlert &alert)
         box.setCheckBox(suppression);
     }
 
-    // Asked while a floating panel is up (Try Again in a failed run's panel, or the status item
-    // clicked with the panel shown), the alert belongs over that panel, which stays above every
-    // other window: it must not open behind it, its buttons covered.
-    // One a global shortcut asked is not made the panel's: the window manager would give the
-    // panel the keyboard as it closes (openbox), where the user was in another program. The panel
-    // steps below a modal window of ours all the same.
-    if (alert.askedFrom != ActionOrigin::globalShortcut)
-        WindowPlacement::raiseOverFloatingPanel(&box);
-    // Asked from a window of ours (Try Again, Run, the status item's menu), the alert answers
-    // what the user did there and takes the keyboard. Asked by a global shortcut, it comes
-    // wherever the user types, in another program or in a window of ours, and often between two
-    // keys meant for there: a Space or a Return would run the project's code unasked, a double
-    // Tab and a Space trust it for good. It shows above without the keyboard and waits: a click
-    // gives it the keyboard, and keys act on it from then on. Over a window of ours, that window's
-    // keys are held back while the alert blocks it.
-    const bool asksUnprompted = alert.askedFrom == ActionOrigin::globalShortcut;
-    if (asksUnprompted) {
-        box.setAttribute(Qt::WA_ShowWithoutActivating);
-        new KeysWaitForAClick(&box);
-    }
+    // Asked from a window of ours (Try Again, Run) or the status item, the alert answers what
+    // the user did there and takes the keyboard. Asked by a global shortcut, it comes wherever
+    // the user types, often between two keys meant for there: a Space or a Return would run the
+    // project's code unasked, a double Tab and a Space trust it for good. It shows above without
+    // the keyboard, asks for attention and waits for a click (or the status item's click, or the
+    // shortcut pressed again). Where the keyboard goes as it closes is the router's too.
+    X11DesktopKeyboard::install();
+    KeyboardRouter::instance()->prepareModal(&box, KeyboardSummons::of(alert.askedFrom));
     // Placed like our windows once it shows, and fitted again when the screen changes under it:
     // an alert that stays where a larger screen had it leaves its buttons out of reach.
     QTimer::singleShot(0, &box, [&box] { WindowPlacement::fitOnScreen(&box); });

@@ -10,7 +10,14 @@ KeysWaitForAClick::KeysWaitForAClick(QWidget *window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("keysWaitForAClick"));
-    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    if (window->isVisible()) {
+        // Set anew on a shown window, the widget's flags would hide it.
+        window->overrideWindowFlags(window->windowFlags() | Qt::WindowDoesNotAcceptFocus);
+        if (QWindow *shown = window->windowHandle())
+            shown->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    } else {
+        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
     // Keys go to the widget with the focus inside the window, which only the application sees
     // them reach.
     qApp->installEventFilter(this);
@@ -19,6 +26,19 @@ KeysWaitForAClick::KeysWaitForAClick(QWidget *window)
 KeysWaitForAClick::~KeysWaitForAClick()
 {
     qApp->removeEventFilter(this);
+}
+
+void KeysWaitForAClick::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    qApp->removeEventFilter(this);
+    // Set on the shown window itself: the widget's flags set anew would hide it.
+    m_window->overrideWindowFlags(m_window->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+    if (QWindow *shown = m_window->windowHandle())
+        shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    Q_EMIT released();
 }
 
 bool KeysWaitForAClick::isInWindow(QObject *object) const
@@ -34,11 +54,7 @@ bool KeysWaitForAClick::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress) {
         if (isInWindow(watched) && !m_clicked) {
             m_clicked = true;
-            qApp->removeEventFilter(this);
-            // Set on the shown window itself: the widget's flags set anew would hide it.
-            m_window->overrideWindowFlags(m_window->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
-            if (QWindow *shown = m_window->windowHandle())
-                shown->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            release();
             m_window->activateWindow();
         }
         return false;

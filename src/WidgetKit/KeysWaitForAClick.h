@@ -11,7 +11,9 @@ class QWidget;
 // button is pressed in it, the window tells the window manager it takes no keyboard (window
 // managers give new windows the keyboard, also ones shown without activation), and every key
 // meant for it or a widget in it is dropped all the same; the click gives it the keyboard, and
-// keys act at once from then on. Clicks always act. Made a child of the window before it shows.
+// keys act at once from then on. Clicks always act. Made a child of the window before it shows;
+// KeyboardRouter makes one for every window that comes unprompted, and releases it when the user
+// asks for the window deliberately some other way.
 class KeysWaitForAClick final : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,14 @@ public:
     ~KeysWaitForAClick() override;
 
     bool wasClicked() const { return m_clicked; }
+    bool isHolding() const { return !m_released; }
+    // Lets keys through and lets the window take the keyboard again, as a click does, without
+    // activating it: the caller decides where the keyboard goes.
+    void release();
+
+Q_SIGNALS:
+    // Keys act on the window from now on, by a click or by release().
+    void released();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,4 +40,5 @@ private:
 
     QWidget *m_window;
     bool m_clicked = false;
+    bool m_released = false;
 };

@@ -96,8 +96,10 @@ void TestModalAlertPresenter::keysActOnlyOnAQuestionTheUserAskedFor_data()
     QTest::addColumn<bool>("ourWindowHasTheKeyboard");
 
     QTest::newRow("Run in a window of ours") << ActionOrigin::ourWindow << true;
-    QTest::newRow("the status item's menu, no window of ours with the keyboard")
-            << ActionOrigin::ourWindow << false;
+    QTest::newRow("the status item, no window of ours with the keyboard")
+            << ActionOrigin::statusItem << false;
+    QTest::newRow("the status item, a window of ours with the keyboard")
+            << ActionOrigin::statusItem << true;
     QTest::newRow("the global shortcut, typed in another program")
             << ActionOrigin::globalShortcut << false;
     QTest::newRow("the global shortcut, typed in a window of ours")
@@ -108,7 +110,7 @@ void TestModalAlertPresenter::keysActOnlyOnAQuestionTheUserAskedFor()
 {
     QFETCH(ActionOrigin, askedFrom);
     QFETCH(bool, ourWindowHasTheKeyboard);
-    const bool keysActAtOnce = askedFrom == ActionOrigin::ourWindow;
+    const bool keysActAtOnce = askedFrom != ActionOrigin::globalShortcut;
 
     QWidget ours;
     if (ourWindowHasTheKeyboard) {

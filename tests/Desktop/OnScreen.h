@@ -3,6 +3,10 @@
 #include "GlobalShortcuts/KeyboardClient.h"
 #include "WindowManager.h"
 
+#include <QGuiApplication>
+#include <QList>
+#include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +37,22 @@ inline void type(KeyboardClient &keyboard, const QString &text)
     for (const QChar character : text)
         keyboard.tap(keyFor(character));
     keyboard.sync();
+}
+
+// The keys the text is typed with, as a window that gets them sees them.
+inline QList<xcb_keycode_t> keysOf(const KeyboardClient &keyboard, const QString &text)
+{
+    QList<xcb_keycode_t> keys;
+    for (const QChar character : text)
+        keys.append(keyboard.code(keyFor(character)));
+    return keys;
+}
+
+// Another program's place off the middle of the screen, where our panel and questions come up.
+inline QRect besideThePanel()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return QRect(area.topLeft() + QPoint(20, 20), QSize(240, 160));
 }
 
 // The panel as the window manager keeps it, for a failure's message.

@@ -186,10 +186,19 @@ public:
     // the urgency hint.
     bool asksForAttention(xcb_window_t window)
     {
+        return demandsAttention(window) || isUrgent(window);
+    }
+    // The freedesktop state, as the window manager keeps it.
+    bool demandsAttention(xcb_window_t window)
+    {
+        return windowStates(window).contains(atom("_NET_WM_STATE_DEMANDS_ATTENTION"));
+    }
+    // The urgency hint of the window's own hints, which every window manager shows.
+    bool isUrgent(xcb_window_t window)
+    {
         constexpr quint32 urgencyHint = 1 << 8;
         const QList<quint32> hints = windowList(window, "WM_HINTS", XCB_ATOM_WM_HINTS);
-        return windowStates(window).contains(atom("_NET_WM_STATE_DEMANDS_ATTENTION"))
-                || (!hints.isEmpty() && (hints.constFirst() & urgencyHint));
+        return !hints.isEmpty() && (hints.constFirst() & urgencyHint);
     }
 
     bool isMapped(xcb_window_t window)

@@ -28,11 +28,13 @@
 
 // The project-trust question asked again while a failed run's panel is up, which stays above
 // every other window: from the panel's Try Again and from a left click on the status item, the
-// alert comes above the panel (transient for it: every window manager that honours the hint keeps
-// it above the panel), centred on it, with every button inside the work area, and it has the
-// keyboard. A panel that shows a failure while another alert is up stays below that alert, which
-// keeps the keyboard, until it is answered. The X server's own view is read, as a window manager
-// reads it.
+// alert comes above the panel, with every button inside the work area, and it has the keyboard.
+// Asked from the panel, it is the panel's (transient for it: every window manager that honours
+// the hint keeps it above the panel) and centred on it; asked from the status item, it is not:
+// the window manager would hand the panel the keyboard as it closes, where the user was in
+// another program. The panel steps below it instead. A panel that shows a failure while another
+// alert is up stays below that alert, which keeps the keyboard, until it is answered. The X
+// server's own view is read, as a window manager reads it.
 class TestAlertOverPanel : public QObject
 {
     Q_OBJECT
@@ -226,15 +228,19 @@ void TestAlertOverPanel::theTrustQuestionComesAboveTheFailedPanel()
     const QString placement = describe(again, panel);
     QVERIFY2(again.hasTheKeyboard, qPrintable(placement));
     const auto panelWindow = xcb_window_t(panel->windowHandle()->winId());
-    QVERIFY2(again.server.transientFor == panelWindow, qPrintable(placement));
+    QVERIFY2((again.server.transientFor == panelWindow) == fromTryAgain, qPrintable(placement));
     QVERIFY2(again.server.stacking.indexOf(again.window)
                      > again.server.stacking.indexOf(panelWindow),
              qPrintable(placement));
-    QVERIFY2(again.panelStayedAbove, "the panel gave up its place above the other windows");
+    // The panel's own question leaves it its layer; any other has it step below for as long as
+    // it is up, and it takes its place above back once the question has closed (below).
+    QVERIFY2(again.panelStayedAbove == fromTryAgain,
+             again.panelStayedAbove ? "the panel stayed above a question not its own"
+                                    : "the panel gave up its place above the other windows");
     QVERIFY2(area.contains(again.geometry), qPrintable(placement));
     for (const QRect &button : again.buttons)
         QVERIFY2(area.contains(button), qPrintable(placement));
-    if (!panelPastTheCorner) {
+    if (fromTryAgain && !panelPastTheCorner) {
         QVERIFY2((again.geometry.center() - again.panelGeometry.center()).manhattanLength() <= 2,
                  qPrintable(placement));
     }

@@ -62,7 +62,9 @@ private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
 };
 
+using QuillstemTest::besideThePanel;
 using QuillstemTest::describePanel;
+using QuillstemTest::keysOf;
 using QuillstemTest::OtherProgram;
 using QuillstemTest::type;
 using QuillstemTest::windowOf;
@@ -71,13 +73,6 @@ namespace {
 
 // Where the user types as the global shortcut's question comes.
 enum class TypedIn { anotherProgram, anotherProgramOverFailedPanel, nameField };
-
-// Off the middle of the screen, where the panel comes up.
-QRect besideThePanel()
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    return QRect(area.topLeft() + QPoint(20, 20), QSize(240, 160));
-}
 
 // The application with builds that fail once let go, and trust questions answered as the user
 // would: "Build and Run" for each run the user starts, Cancel for any other (counted).
@@ -137,14 +132,6 @@ struct FailingRuns
                 [&] { return run->model()->activity().kind() == RunnerActivity::Kind::failed; });
     }
 };
-
-QList<xcb_keycode_t> keysOf(const KeyboardClient &keyboard, const QString &text)
-{
-    QList<xcb_keycode_t> keys;
-    for (const QChar character : text)
-        keys.append(keyboard.code(QuillstemTest::keyFor(character)));
-    return keys;
-}
 
 } // namespace
 

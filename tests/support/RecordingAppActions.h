@@ -28,6 +28,8 @@ public:
     {
         calls.append(origin == ActionOrigin::globalShortcut
                              ? QStringLiteral("toggleRun from the global shortcut")
+                             : origin == ActionOrigin::statusItem
+                             ? QStringLiteral("toggleRun from the status item")
                              : QStringLiteral("toggleRun"));
     }
     void startInteractiveRun(const RunnerConfiguration &configuration) override

@@ -5,6 +5,7 @@
 #include "Views/Configuration/ConfigurationDetailHeader.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationView.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QAbstractSpinBox>
@@ -79,20 +80,19 @@ void ConfigurationWindowController::showWindow()
     const bool wasVisible = window->isVisible();
     const bool firstShow = !m_restoredGeometry;
     const bool remembered = firstShow && restoreGeometry();
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    // Placed once shown, when its frame is known: a frame remembered on a larger screen, like
-    // the 960 by 700 one it is made with, is made to fit the screen it opens on, so that its Run
-    // and Save bar stays in reach.
-    if (firstShow) {
-        if (remembered)
-            WindowPlacement::fitOnScreen(window);
-        else
-            WindowPlacement::centreOnActiveScreen(window);
-    }
-    window->raise();
-    window->activateWindow();
+    // In front with the keyboard, or, brought up by a run the global shortcut could not start,
+    // above without it until clicked: as what brought it up says.
+    KeyboardRouter::instance()->show(window, [&] {
+        // Placed once shown, when its frame is known: a frame remembered on a larger screen, like
+        // the 960 by 700 one it is made with, is made to fit the screen it opens on, so that its
+        // Run and Save bar stays in reach.
+        if (firstShow) {
+            if (remembered)
+                WindowPlacement::fitOnScreen(window);
+            else
+                WindowPlacement::centreOnActiveScreen(window);
+        }
+    });
     m_model->start();
     if (wasVisible)
         return;

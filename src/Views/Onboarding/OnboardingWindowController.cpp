@@ -3,6 +3,7 @@
 #include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "ViewModels/Onboarding/OnboardingFlowModel.h"
 #include "Views/Onboarding/OnboardingView.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
@@ -49,12 +50,8 @@ void OnboardingWindowController::showWindow()
     // Shown again, the application is not quitting after all.
     m_applicationIsQuitting = false;
     OnboardingView *window = m_window.get();
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    WindowPlacement::centreOnActiveScreen(window);
-    window->raise();
-    window->activateWindow();
+    KeyboardRouter::instance()->show(window,
+                                     [window] { WindowPlacement::centreOnActiveScreen(window); });
 }
 
 void OnboardingWindowController::replay()

@@ -1,6 +1,6 @@
 #include "RunProgressPanelWindow.h"
 
-#include "WidgetKit/KeyboardBackAfterModalWindows.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/PanelBelowModalWindows.h"
 #include "WidgetKit/TopLayerAfterMapping.h"
 #include "WidgetKit/WindowPlacement.h"
@@ -9,8 +9,6 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <qpa/qplatformwindow.h>
 
 RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus, QWidget *content)
     : QWidget(nullptr,
@@ -32,9 +30,9 @@ RunProgressPanelWindow::RunProgressPanelWindow(const QString &title, Focus focus
     // Above every other window, but never above an alert or an open panel of ours.
     new PanelBelowModalWindows(this);
     new TopLayerAfterMapping(this);
-    // The panel taking its place above back as a modal window closes leaves some window managers
-    // with no window focused: the keyboard goes back below that window.
-    KeyboardBackAfterModalWindows::install();
+    // Where the keyboard goes as a modal window over it closes, and whether the panel may take
+    // it as it comes, are decided with every other window's.
+    KeyboardRouter::instance();
 }
 
 bool RunProgressPanelWindow::showPanel(bool centred)
@@ -46,13 +44,10 @@ bool RunProgressPanelWindow::showPanel(bool centred)
     // The keyboard is in another program, or in another window of ours: the user may be typing
     // there (a command, a name, a path), and keys meant for it must not land in the panel, where
     // a Tab and a Space would close a failure unseen and a Return press Try Again. The panel
-    // shows above; a click gives it the keyboard.
-    const QWidget *active = QApplication::activeWindow();
-    // (A modal window just closed may still be named active: it has the keyboard no longer, and
-    // the user was answering us.)
-    const bool keyboardElsewhere = !active || (active != this && active->isVisible());
-    const bool takesKeyboard
-            = m_focus == Focus::takesFocus && !underModalWindow && !keyboardElsewhere;
+    // shows above; a click gives it the keyboard. It takes it only where it has it already or a
+    // question asked from it gives it back.
+    const bool takesKeyboard = m_focus == Focus::takesFocus && !underModalWindow
+            && KeyboardRouter::instance()->mayTakeKeyboard(this);
     if (m_focus == Focus::takesFocus)
         setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     show();
@@ -77,14 +72,7 @@ bool RunProgressPanelWindow::showPanel(bool centred)
 
 void RunProgressPanelWindow::askForAttention()
 {
-    if (QApplication::activeWindow() || !windowHandle())
-        return;
-    // Qt keeps an alert until the window becomes active, also after the window manager dropped
-    // it with the panel withdrawn in between (the next run hid it): it would take the next alert
-    // for one still shown. Each failure asks afresh.
-    if (QPlatformWindow *platformWindow = windowHandle()->handle())
-        platformWindow->setAlertState(false);
-    QApplication::alert(this);
+    KeyboardRouter::instance()->askForAttention(this);
 }
 
 void RunProgressPanelWindow::closeEvent(QCloseEvent *event)

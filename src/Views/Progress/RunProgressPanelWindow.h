@@ -25,8 +25,8 @@ public:
     // it stays below that window, which keeps the focus. True when it took the keyboard.
     bool showPanel(bool centred = false);
     // While no window of ours has the keyboard, asks for the user's attention the desktop's way
-    // (the demands-attention state, which task bars and panels show) until the panel gets the
-    // keyboard.
+    // (the demands-attention state, which task bars and panels show, and the urgency hint) until
+    // the panel gets the keyboard.
     void askForAttention();
 
 Q_SIGNALS:

@@ -1,0 +1,505 @@
+#include "App/AppCoordinator.h"
+#include "App/ModalAlertPresenter.h"
+#include "App/StatusItemController.h"
+#include "App/X11KeyboardShortcutListener.h"
+#include "AppShell/AppShellFixture.h"
+#include "FailingBuildsApplication.h"
+#include "GlobalShortcuts/KeyboardClient.h"
+#include "Models/KeyboardShortcutKeys.h"
+#include "Models/KeyboardShortcutName.h"
+#include "OnScreen.h"
+#include "OtherProgram.h"
+#include "Platform/KeyboardShortcutSettings.h"
+#include "Services/ConfigurationStore.h"
+#include "Services/ProjectTrustStore.h"
+#include "ViewModels/Progress/RunProgressViewModel.h"
+#include "Views/Configuration/ConfigurationView.h"
+#include "Views/Configuration/ConfigurationWindowController.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Onboarding/OnboardingWindowController.h"
+#include "Views/Progress/RunProgressPanelWindow.h"
+#include "Views/Progress/RunProgressWindowController.h"
+#include "WindowManager.h"
+#include "support/CoroutineTest.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <QVariantList>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+// Every road into a window of ours, walked by a user who types in another program: the status
+// item's question with a failed panel up, answered by a click; what the global shortcut's run
+// brings up when it cannot start; the shortcut's question left pending. Whatever the road, every
+// key typed for the other program reaches it, no run is started or stopped that the user did not
+// click, nothing stored changes and no window opens from a key. A window that came unprompted
+// comes above without the keyboard and asks for attention; the status item's click or the
+// shortcut pressed again brings a pending question above with the keyboard, and once it is
+// answered the keyboard goes back where the user was. Under a real window manager (openbox), read
+// back as the X server holds it.
+class TestKeyboardRoads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void keysTypedOnReachTheOtherProgram_data();
+    void keysTypedOnReachTheOtherProgram();
+    void aPendingQuestionCanBeFoundAndAnswered_data();
+    void aPendingQuestionCanBeFoundAndAnswered();
+
+private:
+    std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
+};
+
+using QuillstemTest::besideThePanel;
+using QuillstemTest::keysOf;
+using QuillstemTest::OtherProgram;
+using QuillstemTest::type;
+using QuillstemTest::windowOf;
+
+namespace {
+
+enum class Road {
+    // The status item clicked, with the failed panel of an earlier run up, for a project not
+    // trusted; its question answered by a click on a button.
+    statusItemBuildAndRun,
+    statusItemCancel,
+    // The global shortcut pressed with nothing it can run.
+    shortcutNoConfiguration,
+    shortcutBeforeTheWalkthrough,
+    shortcutSimulatorDeleted,
+};
+
+// How the user asks for a pending question deliberately.
+enum class AskedAgain { statusItem, shortcut };
+
+// The application with builds held until let fail, the real trust question with its real rule,
+// and the global shortcut for the run on Ctrl+Shift+K.
+struct Application
+{
+    AppShellFixture fixture;
+    AppCoordinator *coordinator = nullptr;
+    std::shared_ptr<RunProgressWindowController> run;
+    std::shared_ptr<ConfigurationWindowController> configurationWindow;
+    // Runs inside the question's own loop, once it is up.
+    std::function<void(QMessageBox *)> lookAtTheQuestion;
+    int questions = 0;
+    QList<int> answers;
+
+    Application()
+    {
+        fixture.build->holds = true;
+        KeyboardShortcutSettings(&fixture.defaults)
+                .setShortcut(KeyboardShortcutName::toggleRun(),
+                             KeyboardShortcutKeys::shortcut(
+                                     Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier));
+        coordinator = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &env) {
+            env.shortcutListener = X11KeyboardShortcutListener::create(&fixture.defaults);
+            env.trustAlertPresenter = [this](const ModalAlert &alert) {
+                ++questions;
+                QTimer::singleShot(0, [this] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (box && lookAtTheQuestion)
+                        lookAtTheQuestion(box);
+                    else if (box)
+                        box->reject();
+                });
+                const ModalAlertResponse response = ModalAlertPresenter::present(alert);
+                answers.append(response.code);
+                return response;
+            };
+        });
+        run = std::dynamic_pointer_cast<RunProgressWindowController>(
+                coordinator->window(AppWindows::runProgress));
+        configurationWindow = std::dynamic_pointer_cast<ConfigurationWindowController>(
+                coordinator->window(AppWindows::configuration));
+    }
+
+    bool trusted() const { return fixture.defaults.contains(ProjectTrustStore::defaultKey()); }
+    void trust()
+    {
+        fixture.defaults.setValue(ProjectTrustStore::defaultKey(),
+                                  QVariantList{ProjectTrustStore::trustedPath(
+                                          ConfigurationFixtures::configuration("App").container.path)});
+    }
+
+    // A run of the trusted project from the status item fails, its panel up; then the user has
+    // the project's trust reset.
+    [[nodiscard]] bool failOnce()
+    {
+        trust();
+        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+        if (!QuillstemTest::waitUntil([&] { return fixture.build->gate.isWaiting(); }))
+            return false;
+        fixture.build->gate.open();
+        const bool failed = QuillstemTest::waitUntil([&] {
+            const QWindow *panel = run->window()->windowHandle();
+            return run->model()->activity().kind() == RunnerActivity::Kind::failed && panel
+                    && panel->isVisible() && panel->isExposed();
+        });
+        fixture.defaults.remove(ProjectTrustStore::defaultKey());
+        fixture.build->gate = Gate();
+        return failed;
+    }
+
+    // What is stored: the configurations and the active one.
+    QString stored() const
+    {
+        const ConfigurationStoreSnapshot snapshot = coordinator->configurationStore()->snapshot();
+        QStringList lines;
+        for (const RunnerConfiguration &configuration : snapshot.configurations)
+            lines.append(configuration.id.toString() + u' ' + configuration.name + u' '
+                         + configuration.destination.identifier + u' '
+                         + configuration.destination.name);
+        lines.append(snapshot.activeConfigurationID ? snapshot.activeConfigurationID->toString()
+                                                    : QStringLiteral("none active"));
+        return lines.join(u'\n');
+    }
+
+    // Our windows that show, but the failed panel.
+    QList<QWidget *> windowsUp() const
+    {
+        QList<QWidget *> up;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != run->window()
+                && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup)
+                up.append(window);
+        }
+        return up;
+    }
+};
+
+QString describeKeyboard(QuillstemTest::WindowManager &windowManager)
+{
+    return QStringLiteral("the keyboard is on 0x%1, ours: %2")
+            .arg(windowManager.activeWindow(), 0, 16)
+            .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                              : QStringLiteral("none"));
+}
+
+} // namespace
+
+void TestKeyboardRoads::initTestCase()
+{
+    m_windowManager = std::make_unique<QuillstemTest::WindowManager>();
+    const QString failure = m_windowManager->start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestKeyboardRoads::cleanupTestCase()
+{
+    m_windowManager.reset();
+}
+
+void TestKeyboardRoads::keysTypedOnReachTheOtherProgram_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("typed"); // once the road's window is up
+    QTest::addColumn<QString>("typedPastTheRun"); // once the run it started has ended
+
+    const QString shellLines = u"ls -la\rmake test\r"_qs;
+    QTest::newRow("the status item's question, Build and Run, the failed panel up")
+            << Road::statusItemBuildAndRun << shellLines << u" \r\r"_qs;
+    QTest::newRow("the status item's question, Cancel, the failed panel up")
+            << Road::statusItemCancel << shellLines << u" \r\r"_qs;
+    const QString completion = u"git ch\t\t\tiphone\r \r"_qs;
+    QTest::newRow("the global shortcut's run with no configuration")
+            << Road::shortcutNoConfiguration << completion << QString();
+    QTest::newRow("the global shortcut's run before the walkthrough was done")
+            << Road::shortcutBeforeTheWalkthrough << completion << QString();
+    QTest::newRow("the global shortcut's run, its simulator deleted in this session")
+            << Road::shortcutSimulatorDeleted << completion << QString();
+}
+
+void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, typed);
+    QFETCH(QString, typedPastTheRun);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    Application application;
+    QVERIFY(application.run && application.configurationWindow);
+    // Whatever way the row ends, a run it started is let fail before the application goes.
+    const auto letTheRunFail = qScopeGuard([&] {
+        application.fixture.build->gate.open();
+        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
+    });
+    const bool fromTheStatusItem
+            = road == Road::statusItemBuildAndRun || road == Road::statusItemCancel;
+    if (fromTheStatusItem)
+        QVERIFY(application.failOnce());
+    ConfigurationStore *store = application.coordinator->configurationStore();
+    const std::optional<RunnerConfiguration> active = store->activeConfiguration();
+    QVERIFY(active);
+    const RunnerConfiguration app = *active;
+    if (road == Road::shortcutNoConfiguration || road == Road::shortcutBeforeTheWalkthrough)
+        store->removeConfiguration(app.id);
+    if (road == Road::shortcutBeforeTheWalkthrough)
+        application.fixture.defaults.remove(QuillstemPreferences::hasCompletedOnboardingKey);
+    if (road == Road::shortcutSimulatorDeleted)
+        QVERIFY(store->invalidateSimulatorDestination(app.destination.identifier,
+                                                      SimulatorDestinationInvalidationKind::deleted));
+    QCOMPARE(application.fixture.preferences.hasCompletedOnboarding(),
+             road != Road::shortcutBeforeTheWalkthrough);
+    const QString storedBefore = application.stored();
+    const qsizetype buildsBefore = application.fixture.build->builds.size();
+    const QList<QWidget *> upBefore = application.windowsUp();
+
+    OtherProgram other(besideThePanel());
+    KeyboardClient keyboard;
+    QList<xcb_keycode_t> typedThere;
+    QVERIFY(windowManager.roundTrip()
+            && QuillstemTest::waitUntil([&] { return windowManager.isMapped(other.window()); }));
+    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click));
+    type(keyboard, u"make "_qs);
+    typedThere += keysOf(keyboard, u"make "_qs);
+
+    // What the user saw of the status item's question before their click answered it.
+    struct Question
+    {
+        bool tookTheKeyboard = false;
+        bool aboveThePanel = false;
+        bool notThePanels = false;
+        QString state;
+    } question;
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        const auto up = [&] {
+            return box->isVisible() && windowManager.isMapped(windowOf(box))
+                    && windowManager.activeWindow() == windowOf(box)
+                    && QApplication::activeWindow() == box;
+        };
+        question.tookTheKeyboard = windowManager.roundTrip() && QuillstemTest::waitUntil(up);
+        question.aboveThePanel = application.run->window()->windowHandle()
+                && windowManager.isAbove(windowOf(box), windowOf(application.run->window()));
+        question.notThePanels = box->windowHandle()->transientParent() == nullptr;
+        question.state = describeKeyboard(windowManager);
+        // The user clicks a button.
+        const QString title
+                = road == Road::statusItemBuildAndRun ? u"Build and Run"_qs : u"Cancel"_qs;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->text() == title && button->isVisible()) {
+                const QPoint centre = button->mapToGlobal(button->rect().center());
+                keyboard.click(centre.x(), centre.y());
+                keyboard.sync();
+                return;
+            }
+        }
+        box->reject();
+    };
+
+    QWidget *unprompted = nullptr;
+    if (fromTheStatusItem) {
+        application.coordinator->statusItemController()->handlePress(
+                StatusItemController::Press::primary);
+        QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
+        QVERIFY2(question.tookTheKeyboard, qPrintable(question.state));
+        QVERIFY(question.aboveThePanel);
+        QVERIFY(question.notThePanels);
+        const int expected = road == Road::statusItemBuildAndRun
+                ? ModalAlertResponse::firstButton
+                : ModalAlertResponse::secondButton;
+        QCOMPARE(application.answers.constFirst(), expected);
+    } else {
+        // The user presses the global shortcut and goes on typing at once.
+        keyboard.chord(XK_k);
+        typedThere += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
+        if (road == Road::shortcutBeforeTheWalkthrough) {
+            const auto onboarding = std::dynamic_pointer_cast<OnboardingWindowController>(
+                    application.coordinator->window(AppWindows::onboarding));
+            QVERIFY(onboarding);
+            unprompted = onboarding->window();
+        } else {
+            unprompted = application.configurationWindow->window();
+        }
+        QVERIFY(unprompted);
+    }
+    type(keyboard, typed);
+    typedThere += keysOf(keyboard, typed);
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(QuillstemTest::waitUntil([&] { return other.keysReceived() == typedThere; }),
+             qPrintable(QStringLiteral("the other program got %1 keys of %2; %3")
+                                .arg(other.keysReceived().size())
+                                .arg(typedThere.size())
+                                .arg(describeKeyboard(windowManager))));
+    QVERIFY2(other.hasKeyboard() && QApplication::activeWindow() == nullptr,
+             qPrintable(describeKeyboard(windowManager)));
+
+    if (unprompted) {
+        // It came above the program the user types in, without the keyboard, and asks to be seen.
+        const xcb_window_t window = windowOf(unprompted);
+        QVERIFY2(QuillstemTest::waitUntil([&] {
+                     return unprompted->isVisible() && windowManager.isMapped(window)
+                             && windowManager.isAbove(window, other.window())
+                             && windowManager.demandsAttention(window)
+                             && windowManager.isUrgent(window);
+                 }),
+                 qPrintable(QStringLiteral("mapped %1, above %2, demands attention %3, urgent %4")
+                                    .arg(windowManager.isMapped(window))
+                                    .arg(windowManager.isAbove(window, other.window()))
+                                    .arg(windowManager.demandsAttention(window))
+                                    .arg(windowManager.isUrgent(window))));
+    }
+    if (road == Road::statusItemBuildAndRun) {
+        // The run the click asked for builds until let fail; the user types on past its end.
+        QVERIFY(QuillstemTest::waitUntil([&] { return application.fixture.build->gate.isWaiting(); }));
+        application.fixture.build->gate.open();
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            return application.run->model()->activity().kind() == RunnerActivity::Kind::failed;
+        }));
+    }
+    if (!typedPastTheRun.isEmpty()) {
+        type(keyboard, typedPastTheRun);
+        typedThere += keysOf(keyboard, typedPastTheRun);
+        QVERIFY(windowManager.roundTrip());
+        QVERIFY2(QuillstemTest::waitUntil([&] { return other.keysReceived() == typedThere; }),
+                 qPrintable(describeKeyboard(windowManager)));
+    }
+
+    // Whatever of it reached us has been handled: nothing started, stopped, stored or opened.
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY(other.hasKeyboard());
+    QCOMPARE(application.fixture.build->builds.size(),
+             buildsBefore + (road == Road::statusItemBuildAndRun ? 1 : 0));
+    QCOMPARE(application.questions, fromTheStatusItem ? 1 : 0);
+    QVERIFY(!application.trusted());
+    QVERIFY(!application.run->model()->activity().isBusy());
+    if (fromTheStatusItem) {
+        // The failure is the build's, not a stop.
+        QCOMPARE(application.run->model()->activity().kind(), RunnerActivity::Kind::failed);
+        QVERIFY(application.run->window()->isVisible());
+    }
+    QCOMPARE(application.stored(), storedBefore);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QList<QWidget *> expectedUp = upBefore;
+    if (unprompted && !expectedUp.contains(unprompted))
+        expectedUp.append(unprompted);
+    QList<QWidget *> up = application.windowsUp();
+    std::sort(up.begin(), up.end());
+    std::sort(expectedUp.begin(), expectedUp.end());
+    QCOMPARE(up, expectedUp);
+}
+
+void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered_data()
+{
+    QTest::addColumn<AskedAgain>("askedAgain");
+
+    QTest::newRow("the status item's click") << AskedAgain::statusItem;
+    QTest::newRow("the global shortcut pressed again") << AskedAgain::shortcut;
+}
+
+void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
+{
+    QFETCH(AskedAgain, askedAgain);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    Application application;
+    QVERIFY(application.run);
+    const auto letTheRunFail = qScopeGuard([&] {
+        application.fixture.build->gate.open();
+        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
+    });
+    // A terminal where the user types, and a large window of the same program over the screen.
+    OtherProgram terminal(besideThePanel());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    OtherProgram large(area.adjusted(40, 40, -40, -40));
+    KeyboardClient keyboard;
+    QList<xcb_keycode_t> typedInLarge;
+    QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                return windowManager.isMapped(terminal.window())
+                        && windowManager.isMapped(large.window());
+            }));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::taskSwitcher));
+
+    struct Seen
+    {
+        bool askedForAttention = false;
+        bool keyboardStayed = false;
+        bool wentBehind = false;
+        bool cameForward = false;
+        QString state;
+    } seen;
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        const xcb_window_t window = windowOf(box);
+        const auto describe = [&] {
+            return QStringLiteral("mapped %1, demands attention %2, urgent %3, above the large "
+                                  "window %4; %5")
+                    .arg(windowManager.isMapped(window))
+                    .arg(windowManager.demandsAttention(window))
+                    .arg(windowManager.isUrgent(window))
+                    .arg(windowManager.isAbove(window, large.window()))
+                    .arg(describeKeyboard(windowManager));
+        };
+        seen.askedForAttention = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                                     return windowManager.isMapped(window)
+                                             && windowManager.demandsAttention(window)
+                                             && windowManager.isUrgent(window);
+                                 });
+        seen.keyboardStayed = terminal.hasKeyboard();
+        // The user clicks into the large window, away from the question, which goes behind it.
+        const QPoint away = area.bottomLeft() + QPoint(60, -60);
+        keyboard.click(away.x(), away.y());
+        keyboard.sync();
+        seen.wentBehind = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                              return large.hasKeyboard()
+                                      && windowManager.isAbove(large.window(), window);
+                          });
+        seen.state = describe();
+        // Then asks for it deliberately.
+        if (askedAgain == AskedAgain::statusItem) {
+            application.coordinator->statusItemController()->handlePress(
+                    StatusItemController::Press::primary);
+        } else {
+            keyboard.chord(XK_k);
+            typedInLarge += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
+        }
+        seen.cameForward = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                               return windowManager.activeWindow() == window
+                                       && QApplication::activeWindow() == box
+                                       && windowManager.isAbove(window, large.window());
+                           });
+        if (!seen.cameForward) {
+            seen.state += u" | then: "_qs + describe();
+            box->reject();
+            return;
+        }
+        // Escape answers it from the keyboard alone.
+        keyboard.tap(XK_Escape);
+        keyboard.sync();
+    };
+
+    // The shortcut, pressed in the terminal.
+    keyboard.chord(XK_k);
+    QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
+    QVERIFY2(seen.askedForAttention, qPrintable(seen.state));
+    QVERIFY2(seen.keyboardStayed, qPrintable(seen.state));
+    QVERIFY2(seen.wentBehind, qPrintable(seen.state));
+    QVERIFY2(seen.cameForward, qPrintable(seen.state));
+    QCOMPARE(application.answers.constFirst(), ModalAlertResponse::secondButton);
+    QCOMPARE(application.questions, 1);
+
+    // Answered, the keyboard is back in the window the user asked from, and goes on there.
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return large.hasKeyboard() && QApplication::activeWindow() == nullptr;
+             }),
+             qPrintable(describeKeyboard(windowManager)));
+    type(keyboard, u"pwd\r"_qs);
+    typedInLarge += keysOf(keyboard, u"pwd\r"_qs);
+    QVERIFY(QuillstemTest::waitUntil([&] { return large.keysReceived() == typedInLarge; }));
+    QVERIFY(application.fixture.build->builds.isEmpty());
+    QVERIFY(!application.trusted());
+}
+
+QS_REGISTER_TEST(TestKeyboardRoads);
+
+#include "tst_KeyboardRoads.moc"
