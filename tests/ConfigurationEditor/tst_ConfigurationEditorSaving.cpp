@@ -56,6 +56,8 @@ private Q_SLOTS:
     void substitutedSchemeWaitsForTheUser();
     void failedWriteIsNotSaved();
     void removedElsewhereKeepsTheEditsAsDraft();
+    void returnWaitsForTheUserAfterARemovalElsewhere_data();
+    void returnWaitsForTheUserAfterARemovalElsewhere();
     void ownDeleteMovesOnWithoutANotice();
 };
 
@@ -602,6 +604,66 @@ void TestConfigurationEditorSaving::removedElsewhereKeepsTheEditsAsDraft()
     QCOMPARE(editor->saveState(), ConfigurationSaveState::active);
     QCOMPARE(editor->errorMessage(), std::nullopt);
     Q_UNUSED(alpha);
+}
+
+void TestConfigurationEditorSaving::returnWaitsForTheUserAfterARemovalElsewhere_data()
+{
+    // What the user does once an agent removed the configuration shown.
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<bool>("returnSaves");
+
+    QTest::newRow("nothing yet") << QString() << false;
+    QTest::newRow("values set to what they are: nothing changed")
+            << QStringLiteral("same values") << false;
+    QTest::newRow("a click in the window") << QStringLiteral("click") << true;
+    QTest::newRow("launch arguments typed") << QStringLiteral("arguments") << true;
+    QTest::newRow("another build configuration") << QStringLiteral("build configuration") << true;
+    QTest::newRow("a new name") << QStringLiteral("rename") << true;
+    QTest::newRow("a draft of the user's own, its project chosen")
+            << QStringLiteral("new draft") << true;
+}
+
+void TestConfigurationEditorSaving::returnWaitsForTheUserAfterARemovalElsewhere()
+{
+    QFETCH(QString, act);
+    QFETCH(bool, returnSaves);
+
+    EditorFixture f;
+    f.saved(configuration(QStringLiteral("Sample Copy")), true);
+    const auto editor = f.startedEditor();
+    QCOMPARE(editor->defaultAction(), ConfigurationDefaultAction::none());
+
+    QVERIFY(deleteElsewhere(&f.store, QStringLiteral("Sample Copy")));
+    QVERIFY(editor->isDraft());
+    QVERIFY(editor->canSave());
+    QCOMPARE(editor->defaultAction(), ConfigurationDefaultAction::none());
+
+    if (act == QLatin1String("same values")) {
+        editor->setName(editor->name());
+        editor->setAdditionalArgumentsText(editor->additionalArgumentsText());
+        editor->setSelectedBuildConfiguration(editor->selectedBuildConfiguration());
+        editor->selectDestination(editor->selectedDestinationID());
+        editor->setInheritsSchemeLaunchSettings(editor->inheritsSchemeLaunchSettings());
+    } else if (act == QLatin1String("click")) {
+        editor->noteUserAct();
+    } else if (act == QLatin1String("arguments")) {
+        editor->setAdditionalArgumentsText(QStringLiteral("-v"));
+    } else if (act == QLatin1String("build configuration")) {
+        editor->setSelectedBuildConfiguration(QStringLiteral("Release"));
+    } else if (act == QLatin1String("rename")) {
+        editor->rename(QStringLiteral("Renamed"));
+    } else if (act == QLatin1String("new draft")) {
+        editor->newDraft();
+        f.offerProject();
+        QVERIFY(EditorFixture::chooseProject(*editor));
+    }
+
+    QVERIFY(editor->canSave());
+    QCOMPARE(editor->defaultAction(),
+             returnSaves ? ConfigurationDefaultAction::save() : ConfigurationDefaultAction::none());
+    // However long the user waits, nothing stores the removed configuration by itself.
+    QVERIFY(autosaveSettled(*editor));
+    QVERIFY(f.store.snapshot().configurations.isEmpty());
 }
 
 void TestConfigurationEditorSaving::ownDeleteMovesOnWithoutANotice()

@@ -1,3 +1,4 @@
+#include "ViewModels/Configuration/ConfigurationDefaultAction.h"
 #include "ViewModels/Configuration/ConfigurationNameEditingSession.h"
 #include "ViewModels/Configuration/ConfigurationRunButton.h"
 #include "ViewModels/Configuration/ConfigurationRunControlState.h"
@@ -42,8 +43,8 @@ Inputs complete(bool isDraft)
 
 } // namespace
 
-// The run control, its button and the caption of the configuration window's status bar, and the
-// name edit of its header, told from plain values.
+// The run control, its button, the default action and the caption of the configuration window's
+// status bar, and the name edit of its header, told from plain values.
 class TestConfigurationRunControl : public QObject
 {
     Q_OBJECT
@@ -149,6 +150,34 @@ private Q_SLOTS:
         QCOMPARE(button.toolTip,
                  QStringLiteral("Quillstem is already working on Beta. Stop it before running "
                                 "this configuration."));
+    }
+
+    void defaultAction_data()
+    {
+        QTest::addColumn<bool>("isDraft");
+        QTest::addColumn<bool>("canSave");
+        QTest::addColumn<bool>("awaitsTheUser");
+        QTest::addColumn<bool>("returnSaves");
+
+        QTest::newRow("draft that can be saved") << true << true << false << true;
+        QTest::newRow("draft that cannot be saved yet") << true << false << false << false;
+        QTest::newRow("saved configuration: stores itself, nothing to press")
+                << false << true << false << false;
+        QTest::newRow("left by a removal elsewhere, the user not back yet")
+                << true << true << true << false;
+        QTest::newRow("left by a removal elsewhere, incomplete") << true << false << true << false;
+    }
+
+    void defaultAction()
+    {
+        QFETCH(bool, isDraft);
+        QFETCH(bool, canSave);
+        QFETCH(bool, awaitsTheUser);
+        QFETCH(bool, returnSaves);
+
+        QCOMPARE(ConfigurationDefaultAction::derive(isDraft, canSave, awaitsTheUser),
+                 returnSaves ? ConfigurationDefaultAction::save()
+                             : ConfigurationDefaultAction::none());
     }
 
     void caption_data()

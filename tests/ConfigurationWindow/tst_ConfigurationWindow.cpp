@@ -51,6 +51,14 @@ QPushButton *button(ConfigurationWindowFixture &fixture, const char *name)
     return fixture.find<QPushButton>(QString::fromLatin1(name));
 }
 
+// Keys as the keyboard sends them: to the window, which hands them to whatever has the focus
+// then, the window itself when nothing has.
+void typeIntoTheWindow(QWidget *window, const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window->windowHandle(), character.toLatin1());
+}
+
 // Types into the arguments editor as the user would.
 void typeArguments(ConfigurationWindowFixture &fixture, const QString &text)
 {
@@ -89,6 +97,8 @@ private Q_SLOTS:
     void deletion_data();
     void deletion();
     void deletedElsewhereWhileTyping();
+    void deletedElsewhereWhileANameIsTyped_data();
+    void deletedElsewhereWhileANameIsTyped();
     void unavailableDestination();
     void reopenKeepsStateAndClearsFocus();
     void geometrySurvivesANewWindow();
@@ -653,6 +663,89 @@ void TestConfigurationWindow::deletedElsewhereWhileTyping()
     QCOMPARE(stored.additionalLaunchArguments,
              QStringList({QStringLiteral("-v"), QStringLiteral("--trace")}));
     QVERIFY(!fixture.find<QWidget>(QStringLiteral("configurationErrorBanner"))->isVisible());
+}
+
+void TestConfigurationWindow::deletedElsewhereWhileANameIsTyped_data()
+{
+    // What the user does between typing on into the name that was ended and pressing Return.
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<bool>("returnSaves");
+
+    QTest::newRow("types on, then Return: nothing is saved") << QString() << false;
+    QTest::newRow("arguments set to what they are: still nothing")
+            << QStringLiteral("same arguments") << false;
+    QTest::newRow("a click in the window gives Return back") << QStringLiteral("click") << true;
+    QTest::newRow("an edit of the draft gives Return back") << QStringLiteral("edit") << true;
+}
+
+// An agent deletes the configuration whose name the user is typing: the edit ends, and the
+// rest of the name and the Return typed for it store nothing until the user acts in the window.
+void TestConfigurationWindow::deletedElsewhereWhileANameIsTyped()
+{
+    QFETCH(QString, act);
+    QFETCH(bool, returnSaves);
+
+    ConfigurationWindowFixture fixture;
+    const RunnerConfiguration other = fixture.saved(configuration(QStringLiteral("Other")));
+    const RunnerConfiguration alpha = fixture.saved(configuration(), true);
+    fixture.open();
+    QApplication::setActiveWindow(fixture.window());
+    QVERIFY(QuillstemTest::waitUntil([&] { return fixture.window()->isActiveWindow(); }));
+    ConfigurationDetailHeader *header = fixture.window()->detail()->header();
+    fixture.find<QToolButton>(QStringLiteral("configurationRename"))->click();
+    QVERIFY(QuillstemTest::waitUntil([&] { return header->nameEditor()->hasFocus(); }));
+    QTest::keyClick(fixture.window()->windowHandle(), Qt::Key_End);
+    typeIntoTheWindow(fixture.window(), QStringLiteral(" Ren"));
+    QCOMPARE(header->nameEditor()->text(), QStringLiteral("Alpha Ren"));
+
+    QVERIFY(deleteElsewhere(&fixture.store, alpha.name));
+    QVERIFY(!header->session().isEditing());
+    QVERIFY(fixture.model()->isDraft());
+    QVERIFY(fixture.model()->canSave());
+    const std::optional<QUuid> activeAfterDelete = fixture.store.snapshot().activeConfigurationID;
+    QVERIFY(activeAfterDelete != std::optional(alpha.id));
+    typeIntoTheWindow(fixture.window(), QStringLiteral("amed for the release"));
+
+    auto *arguments
+            = fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"));
+    if (act == QLatin1String("same arguments")) {
+        typeArguments(fixture, arguments->text());
+    } else if (act == QLatin1String("click")) {
+        auto *caption = fixture.find<QWidget>(QStringLiteral("configurationStatusCaption"));
+        QTest::mouseClick(fixture.window()->windowHandle(),
+                          Qt::LeftButton,
+                          {},
+                          caption->mapTo(fixture.window(), caption->rect().center()));
+    } else if (act == QLatin1String("edit")) {
+        typeArguments(fixture, QStringLiteral("-v"));
+    }
+    QTest::keyClick(fixture.window()->windowHandle(), Qt::Key_Return);
+    fixture.store.waitForWrites();
+    QFile file(fixture.store.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Whatever case the file writes its ids in.
+    const bool alphaOnDisk = file.readAll().toLower().contains(
+            alpha.id.toString(QUuid::WithoutBraces).toLower().toLatin1());
+
+    if (returnSaves) {
+        QVERIFY(fixture.stored(alpha.id));
+        QCOMPARE(fixture.stored(alpha.id)->name, alpha.name);
+        QCOMPARE(fixture.store.snapshot().activeConfigurationID, std::optional(alpha.id));
+        QVERIFY(!fixture.model()->isDraft());
+        QVERIFY(alphaOnDisk);
+        return;
+    }
+    QVERIFY(!fixture.stored(alpha.id));
+    for (const RunnerConfiguration &each : fixture.store.snapshot().configurations)
+        QVERIFY2(!each.name.startsWith(alpha.name), qPrintable(each.name));
+    QCOMPARE(fixture.store.snapshot().configurations.size(), 1);
+    QVERIFY(fixture.stored(other.id));
+    QCOMPARE(fixture.store.snapshot().activeConfigurationID, activeAfterDelete);
+    QVERIFY(!alphaOnDisk);
+    // The draft stays as it was, to be saved by the user's own click.
+    QVERIFY(fixture.model()->isDraft());
+    QCOMPARE(fixture.model()->name(), alpha.name);
+    QVERIFY(button(fixture, "configurationSaveButton")->isVisible());
 }
 
 void TestConfigurationWindow::unavailableDestination()

@@ -35,8 +35,12 @@ ConfigurationEditorModel::ConfigurationEditorModel(ConfigurationStore *store,
     connect(m_saving, &ConfigurationSaving::changed, this, &ConfigurationEditorModel::changed);
     connect(m_saving, &ConfigurationSaving::removedElsewhere, this, [this] {
         // A form still awaiting its configuration showed none of it: discovery loads another.
-        if (!m_isAwaitingConfiguration)
-            showErrorMessage(ConfigurationEditorTexts::removedElsewhere());
+        if (m_isAwaitingConfiguration)
+            return;
+        // The removal may have ended an edit (a name being typed): the user typing on and
+        // pressing Return for that name must not store the removed configuration again.
+        m_draftAwaitsTheUser = true;
+        showErrorMessage(ConfigurationEditorTexts::removedElsewhere());
     });
     m_isAwaitingConfiguration = m_saving->savedConfigurationID().has_value();
 }
@@ -79,7 +83,24 @@ void ConfigurationEditorModel::setSelectedBuildConfiguration(const QString &buil
     if (m_isAwaitingConfiguration)
         return;
     m_saving->noteUserEdit();
+    const bool changes = buildConfiguration != m_choices->selectedBuildConfiguration();
     m_choices->setSelectedBuildConfiguration(buildConfiguration);
+    if (changes)
+        noteUserAct();
+}
+
+void ConfigurationEditorModel::noteUserAct()
+{
+    if (m_draftAwaitsTheUser)
+        assign(m_draftAwaitsTheUser, false);
+}
+
+void ConfigurationEditorModel::rename(const QString &newName)
+{
+    const QString before = m_draft.name;
+    m_sidebar.rename(newName);
+    if (m_draft.name != before)
+        noteUserAct();
 }
 
 void ConfigurationEditorModel::start()
@@ -122,6 +143,7 @@ void ConfigurationEditorModel::newDraft()
     flushPendingSave();
     m_saving->noteUserChoice();
     m_choices->abandonLoad();
+    m_draftAwaitsTheUser = false;
     stopAwaitingConfiguration();
     m_saving->editDraft();
     showDraft(ConfigurationDraft{});
@@ -140,6 +162,7 @@ void ConfigurationEditorModel::load(const RunnerConfiguration &asked)
     m_saving->noteUserChoice();
     m_choices->stopLoad();
 
+    m_draftAwaitsTheUser = false;
     stopAwaitingConfiguration();
     m_saving->editSaved(configuration);
     showDraft(ConfigurationDraft::of(configuration));
@@ -179,6 +202,7 @@ void ConfigurationEditorModel::selectDestination(const QString &id)
     if (m_isAwaitingConfiguration || !m_choices->selectDestination(id))
         return;
     m_saving->noteUserEdit();
+    noteUserAct();
     const std::optional<RunDestination> destination = selectedDestination();
     if (!destination || destination->kind() != RunDestinationKind::simulator)
         assign(m_draft.uninstallSimulatorAppBeforeRun, false);

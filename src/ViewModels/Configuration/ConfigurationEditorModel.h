@@ -6,6 +6,7 @@
 #include "Models/RunDestination.h"
 #include "Models/RunnerConfiguration.h"
 #include "Models/XcodeInstallation.h"
+#include "ViewModels/Configuration/ConfigurationDefaultAction.h"
 #include "ViewModels/Configuration/ConfigurationDraft.h"
 #include "ViewModels/Configuration/ConfigurationEditorError.h"
 #include "ViewModels/Configuration/ConfigurationEditorHost.h"
@@ -204,7 +205,7 @@ public:
     // The sidebar's, on whole configurations: see ConfigurationSidebarActions.
     void select(const ConfigurationSidebarItem &item) { m_sidebar.select(item); }
     void selectSavedConfiguration(const QUuid &id) { m_sidebar.selectSavedConfiguration(id); }
-    void rename(const QString &newName) { m_sidebar.rename(newName); }
+    void rename(const QString &newName);
     void duplicate() { m_sidebar.duplicate(); }
     void makeActive(const std::optional<QUuid> &id) { m_sidebar.makeActive(id); }
     void deleteConfiguration(const RunnerConfiguration &configuration)
@@ -214,6 +215,15 @@ public:
 
     // Validation: see ConfigurationFormValues.
     bool canSave() const { return formValues().canSave(); }
+    // What Return does where no field takes it: see ConfigurationDefaultAction.
+    ConfigurationDefaultAction defaultAction() const
+    {
+        return ConfigurationDefaultAction::derive(isDraft(), canSave(), m_draftAwaitsTheUser);
+    }
+    // The user acted in the form: a click anywhere in its window (the view tells), or a change
+    // of one of its values (the model sees those itself). A draft left by another writer's
+    // removal takes Return again from then on.
+    void noteUserAct();
     bool hasUnavailableDestination() const { return formValues().hasUnavailableDestination(); }
     QString suggestedName() const { return formValues().suggestedName(); }
     bool usesSuggestedName() const { return formValues().usesSuggestedName(); }
@@ -277,15 +287,20 @@ private:
         if (m_isAwaitingConfiguration)
             return;
         m_saving->noteUserEdit();
+        const bool changes = m_draft.*field != value;
         assign(m_draft.*field, std::move(value));
+        if (changes)
+            noteUserAct();
     }
     // The user's choice in one of the lists: an edit when it changed something.
     template<typename... Arguments>
     void choose(bool (ConfigurationToolchainChoices::*choice)(const Arguments &...),
                 const Arguments &...arguments)
     {
-        if (!m_isAwaitingConfiguration && (m_choices->*choice)(arguments...))
+        if (!m_isAwaitingConfiguration && (m_choices->*choice)(arguments...)) {
             m_saving->noteUserEdit();
+            noteUserAct();
+        }
     }
     // The form shows the configuration under edit from now on.
     void stopAwaitingConfiguration();
@@ -311,6 +326,9 @@ private:
 
     bool m_didStart = false;
     bool m_isAwaitingConfiguration = false;
+    // Another writer removed the configuration the form showed, and the user has not acted in
+    // the form since: keys still arriving were typed for what the removal ended.
+    bool m_draftAwaitsTheUser = false;
     // The user's changes as start() began discovering.
     quint64 m_changesBeforeDiscovery = 0;
 };

@@ -121,7 +121,7 @@ ConfigurationStatusBar::ConfigurationStatusBar(ConfigurationEditorModel *model,
 
 bool ConfigurationStatusBar::triggerDefaultAction()
 {
-    if (m_save->isHidden() || !m_save->isEnabled())
+    if (m_model->defaultAction().kind != ConfigurationDefaultAction::Kind::save)
         return false;
     m_save->click();
     return true;

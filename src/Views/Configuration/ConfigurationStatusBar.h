@@ -24,7 +24,7 @@ public:
                            ConfigurationRunControlModel *runControl,
                            QWidget *parent = nullptr);
 
-    // The window's default action (Return): Save Configuration while it is shown and enabled.
+    // The window's default action (Return), as the editor decides it: whether it had one.
     bool triggerDefaultAction();
 
     // Parts, by object name: "configurationErrorBanner", "configurationErrorMessage",

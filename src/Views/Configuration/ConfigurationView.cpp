@@ -1,6 +1,7 @@
 #include "Views/Configuration/ConfigurationView.h"
 
 #include "Look/Palette.h"
+#include "ViewModels/Configuration/ConfigurationEditorModel.h"
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
 #include "Views/Configuration/ConfigurationStatusBar.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSplitter>
+#include <QWindow>
 
 namespace {
 
@@ -43,6 +45,7 @@ ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
                                      std::function<void()> settingsAction,
                                      QWidget *parent)
     : QWidget(parent)
+    , m_model(model)
     , m_sidebar(new ConfigurationSidebar(model, std::move(settingsAction)))
     , m_detail(new ConfigurationDetailView(model, runControl))
 {
@@ -74,4 +77,20 @@ void ConfigurationView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ConfigurationView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The native window sees every press before any widget does, whichever takes it (a disabled
+    // one, an empty stretch of the form, a button): installing again only moves the filter up.
+    if (QWindow *handle = window()->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool ConfigurationView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle())
+        m_model->noteUserAct();
+    return QWidget::eventFilter(watched, event);
 }

@@ -10,7 +10,8 @@ class ConfigurationRunControlModel;
 class ConfigurationSidebar;
 
 // The configuration window's content: the sidebar of configurations beside the detail form.
-// Return, when no editor took it, is the form's default action.
+// Return, when no editor took it, is the form's default action; every press of a mouse button
+// in the window tells the editor that the user acted in it.
 class ConfigurationView : public QWidget
 {
     Q_OBJECT
@@ -31,9 +32,12 @@ public:
     static constexpr int sidebarMaximumWidth = 340;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    ConfigurationEditorModel *m_model;
     ConfigurationSidebar *m_sidebar;
     ConfigurationDetailView *m_detail;
 };
