@@ -31,8 +31,9 @@ constexpr quint32 fromTheUser = 2;
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     const ReplyPointer<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(
-                    connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr),
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name),
+                                  nullptr),
             &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -47,18 +48,30 @@ public:
         , m_supportingCheck(atom(connection, "_NET_SUPPORTING_WM_CHECK"))
         , m_state(atom(connection, "_NET_WM_STATE"))
         , m_demandsAttention(atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"))
+        , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
     { }
 
     KeyboardRouter::Desktop desktop()
     {
         KeyboardRouter::Desktop desktop;
-        desktop.foreignWindowWithKeyboard = [this] { return quintptr(foreignWindowWithKeyboard()); };
+        desktop.foreignWindowWithKeyboard = [this] {
+            return quintptr(foreignWindowWithKeyboard());
+        };
         desktop.giveKeyboardToForeignWindow = [this](quintptr window) {
             return giveKeyboardTo(xcb_window_t(window));
         };
         desktop.giveKeyboardDeliberately = [this](QWidget *window) {
             if (window->windowHandle() && window->isVisible())
                 giveKeyboardTo(xcb_window_t(window->windowHandle()->winId()));
+        };
+        desktop.raiseDeliberately = [this](QWidget *window) {
+            if (!window->windowHandle() || !window->isVisible() || !hasWindowManager())
+                return;
+            // Above every sibling (no sibling named, detail Above).
+            askWindowManager(xcb_window_t(window->windowHandle()->winId()),
+                             m_restack,
+                             {fromTheUser, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
+            xcb_flush(m_connection);
         };
         desktop.askForAttention = [this](QWidget *window, bool ask) {
             askForAttention(window, ask);
@@ -103,15 +116,11 @@ private:
     bool hasWindowManager()
     {
         const ReplyPointer<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(m_connection,
-                                       xcb_get_property(m_connection,
-                                                        0,
-                                                        m_root,
-                                                        m_supportingCheck,
-                                                        XCB_ATOM_WINDOW,
-                                                        0,
-                                                        1),
-                                       nullptr),
+                xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(
+                                m_connection, 0, m_root, m_supportingCheck, XCB_ATOM_WINDOW, 0, 1),
+                        nullptr),
                 &std::free);
         return reply && xcb_get_property_value_length(reply.get()) == 4;
     }
@@ -121,21 +130,18 @@ private:
         xcb_window_t window = XCB_NONE;
         if (hasWindowManager()) {
             const ReplyPointer<xcb_get_property_reply_t> reply(
-                    xcb_get_property_reply(m_connection,
-                                           xcb_get_property(m_connection,
-                                                            0,
-                                                            m_root,
-                                                            m_activeWindow,
-                                                            XCB_ATOM_WINDOW,
-                                                            0,
-                                                            1),
-                                           nullptr),
+                    xcb_get_property_reply(
+                            m_connection,
+                            xcb_get_property(
+                                    m_connection, 0, m_root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1),
+                            nullptr),
                     &std::free);
             if (reply && xcb_get_property_value_length(reply.get()) == 4)
                 window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
         } else {
             const ReplyPointer<xcb_get_input_focus_reply_t> focus(
-                    xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
+                    xcb_get_input_focus_reply(
+                            m_connection, xcb_get_input_focus(m_connection), nullptr),
                     &std::free);
             if (focus)
                 window = focus->focus;
@@ -212,8 +218,8 @@ private:
                 &std::free);
         quint32 hints[wmHintsFields] = {};
         if (reply && reply->format == 32) {
-            const int length = std::min(xcb_get_property_value_length(reply.get()) / 4,
-                                        wmHintsFields);
+            const int length
+                    = std::min(xcb_get_property_value_length(reply.get()) / 4, wmHintsFields);
             const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
             std::copy(values, values + length, hints);
         }
@@ -238,6 +244,7 @@ private:
     xcb_atom_t m_supportingCheck;
     xcb_atom_t m_state;
     xcb_atom_t m_demandsAttention;
+    xcb_atom_t m_restack;
 };
 
 } // namespace

@@ -22,8 +22,7 @@ bool isRouted(const QWidget *window)
     if (!window->isWindow())
         return false;
     const Qt::WindowType type = window->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
-        || type == Qt::Desktop)
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return false;
     return !window->windowFlags().testAnyFlags(Qt::BypassWindowManagerHint
                                                | Qt::X11BypassWindowManagerHint);
@@ -87,6 +86,8 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
             // Up already: where the user types in it, it keeps the keyboard; else it comes above
             // and asks to be seen, and takes no keyboard until clicked.
             window->raise();
+            if (m_desktop.raiseDeliberately && !oursHasTheKeyboard())
+                m_desktop.raiseDeliberately(window);
             askForAttention(window);
             return;
         }
@@ -124,9 +125,8 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
         return;
     }
     // It answers the user's last act in a window of ours, and gives the keyboard back there.
-    QWidget *askedFrom = m_lastActedIn && m_lastActedIn->isVisible()
-            ? m_lastActedIn.data()
-            : QApplication::activeWindow();
+    QWidget *askedFrom = m_lastActedIn && m_lastActedIn->isVisible() ? m_lastActedIn.data()
+                                                                     : QApplication::activeWindow();
     if (!askedFrom || !askedFrom->isVisible() || askedFrom == window)
         return;
     CameFrom cameFrom;
@@ -184,6 +184,8 @@ bool KeyboardRouter::bringPendingForward()
     releaseKeys(window);
     window->raise();
     activate(window);
+    if (m_desktop.raiseDeliberately)
+        m_desktop.raiseDeliberately(window);
     if (m_desktop.giveKeyboardDeliberately)
         m_desktop.giveKeyboardDeliberately(window);
     return true;
@@ -201,8 +203,11 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = widgetOf(watched);
         if (!window)
             return false;
-        if (takeFrom(m_attentionOnceMapped, window))
+        if (takeFrom(m_attentionOnceMapped, window)) {
+            if (m_desktop.raiseDeliberately)
+                m_desktop.raiseDeliberately(window);
             askForAttention(window);
+        }
         if (takeFrom(m_keyboardOnceMapped, window) && m_desktop.giveKeyboardDeliberately)
             m_desktop.giveKeyboardDeliberately(window);
         return false;
@@ -245,7 +250,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
     takeFrom(m_attentionOnceMapped, window);
     takeFrom(m_keyboardOnceMapped, window);
     stopAskingForAttention(window);
-    const auto *hold = window->findChild<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto *hold
+            = window->findChild<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
     if (hold && hold->isHolding())
         Q_EMIT pendingWindowsChanged();
     // Closed by the user, from the keyboard or a click in it, it had the keyboard; Qt lets it go
@@ -260,10 +266,12 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         return false;
     m_handingBack = cameFrom;
     // Once the hiding is done: the application's modal windows then lack it.
-    QTimer::singleShot(0, this, [this, closed = QPointer<QWidget>(window), cameFrom,
-                                 generation = m_keyboardGiven] {
-        giveKeyboardBack(closed, cameFrom, generation);
-    });
+    QTimer::singleShot(
+            0,
+            this,
+            [this, closed = QPointer<QWidget>(window), cameFrom, generation = m_keyboardGiven] {
+                giveKeyboardBack(closed, cameFrom, generation);
+            });
     return false;
 }
 
@@ -335,7 +343,9 @@ void KeyboardRouter::activate(QWidget *window)
         m_keyboardOnceMapped.append(window);
 }
 
-void KeyboardRouter::giveKeyboardBack(QPointer<QWidget> closed, CameFrom cameFrom, quint64 generation)
+void KeyboardRouter::giveKeyboardBack(QPointer<QWidget> closed,
+                                      CameFrom cameFrom,
+                                      quint64 generation)
 {
     m_handingBack.reset();
     if (closed && closed->isVisible())

@@ -56,6 +56,9 @@ public:
         // status item, the shortcut pressed again), which window managers grant without a fresh
         // event of theirs.
         std::function<void(QWidget *window)> giveKeyboardDeliberately;
+        // Brings a window of ours above the others as the user's own request: some window
+        // managers keep a window that came without the keyboard below the one that has it.
+        std::function<void(QWidget *window)> raiseDeliberately;
         // Asks for the user's attention to a window, or stops asking: the demands-attention
         // state, and the urgency hint, which every window manager shows, also those that keep
         // that state off a window in full view. Without it, Qt's own alert.

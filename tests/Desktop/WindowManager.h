@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <memory>
@@ -47,16 +48,28 @@ public:
     WindowManager(const WindowManager &) = delete;
     WindowManager &operator=(const WindowManager &) = delete;
 
-    // Empty once it runs and has taken the screen, else why not.
+    // Empty once it runs and has taken the screen, else why not. Openbox, unless
+    // QUILLSTEM_TEST_WINDOW_MANAGER names metacity or xfwm4, which a developer installs to walk
+    // the same rows under them by hand.
     QString start()
     {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString name
+                = qEnvironmentVariable("QUILLSTEM_TEST_WINDOW_MANAGER", QStringLiteral("openbox"));
+        QStringList arguments{QStringLiteral("--sm-disable")};
+        if (name == u"metacity")
+            arguments.append(QStringLiteral("--no-composite"));
+        else if (name == u"xfwm4")
+            arguments = QStringList{QStringLiteral("--compositor=off"),
+                                    QStringLiteral("--sm-client-disable")};
+        else if (name != u"openbox")
+            return QStringLiteral("no such window manager here: ") + name;
+        const QString program = QStandardPaths::findExecutable(name);
         if (program.isEmpty())
-            return QStringLiteral("openbox is not installed (scripts/install-packages)");
+            return name + QStringLiteral(" is not installed (scripts/install-packages)");
         if (xcb_connection_has_error(m_connection))
             return QStringLiteral("no X server");
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--sm-disable")});
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted())
@@ -68,14 +81,14 @@ public:
                         && rootWindowProperty("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) != 0
                         && supportsActivation();
             }))
-            return QStringLiteral("openbox did not take the screen");
+            return name + QStringLiteral(" did not take the screen");
         // It names itself before it handles events, and what it is sent while it starts may go
         // unanswered: once it answers, it manages windows.
         for (int ask = 0; ask < 20; ++ask) {
             if (roundTrip(std::chrono::milliseconds(250)))
                 return {};
         }
-        return QStringLiteral("openbox does not answer");
+        return name + QStringLiteral(" does not answer");
     }
 
     void stop()

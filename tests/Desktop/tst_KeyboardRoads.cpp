@@ -129,9 +129,10 @@ struct Application
     bool trusted() const { return fixture.defaults.contains(ProjectTrustStore::defaultKey()); }
     void trust()
     {
-        fixture.defaults.setValue(ProjectTrustStore::defaultKey(),
-                                  QVariantList{ProjectTrustStore::trustedPath(
-                                          ConfigurationFixtures::configuration("App").container.path)});
+        fixture.defaults.setValue(
+                ProjectTrustStore::defaultKey(),
+                QVariantList{ProjectTrustStore::trustedPath(
+                        ConfigurationFixtures::configuration("App").container.path)});
     }
 
     // A run of the trusted project from the status item fails, its panel up; then the user has
@@ -248,8 +249,8 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     if (road == Road::shortcutBeforeTheWalkthrough)
         application.fixture.defaults.remove(QuillstemPreferences::hasCompletedOnboardingKey);
     if (road == Road::shortcutSimulatorDeleted)
-        QVERIFY(store->invalidateSimulatorDestination(app.destination.identifier,
-                                                      SimulatorDestinationInvalidationKind::deleted));
+        QVERIFY(store->invalidateSimulatorDestination(
+                app.destination.identifier, SimulatorDestinationInvalidationKind::deleted));
     QCOMPARE(application.fixture.preferences.hasCompletedOnboarding(),
              road != Road::shortcutBeforeTheWalkthrough);
     const QString storedBefore = application.stored();
@@ -306,9 +307,8 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         QVERIFY2(question.tookTheKeyboard, qPrintable(question.state));
         QVERIFY(question.aboveThePanel);
         QVERIFY(question.notThePanels);
-        const int expected = road == Road::statusItemBuildAndRun
-                ? ModalAlertResponse::firstButton
-                : ModalAlertResponse::secondButton;
+        const int expected = road == Road::statusItemBuildAndRun ? ModalAlertResponse::firstButton
+                                                                 : ModalAlertResponse::secondButton;
         QCOMPARE(application.answers.constFirst(), expected);
     } else {
         // The user presses the global shortcut and goes on typing at once.
@@ -352,7 +352,8 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     }
     if (road == Road::statusItemBuildAndRun) {
         // The run the click asked for builds until let fail; the user types on past its end.
-        QVERIFY(QuillstemTest::waitUntil([&] { return application.fixture.build->gate.isWaiting(); }));
+        QVERIFY(QuillstemTest::waitUntil(
+                [&] { return application.fixture.build->gate.isWaiting(); }));
         application.fixture.build->gate.open();
         QVERIFY(QuillstemTest::waitUntil([&] {
             return application.run->model()->activity().kind() == RunnerActivity::Kind::failed;
@@ -449,10 +450,10 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         const QPoint away = area.bottomLeft() + QPoint(60, -60);
         keyboard.click(away.x(), away.y());
         keyboard.sync();
-        seen.wentBehind = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-                              return large.hasKeyboard()
-                                      && windowManager.isAbove(large.window(), window);
-                          });
+        seen.wentBehind
+                = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return large.hasKeyboard() && windowManager.isAbove(large.window(), window);
+                  });
         seen.state = describe();
         // Then asks for it deliberately.
         if (askedAgain == AskedAgain::statusItem) {
