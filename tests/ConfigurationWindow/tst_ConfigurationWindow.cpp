@@ -672,6 +672,8 @@ void TestConfigurationWindow::deletedElsewhereWhileANameIsTyped_data()
     QTest::addColumn<bool>("returnSaves");
 
     QTest::newRow("types on, then Return: nothing is saved") << QString() << false;
+    QTest::newRow("a Tab and a Space, then Return: no control moved to or pressed")
+            << QStringLiteral("tab and space") << false;
     QTest::newRow("arguments set to what they are: still nothing")
             << QStringLiteral("same arguments") << false;
     QTest::newRow("a click in the window gives Return back") << QStringLiteral("click") << true;
@@ -708,7 +710,12 @@ void TestConfigurationWindow::deletedElsewhereWhileANameIsTyped()
 
     auto *arguments
             = fixture.find<MultilineEntryField>(QStringLiteral("configurationArgumentsField"));
-    if (act == QLatin1String("same arguments")) {
+    QWidget *focusedBefore = QApplication::focusWidget();
+    if (act == QLatin1String("tab and space")) {
+        QTest::keyClick(fixture.window()->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(fixture.window()->windowHandle(), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), focusedBefore);
+    } else if (act == QLatin1String("same arguments")) {
         typeArguments(fixture, arguments->text());
     } else if (act == QLatin1String("click")) {
         auto *caption = fixture.find<QWidget>(QStringLiteral("configurationStatusCaption"));

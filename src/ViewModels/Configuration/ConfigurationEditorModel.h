@@ -224,6 +224,9 @@ public:
     // of one of its values (the model sees those itself). A draft left by another writer's
     // removal takes Return again from then on.
     void noteUserAct();
+    // A draft left by another writer's removal that the user has not acted in yet: keys still
+    // arriving were typed for what the removal ended.
+    bool awaitsTheUser() const { return m_draftAwaitsTheUser; }
     bool hasUnavailableDestination() const { return formValues().hasUnavailableDestination(); }
     QString suggestedName() const { return formValues().suggestedName(); }
     bool usesSuggestedName() const { return formValues().usesSuggestedName(); }

@@ -90,7 +90,25 @@ void ConfigurationView::showEvent(QShowEvent *event)
 
 bool ConfigurationView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle())
+    if (watched != window()->windowHandle())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress)
         m_model->noteUserAct();
+    // Keys typed on for a name whose edit another writer ended move to no control and press
+    // none, until the user acts in the window: a Tab and a Space meant for the name would
+    // otherwise reach the first control and press it.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && m_model->awaitsTheUser()) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
