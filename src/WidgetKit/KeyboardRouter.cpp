@@ -132,6 +132,9 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
     CameFrom cameFrom;
     cameFrom.window = askedFrom;
     m_cameFrom.insert(window, cameFrom);
+    // Kept until it hides; one that never shows (the application quitting first) leaves no
+    // record behind for another window made where it was.
+    connect(window, &QObject::destroyed, this, [this, window] { m_cameFrom.remove(window); });
     // Asked from a floating panel (its Try Again), the question is the panel's: the window
     // manager keeps it above the panel, and gives the panel the keyboard back as it closes,
     // where the user was. Any other question is not made a panel's, so that no window manager
@@ -305,6 +308,15 @@ KeyboardRouter::CameFrom KeyboardRouter::whereTheKeyboardIs(const QWidget *comin
         cameFrom.window = active;
         return cameFrom;
     }
+    // Qt may name a window that holds keys active while the keyboard stays in the one of ours
+    // the user types in.
+    const bool namedActiveWithoutIt = active && (active == coming || isHoldingKeys(active));
+    if (namedActiveWithoutIt && m_lastWithKeyboard && m_lastWithKeyboard != coming
+        && m_lastWithKeyboard->isVisible()
+        && (!m_desktop.foreignWindowWithKeyboard || m_desktop.foreignWindowWithKeyboard() == 0)) {
+        cameFrom.window = m_lastWithKeyboard;
+        return cameFrom;
+    }
     cameFrom.elsewhere = true;
     if (m_desktop.foreignWindowWithKeyboard)
         cameFrom.foreignWindow = m_desktop.foreignWindowWithKeyboard();
@@ -321,7 +333,13 @@ void KeyboardRouter::holdKeys(QWidget *window)
         delete hold;
     }
     auto *hold = new KeysWaitForAClick(window);
-    connect(hold, &KeysWaitForAClick::released, this, &KeyboardRouter::pendingWindowsChanged);
+    connect(hold, &KeysWaitForAClick::released, this, [this, window = QPointer<QWidget>(window)] {
+        // Named active while it held keys, it has the keyboard from now on without a new
+        // activation to tell.
+        if (window && QApplication::activeWindow() == window)
+            m_lastWithKeyboard = window;
+        Q_EMIT pendingWindowsChanged();
+    });
     m_holds.removeIf([](const QPointer<KeysWaitForAClick> &each) { return !each; });
     m_holds.append(hold);
     Q_EMIT pendingWindowsChanged();

@@ -1,0 +1,149 @@
+#include "WidgetKit/KeyboardRouter.h"
+#include "WidgetKit/KeysWaitForAClick.h"
+#include "support/CoroutineTest.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+// Where the keyboard goes as our windows show and close, decided from what brought each up, on
+// the offscreen platform (no desktop side): a window the user asked for takes the keyboard and
+// gives it back to the window of ours they were in as it closes; one that came unprompted waits
+// for a click, is pending until then and comes forward when asked for deliberately; a question is
+// a floating panel's only when the user asked it from that panel.
+class TestKeyboardRouter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aWindowTheUserAskedForTakesTheKeyboardAndGivesItBack();
+    void anUnpromptedWindowWaitsAndComesForwardWhenAskedFor();
+    void aQuestionIsAPanelsOnlyWhenAskedFromIt_data();
+    void aQuestionIsAPanelsOnlyWhenAskedFromIt();
+};
+
+namespace {
+
+std::unique_ptr<QWidget> window(const QString &name, Qt::WindowFlags flags = Qt::Window)
+{
+    auto made = std::make_unique<QWidget>(nullptr, flags);
+    made->setObjectName(name);
+    made->resize(200, 120);
+    return made;
+}
+
+bool isActive(const QWidget *window)
+{
+    return QuillstemTest::waitUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+} // namespace
+
+void TestKeyboardRouter::aWindowTheUserAskedForTakesTheKeyboardAndGivesItBack()
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    const auto typedIn = window(u"typedIn"_qs);
+    typedIn->show();
+    typedIn->activateWindow();
+    QVERIFY(isActive(typedIn.get()));
+
+    const auto asked = window(u"asked"_qs);
+    router->show(asked.get());
+    QVERIFY(isActive(asked.get()));
+    QVERIFY(!router->mayTakeKeyboard(typedIn.get()));
+
+    // Closed with the keyboard, it is given back where the user was; while that is under way,
+    // only that window may take it.
+    asked->hide();
+    QVERIFY(router->mayTakeKeyboard(typedIn.get()));
+    QVERIFY(!router->mayTakeKeyboard(asked.get()));
+    QVERIFY(isActive(typedIn.get()));
+    QVERIFY(router->mayTakeKeyboard(typedIn.get()));
+}
+
+void TestKeyboardRouter::anUnpromptedWindowWaitsAndComesForwardWhenAskedFor()
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    const auto typedIn = window(u"typedIn"_qs);
+    typedIn->show();
+    typedIn->activateWindow();
+    QVERIFY(isActive(typedIn.get()));
+
+    const auto unprompted = window(u"unprompted"_qs);
+    {
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
+        QCOMPARE(router->summons(), KeyboardRouter::Summons::unprompted);
+        router->show(unprompted.get());
+    }
+    QCOMPARE(router->summons(), KeyboardRouter::Summons::user);
+    QVERIFY(QTest::qWaitForWindowExposed(unprompted.get()));
+    QVERIFY(unprompted->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QCOMPARE(router->pendingWindows(), QList<QWidget *>{unprompted.get()});
+    // (The offscreen platform names any window it shows active; under a window manager it takes
+    // no keyboard, and whatever keys reach it are dropped until it is clicked.)
+    const auto *hold = unprompted->findChild<KeysWaitForAClick *>();
+    QVERIFY(hold && hold->isHolding());
+
+    // Asked for deliberately (the status item, the shortcut again): above, with the keyboard,
+    // and keys act on it from then on.
+    QVERIFY(router->bringPendingForward());
+    QVERIFY(router->pendingWindows().isEmpty());
+    QVERIFY(!hold->isHolding());
+    QVERIFY(!unprompted->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(isActive(unprompted.get()));
+    QVERIFY(!router->bringPendingForward());
+
+    // Shown again by the user's own request, it takes the keyboard at once.
+    unprompted->hide();
+    QVERIFY(isActive(typedIn.get()));
+    router->show(unprompted.get());
+    QVERIFY(isActive(unprompted.get()));
+    QVERIFY(router->pendingWindows().isEmpty());
+}
+
+void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt_data()
+{
+    QTest::addColumn<bool>("askedFromThePanel");
+    QTest::addColumn<KeyboardRouter::Summons>("summons");
+
+    QTest::newRow("a click in the panel (Try Again)") << true << KeyboardRouter::Summons::user;
+    QTest::newRow("a click in another window of ours (Run)")
+            << false << KeyboardRouter::Summons::user;
+    QTest::newRow("the status item, the panel clicked before")
+            << true << KeyboardRouter::Summons::statusItem;
+    QTest::newRow("the global shortcut, the panel clicked before")
+            << true << KeyboardRouter::Summons::unprompted;
+}
+
+void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt()
+{
+    QFETCH(bool, askedFromThePanel);
+    QFETCH(KeyboardRouter::Summons, summons);
+    KeyboardRouter *router = KeyboardRouter::instance();
+    const auto other = window(u"configurationView"_qs);
+    other->show();
+    const auto panel
+            = window(u"panel"_qs, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()) && QTest::qWaitForWindowExposed(other.get()));
+    QTest::mouseClick(askedFromThePanel ? panel.get() : other.get(), Qt::LeftButton);
+
+    QMessageBox question;
+    router->prepareModal(&question, summons);
+    const bool thePanels = question.windowHandle()
+            && question.windowHandle()->transientParent() == panel->windowHandle();
+    QCOMPARE(thePanels, askedFromThePanel && summons == KeyboardRouter::Summons::user);
+    const auto *hold = question.findChild<KeysWaitForAClick *>();
+    QCOMPARE(hold != nullptr, summons == KeyboardRouter::Summons::unprompted);
+}
+
+QS_REGISTER_TEST(TestKeyboardRouter);
+
+#include "tst_KeyboardRouter.moc"
