@@ -51,6 +51,7 @@ private Q_SLOTS:
     void toggleStartsAfterTrustAndStopsWhileBusy();
     void toggleWithoutActiveConfiguration_data();
     void toggleWithoutActiveConfiguration();
+    void toggleWithUnrunnableActiveConfigurationOpensTheWindow_data();
     void toggleWithUnrunnableActiveConfigurationOpensTheWindow();
     void twoQuickTogglesStartOnce();
     void declinedTrustStartsNothing();
@@ -128,8 +129,21 @@ void TestAppCoordinatorActions::toggleWithoutActiveConfiguration()
     QVERIFY(!coordinator->hasPendingInteractiveRun());
 }
 
+void TestAppCoordinatorActions::toggleWithUnrunnableActiveConfigurationOpensTheWindow_data()
+{
+    QTest::addColumn<ActionOrigin>("origin");
+    QTest::addColumn<int>("activations");
+
+    QTest::newRow("from a window of ours") << ActionOrigin::ourWindow << 1;
+    QTest::newRow("from the status item") << ActionOrigin::statusItem << 1;
+    // The window comes without the keyboard and waits for a click: nothing is brought forward.
+    QTest::newRow("from the global shortcut") << ActionOrigin::globalShortcut << 0;
+}
+
 void TestAppCoordinatorActions::toggleWithUnrunnableActiveConfigurationOpensTheWindow()
 {
+    QFETCH(ActionOrigin, origin);
+    QFETCH(int, activations);
     AppShellFixture fixture;
     setUp(fixture);
     AppCoordinator *coordinator = fixture.coordinator.get();
@@ -137,9 +151,9 @@ void TestAppCoordinatorActions::toggleWithUnrunnableActiveConfigurationOpensTheW
             QStringLiteral("SIM-1"), SimulatorDestinationInvalidationKind::deleted));
     QVERIFY(coordinator->configurationStore()->activeConfiguration());
 
-    coordinator->toggleRun(ActionOrigin::ourWindow);
+    coordinator->toggleRun(origin);
     QCOMPARE(*fixture.windows->events, QStringList{"configuration shown"});
-    QCOMPARE(fixture.activations, 1);
+    QCOMPARE(fixture.activations, activations);
     QVERIFY(!coordinator->hasPendingInteractiveRun());
 }
 

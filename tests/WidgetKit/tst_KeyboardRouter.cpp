@@ -128,8 +128,8 @@ void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt()
     KeyboardRouter *router = KeyboardRouter::instance();
     const auto other = window(u"configurationView"_qs);
     other->show();
-    const auto panel
-            = window(u"panel"_qs, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    const auto panel = window(u"panel"_qs,
+                              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()) && QTest::qWaitForWindowExposed(other.get()));
