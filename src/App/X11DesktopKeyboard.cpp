@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <qpa/qplatformwindow.h>
@@ -49,7 +50,17 @@ public:
         , m_state(atom(connection, "_NET_WM_STATE"))
         , m_demandsAttention(atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"))
         , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
-    { }
+    {
+        const QByteArray name("XInputExtension");
+        const ReplyPointer<xcb_query_extension_reply_t> extension(
+                xcb_query_extension_reply(
+                        connection,
+                        xcb_query_extension(connection, quint16(name.size()), name.constData()),
+                        nullptr),
+                &std::free);
+        if (extension && extension->present)
+            m_inputExtension = extension->major_opcode;
+    }
 
     KeyboardRouter::Desktop desktop()
     {
@@ -85,19 +96,40 @@ public:
     {
         if (eventType != "xcb_generic_event_t")
             return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & ~0x80) != XCB_BUTTON_PRESS)
-            return false;
-        const auto *press = static_cast<const xcb_button_press_event_t *>(message);
-        if (!QApplication::activeModalWidget() || !isStatusItemWindow(press->event))
+        const xcb_window_t pressed
+                = pressedWindow(static_cast<const xcb_generic_event_t *>(message));
+        if (pressed == XCB_NONE || !QApplication::activeModalWidget()
+            || !isStatusItemWindow(pressed))
             return false;
         return KeyboardRouter::instance()->bringPendingForward();
     }
 
 private:
+    // The window a mouse button was pressed in: Qt asks for the input extension's events where
+    // the server has it, and the core ones then never come.
+    xcb_window_t pressedWindow(const xcb_generic_event_t *event) const
+    {
+        const quint8 type = event->response_type & ~0x80;
+        if (type == XCB_BUTTON_PRESS)
+            return reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+        if (type != XCB_GE_GENERIC || m_inputExtension == 0)
+            return XCB_NONE;
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        constexpr quint16 inputButtonPress = 4;
+        if (generic->extension != m_inputExtension || generic->event_type != inputButtonPress)
+            return XCB_NONE;
+        // The event window follows the time, the button and the root in that event's layout.
+        constexpr std::size_t eventWindowOffset = 24;
+        xcb_window_t window = XCB_NONE;
+        std::memcpy(
+                &window, reinterpret_cast<const char *>(event) + eventWindowOffset, sizeof window);
+        return window;
+    }
+
     static bool isStatusItemWindow(xcb_window_t window)
     {
-        for (const QWindow *each : QGuiApplication::topLevelWindows()) {
+        // Docked in the tray, its window is no longer a top-level one.
+        for (const QWindow *each : QGuiApplication::allWindows()) {
             if (each->handle() && xcb_window_t(each->winId()) == window)
                 return each->objectName() == QLatin1String("QSystemTrayIconSysWindow");
         }
@@ -245,6 +277,7 @@ private:
     xcb_atom_t m_state;
     xcb_atom_t m_demandsAttention;
     xcb_atom_t m_restack;
+    quint8 m_inputExtension = 0;
 };
 
 } // namespace

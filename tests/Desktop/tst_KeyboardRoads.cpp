@@ -12,6 +12,7 @@
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
+#include "SystemTray.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Configuration/ConfigurationWindowController.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QVariantList>
@@ -82,7 +84,13 @@ enum class Road {
 };
 
 // How the user asks for a pending question deliberately.
-enum class AskedAgain { statusItem, shortcut };
+enum class AskedAgain {
+    statusItem,
+    // A click on the status item's icon in the desktop's tray, where Qt itself lets no click
+    // through to a window that a modal window blocks.
+    statusItemInTheTray,
+    shortcut,
+};
 
 // The application with builds held until let fail, the real trust question with its real rule,
 // and the global shortcut for the run on Ctrl+Shift+K.
@@ -97,7 +105,7 @@ struct Application
     int questions = 0;
     QList<int> answers;
 
-    Application()
+    explicit Application(bool withStatusItem = false)
     {
         fixture.build->holds = true;
         KeyboardShortcutSettings(&fixture.defaults)
@@ -106,6 +114,7 @@ struct Application
                                      Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier));
         coordinator = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &env) {
             env.shortcutListener = X11KeyboardShortcutListener::create(&fixture.defaults);
+            env.showsStatusItem = withStatusItem && QSystemTrayIcon::isSystemTrayAvailable();
             env.trustAlertPresenter = [this](const ModalAlert &alert) {
                 ++questions;
                 QTimer::singleShot(0, [this] {
@@ -396,6 +405,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered_data()
     QTest::addColumn<AskedAgain>("askedAgain");
 
     QTest::newRow("the status item's click") << AskedAgain::statusItem;
+    QTest::newRow("a click on the status item in the tray") << AskedAgain::statusItemInTheTray;
     QTest::newRow("the global shortcut pressed again") << AskedAgain::shortcut;
 }
 
@@ -403,8 +413,20 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
 {
     QFETCH(AskedAgain, askedAgain);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    Application application;
+    // The desktop's tray, in the top right corner, before the application starts.
+    const bool inTheTray = askedAgain == AskedAgain::statusItemInTheTray;
+    std::unique_ptr<QuillstemTest::SystemTray> tray;
+    if (inTheTray) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        tray = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
+        QVERIFY(QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    }
+    Application application(inTheTray);
     QVERIFY(application.run);
+    if (inTheTray) {
+        QVERIFY(application.coordinator->statusItemController()->statusItem());
+        QVERIFY(tray->waitForIcon());
+    }
     const auto letTheRunFail = qScopeGuard([&] {
         application.fixture.build->gate.open();
         QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
@@ -459,6 +481,10 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         if (askedAgain == AskedAgain::statusItem) {
             application.coordinator->statusItemController()->handlePress(
                     StatusItemController::Press::primary);
+        } else if (askedAgain == AskedAgain::statusItemInTheTray) {
+            const QPoint icon = tray->iconCentre();
+            keyboard.click(icon.x(), icon.y());
+            keyboard.sync();
         } else {
             keyboard.chord(XK_k);
             typedInLarge += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
