@@ -3,6 +3,16 @@
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
 # the build tree so that nothing a test does can reach the developer's real ones, and a broken
 # soft invariant ends it (QUILLSTEM_FATAL_SOFT_ASSERTS; the application only logs one).
+
+# The tests' own code is compiled at QUILLSTEM_TEST_OPTIMIZATION (the ci and asan presets: -O0),
+# after the build type's flags, while the product they link keeps its optimisation: the tests'
+# sources are most of what a build compiles, optimising them finds nothing the product's own
+# optimised build would not, and the sanitizers instrument them at any level. Every target that
+# shares the tests' precompiled header takes it too: gcc refuses a header made at another level
+# (-Winvalid-pch, an error with the warnings).
+add_library(QuillstemTestCode INTERFACE)
+target_compile_options(QuillstemTestCode INTERFACE ${QUILLSTEM_TEST_OPTIMIZATION})
+
 function(quillstem_add_test area)
     cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -14,7 +24,7 @@ function(quillstem_add_test area)
     endif()
     set(target tst_${area})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE QuillstemTestSupport Qt6::Test ${ARG_LIBRARIES})
+    target_link_libraries(${target} PRIVATE QuillstemTestSupport Qt6::Test ${ARG_LIBRARIES} QuillstemTestCode)
     target_compile_definitions(${target} PRIVATE
         QUILLSTEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
@@ -59,7 +69,7 @@ function(_quillstem_test_headers_owner)
     set(source "${CMAKE_BINARY_DIR}/quillstem_test_headers.cpp")
     file(CONFIGURE OUTPUT "${source}" CONTENT "int main() { return 0; }\n")
     add_executable(quillstem_test_headers EXCLUDE_FROM_ALL "${source}")
-    target_link_libraries(quillstem_test_headers PRIVATE QuillstemCore Qt6::Widgets)
+    target_link_libraries(quillstem_test_headers PRIVATE QuillstemCore Qt6::Widgets QuillstemTestCode)
     target_include_directories(quillstem_test_headers SYSTEM PRIVATE
         $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     # What tests/support defines for every test, less what the test library would add.
