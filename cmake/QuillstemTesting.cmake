@@ -29,8 +29,7 @@ function(quillstem_add_test area)
         QUILLSTEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
     add_dependencies(${target} xcode-standin)
-    _quillstem_test_headers_owner()
-    quillstem_precompile_headers(${target} Test)
+    quillstem_reuse_test_headers(${target})
 
     set(command $<TARGET_FILE:${target}>)
     set(platform offscreen)
@@ -55,6 +54,16 @@ function(quillstem_add_test area)
         # where no bus listens says "no bus" at once, as the environment's lack of one meant.
         set_property(TEST ${area} APPEND PROPERTY ENVIRONMENT_MODIFICATION
             "DBUS_SESSION_BUS_ADDRESS=set:unix:path=${CMAKE_BINARY_DIR}/test-homes/${area}/.runtime/no-session-bus")
+    endif()
+endfunction()
+
+# quillstem_reuse_test_headers(<target>)
+#   <target> compiles with the tests' precompiled header, which it must not define otherwise than
+#   the header's owner (below) does: the test executables and the shared test kit.
+function(quillstem_reuse_test_headers target)
+    _quillstem_test_headers_owner()
+    if(TARGET quillstem_test_headers)
+        target_precompile_headers(${target} REUSE_FROM quillstem_test_headers)
     endif()
 endfunction()
 
