@@ -3,6 +3,16 @@
 # One Qt Test executable per area. Every test process gets its own HOME and XDG folders under
 # the build tree so that nothing a test does can reach the developer's real ones, and a broken
 # soft invariant ends it (QUILLSTEM_FATAL_SOFT_ASSERTS; the application only logs one).
+
+# The tests' own code is compiled at QUILLSTEM_TEST_OPTIMIZATION (the ci and asan presets: -O0),
+# after the build type's flags, while the product they link keeps its optimisation: the tests'
+# sources are most of what a build compiles, optimising them finds nothing the product's own
+# optimised build would not, and the sanitizers instrument them at any level. Every target that
+# shares the tests' precompiled header takes it too: gcc refuses a header made at another level
+# (-Winvalid-pch, an error with the warnings).
+add_library(QuillstemTestCode INTERFACE)
+target_compile_options(QuillstemTestCode INTERFACE ${QUILLSTEM_TEST_OPTIMIZATION})
+
 function(quillstem_add_test area)
     cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -14,13 +24,12 @@ function(quillstem_add_test area)
     endif()
     set(target tst_${area})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE QuillstemTestSupport Qt6::Test ${ARG_LIBRARIES})
+    target_link_libraries(${target} PRIVATE QuillstemTestSupport Qt6::Test ${ARG_LIBRARIES} QuillstemTestCode)
     target_compile_definitions(${target} PRIVATE
         QUILLSTEM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
     add_dependencies(${target} xcode-standin)
-    _quillstem_test_headers_owner()
-    quillstem_precompile_headers(${target} Test)
+    quillstem_reuse_test_headers(${target})
 
     set(command $<TARGET_FILE:${target}>)
     set(platform offscreen)
@@ -48,6 +57,16 @@ function(quillstem_add_test area)
     endif()
 endfunction()
 
+# quillstem_reuse_test_headers(<target>)
+#   <target> compiles with the tests' precompiled header, which it must not define otherwise than
+#   the header's owner (below) does: the test executables and the shared test kit.
+function(quillstem_reuse_test_headers target)
+    _quillstem_test_headers_owner()
+    if(TARGET quillstem_test_headers)
+        target_precompile_headers(${target} REUSE_FROM quillstem_test_headers)
+    endif()
+endfunction()
+
 # Qt's test library defines each test executable's own folders (QT_TESTCASE_BUILDDIR and
 # _SOURCEDIR), and gcc refuses a precompiled header made where such a macro differed or that
 # read one. So the tests' header leaves out Qt Test's headers (the ones that read them) and is made
@@ -59,7 +78,7 @@ function(_quillstem_test_headers_owner)
     set(source "${CMAKE_BINARY_DIR}/quillstem_test_headers.cpp")
     file(CONFIGURE OUTPUT "${source}" CONTENT "int main() { return 0; }\n")
     add_executable(quillstem_test_headers EXCLUDE_FROM_ALL "${source}")
-    target_link_libraries(quillstem_test_headers PRIVATE QuillstemCore Qt6::Widgets)
+    target_link_libraries(quillstem_test_headers PRIVATE QuillstemCore Qt6::Widgets QuillstemTestCode)
     target_include_directories(quillstem_test_headers SYSTEM PRIVATE
         $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     # What tests/support defines for every test, less what the test library would add.
