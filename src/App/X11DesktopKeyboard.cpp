@@ -145,31 +145,27 @@ private:
         return false;
     }
 
-    bool hasWindowManager()
+    // A window the root names by that property, as the window manager keeps it; none when unset.
+    xcb_window_t rootWindowProperty(xcb_atom_t property)
     {
         const ReplyPointer<xcb_get_property_reply_t> reply(
                 xcb_get_property_reply(
                         m_connection,
-                        xcb_get_property(
-                                m_connection, 0, m_root, m_supportingCheck, XCB_ATOM_WINDOW, 0, 1),
+                        xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_WINDOW, 0, 1),
                         nullptr),
                 &std::free);
-        return reply && xcb_get_property_value_length(reply.get()) == 4;
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+            return XCB_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
     }
+
+    bool hasWindowManager() { return rootWindowProperty(m_supportingCheck) != XCB_NONE; }
 
     xcb_window_t foreignWindowWithKeyboard()
     {
         xcb_window_t window = XCB_NONE;
         if (hasWindowManager()) {
-            const ReplyPointer<xcb_get_property_reply_t> reply(
-                    xcb_get_property_reply(
-                            m_connection,
-                            xcb_get_property(
-                                    m_connection, 0, m_root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1),
-                            nullptr),
-                    &std::free);
-            if (reply && xcb_get_property_value_length(reply.get()) == 4)
-                window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+            window = rootWindowProperty(m_activeWindow);
         } else {
             const ReplyPointer<xcb_get_input_focus_reply_t> focus(
                     xcb_get_input_focus_reply(
