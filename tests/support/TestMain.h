@@ -2,9 +2,12 @@
 
 #include "Look/Palette.h"
 #include "Platform/ChildReaper.h"
+#include "Platform/PendingSleeps.h"
+#include "Platform/UnfinishedTasks.h"
 #include "WidgetKit/KeyboardFocusStyle.h"
 #include "support/FatalSignals.h"
 #include "support/PainterWarnings.h"
+#include "support/TestBounds.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -66,6 +70,16 @@ inline int runRegisteredTests(int argc, char **argv)
             continue;
         FatalSignals::setCurrentClass(className);
         failures += QTest::qExec(test.get(), int(arguments.size()), arguments.data());
+    }
+    // Then as the application before its event loop stops for good: a stop's grace still waited
+    // out when the last test ends is woken, so its task returns and frees what it holds rather
+    // than being left suspended, and reported as leaked, as the process exits.
+    PendingSleeps::wakeAll();
+    if (!QTest::qWaitFor([] { return UnfinishedTasks::count() == 0; }, hangBoundMs(5000))) {
+        std::fprintf(stderr,
+                     "FAIL!  : %d tasks still awaited a child or a stop after the last test\n",
+                     UnfinishedTasks::count());
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }
