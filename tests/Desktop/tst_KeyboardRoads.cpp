@@ -319,6 +319,11 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         const int expected = road == Road::statusItemBuildAndRun ? ModalAlertResponse::firstButton
                                                                  : ModalAlertResponse::secondButton;
         QCOMPARE(application.answers.constFirst(), expected);
+        // The user types on once the keyboard is back in their window: a key typed before the
+        // window manager has dealt with the question's going reaches no window, on any desktop
+        // and whatever we ask of it, and no person is that fast.
+        QVERIFY2(QuillstemTest::waitUntil([&] { return other.hasKeyboard(); }),
+                 qPrintable(describeKeyboard(windowManager)));
     } else {
         // The user presses the global shortcut and goes on typing at once.
         keyboard.chord(XK_k);
