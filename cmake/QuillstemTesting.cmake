@@ -10,6 +10,8 @@
 # optimised build would not, and the sanitizers instrument them at any level. Every target that
 # shares the tests' precompiled header takes it too: gcc refuses a header made at another level
 # (-Winvalid-pch, an error with the warnings).
+include(${CMAKE_CURRENT_LIST_DIR}/QuillstemMoc.cmake)
+
 add_library(QuillstemTestCode INTERFACE)
 target_compile_options(QuillstemTestCode INTERFACE ${QUILLSTEM_TEST_OPTIMIZATION})
 
@@ -30,6 +32,7 @@ function(quillstem_add_test area)
         QUILLSTEM_STANDIN_PATH="$<TARGET_FILE:xcode-standin>")
     add_dependencies(${target} xcode-standin)
     quillstem_reuse_test_headers(${target})
+    quillstem_moc_reads_own_headers(${target})
 
     set(command $<TARGET_FILE:${target}>)
     set(platform offscreen)
