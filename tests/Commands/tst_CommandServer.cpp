@@ -661,21 +661,25 @@ void TestCommandServer::heldClientsHoldUpNoOne_data()
     // Dropped at the send deadline with its answer cut short, rather than answered with the
     // receive deadline's failure.
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("silent") << QByteArray() << false;
-    QTest::newRow("half a line") << pingLine().left(20) << false;
-    QTest::newRow("never reads a large answer") << pingLineAnsweredWith(2'000'000) << true;
+    // Long enough that the held clients are in place and a ping is answered before the first
+    // deadline even on a loaded two-core machine under the sanitizers while other cores start
+    // processes: the set-up's time is the machine's, so the deadline grows with the tests'
+    // bounds. Eight large answers that begin take that set-up from a few hundredths of a second
+    // to two (under the sanitizers, on half a core), and 8 s was once not enough for it.
+    QTest::addColumn<std::chrono::milliseconds>("deadline");
+    QTest::newRow("silent") << QByteArray() << false << 3000ms;
+    QTest::newRow("half a line") << pingLine().left(20) << false << 3000ms;
+    QTest::newRow("never reads a large answer")
+            << pingLineAnsweredWith(2'000'000) << true << 10000ms;
 }
 
 void TestCommandServer::heldClientsHoldUpNoOne()
 {
     QFETCH(QByteArray, sent);
     QFETCH(bool, dropped);
+    QFETCH(std::chrono::milliseconds, deadline);
     QuillstemCommandServer::Options options;
-    // Long enough that eight large answers begin and a ping is answered before the first
-    // deadline even on a loaded two-core machine under the sanitizers while other cores start
-    // processes (where 8 s was once not enough): the set-up's time is the machine's, so the
-    // deadline grows with the tests' bounds.
-    options.receiveTimeout = QuillstemTest::hangBound(10000ms);
+    options.receiveTimeout = QuillstemTest::hangBound(deadline);
     options.sendTimeout = options.receiveTimeout;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
@@ -708,9 +712,9 @@ void TestCommandServer::heldClientsHoldUpNoOne()
                 return std::ranges::all_of(closedAt, [](const auto &at) { return bool(at); });
             },
             60s));
-    const auto deadline = dropped ? options.sendTimeout : options.receiveTimeout;
+    const auto letGoAfter = dropped ? options.sendTimeout : options.receiveTimeout;
     for (int index = 0; index < heldCount; ++index) {
-        QVERIFY(*closedAt[index] - held[index].connectedAt >= deadline);
+        QVERIFY(*closedAt[index] - held[index].connectedAt >= letGoAfter);
         const QByteArray received = held[index].readAvailable();
         QCOMPARE(held[index].errorNumber, 0);
         if (dropped) {
