@@ -10,10 +10,21 @@
 # optimised build would not, and the sanitizers instrument them at any level. Every target that
 # shares the tests' precompiled header takes it too: gcc refuses a header made at another level
 # (-Winvalid-pch, an error with the warnings).
+#
+# Under the sanitizers it also takes QUILLSTEM_TEST_INSTRUMENTATION (the asan preset: no checks of
+# undefined behaviour, and the address checks made as calls). Those checks took a third of what a
+# test source costs to compile, to look for faults of the tests' own code; the product, the tools
+# and the fuzzers keep them, and every process, a test's included, still runs with both sanitizers
+# and halts at its first finding. The address checks as calls are the same checks, a twentieth
+# cheaper to compile and slower only in the tests' own code.
 include(${CMAKE_CURRENT_LIST_DIR}/QuillstemMoc.cmake)
 
 add_library(QuillstemTestCode INTERFACE)
 target_compile_options(QuillstemTestCode INTERFACE ${QUILLSTEM_TEST_OPTIMIZATION})
+if(QUILLSTEM_SANITIZERS)
+    separate_arguments(test_instrumentation UNIX_COMMAND "${QUILLSTEM_TEST_INSTRUMENTATION}")
+    target_compile_options(QuillstemTestCode INTERFACE ${test_instrumentation})
+endif()
 
 function(quillstem_add_test area)
     cmake_parse_arguments(ARG "WIDGETS;DBUS;X11" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
