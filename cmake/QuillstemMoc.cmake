@@ -9,19 +9,19 @@
 # writes differs without them (a D-Bus message's type registered for a slot that takes one, a
 # header a Qt class asks its users' moc code to include). A test class whose moc lines need a Qt
 # macro (Q_SIGNALS under #if QT_VERSION, say) is the same case: moc would not see what it hides.
-#
+
+get_target_property(QUILLSTEM_MOC_EXECUTABLE Qt6::moc IMPORTED_LOCATION)
+if(NOT QUILLSTEM_MOC_EXECUTABLE)
+    message(FATAL_ERROR "cmake/QuillstemMoc.cmake: Qt's moc was not found")
+endif()
+set(QUILLSTEM_MOC_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(QUILLSTEM_MOC_BINARY_DIR "${PROJECT_BINARY_DIR}")
+set(QUILLSTEM_MOC_OWN_HEADERS "${PROJECT_BINARY_DIR}/moc-own-headers")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/moc-own-headers.in" "${QUILLSTEM_MOC_OWN_HEADERS}" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+               WORLD_READ WORLD_EXECUTE)
+
 # quillstem_moc_reads_own_headers(<target>)
 function(quillstem_moc_reads_own_headers target)
-    get_target_property(moc Qt6::moc IMPORTED_LOCATION)
-    if(NOT moc)
-        message(FATAL_ERROR "quillstem_moc_reads_own_headers: Qt's moc was not found")
-    endif()
-    set(QUILLSTEM_MOC_EXECUTABLE "${moc}")
-    set(QUILLSTEM_MOC_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-    set(QUILLSTEM_MOC_BINARY_DIR "${PROJECT_BINARY_DIR}")
-    set(wrapper "${PROJECT_BINARY_DIR}/moc-own-headers")
-    configure_file("${PROJECT_SOURCE_DIR}/cmake/moc-own-headers.in" "${wrapper}" @ONLY
-                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                   WORLD_READ WORLD_EXECUTE)
-    set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE "${wrapper}")
+    set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE "${QUILLSTEM_MOC_OWN_HEADERS}")
 endfunction()

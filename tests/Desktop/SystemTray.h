@@ -74,7 +74,7 @@ public:
     {
         return waitUntil([this] {
             pump();
-            return m_icon != XCB_NONE && isViewable(m_icon);
+            return m_icon != XCB_NONE && isViewable(m_connection, m_icon);
         });
     }
 
@@ -108,15 +108,6 @@ private:
                 m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_map_window(m_connection, icon);
         xcb_flush(m_connection);
-    }
-
-    bool isViewable(xcb_window_t window)
-    {
-        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(
-                        m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
-                &std::free);
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     xcb_connection_t *m_connection;

@@ -214,14 +214,7 @@ public:
         return !hints.isEmpty() && (hints.constFirst() & urgencyHint);
     }
 
-    bool isMapped(xcb_window_t window)
-    {
-        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(
-                        m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
-                &std::free);
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
+    bool isMapped(xcb_window_t window) { return isViewable(m_connection, window); }
 
     // Where the window's own top left corner lies on the screen, inside the frame the window
     // manager gave it.
