@@ -42,17 +42,17 @@ AppRunActions::~AppRunActions() = default;
 
 void AppRunActions::toggleRun(ActionOrigin origin)
 {
+    // A window that came unprompted still waits for a click (the shortcut's trust question, the
+    // configuration window of a run that could not start): the shortcut pressed again, or the
+    // status item's click, asks for it deliberately. It comes above with the keyboard; no second
+    // question is asked behind it, and no run is stopped, whoever started it.
+    if (origin != ActionOrigin::ourWindow && KeyboardRouter::instance()->bringPendingForward())
+        return;
     RunCoordinator *run = m_collaborators.runCoordinator;
     if (run->activity().isBusy()) {
         run->stop();
         return;
     }
-    // A window that came unprompted still waits for a click (the shortcut's trust question, the
-    // configuration window of a run that could not start): the shortcut pressed again, or the
-    // status item's click, asks for it deliberately. It comes above with the keyboard; no second
-    // question is asked behind it.
-    if (origin != ActionOrigin::ourWindow && KeyboardRouter::instance()->bringPendingForward())
-        return;
     // Asked for while the application starts, the answer must still be about the stored file.
     m_collaborators.configurationStore->waitUntilLoaded();
     const std::optional<RunnerConfiguration> active

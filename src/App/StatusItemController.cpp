@@ -167,7 +167,12 @@ void StatusItemController::handlePress(Press press)
 
 void StatusItemController::activated(QSystemTrayIcon::ActivationReason reason)
 {
-    handlePress(reason == QSystemTrayIcon::Context ? Press::secondary : Press::primary);
+    // Only the first button's click is the status item's own; the menu answers the second, and
+    // a middle click is no request of the user's for anything.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        handlePress(Press::primary);
+    else if (reason == QSystemTrayIcon::Context)
+        handlePress(Press::secondary);
 }
 
 void StatusItemController::rebuildStatusMenu()

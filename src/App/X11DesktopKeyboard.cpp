@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
@@ -50,6 +52,8 @@ public:
         , m_state(atom(connection, "_NET_WM_STATE"))
         , m_demandsAttention(atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"))
         , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
+        , m_currentDesktop(atom(connection, "_NET_CURRENT_DESKTOP"))
+        , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
     {
         const QByteArray name("XInputExtension");
         const ReplyPointer<xcb_query_extension_reply_t> extension(
@@ -60,6 +64,16 @@ public:
                 &std::free);
         if (extension && extension->present)
             m_inputExtension = extension->major_opcode;
+        // The active window and the workspace are properties of the root: their changes tell
+        // where the user went among other programs' windows. Added to what Qt selects there.
+        const ReplyPointer<xcb_get_window_attributes_reply_t> root(
+                xcb_get_window_attributes_reply(
+                        connection, xcb_get_window_attributes(connection, m_root), nullptr),
+                &std::free);
+        const quint32 mask
+                = (root ? root->your_event_mask : 0) | quint32(XCB_EVENT_MASK_PROPERTY_CHANGE);
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
     }
 
     KeyboardRouter::Desktop desktop()
@@ -75,7 +89,7 @@ public:
             if (window->windowHandle() && window->isVisible())
                 giveKeyboardTo(xcb_window_t(window->windowHandle()->winId()));
         };
-        desktop.raiseDeliberately = [this](QWidget *window) {
+        desktop.restackAbove = [this](QWidget *window) {
             if (!window->windowHandle() || !window->isVisible() || !hasWindowManager())
                 return;
             // Above every sibling (no sibling named, detail Above).
@@ -84,46 +98,198 @@ public:
                              {fromTheUser, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
             xcb_flush(m_connection);
         };
+        desktop.bringToCurrentWorkspace = [this](QWidget *window) {
+            if (!window->windowHandle() || !hasWindowManager())
+                return;
+            const std::optional<quint32> current = rootCardinal(m_currentDesktop);
+            if (!current)
+                return;
+            askWindowManager(xcb_window_t(window->windowHandle()->winId()),
+                             m_windowDesktop,
+                             {*current, fromTheUser, 0, 0});
+            xcb_flush(m_connection);
+        };
         desktop.askForAttention = [this](QWidget *window, bool ask) {
             askForAttention(window, ask);
         };
         return desktop;
     }
 
-    // A click on the status item while a modal window of ours blocks it reaches nothing of ours:
-    // Qt drops it. One that a pending window waits for brings that window forward instead.
+    // Tells the router, before Qt hears of it, where the keyboard went and which press was the
+    // user's. A click on the status item while a modal window of ours blocks it reaches nothing of
+    // ours (Qt drops it): one that a pending window waits for brings that window forward instead.
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;
-        const xcb_window_t pressed
-                = pressedWindow(static_cast<const xcb_generic_event_t *>(message));
-        if (pressed == XCB_NONE || !QApplication::activeModalWidget()
-            || !isStatusItemWindow(pressed))
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        KeyboardRouter *router = KeyboardRouter::instance();
+        switch (event->response_type & ~0x80) {
+        case XCB_FOCUS_IN:
+            focusIn(reinterpret_cast<const xcb_focus_in_event_t *>(event));
             return false;
-        return KeyboardRouter::instance()->bringPendingForward();
+        case XCB_FOCUS_OUT:
+            focusOut(reinterpret_cast<const xcb_focus_out_event_t *>(event));
+            return false;
+        case XCB_PROPERTY_NOTIFY:
+            propertyChanged(reinterpret_cast<const xcb_property_notify_event_t *>(event));
+            return false;
+        case XCB_DESTROY_NOTIFY:
+            gone(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+            return false;
+        case XCB_UNMAP_NOTIFY: {
+            const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            if (unmap->event == unmap->window)
+                gone(unmap->window);
+            return false;
+        }
+        default:
+            break;
+        }
+        const std::optional<Press> press = pressOf(event);
+        if (!press)
+            return false;
+        const bool users = press->button == 1 && !press->sent;
+        router->notePress(users);
+        if (!isStatusItemWindow(press->window))
+            return false;
+        // Another client's press on the status item is nobody's click.
+        if (press->sent)
+            return true;
+        if (!users || !QApplication::activeModalWidget())
+            return false;
+        return router->bringPendingForward();
     }
 
 private:
-    // The window a mouse button was pressed in: Qt asks for the input extension's events where
-    // the server has it, and the core ones then never come.
-    xcb_window_t pressedWindow(const xcb_generic_event_t *event) const
+    struct Press
+    {
+        xcb_window_t window = XCB_NONE;
+        quint32 button = 0;
+        // Sent by another client, not made by the user.
+        bool sent = false;
+    };
+
+    // A mouse button press: Qt asks for the input extension's events where the server has it,
+    // and the core ones then come only as another client sends them.
+    std::optional<Press> pressOf(const xcb_generic_event_t *event) const
     {
         const quint8 type = event->response_type & ~0x80;
-        if (type == XCB_BUTTON_PRESS)
-            return reinterpret_cast<const xcb_button_press_event_t *>(event)->event;
+        if (type == XCB_BUTTON_PRESS) {
+            const auto *core = reinterpret_cast<const xcb_button_press_event_t *>(event);
+            return Press{core->event, core->detail, (event->response_type & 0x80) != 0};
+        }
         if (type != XCB_GE_GENERIC || m_inputExtension == 0)
-            return XCB_NONE;
+            return std::nullopt;
         const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
         constexpr quint16 inputButtonPress = 4;
         if (generic->extension != m_inputExtension || generic->event_type != inputButtonPress)
-            return XCB_NONE;
-        // The event window follows the time, the button and the root in that event's layout.
+            return std::nullopt;
+        // The button follows the device and the time in that event's layout, the event window
+        // the button and the root.
+        constexpr std::size_t buttonOffset = 16;
         constexpr std::size_t eventWindowOffset = 24;
-        xcb_window_t window = XCB_NONE;
-        std::memcpy(
-                &window, reinterpret_cast<const char *>(event) + eventWindowOffset, sizeof window);
-        return window;
+        Press press;
+        const auto *bytes = reinterpret_cast<const char *>(event);
+        std::memcpy(&press.button, bytes + buttonOffset, sizeof press.button);
+        std::memcpy(&press.window, bytes + eventWindowOffset, sizeof press.window);
+        press.sent = (event->response_type & 0x80) != 0;
+        return press;
+    }
+
+    // The focus came to a window of ours: the keys typed from now on reach it.
+    void focusIn(const xcb_focus_in_event_t *event)
+    {
+        // A grab's start and end (a global shortcut's keys, a window manager's switcher) move no
+        // keyboard; with no window manager, the pointer's window is not the focus.
+        if (event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB
+            || event->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return;
+        if (QWidget *window = ourWidget(event->event))
+            KeyboardRouter::instance()->keyboardMovedToOurs(window);
+    }
+
+    void focusOut(const xcb_focus_out_event_t *event)
+    {
+        if (event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB
+            || event->detail == XCB_NOTIFY_DETAIL_INFERIOR
+            || event->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return;
+        // Where it went, the next focus event or the active window's name tells.
+        if (ourWidget(event->event))
+            KeyboardRouter::instance()->keyboardMovedToNothing();
+    }
+
+    void propertyChanged(const xcb_property_notify_event_t *event)
+    {
+        if (event->window != m_root)
+            return;
+        KeyboardRouter *router = KeyboardRouter::instance();
+        if (event->atom == m_currentDesktop) {
+            router->workspaceChanged();
+            return;
+        }
+        if (event->atom != m_activeWindow)
+            return;
+        // The window manager names the window it gives the keyboard: another program's, which
+        // we follow from here, or none. Ours are told by their own focus events, which the
+        // window manager's name does not always follow (a window offered the keyboard that
+        // takes none).
+        const xcb_window_t active = rootWindowProperty(m_activeWindow);
+        if (active != XCB_NONE && active != m_root && !isOurs(active)) {
+            watch(active);
+            router->keyboardMovedToForeign(quintptr(active));
+            return;
+        }
+        if (active == XCB_NONE && !ourWidget(inputFocus()))
+            router->keyboardMovedToNothing();
+    }
+
+    // Another program's window we follow went: closed, or unmapped (minimized, withdrawn). Its
+    // id may be another window's next.
+    void gone(xcb_window_t window)
+    {
+        if (m_watched.remove(window))
+            KeyboardRouter::instance()->foreignWindowGone(quintptr(window));
+    }
+
+    // Told when that window of another program goes. Selecting on another client's window
+    // changes nothing for it; one already gone answers an error, taken here and dropped.
+    void watch(xcb_window_t window)
+    {
+        if (m_watched.contains(window))
+            return;
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_generic_error_t *error
+                = xcb_request_check(m_connection,
+                                    xcb_change_window_attributes_checked(
+                                            m_connection, window, XCB_CW_EVENT_MASK, &mask));
+        if (error) {
+            std::free(error);
+            KeyboardRouter::instance()->foreignWindowGone(quintptr(window));
+            return;
+        }
+        m_watched.insert(window);
+    }
+
+    xcb_window_t inputFocus()
+    {
+        const ReplyPointer<xcb_get_input_focus_reply_t> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
+                &std::free);
+        return focus ? focus->focus : xcb_window_t(XCB_NONE);
+    }
+
+    static QWidget *ourWidget(xcb_window_t window)
+    {
+        if (window == XCB_NONE)
+            return nullptr;
+        for (QWidget *each : QApplication::topLevelWidgets()) {
+            if (each->windowHandle() && each->windowHandle()->handle()
+                && xcb_window_t(each->windowHandle()->winId()) == window)
+                return each;
+        }
+        return nullptr;
     }
 
     static bool isStatusItemWindow(xcb_window_t window)
@@ -157,6 +323,20 @@ private:
         if (!reply || xcb_get_property_value_length(reply.get()) != 4)
             return XCB_NONE;
         return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    std::optional<quint32> rootCardinal(xcb_atom_t property)
+    {
+        const ReplyPointer<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(
+                                m_connection, 0, m_root, property, XCB_ATOM_CARDINAL, 0, 1),
+                        nullptr),
+                &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+            return std::nullopt;
+        return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     }
 
     bool hasWindowManager() { return rootWindowProperty(m_supportingCheck) != XCB_NONE; }
@@ -273,7 +453,11 @@ private:
     xcb_atom_t m_state;
     xcb_atom_t m_demandsAttention;
     xcb_atom_t m_restack;
+    xcb_atom_t m_currentDesktop;
+    xcb_atom_t m_windowDesktop;
     quint8 m_inputExtension = 0;
+    // Other programs' windows whose going we are told of.
+    QSet<xcb_window_t> m_watched;
 };
 
 } // namespace

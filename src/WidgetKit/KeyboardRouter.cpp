@@ -1,31 +1,36 @@
 #include "KeyboardRouter.h"
 
-#include "WidgetKit/KeysWaitForAClick.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr char instanceName[] = "quillstemKeyboardRouter";
 
+using Action = KeyboardRule::Action;
+
 // The windows whose keyboard is ours to decide: not menus, tool tips or the tray's own window.
 bool isRouted(const QWidget *window)
 {
-    if (!window->isWindow())
+    if (!window || !window->isWindow())
         return false;
     const Qt::WindowType type = window->windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return false;
-    return !window->windowFlags().testAnyFlags(Qt::BypassWindowManagerHint
-                                               | Qt::X11BypassWindowManagerHint);
+    if (window->windowFlags().testAnyFlags(Qt::BypassWindowManagerHint
+                                           | Qt::X11BypassWindowManagerHint))
+        return false;
+    // Docked in the tray, the status item's window is no window of the user's.
+    return window->objectName() != QLatin1String("QSystemTrayIconSys");
 }
 
 QWidget *widgetOf(const QObject *handle)
@@ -37,12 +42,20 @@ QWidget *widgetOf(const QObject *handle)
     return nullptr;
 }
 
-// Takes the window out of the list; true when it was there.
-bool takeFrom(QList<QPointer<QWidget>> &windows, const QWidget *window)
+// The routed window an event's receiver belongs to, a widget or its native window.
+QWidget *routedWindowOf(QObject *receiver)
 {
-    const qsizetype before = windows.size();
-    windows.removeIf([window](const QPointer<QWidget> &each) { return !each || each == window; });
-    return windows.size() != before;
+    QWidget *window = nullptr;
+    if (receiver->isWidgetType())
+        window = static_cast<QWidget *>(receiver)->window();
+    else if (receiver->isWindowType())
+        window = widgetOf(receiver);
+    return isRouted(window) ? window : nullptr;
+}
+
+bool isExposed(const QWidget *window)
+{
+    return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
 } // namespace
@@ -57,14 +70,80 @@ KeyboardRouter *KeyboardRouter::instance()
 
 KeyboardRouter::KeyboardRouter()
     : QObject(qApp)
+    , m_clock([] { return Clock::now(); })
 {
     setObjectName(QLatin1String(instanceName));
     qApp->installEventFilter(this);
 }
 
-void KeyboardRouter::setDesktop(Desktop desktop)
+void KeyboardRouter::setDesktop(std::optional<Desktop> desktop)
 {
     m_desktop = std::move(desktop);
+    m_rule.setTrustsArrivals(!m_desktop);
+    if (!m_desktop)
+        return;
+    const quintptr foreign
+            = m_desktop->foreignWindowWithKeyboard ? m_desktop->foreignWindowWithKeyboard() : 0;
+    QWidget *active = QApplication::activeWindow();
+    if (foreign != 0)
+        keyboardMovedToForeign(foreign);
+    else if (isRouted(active))
+        keyboardMovedToOurs(active);
+}
+
+void KeyboardRouter::setClock(std::function<Clock::time_point()> clock)
+{
+    m_clock = clock ? std::move(clock) : [] {
+        return Clock::now();
+    };
+}
+
+void KeyboardRouter::keyboardMovedToOurs(QWidget *window)
+{
+    if (qEnvironmentVariableIsSet("KBTRACE"))
+        qDebug() << "TRACE moved to ours" << window;
+    if (!isRouted(window)) {
+        keyboardMovedToNothing();
+        return;
+    }
+    const KeyboardRule::Window handle = track(window);
+    const bool wasPending = m_rule.isPending(handle);
+    carryOut(m_rule.keyboardMoved(KeyboardRule::Place::ours(handle), now()));
+    if (wasPending && !m_rule.isPending(handle))
+        Q_EMIT pendingWindowsChanged();
+}
+
+void KeyboardRouter::keyboardMovedToForeign(quintptr window)
+{
+    if (qEnvironmentVariableIsSet("KBTRACE"))
+        qDebug() << "TRACE moved to foreign" << window;
+    if (window == 0) {
+        keyboardMovedToNothing();
+        return;
+    }
+    carryOut(m_rule.keyboardMoved(KeyboardRule::Place::foreign(window), now()));
+}
+
+void KeyboardRouter::keyboardMovedToNothing()
+{
+    if (qEnvironmentVariableIsSet("KBTRACE"))
+        qDebug() << "TRACE moved to nothing";
+    carryOut(m_rule.keyboardMoved(KeyboardRule::Place::nothing(), now()));
+}
+
+void KeyboardRouter::foreignWindowGone(quintptr window)
+{
+    m_rule.foreignGone(window);
+}
+
+void KeyboardRouter::workspaceChanged()
+{
+    carryOut(m_rule.workspaceChanged());
+}
+
+void KeyboardRouter::notePress(bool firstButtonByTheUser)
+{
+    m_pressNote = firstButtonByTheUser;
 }
 
 KeyboardRouter::Summoned::Summoned(Summons summons)
@@ -78,98 +157,98 @@ KeyboardRouter::Summoned::~Summoned()
 
 void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
 {
-    const bool wasVisible = window->isVisible();
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    if (m_summons == Summons::unprompted) {
-        if (wasVisible) {
-            // Up already: where the user types in it, it keeps the keyboard; else it comes above
-            // and asks to be seen, and takes no keyboard until clicked.
-            window->raise();
-            if (m_desktop.raiseDeliberately && !oursHasTheKeyboard())
-                m_desktop.raiseDeliberately(window);
-            askForAttention(window);
-            return;
-        }
-        holdKeys(window);
-        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        window->show();
-        if (place)
+    const KeyboardRule::Window handle = track(window);
+    if (window->isVisible() && m_rule.isKnown(handle)) {
+        const bool wasPending = m_rule.isPending(handle);
+        const KeyboardRule::Actions actions = m_rule.summonedAgain(handle, m_summons, now());
+        // Asked for by the user, it is placed again; one that came unprompted stays where the
+        // user may have put it.
+        if (place && m_summons != Summons::unprompted)
             place();
-        window->raise();
-        m_attentionOnceMapped.append(window);
+        carryOut(actions);
+        if (wasPending != m_rule.isPending(handle))
+            Q_EMIT pendingWindowsChanged();
         return;
     }
-    releaseKeys(window);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    const KeyboardRule::Actions actions = m_rule.shown(handle, m_summons, now());
+    const bool pending = m_rule.isPending(handle);
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    acceptKeyboard(window, !pending);
     window->show();
     if (place)
         place();
-    window->raise();
-    activate(window);
+    carryOut(actions);
+    if (pending)
+        Q_EMIT pendingWindowsChanged();
+}
+
+void KeyboardRouter::comesWithoutKeyboard(QWidget *window)
+{
+    const KeyboardRule::Window handle = track(window);
+    if (!m_rule.isKnown(handle) || !m_rule.mayTakeKeyboard(handle, now()))
+        carryOut(m_rule.cameUnbidden(handle));
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
 }
 
 void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
 {
-    if (summons == Summons::unprompted) {
-        holdKeys(window);
-        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        m_attentionOnceMapped.append(window);
-        return;
-    }
-    ++m_keyboardGiven;
-    if (summons == Summons::statusItem) {
-        // The user's click on the status item left the keyboard in the program they were in,
-        // where it goes back as the question closes; the question takes it as it shows.
-        m_keyboardOnceMapped.append(window);
-        return;
-    }
-    // It answers the user's last act in a window of ours, and gives the keyboard back there.
+    const KeyboardRule::Window handle = track(window);
+    // Asked from a window of ours, it answers the user's last act there.
     QWidget *askedFrom = m_lastActedIn && m_lastActedIn->isVisible() ? m_lastActedIn.data()
                                                                      : QApplication::activeWindow();
-    if (!askedFrom || !askedFrom->isVisible() || askedFrom == window)
+    const KeyboardRule::Actions actions = m_rule.shown(handle, summons, now());
+    const bool pending = m_rule.isPending(handle);
+    acceptKeyboard(window, !pending);
+    carryOut(actions);
+    if (pending) {
+        Q_EMIT pendingWindowsChanged();
         return;
-    CameFrom cameFrom;
-    cameFrom.window = askedFrom;
-    m_cameFrom.insert(window, cameFrom);
-    // Kept until it hides; one that never shows (the application quitting first) leaves no
-    // record behind for another window made where it was.
-    connect(window, &QObject::destroyed, this, [this, window] { m_cameFrom.remove(window); });
+    }
     // Asked from a floating panel (its Try Again), the question is the panel's: the window
-    // manager keeps it above the panel, and gives the panel the keyboard back as it closes,
-    // where the user was. Any other question is not made a panel's, so that no window manager
-    // hands the keyboard to the panel as it closes; the panel steps below it.
-    if (WindowPlacement::floatingPanels(window).contains(askedFrom))
+    // manager keeps it above the panel. Any other question is not made a panel's, so that no
+    // window manager hands the keyboard to the panel as it closes; the panel steps below it.
+    if (summons == Summons::user && askedFrom && askedFrom != window
+        && WindowPlacement::floatingPanels(window).contains(askedFrom))
         WindowPlacement::raiseOverFloatingPanel(window);
 }
 
 bool KeyboardRouter::mayTakeKeyboard(const QWidget *window) const
 {
-    if (m_handingBack)
-        return m_handingBack->window == window;
-    return QApplication::activeWindow() == window;
+    const auto handle = KeyboardRule::Window(window);
+    if (!m_rule.isKnown(handle))
+        return !m_desktop && QApplication::activeWindow() == window;
+    return m_rule.mayTakeKeyboard(handle, now());
+}
+
+bool KeyboardRouter::takeKeyboard(QWidget *window)
+{
+    if (!mayTakeKeyboard(window))
+        return false;
+    carryOut(Action{Action::Kind::requestKeyboard, track(window)}, window);
+    return true;
 }
 
 void KeyboardRouter::askForAttention(QWidget *window)
 {
-    if (oursHasTheKeyboard() || !window->windowHandle())
-        return;
-    if (!m_desktop.askForAttention) {
-        QApplication::alert(window);
-        return;
-    }
-    takeFrom(m_asking, window);
-    m_asking.append(window);
-    m_desktop.askForAttention(window, true);
+    carryOut(m_rule.askForAttention(track(window)));
+}
+
+bool KeyboardRouter::keysAct(const QWidget *window) const
+{
+    return m_rule.keyActs(KeyboardRule::Window(window));
+}
+
+void KeyboardRouter::holdKeysUntilAClick(QWidget *window)
+{
+    m_rule.holdUntilClick(track(window));
 }
 
 QList<QWidget *> KeyboardRouter::pendingWindows() const
 {
     QList<QWidget *> pending;
-    for (const QPointer<KeysWaitForAClick> &hold : m_holds) {
-        if (!hold || !hold->isHolding())
-            continue;
-        auto *window = qobject_cast<QWidget *>(hold->parent());
+    for (const KeyboardRule::Window handle : m_rule.pending()) {
+        QWidget *window = widget(handle);
         if (window && window->isVisible())
             pending.append(window);
     }
@@ -178,219 +257,283 @@ QList<QWidget *> KeyboardRouter::pendingWindows() const
 
 bool KeyboardRouter::bringPendingForward()
 {
-    const QList<QWidget *> pending = pendingWindows();
-    if (pending.isEmpty())
+    KeyboardRule::Actions actions;
+    const std::optional<KeyboardRule::Window> chosen = m_rule.bringPendingForward(now(), actions);
+    if (!chosen)
         return false;
-    QWidget *window = pending.constLast();
-    // It goes back, once closed, where the user is as they ask for it.
-    m_cameFrom.insert(window, whereTheKeyboardIs(window));
-    releaseKeys(window);
-    window->raise();
-    activate(window);
-    if (m_desktop.raiseDeliberately)
-        m_desktop.raiseDeliberately(window);
-    if (m_desktop.giveKeyboardDeliberately)
-        m_desktop.giveKeyboardDeliberately(window);
+    carryOut(actions);
+    if (!m_rule.isPending(*chosen))
+        Q_EMIT pendingWindowsChanged();
     return true;
 }
 
 bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Expose) {
-        // Mapped: what a window asks of the window manager once it is managed.
-        if (!watched->isWindowType() || !static_cast<QWindow *>(watched)->isExposed())
-            return false;
-        if (m_attentionOnceMapped.isEmpty() && m_keyboardOnceMapped.isEmpty())
-            return false;
-        QWidget *window = widgetOf(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        QWidget *window = routedWindowOf(watched);
         if (!window)
             return false;
-        if (takeFrom(m_attentionOnceMapped, window)) {
-            if (m_desktop.raiseDeliberately)
-                m_desktop.raiseDeliberately(window);
-            askForAttention(window);
+        if (qEnvironmentVariableIsSet("KBTRACE") && event->type() == QEvent::KeyPress)
+            qDebug() << "TRACE key" << window << m_rule.keyActs(KeyboardRule::Window(window));
+        if (!m_rule.keyActs(KeyboardRule::Window(window))) {
+            // Taken as the widget's own, the key triggers no shortcut (a button's mnemonic) and
+            // comes back as a key press, dropped here too.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            return true;
         }
-        if (takeFrom(m_keyboardOnceMapped, window) && m_desktop.giveKeyboardDeliberately)
-            m_desktop.giveKeyboardDeliberately(window);
-        return false;
-    }
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
-        // The user's last act in a window of ours, which a question asked now answers.
-        if (watched->isWidgetType()) {
-            QWidget *window = static_cast<QWidget *>(watched)->window();
-            if (isRouted(window))
-                m_lastActedIn = window;
+        if (event->type() == QEvent::KeyPress) {
+            m_rule.keyActed(KeyboardRule::Window(window), now());
+            m_lastActedIn = window;
         }
         return false;
     }
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate)
-        return false;
-    if (!watched->isWidgetType())
-        return false;
-    auto *window = static_cast<QWidget *>(watched);
-    if (!isRouted(window))
-        return false;
-    // A window minimized and restored is the same window still up.
-    if (type != QEvent::WindowActivate && event->spontaneous())
-        return false;
-    if (type == QEvent::WindowActivate) {
-        // Qt names a window that takes no keyboard active as the window manager offers it the
-        // focus, which it does not take: keys still go where the user types.
-        if (isHoldingKeys(window))
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        QWidget *window = routedWindowOf(watched);
+        if (!window) {
+            // An item of a menu of ours chosen: what it opens answers that act.
+            const auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched)
+                                                         : nullptr;
+            if (widget && widget->window()->windowType() == Qt::Popup && pressIsTheUsers(event))
+                m_rule.actedInOurs(now());
             return false;
-        m_lastWithKeyboard = window;
-        stopAskingForAttention(window);
+        }
+        const bool users = pressIsTheUsers(event);
+        if (qEnvironmentVariableIsSet("KBTRACE"))
+            qDebug() << "TRACE press" << window << users;
+        // Where a question asked now comes from, for its place among the floating panels.
+        if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_lastActedIn = window;
+        const KeyboardRule::Window handle = track(window);
+        const bool wasPending = m_rule.isPending(handle);
+        carryOut(m_rule.pressed(handle, users, now()));
+        if (wasPending != m_rule.isPending(handle))
+            Q_EMIT pendingWindowsChanged();
         return false;
     }
-    if (type == QEvent::Show) {
-        // A window shown again while up keeps where it came from.
-        if (!m_cameFrom.contains(window))
-            m_cameFrom.insert(window, whereTheKeyboardIs(window));
+    case QEvent::Expose:
+        if (watched->isWindowType() && static_cast<QWindow *>(watched)->isExposed()
+            && !m_onceExposed.isEmpty()) {
+            if (QWidget *window = widgetOf(watched))
+                exposed(window);
+        }
+        return false;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+        // Without a desktop to say where the keyboard went, Qt's word is all there is.
+        if (m_desktop || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!isRouted(window))
+            return false;
+        if (event->type() == QEvent::WindowActivate)
+            keyboardMovedToOurs(window);
+        else if (m_rule.keyboard() == KeyboardRule::Place::ours(KeyboardRule::Window(window)))
+            keyboardMovedToNothing();
         return false;
     }
-    const CameFrom cameFrom = m_cameFrom.take(window);
-    takeFrom(m_attentionOnceMapped, window);
-    takeFrom(m_keyboardOnceMapped, window);
-    stopAskingForAttention(window);
-    const auto *hold
-            = window->findChild<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
-    if (hold && hold->isHolding())
-        Q_EMIT pendingWindowsChanged();
-    // Closed by the user, from the keyboard or a click in it, it had the keyboard; Qt lets it go
-    // as it hides, before this hears of it, and the X server hands it to no window of another
-    // program. One closed while the user is in another program leaves the keyboard there.
-    QWidget *active = QApplication::activeWindow();
-    const bool hadKeyboard = active == window
-            || (active == nullptr && m_lastWithKeyboard == window
-                && !(m_desktop.foreignWindowWithKeyboard
-                     && m_desktop.foreignWindowWithKeyboard() != 0));
-    if (!hadKeyboard)
+    case QEvent::Show:
+    case QEvent::Hide: {
+        // A window minimized and restored is the same window still up.
+        if (!watched->isWidgetType() || event->spontaneous())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!isRouted(window))
+            return false;
+        const auto handle = KeyboardRule::Window(window);
+        if (event->type() == QEvent::Show) {
+            if (m_rule.isKnown(handle))
+                return false;
+            track(window);
+            carryOut(m_rule.appeared(handle, now()));
+            if (m_rule.isPending(handle)) {
+                acceptKeyboard(window, false);
+                Q_EMIT pendingWindowsChanged();
+            }
+            return false;
+        }
+        const bool wasPending = m_rule.isPending(handle);
+        m_onceExposed.remove(handle);
+        handBack(m_rule.hidden(handle, now()));
+        if (wasPending)
+            Q_EMIT pendingWindowsChanged();
         return false;
-    m_handingBack = cameFrom;
-    // Once the hiding is done: the application's modal windows then lack it.
+    }
+    default:
+        return false;
+    }
+}
+
+KeyboardRule::Window KeyboardRouter::track(QWidget *window)
+{
+    const auto handle = KeyboardRule::Window(window);
+    if (!m_windows.contains(handle)) {
+        m_windows.insert(handle, window);
+        connect(window, &QObject::destroyed, this, [this, handle] {
+            m_windows.remove(handle);
+            m_onceExposed.remove(handle);
+            const bool wasPending = m_rule.isPending(handle);
+            // Gone without hiding first (the application quitting): nothing to give back.
+            m_rule.hidden(handle, now());
+            if (wasPending)
+                Q_EMIT pendingWindowsChanged();
+        });
+    }
+    return handle;
+}
+
+QWidget *KeyboardRouter::widget(KeyboardRule::Window window) const
+{
+    return m_windows.value(window);
+}
+
+void KeyboardRouter::carryOut(const KeyboardRule::Actions &actions)
+{
+    ++m_decisions;
+    for (const Action &action : actions) {
+        if (QWidget *window = widget(action.window))
+            carryOut(action, window);
+        else if (action.kind == Action::Kind::giveToForeign && m_desktop
+                 && m_desktop->giveKeyboardToForeignWindow)
+            m_desktop->giveKeyboardToForeignWindow(action.window);
+    }
+}
+
+void KeyboardRouter::carryOut(const Action &action, QWidget *window)
+{
+    if (qEnvironmentVariableIsSet("KBTRACE"))
+        qDebug() << "TRACE action" << int(action.kind) << window << action.on;
+    switch (action.kind) {
+    case Action::Kind::requestKeyboard:
+        scheduleExpiry();
+        if (!m_desktop) {
+            window->activateWindow();
+        } else if (!isExposed(window)) {
+            whenExposed(window, action.kind);
+        } else if (m_desktop->giveKeyboardDeliberately) {
+            m_desktop->giveKeyboardDeliberately(window);
+        }
+        return;
+    case Action::Kind::giveToForeign:
+        return;
+    case Action::Kind::acceptKeyboard:
+        acceptKeyboard(window, action.on);
+        return;
+    case Action::Kind::restack:
+        if (!m_desktop) {
+            window->raise();
+        } else if (!isExposed(window)) {
+            whenExposed(window, action.kind);
+        } else if (m_desktop->restackAbove) {
+            m_desktop->restackAbove(window);
+        }
+        return;
+    case Action::Kind::bringToUser:
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        if (m_desktop && m_desktop->bringToCurrentWorkspace && window->windowHandle())
+            m_desktop->bringToCurrentWorkspace(window);
+        return;
+    case Action::Kind::askForAttention:
+        if (!m_desktop || !m_desktop->askForAttention) {
+            if (action.on)
+                QApplication::alert(window);
+        } else if (action.on && !isExposed(window)) {
+            whenExposed(window, action.kind);
+        } else {
+            m_desktop->askForAttention(window, action.on);
+        }
+        return;
+    }
+}
+
+void KeyboardRouter::acceptKeyboard(QWidget *window, bool accept)
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !accept);
+    if (window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
+        return;
+    const Qt::WindowFlags flags = accept ? window->windowFlags() & ~Qt::WindowDoesNotAcceptFocus
+                                         : window->windowFlags() | Qt::WindowDoesNotAcceptFocus;
+    if (!window->isVisible()) {
+        window->setWindowFlags(flags);
+        return;
+    }
+    // Set on the shown window itself: the widget's flags set anew would hide it.
+    window->overrideWindowFlags(flags);
+    if (QWindow *shown = window->windowHandle())
+        shown->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
+}
+
+void KeyboardRouter::whenExposed(QWidget *window, Action::Kind kind)
+{
+    QList<Action::Kind> &waiting = m_onceExposed[KeyboardRule::Window(window)];
+    if (!waiting.contains(kind))
+        waiting.append(kind);
+}
+
+void KeyboardRouter::exposed(QWidget *window)
+{
+    const auto handle = KeyboardRule::Window(window);
+    const QList<Action::Kind> waiting = m_onceExposed.take(handle);
+    for (const Action::Kind kind : waiting) {
+        // A request that has lapsed or been answered is not carried out late.
+        if (kind == Action::Kind::requestKeyboard && !m_rule.requestStands(handle, now()))
+            continue;
+        if (kind == Action::Kind::askForAttention
+            && !(m_rule.state(handle) && m_rule.state(handle)->askingForAttention))
+            continue;
+        carryOut(Action{kind, handle}, window);
+    }
+}
+
+void KeyboardRouter::scheduleExpiry()
+{
+    if (m_expiryScheduled)
+        return;
+    m_expiryScheduled = true;
     QTimer::singleShot(
-            0,
-            this,
-            [this, closed = QPointer<QWidget>(window), cameFrom, generation = m_keyboardGiven] {
-                giveKeyboardBack(closed, cameFrom, generation);
+            KeyboardRule::requestLifetime + std::chrono::milliseconds(100), this, [this] {
+                m_expiryScheduled = false;
+                carryOut(m_rule.expire(now()));
             });
-    return false;
 }
 
-bool KeyboardRouter::isHoldingKeys(const QWidget *window)
+void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
 {
-    const QList<KeysWaitForAClick *> holds
-            = window->findChildren<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
-    return std::any_of(holds.cbegin(), holds.cend(), [](const KeysWaitForAClick *hold) {
-        return hold->isHolding();
-    });
-}
-
-bool KeyboardRouter::oursHasTheKeyboard() const
-{
-    const QWidget *active = QApplication::activeWindow();
-    if (!active || isHoldingKeys(active))
-        return false;
-    // The desktop knows better than Qt, which may still name a window of ours active that the
-    // user has left.
-    return !m_desktop.foreignWindowWithKeyboard || m_desktop.foreignWindowWithKeyboard() == 0;
-}
-
-KeyboardRouter::CameFrom KeyboardRouter::whereTheKeyboardIs(const QWidget *coming) const
-{
-    // A window that closed is giving the keyboard back: that is where the user was.
-    if (m_handingBack)
-        return *m_handingBack;
-    QWidget *active = QApplication::activeWindow();
-    CameFrom cameFrom;
-    if (active && active != coming && active->isVisible() && !isHoldingKeys(active)) {
-        cameFrom.window = active;
-        return cameFrom;
-    }
-    // Qt may name a window that holds keys active while the keyboard stays in the one of ours
-    // the user types in.
-    const bool namedActiveWithoutIt = active && (active == coming || isHoldingKeys(active));
-    if (namedActiveWithoutIt && m_lastWithKeyboard && m_lastWithKeyboard != coming
-        && m_lastWithKeyboard->isVisible()
-        && (!m_desktop.foreignWindowWithKeyboard || m_desktop.foreignWindowWithKeyboard() == 0)) {
-        cameFrom.window = m_lastWithKeyboard;
-        return cameFrom;
-    }
-    cameFrom.elsewhere = true;
-    if (m_desktop.foreignWindowWithKeyboard)
-        cameFrom.foreignWindow = m_desktop.foreignWindowWithKeyboard();
-    return cameFrom;
-}
-
-void KeyboardRouter::holdKeys(QWidget *window)
-{
-    const QList<KeysWaitForAClick *> holds
-            = window->findChildren<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
-    for (KeysWaitForAClick *hold : holds) {
-        if (hold->isHolding())
+    if (actions.isEmpty())
+        return;
+    ++m_decisions;
+    // Once the hiding is done: Qt and the window manager deal with the closed window's focus
+    // first. Anything the rule decided in between (another window shown, the user's click)
+    // comes after and holds.
+    QTimer::singleShot(0, this, [this, actions, decision = m_decisions] {
+        if (decision != m_decisions)
             return;
-        delete hold;
-    }
-    auto *hold = new KeysWaitForAClick(window);
-    connect(hold, &KeysWaitForAClick::released, this, [this, window = QPointer<QWidget>(window)] {
-        // Named active while it held keys, it has the keyboard from now on without a new
-        // activation to tell.
-        if (window && QApplication::activeWindow() == window)
-            m_lastWithKeyboard = window;
-        Q_EMIT pendingWindowsChanged();
+        for (const Action &action : actions) {
+            if (action.kind == Action::Kind::requestKeyboard
+                && !m_rule.requestStands(action.window, now()))
+                continue;
+            if (action.kind == Action::Kind::giveToForeign) {
+                if (m_desktop && m_desktop->giveKeyboardToForeignWindow)
+                    m_desktop->giveKeyboardToForeignWindow(action.window);
+                continue;
+            }
+            if (QWidget *window = widget(action.window))
+                carryOut(action, window);
+        }
     });
-    m_holds.removeIf([](const QPointer<KeysWaitForAClick> &each) { return !each; });
-    m_holds.append(hold);
-    Q_EMIT pendingWindowsChanged();
 }
 
-void KeyboardRouter::releaseKeys(QWidget *window)
+bool KeyboardRouter::pressIsTheUsers(const QEvent *event) const
 {
-    const QList<KeysWaitForAClick *> holds
-            = window->findChildren<KeysWaitForAClick *>(QString(), Qt::FindDirectChildrenOnly);
-    for (KeysWaitForAClick *hold : holds)
-        hold->release();
-}
-
-void KeyboardRouter::activate(QWidget *window)
-{
-    ++m_keyboardGiven;
-    window->activateWindow();
-    if (m_summons == Summons::statusItem)
-        m_keyboardOnceMapped.append(window);
-}
-
-void KeyboardRouter::giveKeyboardBack(QPointer<QWidget> closed,
-                                      CameFrom cameFrom,
-                                      quint64 generation)
-{
-    m_handingBack.reset();
-    if (closed && closed->isVisible())
-        return;
-    // A window of ours was given the keyboard since (the next question, a window shown): it
-    // keeps it.
-    if (generation != m_keyboardGiven)
-        return;
-    QWidget *below = QApplication::activeModalWidget();
-    if (below == closed || (below && !below->isVisible()))
-        below = nullptr;
-    if (!below && cameFrom.window && cameFrom.window->isVisible())
-        below = cameFrom.window;
-    if (below) {
-        // Asked even when Qt already names it active: the window manager may have left its
-        // focus on the closed window, or given it to another of ours.
-        below->activateWindow();
-        return;
-    }
-    // The user was in another program: the keyboard goes back to its window, and to none of
-    // ours, whatever the window manager chose as the window closed.
-    if (cameFrom.elsewhere && cameFrom.foreignWindow && m_desktop.giveKeyboardToForeignWindow)
-        m_desktop.giveKeyboardToForeignWindow(cameFrom.foreignWindow);
-}
-
-void KeyboardRouter::stopAskingForAttention(QWidget *window)
-{
-    if (takeFrom(m_asking, window) && m_desktop.askForAttention)
-        m_desktop.askForAttention(window, false);
+    const auto *press = static_cast<const QMouseEvent *>(event);
+    if (press->button() != Qt::LeftButton)
+        return false;
+    // The desktop tells a press the user made from one another client sent; without it, every
+    // first-button press counts.
+    return !m_desktop || m_pressNote.value_or(false);
 }

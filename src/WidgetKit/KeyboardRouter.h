@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WidgetKit/KeyboardRule.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -8,66 +10,74 @@
 #include <functional>
 #include <optional>
 
-class KeysWaitForAClick;
 class QWidget;
 
-// Where the keyboard goes, decided here for every window of ours as it shows and as it closes,
-// from what brought the window up. Keys typed for another program, or for another window or
+// The one place where the keyboard is decided for every window of ours: as it shows, as it
+// closes, and as each key reaches it. Keys typed for another program, or for another window or
 // field of ours, must never act in a window the user did not send them to: a Space there presses
 // Stop, a Return Try Again or Build and Run, a Tab and a Space tick "don't ask again".
 //
-// - The user's own click or key in a window of ours: the window answers it and takes the
-//   keyboard.
-// - The status item: the user's click there leaves the keyboard in the program they were in. A
-//   window it brings up (a question, the configuration window) answers that click and takes the
-//   keyboard; a floating panel it starts a run with does not.
-// - A global shortcut, pressed wherever the user types, or nothing at all (a failure, a run that
-//   cannot start): the window comes above without the keyboard, asks for attention, and waits for
-//   a click before any key acts on it (KeysWaitForAClick). Such a window is pending until then:
-//   the status item's click or the shortcut pressed again brings it forward with the keyboard,
-//   as deliberate acts of the user's.
+// The rule itself is KeyboardRule's, a pure function of what the router knows of each window and
+// of the event; this side speaks Qt: it tells the rule what brought each window up, which press
+// was the user's first button, and (through the desktop) where the keyboard really went, and it
+// carries out what the rule decides. Every key that reaches a window of ours passes here first
+// and is dropped unless the rule says it acts there.
 //
-// When a window of ours that has the keyboard closes, the keyboard goes back where the user was
-// before it came, chosen here and not left to the window manager (which hands it to the closing
-// window's owner, the failed panel among them): to the window of ours that had it, or, when the
-// user was in another program, to that program's window, explicitly, and to no window of ours.
-// A question asked over a floating panel is made the panel's (kept above it by the window
-// manager) only when the user asked it from that panel; any other steps the panel below it.
+// What brings a window up is the current summons (Summoned): the user's own act in a window of
+// ours, the status item, or nothing the user did for it (the global shortcut, a failure), which
+// leaves the window pending until a click or a deliberate ask (bringPendingForward: the status
+// item's click, the shortcut pressed again).
 //
-// The desktop's side (which window of another program has the keyboard, handing it back there,
-// the urgency hint) is given by the application (`Desktop`); without it (the offscreen platform)
-// the rest still holds. One for the application, made by instance(). Main thread only.
+// The desktop (which window has the keyboard, handing it back, restacking, workspaces, the
+// urgency hint) is given by the application and reports what happens to it; without one (the
+// offscreen platform), Qt's own activation is trusted and only pending windows hold. One for the
+// application, made by instance(). Main thread only.
 class KeyboardRouter final : public QObject
 {
     Q_OBJECT
 
 public:
-    // What brought a window up.
-    enum class Summons { user, statusItem, unprompted };
+    using Summons = KeyboardRule::Summons;
+    using Clock = KeyboardRule::Clock;
 
-    // What Qt does not reach of the desktop. Each may be empty.
+    // What Qt does not reach of the desktop. Each may be empty. Whoever sets it reports where
+    // the keyboard goes (keyboardMoved…), which presses were the user's (notePress), which
+    // windows of other programs went and when the workspace changed.
     struct Desktop
     {
         // Another program's window that has the keyboard now; 0 when none or one of ours has it.
         std::function<quintptr()> foreignWindowWithKeyboard;
         // Gives that window of another program the keyboard; false when it is gone or unmapped.
         std::function<bool(quintptr window)> giveKeyboardToForeignWindow;
-        // Gives a window of ours the keyboard as the user's own deliberate act (a click on the
-        // status item, the shortcut pressed again), which window managers grant without a fresh
-        // event of theirs.
+        // Gives a window of ours the keyboard as the user's own act, which window managers grant
+        // without a fresh event of theirs. It may land late, or never.
         std::function<void(QWidget *window)> giveKeyboardDeliberately;
-        // Brings a window of ours above the others as the user's own request: some window
-        // managers keep a window that came without the keyboard below the one that has it.
-        std::function<void(QWidget *window)> raiseDeliberately;
-        // Asks for the user's attention to a window, or stops asking: the demands-attention
-        // state, and the urgency hint, which every window manager shows, also those that keep
-        // that state off a window in full view. Without it, Qt's own alert.
+        // Brings a window of ours above the others without the keyboard: a restack request,
+        // which no window manager turns into focus as some do a raise.
+        std::function<void(QWidget *window)> restackAbove;
+        // Moves a window of ours to the workspace the user is on.
+        std::function<void(QWidget *window)> bringToCurrentWorkspace;
+        // Asks for the user's attention to a window, or stops asking.
         std::function<void(QWidget *window, bool ask)> askForAttention;
     };
 
     // Made on first use, a child of the application object.
     static KeyboardRouter *instance();
-    void setDesktop(Desktop desktop);
+    // From now on, where the keyboard is comes from the desktop; nullopt trusts Qt again.
+    void setDesktop(std::optional<Desktop> desktop);
+    bool hasDesktop() const { return m_desktop.has_value(); }
+    // Time as the rule sees it; the steady clock unless a test moves it.
+    void setClock(std::function<Clock::time_point()> clock);
+
+    // What the desktop reports.
+    void keyboardMovedToOurs(QWidget *window);
+    void keyboardMovedToForeign(quintptr window);
+    void keyboardMovedToNothing();
+    void foreignWindowGone(quintptr window);
+    void workspaceChanged();
+    // Said of each mouse button press before Qt hears of it: whether it was the first button,
+    // pressed by the user rather than sent by another client.
+    void notePress(bool firstButtonByTheUser);
 
     // While it lives, the windows brought up through show() came for this reason; nested, the
     // innermost holds. Without one, the user asked for them.
@@ -84,24 +94,36 @@ public:
     };
     Summons summons() const { return m_summons; }
 
-    // Shows a window of ours, placed by `place` once shown, as the current summons says: in
-    // front with the keyboard, or above without it, asking for attention, until a click. One
-    // already up keeps the keyboard it has; one up without it is raised and asks for attention.
+    // Shows a window of ours, placed by `place` once shown, as the current summons says: asking
+    // for the keyboard, or above without it, asking for attention, until a click. One up already
+    // is asked for again the same way, and keeps the keyboard where the user types in it.
     void show(QWidget *window, const std::function<void()> &place = {});
+    // Readies a window that shows itself by no act of the user's and asks nothing of them (a
+    // floating panel): it comes without the keyboard and holds keys until a click, and is no
+    // window the user is waiting for.
+    void comesWithoutKeyboard(QWidget *window);
     // Readies a modal window about to run for what asked it; the caller runs it.
     void prepareModal(QWidget *window, Summons summons);
     // Whether a window (a floating panel) that shows or raises itself now may take the keyboard:
-    // only when it has it already, or a window of ours that closed is giving it back to it.
+    // only where its keys act already, or the user's act asked the keyboard for it a moment ago
+    // (a window of ours that closed giving it back to it).
     bool mayTakeKeyboard(const QWidget *window) const;
-    // Asks for the user's attention the desktop's way until the window gets the keyboard: the
-    // demands-attention state and the urgency hint. Nothing while a window of ours has it.
+    // Gives the keyboard to a window that may take it (mayTakeKeyboard); false when it may not.
+    bool takeKeyboard(QWidget *window);
+    // Asks for the user's attention the desktop's way until the window gets the keyboard.
+    // Nothing while a window of ours has it the user's way.
     void askForAttention(QWidget *window);
+    // Whether a key reaching the window now acts there.
+    bool keysAct(const QWidget *window) const;
+    // Holds the window's keys until a click in it: keys meant for something it no longer shows.
+    void holdKeysUntilAClick(QWidget *window);
 
-    // Windows that came unprompted and still wait for a click, oldest first.
+    // Windows that came unprompted and still wait, oldest first.
     QList<QWidget *> pendingWindows() const;
-    // Brings the newest pending window above with the keyboard, as the user asked for it
-    // deliberately; false when none is pending. When it closes, the keyboard goes back where the
-    // user was as they asked.
+    // Asks the keyboard for the window the user is looking for, as they asked for it
+    // deliberately: the newest pending one, or one of ours holding the keyboard. It comes to the
+    // user's workspace and above, and its hold ends once the keyboard really is there. False
+    // when none waits.
     bool bringPendingForward();
 
 Q_SIGNALS:
@@ -113,44 +135,32 @@ protected:
 private:
     KeyboardRouter();
 
-    // Where the keyboard was as a window came.
-    struct CameFrom
-    {
-        // The window of ours that had it, while it lives.
-        QPointer<QWidget> window;
-        // No window of ours had it: the user was in another program.
-        bool elsewhere = false;
-        // That program's window, when the desktop names it.
-        quintptr foreignWindow = 0;
-    };
+    Clock::time_point now() const { return m_clock(); }
+    KeyboardRule::Window track(QWidget *window);
+    QWidget *widget(KeyboardRule::Window window) const;
+    void carryOut(const KeyboardRule::Actions &actions);
+    void carryOut(const KeyboardRule::Action &action, QWidget *window);
+    void acceptKeyboard(QWidget *window, bool accept);
+    void whenExposed(QWidget *window, KeyboardRule::Action::Kind kind);
+    void exposed(QWidget *window);
+    void forget(QWidget *window);
+    void scheduleExpiry();
+    void handBack(const KeyboardRule::Actions &actions);
+    bool pressIsTheUsers(const QEvent *event) const;
+    void noteActedIn(QWidget *window);
 
-    CameFrom whereTheKeyboardIs(const QWidget *coming) const;
-    static bool isHoldingKeys(const QWidget *window);
-    bool oursHasTheKeyboard() const;
-    void holdKeys(QWidget *window);
-    void releaseKeys(QWidget *window);
-    void activate(QWidget *window);
-    void giveKeyboardBack(QPointer<QWidget> closed, CameFrom cameFrom, quint64 generation);
-    void stopAskingForAttention(QWidget *window);
-
-    Desktop m_desktop;
+    KeyboardRule m_rule;
+    std::optional<Desktop> m_desktop;
+    std::function<Clock::time_point()> m_clock;
     Summons m_summons = Summons::user;
-    // For each window of ours up, where the keyboard was when it came.
-    QHash<QWidget *, CameFrom> m_cameFrom;
-    // The window of ours that had the keyboard last, while it has it and after it lost it.
-    QPointer<QWidget> m_lastWithKeyboard;
-    // The window of ours the user last clicked or typed in.
+    QHash<KeyboardRule::Window, QPointer<QWidget>> m_windows;
+    // What waits until the window manager has the window on screen.
+    QHash<KeyboardRule::Window, QList<KeyboardRule::Action::Kind>> m_onceExposed;
+    // The window of ours the user last clicked or typed in, which a question asked now answers.
     QPointer<QWidget> m_lastActedIn;
-    // Windows that came unprompted, each with its hold on keys, while it holds.
-    QList<QPointer<KeysWaitForAClick>> m_holds;
-    // Windows that ask for attention, until they get the keyboard or go.
-    QList<QPointer<QWidget>> m_asking;
-    // Windows that ask for attention once the window manager has them on screen.
-    QList<QPointer<QWidget>> m_attentionOnceMapped;
-    // Windows given the keyboard deliberately once the window manager has them on screen.
-    QList<QPointer<QWidget>> m_keyboardOnceMapped;
-    // Where a window that just closed is giving the keyboard back, until it has.
-    std::optional<CameFrom> m_handingBack;
-    // Counts the keyboard given by us: a window given it after another closed keeps it.
-    quint64 m_keyboardGiven = 0;
+    std::optional<bool> m_pressNote;
+    // Counts the rule's decisions, so that a hand-back deferred past the hiding is dropped when
+    // anything happened in between.
+    quint64 m_decisions = 0;
+    bool m_expiryScheduled = false;
 };

@@ -8,6 +8,7 @@
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WorkArea.h"
 #include "support/CoroutineTest.h"
 #include "support/ResizableScreen.h"
@@ -275,7 +276,7 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     if (panelUpBefore) {
         run.present(context);
         // The user went to it.
-        run.window()->activateWindow();
+        KeyboardRouter::instance()->show(run.window());
         QVERIFY(QTest::qWaitForWindowActive(run.window()));
     }
 
@@ -284,7 +285,7 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
     confirmation.setText(QStringLiteral("Reset Project Trust?"));
     confirmation.setStandardButtons(QMessageBox::Reset | QMessageBox::Cancel);
     confirmation.setWindowModality(Qt::ApplicationModal);
-    confirmation.show();
+    KeyboardRouter::instance()->show(&confirmation);
     QVERIFY(QTest::qWaitForWindowActive(&confirmation));
 
     // The run fails meanwhile, and its panel, which may take the focus when it shows, shows it.

@@ -13,6 +13,7 @@
 #include "Views/Configuration/ConfigurationWindowController.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Progress/RunProgressWindowController.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WindowManager.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
@@ -309,7 +310,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
     QWidget owner;
     owner.setObjectName(QStringLiteral("ownerWindow"));
     owner.resize(700, 500);
-    owner.show();
+    KeyboardRouter::instance()->show(&owner);
     QVERIFY(QTest::qWaitForWindowActive(&owner));
     if (panelFirst)
         failRun();
@@ -329,7 +330,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                                               &owner);
     }
     outer->setWindowModality(Qt::ApplicationModal);
-    outer->show();
+    KeyboardRouter::instance()->show(outer.get());
     QVERIFY(QTest::qWaitForWindowActive(outer.get()));
     std::unique_ptr<QMessageBox> warning;
     if (nested) {
@@ -339,7 +340,7 @@ void TestPanelUnderWindowManager::aPanelStaysBelowEveryModalWindowUp()
                                                 QMessageBox::Ok,
                                                 outer.get());
         warning->setWindowModality(Qt::ApplicationModal);
-        warning->show();
+        KeyboardRouter::instance()->show(warning.get());
         QVERIFY(QTest::qWaitForWindowActive(warning.get()));
     }
     QWidget *top = nested ? warning.get() : outer.get();
@@ -447,7 +448,7 @@ void TestPanelUnderWindowManager::aTrustQuestionCancelledGivesTheKeyboardBackToT
 
     // The user goes to the panel and presses Try Again; the question over the panel is
     // cancelled from the keyboard.
-    panel->activateWindow();
+    KeyboardRouter::instance()->show(panel);
     QVERIFY(QuillstemTest::waitUntil([&] {
         return QApplication::activeWindow() == panel
                 && windowManager.activeWindow() == windowOf(panel);

@@ -1,5 +1,4 @@
 #include "WidgetKit/KeyboardRouter.h"
-#include "WidgetKit/KeysWaitForAClick.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
@@ -87,14 +86,13 @@ void TestKeyboardRouter::anUnpromptedWindowWaitsAndComesForwardWhenAskedFor()
     QCOMPARE(router->pendingWindows(), QList<QWidget *>{unprompted.get()});
     // (The offscreen platform names any window it shows active; under a window manager it takes
     // no keyboard, and whatever keys reach it are dropped until it is clicked.)
-    const auto *hold = unprompted->findChild<KeysWaitForAClick *>();
-    QVERIFY(hold && hold->isHolding());
+    QVERIFY(!router->keysAct(unprompted.get()));
 
     // Asked for deliberately (the status item, the shortcut again): above, with the keyboard,
     // and keys act on it from then on.
     QVERIFY(router->bringPendingForward());
     QVERIFY(router->pendingWindows().isEmpty());
-    QVERIFY(!hold->isHolding());
+    QVERIFY(router->keysAct(unprompted.get()));
     QVERIFY(!unprompted->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     QVERIFY(isActive(unprompted.get()));
     QVERIFY(!router->bringPendingForward());
@@ -140,8 +138,7 @@ void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt()
     const bool thePanels = question.windowHandle()
             && question.windowHandle()->transientParent() == panel->windowHandle();
     QCOMPARE(thePanels, askedFromThePanel && summons == KeyboardRouter::Summons::user);
-    const auto *hold = question.findChild<KeysWaitForAClick *>();
-    QCOMPARE(hold != nullptr, summons == KeyboardRouter::Summons::unprompted);
+    QCOMPARE(!router->keysAct(&question), summons == KeyboardRouter::Summons::unprompted);
 }
 
 QS_REGISTER_TEST(TestKeyboardRouter);

@@ -1,4 +1,4 @@
-#include "WidgetKit/KeysWaitForAClick.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -32,13 +32,11 @@ struct GuardedQuestion
     QPushButton *answer;
     QPushButton *cancel;
     QCheckBox *forGood;
-    KeysWaitForAClick *guard;
 
     GuardedQuestion()
         : answer(box.addButton(QStringLiteral("Build and Run"), QMessageBox::AcceptRole))
         , cancel(box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole))
         , forGood(new QCheckBox(QStringLiteral("Trust this project and don\u2019t ask again")))
-        , guard(new KeysWaitForAClick(&box))
     {
         box.setText(QStringLiteral("Run code from SampleApp?"));
         box.setDefaultButton(answer);
@@ -49,6 +47,7 @@ struct GuardedQuestion
     // Up and with the keyboard, as a window manager may give it; true once it has it.
     [[nodiscard]] bool ask()
     {
+        KeyboardRouter::instance()->prepareModal(&box, KeyboardRouter::Summons::unprompted);
         box.open();
         return QTest::qWaitForWindowActive(&box);
     }
@@ -65,6 +64,7 @@ struct GuardedQuestion
     }
 
     bool answered() const { return !box.isVisible() && box.clickedButton(); }
+    bool keysAct() const { return KeyboardRouter::instance()->keysAct(&box); }
 };
 
 } // namespace
@@ -93,13 +93,13 @@ void TestKeysWaitForAClick::keysWaitForAClick()
     question.type(keys);
     QVERIFY(!question.answered());
     QVERIFY(!question.forGood->isChecked());
-    QVERIFY(!question.guard->wasClicked());
+    QVERIFY(!question.keysAct());
 
     // Still there for the user, who clicks it once they have read it: the same keys act.
     auto *text = question.box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(text);
     QTest::mouseClick(text, Qt::LeftButton);
-    QVERIFY(question.guard->wasClicked());
+    QVERIFY(question.keysAct());
     question.answer->setFocus();
     question.type(keys);
     QVERIFY(question.answered());

@@ -2,6 +2,7 @@
 
 #include "ViewModels/Log/LogWindowModel.h"
 #include "Views/Log/LogView.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QAction>
@@ -52,10 +53,9 @@ void LogWindowController::place()
 void LogWindowController::showWindow()
 {
     const bool wasVisible = m_window->isVisible();
-    m_window->show();
     // Placed once shown, when its frame is known.
-    if (!wasVisible)
-        place();
-    m_window->raise();
-    m_window->activateWindow();
+    KeyboardRouter::instance()->show(m_window.get(), [this, wasVisible] {
+        if (!wasVisible)
+            place();
+    });
 }

@@ -87,8 +87,8 @@ bool OnboardingWindowController::allowsClose()
     if (m_permitsDismissal || m_applicationIsQuitting || QCoreApplication::closingDown())
         return true;
     m_window->changeWithSpring({0.3, 0.85}, [this] { m_flowModel->skipSetup(); });
-    m_window->raise();
-    m_window->activateWindow();
+    // The user's own close, in the window: it stays in front with the keyboard.
+    KeyboardRouter::instance()->show(m_window.get());
     return false;
 }
 

@@ -48,8 +48,10 @@ bool RunProgressPanelWindow::showPanel(bool centred)
     // question asked from it gives it back.
     const bool takesKeyboard = m_focus == Focus::takesFocus && !underModalWindow
             && KeyboardRouter::instance()->mayTakeKeyboard(this);
-    if (m_focus == Focus::takesFocus)
-        setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+    if (m_focus == Focus::takesFocus && !takesKeyboard)
+        KeyboardRouter::instance()->comesWithoutKeyboard(this);
+    else if (m_focus == Focus::takesFocus)
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
     show();
     if (!wasVisible || centred)
         WindowPlacement::centreOnActiveScreen(this);
@@ -66,8 +68,7 @@ bool RunProgressPanelWindow::showPanel(bool centred)
     // button and take the failure away before it was seen. On the content, typed text does
     // nothing; Return still presses Try Again and Tab reaches the buttons.
     m_content->setFocus(Qt::ActiveWindowFocusReason);
-    activateWindow();
-    return true;
+    return KeyboardRouter::instance()->takeKeyboard(this);
 }
 
 void RunProgressPanelWindow::askForAttention()

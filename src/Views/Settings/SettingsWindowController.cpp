@@ -1,5 +1,6 @@
 #include "SettingsWindowController.h"
 
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/PaneLayout.h"
 #include "WidgetKit/WindowPlacement.h"
 
@@ -40,12 +41,8 @@ SettingsWindowController::~SettingsWindowController() = default;
 void SettingsWindowController::showWindow()
 {
     SettingsView *window = m_window.get();
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->showSelectedTab();
-    window->show();
-    WindowPlacement::centreOnActiveScreen(window);
-    window->raise();
-    window->activateWindow();
+    KeyboardRouter::instance()->show(window,
+                                     [window] { WindowPlacement::centreOnActiveScreen(window); });
     clearFocusSoon(window);
 }

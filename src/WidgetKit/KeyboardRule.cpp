@@ -1,0 +1,448 @@
+#include "KeyboardRule.h"
+
+namespace {
+
+using Action = KeyboardRule::Action;
+
+Action action(Action::Kind kind, quintptr window, bool on = true)
+{
+    return Action{kind, window, on};
+}
+
+} // namespace
+
+KeyboardRule::WindowState &KeyboardRule::add(Window window, Summons summons)
+{
+    WindowState state;
+    state.summons = summons;
+    state.order = ++m_shownCount;
+    // Shown again after it hid, it starts afresh: what it knew went with it.
+    return m_windows.insert(window, state).value();
+}
+
+KeyboardRule::Actions KeyboardRule::shown(Window window, Summons summons, Clock::time_point now)
+{
+    WindowState &state = add(window, summons);
+    if (summons == Summons::unprompted) {
+        Actions actions = holdUntilAsked(window);
+        actions.append(action(Action::Kind::restack, window));
+        actions.append(askForAttention(window));
+        return actions;
+    }
+    Q_UNUSED(state);
+    Actions actions = request(window, now);
+    actions.append(accept(window, true));
+    actions.append(action(Action::Kind::requestKeyboard, window));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
+                                                  Summons summons,
+                                                  Clock::time_point now)
+{
+    const auto found = m_windows.find(window);
+    if (found == m_windows.end())
+        return shown(window, summons, now);
+    WindowState &state = found.value();
+    if (m_keyboard == Place::ours(window) && state.keysAct)
+        return {};
+    if (summons == Summons::unprompted) {
+        // Up already: above, asking to be seen, and holding keys until the user asks for it.
+        Actions actions = holdUntilAsked(window);
+        actions.append(action(Action::Kind::restack, window));
+        actions.append(askForAttention(window));
+        return actions;
+    }
+    Actions actions = request(window, now);
+    actions.append({action(Action::Kind::bringToUser, window),
+                    action(Action::Kind::restack, window)});
+    actions.append(accept(window, true));
+    actions.append(action(Action::Kind::requestKeyboard, window));
+    if (m_keyboard == Place::ours(window))
+        actions.append(keysActIn(window));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::appeared(Window window, Clock::time_point now)
+{
+    if (m_windows.contains(window))
+        return {};
+    add(window, Summons::user);
+    if (m_lastActInOurs && now - *m_lastActInOurs <= requestLifetime) {
+        Actions actions = request(window, now);
+        actions.append(action(Action::Kind::requestKeyboard, window));
+        return actions;
+    }
+    if (m_trustsArrivals)
+        return {};
+    // Nothing the user did a moment ago asked for it (an answer that came late).
+    return cameUnbidden(window);
+}
+
+KeyboardRule::Actions KeyboardRule::cameUnbidden(Window window)
+{
+    if (!m_windows.contains(window))
+        add(window, Summons::unprompted);
+    // Without a desktop, Qt's word that it has the keyboard is the user's.
+    if (m_trustsArrivals)
+        return {};
+    WindowState &state = m_windows[window];
+    state.held = true;
+    state.keysAct = false;
+    return accept(window, false);
+}
+
+void KeyboardRule::holdUntilClick(Window window)
+{
+    const auto found = m_windows.find(window);
+    if (found == m_windows.end())
+        return;
+    found->keysAct = false;
+    found->held = true;
+}
+
+KeyboardRule::Actions KeyboardRule::hidden(Window window, Clock::time_point now)
+{
+    const auto found = m_windows.find(window);
+    if (found == m_windows.end())
+        return {};
+    WindowState state = found.value();
+    m_windows.erase(found);
+    Actions actions;
+    if (state.askingForAttention)
+        actions.append(action(Action::Kind::askForAttention, window, false));
+    const Place closed = Place::ours(window);
+    const bool hadKeyboard = m_keyboard == closed
+            || (m_keyboard.kind == Place::Kind::nothing && m_beforeNothing == closed);
+    // Whatever came from it came, through it, from where it came from.
+    for (WindowState &other : m_windows) {
+        if (other.cameFrom == closed)
+            other.cameFrom = state.cameFrom;
+    }
+    if (m_user == closed)
+        m_user = isUp(state.cameFrom) ? state.cameFrom : Place::nothing();
+    if (m_keyboard == closed)
+        m_keyboard = Place::nothing();
+    if (m_beforeNothing == closed)
+        m_beforeNothing = Place::nothing();
+    if (!hadKeyboard)
+        return actions;
+
+    // The user was in it: the keyboard goes back where they were just before, and to nothing of
+    // ours otherwise, whatever the window manager chooses. One that held the keyboard without the
+    // user gives it back to where the user's keys last went.
+    actions.append(dropRequests());
+    const Place back = state.keysAct ? state.cameFrom : m_user;
+    if (!isUp(back))
+        return actions;
+    if (back.kind == Place::Kind::ours) {
+        actions.append(request(back.id, now));
+        actions.append(action(Action::Kind::requestKeyboard, back.id));
+    } else if (back.kind == Place::Kind::foreign) {
+        actions.append(action(Action::Kind::giveToForeign, back.id));
+    }
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point now)
+{
+    Actions actions = expire(now);
+    if (to == m_keyboard)
+        return actions;
+    const Place from = m_keyboard;
+    m_keyboard = to;
+    if (to.kind == Place::Kind::nothing) {
+        // On its way somewhere: a window closing, a revert, a desktop switch.
+        if (from.kind != Place::Kind::nothing)
+            m_beforeNothing = from;
+        return actions;
+    }
+    m_beforeNothing = Place::nothing();
+    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
+        if (Place::ours(each.key()) != to)
+            each->keysAct = false;
+    }
+    if (to.kind == Place::Kind::foreign) {
+        m_user = to;
+        // The user went to another program, or the window manager sent the keyboard there, which
+        // is no different from here: what the user asked of ours before has lapsed.
+        actions.append(dropRequests());
+        return actions;
+    }
+    const auto found = m_windows.find(to.id);
+    if (found == m_windows.end())
+        return actions;
+    const bool sent
+            = requestStands(to.id, now) || (m_trustsArrivals && !found->pending && !found->held);
+    if (!sent) {
+        // The window manager's choice, not the user's: it holds keys until a click.
+        found->keysAct = false;
+        return actions;
+    }
+    actions.append(keysActIn(to.id));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::pressed(Window window,
+                                            bool firstButtonByTheUser,
+                                            Clock::time_point now)
+{
+    const auto found = m_windows.find(window);
+    if (!firstButtonByTheUser || found == m_windows.end())
+        return {};
+    m_lastActInOurs = now;
+    // The newest act: whatever the user asked for before has lapsed.
+    Actions actions = request(window, now);
+    // Without a desktop to say where the keyboard goes, the click is all there is to go by.
+    if (m_keyboard == Place::ours(window) || m_trustsArrivals) {
+        if (!found->keysAct)
+            actions.append(keysActIn(window));
+        return actions;
+    }
+    // The keyboard follows the click as the window manager sees it; one that takes no keyboard
+    // is given it.
+    actions.append(accept(window, true));
+    actions.append(action(Action::Kind::requestKeyboard, window));
+    return actions;
+}
+
+void KeyboardRule::keyActed(Window window, Clock::time_point now)
+{
+    if (m_windows.contains(window))
+        m_lastActInOurs = now;
+}
+
+void KeyboardRule::foreignGone(quintptr window)
+{
+    const Place gone = Place::foreign(window);
+    if (m_keyboard == gone)
+        m_keyboard = Place::nothing();
+    forget(gone);
+}
+
+KeyboardRule::Actions KeyboardRule::workspaceChanged()
+{
+    // Wherever the user was is on a workspace they left: they go on by a click, and what they
+    // asked for before has lapsed.
+    m_user = Place::nothing();
+    m_beforeNothing = Place::nothing();
+    for (WindowState &state : m_windows)
+        state.cameFrom = Place::nothing();
+    return dropRequests();
+}
+
+std::optional<KeyboardRule::Window> KeyboardRule::bringPendingForward(Clock::time_point now,
+                                                                      Actions &actions)
+{
+    std::optional<Window> chosen;
+    // One of ours holding the keyboard is where the user looks; else the newest pending one.
+    if (m_keyboard.kind == Place::Kind::ours) {
+        const auto holding = m_windows.constFind(m_keyboard.id);
+        if (holding != m_windows.cend() && !holding->keysAct)
+            chosen = m_keyboard.id;
+    }
+    if (!chosen) {
+        quint64 newest = 0;
+        for (auto each = m_windows.cbegin(); each != m_windows.cend(); ++each) {
+            if (each->pending && each->order > newest) {
+                newest = each->order;
+                chosen = each.key();
+            }
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    const Window window = *chosen;
+    actions.append(request(window, now));
+    actions.append({action(Action::Kind::bringToUser, window),
+                    action(Action::Kind::restack, window)});
+    actions.append(accept(window, true));
+    actions.append(action(Action::Kind::requestKeyboard, window));
+    // Its hold ends once the keyboard is there: at once where it has it already.
+    if (m_keyboard == Place::ours(window))
+        actions.append(keysActIn(window));
+    return chosen;
+}
+
+KeyboardRule::Actions KeyboardRule::askForAttention(Window window)
+{
+    const auto found = m_windows.find(window);
+    if (found == m_windows.end() || oursHasTheKeyboard() || found->askingForAttention)
+        return {};
+    found->askingForAttention = true;
+    return {action(Action::Kind::askForAttention, window)};
+}
+
+KeyboardRule::Actions KeyboardRule::expire(Clock::time_point now)
+{
+    Actions actions;
+    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
+        if (!each->requestedAt || now - *each->requestedAt <= requestLifetime)
+            continue;
+        each->requestedAt.reset();
+        if (each->pending)
+            actions.append(accept(each.key(), false));
+    }
+    return actions;
+}
+
+bool KeyboardRule::keyActs(Window window) const
+{
+    const auto found = m_windows.constFind(window);
+    if (found == m_windows.cend())
+        return true;
+    if (m_trustsArrivals)
+        return !found->pending && !found->held;
+    return m_keyboard == Place::ours(window) && found->keysAct;
+}
+
+bool KeyboardRule::mayTakeKeyboard(Window window, Clock::time_point now) const
+{
+    const auto found = m_windows.constFind(window);
+    if (found == m_windows.cend())
+        return false;
+    return (m_keyboard == Place::ours(window) && found->keysAct) || requestStands(window, now);
+}
+
+bool KeyboardRule::isPending(Window window) const
+{
+    const auto found = m_windows.constFind(window);
+    return found != m_windows.cend() && found->pending;
+}
+
+QList<KeyboardRule::Window> KeyboardRule::pending() const
+{
+    QList<std::pair<quint64, Window>> ordered;
+    for (auto each = m_windows.cbegin(); each != m_windows.cend(); ++each) {
+        if (each->pending)
+            ordered.append({each->order, each.key()});
+    }
+    std::sort(ordered.begin(), ordered.end());
+    QList<Window> windows;
+    for (const auto &[order, window] : ordered)
+        windows.append(window);
+    return windows;
+}
+
+std::optional<KeyboardRule::Clock::time_point> KeyboardRule::requestedAt(Window window) const
+{
+    const auto found = m_windows.constFind(window);
+    return found == m_windows.cend() ? std::nullopt : found->requestedAt;
+}
+
+bool KeyboardRule::requestStands(Window window, Clock::time_point now) const
+{
+    const std::optional<Clock::time_point> at = requestedAt(window);
+    return at && now - *at <= requestLifetime;
+}
+
+const KeyboardRule::WindowState *KeyboardRule::state(Window window) const
+{
+    const auto found = m_windows.constFind(window);
+    return found == m_windows.cend() ? nullptr : &found.value();
+}
+
+bool KeyboardRule::oursHasTheKeyboard() const
+{
+    if (m_keyboard.kind != Place::Kind::ours)
+        return false;
+    const auto found = m_windows.constFind(m_keyboard.id);
+    return found != m_windows.cend() && found->keysAct;
+}
+
+KeyboardRule::Actions KeyboardRule::holdUntilAsked(Window window)
+{
+    WindowState &state = m_windows[window];
+    state.pending = true;
+    state.keysAct = false;
+    state.requestedAt.reset();
+    return accept(window, false);
+}
+
+KeyboardRule::Actions KeyboardRule::keysActIn(Window window)
+{
+    WindowState &state = m_windows[window];
+    state.keysAct = true;
+    state.held = false;
+    // The request stands on for its moment: a window manager that moves the keyboard away and
+    // back as it deals with older requests takes nothing from the user's.
+    const Place here = Place::ours(window);
+    if (m_user != here)
+        state.cameFrom = m_user;
+    m_user = here;
+    Actions actions;
+    state.pending = false;
+    actions.append(accept(window, true));
+    actions.append(stopAskingForAttention(state, window));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::request(Window window, Clock::time_point now)
+{
+    // The user's newest act is the one that counts: what they asked before has lapsed, and the
+    // keys they type from now on are for that window, even before the keyboard gets there.
+    Actions actions = dropRequests();
+    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
+        if (each.key() != window)
+            each->keysAct = false;
+    }
+    m_windows[window].requestedAt = now;
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::dropRequests()
+{
+    Actions actions;
+    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
+        if (!each->requestedAt)
+            continue;
+        each->requestedAt.reset();
+        // A pending window was told it may take the keyboard for that request only.
+        if (each->pending)
+            actions.append(accept(each.key(), false));
+    }
+    return actions;
+}
+
+void KeyboardRule::forget(Place place)
+{
+    if (m_user == place)
+        m_user = Place::nothing();
+    if (m_beforeNothing == place)
+        m_beforeNothing = Place::nothing();
+    for (WindowState &state : m_windows) {
+        if (state.cameFrom == place)
+            state.cameFrom = Place::nothing();
+    }
+}
+
+KeyboardRule::Actions KeyboardRule::stopAskingForAttention(WindowState &state, Window window)
+{
+    if (!state.askingForAttention)
+        return {};
+    state.askingForAttention = false;
+    return {action(Action::Kind::askForAttention, window, false)};
+}
+
+KeyboardRule::Actions KeyboardRule::accept(Window window, bool accepts)
+{
+    WindowState &state = m_windows[window];
+    if (state.acceptsKeyboard == accepts)
+        return {};
+    state.acceptsKeyboard = accepts;
+    return {action(Action::Kind::acceptKeyboard, window, accepts)};
+}
+
+bool KeyboardRule::isUp(Place place) const
+{
+    switch (place.kind) {
+    case Place::Kind::nothing:
+        return false;
+    case Place::Kind::ours:
+        return m_windows.contains(place.id);
+    case Place::Kind::foreign:
+        // Forgotten as soon as the desktop says it went.
+        return true;
+    }
+    return false;
+}

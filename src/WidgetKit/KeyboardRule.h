@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+#include <chrono>
+#include <optional>
+
+// Whether a key that reaches a window of ours acts there, and where the keyboard goes as our
+// windows come and go: decided from what the desktop says happened, never from what we asked of
+// it. A window of ours acts on keys only when the user sent the keyboard there:
+//
+// - a press of the first button in it, made by the user (not another client's event);
+// - the user's own act that asked for exactly that window (a click in a window of ours that
+//   opens it, the status item's first-button click or an item of its menu, the shortcut pressed
+//   again), when the keyboard lands there within `requestLifetime` of that act and the user has
+//   not gone to another program since;
+// - the keyboard coming back to the window of ours the user was in, as the window of ours they
+//   answered closes.
+//
+// Any other way the keyboard reaches a window of ours (the window manager's choice after another
+// window closed or was minimized, a raise it turns into focus, a desktop switch or exposure, a
+// request that landed late or on another workspace) leaves that window holding keys until a
+// press of the first button in it. A window that came without the user's act (the global
+// shortcut's question, a failure) is pending: it tells the window manager it takes no keyboard,
+// asks for attention, and waits for a click or for the user to ask for it deliberately.
+//
+// As a window of ours whose keys act closes, the keyboard goes back to where the user was just
+// before the keyboard came to it their way: a window of ours still up, or another program's window
+// while it is the same window (not one gone, whose id another window may take) and the user has
+// not switched workspaces since; otherwise to nothing of ours.
+//
+// Nothing here touches Qt's windows or the desktop: every event comes in with the time it happened
+// and every effect goes out as an action, so the rule can be read in one place and walked through
+// any sequence of events without a desktop. Without a desktop to say where the keyboard is (the
+// offscreen platform), arrivals are trusted and only pending windows hold.
+class KeyboardRule
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    // One of our windows: an opaque handle, never 0.
+    using Window = quintptr;
+
+    // How long a request for the keyboard made at the user's act may take to land: a window
+    // manager answers at once; much later, the user may be somewhere else entirely.
+    static constexpr std::chrono::milliseconds requestLifetime{3000};
+
+    // What brought a window up.
+    enum class Summons {
+        // A click or key of the user's in a window of ours, or the application starting.
+        user,
+        // The status item's first-button click or an item of its menu.
+        statusItem,
+        // Nothing the user did for it: the global shortcut pressed wherever they type, a failure.
+        unprompted,
+    };
+
+    // Where the keyboard is.
+    struct Place
+    {
+        enum class Kind { nothing, ours, foreign };
+        Kind kind = Kind::nothing;
+        // Our window's handle, or the other program's window id.
+        quintptr id = 0;
+
+        static Place nothing() { return {}; }
+        static Place ours(Window window) { return {Kind::ours, window}; }
+        static Place foreign(quintptr window) { return {Kind::foreign, window}; }
+        bool operator==(const Place &) const = default;
+    };
+
+    struct Action
+    {
+        enum class Kind {
+            // Ask the desktop to give our window the keyboard as the user's act; it may land
+            // late or never.
+            requestKeyboard,
+            // Give the keyboard back to another program's window.
+            giveToForeign,
+            // Tell the window manager whether the window takes the keyboard (`on`).
+            acceptKeyboard,
+            // Above the other windows without the keyboard: a restack, which no window manager
+            // turns into focus.
+            restack,
+            // Restored if minimized, and moved to the workspace the user is on.
+            bringToUser,
+            // Ask for the user's attention (`on`), or stop asking.
+            askForAttention,
+        };
+        Kind kind;
+        quintptr window = 0;
+        bool on = true;
+        bool operator==(const Action &) const = default;
+    };
+    using Actions = QList<Action>;
+
+    // What the rule knows of one window of ours.
+    struct WindowState
+    {
+        Summons summons = Summons::user;
+        // Came without the user's act and waits for a click or a deliberate ask.
+        bool pending = false;
+        // Got the keyboard the user's way: keys reaching it act.
+        bool keysAct = false;
+        // Holds keys until a click whatever brought the keyboard: they were meant for something
+        // it no longer shows.
+        bool held = false;
+        bool askingForAttention = false;
+        // What the window manager was told: whether the window takes the keyboard.
+        bool acceptsKeyboard = true;
+        // The user's act asked the keyboard for it at that time.
+        std::optional<Clock::time_point> requestedAt;
+        // Where the user was just before the keyboard came here their way.
+        Place cameFrom;
+        // Shown order, for the newest pending window.
+        quint64 order = 0;
+    };
+
+    // Without a desktop, Qt's own activation is all there is to go by: trusted.
+    void setTrustsArrivals(bool trusts) { m_trustsArrivals = trusts; }
+    bool trustsArrivals() const { return m_trustsArrivals; }
+
+    // A window of ours comes up for that reason (or is readied to, as a modal window is before it
+    // runs). The caller shows it with the keyboard unless `pending(window)`.
+    Actions shown(Window window, Summons summons, Clock::time_point now);
+    // A window that is up is asked for again.
+    Actions summonedAgain(Window window, Summons summons, Clock::time_point now);
+    // A window of ours shown by the toolkit without being asked here (a file dialog, a
+    // message box): it answers the user's act in ours only when that act was a moment ago.
+    Actions appeared(Window window, Clock::time_point now);
+    // Keys reaching it stop acting until a press of the first button in it.
+    void holdUntilClick(Window window);
+    // A window of ours comes up by no act of the user's and asks nothing of them (a floating
+    // panel): above without the keyboard, keys held until a click, but not waiting for them.
+    Actions cameUnbidden(Window window);
+    // A window of ours hides or closes.
+    Actions hidden(Window window, Clock::time_point now);
+
+    // The desktop says the keyboard is there now.
+    Actions keyboardMoved(Place to, Clock::time_point now);
+    // A mouse button pressed in a window of ours: the first button by the user, or anything else
+    // (another button, the wheel, an event another client sent).
+    Actions pressed(Window window, bool firstButtonByTheUser, Clock::time_point now);
+    // A key acted in a window of ours: the user's act there.
+    void keyActed(Window window, Clock::time_point now);
+    // The user's act in something of ours the rule does not route (an item of a menu of ours).
+    void actedInOurs(Clock::time_point now) { m_lastActInOurs = now; }
+    // Another program's window was destroyed or unmapped (closed, minimized): its id may be
+    // another window's next.
+    void foreignGone(quintptr window);
+    // The user went to another workspace: the programs they were in are not where they are.
+    Actions workspaceChanged();
+    // The newest pending window, or one of ours holding the keyboard, asked for deliberately
+    // (the status item, the shortcut pressed again); none when there is none.
+    std::optional<Window> bringPendingForward(Clock::time_point now, Actions &actions);
+    // A window asks for attention: only while no window of ours has the user's keyboard.
+    Actions askForAttention(Window window);
+    // Requests that have not landed lapse.
+    Actions expire(Clock::time_point now);
+
+    // Whether a key that reaches that window now acts there.
+    bool keyActs(Window window) const;
+    // Whether the window may take the keyboard as it shows or raises itself now: its keys act
+    // where it has it, or a request for it still stands.
+    bool mayTakeKeyboard(Window window, Clock::time_point now) const;
+    bool isPending(Window window) const;
+    // Pending windows, oldest first.
+    QList<Window> pending() const;
+    bool isKnown(Window window) const { return m_windows.contains(window); }
+    std::optional<Clock::time_point> requestedAt(Window window) const;
+    bool requestStands(Window window, Clock::time_point now) const;
+    const WindowState *state(Window window) const;
+    Place keyboard() const { return m_keyboard; }
+    // Whether a window of ours has the keyboard the user's way.
+    bool oursHasTheKeyboard() const;
+
+private:
+    WindowState &add(Window window, Summons summons);
+    Actions holdUntilAsked(Window window);
+    Actions accept(Window window, bool accepts);
+    Actions keysActIn(Window window);
+    Actions request(Window window, Clock::time_point now);
+    Actions dropRequests();
+    void forget(Place place);
+    Actions stopAskingForAttention(WindowState &state, Window window);
+    bool isUp(Place place) const;
+
+    QHash<Window, WindowState> m_windows;
+    Place m_keyboard;
+    // Where the keyboard was before it went to nothing (a window closing, a revert).
+    Place m_beforeNothing;
+    // The last place where the user's keys went: another program's window, or one of ours while
+    // its keys act.
+    Place m_user;
+    std::optional<Clock::time_point> m_lastActInOurs;
+    quint64 m_shownCount = 0;
+    bool m_trustsArrivals = true;
+};

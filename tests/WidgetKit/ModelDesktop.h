@@ -1,0 +1,427 @@
+#pragma once
+
+#include "WidgetKit/KeyboardRouter.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace QuillstemTest {
+
+// How a window manager deals with the keyboard where the user did not say: the habits of the
+// ones our users have, each seen to give a window the keyboard that nobody sent it there.
+struct WindowManagerHabits
+{
+    // As the window with the keyboard closes or is minimized.
+    enum class AfterClose {
+        // Another window of the same application (openbox, metacity: the failed panel as our
+        // question closes).
+        sameApplication,
+        // The topmost window left on the workspace.
+        topmost,
+        // None.
+        nothing,
+    };
+    // As the user switches workspaces.
+    enum class AfterSwitch { topmost, nothing };
+    // How it carries out a request for the keyboard.
+    enum class Activation {
+        // At once.
+        atOnce,
+        // Some time later, whatever happened in between.
+        late,
+    };
+
+    AfterClose afterClose = AfterClose::sameApplication;
+    AfterSwitch afterSwitch = AfterSwitch::topmost;
+    Activation activation = Activation::atOnce;
+    // A window that raises itself gets the keyboard (xfwm4).
+    bool focusOnRaise = false;
+    // A press of any button in a window gives it the keyboard, not only the first's.
+    bool focusOnAnyButton = true;
+};
+
+// A desktop without X: workspaces, the windows of other programs (ids reused once closed) and of
+// ours, stacked, and which one has the keyboard, kept by a window manager with the habits given.
+// It is the KeyboardRouter's desktop and tells it where the keyboard goes, as the X server would;
+// it, not offscreen Qt (which names every shown window active), says where a key typed goes.
+class ModelDesktop
+{
+public:
+    // A window on the desktop: another program's (`program` > 0) or ours (`ours` set).
+    struct Window
+    {
+        quintptr id = 0;
+        int program = 0;
+        QPointer<QWidget> ours;
+        int workspace = 0;
+        bool minimized = false;
+    };
+    // Where the keyboard is: a window's id, or 0.
+    using Id = quintptr;
+
+    explicit ModelDesktop(WindowManagerHabits habits)
+        : m_habits(habits)
+    {
+        KeyboardRouter::Desktop desktop;
+        desktop.foreignWindowWithKeyboard = [this] {
+            const Window *focused = find(m_focus);
+            return focused && !focused->ours ? m_focus : Id(0);
+        };
+        desktop.giveKeyboardToForeignWindow = [this](quintptr id) {
+            ++m_foreignGiven;
+            const Window *window = find(id);
+            if (!window || window->ours || !isViewable(*window))
+                return false;
+            activate(id);
+            return true;
+        };
+        desktop.giveKeyboardDeliberately = [this](QWidget *widget) {
+            if (const Window *window = findOurs(widget)) {
+                m_lastRequested = window->id;
+                activate(window->id);
+            }
+        };
+        desktop.restackAbove = [this](QWidget *widget) {
+            if (const Window *window = findOurs(widget))
+                raise(window->id, false);
+        };
+        desktop.bringToCurrentWorkspace = [this](QWidget *widget) {
+            if (Window *window = findOurs(widget))
+                window->workspace = m_workspace;
+        };
+        desktop.askForAttention = [](QWidget *, bool) { };
+        KeyboardRouter::instance()->setDesktop(desktop);
+    }
+
+    ~ModelDesktop()
+    {
+        KeyboardRouter *router = KeyboardRouter::instance();
+        // What the router knew of this desktop's windows goes with it.
+        for (const Window &window : std::as_const(m_windows)) {
+            if (!window.ours)
+                router->foreignWindowGone(window.id);
+        }
+        for (Id id : std::as_const(m_freeIds))
+            router->foreignWindowGone(id);
+        router->setDesktop(std::nullopt);
+    }
+
+    ModelDesktop(const ModelDesktop &) = delete;
+    ModelDesktop &operator=(const ModelDesktop &) = delete;
+
+    const WindowManagerHabits &habits() const { return m_habits; }
+    Id focus() const { return m_focus; }
+    // How many times the keyboard moved: away and back counts.
+    quint64 focusChanges() const { return m_focusChanges; }
+    // How many times another program's window got the keyboard.
+    quint64 foreignVisits() const { return m_foreignVisits; }
+    int workspace() const { return m_workspace; }
+    const Window *find(Id id) const
+    {
+        const auto found = std::find_if(m_windows.cbegin(), m_windows.cend(), [id](const auto &w) {
+            return w.id == id;
+        });
+        return found == m_windows.cend() ? nullptr : &*found;
+    }
+    Window *find(Id id)
+    {
+        return const_cast<Window *>(std::as_const(*this).find(id));
+    }
+    Window *findOurs(const QWidget *widget)
+    {
+        const auto found = std::find_if(m_windows.begin(), m_windows.end(), [widget](auto &w) {
+            return w.ours == widget;
+        });
+        return found == m_windows.end() ? nullptr : &*found;
+    }
+    bool isViewable(const Window &window) const
+    {
+        return !window.minimized && window.workspace == m_workspace;
+    }
+    // Other programs' windows, bottom first.
+    QList<Id> foreignWindows() const
+    {
+        QList<Id> ids;
+        for (const Window &window : m_windows) {
+            if (!window.ours)
+                ids.append(window.id);
+        }
+        return ids;
+    }
+    QList<Id> viewableForeignWindows() const
+    {
+        QList<Id> ids;
+        for (const Window &window : m_windows) {
+            if (!window.ours && isViewable(window))
+                ids.append(window.id);
+        }
+        return ids;
+    }
+    QWidget *oursWithKeyboard() const
+    {
+        const Window *window = find(m_focus);
+        return window ? window->ours.data() : nullptr;
+    }
+    // How many times the router gave another program's window the keyboard.
+    int foreignGiven() const { return m_foreignGiven; }
+    // The window of ours the router last asked the keyboard for, taken.
+    Id takeLastRequested() { return std::exchange(m_lastRequested, 0); }
+    Id idOf(const QWidget *widget) const
+    {
+        for (const Window &window : m_windows) {
+            if (window.ours == widget)
+                return window.id;
+        }
+        return 0;
+    }
+
+    // Another program opens a window, which the window manager gives the keyboard; its id is
+    // one a closed window had, where there is one.
+    Id open(int program)
+    {
+        Window window;
+        window.program = program;
+        window.workspace = m_workspace;
+        if (!m_freeIds.isEmpty()) {
+            window.id = m_freeIds.takeFirst();
+        } else {
+            window.id = m_nextForeign++;
+        }
+        m_windows.append(window);
+        carryOut(window.id);
+        return window.id;
+    }
+
+    // A window of another program closes, or is minimized.
+    void close(Id id, bool minimize)
+    {
+        Window *window = find(id);
+        if (!window || window->ours)
+            return;
+        KeyboardRouter::instance()->foreignWindowGone(id);
+        const bool hadFocus = m_focus == id;
+        const int program = window->program;
+        if (minimize) {
+            window->minimized = true;
+        } else {
+            m_windows.removeIf([id](const Window &each) { return each.id == id; });
+            m_freeIds.append(id);
+        }
+        if (hadFocus)
+            chooseAfterClose(program);
+    }
+
+    // The user's click in another program's window (restoring it if minimized). The window
+    // manager deals with what it was asked before it, first.
+    void click(Id id)
+    {
+        carryOutLateRequests();
+        Window *window = find(id);
+        if (!window)
+            return;
+        window->minimized = false;
+        window->workspace = m_workspace;
+        carryOut(id);
+    }
+
+    void switchWorkspace(int workspace)
+    {
+        if (workspace == m_workspace)
+            return;
+        m_workspace = workspace;
+        KeyboardRouter::instance()->workspaceChanged();
+        setFocus(0);
+        if (m_habits.afterSwitch == WindowManagerHabits::AfterSwitch::topmost)
+            setFocus(topmost());
+    }
+
+    // Follows our windows as Qt shows, hides and minimizes them: mapped windows are managed, and
+    // the window manager gives a new one the keyboard where it takes it.
+    void followOurWindows(const QList<QWidget *> &ours)
+    {
+        for (QWidget *widget : ours) {
+            Window *window = findOurs(widget);
+            const bool shown = widget->isVisible();
+            if (!window && shown) {
+                Window mapped;
+                mapped.id = m_nextOurs++;
+                mapped.ours = widget;
+                mapped.workspace = m_workspace;
+                m_windows.append(mapped);
+                if (takesKeyboard(widget))
+                    carryOut(mapped.id);
+                continue;
+            }
+            if (!window)
+                continue;
+            const Id id = window->id;
+            if (!shown) {
+                const bool hadFocus = m_focus == id;
+                m_windows.removeIf([id](const Window &each) { return each.id == id; });
+                if (hadFocus)
+                    chooseAfterClose(0);
+                continue;
+            }
+            const bool minimized = widget->isMinimized();
+            if (minimized == window->minimized)
+                continue;
+            window->minimized = minimized;
+            if (minimized && m_focus == id)
+                chooseAfterClose(0);
+        }
+    }
+
+    // Requests carried out late, as the window manager gets round to them.
+    void carryOutLateRequests()
+    {
+        const QList<Id> late = std::exchange(m_late, {});
+        for (Id id : late)
+            carryOut(id);
+    }
+
+    // A press in one of our windows as the window manager sees it: click to focus.
+    void pressedInOurs(QWidget *widget, bool firstButton)
+    {
+        carryOutLateRequests();
+        const Window *window = findOurs(widget);
+        if (!window || (!firstButton && !m_habits.focusOnAnyButton))
+            return;
+        if (takesKeyboard(widget))
+            carryOut(window->id);
+    }
+
+    // A window of ours raised itself, as a window manager that focuses raised windows sees it.
+    void raisedItself(QWidget *widget)
+    {
+        if (const Window *window = findOurs(widget))
+            raise(window->id, m_habits.focusOnRaise);
+    }
+
+    QString describe(Id id) const
+    {
+        if (id == 0)
+            return QStringLiteral("nothing");
+        const Window *window = find(id);
+        if (!window)
+            return QStringLiteral("gone %1").arg(id);
+        if (window->ours)
+            return window->ours->objectName();
+        return QStringLiteral("program %1 window %2").arg(window->program).arg(id);
+    }
+
+private:
+    static bool takesKeyboard(const QWidget *widget)
+    {
+        const QWindow *handle = widget->windowHandle();
+        const Qt::WindowFlags flags = handle ? handle->flags() : widget->windowFlags();
+        return !flags.testFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+
+    void activate(Id id)
+    {
+        if (m_habits.activation == WindowManagerHabits::Activation::late && find(id)
+            && find(id)->ours) {
+            m_late.append(id);
+            return;
+        }
+        carryOut(id);
+    }
+
+    // An activation as the window manager carries it out: not on another workspace (which it
+    // does not switch to), not for a window that takes no keyboard.
+    void carryOut(Id id)
+    {
+        Window *window = find(id);
+        if (window && window->ours)
+            window->minimized = window->ours->isMinimized();
+        if (!window || !isViewable(*window))
+            return;
+        if (window->ours && !takesKeyboard(window->ours))
+            return;
+        raise(id, false);
+        setFocus(id);
+    }
+
+    void raise(Id id, bool focus)
+    {
+        const auto found = std::find_if(m_windows.begin(), m_windows.end(), [id](const auto &w) {
+            return w.id == id;
+        });
+        if (found == m_windows.end())
+            return;
+        const Window window = *found;
+        m_windows.erase(found);
+        m_windows.append(window);
+        if (focus && isViewable(window) && (!window.ours || takesKeyboard(window.ours)))
+            setFocus(id);
+    }
+
+    Id topmost(int program = -1) const
+    {
+        for (auto each = m_windows.crbegin(); each != m_windows.crend(); ++each) {
+            if (!isViewable(*each) || (program >= 0 && each->program != program))
+                continue;
+            if (each->ours && !takesKeyboard(each->ours))
+                continue;
+            return each->id;
+        }
+        return 0;
+    }
+
+    void chooseAfterClose(int program)
+    {
+        setFocus(0);
+        switch (m_habits.afterClose) {
+        case WindowManagerHabits::AfterClose::sameApplication:
+            setFocus(topmost(program) != 0 ? topmost(program) : topmost());
+            return;
+        case WindowManagerHabits::AfterClose::topmost:
+            setFocus(topmost());
+            return;
+        case WindowManagerHabits::AfterClose::nothing:
+            return;
+        }
+    }
+
+    void setFocus(Id id)
+    {
+        if (id == m_focus)
+            return;
+        m_focus = id;
+        ++m_focusChanges;
+        KeyboardRouter *router = KeyboardRouter::instance();
+        const Window *window = find(id);
+        if (window && !window->ours)
+            ++m_foreignVisits;
+        if (!window)
+            router->keyboardMovedToNothing();
+        else if (window->ours)
+            router->keyboardMovedToOurs(window->ours);
+        else
+            router->keyboardMovedToForeign(id);
+    }
+
+    WindowManagerHabits m_habits;
+    // Bottom first.
+    QList<Window> m_windows;
+    QList<Id> m_freeIds;
+    QList<Id> m_late;
+    Id m_focus = 0;
+    Id m_nextForeign = 0x100;
+    Id m_nextOurs = 0x10000;
+    Id m_lastRequested = 0;
+    int m_workspace = 0;
+    int m_foreignGiven = 0;
+    quint64 m_focusChanges = 0;
+    quint64 m_foreignVisits = 0;
+};
+
+} // namespace QuillstemTest

@@ -1,0 +1,639 @@
+#include "ModelDesktop.h"
+#include "WidgetKit/KeyboardRouter.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The keyboard rule walked through thousands of generated steps on a model desktop: a user who
+// types in other programs and in ours, clicks anywhere with any button, switches workspaces,
+// closes and minimizes windows, presses the global shortcut and the status item, and answers our
+// windows; other programs whose windows open, close and hand their ids to new ones; a window
+// manager with the habits of those our users have. After every key the user types: a key meant
+// for another program reaches it or nothing, and no window of ours acts on a key the user did not
+// send it; and a window of ours the user did send the keyboard to acts on it.
+class TestKeyboardOnAModelDesktop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysActOnlyWhereTheUserSentThem_data();
+    void keysActOnlyWhereTheUserSentThem();
+};
+
+using QuillstemTest::ModelDesktop;
+using QuillstemTest::WindowManagerHabits;
+using Clock = KeyboardRule::Clock;
+
+Q_DECLARE_METATYPE(QuillstemTest::WindowManagerHabits)
+
+namespace {
+
+// Counts the keys that act in a window of ours.
+class KeySink final : public QWidget
+{
+public:
+    explicit KeySink(QWidget *window)
+        : QWidget(window)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        resize(100, 60);
+    }
+    int acted = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++acted;
+        event->accept();
+    }
+};
+
+// A window of ours and the key sink that has its focus.
+struct OurWindow
+{
+    std::unique_ptr<QWidget> window;
+    KeySink *sink = nullptr;
+
+    OurWindow(const QString &name, Qt::WindowFlags flags)
+        : window(std::make_unique<QWidget>(nullptr, flags))
+        , sink(new KeySink(window.get()))
+    {
+        window->setObjectName(name);
+        window->resize(160, 100);
+        window->setFocusProxy(sink);
+    }
+};
+
+// Where the user means their keys to go: a window as it was when they went there.
+struct Intent
+{
+    ModelDesktop::Id id = 0;
+    QWidget *ours = nullptr;
+    // The other program's window's life (a closed window's id taken by another is another).
+    quint64 life = 0;
+    // The workspace switches until then: a switch since is going elsewhere.
+    int switches = 0;
+};
+
+enum class Act {
+    type,
+    clickTheirs,
+    clickOurs,
+    otherPressInOurs,
+    statusItem,
+    shortcut,
+    answer,
+    tryAgain,
+    switchWorkspace,
+    closeTheirs,
+    minimizeTheirs,
+    openTheirs,
+    minimizeOurs,
+    quit,
+    lateRequests,
+    wait,
+};
+
+// How often each act comes, in a hundred.
+constexpr std::array<std::pair<Act, int>, 16> actWeights{{{Act::type, 30},
+                                                          {Act::clickTheirs, 8},
+                                                          {Act::clickOurs, 7},
+                                                          {Act::otherPressInOurs, 5},
+                                                          {Act::statusItem, 6},
+                                                          {Act::shortcut, 8},
+                                                          {Act::answer, 6},
+                                                          {Act::tryAgain, 3},
+                                                          {Act::switchWorkspace, 4},
+                                                          {Act::closeTheirs, 3},
+                                                          {Act::minimizeTheirs, 2},
+                                                          {Act::openTheirs, 3},
+                                                          {Act::minimizeOurs, 2},
+                                                          {Act::quit, 1},
+                                                          {Act::lateRequests, 4},
+                                                          {Act::wait, 8}}};
+
+class Walk
+{
+public:
+    Walk(WindowManagerHabits habits, quint32 seed)
+        : m_random(seed)
+        , m_desktop(habits)
+        , m_panel(u"failedPanel"_qs, Qt::Tool)
+        , m_question(u"question"_qs, Qt::Window)
+        , m_configuration(u"configurationWindow"_qs, Qt::Window)
+    {
+        KeyboardRouter::instance()->setClock([this] { return m_now; });
+        open(1);
+        open(2);
+    }
+
+    ~Walk()
+    {
+        for (OurWindow *window : ours())
+            window->window->hide();
+        KeyboardRouter::instance()->setClock({});
+    }
+
+    // Walks that many steps; the first broken promise, with the steps that led to it, or none.
+    std::optional<QString> walk(int steps)
+    {
+        for (int step = 0; step < steps && !m_failure; ++step)
+            takeAStep();
+        if (!m_failure)
+            return std::nullopt;
+        return m_failure->append(u"\nlast steps:\n  "_qs + m_log.join(u"\n  "_qs));
+    }
+
+private:
+    QList<OurWindow *> ours() { return {&m_panel, &m_question, &m_configuration}; }
+    QList<QWidget *> ourWidgets()
+    {
+        return {m_panel.window.get(), m_question.window.get(), m_configuration.window.get()};
+    }
+
+    int pick(int count) { return int(m_random.bounded(quint32(count))); }
+
+    Act nextAct()
+    {
+        int roll = pick(100);
+        for (const auto &[act, weight] : actWeights) {
+            if (roll < weight)
+                return act;
+            roll -= weight;
+        }
+        return Act::type;
+    }
+
+    void log(const QString &line)
+    {
+        m_log.append(QStringLiteral("%1 ms: %2 (keyboard: %3)")
+                             .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          m_now.time_since_epoch())
+                                          .count())
+                             .arg(line, m_desktop.describe(m_desktop.focus())));
+        if (m_log.size() > 40)
+            m_log.removeFirst();
+    }
+
+    void takeAStep()
+    {
+        m_now += std::chrono::milliseconds(pick(400));
+        const quint64 before = m_desktop.focusChanges();
+        switch (nextAct()) {
+        case Act::type:
+            type();
+            break;
+        case Act::clickTheirs:
+            clickTheirs();
+            break;
+        case Act::clickOurs:
+            pressInOurs(true);
+            break;
+        case Act::otherPressInOurs:
+            pressInOurs(false);
+            break;
+        case Act::statusItem:
+            statusItem();
+            break;
+        case Act::shortcut:
+            shortcut();
+            break;
+        case Act::answer:
+            answer();
+            break;
+        case Act::tryAgain:
+            tryAgain();
+            break;
+        case Act::switchWorkspace:
+            log(u"switches workspace"_qs);
+            m_intent = {};
+            m_reachedSinceTheirs.clear();
+            m_backAmongOurs.clear();
+            ++m_switches;
+            m_desktop.switchWorkspace(1 - m_desktop.workspace());
+            break;
+        case Act::closeTheirs:
+        case Act::minimizeTheirs:
+            closeTheirs();
+            break;
+        case Act::openTheirs:
+            open(1 + pick(3));
+            break;
+        case Act::minimizeOurs:
+            minimizeOurs();
+            break;
+        case Act::quit:
+            log(u"quits"_qs);
+            for (OurWindow *window : ours())
+                window->window->hide();
+            m_cameFrom.clear();
+            m_reachedSinceTheirs.clear();
+            m_backAmongOurs.clear();
+            break;
+        case Act::lateRequests:
+            m_desktop.carryOutLateRequests();
+            break;
+        case Act::wait:
+            m_now += std::chrono::milliseconds(500 + pick(4000));
+            break;
+        }
+        settle();
+        if (m_desktop.focusChanges() != before) {
+            m_arrivedAt = m_now;
+            log(u"the keyboard moves"_qs);
+        }
+        if (m_intent.ours && m_desktop.oursWithKeyboard() == m_intent.ours)
+            m_reachedSinceTheirs.insert(m_intent.ours);
+    }
+
+    void settle()
+    {
+        m_desktop.followOurWindows(ourWidgets());
+        QCoreApplication::processEvents();
+        m_desktop.followOurWindows(ourWidgets());
+    }
+
+    // The window the user goes to, remembering where they were for when they answer it.
+    void goTo(ModelDesktop::Id id, QWidget *ours)
+    {
+        if (ours && m_intent.ours != ours)
+            m_cameFrom[ours] = m_intent;
+        if (!ours)
+            m_reachedSinceTheirs.clear();
+        else if (m_desktop.oursWithKeyboard() == ours)
+            m_reachedSinceTheirs.insert(ours);
+        m_backAmongOurs.clear();
+        m_intent = {id, ours, m_lives.value(id), m_switches};
+        m_intentAt = m_now;
+        m_foreignVisitsAtIntent = m_desktop.foreignVisits();
+    }
+
+    bool isValid(const Intent &intent) const
+    {
+        if (intent.ours)
+            return intent.ours->isVisible() && !intent.ours->isMinimized()
+                    && intent.switches == m_switches;
+        const ModelDesktop::Window *window = m_desktop.find(intent.id);
+        return window && m_desktop.isViewable(*window) && m_lives.value(intent.id) == intent.life
+                && intent.switches == m_switches;
+    }
+
+    void open(int program)
+    {
+        const ModelDesktop::Id id = m_desktop.open(program);
+        m_lives[id] = ++m_life;
+        log(QStringLiteral("program %1 opens window %2").arg(program).arg(id));
+        goTo(id, nullptr);
+    }
+
+    void type()
+    {
+        const ModelDesktop::Id focus = m_desktop.focus();
+        QWidget *oursWithKeyboard = m_desktop.oursWithKeyboard();
+        log(u"types a key"_qs);
+        if (!oursWithKeyboard) {
+            // Another program's window, or nothing.
+            if (focus != 0 && m_intent.id != 0 && !m_intent.ours && isValid(m_intent)
+                && focus != m_intent.id)
+                fail(QStringLiteral("a key typed for %1 reached %2")
+                             .arg(m_desktop.describe(m_intent.id), m_desktop.describe(focus)));
+            return;
+        }
+        OurWindow *window = ourWindow(oursWithKeyboard);
+        const int before = window->sink->acted;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        QApplication::sendEvent(window->sink, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        QApplication::sendEvent(window->sink, &release);
+        const bool acted = window->sink->acted != before;
+        const bool sentThere = m_intent.ours == oursWithKeyboard
+                || (m_intent.id == 0 && m_backAmongOurs.contains(oursWithKeyboard));
+        if (acted && !sentThere) {
+            fail(QStringLiteral("%1 acted on a key the user meant for %2")
+                         .arg(oursWithKeyboard->objectName(), describe(m_intent)));
+            return;
+        }
+        // The user's own act a moment ago, and the keyboard came: the keys are theirs there.
+        // Nothing tells the user's going to another program from the window manager's sending
+        // the keyboard there: what they asked of ours before lapses either way.
+        const bool cameForTheAct = m_arrivedAt >= m_intentAt
+                && m_arrivedAt - m_intentAt <= KeyboardRule::requestLifetime
+                && m_desktop.foreignVisits() == m_foreignVisitsAtIntent;
+        if (!acted && sentThere && cameForTheAct && m_intentBySure)
+            fail(QStringLiteral("%1 dropped a key the user sent it").arg(describe(m_intent)));
+    }
+
+    QString describe(const Intent &intent) const
+    {
+        if (intent.ours)
+            return intent.ours->objectName();
+        return intent.id == 0 ? u"nothing"_qs : m_desktop.describe(intent.id);
+    }
+
+    void clickTheirs()
+    {
+        const QList<ModelDesktop::Id> theirs = m_desktop.foreignWindows();
+        if (theirs.isEmpty())
+            return;
+        const ModelDesktop::Id id = theirs.at(pick(int(theirs.size())));
+        log(QStringLiteral("clicks %1").arg(m_desktop.describe(id)));
+        m_desktop.click(id);
+        goTo(id, nullptr);
+        m_intentBySure = true;
+    }
+
+    OurWindow *ourWindow(const QWidget *widget)
+    {
+        for (OurWindow *window : ours()) {
+            if (window->window.get() == widget)
+                return window;
+        }
+        return nullptr;
+    }
+
+    OurWindow *someShownWindowOfOurs()
+    {
+        QList<OurWindow *> shown;
+        for (OurWindow *window : ours()) {
+            const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());
+            if (onDesktop && m_desktop.isViewable(*onDesktop))
+                shown.append(window);
+        }
+        return shown.isEmpty() ? nullptr : shown.at(pick(int(shown.size())));
+    }
+
+    // A press of a mouse button in a window of ours: the first button by the user, or a middle
+    // or right press, a wheel step, or a first-button press another client sent.
+    void pressInOurs(bool firstButtonByTheUser)
+    {
+        OurWindow *window = someShownWindowOfOurs();
+        if (!window)
+            return;
+        Qt::MouseButton button = Qt::LeftButton;
+        bool sent = false;
+        bool wheel = false;
+        if (!firstButtonByTheUser) {
+            switch (pick(4)) {
+            case 0:
+                button = Qt::MiddleButton;
+                break;
+            case 1:
+                button = Qt::RightButton;
+                break;
+            case 2:
+                wheel = true;
+                break;
+            default:
+                sent = true;
+                break;
+            }
+        }
+        log(QStringLiteral("%1 in %2")
+                    .arg(firstButtonByTheUser ? u"clicks"_qs
+                                 : sent       ? u"another client sends a click"_qs
+                                 : wheel      ? u"turns the wheel"_qs
+                                              : u"presses another button"_qs,
+                         window->window->objectName()));
+        press(window, button, firstButtonByTheUser, sent, wheel);
+        if (firstButtonByTheUser) {
+            goTo(m_desktop.idOf(window->window.get()), window->window.get());
+            m_intentBySure = true;
+        }
+    }
+
+    void press(OurWindow *window, Qt::MouseButton button, bool users, bool sent, bool wheel)
+    {
+        // The window manager may see the click before the application or after it.
+        const bool windowManagerFirst = pick(2) == 0;
+        if (windowManagerFirst && !sent && !wheel)
+            m_desktop.pressedInOurs(window->window.get(), button == Qt::LeftButton);
+        KeyboardRouter::instance()->notePress(users);
+        if (!wheel) {
+            const QPointF at(10, 10);
+            QMouseEvent event(QEvent::MouseButtonPress,
+                              at,
+                              window->sink->mapTo(window->window.get(), at),
+                              window->sink->mapToGlobal(at),
+                              button,
+                              button,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window->sink, &event);
+        }
+        if (!windowManagerFirst && !sent && !wheel)
+            m_desktop.pressedInOurs(window->window.get(), button == Qt::LeftButton);
+        settle();
+    }
+
+    // The user asks for the window of ours that waits: the router names it by asking the desktop
+    // for its keyboard.
+    bool bringForward()
+    {
+        m_desktop.takeLastRequested();
+        if (!KeyboardRouter::instance()->bringPendingForward())
+            return false;
+        settle();
+        const ModelDesktop::Id requested = m_desktop.takeLastRequested();
+        const ModelDesktop::Window *window = m_desktop.find(requested);
+        if (window && window->ours) {
+            goTo(requested, window->ours);
+            m_intentBySure = true;
+        }
+        return true;
+    }
+
+    void statusItem()
+    {
+        log(u"clicks the status item"_qs);
+        if (bringForward())
+            return;
+        // Nothing waits: its menu's Configure….
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::statusItem);
+        showOurs(m_configuration);
+        goTo(m_desktop.idOf(m_configuration.window.get()), m_configuration.window.get());
+        m_intentBySure = true;
+    }
+
+    void shortcut()
+    {
+        log(u"presses the shortcut"_qs);
+        if (bringForward())
+            return;
+        // Nothing waits: the run asks a question, or cannot start, or fails.
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
+        OurWindow *window = std::array{&m_question, &m_configuration, &m_panel}[pick(3)];
+        showOurs(*window);
+    }
+
+    void showOurs(OurWindow &window)
+    {
+        log(QStringLiteral("%1 comes").arg(window.window->objectName()));
+        KeyboardRouter::instance()->show(window.window.get());
+        settle();
+    }
+
+    // A click on a button of a window of ours that closes it.
+    void answer()
+    {
+        OurWindow *window = someShownWindowOfOurs();
+        if (!window)
+            return;
+        log(QStringLiteral("answers %1").arg(window->window->objectName()));
+        press(window, Qt::LeftButton, true, false, false);
+        goTo(m_desktop.idOf(window->window.get()), window->window.get());
+        const Intent back = m_cameFrom.take(window->window.get());
+        window->window->hide();
+        m_intent = isValid(back) ? back : Intent{};
+        // Back among our windows, the keyboard may go to any of ours the user was in since they
+        // last were in another program: which one is the router's to say.
+        if (!m_intent.id || m_intent.ours) {
+            m_backAmongOurs = m_reachedSinceTheirs;
+            if (m_intent.ours)
+                m_backAmongOurs.insert(m_intent.ours);
+            m_backAmongOurs.remove(window->window.get());
+            m_intent = {};
+        }
+        m_intentAt = m_now;
+        m_intentBySure = false;
+    }
+
+    // Try Again in the failed panel, which asks the question from there.
+    void tryAgain()
+    {
+        const ModelDesktop::Window *panel = m_desktop.findOurs(m_panel.window.get());
+        if (!panel || !m_desktop.isViewable(*panel) || m_question.window->isVisible())
+            return;
+        const ModelDesktop::Id panelID = panel->id;
+        log(u"clicks Try Again"_qs);
+        press(&m_panel, Qt::LeftButton, true, false, false);
+        goTo(panelID, m_panel.window.get());
+        showOurs(m_question);
+        goTo(m_desktop.idOf(m_question.window.get()), m_question.window.get());
+        m_intentBySure = true;
+    }
+
+    void closeTheirs()
+    {
+        const QList<ModelDesktop::Id> theirs = m_desktop.viewableForeignWindows();
+        if (theirs.isEmpty())
+            return;
+        const ModelDesktop::Id id = theirs.at(pick(int(theirs.size())));
+        const bool minimize = pick(3) == 0;
+        log(QStringLiteral("%1 %2").arg(minimize ? u"minimizes"_qs : u"closes"_qs,
+                                        m_desktop.describe(id)));
+        m_lives[id] = ++m_life;
+        m_desktop.close(id, minimize);
+        if (m_intent.id == id)
+            m_intent = {};
+    }
+
+    void minimizeOurs()
+    {
+        OurWindow *window = someShownWindowOfOurs();
+        if (!window)
+            return;
+        log(QStringLiteral("minimizes %1").arg(window->window->objectName()));
+        // The user deals with that window: where they go next, they click, unless they asked
+        // for another window of ours a moment ago.
+        if (m_intent.ours == window->window.get()
+            || (m_desktop.oursWithKeyboard() == window->window.get() && !m_intent.ours))
+            m_intent = {};
+        window->window->setWindowState(window->window->windowState() | Qt::WindowMinimized);
+    }
+
+    void fail(const QString &what)
+    {
+        if (!m_failure)
+            m_failure = what;
+    }
+
+    QRandomGenerator m_random;
+    ModelDesktop m_desktop;
+    OurWindow m_panel;
+    OurWindow m_question;
+    OurWindow m_configuration;
+    Clock::time_point m_now{std::chrono::hours(1)};
+    Intent m_intent;
+    Clock::time_point m_intentAt;
+    // The user's act sent the keyboard to exactly that window (not a return to where they were,
+    // which the window manager may have taken from them already).
+    bool m_intentBySure = false;
+    // The windows of ours the keyboard got to as the user meant it, since they were last in
+    // another program.
+    QSet<QWidget *> m_reachedSinceTheirs;
+    // Answered back among our windows: any of these.
+    QSet<QWidget *> m_backAmongOurs;
+    Clock::time_point m_arrivedAt;
+    quint64 m_foreignVisitsAtIntent = 0;
+    QHash<QWidget *, Intent> m_cameFrom;
+    QHash<ModelDesktop::Id, quint64> m_lives;
+    quint64 m_life = 0;
+    int m_switches = 0;
+    QStringList m_log;
+    std::optional<QString> m_failure;
+};
+
+WindowManagerHabits habits(WindowManagerHabits::AfterClose afterClose,
+                           WindowManagerHabits::AfterSwitch afterSwitch,
+                           WindowManagerHabits::Activation activation,
+                           bool focusOnRaise)
+{
+    WindowManagerHabits made;
+    made.afterClose = afterClose;
+    made.afterSwitch = afterSwitch;
+    made.activation = activation;
+    made.focusOnRaise = focusOnRaise;
+    return made;
+}
+
+} // namespace
+
+void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem_data()
+{
+    QTest::addColumn<WindowManagerHabits>("habits");
+    QTest::addColumn<quint32>("seed");
+
+    using AfterClose = WindowManagerHabits::AfterClose;
+    using AfterSwitch = WindowManagerHabits::AfterSwitch;
+    using Activation = WindowManagerHabits::Activation;
+    const QList<std::pair<const char *, WindowManagerHabits>> managers{
+            {"openbox",
+             habits(AfterClose::sameApplication, AfterSwitch::topmost, Activation::atOnce, false)},
+            {"metacity",
+             habits(AfterClose::sameApplication, AfterSwitch::topmost, Activation::late, false)},
+            {"xfwm4", habits(AfterClose::topmost, AfterSwitch::nothing, Activation::atOnce, true)},
+            {"a bare one", habits(AfterClose::nothing, AfterSwitch::nothing, Activation::late, false)},
+    };
+    // Fixed seeds, and one fresh each run: printed in the row's name, to walk again with
+    // QUILLSTEM_KEYBOARD_SEED set to it.
+    const quint32 fresh = qEnvironmentVariableIsSet("QUILLSTEM_KEYBOARD_SEED")
+            ? qEnvironmentVariable("QUILLSTEM_KEYBOARD_SEED").toUInt()
+            : QRandomGenerator::global()->generate();
+    for (const auto &[name, manager] : managers) {
+        for (const quint32 seed : {1u, 2u, 3u, 20261216u, fresh})
+            QTest::addRow("%s, seed %u", name, seed) << manager << seed;
+    }
+}
+
+void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem()
+{
+    QFETCH(WindowManagerHabits, habits);
+    QFETCH(quint32, seed);
+    Walk walk(habits, seed);
+    const std::optional<QString> failure = walk.walk(3000);
+    if (failure)
+        QFAIL(qPrintable(*failure));
+}
+
+QS_REGISTER_TEST(TestKeyboardOnAModelDesktop);
+#include "tst_KeyboardOnAModelDesktop.moc"
