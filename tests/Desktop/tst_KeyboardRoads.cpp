@@ -12,6 +12,7 @@
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
+#include "Services/RunCoordinator.h"
 #include "SystemTray.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Configuration/ConfigurationView.h"
@@ -38,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Every road into a window of ours, walked by a user who types in another program: the status
 // item's question with a failed panel up, answered by a click; what the global shortcut's run
@@ -45,9 +47,9 @@
 // key typed for the other program reaches it, no run is started or stopped that the user did not
 // click, nothing stored changes and no window opens from a key. A window that came unprompted
 // comes above without the keyboard and asks for attention; the status item's click or the
-// shortcut pressed again brings a pending question above with the keyboard, and once it is
-// answered the keyboard goes back where the user was. Under a real window manager (openbox), read
-// back as the X server holds it.
+// shortcut pressed again brings a pending question above with the keyboard (minimized too, and
+// stopping no agent's run meanwhile), and once it is answered the keyboard goes back where the
+// user was. Under a real window manager (openbox), read back as the X server holds it.
 class TestKeyboardRoads : public QObject
 {
     Q_OBJECT
@@ -81,6 +83,16 @@ enum class Road {
     shortcutNoConfiguration,
     shortcutBeforeTheWalkthrough,
     shortcutSimulatorDeleted,
+};
+
+// What becomes of a pending question before the user asks for it again.
+enum class WhileItWaits {
+    // The user clicks into another window, which comes above it.
+    goesBehind,
+    // The user minimizes it, and clicks into another window.
+    minimized,
+    // An agent starts a run over the command socket, which builds while the question waits.
+    anAgentsRunBuilds,
 };
 
 // How the user asks for a pending question deliberately.
@@ -177,6 +189,13 @@ struct Application
         return lines.join(u'\n');
     }
 
+    // Whatever way a row ends, a run it started is let fail before the application goes.
+    void letTheRunsEnd()
+    {
+        fixture.build->gate.open();
+        QuillstemTest::waitUntil([&] { return !run->model()->activity().isBusy(); });
+    }
+
     // Our windows that show, but the failed panel.
     QList<QWidget *> windowsUp() const
     {
@@ -192,10 +211,34 @@ struct Application
 
 QString describeKeyboard(QuillstemTest::WindowManager &windowManager)
 {
-    return QStringLiteral("the keyboard is on 0x%1, ours: %2")
+    const QWindow *ours = windowManager.ourWindowWithTheKeyboard();
+    return QStringLiteral("the keyboard is on 0x%1, ours: %2 (Qt names %3 active)")
             .arg(windowManager.activeWindow(), 0, 16)
+            .arg(ours ? ours->objectName() : QStringLiteral("none"))
             .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                               : QStringLiteral("none"));
+}
+
+// The desktop's tray in the top right corner, started before the application, with our icon
+// docked once the application shows it.
+std::unique_ptr<QuillstemTest::SystemTray> trayInTheCorner()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto tray
+            = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
+    if (!QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+        return nullptr;
+    return tray;
+}
+
+// The middle of the question's button of that title, on the screen, where the user clicks it.
+std::optional<QPoint> buttonCentre(QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+        if (button->text() == title && button->isVisible())
+            return button->mapToGlobal(button->rect().center());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -240,11 +283,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     Application application;
     QVERIFY(application.run && application.configurationWindow);
-    // Whatever way the row ends, a run it started is let fail before the application goes.
-    const auto letTheRunFail = qScopeGuard([&] {
-        application.fixture.build->gate.open();
-        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
-    });
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
     const bool fromTheStatusItem
             = road == Road::statusItemBuildAndRun || road == Road::statusItemCancel;
     if (fromTheStatusItem)
@@ -297,15 +336,10 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         // The user clicks a button.
         const QString title
                 = road == Road::statusItemBuildAndRun ? u"Build and Run"_qs : u"Cancel"_qs;
-        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-            if (button->text() == title && button->isVisible()) {
-                const QPoint centre = button->mapToGlobal(button->rect().center());
-                keyboard.click(centre.x(), centre.y());
-                keyboard.sync();
-                return;
-            }
-        }
-        box->reject();
+        if (const std::optional<QPoint> centre = buttonCentre(box, title))
+            keyboard.click(centre->x(), centre->y());
+        else
+            box->reject();
     };
 
     QWidget *unprompted = nullptr;
@@ -407,24 +441,36 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
 
 void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered_data()
 {
+    QTest::addColumn<WhileItWaits>("whileItWaits");
     QTest::addColumn<AskedAgain>("askedAgain");
 
-    QTest::newRow("the status item's click") << AskedAgain::statusItem;
-    QTest::newRow("a click on the status item in the tray") << AskedAgain::statusItemInTheTray;
-    QTest::newRow("the global shortcut pressed again") << AskedAgain::shortcut;
+    QTest::newRow("the status item's click") << WhileItWaits::goesBehind << AskedAgain::statusItem;
+    QTest::newRow("a click on the status item in the tray")
+            << WhileItWaits::goesBehind << AskedAgain::statusItemInTheTray;
+    QTest::newRow("the global shortcut pressed again")
+            << WhileItWaits::goesBehind << AskedAgain::shortcut;
+    QTest::newRow("minimized, then the status item's click")
+            << WhileItWaits::minimized << AskedAgain::statusItem;
+    QTest::newRow("minimized, then a click on the status item in the tray")
+            << WhileItWaits::minimized << AskedAgain::statusItemInTheTray;
+    QTest::newRow("minimized, then the global shortcut pressed again")
+            << WhileItWaits::minimized << AskedAgain::shortcut;
+    // The shortcut asks for the question, whoever's run is in progress: it stops nothing.
+    QTest::newRow("an agent's run building, then the global shortcut pressed again")
+            << WhileItWaits::anAgentsRunBuilds << AskedAgain::shortcut;
 }
 
 void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
 {
+    QFETCH(WhileItWaits, whileItWaits);
     QFETCH(AskedAgain, askedAgain);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     // The desktop's tray, in the top right corner, before the application starts.
     const bool inTheTray = askedAgain == AskedAgain::statusItemInTheTray;
     std::unique_ptr<QuillstemTest::SystemTray> tray;
     if (inTheTray) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        tray = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
-        QVERIFY(QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        tray = trayInTheCorner();
+        QVERIFY(tray);
     }
     Application application(inTheTray);
     QVERIFY(application.run);
@@ -432,10 +478,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         QVERIFY(application.coordinator->statusItemController()->statusItem());
         QVERIFY(tray->waitForIcon());
     }
-    const auto letTheRunFail = qScopeGuard([&] {
-        application.fixture.build->gate.open();
-        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
-    });
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
     // A terminal where the user types, and a large window of the same program over the screen.
     OtherProgram terminal(besideThePanel());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -452,7 +495,9 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     {
         bool askedForAttention = false;
         bool keyboardStayed = false;
+        bool minimized = true;
         bool wentBehind = false;
+        bool agentsRunBuilds = true;
         bool cameForward = false;
         QString state;
     } seen;
@@ -473,14 +518,36 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                                              && windowManager.isUrgent(window);
                                  });
         seen.keyboardStayed = terminal.hasKeyboard();
+        if (whileItWaits == WhileItWaits::minimized) {
+            windowManager.minimize(window);
+            seen.minimized = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                                 return windowManager.isMinimized(window)
+                                         && !windowManager.isMapped(window);
+                             });
+        }
         // The user clicks into the large window, away from the question, which goes behind it.
         const QPoint away = area.bottomLeft() + QPoint(60, -60);
         keyboard.click(away.x(), away.y());
         keyboard.sync();
-        seen.wentBehind
-                = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-                      return large.hasKeyboard() && windowManager.isAbove(large.window(), window);
-                  });
+        seen.wentBehind = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                              return large.hasKeyboard()
+                                      && (whileItWaits == WhileItWaits::minimized
+                                          || windowManager.isAbove(large.window(), window));
+                          });
+        if (whileItWaits == WhileItWaits::anAgentsRunBuilds) {
+            const auto started = application.coordinator->runCoordinator()->start(
+                    ConfigurationFixtures::configuration("App"),
+                    RunnerWorkflowKind::run,
+                    ExecutionMode::run,
+                    RunnerOperationOrigin::commandLine,
+                    true);
+            seen.agentsRunBuilds = started && QuillstemTest::waitUntil([&] {
+                                       return application.fixture.build->gate.isWaiting();
+                                   });
+            // The command-line run's panel comes up, without the keyboard.
+            seen.agentsRunBuilds = seen.agentsRunBuilds && windowManager.roundTrip()
+                    && QuillstemTest::waitUntil([&] { return large.hasKeyboard(); });
+        }
         seen.state = describe();
         // Then asks for it deliberately.
         if (askedAgain == AskedAgain::statusItem) {
@@ -497,6 +564,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         seen.cameForward = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                                return windowManager.activeWindow() == window
                                        && QApplication::activeWindow() == box
+                                       && windowManager.isMapped(window)
+                                       && !windowManager.isMinimized(window)
                                        && windowManager.isAbove(window, large.window());
                            });
         if (!seen.cameForward) {
@@ -514,7 +583,12 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
     QVERIFY2(seen.askedForAttention, qPrintable(seen.state));
     QVERIFY2(seen.keyboardStayed, qPrintable(seen.state));
+    QVERIFY2(seen.minimized, qPrintable(seen.state));
     QVERIFY2(seen.wentBehind, qPrintable(seen.state));
+    QVERIFY2(seen.agentsRunBuilds, qPrintable(seen.state));
+    // Asked for again, the question came above with the keyboard, and the agent's run builds
+    // on: a press of the shortcut is not a Stop while a question of ours waits.
+    QCOMPARE(application.fixture.build->stopRequests, 0);
     QVERIFY2(seen.cameForward, qPrintable(seen.state));
     QCOMPARE(application.answers.constFirst(), ModalAlertResponse::secondButton);
     QCOMPARE(application.questions, 1);
@@ -528,7 +602,9 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     type(keyboard, u"pwd\r"_qs);
     typedInLarge += keysOf(keyboard, u"pwd\r"_qs);
     QVERIFY(QuillstemTest::waitUntil([&] { return large.keysReceived() == typedInLarge; }));
-    QVERIFY(application.fixture.build->builds.isEmpty());
+    const bool agentsRun = whileItWaits == WhileItWaits::anAgentsRunBuilds;
+    QCOMPARE(application.fixture.build->builds.size(), agentsRun ? 1 : 0);
+    QCOMPARE(application.coordinator->runCoordinator()->activity().isBusy(), agentsRun);
     QVERIFY(!application.trusted());
 }
 
