@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Every road into a window of ours, walked by a user who types in another program: the status
 // item's question with a failed panel up, answered by a click; what the global shortcut's run
@@ -49,7 +50,10 @@
 // comes above without the keyboard and asks for attention; the status item's click or the
 // shortcut pressed again brings a pending question above with the keyboard (minimized too, and
 // stopping no agent's run meanwhile), and once it is answered the keyboard goes back where the
-// user was. Under a real window manager (openbox), read back as the X server holds it.
+// user was. The user does not wait to see where the keyboard went: they go to another workspace
+// or press other buttons on the status item's icon and type on at a person's pace, and still no
+// window of ours acts on a key they did not send it. Under a real window manager (openbox; the
+// same rows by hand under metacity and xfwm4), read back as the X server holds it.
 class TestKeyboardRoads : public QObject
 {
     Q_OBJECT
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void keysTypedOnReachTheOtherProgram();
     void aPendingQuestionCanBeFoundAndAnswered_data();
     void aPendingQuestionCanBeFoundAndAnswered();
+    void aWindowOfOursActsOnNoKeyTypedElsewhere_data();
+    void aWindowOfOursActsOnNoKeyTypedElsewhere();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -102,6 +108,36 @@ enum class AskedAgain {
     // through to a window that a modal window blocks.
     statusItemInTheTray,
     shortcut,
+};
+
+// What waits for the user while they type in another program.
+enum class Waiting {
+    // The trust question of the global shortcut's run.
+    shortcutsQuestion,
+    // The configuration window of the shortcut's run that could not start (its simulator gone).
+    shortcutsConfigurationWindow,
+    // The configuration window of a run that could not start, which the status item's click
+    // opened with the keyboard and a second click found up and uncovered; the user went back to
+    // the terminal.
+    configurationWindowClickedTwice,
+    // Opened by the user and left open behind the terminal; the shortcut's run that cannot
+    // start raises it.
+    configurationWindowLeftOpen,
+    walkthroughLeftOpen,
+};
+
+// What the user does before typing on for the terminal.
+enum class Meanwhile {
+    nothing,
+    // Goes to another workspace, asks for what waits there the deliberate way and comes back.
+    shortcutOnAnotherWorkspace,
+    statusItemOnAnotherWorkspace,
+    // Goes to another workspace and back: what waits is shown again.
+    anotherWorkspaceAndBack,
+    // Drags another window across ours and back.
+    aWindowMovedAcross,
+    // Presses another button than the first on the status item's icon in the tray.
+    otherButtonOnTheTrayIcon,
 };
 
 // The application with builds held until let fail, the real trust question with its real rule,
@@ -189,6 +225,40 @@ struct Application
         return lines.join(u'\n');
     }
 
+    // What a key acting in a window of ours could change: a run started or stopped, the
+    // project's trust, what is stored, the walkthrough, the run's state.
+    struct Effects
+    {
+        qsizetype builds = 0;
+        int stopRequests = 0;
+        bool trusted = false;
+        QString stored;
+        bool onboarded = false;
+        RunnerActivity::Kind activity = RunnerActivity::Kind::idle;
+
+        bool operator==(const Effects &) const = default;
+        QString describe() const
+        {
+            return QStringLiteral("builds %1, stops %2, trusted %3, onboarded %4, activity %5, "
+                                  "stored:\n%6")
+                    .arg(builds)
+                    .arg(stopRequests)
+                    .arg(trusted)
+                    .arg(onboarded)
+                    .arg(int(activity))
+                    .arg(stored);
+        }
+    };
+    Effects effects() const
+    {
+        return {fixture.build->builds.size(),
+                fixture.build->stopRequests,
+                trusted(),
+                stored(),
+                fixture.preferences.hasCompletedOnboarding(),
+                run->model()->activity().kind()};
+    }
+
     // Whatever way a row ends, a run it started is let fail before the application goes.
     void letTheRunsEnd()
     {
@@ -217,6 +287,32 @@ QString describeKeyboard(QuillstemTest::WindowManager &windowManager)
             .arg(ours ? ours->objectName() : QStringLiteral("none"))
             .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                               : QStringLiteral("none"));
+}
+
+// Whether every key another program got was typed for it, in the order typed: a key typed for
+// it reached it or no window at all.
+bool arrivedInOrder(const QList<xcb_keycode_t> &received, const QList<xcb_keycode_t> &typed)
+{
+    qsizetype next = 0;
+    for (const xcb_keycode_t key : received) {
+        while (next < typed.size() && typed.at(next) != key)
+            ++next;
+        if (next == typed.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+QString describeKeys(const QList<xcb_keycode_t> &received, const QList<xcb_keycode_t> &typed)
+{
+    const auto codes = [](const QList<xcb_keycode_t> &keys) {
+        QStringList each;
+        for (const xcb_keycode_t key : keys)
+            each.append(QString::number(key));
+        return each.join(u' ');
+    };
+    return QStringLiteral("got [%1] of [%2]").arg(codes(received), codes(typed));
 }
 
 // The desktop's tray in the top right corner, started before the application, with our icon
@@ -606,6 +702,237 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     QCOMPARE(application.fixture.build->builds.size(), agentsRun ? 1 : 0);
     QCOMPARE(application.coordinator->runCoordinator()->activity().isBusy(), agentsRun);
     QVERIFY(!application.trusted());
+}
+
+void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere_data()
+{
+    QTest::addColumn<Waiting>("waiting");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<int>("button"); // pressed on the tray's icon
+    QTest::addColumn<QString>("typed"); // for the terminal, at a person's pace
+
+    const QString shellLine = u"ls\r"_qs;
+    const QString completion = u"git ch\t\t\tiphone\r"_qs;
+    QTest::newRow("the shortcut's question; the shortcut pressed again on another workspace")
+            << Waiting::shortcutsQuestion << Meanwhile::shortcutOnAnotherWorkspace << 0
+            << shellLine;
+    QTest::newRow("the shortcut's question; the status item clicked on another workspace")
+            << Waiting::shortcutsQuestion << Meanwhile::statusItemOnAnotherWorkspace << 0
+            << shellLine;
+    QTest::newRow("the shortcut's configuration window; the shortcut pressed again on another "
+                  "workspace")
+            << Waiting::shortcutsConfigurationWindow << Meanwhile::shortcutOnAnotherWorkspace << 0
+            << completion;
+    QTest::newRow("the shortcut's configuration window; the status item clicked on another "
+                  "workspace")
+            << Waiting::shortcutsConfigurationWindow << Meanwhile::statusItemOnAnotherWorkspace << 0
+            << completion;
+    QTest::newRow("the configuration window the status item opened, clicked twice; a desktop "
+                  "switch")
+            << Waiting::configurationWindowClickedTwice << Meanwhile::anotherWorkspaceAndBack << 0
+            << completion;
+    QTest::newRow("the configuration window the status item opened, clicked twice; a window "
+                  "moved across it")
+            << Waiting::configurationWindowClickedTwice << Meanwhile::aWindowMovedAcross << 0
+            << completion;
+    for (const int button : {2, 3, 4, 5}) {
+        const QString names[] = {u"the middle button"_qs,
+                                 u"the right button"_qs,
+                                 u"a wheel step up"_qs,
+                                 u"a wheel step down"_qs};
+        QTest::addRow("the shortcut's question; %s on the status item's icon",
+                      qPrintable(names[button - 2]))
+                << Waiting::shortcutsQuestion << Meanwhile::otherButtonOnTheTrayIcon << button
+                << shellLine;
+    }
+    // Some window managers (xfwm4) give the keyboard to a window that raises itself.
+    QTest::newRow("the configuration window left open behind the terminal, raised by the "
+                  "shortcut's run")
+            << Waiting::configurationWindowLeftOpen << Meanwhile::nothing << 0 << completion;
+    QTest::newRow("the walkthrough left open behind the terminal, raised by the shortcut's run")
+            << Waiting::walkthroughLeftOpen << Meanwhile::nothing << 0 << u"ls\r \r"_qs;
+}
+
+void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
+{
+    QFETCH(Waiting, waiting);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(int, button);
+    QFETCH(QString, typed);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    const bool inTheTray = meanwhile == Meanwhile::otherButtonOnTheTrayIcon;
+    std::unique_ptr<QuillstemTest::SystemTray> tray;
+    if (inTheTray) {
+        tray = trayInTheCorner();
+        QVERIFY(tray);
+    }
+    Application application(inTheTray);
+    QVERIFY(application.run && application.configurationWindow);
+    if (inTheTray)
+        QVERIFY(application.coordinator->statusItemController()->statusItem()
+                && tray->waitForIcon());
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+    // The rows after this one start on the first workspace, whatever became of this one.
+    const auto backToTheFirstWorkspace
+            = qScopeGuard([&] { (void)windowManager.switchToWorkspace(0); });
+    ConfigurationStore *store = application.coordinator->configurationStore();
+    const std::optional<RunnerConfiguration> active = store->activeConfiguration();
+    QVERIFY(active);
+    const bool question = waiting == Waiting::shortcutsQuestion;
+    const bool walkthrough = waiting == Waiting::walkthroughLeftOpen;
+    if (walkthrough) {
+        store->removeConfiguration(active->id);
+        application.fixture.defaults.remove(QuillstemPreferences::hasCompletedOnboardingKey);
+    } else if (!question) {
+        QVERIFY(store->invalidateSimulatorDestination(
+                active->destination.identifier, SimulatorDestinationInvalidationKind::deleted));
+    }
+    QWidget *window = application.configurationWindow->window();
+    if (walkthrough) {
+        const auto onboarding = std::dynamic_pointer_cast<OnboardingWindowController>(
+                application.coordinator->window(AppWindows::onboarding));
+        QVERIFY(onboarding);
+        window = onboarding->window();
+    }
+    QVERIFY(window);
+
+    OtherProgram terminal(besideThePanel());
+    // Another program's window, moved across ours by the user and back.
+    OtherProgram passing(QRect(besideThePanel().topLeft() + QPoint(0, 200), QSize(240, 160)));
+    KeyboardClient keyboard;
+    QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                return windowManager.isMapped(terminal.window())
+                        && windowManager.isMapped(passing.window());
+            }));
+    // The window left open: the user opened it, then went back to the terminal.
+    if (waiting == Waiting::configurationWindowLeftOpen || walkthrough) {
+        if (walkthrough)
+            application.coordinator->replayOnboarding();
+        else
+            application.coordinator->showConfigurationWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    const Application::Effects before = application.effects();
+    QList<xcb_keycode_t> typedThere;
+    // What the desktop was like as the user typed on, and what could not be arranged.
+    QString state;
+    QString notArranged;
+    QString oursWithTheKeyboard;
+
+    // What the user does once what waits is up, then the keys they type on.
+    const auto userGoesOn = [&](QWidget *up) {
+        const auto isUp = [&] {
+            return up->isVisible() && up->windowHandle() && windowManager.isMapped(windowOf(up));
+        };
+        if (meanwhile != Meanwhile::nothing
+            && !(windowManager.roundTrip() && QuillstemTest::waitUntil(isUp))) {
+            notArranged = u"it never came up"_qs;
+            return;
+        }
+        switch (meanwhile) {
+        case Meanwhile::shortcutOnAnotherWorkspace:
+        case Meanwhile::statusItemOnAnotherWorkspace:
+            if (!windowManager.switchToWorkspace(1)) {
+                notArranged = u"no second workspace"_qs;
+                return;
+            }
+            if (meanwhile == Meanwhile::shortcutOnAnotherWorkspace)
+                keyboard.chord(XK_k);
+            else
+                application.coordinator->statusItemController()->handlePress(
+                        StatusItemController::Press::primary);
+            // Asked for there, it comes there with the keyboard, or keeps waiting.
+            (void)windowManager.roundTrip();
+            state = QStringLiteral("asked for on workspace 1: ours active %1, it lies on "
+                                   "workspace %2; ")
+                            .arg(QApplication::activeWindow() == up)
+                            .arg(windowManager.workspaceOf(windowOf(up)));
+            if (!windowManager.switchToWorkspace(0)) {
+                notArranged = u"the first workspace never came back"_qs;
+                return;
+            }
+            break;
+        case Meanwhile::anotherWorkspaceAndBack:
+            if (!windowManager.switchToWorkspace(1) || !windowManager.switchToWorkspace(0)) {
+                notArranged = u"no second workspace"_qs;
+                return;
+            }
+            break;
+        case Meanwhile::aWindowMovedAcross:
+            passing.moveInFront(up->frameGeometry().center());
+            if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return windowManager.isAbove(passing.window(), windowOf(up));
+                  }))) {
+                notArranged = u"the other window never came across ours"_qs;
+                return;
+            }
+            passing.moveInFront(besideThePanel().topLeft() + QPoint(0, 200));
+            (void)windowManager.roundTrip();
+            break;
+        case Meanwhile::otherButtonOnTheTrayIcon: {
+            const QPoint icon = tray->iconCentre();
+            keyboard.click(icon.x(), icon.y(), quint8(button));
+            (void)windowManager.roundTrip();
+            break;
+        }
+        case Meanwhile::nothing:
+            break;
+        }
+        QuillstemTest::typeAtAPersonsPace(keyboard, typed);
+        typedThere += keysOf(keyboard, typed);
+        (void)windowManager.roundTrip();
+        if (const QWindow *ours = windowManager.ourWindowWithTheKeyboard())
+            oursWithTheKeyboard = ours->objectName();
+        state += describeKeyboard(windowManager);
+    };
+
+    QMessageBox *asked = nullptr;
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        if (std::exchange(asked, box)) {
+            box->reject();
+            return;
+        }
+        userGoesOn(box);
+        // The key assertions are made once it is gone; the user answers it now.
+        state += QStringLiteral(", the question still up %1").arg(box->isVisible());
+        box->reject();
+    };
+    if (waiting == Waiting::configurationWindowClickedTwice) {
+        // The status item clicked: the window comes with the keyboard; clicked again while up
+        // and uncovered, then the user goes back to the terminal.
+        StatusItemController *statusItem = application.coordinator->statusItemController();
+        statusItem->handlePress(StatusItemController::Press::primary);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        statusItem->handlePress(StatusItemController::Press::primary);
+        QVERIFY(windowManager.roundTrip());
+        QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click),
+                 qPrintable(describeKeyboard(windowManager)));
+        userGoesOn(window);
+    } else {
+        // The shortcut, pressed in the terminal.
+        keyboard.chord(XK_k);
+        typedThere += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
+        if (question)
+            QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
+        else
+            userGoesOn(window);
+    }
+
+    QVERIFY2(notArranged.isEmpty(), qPrintable(notArranged + u"; "_qs + state));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(arrivedInOrder(terminal.keysReceived(), typedThere),
+             qPrintable(describeKeys(terminal.keysReceived(), typedThere) + u"; "_qs + state));
+    // No window of ours had the keyboard once the user had typed, and none acted on a key.
+    QVERIFY2(oursWithTheKeyboard.isEmpty(),
+             qPrintable(oursWithTheKeyboard + u" has the keyboard; "_qs + state));
+    const Application::Effects after = application.effects();
+    QVERIFY2(after == before,
+             qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
+                        + u"\n"_qs + state));
+    QCOMPARE(application.questions, question ? 1 : 0);
+    if (question)
+        QCOMPARE(application.answers, QList<int>{ModalAlertResponse::secondButton});
 }
 
 QS_REGISTER_TEST(TestKeyboardRoads);
