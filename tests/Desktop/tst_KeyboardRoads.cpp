@@ -50,9 +50,10 @@
 // comes above without the keyboard and asks for attention; the status item's click or the
 // shortcut pressed again brings a pending question above with the keyboard (minimized too, and
 // stopping no agent's run meanwhile), and once it is answered the keyboard goes back where the
-// user was. The user does not wait to see where the keyboard went: they go to another workspace
-// or press other buttons on the status item's icon and type on at a person's pace, and still no
-// window of ours acts on a key they did not send it. Under a real window manager (openbox; the
+// user was. The user does not wait to see where the keyboard went: they go to another workspace,
+// press other buttons on the status item's icon, close or leave the terminal they were in, and
+// type on at a person's pace, and still no window of ours acts on a key they did not send it,
+// nor does the keyboard go anywhere but where they are. Under a real window manager (openbox; the
 // same rows by hand under metacity and xfwm4), read back as the X server holds it.
 class TestKeyboardRoads : public QObject
 {
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void aPendingQuestionCanBeFoundAndAnswered();
     void aWindowOfOursActsOnNoKeyTypedElsewhere_data();
     void aWindowOfOursActsOnNoKeyTypedElsewhere();
+    void theKeyboardGoesBackWhereTheUserIs_data();
+    void theKeyboardGoesBackWhereTheUserIs();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -139,6 +142,28 @@ enum class Meanwhile {
     // Presses another button than the first on the status item's icon in the tray.
     otherButtonOnTheTrayIcon,
 };
+
+// The run's panel as the user's question comes.
+enum class PanelUp { none, failed, building };
+
+// What asked the user a question.
+enum class Asked { nothing, byTheStatusItem, byTheShortcut, byTryAgain };
+
+// Where the user goes before answering.
+enum class UserGoes {
+    // The terminal they were in closes or is minimized; another terminal stays open.
+    terminalCloses,
+    terminalMinimized,
+    // They click into another terminal and type there.
+    intoAnotherTerminal,
+    // The same, and the first terminal closes, a new window of another program taking its id.
+    intoAnotherTerminalItsIdReused,
+    // They click into the terminal, type, and click the question's text to come back.
+    toTheTerminalAndBack,
+};
+
+// How they answer: a click on Cancel, or a click on the question, then Escape.
+enum class Answer { cancel, clickThenEscape };
 
 // The application with builds held until let fail, the real trust question with its real rule,
 // and the global shortcut for the run on Ctrl+Shift+K.
@@ -259,6 +284,18 @@ struct Application
                 run->model()->activity().kind()};
     }
 
+    // A run of the trusted project from the status item, held building with its panel up.
+    [[nodiscard]] bool startBuilding()
+    {
+        trust();
+        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+        return QuillstemTest::waitUntil([&] {
+            const QWindow *panel = run->window()->windowHandle();
+            return fixture.build->gate.isWaiting() && panel && panel->isVisible()
+                    && panel->isExposed();
+        });
+    }
+
     // Whatever way a row ends, a run it started is let fail before the application goes.
     void letTheRunsEnd()
     {
@@ -335,6 +372,13 @@ std::optional<QPoint> buttonCentre(QMessageBox *box, const QString &title)
             return button->mapToGlobal(button->rect().center());
     }
     return std::nullopt;
+}
+
+// The middle of the question's text, where a click answers nothing.
+QPoint textCentre(QMessageBox *box)
+{
+    const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    return text ? text->mapToGlobal(text->rect().center()) : box->geometry().center();
 }
 
 } // namespace
@@ -933,6 +977,233 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
     QCOMPARE(application.questions, question ? 1 : 0);
     if (question)
         QCOMPARE(application.answers, QList<int>{ModalAlertResponse::secondButton});
+}
+
+void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs_data()
+{
+    QTest::addColumn<PanelUp>("panel");
+    QTest::addColumn<Asked>("asked");
+    QTest::addColumn<UserGoes>("userGoes");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("typed"); // once answered, for the terminal the user is in now
+
+    const QString returns = u"\r\r\r"_qs;
+    QTest::newRow("our question over the failed panel; the terminal the user was in closes")
+            << PanelUp::failed << Asked::byTheStatusItem << UserGoes::terminalCloses
+            << Answer::cancel << returns;
+    QTest::newRow("our question over the failed panel; the terminal the user was in is minimized")
+            << PanelUp::failed << Asked::byTheStatusItem << UserGoes::terminalMinimized
+            << Answer::cancel << returns;
+    QTest::newRow("the shortcut's question over the failed panel; the terminal the user was in "
+                  "closes")
+            << PanelUp::failed << Asked::byTheShortcut << UserGoes::terminalCloses << Answer::cancel
+            << returns;
+    QTest::newRow("no question, the failed panel up; the terminal the user was in closes")
+            << PanelUp::failed << Asked::nothing << UserGoes::terminalCloses << Answer::cancel
+            << returns;
+    QTest::newRow("no question, a run building; the terminal the user was in closes")
+            << PanelUp::building << Asked::nothing << UserGoes::terminalCloses << Answer::cancel
+            << u" "_qs;
+    QTest::newRow("our question; the user clicked into another terminal and typed, then Cancel")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminal
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("our question; the user clicked into another terminal and typed, then a click "
+                  "on the question and Escape")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminal
+            << Answer::clickThenEscape << u"ls\r"_qs;
+    QTest::newRow("the shortcut's question; the user clicked into another terminal and typed, "
+                  "then Cancel")
+            << PanelUp::none << Asked::byTheShortcut << UserGoes::intoAnotherTerminal
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("our question; the user went into another terminal, the first closed and a "
+                  "new window took its id")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminalItsIdReused
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("Try Again's question; the user went to the terminal, came back and clicked "
+                  "Cancel")
+            << PanelUp::failed << Asked::byTryAgain << UserGoes::toTheTerminalAndBack
+            << Answer::cancel << returns;
+}
+
+void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
+{
+    QFETCH(PanelUp, panel);
+    QFETCH(Asked, asked);
+    QFETCH(UserGoes, userGoes);
+    QFETCH(Answer, answer);
+    QFETCH(QString, typed);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    Application application;
+    QVERIFY(application.run);
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+
+    // The terminal the user types in, and another one beside it; then the run's panel comes
+    // up, which a window manager puts next after the terminal in its order of windows to focus.
+    OtherProgram terminal(besideThePanel());
+    OtherProgram another(besideThePanel().translated(0, 200));
+    KeyboardClient keyboard;
+    QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                return windowManager.isMapped(terminal.window())
+                        && windowManager.isMapped(another.window());
+            }));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    if (panel == PanelUp::failed)
+        QVERIFY(application.failOnce());
+    else if (panel == PanelUp::building)
+        QVERIFY(application.startBuilding());
+    QWidget *panelWindow = application.run->window();
+    QVERIFY(windowManager.roundTrip() && terminal.hasKeyboard());
+    const Application::Effects before = application.effects();
+    // Where the user types once they have answered, and what they typed there.
+    const bool backToTheTerminal = userGoes == UserGoes::toTheTerminalAndBack;
+    OtherProgram &typingIn = backToTheTerminal ? terminal : another;
+    QList<xcb_keycode_t> typedThere;
+    // What the terminal the user left had got by then, and how often it had the keyboard.
+    std::optional<std::pair<qsizetype, int>> leftBehind;
+    QString notArranged;
+
+    const auto userGoesElsewhere = [&](QMessageBox *box) {
+        switch (userGoes) {
+        case UserGoes::terminalCloses:
+            terminal.close();
+            break;
+        case UserGoes::terminalMinimized:
+            windowManager.minimize(terminal.window());
+            break;
+        case UserGoes::intoAnotherTerminal:
+        case UserGoes::intoAnotherTerminalItsIdReused:
+            if (!another.takeKeyboard(OtherProgram::Activation::click)) {
+                notArranged = u"the other terminal never got the keyboard"_qs;
+                return;
+            }
+            QuillstemTest::typeAtAPersonsPace(keyboard, u"cd src"_qs);
+            typedThere += keysOf(keyboard, u"cd src"_qs);
+            leftBehind = {terminal.keysReceived().size(), terminal.timesGivenTheKeyboard()};
+            if (userGoes == UserGoes::intoAnotherTerminalItsIdReused) {
+                terminal.close();
+                if (!windowManager.roundTrip() || !terminal.reopenWithTheSameId()) {
+                    notArranged = u"no new window with the closed one's id"_qs;
+                    return;
+                }
+                leftBehind = {0, 0};
+            }
+            break;
+        case UserGoes::toTheTerminalAndBack: {
+            if (!terminal.takeKeyboard(OtherProgram::Activation::click)) {
+                notArranged = u"the terminal never got the keyboard"_qs;
+                return;
+            }
+            QuillstemTest::typeAtAPersonsPace(keyboard, u"pwd"_qs);
+            typedThere += keysOf(keyboard, u"pwd"_qs);
+            // Back in the question, by a click on its text.
+            QuillstemTest::clickAtAPersonsPace(keyboard, textCentre(box));
+            break;
+        }
+        }
+        (void)windowManager.roundTrip();
+    };
+    const auto answerIt = [&](QMessageBox *box) {
+        if (answer == Answer::clickThenEscape) {
+            QuillstemTest::clickAtAPersonsPace(keyboard, textCentre(box));
+            // The click gave it the keyboard, as the user sees before pressing Escape.
+            if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return QApplication::activeWindow() == box
+                              && windowManager.activeWindow() == windowOf(box);
+                  }))) {
+                notArranged = u"a click on the question gave it no keyboard; "_qs
+                        + describeKeyboard(windowManager);
+                box->reject();
+                return;
+            }
+            keyboard.tap(XK_Escape);
+            keyboard.sync();
+        } else if (const std::optional<QPoint> cancel = buttonCentre(box, u"Cancel"_qs)) {
+            QuillstemTest::clickAtAPersonsPace(keyboard, *cancel);
+        } else {
+            notArranged = u"no Cancel"_qs;
+            box->reject();
+        }
+    };
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        if (application.questions > 1) {
+            box->reject();
+            return;
+        }
+        if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                  return box->isVisible() && windowManager.isMapped(windowOf(box));
+              }))) {
+            notArranged = u"the question never came up"_qs;
+            box->reject();
+            return;
+        }
+        userGoesElsewhere(box);
+        if (!notArranged.isEmpty()) {
+            box->reject();
+            return;
+        }
+        answerIt(box);
+    };
+
+    switch (asked) {
+    case Asked::nothing:
+        userGoesElsewhere(nullptr);
+        break;
+    case Asked::byTheStatusItem:
+        application.coordinator->statusItemController()->handlePress(
+                StatusItemController::Press::primary);
+        break;
+    case Asked::byTheShortcut:
+        keyboard.chord(XK_k);
+        break;
+    case Asked::byTryAgain: {
+        auto *tryAgain = panelWindow->findChild<QAbstractButton *>(u"tryAgainButton"_qs);
+        QVERIFY(tryAgain && QuillstemTest::waitUntil([&] { return tryAgain->isVisible(); }));
+        QuillstemTest::clickAtAPersonsPace(keyboard,
+                                           tryAgain->mapToGlobal(tryAgain->rect().center()));
+        break;
+    }
+    }
+    if (asked != Asked::nothing)
+        QVERIFY(QuillstemTest::waitUntil([&] { return !application.answers.isEmpty(); }));
+    QVERIFY2(notArranged.isEmpty(), qPrintable(notArranged));
+    // The user types on at once, for the terminal they are in.
+    QuillstemTest::typeAtAPersonsPace(keyboard, typed);
+    typedThere += keysOf(keyboard, typed);
+    QVERIFY(windowManager.roundTrip());
+    const QString state = describeKeyboard(windowManager)
+            + QStringLiteral(" (the terminal 0x%1, the other 0x%2, the panel 0x%3)")
+                      .arg(terminal.window(), 0, 16)
+                      .arg(another.window(), 0, 16)
+                      .arg(panelWindow->windowHandle() ? windowOf(panelWindow) : 0, 0, 16);
+
+    QVERIFY2(arrivedInOrder(typingIn.keysReceived(), typedThere),
+             qPrintable(describeKeys(typingIn.keysReceived(), typedThere) + u"; "_qs + state));
+    if (leftBehind) {
+        // The terminal the user left (or the new window with its id) got no key after they left
+        // it, nor the keyboard.
+        const qsizetype keys = terminal.keysReceived().size() - leftBehind->first;
+        const int timesGiven = terminal.timesGivenTheKeyboard() - leftBehind->second;
+        QVERIFY2(keys == 0 && timesGiven == 0,
+                 qPrintable(QStringLiteral("the window the user left got %1 keys after, and the "
+                                           "keyboard %2 times; ")
+                                    .arg(keys)
+                                    .arg(timesGiven)
+                            + state));
+    }
+    // No window of ours has the keyboard, the failed panel included, and none acted on a key.
+    QVERIFY2(windowManager.ourWindowWithTheKeyboard() == nullptr, qPrintable(state));
+    const Application::Effects after = application.effects();
+    QVERIFY2(after == before,
+             qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
+                        + u"\n"_qs + state));
+    QCOMPARE(application.questions, asked == Asked::nothing ? 0 : 1);
+    if (asked != Asked::nothing)
+        QCOMPARE(application.answers, QList<int>{ModalAlertResponse::secondButton});
+    // Where the user went, the keyboard is: the terminal they clicked into, or went back to.
+    if (userGoes == UserGoes::intoAnotherTerminal
+        || userGoes == UserGoes::intoAnotherTerminalItsIdReused || backToTheTerminal)
+        QVERIFY2(QuillstemTest::waitUntil([&] { return typingIn.hasKeyboard(); }),
+                 qPrintable(describeKeyboard(windowManager)));
 }
 
 QS_REGISTER_TEST(TestKeyboardRoads);
