@@ -57,7 +57,7 @@ inline void typeAtAPersonsPace(KeyboardClient &keyboard, const QString &text)
 // application handles what comes meanwhile.
 inline void clickAtAPersonsPace(KeyboardClient &keyboard, QPoint point)
 {
-    constexpr int buttonHeldMs = 90;
+    constexpr int buttonHeldMs = 150;
     keyboard.pressButton(point.x(), point.y());
     QTest::qWait(buttonHeldMs);
     keyboard.releaseButton();

@@ -61,6 +61,7 @@ class TestKeyboardRoads : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void keysTypedOnReachTheOtherProgram_data();
     void keysTypedOnReachTheOtherProgram();
@@ -388,6 +389,14 @@ void TestKeyboardRoads::initTestCase()
     m_windowManager = std::make_unique<QuillstemTest::WindowManager>();
     const QString failure = m_windowManager->start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestKeyboardRoads::cleanup()
+{
+    // What a row's windows left to do as they went (the keyboard handed back once a window has
+    // closed) is done before the next row: X ids freed by its windows are taken again by the
+    // next row's, which a late hand-back would otherwise reach.
+    QVERIFY(m_windowManager->roundTrip());
 }
 
 void TestKeyboardRoads::cleanupTestCase()
