@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -37,6 +38,29 @@ inline void type(KeyboardClient &keyboard, const QString &text)
     for (const QChar character : text)
         keyboard.tap(keyFor(character));
     keyboard.sync();
+}
+
+// Types the text as a person does who goes on typing after a click or a shortcut without
+// waiting to see where the keyboard went: a key at a time, a person's gap between keys, while
+// our application handles what comes meanwhile.
+inline void typeAtAPersonsPace(KeyboardClient &keyboard, const QString &text)
+{
+    constexpr int gapBetweenKeysMs = 120;
+    for (const QChar character : text) {
+        keyboard.tap(keyFor(character));
+        keyboard.sync();
+        QTest::qWait(gapBetweenKeysMs);
+    }
+}
+
+// A click as a person makes it: the button held a moment, as a finger does, while our
+// application handles what comes meanwhile.
+inline void clickAtAPersonsPace(KeyboardClient &keyboard, QPoint point)
+{
+    constexpr int buttonHeldMs = 150;
+    keyboard.pressButton(point.x(), point.y());
+    QTest::qWait(buttonHeldMs);
+    keyboard.releaseButton();
 }
 
 // The keys the text is typed with, as a window that gets them sees them.

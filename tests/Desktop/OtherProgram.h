@@ -30,54 +30,47 @@ public:
         if (xcb_connection_has_error(m_connection))
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_window = xcb_generate_id(m_connection);
-        const quint32 events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
-                | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(m_connection,
-                          XCB_COPY_FROM_PARENT,
-                          m_window,
-                          m_root,
-                          qint16(geometry.x()),
-                          qint16(geometry.y()),
-                          quint16(geometry.width()),
-                          quint16(geometry.height()),
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK,
-                          &events);
-        const QByteArray title("Another Program");
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            XCB_ATOM_WM_NAME,
-                            XCB_ATOM_STRING,
-                            8,
-                            quint32(title.size()),
-                            title.constData());
-        // Placed where it asks, as a program that remembers its place is.
-        quint32 hints[18] = {};
-        hints[0] = 1 | 4; // a position and a size the user gave
-        hints[1] = quint32(geometry.x());
-        hints[2] = quint32(geometry.y());
-        hints[3] = quint32(geometry.width());
-        hints[4] = quint32(geometry.height());
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS,
-                            32,
-                            18,
-                            hints);
-        xcb_map_window(m_connection, m_window);
-        xcb_flush(m_connection);
+        open(xcb_generate_id(m_connection));
     }
     ~OtherProgram() { xcb_disconnect(m_connection); }
     OtherProgram(const OtherProgram &) = delete;
     OtherProgram &operator=(const OtherProgram &) = delete;
 
     xcb_window_t window() const { return m_window; }
+
+    // The user closes the window; the program goes on, as a terminal's other tabs keep it.
+    void close()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
+    // The program opens a new window that the X server knows by the closed one's id, as a
+    // program that frees an id and takes it again does: to the desktop it is a window nobody
+    // was in, opened in the background (no user's act made it, so the window manager leaves
+    // the keyboard where it is). True once the window manager has it on screen.
+    [[nodiscard]] bool reopenWithTheSameId()
+    {
+        drainEvents();
+        m_keysReceived.clear();
+        m_keyboardGiven = 0;
+        open(m_window, true);
+        return waitUntil([this] { return isViewable(m_connection, m_window); });
+    }
+
+    // The window moved there and in front of the others, as a task bar's drag does, which
+    // leaves the keyboard where it is.
+    void moveInFront(QPoint topLeft)
+    {
+        const quint32 position[] = {quint32(topLeft.x()), quint32(topLeft.y())};
+        xcb_configure_window(
+                m_connection, m_window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        constexpr uint32_t fromAPager = 2;
+        askWindowManager(m_connection,
+                         m_window,
+                         "_NET_RESTACK_WINDOW",
+                         {fromAPager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+    }
 
     // Gives the window the keyboard as the user does; true once the X server says it has it.
     [[nodiscard]] bool takeKeyboard(Activation activation)
@@ -97,22 +90,23 @@ public:
             xcb_test_fake_input(
                     m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         } else {
-            xcb_client_message_event_t request{};
-            request.response_type = XCB_CLIENT_MESSAGE;
-            request.format = 32;
-            request.window = m_window;
-            request.type = atom("_NET_ACTIVE_WINDOW");
-            request.data.data32[0] = 2; // from a pager, which the window manager obeys
-            request.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(m_connection,
-                           0,
-                           m_root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-                                   | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&request));
+            // From a pager, which the window manager obeys.
+            constexpr uint32_t fromAPager = 2;
+            askWindowManager(m_connection,
+                             m_window,
+                             "_NET_ACTIVE_WINDOW",
+                             {fromAPager, XCB_CURRENT_TIME, 0, 0, 0});
         }
         xcb_flush(m_connection);
         return waitUntil([this] { return hasKeyboard(); });
+    }
+
+    // How often the window got the keyboard so far: by the window manager, the user or a program
+    // asking for it, not as a grab (a global shortcut's) let it go.
+    int timesGivenTheKeyboard()
+    {
+        drainEvents();
+        return m_keyboardGiven;
     }
 
     // The keys pressed in its window so far, in order.
@@ -132,22 +126,85 @@ public:
     }
 
 private:
+    void open(xcb_window_t id, bool inTheBackground = false)
+    {
+        m_window = id;
+        const quint32 events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
+                | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(m_connection,
+                          XCB_COPY_FROM_PARENT,
+                          m_window,
+                          m_root,
+                          qint16(m_geometry.x()),
+                          qint16(m_geometry.y()),
+                          quint16(m_geometry.width()),
+                          quint16(m_geometry.height()),
+                          0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK,
+                          &events);
+        const QByteArray title("Another Program");
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_window,
+                            XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING,
+                            8,
+                            quint32(title.size()),
+                            title.constData());
+        // Placed where it asks, as a program that remembers its place is.
+        quint32 hints[18] = {};
+        hints[0] = 1 | 4; // a position and a size the user gave
+        hints[1] = quint32(m_geometry.x());
+        hints[2] = quint32(m_geometry.y());
+        hints[3] = quint32(m_geometry.width());
+        hints[4] = quint32(m_geometry.height());
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_window,
+                            XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS,
+                            32,
+                            18,
+                            hints);
+        if (inTheBackground) {
+            const quint32 noUserTime = 0;
+            xcb_change_property(m_connection,
+                                XCB_PROP_MODE_REPLACE,
+                                m_window,
+                                internAtom(m_connection, "_NET_WM_USER_TIME"),
+                                XCB_ATOM_CARDINAL,
+                                32,
+                                1,
+                                &noUserTime);
+        }
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+
     void drainEvents()
     {
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & ~0x80) == XCB_KEY_PRESS)
+            const quint8 type = event->response_type & ~0x80;
+            if (type == XCB_KEY_PRESS)
                 m_keysReceived.append(reinterpret_cast<xcb_key_press_event_t *>(event)->detail);
+            if (type == XCB_FOCUS_IN) {
+                const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
+                if (focus->mode == XCB_NOTIFY_MODE_NORMAL
+                    && focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->event == m_window)
+                    ++m_keyboardGiven;
+            }
             std::free(event);
         }
     }
-
-    xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
 
     xcb_connection_t *m_connection;
     QRect m_geometry;
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_window = XCB_NONE;
     QList<xcb_keycode_t> m_keysReceived;
+    int m_keyboardGiven = 0;
 };
 
 } // namespace QuillstemTest

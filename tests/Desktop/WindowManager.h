@@ -9,10 +9,13 @@
 #include <QList>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -68,6 +71,13 @@ public:
             return name + QStringLiteral(" is not installed (scripts/install-packages)");
         if (xcb_connection_has_error(m_connection))
             return QStringLiteral("no X server");
+        // xfwm4 reads its settings from their service on the session bus and leaves at once
+        // without one: it gets a bus of its own, which goes with it.
+        if (name == u"xfwm4") {
+            const QString failure = startSessionBus();
+            if (!failure.isEmpty())
+                return failure;
+        }
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -93,13 +103,21 @@ public:
 
     void stop()
     {
+        const auto end = [](QProcess &process) {
+            process.terminate();
+            if (!process.waitForFinished(hangBoundMs(10000))) {
+                process.kill();
+                process.waitForFinished();
+            }
+        };
+        // Its bus last, once it has gone.
+        const auto endBus = qScopeGuard([&] {
+            if (m_sessionBus.state() != QProcess::NotRunning)
+                end(m_sessionBus);
+        });
         if (m_process.state() == QProcess::NotRunning)
             return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(hangBoundMs(10000))) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
+        end(m_process);
         // Gone, it leaves the bare server as it was, for the tests that follow: no window
         // manager named, nothing supported.
         for (const char *name :
@@ -130,17 +148,7 @@ public:
                           XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK,
                           &events);
-        xcb_client_message_event_t request{};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = probe;
-        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
-        xcb_send_event(m_connection,
-                       0,
-                       m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&request));
-        xcb_flush(m_connection);
+        askWindowManager(m_connection, probe, "_NET_REQUEST_FRAME_EXTENTS", {});
         const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
         bool answered = false;
         const bool done = waitUntil(
@@ -263,6 +271,62 @@ public:
         return xcb_window_t(rootWindowProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW));
     }
 
+    // The workspace shown, counted from 0, as a pager reads it.
+    int currentWorkspace()
+    {
+        return int(rootWindowProperty("_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL));
+    }
+
+    // The workspace a window lies on; -1 for one on all of them or not managed.
+    int workspaceOf(xcb_window_t window)
+    {
+        const QList<quint32> values = windowList(window, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+        return values.isEmpty() || values.constFirst() == 0xFFFFFFFF ? -1
+                                                                     : int(values.constFirst());
+    }
+
+    // The user switches to another workspace, as a pager or the desktop's key asks; true once
+    // the window manager shows it and Qt has seen what that did to our windows.
+    [[nodiscard]] bool switchToWorkspace(int workspace)
+    {
+        askWindowManager(m_connection,
+                         m_root,
+                         "_NET_CURRENT_DESKTOP",
+                         {quint32(workspace), XCB_CURRENT_TIME, 0, 0, 0});
+        return waitUntil([&] { return currentWorkspace() == workspace; }) && roundTrip();
+    }
+
+    // The window is minimized, as a task bar shows it.
+    bool isMinimized(xcb_window_t window)
+    {
+        return windowStates(window).contains(atom("_NET_WM_STATE_HIDDEN"));
+    }
+
+    // The user minimizes a window (of ours), as its title bar's button asks.
+    void minimize(xcb_window_t window)
+    {
+        constexpr quint32 iconic = 3;
+        askWindowManager(m_connection, window, "WM_CHANGE_STATE", {iconic, 0, 0, 0, 0});
+    }
+
+    // Our window with the keyboard as the X server has it (its input focus) or the window manager
+    // names it (the active window); none when another program's window or none has it. Qt's own
+    // word is not asked: it names a window active that the window manager only offered the
+    // keyboard to.
+    QWindow *ourWindowWithTheKeyboard()
+    {
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
+                &std::free);
+        const xcb_window_t active = activeWindow();
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            const auto id = window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(0);
+            if (id != 0 && (id == active || (focus && focus->focus == id)))
+                return window;
+        }
+        return nullptr;
+    }
+
     // The windows it manages, from the bottom of the stack to its top.
     QList<xcb_window_t> stacking() { return windowList(m_root, "_NET_CLIENT_LIST_STACKING"); }
 
@@ -277,6 +341,27 @@ public:
     xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
 
 private:
+    // A session bus of the window manager's own; empty once it runs, else why not.
+    QString startSessionBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return QStringLiteral("dbus-daemon is not installed (scripts/install-packages)");
+        m_sessionBus.setProgram(daemon);
+        m_sessionBus.setArguments({QStringLiteral("--session"),
+                                   QStringLiteral("--nofork"),
+                                   QStringLiteral("--print-address=1")});
+        m_sessionBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_sessionBus.start();
+        if (!waitUntil([this] { return m_sessionBus.canReadLine(); }))
+            return QStringLiteral("no session bus for the window manager");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromUtf8(m_sessionBus.readLine().trimmed()));
+        m_process.setProcessEnvironment(environment);
+        return {};
+    }
+
     class MarkSeen : public QAbstractNativeEventFilter
     {
     public:
@@ -343,6 +428,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;
     QProcess m_process;
+    QProcess m_sessionBus;
     quint32 m_marks = 0;
 };
 

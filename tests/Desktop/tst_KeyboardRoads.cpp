@@ -12,6 +12,7 @@
 #include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/ProjectTrustStore.h"
+#include "Services/RunCoordinator.h"
 #include "SystemTray.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
 #include "Views/Configuration/ConfigurationView.h"
@@ -38,6 +39,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Every road into a window of ours, walked by a user who types in another program: the status
 // item's question with a failed panel up, answered by a click; what the global shortcut's run
@@ -45,20 +48,29 @@
 // key typed for the other program reaches it, no run is started or stopped that the user did not
 // click, nothing stored changes and no window opens from a key. A window that came unprompted
 // comes above without the keyboard and asks for attention; the status item's click or the
-// shortcut pressed again brings a pending question above with the keyboard, and once it is
-// answered the keyboard goes back where the user was. Under a real window manager (openbox), read
-// back as the X server holds it.
+// shortcut pressed again brings a pending question above with the keyboard (minimized too, and
+// stopping no agent's run meanwhile), and once it is answered the keyboard goes back where the
+// user was. The user does not wait to see where the keyboard went: they go to another workspace,
+// press other buttons on the status item's icon, close or leave the terminal they were in, and
+// type on at a person's pace, and still no window of ours acts on a key they did not send it,
+// nor does the keyboard go anywhere but where they are. Under a real window manager (openbox; the
+// same rows by hand under metacity and xfwm4), read back as the X server holds it.
 class TestKeyboardRoads : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void keysTypedOnReachTheOtherProgram_data();
     void keysTypedOnReachTheOtherProgram();
     void aPendingQuestionCanBeFoundAndAnswered_data();
     void aPendingQuestionCanBeFoundAndAnswered();
+    void aWindowOfOursActsOnNoKeyTypedElsewhere_data();
+    void aWindowOfOursActsOnNoKeyTypedElsewhere();
+    void theKeyboardGoesBackWhereTheUserIs_data();
+    void theKeyboardGoesBackWhereTheUserIs();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -83,6 +95,16 @@ enum class Road {
     shortcutSimulatorDeleted,
 };
 
+// What becomes of a pending question before the user asks for it again.
+enum class WhileItWaits {
+    // The user clicks into another window, which comes above it.
+    goesBehind,
+    // The user minimizes it, and clicks into another window.
+    minimized,
+    // An agent starts a run over the command socket, which builds while the question waits.
+    anAgentsRunBuilds,
+};
+
 // How the user asks for a pending question deliberately.
 enum class AskedAgain {
     statusItem,
@@ -91,6 +113,58 @@ enum class AskedAgain {
     statusItemInTheTray,
     shortcut,
 };
+
+// What waits for the user while they type in another program.
+enum class Waiting {
+    // The trust question of the global shortcut's run.
+    shortcutsQuestion,
+    // The configuration window of the shortcut's run that could not start (its simulator gone).
+    shortcutsConfigurationWindow,
+    // The configuration window of a run that could not start, which the status item's click
+    // opened with the keyboard and a second click found up and uncovered; the user went back to
+    // the terminal.
+    configurationWindowClickedTwice,
+    // Opened by the user and left open behind the terminal; the shortcut's run that cannot
+    // start raises it.
+    configurationWindowLeftOpen,
+    walkthroughLeftOpen,
+};
+
+// What the user does before typing on for the terminal.
+enum class Meanwhile {
+    nothing,
+    // Goes to another workspace, asks for what waits there the deliberate way and comes back.
+    shortcutOnAnotherWorkspace,
+    statusItemOnAnotherWorkspace,
+    // Goes to another workspace and back: what waits is shown again.
+    anotherWorkspaceAndBack,
+    // Drags another window across ours and back.
+    aWindowMovedAcross,
+    // Presses another button than the first on the status item's icon in the tray.
+    otherButtonOnTheTrayIcon,
+};
+
+// The run's panel as the user's question comes.
+enum class PanelUp { none, failed, building };
+
+// What asked the user a question.
+enum class Asked { nothing, byTheStatusItem, byTheShortcut, byTryAgain };
+
+// Where the user goes before answering.
+enum class UserGoes {
+    // The terminal they were in closes or is minimized; another terminal stays open.
+    terminalCloses,
+    terminalMinimized,
+    // They click into another terminal and type there.
+    intoAnotherTerminal,
+    // The same, and the first terminal closes, a new window of another program taking its id.
+    intoAnotherTerminalItsIdReused,
+    // They click into the terminal, type, and click the question's text to come back.
+    toTheTerminalAndBack,
+};
+
+// How they answer: a click on Cancel, or a click on the question, then Escape.
+enum class Answer { cancel, clickThenEscape };
 
 // The application with builds held until let fail, the real trust question with its real rule,
 // and the global shortcut for the run on Ctrl+Shift+K.
@@ -177,6 +251,59 @@ struct Application
         return lines.join(u'\n');
     }
 
+    // What a key acting in a window of ours could change: a run started or stopped, the
+    // project's trust, what is stored, the walkthrough, the run's state.
+    struct Effects
+    {
+        qsizetype builds = 0;
+        int stopRequests = 0;
+        bool trusted = false;
+        QString stored;
+        bool onboarded = false;
+        RunnerActivity::Kind activity = RunnerActivity::Kind::idle;
+
+        bool operator==(const Effects &) const = default;
+        QString describe() const
+        {
+            return QStringLiteral("builds %1, stops %2, trusted %3, onboarded %4, activity %5, "
+                                  "stored:\n%6")
+                    .arg(builds)
+                    .arg(stopRequests)
+                    .arg(trusted)
+                    .arg(onboarded)
+                    .arg(int(activity))
+                    .arg(stored);
+        }
+    };
+    Effects effects() const
+    {
+        return {fixture.build->builds.size(),
+                fixture.build->stopRequests,
+                trusted(),
+                stored(),
+                fixture.preferences.hasCompletedOnboarding(),
+                run->model()->activity().kind()};
+    }
+
+    // A run of the trusted project from the status item, held building with its panel up.
+    [[nodiscard]] bool startBuilding()
+    {
+        trust();
+        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
+        return QuillstemTest::waitUntil([&] {
+            const QWindow *panel = run->window()->windowHandle();
+            return fixture.build->gate.isWaiting() && panel && panel->isVisible()
+                    && panel->isExposed();
+        });
+    }
+
+    // Whatever way a row ends, a run it started is let fail before the application goes.
+    void letTheRunsEnd()
+    {
+        fixture.build->gate.open();
+        QuillstemTest::waitUntil([&] { return !run->model()->activity().isBusy(); });
+    }
+
     // Our windows that show, but the failed panel.
     QList<QWidget *> windowsUp() const
     {
@@ -192,10 +319,67 @@ struct Application
 
 QString describeKeyboard(QuillstemTest::WindowManager &windowManager)
 {
-    return QStringLiteral("the keyboard is on 0x%1, ours: %2")
+    const QWindow *ours = windowManager.ourWindowWithTheKeyboard();
+    return QStringLiteral("the keyboard is on 0x%1, ours: %2 (Qt names %3 active)")
             .arg(windowManager.activeWindow(), 0, 16)
+            .arg(ours ? ours->objectName() : QStringLiteral("none"))
             .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
                                               : QStringLiteral("none"));
+}
+
+// Whether every key another program got was typed for it, in the order typed: a key typed for
+// it reached it or no window at all.
+bool arrivedInOrder(const QList<xcb_keycode_t> &received, const QList<xcb_keycode_t> &typed)
+{
+    qsizetype next = 0;
+    for (const xcb_keycode_t key : received) {
+        while (next < typed.size() && typed.at(next) != key)
+            ++next;
+        if (next == typed.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+QString describeKeys(const QList<xcb_keycode_t> &received, const QList<xcb_keycode_t> &typed)
+{
+    const auto codes = [](const QList<xcb_keycode_t> &keys) {
+        QStringList each;
+        for (const xcb_keycode_t key : keys)
+            each.append(QString::number(key));
+        return each.join(u' ');
+    };
+    return QStringLiteral("got [%1] of [%2]").arg(codes(received), codes(typed));
+}
+
+// The desktop's tray in the top right corner, started before the application, with our icon
+// docked once the application shows it.
+std::unique_ptr<QuillstemTest::SystemTray> trayInTheCorner()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto tray
+            = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
+    if (!QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+        return nullptr;
+    return tray;
+}
+
+// The middle of the question's button of that title, on the screen, where the user clicks it.
+std::optional<QPoint> buttonCentre(QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+        if (button->text() == title && button->isVisible())
+            return button->mapToGlobal(button->rect().center());
+    }
+    return std::nullopt;
+}
+
+// The middle of the question's text, where a click answers nothing.
+QPoint textCentre(QMessageBox *box)
+{
+    const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    return text ? text->mapToGlobal(text->rect().center()) : box->geometry().center();
 }
 
 } // namespace
@@ -205,6 +389,14 @@ void TestKeyboardRoads::initTestCase()
     m_windowManager = std::make_unique<QuillstemTest::WindowManager>();
     const QString failure = m_windowManager->start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestKeyboardRoads::cleanup()
+{
+    // What a row's windows left to do as they went (the keyboard handed back once a window has
+    // closed) is done before the next row: X ids freed by its windows are taken again by the
+    // next row's, which a late hand-back would otherwise reach.
+    QVERIFY(m_windowManager->roundTrip());
 }
 
 void TestKeyboardRoads::cleanupTestCase()
@@ -240,11 +432,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     Application application;
     QVERIFY(application.run && application.configurationWindow);
-    // Whatever way the row ends, a run it started is let fail before the application goes.
-    const auto letTheRunFail = qScopeGuard([&] {
-        application.fixture.build->gate.open();
-        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
-    });
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
     const bool fromTheStatusItem
             = road == Road::statusItemBuildAndRun || road == Road::statusItemCancel;
     if (fromTheStatusItem)
@@ -297,15 +485,10 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         // The user clicks a button.
         const QString title
                 = road == Road::statusItemBuildAndRun ? u"Build and Run"_qs : u"Cancel"_qs;
-        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-            if (button->text() == title && button->isVisible()) {
-                const QPoint centre = button->mapToGlobal(button->rect().center());
-                keyboard.click(centre.x(), centre.y());
-                keyboard.sync();
-                return;
-            }
-        }
-        box->reject();
+        if (const std::optional<QPoint> centre = buttonCentre(box, title))
+            keyboard.click(centre->x(), centre->y());
+        else
+            box->reject();
     };
 
     QWidget *unprompted = nullptr;
@@ -407,24 +590,36 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
 
 void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered_data()
 {
+    QTest::addColumn<WhileItWaits>("whileItWaits");
     QTest::addColumn<AskedAgain>("askedAgain");
 
-    QTest::newRow("the status item's click") << AskedAgain::statusItem;
-    QTest::newRow("a click on the status item in the tray") << AskedAgain::statusItemInTheTray;
-    QTest::newRow("the global shortcut pressed again") << AskedAgain::shortcut;
+    QTest::newRow("the status item's click") << WhileItWaits::goesBehind << AskedAgain::statusItem;
+    QTest::newRow("a click on the status item in the tray")
+            << WhileItWaits::goesBehind << AskedAgain::statusItemInTheTray;
+    QTest::newRow("the global shortcut pressed again")
+            << WhileItWaits::goesBehind << AskedAgain::shortcut;
+    QTest::newRow("minimized, then the status item's click")
+            << WhileItWaits::minimized << AskedAgain::statusItem;
+    QTest::newRow("minimized, then a click on the status item in the tray")
+            << WhileItWaits::minimized << AskedAgain::statusItemInTheTray;
+    QTest::newRow("minimized, then the global shortcut pressed again")
+            << WhileItWaits::minimized << AskedAgain::shortcut;
+    // The shortcut asks for the question, whoever's run is in progress: it stops nothing.
+    QTest::newRow("an agent's run building, then the global shortcut pressed again")
+            << WhileItWaits::anAgentsRunBuilds << AskedAgain::shortcut;
 }
 
 void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
 {
+    QFETCH(WhileItWaits, whileItWaits);
     QFETCH(AskedAgain, askedAgain);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     // The desktop's tray, in the top right corner, before the application starts.
     const bool inTheTray = askedAgain == AskedAgain::statusItemInTheTray;
     std::unique_ptr<QuillstemTest::SystemTray> tray;
     if (inTheTray) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        tray = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
-        QVERIFY(QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        tray = trayInTheCorner();
+        QVERIFY(tray);
     }
     Application application(inTheTray);
     QVERIFY(application.run);
@@ -432,10 +627,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         QVERIFY(application.coordinator->statusItemController()->statusItem());
         QVERIFY(tray->waitForIcon());
     }
-    const auto letTheRunFail = qScopeGuard([&] {
-        application.fixture.build->gate.open();
-        QuillstemTest::waitUntil([&] { return !application.run->model()->activity().isBusy(); });
-    });
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
     // A terminal where the user types, and a large window of the same program over the screen.
     OtherProgram terminal(besideThePanel());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -452,7 +644,9 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     {
         bool askedForAttention = false;
         bool keyboardStayed = false;
+        bool minimized = true;
         bool wentBehind = false;
+        bool agentsRunBuilds = true;
         bool cameForward = false;
         QString state;
     } seen;
@@ -473,14 +667,36 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                                              && windowManager.isUrgent(window);
                                  });
         seen.keyboardStayed = terminal.hasKeyboard();
+        if (whileItWaits == WhileItWaits::minimized) {
+            windowManager.minimize(window);
+            seen.minimized = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                                 return windowManager.isMinimized(window)
+                                         && !windowManager.isMapped(window);
+                             });
+        }
         // The user clicks into the large window, away from the question, which goes behind it.
         const QPoint away = area.bottomLeft() + QPoint(60, -60);
         keyboard.click(away.x(), away.y());
         keyboard.sync();
-        seen.wentBehind
-                = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-                      return large.hasKeyboard() && windowManager.isAbove(large.window(), window);
-                  });
+        seen.wentBehind = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                              return large.hasKeyboard()
+                                      && (whileItWaits == WhileItWaits::minimized
+                                          || windowManager.isAbove(large.window(), window));
+                          });
+        if (whileItWaits == WhileItWaits::anAgentsRunBuilds) {
+            const auto started = application.coordinator->runCoordinator()->start(
+                    ConfigurationFixtures::configuration("App"),
+                    RunnerWorkflowKind::run,
+                    ExecutionMode::run,
+                    RunnerOperationOrigin::commandLine,
+                    true);
+            seen.agentsRunBuilds = started && QuillstemTest::waitUntil([&] {
+                                       return application.fixture.build->gate.isWaiting();
+                                   });
+            // The command-line run's panel comes up, without the keyboard.
+            seen.agentsRunBuilds = seen.agentsRunBuilds && windowManager.roundTrip()
+                    && QuillstemTest::waitUntil([&] { return large.hasKeyboard(); });
+        }
         seen.state = describe();
         // Then asks for it deliberately.
         if (askedAgain == AskedAgain::statusItem) {
@@ -497,6 +713,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         seen.cameForward = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                                return windowManager.activeWindow() == window
                                        && QApplication::activeWindow() == box
+                                       && windowManager.isMapped(window)
+                                       && !windowManager.isMinimized(window)
                                        && windowManager.isAbove(window, large.window());
                            });
         if (!seen.cameForward) {
@@ -514,7 +732,12 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
     QVERIFY2(seen.askedForAttention, qPrintable(seen.state));
     QVERIFY2(seen.keyboardStayed, qPrintable(seen.state));
+    QVERIFY2(seen.minimized, qPrintable(seen.state));
     QVERIFY2(seen.wentBehind, qPrintable(seen.state));
+    QVERIFY2(seen.agentsRunBuilds, qPrintable(seen.state));
+    // Asked for again, the question came above with the keyboard, and the agent's run builds
+    // on: a press of the shortcut is not a Stop while a question of ours waits.
+    QCOMPARE(application.fixture.build->stopRequests, 0);
     QVERIFY2(seen.cameForward, qPrintable(seen.state));
     QCOMPARE(application.answers.constFirst(), ModalAlertResponse::secondButton);
     QCOMPARE(application.questions, 1);
@@ -528,8 +751,468 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     type(keyboard, u"pwd\r"_qs);
     typedInLarge += keysOf(keyboard, u"pwd\r"_qs);
     QVERIFY(QuillstemTest::waitUntil([&] { return large.keysReceived() == typedInLarge; }));
-    QVERIFY(application.fixture.build->builds.isEmpty());
+    const bool agentsRun = whileItWaits == WhileItWaits::anAgentsRunBuilds;
+    QCOMPARE(application.fixture.build->builds.size(), agentsRun ? 1 : 0);
+    QCOMPARE(application.coordinator->runCoordinator()->activity().isBusy(), agentsRun);
     QVERIFY(!application.trusted());
+}
+
+void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere_data()
+{
+    QTest::addColumn<Waiting>("waiting");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::addColumn<int>("button"); // pressed on the tray's icon
+    QTest::addColumn<QString>("typed"); // for the terminal, at a person's pace
+
+    const QString shellLine = u"ls\r"_qs;
+    const QString completion = u"git ch\t\t\tiphone\r"_qs;
+    QTest::newRow("the shortcut's question; the shortcut pressed again on another workspace")
+            << Waiting::shortcutsQuestion << Meanwhile::shortcutOnAnotherWorkspace << 0
+            << shellLine;
+    QTest::newRow("the shortcut's question; the status item clicked on another workspace")
+            << Waiting::shortcutsQuestion << Meanwhile::statusItemOnAnotherWorkspace << 0
+            << shellLine;
+    QTest::newRow("the shortcut's configuration window; the shortcut pressed again on another "
+                  "workspace")
+            << Waiting::shortcutsConfigurationWindow << Meanwhile::shortcutOnAnotherWorkspace << 0
+            << completion;
+    QTest::newRow("the shortcut's configuration window; the status item clicked on another "
+                  "workspace")
+            << Waiting::shortcutsConfigurationWindow << Meanwhile::statusItemOnAnotherWorkspace << 0
+            << completion;
+    QTest::newRow("the configuration window the status item opened, clicked twice; a desktop "
+                  "switch")
+            << Waiting::configurationWindowClickedTwice << Meanwhile::anotherWorkspaceAndBack << 0
+            << completion;
+    QTest::newRow("the configuration window the status item opened, clicked twice; a window "
+                  "moved across it")
+            << Waiting::configurationWindowClickedTwice << Meanwhile::aWindowMovedAcross << 0
+            << completion;
+    for (const int button : {2, 3, 4, 5}) {
+        const QString names[] = {u"the middle button"_qs,
+                                 u"the right button"_qs,
+                                 u"a wheel step up"_qs,
+                                 u"a wheel step down"_qs};
+        QTest::addRow("the shortcut's question; %s on the status item's icon",
+                      qPrintable(names[button - 2]))
+                << Waiting::shortcutsQuestion << Meanwhile::otherButtonOnTheTrayIcon << button
+                << shellLine;
+    }
+    // Some window managers (xfwm4) give the keyboard to a window that raises itself.
+    QTest::newRow("the configuration window left open behind the terminal, raised by the "
+                  "shortcut's run")
+            << Waiting::configurationWindowLeftOpen << Meanwhile::nothing << 0 << completion;
+    QTest::newRow("the walkthrough left open behind the terminal, raised by the shortcut's run")
+            << Waiting::walkthroughLeftOpen << Meanwhile::nothing << 0 << u"ls\r \r"_qs;
+}
+
+void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
+{
+    QFETCH(Waiting, waiting);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(int, button);
+    QFETCH(QString, typed);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    const bool inTheTray = meanwhile == Meanwhile::otherButtonOnTheTrayIcon;
+    std::unique_ptr<QuillstemTest::SystemTray> tray;
+    if (inTheTray) {
+        tray = trayInTheCorner();
+        QVERIFY(tray);
+    }
+    Application application(inTheTray);
+    QVERIFY(application.run && application.configurationWindow);
+    if (inTheTray)
+        QVERIFY(application.coordinator->statusItemController()->statusItem()
+                && tray->waitForIcon());
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+    // The rows after this one start on the first workspace, whatever became of this one.
+    const auto backToTheFirstWorkspace
+            = qScopeGuard([&] { (void)windowManager.switchToWorkspace(0); });
+    ConfigurationStore *store = application.coordinator->configurationStore();
+    const std::optional<RunnerConfiguration> active = store->activeConfiguration();
+    QVERIFY(active);
+    const bool question = waiting == Waiting::shortcutsQuestion;
+    const bool walkthrough = waiting == Waiting::walkthroughLeftOpen;
+    if (walkthrough) {
+        store->removeConfiguration(active->id);
+        application.fixture.defaults.remove(QuillstemPreferences::hasCompletedOnboardingKey);
+    } else if (!question) {
+        QVERIFY(store->invalidateSimulatorDestination(
+                active->destination.identifier, SimulatorDestinationInvalidationKind::deleted));
+    }
+    QWidget *window = application.configurationWindow->window();
+    if (walkthrough) {
+        const auto onboarding = std::dynamic_pointer_cast<OnboardingWindowController>(
+                application.coordinator->window(AppWindows::onboarding));
+        QVERIFY(onboarding);
+        window = onboarding->window();
+    }
+    QVERIFY(window);
+
+    OtherProgram terminal(besideThePanel());
+    // Another program's window, moved across ours by the user and back.
+    OtherProgram passing(QRect(besideThePanel().topLeft() + QPoint(0, 200), QSize(240, 160)));
+    KeyboardClient keyboard;
+    QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                return windowManager.isMapped(terminal.window())
+                        && windowManager.isMapped(passing.window());
+            }));
+    // The window left open: the user opened it, then went back to the terminal.
+    if (waiting == Waiting::configurationWindowLeftOpen || walkthrough) {
+        if (walkthrough)
+            application.coordinator->replayOnboarding();
+        else
+            application.coordinator->showConfigurationWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    const Application::Effects before = application.effects();
+    QList<xcb_keycode_t> typedThere;
+    // What the desktop was like as the user typed on, and what could not be arranged.
+    QString state;
+    QString notArranged;
+    QString oursWithTheKeyboard;
+
+    // What the user does once what waits is up, then the keys they type on.
+    const auto userGoesOn = [&](QWidget *up) {
+        const auto isUp = [&] {
+            return up->isVisible() && up->windowHandle() && windowManager.isMapped(windowOf(up));
+        };
+        if (meanwhile != Meanwhile::nothing
+            && !(windowManager.roundTrip() && QuillstemTest::waitUntil(isUp))) {
+            notArranged = u"it never came up"_qs;
+            return;
+        }
+        switch (meanwhile) {
+        case Meanwhile::shortcutOnAnotherWorkspace:
+        case Meanwhile::statusItemOnAnotherWorkspace:
+            if (!windowManager.switchToWorkspace(1)) {
+                notArranged = u"no second workspace"_qs;
+                return;
+            }
+            if (meanwhile == Meanwhile::shortcutOnAnotherWorkspace)
+                keyboard.chord(XK_k);
+            else
+                application.coordinator->statusItemController()->handlePress(
+                        StatusItemController::Press::primary);
+            // Asked for there, it comes there with the keyboard, or keeps waiting.
+            (void)windowManager.roundTrip();
+            state = QStringLiteral("asked for on workspace 1: ours active %1, it lies on "
+                                   "workspace %2; ")
+                            .arg(QApplication::activeWindow() == up)
+                            .arg(windowManager.workspaceOf(windowOf(up)));
+            if (!windowManager.switchToWorkspace(0)) {
+                notArranged = u"the first workspace never came back"_qs;
+                return;
+            }
+            break;
+        case Meanwhile::anotherWorkspaceAndBack:
+            if (!windowManager.switchToWorkspace(1) || !windowManager.switchToWorkspace(0)) {
+                notArranged = u"no second workspace"_qs;
+                return;
+            }
+            break;
+        case Meanwhile::aWindowMovedAcross:
+            passing.moveInFront(up->frameGeometry().center());
+            if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return windowManager.isAbove(passing.window(), windowOf(up));
+                  }))) {
+                notArranged = u"the other window never came across ours"_qs;
+                return;
+            }
+            passing.moveInFront(besideThePanel().topLeft() + QPoint(0, 200));
+            (void)windowManager.roundTrip();
+            break;
+        case Meanwhile::otherButtonOnTheTrayIcon: {
+            const QPoint icon = tray->iconCentre();
+            keyboard.click(icon.x(), icon.y(), quint8(button));
+            (void)windowManager.roundTrip();
+            break;
+        }
+        case Meanwhile::nothing:
+            break;
+        }
+        QuillstemTest::typeAtAPersonsPace(keyboard, typed);
+        typedThere += keysOf(keyboard, typed);
+        (void)windowManager.roundTrip();
+        if (const QWindow *ours = windowManager.ourWindowWithTheKeyboard())
+            oursWithTheKeyboard = ours->objectName();
+        state += describeKeyboard(windowManager);
+    };
+
+    QMessageBox *asked = nullptr;
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        if (std::exchange(asked, box)) {
+            box->reject();
+            return;
+        }
+        userGoesOn(box);
+        // The key assertions are made once it is gone; the user answers it now.
+        state += QStringLiteral(", the question still up %1").arg(box->isVisible());
+        box->reject();
+    };
+    if (waiting == Waiting::configurationWindowClickedTwice) {
+        // The status item clicked: the window comes with the keyboard; clicked again while up
+        // and uncovered, then the user goes back to the terminal.
+        StatusItemController *statusItem = application.coordinator->statusItemController();
+        statusItem->handlePress(StatusItemController::Press::primary);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        statusItem->handlePress(StatusItemController::Press::primary);
+        QVERIFY(windowManager.roundTrip());
+        QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click),
+                 qPrintable(describeKeyboard(windowManager)));
+        userGoesOn(window);
+    } else {
+        // The shortcut, pressed in the terminal.
+        keyboard.chord(XK_k);
+        typedThere += {keyboard.code(XK_Control_L), keyboard.code(XK_Shift_L)};
+        if (question)
+            QVERIFY(QuillstemTest::waitUntil([&] { return application.answers.size() == 1; }));
+        else
+            userGoesOn(window);
+    }
+
+    QVERIFY2(notArranged.isEmpty(), qPrintable(notArranged + u"; "_qs + state));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(arrivedInOrder(terminal.keysReceived(), typedThere),
+             qPrintable(describeKeys(terminal.keysReceived(), typedThere) + u"; "_qs + state));
+    // No window of ours had the keyboard once the user had typed, and none acted on a key.
+    QVERIFY2(oursWithTheKeyboard.isEmpty(),
+             qPrintable(oursWithTheKeyboard + u" has the keyboard; "_qs + state));
+    const Application::Effects after = application.effects();
+    QVERIFY2(after == before,
+             qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
+                        + u"\n"_qs + state));
+    QCOMPARE(application.questions, question ? 1 : 0);
+    if (question)
+        QCOMPARE(application.answers, QList<int>{ModalAlertResponse::secondButton});
+}
+
+void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs_data()
+{
+    QTest::addColumn<PanelUp>("panel");
+    QTest::addColumn<Asked>("asked");
+    QTest::addColumn<UserGoes>("userGoes");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("typed"); // once answered, for the terminal the user is in now
+
+    const QString returns = u"\r\r\r"_qs;
+    QTest::newRow("our question over the failed panel; the terminal the user was in closes")
+            << PanelUp::failed << Asked::byTheStatusItem << UserGoes::terminalCloses
+            << Answer::cancel << returns;
+    QTest::newRow("our question over the failed panel; the terminal the user was in is minimized")
+            << PanelUp::failed << Asked::byTheStatusItem << UserGoes::terminalMinimized
+            << Answer::cancel << returns;
+    QTest::newRow("the shortcut's question over the failed panel; the terminal the user was in "
+                  "closes")
+            << PanelUp::failed << Asked::byTheShortcut << UserGoes::terminalCloses << Answer::cancel
+            << returns;
+    QTest::newRow("no question, the failed panel up; the terminal the user was in closes")
+            << PanelUp::failed << Asked::nothing << UserGoes::terminalCloses << Answer::cancel
+            << returns;
+    QTest::newRow("no question, a run building; the terminal the user was in closes")
+            << PanelUp::building << Asked::nothing << UserGoes::terminalCloses << Answer::cancel
+            << u" "_qs;
+    QTest::newRow("our question; the user clicked into another terminal and typed, then Cancel")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminal
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("our question; the user clicked into another terminal and typed, then a click "
+                  "on the question and Escape")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminal
+            << Answer::clickThenEscape << u"ls\r"_qs;
+    QTest::newRow("the shortcut's question; the user clicked into another terminal and typed, "
+                  "then Cancel")
+            << PanelUp::none << Asked::byTheShortcut << UserGoes::intoAnotherTerminal
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("our question; the user went into another terminal, the first closed and a "
+                  "new window took its id")
+            << PanelUp::none << Asked::byTheStatusItem << UserGoes::intoAnotherTerminalItsIdReused
+            << Answer::cancel << u"ls\r"_qs;
+    QTest::newRow("Try Again's question; the user went to the terminal, came back and clicked "
+                  "Cancel")
+            << PanelUp::failed << Asked::byTryAgain << UserGoes::toTheTerminalAndBack
+            << Answer::cancel << returns;
+}
+
+void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
+{
+    QFETCH(PanelUp, panel);
+    QFETCH(Asked, asked);
+    QFETCH(UserGoes, userGoes);
+    QFETCH(Answer, answer);
+    QFETCH(QString, typed);
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    Application application;
+    QVERIFY(application.run);
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+
+    // The terminal the user types in, and another one beside it; then the run's panel comes
+    // up, which a window manager puts next after the terminal in its order of windows to focus.
+    OtherProgram terminal(besideThePanel());
+    OtherProgram another(besideThePanel().translated(0, 200));
+    KeyboardClient keyboard;
+    QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                return windowManager.isMapped(terminal.window())
+                        && windowManager.isMapped(another.window());
+            }));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    if (panel == PanelUp::failed)
+        QVERIFY(application.failOnce());
+    else if (panel == PanelUp::building)
+        QVERIFY(application.startBuilding());
+    QWidget *panelWindow = application.run->window();
+    QVERIFY(windowManager.roundTrip() && terminal.hasKeyboard());
+    const Application::Effects before = application.effects();
+    // Where the user types once they have answered, and what they typed there.
+    const bool backToTheTerminal = userGoes == UserGoes::toTheTerminalAndBack;
+    OtherProgram &typingIn = backToTheTerminal ? terminal : another;
+    QList<xcb_keycode_t> typedThere;
+    // What the terminal the user left had got by then, and how often it had the keyboard.
+    std::optional<std::pair<qsizetype, int>> leftBehind;
+    QString notArranged;
+
+    const auto userGoesElsewhere = [&](QMessageBox *box) {
+        switch (userGoes) {
+        case UserGoes::terminalCloses:
+            terminal.close();
+            break;
+        case UserGoes::terminalMinimized:
+            windowManager.minimize(terminal.window());
+            break;
+        case UserGoes::intoAnotherTerminal:
+        case UserGoes::intoAnotherTerminalItsIdReused:
+            if (!another.takeKeyboard(OtherProgram::Activation::click)) {
+                notArranged = u"the other terminal never got the keyboard"_qs;
+                return;
+            }
+            QuillstemTest::typeAtAPersonsPace(keyboard, u"cd src"_qs);
+            typedThere += keysOf(keyboard, u"cd src"_qs);
+            leftBehind = {terminal.keysReceived().size(), terminal.timesGivenTheKeyboard()};
+            if (userGoes == UserGoes::intoAnotherTerminalItsIdReused) {
+                terminal.close();
+                if (!windowManager.roundTrip() || !terminal.reopenWithTheSameId()) {
+                    notArranged = u"no new window with the closed one's id"_qs;
+                    return;
+                }
+                leftBehind = {0, 0};
+            }
+            break;
+        case UserGoes::toTheTerminalAndBack: {
+            if (!terminal.takeKeyboard(OtherProgram::Activation::click)) {
+                notArranged = u"the terminal never got the keyboard"_qs;
+                return;
+            }
+            QuillstemTest::typeAtAPersonsPace(keyboard, u"pwd"_qs);
+            typedThere += keysOf(keyboard, u"pwd"_qs);
+            // Back in the question, by a click on its text.
+            QuillstemTest::clickAtAPersonsPace(keyboard, textCentre(box));
+            break;
+        }
+        }
+        (void)windowManager.roundTrip();
+    };
+    const auto answerIt = [&](QMessageBox *box) {
+        if (answer == Answer::clickThenEscape) {
+            QuillstemTest::clickAtAPersonsPace(keyboard, textCentre(box));
+            // The click gave it the keyboard, as the user sees before pressing Escape.
+            if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                      return QApplication::activeWindow() == box
+                              && windowManager.activeWindow() == windowOf(box);
+                  }))) {
+                notArranged = u"a click on the question gave it no keyboard; "_qs
+                        + describeKeyboard(windowManager);
+                box->reject();
+                return;
+            }
+            keyboard.tap(XK_Escape);
+            keyboard.sync();
+        } else if (const std::optional<QPoint> cancel = buttonCentre(box, u"Cancel"_qs)) {
+            QuillstemTest::clickAtAPersonsPace(keyboard, *cancel);
+        } else {
+            notArranged = u"no Cancel"_qs;
+            box->reject();
+        }
+    };
+    application.lookAtTheQuestion = [&](QMessageBox *box) {
+        if (application.questions > 1) {
+            box->reject();
+            return;
+        }
+        if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                  return box->isVisible() && windowManager.isMapped(windowOf(box));
+              }))) {
+            notArranged = u"the question never came up"_qs;
+            box->reject();
+            return;
+        }
+        userGoesElsewhere(box);
+        if (!notArranged.isEmpty()) {
+            box->reject();
+            return;
+        }
+        answerIt(box);
+    };
+
+    switch (asked) {
+    case Asked::nothing:
+        userGoesElsewhere(nullptr);
+        break;
+    case Asked::byTheStatusItem:
+        application.coordinator->statusItemController()->handlePress(
+                StatusItemController::Press::primary);
+        break;
+    case Asked::byTheShortcut:
+        keyboard.chord(XK_k);
+        break;
+    case Asked::byTryAgain: {
+        auto *tryAgain = panelWindow->findChild<QAbstractButton *>(u"tryAgainButton"_qs);
+        QVERIFY(tryAgain && QuillstemTest::waitUntil([&] { return tryAgain->isVisible(); }));
+        QuillstemTest::clickAtAPersonsPace(keyboard,
+                                           tryAgain->mapToGlobal(tryAgain->rect().center()));
+        break;
+    }
+    }
+    if (asked != Asked::nothing)
+        QVERIFY(QuillstemTest::waitUntil([&] { return !application.answers.isEmpty(); }));
+    QVERIFY2(notArranged.isEmpty(), qPrintable(notArranged));
+    // The user types on at once, for the terminal they are in.
+    QuillstemTest::typeAtAPersonsPace(keyboard, typed);
+    typedThere += keysOf(keyboard, typed);
+    QVERIFY(windowManager.roundTrip());
+    const QString state = describeKeyboard(windowManager)
+            + QStringLiteral(" (the terminal 0x%1, the other 0x%2, the panel 0x%3)")
+                      .arg(terminal.window(), 0, 16)
+                      .arg(another.window(), 0, 16)
+                      .arg(panelWindow->windowHandle() ? windowOf(panelWindow) : 0, 0, 16);
+
+    QVERIFY2(arrivedInOrder(typingIn.keysReceived(), typedThere),
+             qPrintable(describeKeys(typingIn.keysReceived(), typedThere) + u"; "_qs + state));
+    if (leftBehind) {
+        // The terminal the user left (or the new window with its id) got no key after they left
+        // it, nor the keyboard.
+        const qsizetype keys = terminal.keysReceived().size() - leftBehind->first;
+        const int timesGiven = terminal.timesGivenTheKeyboard() - leftBehind->second;
+        QVERIFY2(keys == 0 && timesGiven == 0,
+                 qPrintable(QStringLiteral("the window the user left got %1 keys after, and the "
+                                           "keyboard %2 times; ")
+                                    .arg(keys)
+                                    .arg(timesGiven)
+                            + state));
+    }
+    // No window of ours has the keyboard, the failed panel included, and none acted on a key.
+    QVERIFY2(windowManager.ourWindowWithTheKeyboard() == nullptr, qPrintable(state));
+    const Application::Effects after = application.effects();
+    QVERIFY2(after == before,
+             qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
+                        + u"\n"_qs + state));
+    QCOMPARE(application.questions, asked == Asked::nothing ? 0 : 1);
+    if (asked != Asked::nothing)
+        QCOMPARE(application.answers, QList<int>{ModalAlertResponse::secondButton});
+    // Where the user went, the keyboard is: the terminal they clicked into, or went back to.
+    if (userGoes == UserGoes::intoAnotherTerminal
+        || userGoes == UserGoes::intoAnotherTerminalItsIdReused || backToTheTerminal)
+        QVERIFY2(QuillstemTest::waitUntil([&] { return typingIn.hasKeyboard(); }),
+                 qPrintable(describeKeyboard(windowManager)));
 }
 
 QS_REGISTER_TEST(TestKeyboardRoads);

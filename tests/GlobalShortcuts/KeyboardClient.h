@@ -62,8 +62,15 @@ public:
         sync();
     }
 
-    // A click of the left button at a point of the screen, the pointer moved there first.
-    void click(int x, int y)
+    // A click of the left button (or another: 2 the middle, 3 the right, 4 and 5 a step of the
+    // wheel) at a point of the screen, the pointer moved there first.
+    void click(int x, int y, std::uint8_t button = 1)
+    {
+        pressButton(x, y, button);
+        releaseButton(button);
+    }
+    // The button pressed there, held until released.
+    void pressButton(int x, int y, std::uint8_t button = 1)
     {
         xcb_test_fake_input(m_connection,
                             XCB_MOTION_NOTIFY,
@@ -73,9 +80,14 @@ public:
                             std::int16_t(x),
                             std::int16_t(y),
                             0);
-        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(
-                m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+    void releaseButton(std::uint8_t button = 1)
+    {
+        xcb_test_fake_input(
+                m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         sync();
     }
 

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -28,6 +30,28 @@ inline bool isViewable(xcb_connection_t *connection, xcb_window_t window)
                     connection, xcb_get_window_attributes(connection, window), nullptr),
             &std::free);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Asks the window manager something about `window` (or, for the desktop, the root window) as
+// the freedesktop hints send it: a client message of `type` to the root window.
+inline void askWindowManager(xcb_connection_t *connection,
+                             xcb_window_t window,
+                             const char *type,
+                             std::array<uint32_t, 5> data)
+{
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = internAtom(connection, type);
+    std::copy(data.cbegin(), data.cend(), request.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection,
+                   0,
+                   root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(connection);
 }
 
 } // namespace QuillstemTest
