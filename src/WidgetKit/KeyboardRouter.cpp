@@ -296,8 +296,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = routedWindowOf(watched);
         if (!window) {
             // An item of a menu of ours chosen: what it opens answers that act.
-            const auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched)
-                                                         : nullptr;
+            const auto *widget
+                    = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
             if (widget && widget->window()->windowType() == Qt::Popup && pressIsTheUsers(event))
                 m_rule.actedInOurs(now());
             return false;
@@ -358,7 +358,11 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         }
         const bool wasPending = m_rule.isPending(handle);
         m_onceExposed.remove(handle);
-        handBack(m_rule.hidden(handle, now()));
+        std::optional<KeyboardRule::Window> modal;
+        if (QWidget *left = QApplication::activeModalWidget();
+            left && left != window && left->isVisible())
+            modal = KeyboardRule::Window(left);
+        handBack(m_rule.hidden(handle, now(), modal));
         if (wasPending)
             Q_EMIT pendingWindowsChanged();
         return false;
@@ -495,11 +499,10 @@ void KeyboardRouter::scheduleExpiry()
     if (m_expiryScheduled)
         return;
     m_expiryScheduled = true;
-    QTimer::singleShot(
-            KeyboardRule::requestLifetime + std::chrono::milliseconds(100), this, [this] {
-                m_expiryScheduled = false;
-                carryOut(m_rule.expire(now()));
-            });
+    QTimer::singleShot(m_rule.requestLifetime() + std::chrono::milliseconds(100), this, [this] {
+        m_expiryScheduled = false;
+        carryOut(m_rule.expire(now()));
+    });
 }
 
 void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)

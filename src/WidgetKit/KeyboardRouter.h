@@ -68,6 +68,11 @@ public:
     bool hasDesktop() const { return m_desktop.has_value(); }
     // Time as the rule sees it; the steady clock unless a test moves it.
     void setClock(std::function<Clock::time_point()> clock);
+    // How long a request for the keyboard may take to land (KeyboardRule).
+    void setRequestLifetime(std::chrono::milliseconds lifetime)
+    {
+        m_rule.setRequestLifetime(lifetime);
+    }
 
     // What the desktop reports.
     void keyboardMovedToOurs(QWidget *window);

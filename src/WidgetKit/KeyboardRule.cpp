@@ -54,8 +54,8 @@ KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
         return actions;
     }
     Actions actions = request(window, now);
-    actions.append({action(Action::Kind::bringToUser, window),
-                    action(Action::Kind::restack, window)});
+    actions.append(
+            {action(Action::Kind::bringToUser, window), action(Action::Kind::restack, window)});
     actions.append(accept(window, true));
     actions.append(action(Action::Kind::requestKeyboard, window));
     if (m_keyboard == Place::ours(window))
@@ -68,7 +68,7 @@ KeyboardRule::Actions KeyboardRule::appeared(Window window, Clock::time_point no
     if (m_windows.contains(window))
         return {};
     add(window, Summons::user);
-    if (m_lastActInOurs && now - *m_lastActInOurs <= requestLifetime) {
+    if (m_lastActInOurs && now - *m_lastActInOurs <= m_requestLifetime) {
         Actions actions = request(window, now);
         actions.append(action(Action::Kind::requestKeyboard, window));
         return actions;
@@ -101,7 +101,9 @@ void KeyboardRule::holdUntilClick(Window window)
     found->held = true;
 }
 
-KeyboardRule::Actions KeyboardRule::hidden(Window window, Clock::time_point now)
+KeyboardRule::Actions KeyboardRule::hidden(Window window,
+                                           Clock::time_point now,
+                                           std::optional<Window> modalLeftUp)
 {
     const auto found = m_windows.find(window);
     if (found == m_windows.end())
@@ -132,7 +134,12 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window, Clock::time_point now)
     // ours otherwise, whatever the window manager chooses. One that held the keyboard without the
     // user gives it back to where the user's keys last went.
     actions.append(dropRequests());
-    const Place back = state.keysAct ? state.cameFrom : m_user;
+    Place back = state.keysAct ? state.cameFrom : m_user;
+    // A modal window of ours left up blocks every other: the user answers it next, unless it is
+    // one still waiting for them.
+    if (modalLeftUp && *modalLeftUp != window && m_windows.contains(*modalLeftUp)
+        && !m_windows.value(*modalLeftUp).pending)
+        back = Place::ours(*modalLeftUp);
     if (!isUp(back))
         return actions;
     if (back.kind == Place::Kind::ours) {
@@ -254,8 +261,8 @@ std::optional<KeyboardRule::Window> KeyboardRule::bringPendingForward(Clock::tim
         return std::nullopt;
     const Window window = *chosen;
     actions.append(request(window, now));
-    actions.append({action(Action::Kind::bringToUser, window),
-                    action(Action::Kind::restack, window)});
+    actions.append(
+            {action(Action::Kind::bringToUser, window), action(Action::Kind::restack, window)});
     actions.append(accept(window, true));
     actions.append(action(Action::Kind::requestKeyboard, window));
     // Its hold ends once the keyboard is there: at once where it has it already.
@@ -277,7 +284,7 @@ KeyboardRule::Actions KeyboardRule::expire(Clock::time_point now)
 {
     Actions actions;
     for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
-        if (!each->requestedAt || now - *each->requestedAt <= requestLifetime)
+        if (!each->requestedAt || now - *each->requestedAt <= m_requestLifetime)
             continue;
         each->requestedAt.reset();
         if (each->pending)
@@ -333,7 +340,7 @@ std::optional<KeyboardRule::Clock::time_point> KeyboardRule::requestedAt(Window 
 bool KeyboardRule::requestStands(Window window, Clock::time_point now) const
 {
     const std::optional<Clock::time_point> at = requestedAt(window);
-    return at && now - *at <= requestLifetime;
+    return at && now - *at <= m_requestLifetime;
 }
 
 const KeyboardRule::WindowState *KeyboardRule::state(Window window) const

@@ -43,7 +43,9 @@ public:
 
     // How long a request for the keyboard made at the user's act may take to land: a window
     // manager answers at once; much later, the user may be somewhere else entirely.
-    static constexpr std::chrono::milliseconds requestLifetime{3000};
+    static constexpr std::chrono::milliseconds standardRequestLifetime{3000};
+    std::chrono::milliseconds requestLifetime() const { return m_requestLifetime; }
+    void setRequestLifetime(std::chrono::milliseconds lifetime) { m_requestLifetime = lifetime; }
 
     // What brought a window up.
     enum class Summons {
@@ -134,7 +136,10 @@ public:
     // panel): above without the keyboard, keys held until a click, but not waiting for them.
     Actions cameUnbidden(Window window);
     // A window of ours hides or closes.
-    Actions hidden(Window window, Clock::time_point now);
+    // A modal window left up takes the keyboard back where the closed window had it.
+    Actions hidden(Window window,
+                   Clock::time_point now,
+                   std::optional<Window> modalLeftUp = std::nullopt);
 
     // The desktop says the keyboard is there now.
     Actions keyboardMoved(Place to, Clock::time_point now);
@@ -195,4 +200,5 @@ private:
     std::optional<Clock::time_point> m_lastActInOurs;
     quint64 m_shownCount = 0;
     bool m_trustsArrivals = true;
+    std::chrono::milliseconds m_requestLifetime = standardRequestLifetime;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "WidgetKit/KeyboardRouter.h"
 #include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
 #include "support/XAtoms.h"
 
 #include <QAbstractNativeEventFilter>
@@ -37,6 +39,12 @@ public:
     WindowManager()
         : m_connection(xcb_connect(nullptr, nullptr))
     {
+        // A request for the keyboard lapses when the user goes elsewhere, and after a moment a
+        // person takes; under the sanitizers on a loaded machine the window manager's answer
+        // may take longer than that to reach the application, and no row here checks the moment
+        // itself (the model desktop does, on its own clock).
+        KeyboardRouter::instance()->setRequestLifetime(
+                QuillstemTest::hangBound(std::chrono::seconds(20)));
         if (xcb_connection_has_error(m_connection))
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;

@@ -112,9 +112,12 @@ SeenQuestion lookAtAndAnswer(Qt::Key key, const QPointer<QWidget> &panel)
                   return box->findChild<QObject *>(QStringLiteral("quillstemScreenFollower"))
                           != nullptr;
               });
+    // Qt may name it active before the X server's word that the keyboard is there reaches the
+    // router; the keys sent below act only from then on.
     seen.hasTheKeyboard = placed && QuillstemTest::waitUntil([box] {
                               return QApplication::activeWindow() == box
-                                      && box->isAncestorOf(QApplication::focusWidget());
+                                      && box->isAncestorOf(QApplication::focusWidget())
+                                      && KeyboardRouter::instance()->keysAct(box);
                           });
     seen.window = xcb_window_t(box->windowHandle()->winId());
     seen.server = serverViewOf(seen.window);
@@ -306,6 +309,8 @@ void TestAlertOverPanel::aFailureUnderAnAlertLeavesItAboveWithTheKeyboard()
         return stacking.indexOf(confirmationWindow) > stacking.indexOf(panelWindow);
     }));
     QCOMPARE(QApplication::activeWindow(), &confirmation);
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return KeyboardRouter::instance()->keysAct(&confirmation); }));
 
     // Answered, it gives the panel its place above the other windows back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -111,7 +111,8 @@ void TestPanelUnderWindowManager::aRerunKeepsThePanelAboveWhereItWas()
                               return;
                           if (QuillstemTest::waitUntil([box] {
                                   return QApplication::activeWindow() == box
-                                          && box->isAncestorOf(QApplication::focusWidget());
+                                          && box->isAncestorOf(QApplication::focusWidget())
+                                          && KeyboardRouter::instance()->keysAct(box);
                               }))
                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                           else

@@ -97,7 +97,8 @@ public:
             if (Window *window = findOurs(widget))
                 window->workspace = m_workspace;
         };
-        desktop.askForAttention = [](QWidget *, bool) { };
+        desktop.askForAttention = [](QWidget *, bool) {
+        };
         KeyboardRouter::instance()->setDesktop(desktop);
     }
 
@@ -126,20 +127,15 @@ public:
     int workspace() const { return m_workspace; }
     const Window *find(Id id) const
     {
-        const auto found = std::find_if(m_windows.cbegin(), m_windows.cend(), [id](const auto &w) {
-            return w.id == id;
-        });
+        const auto found = std::find_if(
+                m_windows.cbegin(), m_windows.cend(), [id](const auto &w) { return w.id == id; });
         return found == m_windows.cend() ? nullptr : &*found;
     }
-    Window *find(Id id)
-    {
-        return const_cast<Window *>(std::as_const(*this).find(id));
-    }
+    Window *find(Id id) { return const_cast<Window *>(std::as_const(*this).find(id)); }
     Window *findOurs(const QWidget *widget)
     {
-        const auto found = std::find_if(m_windows.begin(), m_windows.end(), [widget](auto &w) {
-            return w.ours == widget;
-        });
+        const auto found = std::find_if(
+                m_windows.begin(), m_windows.end(), [widget](auto &w) { return w.ours == widget; });
         return found == m_windows.end() ? nullptr : &*found;
     }
     bool isViewable(const Window &window) const
@@ -352,9 +348,8 @@ private:
 
     void raise(Id id, bool focus)
     {
-        const auto found = std::find_if(m_windows.begin(), m_windows.end(), [id](const auto &w) {
-            return w.id == id;
-        });
+        const auto found = std::find_if(
+                m_windows.begin(), m_windows.end(), [id](const auto &w) { return w.id == id; });
         if (found == m_windows.end())
             return;
         const Window window = *found;

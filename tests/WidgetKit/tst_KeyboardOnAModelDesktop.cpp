@@ -328,7 +328,7 @@ private:
         // Nothing tells the user's going to another program from the window manager's sending
         // the keyboard there: what they asked of ours before lapses either way.
         const bool cameForTheAct = m_arrivedAt >= m_intentAt
-                && m_arrivedAt - m_intentAt <= KeyboardRule::requestLifetime
+                && m_arrivedAt - m_intentAt <= KeyboardRule::standardRequestLifetime
                 && m_desktop.foreignVisits() == m_foreignVisitsAtIntent;
         if (!acted && sentThere && cameForTheAct && m_intentBySure)
             fail(QStringLiteral("%1 dropped a key the user sent it").arg(describe(m_intent)));
@@ -612,7 +612,8 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem_data()
             {"metacity",
              habits(AfterClose::sameApplication, AfterSwitch::topmost, Activation::late, false)},
             {"xfwm4", habits(AfterClose::topmost, AfterSwitch::nothing, Activation::atOnce, true)},
-            {"a bare one", habits(AfterClose::nothing, AfterSwitch::nothing, Activation::late, false)},
+            {"a bare one",
+             habits(AfterClose::nothing, AfterSwitch::nothing, Activation::late, false)},
     };
     // Fixed seeds, and one fresh each run: printed in the row's name, to walk again with
     // QUILLSTEM_KEYBOARD_SEED set to it.
