@@ -244,6 +244,11 @@ void KeyboardRouter::holdKeysUntilAClick(QWidget *window)
     m_rule.holdUntilClick(track(window));
 }
 
+void KeyboardRouter::endHold(QWidget *window)
+{
+    m_rule.endHold(KeyboardRule::Window(window));
+}
+
 QList<QWidget *> KeyboardRouter::pendingWindows() const
 {
     QList<QWidget *> pending;

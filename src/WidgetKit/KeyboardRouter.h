@@ -121,7 +121,9 @@ public:
     // Whether a key reaching the window now acts there.
     bool keysAct(const QWidget *window) const;
     // Holds the window's keys until a click in it: keys meant for something it no longer shows.
+    // Its owner may end the hold sooner, once the user has acted in it some other way.
     void holdKeysUntilAClick(QWidget *window);
+    void endHold(QWidget *window);
 
     // Windows that came unprompted and still wait, oldest first.
     QList<QWidget *> pendingWindows() const;

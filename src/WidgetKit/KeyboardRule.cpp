@@ -97,8 +97,14 @@ void KeyboardRule::holdUntilClick(Window window)
     const auto found = m_windows.find(window);
     if (found == m_windows.end())
         return;
-    found->keysAct = false;
     found->held = true;
+}
+
+void KeyboardRule::endHold(Window window)
+{
+    const auto found = m_windows.find(window);
+    if (found != m_windows.end())
+        found->held = false;
 }
 
 KeyboardRule::Actions KeyboardRule::hidden(Window window,
@@ -202,7 +208,7 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     Actions actions = request(window, now);
     // Without a desktop to say where the keyboard goes, the click is all there is to go by.
     if (m_keyboard == Place::ours(window) || m_trustsArrivals) {
-        if (!found->keysAct)
+        if (!found->keysAct || found->held)
             actions.append(keysActIn(window));
         return actions;
     }
@@ -300,7 +306,7 @@ bool KeyboardRule::keyActs(Window window) const
         return true;
     if (m_trustsArrivals)
         return !found->pending && !found->held;
-    return m_keyboard == Place::ours(window) && found->keysAct;
+    return m_keyboard == Place::ours(window) && found->keysAct && !found->held;
 }
 
 bool KeyboardRule::mayTakeKeyboard(Window window, Clock::time_point now) const

@@ -130,8 +130,9 @@ public:
     // A window of ours shown by the toolkit without being asked here (a file dialog, a
     // message box): it answers the user's act in ours only when that act was a moment ago.
     Actions appeared(Window window, Clock::time_point now);
-    // Keys reaching it stop acting until a press of the first button in it.
+    // Keys reaching it stop acting until a press of the first button in it, or endHold().
     void holdUntilClick(Window window);
+    void endHold(Window window);
     // A window of ours comes up by no act of the user's and asks nothing of them (a floating
     // panel): above without the keyboard, keys held until a click, but not waiting for them.
     Actions cameUnbidden(Window window);

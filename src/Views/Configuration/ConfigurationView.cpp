@@ -5,6 +5,7 @@
 #include "Views/Configuration/ConfigurationDetailView.h"
 #include "Views/Configuration/ConfigurationSidebar.h"
 #include "Views/Configuration/ConfigurationStatusBar.h"
+#include "WidgetKit/KeyboardRouter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,6 +52,17 @@ ConfigurationView::ConfigurationView(ConfigurationEditorModel *model,
 {
     setObjectName(QStringLiteral("configurationView"));
     setMinimumSize(minimumWidth, minimumHeight);
+    // Keys typed on for a name whose edit another writer ended were meant for what the removal
+    // ended: a Tab and a Space would reach the first control and press it. They act again once
+    // the user clicks in the window or changes the draft.
+    connect(model, &ConfigurationEditorModel::changed, this, [this] {
+        const bool awaits = m_model->awaitsTheUser();
+        if (awaits && !m_keysHeldForTheUser)
+            KeyboardRouter::instance()->holdKeysUntilAClick(window());
+        else if (!awaits && m_keysHeldForTheUser)
+            KeyboardRouter::instance()->endHold(window());
+        m_keysHeldForTheUser = awaits;
+    });
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
 
@@ -94,21 +106,5 @@ bool ConfigurationView::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress)
         m_model->noteUserAct();
-    // Keys typed on for a name whose edit another writer ended move to no control and press
-    // none, until the user acts in the window: a Tab and a Space meant for the name would
-    // otherwise reach the first control and press it.
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-        && m_model->awaitsTheUser()) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return true;
-        default:
-            break;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }

@@ -40,4 +40,5 @@ private:
     ConfigurationEditorModel *m_model;
     ConfigurationSidebar *m_sidebar;
     ConfigurationDetailView *m_detail;
+    bool m_keysHeldForTheUser = false;
 };
