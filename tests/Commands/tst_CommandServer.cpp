@@ -603,7 +603,11 @@ void TestCommandServer::aClientThatLeavesStopsItsHandler()
 
 void TestCommandServer::aLongLogAnswerArrivesWhole()
 {
-    auto server = makeServer(m_path);
+    // Megabytes of escapes take the sanitized server tens of seconds to encode on two busy cores:
+    // nothing here is let go by a deadline, and the client waits while the answer keeps coming.
+    QuillstemCommandServer::Options options;
+    options.sendTimeout = beyondAnySetUp;
+    auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
     QuillstemCommandRequest request
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
@@ -615,7 +619,10 @@ void TestCommandServer::aLongLogAnswerArrivesWhole()
     expected.log = longLogChunk(*request.logTailLineCount);
     const auto whole = expected.encode();
     QVERIFY_EXPECTED(whole);
-    const auto received = exchange(m_path, Json::toCompactJson(request.toJson()) + '\n');
+    CommandClient client(m_path);
+    QVERIFY(client.isConnected());
+    client.send(Json::toCompactJson(request.toJson()) + '\n');
+    const auto received = client.waitForCloseWhileReceiving();
     QVERIFY(received);
     QCOMPARE(received->size(), whole->size() + 1);
     QVERIFY(*received == *whole + '\n');
