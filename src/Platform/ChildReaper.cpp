@@ -172,11 +172,15 @@ void ChildReaper::endGroup(const std::shared_ptr<ChildGroup> &group,
     if (m_ending.contains(group) || group->terminate() == 0)
         return;
     m_ending.append(group);
-    QTimer::singleShot(grace, this, [this, group] {
+    auto kill = [reaper = QPointer<ChildReaper>(this), group] {
         // Gone from the list when a quit killed it meanwhile.
-        if (m_ending.removeOne(group))
+        if (reaper && reaper->m_ending.removeOne(group))
             group->signal(SIGKILL);
-    });
+    };
+    if (m_graceTimer)
+        m_graceTimer(grace, std::move(kill));
+    else
+        QTimer::singleShot(grace, this, std::move(kill));
 }
 
 int ChildReaper::killGroupsForQuit()

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class ChildGroup;
@@ -54,6 +55,13 @@ public:
 
     // See ChildLifetime.
     void endGroup(const std::shared_ptr<ChildGroup> &group, std::chrono::milliseconds grace);
+    // What waits out a group's grace and then calls its kill: a single-shot timer on the reaper
+    // unless set. A test that must do something within the grace holds the kill itself and calls
+    // it when it is ready, rather than racing the timer with its own set-up. Unset, the timer
+    // again.
+    using GraceTimer
+            = std::function<void(std::chrono::milliseconds grace, std::function<void()> kill)>;
+    void setGraceTimer(GraceTimer timer) { m_graceTimer = std::move(timer); }
     int killGroupsForQuit();
     void resumeAfterQuit();
 
@@ -72,6 +80,7 @@ private:
 
     void listenForChildEnds();
 
+    GraceTimer m_graceTimer;
     QList<Started> m_started;
     QList<ChildGroup *> m_groups;
     QList<std::shared_ptr<ChildGroup>> m_ending;

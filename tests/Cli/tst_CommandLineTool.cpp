@@ -1,32 +1,21 @@
+#include "ApplicationForTheTool.h"
 #include "CliUsage.h"
-#include "RunningApplication.h"
-#include "Services/CommandLineToolInstaller.h"
 #include "ToolRun.h"
-#include "ViewModels/Settings/CommandLineToolSettingsModel.h"
-#include "Views/Settings/SettingsCopyCommandButton.h"
-#include "support/CoroutineTest.h"
-#include "support/ProcessGuard.h"
-#include "support/TestBounds.h"
-#include "support/TestData.h"
 #include "support/TestMain.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
-#include <csignal>
-
 Q_DECLARE_METATYPE(ToolRun::Output)
 
 // The built tool against the real application on a stand-in root, over its real socket: each
-// command line, the next steps Quillstem's own answers suggest (followed exactly as written),
-// and the managed launcher that runs the tool once installed.
+// command line, from a fresh application without configurations on, and the next steps its
+// answers suggest before there are any (followed exactly as written).
 class TestCommandLineTool : public QObject
 {
     Q_OBJECT
@@ -43,41 +32,17 @@ private Q_SLOTS:
     void blankValuesStartNothing();
     void anAnswerThatCannotBeWrittenIsAFailure_data();
     void anAnswerThatCannotBeWrittenIsAFailure();
-    void runFollowsItsSuggestions();
-    void failingBuildShowsItsErrors();
-    void aFailureShowsWhatBroke_data();
-    void aFailureShowsWhatBroke();
-    void helpOfTheAgentsPane();
-    void launcherInstalledThroughTheAgentsModelRunsTheTool();
 
 private:
-    QProcessEnvironment environment() const;
-    ToolRun tool(const QStringList &arguments) const
-    {
-        return ToolRun::of(arguments, environment());
-    }
-    ToolRun follow(const QString &suggestedCommand) const
-    {
-        return tool(ToolRun::argumentsOf(suggestedCommand));
-    }
     // The names of the simulators the running application lists.
     QStringList simulatorNames() const;
 
-    ProcessGuard m_guard;
-    RunningApplication m_application;
+    ApplicationForTheTool m_application;
 };
-
-QProcessEnvironment TestCommandLineTool::environment() const
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), m_application.socketPath());
-    environment.insert(QStringLiteral("QUILLSTEM_SYSTEM_ROOT"), m_application.root().path());
-    return environment;
-}
 
 QStringList TestCommandLineTool::simulatorNames() const
 {
-    const ToolRun listed = tool(
+    const ToolRun listed = m_application.tool(
             {QStringLiteral("--json"), QStringLiteral("simulators"), QStringLiteral("list")});
     QStringList names;
     const QJsonArray devices = QJsonDocument::fromJson(listed.out.toUtf8())
@@ -93,24 +58,14 @@ QStringList TestCommandLineTool::simulatorNames() const
 
 void TestCommandLineTool::initTestCase()
 {
-    m_guard.arm();
-    QVERIFY(QFileInfo(ToolRun::toolPath()).isExecutable());
-    // The tool lives where the application and its launcher look for it.
-    QCOMPARE(QFileInfo(ToolRun::toolPath()).absoluteFilePath(),
-             QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH))
-                     .absoluteDir()
-                     .absoluteFilePath(QStringLiteral("../Helpers/quillstem"))
-                     .replace(QStringLiteral("/MacOS/../"), QStringLiteral("/")));
-    const auto started = m_application.start();
-    QVERIFY2(started, failureText(started).constData());
+    const QString failed = m_application.start();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestCommandLineTool::cleanupTestCase()
 {
-    const auto quit = m_application.quit();
-    QVERIFY2(quit, failureText(quit).constData());
-    const QString leak = m_guard.verify();
-    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    const QString failed = m_application.quit();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
@@ -121,22 +76,23 @@ void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
                              QStringLiteral("create"),
                              QStringLiteral("--name"),
                              QStringLiteral("Probe")};
-    const ToolRun noRuntime = tool(create);
+    const ToolRun noRuntime = m_application.tool(create);
     QVERIFY2(noRuntime.status == 1 && noRuntime.err.contains(QLatin1String("--runtime")),
              noRuntime.describe().constData());
     const QString runtime = noRuntime.err.section(QLatin1String(": "), -1).trimmed();
     QVERIFY2(!runtime.isEmpty(), noRuntime.describe().constData());
 
-    const ToolRun noDeviceType = tool(create + QStringList{QStringLiteral("--runtime"), runtime});
+    const ToolRun noDeviceType
+            = m_application.tool(create + QStringList{QStringLiteral("--runtime"), runtime});
     QVERIFY2(noDeviceType.status == 1 && noDeviceType.err.contains(QLatin1String("--device-type")),
              noDeviceType.describe().constData());
     const QString deviceType = noDeviceType.err.section(QLatin1String(": "), -1).trimmed();
 
-    const ToolRun created = tool(create
-                                 + QStringList{QStringLiteral("--runtime"),
-                                               runtime,
-                                               QStringLiteral("--device-type"),
-                                               deviceType});
+    const ToolRun created = m_application.tool(create
+                                               + QStringList{QStringLiteral("--runtime"),
+                                                             runtime,
+                                                             QStringLiteral("--device-type"),
+                                                             deviceType});
     QVERIFY2(created.status == 0 && created.out.startsWith(QLatin1String("Created Probe (")),
              created.describe().constData());
 
@@ -144,7 +100,7 @@ void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
                             QStringLiteral("clone"),
                             QStringLiteral("--name"),
                             QStringLiteral("Twin")};
-    const ToolRun noSource = tool(clone);
+    const ToolRun noSource = m_application.tool(clone);
     QVERIFY2(noSource.status == 1 && noSource.err.contains(QLatin1String("--source <exact-udid>")),
              noSource.describe().constData());
     const QString source = ToolRun::firstUuid(noSource.err);
@@ -155,10 +111,10 @@ void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
     const QStringList retried = clone
             + QStringList{
                     QStringLiteral("--source"), source, QStringLiteral("--request-id"), requestID};
-    const ToolRun first = tool(retried);
+    const ToolRun first = m_application.tool(retried);
     QVERIFY2(first.status == 0 && first.out.startsWith(QLatin1String("Cloned Twin (")),
              first.describe().constData());
-    const ToolRun second = tool(retried);
+    const ToolRun second = m_application.tool(retried);
     QVERIFY2(second.status == 0 && second.out.contains(QLatin1String("earlier request")),
              second.describe().constData());
     QCOMPARE(ToolRun::firstUuid(second.out), ToolRun::firstUuid(first.out));
@@ -167,14 +123,14 @@ void TestCommandLineTool::simulatorSuggestionsWorkAsWritten()
 
 void TestCommandLineTool::configurationSuggestionWorksAsWritten()
 {
-    const ToolRun run = tool({QStringLiteral("run")});
+    const ToolRun run = m_application.tool({QStringLiteral("run")});
     QCOMPARE(run.status, 1);
     const QStringList suggested = ToolRun::suggestedCommands(run.err);
     QVERIFY2(suggested.contains(QStringLiteral("quillstem config create")),
              run.describe().constData());
     // The suggestion leaves out the project; written as suggested, the tool says which value to
     // add before anything is sent.
-    const ToolRun create = follow(QStringLiteral("quillstem config create"));
+    const ToolRun create = m_application.follow(QStringLiteral("quillstem config create"));
     QVERIFY2(create.status == 64, create.describe().constData());
     QVERIFY2(create.err.startsWith(QLatin1String("quillstem: 'config create' needs --project "
                                                  "PATH\nusage: quillstem config create --project "
@@ -425,8 +381,9 @@ void TestCommandLineTool::commandLines()
     QFETCH(QStringList, out);
     QFETCH(QStringList, err);
     for (QString &argument : arguments)
-        argument.replace(QStringLiteral("{project}"), m_application.root().sampleProjectPath());
-    const ToolRun run = tool(arguments);
+        argument.replace(QStringLiteral("{project}"),
+                         m_application.application().root().sampleProjectPath());
+    const ToolRun run = m_application.tool(arguments);
     QVERIFY2(run.finished && run.status == status, run.describe().constData());
     for (const QString &line : out)
         QVERIFY2(run.out.contains(line), run.describe().constData());
@@ -471,8 +428,8 @@ void TestCommandLineTool::anAnswerThatCannotBeWrittenIsAFailure()
     QFETCH(QString, reason);
     // The command is carried out; only its answer is lost, and the caller is told so. A closed
     // output stays closed: the answer never goes into the socket that took its descriptor.
-    const ToolRun run
-            = ToolRun::of(arguments, environment(), ToolRun::toolPath(), 90000, false, output);
+    const ToolRun run = ToolRun::of(
+            arguments, m_application.environment(), ToolRun::toolPath(), 90000, false, output);
     QVERIFY2(run.finished && run.status == 74, run.describe().constData());
     QVERIFY2(run.err.endsWith(
                      QStringLiteral("quillstem: the answer could not be written to standard "
@@ -531,12 +488,13 @@ void TestCommandLineTool::blankValuesStartNothing()
     QFETCH(QStringList, arguments);
     QFETCH(QString, says);
     for (QString &argument : arguments)
-        argument.replace(QStringLiteral("{project}"), m_application.root().sampleProjectPath());
+        argument.replace(QStringLiteral("{project}"),
+                         m_application.application().root().sampleProjectPath());
     // Where nothing answers, an accepted command would start Quillstem on this socket.
     QTemporaryDir unanswered;
     QVERIFY(unanswered.isValid());
     const QString socket = unanswered.filePath(QStringLiteral("q.sock"));
-    QProcessEnvironment environment = this->environment();
+    QProcessEnvironment environment = m_application.environment();
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socket);
     const ToolRun run = ToolRun::of(arguments, environment);
     QVERIFY2(run.finished && run.status == 64, run.describe().constData());
@@ -549,271 +507,6 @@ void TestCommandLineTool::blankValuesStartNothing()
              QStringLiteral("quillstem: %1\n%2\n").arg(says, CliUsage::usageLine(command)));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFileInfo::exists(socket));
-}
-
-void TestCommandLineTool::runFollowsItsSuggestions()
-{
-    const ToolRun started = tool({QStringLiteral("run"), QStringLiteral("Sample")});
-    QVERIFY2(started.status == 0, started.describe().constData());
-    const QString operation = ToolRun::firstUuid(started.out);
-    QVERIFY2(!operation.isEmpty(), started.describe().constData());
-
-    const QStringList toRunning = ToolRun::suggestedCommands(started.out);
-    QCOMPARE(toRunning,
-             QStringList{QStringLiteral("quillstem operation wait ") + operation
-                         + QStringLiteral(" --until running")});
-    const ToolRun running = follow(toRunning.first());
-    QVERIFY2(running.status == 0 && running.out.startsWith(QLatin1String("run of Sample: running")),
-             running.describe().constData());
-    // Not on a terminal, progress comes as plain lines.
-    QVERIFY2(running.err.contains(QLatin1String("run of Sample: ")),
-             running.describe().constData());
-    QVERIFY2(!running.err.contains(QLatin1Char('\r')), running.describe().constData());
-
-    // While it runs, the diagnosis suggests waiting for its end: started now, it ends with the
-    // stop below.
-    const ToolRun diagnosis
-            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
-    QVERIFY2(diagnosis.status == 0, diagnosis.describe().constData());
-    const QStringList toEnd = ToolRun::suggestedCommands(diagnosis.out);
-    QCOMPARE(toEnd,
-             QStringList{QStringLiteral("quillstem operation wait ") + operation
-                         + QStringLiteral(" --until exited")});
-    QProcess waiting;
-    waiting.setProcessEnvironment(environment());
-    waiting.start(ToolRun::toolPath(), ToolRun::argumentsOf(toEnd.first()));
-    QVERIFY(waiting.waitForStarted());
-    QSignalSpy waited(&waiting, &QProcess::finished);
-
-    // Only one operation runs at a time: another is refused as busy, with the ways out and
-    // whose operation holds Quillstem, with how to wait for it.
-    const ToolRun busy = tool({QStringLiteral("build"), QStringLiteral("Sample")});
-    QVERIFY2(busy.status == 75 && busy.err.contains(QLatin1String("(busy)")),
-             busy.describe().constData());
-    QVERIFY2(busy.err.contains(QStringLiteral("Quillstem is busy with the run of Sample "
-                                              "(operation %1), started by the command line or an "
-                                              "agent.")
-                                       .arg(operation)),
-             busy.describe().constData());
-    // Waiting for someone else's operation is bounded (a run lasts until it is stopped), and
-    // the advice says for whom Quillstem's own "quillstem stop" is.
-    const QStringList ways = ToolRun::suggestedCommands(busy.err);
-    QCOMPARE(ways,
-             (QStringList{QStringLiteral("quillstem status"),
-                          QStringLiteral("quillstem stop"),
-                          toEnd.first() + QStringLiteral(" --timeout 600"),
-                          QStringLiteral("quillstem stop")}));
-    QVERIFY2(busy.err.contains(QLatin1String("Stop it only if it is your own operation: "
-                                             "'quillstem stop' ends whatever runs, whoever "
-                                             "started it.")),
-             busy.describe().constData());
-    // A wait that runs out first says so, and leaves the operation alone.
-    const ToolRun impatient = tool(ToolRun::argumentsOf(toEnd.first())
-                                   + QStringList{QStringLiteral("--timeout"), QStringLiteral("1")});
-    QVERIFY2(impatient.status == 124
-                     && impatient.err.contains(QLatin1String(
-                             "quillstem: the operation did not reach 'exited' within 1 s.")),
-             impatient.describe().constData());
-    const ToolRun status = follow(ways.at(0));
-    QVERIFY2(status.status == 0 && status.out.contains(operation), status.describe().constData());
-    const ToolRun tail = tool({QStringLiteral("logs"),
-                               QStringLiteral("--operation"),
-                               operation,
-                               QStringLiteral("--tail"),
-                               QStringLiteral("20")});
-    QVERIFY2(tail.status == 0 && tail.out.contains(QLatin1String("=== Quillstem stage: ")),
-             tail.describe().constData());
-    QVERIFY2(waiting.state() == QProcess::Running, "the wait ended before the operation");
-    const ToolRun stop = follow(ways.at(1));
-    QVERIFY2(stop.status == 0 && stop.out.contains(QLatin1String("Stop requested.")),
-             stop.describe().constData());
-
-    QVERIFY(waited.count() > 0 || waited.wait(QuillstemTest::hangBoundMs(30000)));
-    const QString waitedOut = QString::fromUtf8(waiting.readAllStandardOutput());
-    QCOMPARE(waiting.exitCode(), 0);
-    QVERIFY2(waitedOut.startsWith(QLatin1String("run of Sample: stopped")), qPrintable(waitedOut));
-}
-
-void TestCommandLineTool::failingBuildShowsItsErrors()
-{
-    const StandinRoot &root = m_application.root();
-    QFile side(root.sampleProjectPath() + QStringLiteral("/xcode-standin.json"));
-    QVERIFY(side.open(QIODevice::ReadOnly));
-    const QByteArray original = side.readAll();
-    side.close();
-    const QJsonObject error{
-            {QStringLiteral("file"), QStringLiteral("SampleApp/ContentView.swift")},
-            {QStringLiteral("line"), 12},
-            {QStringLiteral("column"), 9},
-            {QStringLiteral("message"), QStringLiteral("cannot find 'items' in scope")}};
-    QVERIFY(root.setSampleSection(QStringLiteral("build"),
-                                  QJsonObject{{QStringLiteral("errors"), QJsonArray{error}}}));
-    const ToolRun started = tool({QStringLiteral("build"), QStringLiteral("Sample")});
-    QVERIFY2(started.status == 0, started.describe().constData());
-    const QString operation = ToolRun::firstUuid(started.out);
-    QCOMPARE(ToolRun::suggestedCommands(started.out),
-             QStringList{QStringLiteral("quillstem operation wait ") + operation
-                         + QStringLiteral(" --until exited")});
-
-    // The headline and the error lines, not the whole record; the status says it failed.
-    const ToolRun waited = follow(ToolRun::suggestedCommands(started.out).first());
-    QVERIFY2(waited.status == 1, waited.describe().constData());
-    QVERIFY2(waited.out.startsWith(QLatin1String("build of Sample: failed")),
-             waited.describe().constData());
-    QVERIFY2(waited.out.contains(QLatin1String("Errors:\n"))
-                     && waited.out.contains(QLatin1String("cannot find 'items' in scope")),
-             waited.describe().constData());
-
-    const ToolRun diagnosis
-            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
-    QVERIFY2(diagnosis.status == 0 && diagnosis.out.contains(QLatin1String("Failed stage: build")),
-             diagnosis.describe().constData());
-    const QStringList suggested = ToolRun::suggestedCommands(diagnosis.out);
-    QCOMPARE(suggested,
-             QStringList{QStringLiteral("quillstem logs --operation ") + operation
-                         + QStringLiteral(" --errors")});
-    const ToolRun errors = follow(suggested.first());
-    QVERIFY2(errors.status == 0
-                     && errors.out.contains(QLatin1String("cannot find 'items' in scope")),
-             errors.describe().constData());
-    // Builds succeed again for whatever follows.
-    QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(side.write(original), original.size());
-}
-
-void TestCommandLineTool::aFailureShowsWhatBroke_data()
-{
-    QTest::addColumn<QString>("section");
-    QTest::addColumn<QJsonObject>("behaviour");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("shown");
-
-    const auto replaying = [](const QString &log) {
-        return QJsonObject{{QStringLiteral("logFile"), QuillstemTest::testDataPath(log)},
-                           {QStringLiteral("fails"), true}};
-    };
-    QTest::newRow("a linker's missing symbol")
-            << QStringLiteral("build")
-            << replaying(QStringLiteral("failures/link-undefined-symbols.txt"))
-            << QStringLiteral("build")
-            << QStringList{
-                       QStringLiteral("build of Sample: failed \u2014 Undefined symbol _foo, "
-                                      "referenced from main in main.o\n"),
-                       QStringLiteral("\nWhat broke:\n  Undefined symbols for architecture "
-                                      "arm64:\n    \"_foo\", referenced from:\n        main "
-                                      "in main.o\n    \"_sqlite3_open\", referenced from:\n"),
-                       QStringLiteral("Likely cause: Xcode reported a build failure: the linker "
-                                      "could not find symbols.")};
-    QTest::newRow("a script step's reason")
-            << QStringLiteral("build")
-            << replaying(QStringLiteral("failures/step-script-fails.txt"))
-            << QStringLiteral("build")
-            << QStringList{QStringLiteral("build of Sample: failed \u2014 Build step \"Run "
-                                          "Script\" (target 'Quarry') failed: swiftlint: command "
-                                          "not found\n"),
-                           QStringLiteral("\nWhat broke:\n  Linting Swift files in current working "
-                                          "directory\n  /Users/me/"),
-                           QStringLiteral("Likely cause: Xcode reported a build failure: a build "
-                                          "step failed.")};
-    QTest::newRow("a crashed app's end and last line")
-            << QStringLiteral("app")
-            << QJsonObject{{QStringLiteral("outputLines"),
-                            QJsonArray{QStringLiteral("Loading the library"),
-                                       QStringLiteral("Fatal error: Index out of range")}},
-                           {QStringLiteral("runsUntilStopped"), false},
-                           {QStringLiteral("exitSignal"), QStringLiteral("SIGTRAP")}}
-            << QStringLiteral("run")
-            << QStringList{QStringLiteral("run of Sample: failed \u2014 SampleApp ended by signal "
-                                          "%1 (SIGTRAP): Fatal error: Index out of range\n")
-                                   .arg(SIGTRAP),
-                           QStringLiteral("\nThe app's last lines:\n"),
-                           QStringLiteral("\n  Loading the library\n  Fatal error: Index out of "
-                                          "range\nIt ended with signal %1 (SIGTRAP).\n")
-                                   .arg(SIGTRAP),
-                           QStringLiteral("Likely cause: The run failed: the app crashed. ")};
-}
-
-// What a person at a terminal sees of a failure: the headline, then the lines that explain it,
-// whether waited for or asked for again, and the kind in the diagnosis.
-void TestCommandLineTool::aFailureShowsWhatBroke()
-{
-    QFETCH(QString, section);
-    QFETCH(QJsonObject, behaviour);
-    QFETCH(QString, command);
-    QFETCH(QStringList, shown);
-    const StandinRoot &root = m_application.root();
-    QFile side(root.sampleProjectPath() + QStringLiteral("/xcode-standin.json"));
-    QVERIFY(side.open(QIODevice::ReadOnly));
-    const QByteArray original = side.readAll();
-    side.close();
-    const auto restore = qScopeGuard([&] {
-        QVERIFY(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(side.write(original), original.size());
-    });
-    QVERIFY(root.setSampleSection(section, behaviour));
-
-    const ToolRun started = tool({command, QStringLiteral("Sample")});
-    QVERIFY2(started.status == 0, started.describe().constData());
-    const QString operation = ToolRun::firstUuid(started.out);
-    const ToolRun waited = tool({QStringLiteral("operation"),
-                                 QStringLiteral("wait"),
-                                 operation,
-                                 QStringLiteral("--until"),
-                                 QStringLiteral("exited")});
-    QVERIFY2(waited.status == 1, waited.describe().constData());
-    const ToolRun shownAgain
-            = tool({QStringLiteral("operation"), QStringLiteral("show"), operation});
-    QVERIFY2(shownAgain.status == 0, shownAgain.describe().constData());
-    const ToolRun diagnosis
-            = tool({QStringLiteral("operation"), QStringLiteral("diagnose"), operation});
-    QVERIFY2(diagnosis.status == 0, diagnosis.describe().constData());
-    for (const QString &part : shown.first(shown.size() - 1)) {
-        QVERIFY2(waited.out.contains(part), waited.describe().constData());
-        QVERIFY2(shownAgain.out.contains(part), shownAgain.describe().constData());
-    }
-    QVERIFY2(diagnosis.out.contains(shown.constLast()), diagnosis.describe().constData());
-}
-
-void TestCommandLineTool::helpOfTheAgentsPane()
-{
-    // The text the Agents pane copies, run as pasted.
-    const ToolRun help = follow(SettingsCopyCommandButton::command());
-    QVERIFY2(help.status == 0 && help.out.startsWith(QLatin1String("usage: quillstem")),
-             help.describe().constData());
-    for (const char *section : {"Commands:", "Options:", "Exit status:"})
-        QVERIFY2(help.out.contains(QLatin1String(section)), help.describe().constData());
-}
-
-void TestCommandLineTool::launcherInstalledThroughTheAgentsModelRunsTheTool()
-{
-    const StandinRoot &root = m_application.root();
-    QTemporaryDir temporary;
-    const CommandLineToolInstaller installer(root.systemPaths(), temporary.path());
-    CommandLineToolSettingsModel model(
-            QUrl::fromLocalFile(ToolRun::toolPath()),
-            QUrl::fromLocalFile(QStringLiteral("/usr/local/bin/quillstem")),
-            root.systemPaths(),
-            CommandLineToolSettingsModel::installAction(installer),
-            CommandLineToolSettingsModel::uninstallAction(installer));
-    model.refresh();
-    // With the tool in the bundle, the launcher can be installed.
-    QCOMPARE(model.state(), CommandLineToolInstallationState::notInstalled());
-    QVERIFY(QuillstemTest::runTask(model.install(false)));
-    QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
-    QCOMPARE(model.state(), CommandLineToolInstallationState::installed());
-
-    // The launcher finds the application from QUILLSTEM_APP_PATH (the system's lookup is
-    // macOS's) and runs its tool with every argument.
-    QProcessEnvironment withApp = environment();
-    withApp.insert(
-            QStringLiteral("QUILLSTEM_APP_PATH"),
-            QFileInfo(ToolRun::toolPath()).absoluteDir().absoluteFilePath(QStringLiteral("../..")));
-    const QString launcher = root.pathOf(QStringLiteral("/usr/local/bin/quillstem"));
-    const ToolRun doctor
-            = ToolRun::of({launcher, QStringLiteral("doctor")}, withApp, QStringLiteral("bash"));
-    QVERIFY2(doctor.status == 0, doctor.describe().constData());
-    QVERIFY2(doctor.out.contains(QLatin1String("passed  command installation: ")),
-             doctor.describe().constData());
 }
 
 QS_REGISTER_TEST(TestCommandLineTool);

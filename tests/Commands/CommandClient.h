@@ -45,6 +45,21 @@ public:
         return m_received;
     }
 
+    // The same for a long answer, however slowly a loaded machine makes and sends it: nullopt
+    // only once nothing more has arrived for `stall`, which is how a hang looks.
+    std::optional<QByteArray> waitForCloseWhileReceiving(std::chrono::milliseconds stall
+                                                         = std::chrono::seconds(10))
+    {
+        const bool closed = QuillstemTest::waitWhileProgressing(
+                [this] { return m_socket->state() == QLocalSocket::UnconnectedState; },
+                [this] { return m_received.size(); },
+                stall);
+        m_received += m_socket->readAll();
+        if (!closed)
+            return std::nullopt;
+        return m_received;
+    }
+
     QByteArray receivedSoFar() const { return m_received; }
 
 private:

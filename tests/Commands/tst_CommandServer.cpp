@@ -27,6 +27,7 @@
 #include <latch>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,11 @@ QByteArray pingLine(qint64 version = 4)
     request.invocationID = QUuid::fromString(invocationID);
     return Json::toCompactJson(request.toJson()) + '\n';
 }
+
+// A deadline of the server's that no set-up reaches: longer than Qt Test lets one test function run
+// (its watchdog ends a function after a quarter of an hour at most, as CTest runs the tests), so a
+// set-up however slow fails as a hang, and never lets go a client that a check expects held.
+constexpr std::chrono::milliseconds beyondAnySetUp = 1h;
 
 // A client that sends a ping at once and waits for the answer a few seconds at most: far less
 // than any deadline of the server's.
@@ -155,6 +161,9 @@ private Q_SLOTS:
     void aReaderThatDoesNotReadCostsAFewPieces();
 
 private:
+    // Connects each client to m_path and sends it `sent`; with `dropped`, until every large
+    // answer has begun.
+    void holdClients(std::span<RawClient> held, const QByteArray &sent, bool dropped);
     std::unique_ptr<QuillstemCommandServer> makeServer(const QString &path,
                                                        QuillstemCommandServer::Options options
                                                        = {});
@@ -594,7 +603,11 @@ void TestCommandServer::aClientThatLeavesStopsItsHandler()
 
 void TestCommandServer::aLongLogAnswerArrivesWhole()
 {
-    auto server = makeServer(m_path);
+    // Megabytes of escapes take the sanitized server tens of seconds to encode on two busy cores:
+    // nothing here is let go by a deadline, and the client waits while the answer keeps coming.
+    QuillstemCommandServer::Options options;
+    options.sendTimeout = beyondAnySetUp;
+    auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
     QuillstemCommandRequest request
             = QuillstemCommandRequest::forCommand(QuillstemCommandName::readLog);
@@ -606,7 +619,10 @@ void TestCommandServer::aLongLogAnswerArrivesWhole()
     expected.log = longLogChunk(*request.logTailLineCount);
     const auto whole = expected.encode();
     QVERIFY_EXPECTED(whole);
-    const auto received = exchange(m_path, Json::toCompactJson(request.toJson()) + '\n');
+    CommandClient client(m_path);
+    QVERIFY(client.isConnected());
+    client.send(Json::toCompactJson(request.toJson()) + '\n');
+    const auto received = client.waitForCloseWhileReceiving();
     QVERIFY(received);
     QCOMPARE(received->size(), whole->size() + 1);
     QVERIFY(*received == *whole + '\n');
@@ -661,31 +677,13 @@ void TestCommandServer::heldClientsHoldUpNoOne_data()
     // Dropped at the send deadline with its answer cut short, rather than answered with the
     // receive deadline's failure.
     QTest::addColumn<bool>("dropped");
-    // Long enough that the held clients are in place and a ping is answered before the first
-    // deadline even on a loaded two-core machine under the sanitizers while other cores start
-    // processes: the set-up's time is the machine's, so the deadline grows with the tests'
-    // bounds. Eight large answers that begin take that set-up from a few hundredths of a second
-    // to two (under the sanitizers, on half a core), and 8 s was once not enough for it.
-    QTest::addColumn<std::chrono::milliseconds>("deadline");
-    QTest::newRow("silent") << QByteArray() << false << 3000ms;
-    QTest::newRow("half a line") << pingLine().left(20) << false << 3000ms;
-    QTest::newRow("never reads a large answer")
-            << pingLineAnsweredWith(2'000'000) << true << 10000ms;
+    QTest::newRow("silent") << QByteArray() << false;
+    QTest::newRow("half a line") << pingLine().left(20) << false;
+    QTest::newRow("never reads a large answer") << pingLineAnsweredWith(2'000'000) << true;
 }
 
-void TestCommandServer::heldClientsHoldUpNoOne()
+void TestCommandServer::holdClients(std::span<RawClient> held, const QByteArray &sent, bool dropped)
 {
-    QFETCH(QByteArray, sent);
-    QFETCH(bool, dropped);
-    QFETCH(std::chrono::milliseconds, deadline);
-    QuillstemCommandServer::Options options;
-    options.receiveTimeout = QuillstemTest::hangBound(deadline);
-    options.sendTimeout = options.receiveTimeout;
-    auto server = makeServer(m_path, options);
-    QVERIFY_EXPECTED(server->start());
-
-    constexpr int heldCount = 8;
-    std::array<RawClient, heldCount> held;
     for (RawClient &client : held) {
         QVERIFY(client.connectTo(m_path));
         if (!sent.isEmpty())
@@ -695,13 +693,49 @@ void TestCommandServer::heldClientsHoldUpNoOne()
     if (dropped)
         QVERIFY(QuillstemTest::waitUntil(
                 [&] { return std::ranges::all_of(held, &RawClient::hasBytes); }));
+}
 
-    // Answered at once, while every held client still waits for its deadline.
-    QVERIFY(responseOf(exchange(m_path, pingLine())));
-    for (const RawClient &client : held)
-        QVERIFY(!client.serverHasClosed());
+void TestCommandServer::heldClientsHoldUpNoOne()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, dropped);
+    constexpr int heldCount = 8;
+    // Holding eight clients whose large answers begin takes from a few hundredths of a second to
+    // more than half a minute under the sanitizers on two busy cores. Measured from each client's
+    // own connection, a deadline that set-up could outlast would let a client go before the test
+    // looks, as it should, and the row would say nothing. So the clients that must still be held
+    // wait on deadlines no set-up reaches, and the letting go is watched on a server of its own,
+    // with a short deadline that no check before it has to beat.
+    {
+        QuillstemCommandServer::Options options;
+        options.receiveTimeout = beyondAnySetUp;
+        options.sendTimeout = beyondAnySetUp;
+        auto server = makeServer(m_path, options);
+        QVERIFY_EXPECTED(server->start());
+        std::array<RawClient, heldCount> held;
+        holdClients(held, sent, dropped);
+        if (QTest::currentTestFailed())
+            return;
 
-    // Each one is let go after its own deadline.
+        // Answered at once, while every held client still waits for its deadline.
+        QVERIFY(responseOf(exchange(m_path, pingLine())));
+        for (const RawClient &client : held)
+            QVERIFY(!client.serverHasClosed());
+        QCOMPARE(m_handlerCalls, dropped ? heldCount + 1 : 1);
+    }
+
+    // Each one is let go after its own deadline. Only the deadline being checked is short, so
+    // what a client is told says which one let it go.
+    QuillstemCommandServer::Options options;
+    options.receiveTimeout = dropped ? beyondAnySetUp : 1000ms;
+    options.sendTimeout = dropped ? 1000ms : beyondAnySetUp;
+    auto server = makeServer(m_path, options);
+    QVERIFY_EXPECTED(server->start());
+    m_handlerCalls = 0;
+    std::array<RawClient, heldCount> held;
+    holdClients(held, sent, dropped);
+    if (QTest::currentTestFailed())
+        return;
     std::array<std::optional<std::chrono::steady_clock::time_point>, heldCount> closedAt;
     QVERIFY(QuillstemTest::waitUntil(
             [&] {
@@ -720,6 +754,7 @@ void TestCommandServer::heldClientsHoldUpNoOne()
         if (dropped) {
             QVERIFY(received.startsWith("{"));
             QVERIFY(received.size() < 2'000'000);
+            QVERIFY(!received.endsWith('\n'));
             continue;
         }
         const auto refused = responseOf(received);
@@ -728,7 +763,7 @@ void TestCommandServer::heldClientsHoldUpNoOne()
         QCOMPARE(refused->error->message,
                  QuillstemSocketError::systemCall(u"read"_s, ETIMEDOUT).description());
     }
-    QCOMPARE(m_handlerCalls, dropped ? heldCount + 1 : 1);
+    QCOMPARE(m_handlerCalls, dropped ? heldCount : 0);
 }
 
 void TestCommandServer::requestsReachTheHandlerInTheOrderTheyComplete()
@@ -761,7 +796,7 @@ void TestCommandServer::connectionsPastTheBoundAreRefusedAtOnce()
 {
     QuillstemCommandServer::Options options;
     options.maximumConnections = 8;
-    options.receiveTimeout = 60s; // nothing here is let go by a deadline
+    options.receiveTimeout = beyondAnySetUp; // nothing here is let go by a deadline
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
     const qsizetype descriptorsBefore = openDescriptors();
@@ -863,8 +898,8 @@ void TestCommandServer::aClientWithARequestTakesASilentClientsPlace()
     QFETCH(QByteArray, otherSent);
     QFETCH(int, gone);
     QuillstemCommandServer::Options options;
-    options.receiveTimeout = 60s; // nothing here is let go by a deadline
-    options.sendTimeout = 60s;
+    options.receiveTimeout = beyondAnySetUp; // nothing here is let go by a deadline
+    options.sendTimeout = beyondAnySetUp;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 
@@ -930,8 +965,8 @@ void TestCommandServer::readersThatStopTakingTheirAnswerGiveWay()
     QFETCH(int, gone);
     using QuillstemCommandPiecesAhead::census;
     QuillstemCommandServer::Options options;
-    options.receiveTimeout = 60s; // nothing here is let go by a deadline
-    options.sendTimeout = 60s;
+    options.receiveTimeout = beyondAnySetUp; // nothing here is let go by a deadline
+    options.sendTimeout = beyondAnySetUp;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
     QuillstemCommandRequest request
@@ -1092,10 +1127,10 @@ void TestCommandServer::copiesStartingTogetherOverAStaleSocket()
 void TestCommandServer::destroyingClosesEveryConnectionAtOnce()
 {
     HandlerGate gate;
-    // Deadlines far beyond the wait below, so that only the end of the server can close a peer.
+    // Only the end of the server can close a peer.
     QuillstemCommandServer::Options options;
-    options.receiveTimeout = 10min;
-    options.sendTimeout = 10min;
+    options.receiveTimeout = beyondAnySetUp;
+    options.sendTimeout = beyondAnySetUp;
     auto server = makeServer(m_path, options);
     QVERIFY_EXPECTED(server->start());
 

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <optional>
+
 namespace {
 
 // A page like the walkthrough's: a card in it casts a shadow, an effect of its own inside the
@@ -31,6 +34,17 @@ bool drawnAtFullOpacity(const QWidget *page)
 {
     const auto *fade = qobject_cast<const QGraphicsOpacityEffect *>(page->graphicsEffect());
     return !page->graphicsEffect() || (fade && qFuzzyCompare(fade->opacity(), 1.0));
+}
+
+// The first moment, in whole milliseconds, at which the spring has passed its end while it has
+// not settled yet.
+std::optional<std::chrono::milliseconds> firstOvershoot(const SpringMotion &spring)
+{
+    for (std::chrono::milliseconds at{0}; at.count() / 1000.0 < spring.settlingDuration(); ++at) {
+        if (spring.progress(at.count() / 1000.0) >= 1)
+            return at;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -59,12 +73,19 @@ void TestOnboardingPageArea::shadowsInAPageAtFullOpacityNeedNoSecondPainter()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // The change's time is the test's: it stands at the overshoot, however late a frame comes.
+    auto now = std::chrono::steady_clock::now();
+    area->setClock([&now] { return now; });
+    const SpringMotion spring;
     QWidget *incoming = pageWithAShadowedCard(QStringLiteral("second"));
-    area->setPage(incoming, OnboardingTransitionEdge::trailing, SpringMotion{});
+    area->setPage(incoming, OnboardingTransitionEdge::trailing, spring);
     QVERIFY(area->isTransitioning());
     QVERIFY(!drawnAtFullOpacity(incoming));
-    QTRY_VERIFY_WITH_TIMEOUT(area->isTransitioning() && drawnAtFullOpacity(incoming),
-                             QuillstemTest::hangBoundMs(3000));
+    const auto overshoot = firstOvershoot(spring);
+    QVERIFY(overshoot);
+    now += *overshoot;
+    QTRY_VERIFY_WITH_TIMEOUT(drawnAtFullOpacity(incoming), QuillstemTest::hangBoundMs(3000));
+    QVERIFY(area->isTransitioning());
     // Painted at once, while the page is still at full opacity.
     window.repaint();
     area->finishTransition();

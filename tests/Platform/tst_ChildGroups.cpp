@@ -9,16 +9,14 @@
 #include "support/TestMain.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -370,28 +368,31 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
 
     // The rest of the group is ended: the helper ends on the termination and is reaped, and the
-    // number is free.
-    const std::chrono::milliseconds grace = byTheQuit ? 600s : QuillstemTest::hangBound(5s);
-    QElapsedTimer sinceTheEnd;
-    sinceTheEnd.start();
-    ChildLifetime::endGroup(group, grace);
-    // After the group's kill, which may come a little late.
-    QTimer afterTheKill;
-    afterTheKill.setSingleShot(true);
-    QSignalSpy killed(&afterTheKill, &QTimer::timeout);
-    afterTheKill.start(grace + 1s);
+    // number is free. The kill waits for the test, however long taking the number takes on a
+    // loaded machine: a kill before the stranger runs would find nobody and prove nothing.
+    std::function<void()> heldKill;
+    std::chrono::milliseconds heldGrace{0};
+    ChildReaper::instance()->setGraceTimer(
+            [&](std::chrono::milliseconds grace, std::function<void()> kill) {
+                heldGrace = grace;
+                heldKill = std::move(kill);
+            });
+    ChildLifetime::endGroup(group);
+    ChildReaper::instance()->setGraceTimer({});
+    QVERIFY(heldKill);
+    QCOMPARE(heldGrace, std::chrono::milliseconds(1s));
     QVERIFY(reapOrphan(helpers.first()));
 
     QProcess stranger;
     QVERIFY2(startWithNumber(stranger, group->number()), "the number was never handed out again");
     QCOMPARE(ProcessTable::status(stranger.processId())->group, group->number());
-    QVERIFY2(std::chrono::milliseconds(sinceTheEnd.elapsed()) < grace * 9 / 10,
-             "too slow: the kill may have come before the number was taken");
 
     if (byTheQuit) {
         QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
+        // The grace's end after the quit finds the group released, and signals nothing.
+        heldKill();
     } else {
-        QVERIFY(killed.wait(QuillstemTest::hangBoundMs(30000)));
+        heldKill();
         QCOMPARE(ChildLifetime::killGroupsForQuit(), 0);
     }
     QVERIFY(!group->hasMembers());

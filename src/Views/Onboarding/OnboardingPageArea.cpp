@@ -60,7 +60,7 @@ void OnboardingPageArea::setPage(QWidget *page,
         return;
     }
     m_spring = *spring;
-    m_began.start();
+    m_began = m_now();
     step();
     m_frames.start();
 }
@@ -106,7 +106,7 @@ QPoint OnboardingPageArea::startOffset() const
 
 void OnboardingPageArea::step()
 {
-    const double seconds = m_began.nsecsElapsed() / 1e9;
+    const double seconds = std::chrono::duration<double>(m_now() - m_began).count();
     if (seconds >= m_spring.settlingDuration()) {
         finishTransition();
         return;

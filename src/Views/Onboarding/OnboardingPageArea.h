@@ -2,11 +2,12 @@
 
 #include "ViewModels/Onboarding/SpringMotion.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 // The edge a new page of the walkthrough comes in from.
@@ -29,6 +30,10 @@ public:
     bool isTransitioning() const { return m_frames.isActive(); }
     // Jumps to the end of a running change.
     void finishTransition();
+    // Where a change's frames read the time (the steady clock unless set): what a frame shows is
+    // a function of the time since the change began, which a test can then hold still.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setClock(Clock now) { m_now = std::move(now); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +46,9 @@ private:
     QPointer<QWidget> m_leaving;
     OnboardingTransitionEdge m_edge = OnboardingTransitionEdge::trailing;
     SpringMotion m_spring;
-    QElapsedTimer m_began;
+    Clock m_now = [] {
+        return std::chrono::steady_clock::now();
+    };
+    std::chrono::steady_clock::time_point m_began;
     QTimer m_frames;
 };
