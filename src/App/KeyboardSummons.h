@@ -12,7 +12,7 @@ inline KeyboardRouter::Summons of(ActionOrigin origin)
     case ActionOrigin::ourWindow:
         return KeyboardRouter::Summons::user;
     case ActionOrigin::statusItem:
-        return KeyboardRouter::Summons::statusItem;
+        return KeyboardRouter::Summons::userElsewhere;
     case ActionOrigin::globalShortcut:
         return KeyboardRouter::Summons::unprompted;
     }

@@ -29,7 +29,7 @@ bool isRouted(const QWidget *window)
     if (window->windowFlags().testAnyFlags(Qt::BypassWindowManagerHint
                                            | Qt::X11BypassWindowManagerHint))
         return false;
-    // Docked in the tray, the status item's window is no window of the user's.
+    // Docked in the tray, a tray icon's window is no window of the user's.
     return window->objectName() != QLatin1String("QSystemTrayIconSys");
 }
 
@@ -100,23 +100,16 @@ void KeyboardRouter::setClock(std::function<Clock::time_point()> clock)
 
 void KeyboardRouter::keyboardMovedToOurs(QWidget *window)
 {
-    if (qEnvironmentVariableIsSet("KBTRACE"))
-        qDebug() << "TRACE moved to ours" << window;
     if (!isRouted(window)) {
         keyboardMovedToNothing();
         return;
     }
     const KeyboardRule::Window handle = track(window);
-    const bool wasPending = m_rule.isPending(handle);
     carryOut(m_rule.keyboardMoved(KeyboardRule::Place::ours(handle), now()));
-    if (wasPending && !m_rule.isPending(handle))
-        Q_EMIT pendingWindowsChanged();
 }
 
 void KeyboardRouter::keyboardMovedToForeign(quintptr window)
 {
-    if (qEnvironmentVariableIsSet("KBTRACE"))
-        qDebug() << "TRACE moved to foreign" << window;
     if (window == 0) {
         keyboardMovedToNothing();
         return;
@@ -126,8 +119,6 @@ void KeyboardRouter::keyboardMovedToForeign(quintptr window)
 
 void KeyboardRouter::keyboardMovedToNothing()
 {
-    if (qEnvironmentVariableIsSet("KBTRACE"))
-        qDebug() << "TRACE moved to nothing";
     carryOut(m_rule.keyboardMoved(KeyboardRule::Place::nothing(), now()));
 }
 
@@ -159,15 +150,12 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
 {
     const KeyboardRule::Window handle = track(window);
     if (window->isVisible() && m_rule.isKnown(handle)) {
-        const bool wasPending = m_rule.isPending(handle);
         const KeyboardRule::Actions actions = m_rule.summonedAgain(handle, m_summons, now());
         // Asked for by the user, it is placed again; one that came unprompted stays where the
         // user may have put it.
         if (place && m_summons != Summons::unprompted)
             place();
         carryOut(actions);
-        if (wasPending != m_rule.isPending(handle))
-            Q_EMIT pendingWindowsChanged();
         return;
     }
     const KeyboardRule::Actions actions = m_rule.shown(handle, m_summons, now());
@@ -179,8 +167,6 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
     if (place)
         place();
     carryOut(actions);
-    if (pending)
-        Q_EMIT pendingWindowsChanged();
 }
 
 void KeyboardRouter::comesWithoutKeyboard(QWidget *window)
@@ -201,11 +187,9 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
     const bool pending = m_rule.isPending(handle);
     acceptKeyboard(window, !pending);
     carryOut(actions);
-    if (pending) {
-        Q_EMIT pendingWindowsChanged();
+    if (pending)
         return;
-    }
-    // Asked from a floating panel (its Try Again), the question is the panel's: the window
+    // Asked from a floating panel (a button of its own), the question is the panel's: the window
     // manager keeps it above the panel. Any other question is not made a panel's, so that no
     // window manager hands the keyboard to the panel as it closes; the panel steps below it.
     if (summons == Summons::user && askedFrom && askedFrom != window
@@ -267,8 +251,6 @@ bool KeyboardRouter::bringPendingForward()
     if (!chosen)
         return false;
     carryOut(actions);
-    if (!m_rule.isPending(*chosen))
-        Q_EMIT pendingWindowsChanged();
     return true;
 }
 
@@ -281,8 +263,6 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = routedWindowOf(watched);
         if (!window)
             return false;
-        if (qEnvironmentVariableIsSet("KBTRACE") && event->type() == QEvent::KeyPress)
-            qDebug() << "TRACE key" << window << m_rule.keyActs(KeyboardRule::Window(window));
         if (!m_rule.keyActs(KeyboardRule::Window(window))) {
             // Taken as the widget's own, the key triggers no shortcut (a button's mnemonic) and
             // comes back as a key press, dropped here too.
@@ -308,16 +288,11 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         const bool users = pressIsTheUsers(event);
-        if (qEnvironmentVariableIsSet("KBTRACE"))
-            qDebug() << "TRACE press" << window << users;
         // Where a question asked now comes from, for its place among the floating panels.
         if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
             m_lastActedIn = window;
         const KeyboardRule::Window handle = track(window);
-        const bool wasPending = m_rule.isPending(handle);
         carryOut(m_rule.pressed(handle, users, now()));
-        if (wasPending != m_rule.isPending(handle))
-            Q_EMIT pendingWindowsChanged();
         return false;
     }
     case QEvent::Expose:
@@ -355,21 +330,14 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
                 return false;
             track(window);
             carryOut(m_rule.appeared(handle, now()));
-            if (m_rule.isPending(handle)) {
-                acceptKeyboard(window, false);
-                Q_EMIT pendingWindowsChanged();
-            }
             return false;
         }
-        const bool wasPending = m_rule.isPending(handle);
         m_onceExposed.remove(handle);
         std::optional<KeyboardRule::Window> modal;
         if (QWidget *left = QApplication::activeModalWidget();
             left && left != window && left->isVisible())
             modal = KeyboardRule::Window(left);
         handBack(m_rule.hidden(handle, now(), modal));
-        if (wasPending)
-            Q_EMIT pendingWindowsChanged();
         return false;
     }
     default:
@@ -385,11 +353,8 @@ KeyboardRule::Window KeyboardRouter::track(QWidget *window)
         connect(window, &QObject::destroyed, this, [this, handle] {
             m_windows.remove(handle);
             m_onceExposed.remove(handle);
-            const bool wasPending = m_rule.isPending(handle);
             // Gone without hiding first (the application quitting): nothing to give back.
             m_rule.hidden(handle, now());
-            if (wasPending)
-                Q_EMIT pendingWindowsChanged();
         });
     }
     return handle;
@@ -414,8 +379,6 @@ void KeyboardRouter::carryOut(const KeyboardRule::Actions &actions)
 
 void KeyboardRouter::carryOut(const Action &action, QWidget *window)
 {
-    if (qEnvironmentVariableIsSet("KBTRACE"))
-        qDebug() << "TRACE action" << int(action.kind) << window << action.on;
     switch (action.kind) {
     case Action::Kind::requestKeyboard:
         scheduleExpiry();

@@ -14,8 +14,8 @@ class QWidget;
 
 // The one place where the keyboard is decided for every window of ours: as it shows, as it
 // closes, and as each key reaches it. Keys typed for another program, or for another window or
-// field of ours, must never act in a window the user did not send them to: a Space there presses
-// Stop, a Return Try Again or Build and Run, a Tab and a Space tick "don't ask again".
+// field of ours, must never act in a window the user did not send them to: a Space or a Return
+// there presses whatever button has the focus or is the default, a Tab and a Space tick a box.
 //
 // The rule itself is KeyboardRule's, a pure function of what the router knows of each window and
 // of the event; this side speaks Qt: it tells the rule what brought each window up, which press
@@ -24,9 +24,9 @@ class QWidget;
 // and is dropped unless the rule says it acts there.
 //
 // What brings a window up is the current summons (Summoned): the user's own act in a window of
-// ours, the status item, or nothing the user did for it (the global shortcut, a failure), which
-// leaves the window pending until a click or a deliberate ask (bringPendingForward: the status
-// item's click, the shortcut pressed again).
+// ours, a deliberate act of theirs elsewhere, or nothing the user did for it, which leaves the
+// window pending until a click or a deliberate ask (bringPendingForward, for the acts the
+// application names deliberate).
 //
 // The desktop (which window has the keyboard, handing it back, restacking, workspaces, the
 // urgency hint) is given by the application and reports what happens to it; without one (the
@@ -132,9 +132,6 @@ public:
     // user's workspace and above, and its hold ends once the keyboard really is there. False
     // when none waits.
     bool bringPendingForward();
-
-Q_SIGNALS:
-    void pendingWindowsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,19 +11,19 @@
 // it. A window of ours acts on keys only when the user sent the keyboard there:
 //
 // - a press of the first button in it, made by the user (not another client's event);
-// - the user's own act that asked for exactly that window (a click in a window of ours that
-//   opens it, the status item's first-button click or an item of its menu, the shortcut pressed
-//   again), when the keyboard lands there within `requestLifetime` of that act and the user has
-//   not gone to another program since;
+// - the user's own act that asked for exactly that window (a click or key in a window of ours
+//   that opens it, a deliberate act elsewhere that asks for it, as the application names them),
+//   when the keyboard lands there within the request's lifetime and the user has not gone to
+//   another program or workspace since;
 // - the keyboard coming back to the window of ours the user was in, as the window of ours they
 //   answered closes.
 //
 // Any other way the keyboard reaches a window of ours (the window manager's choice after another
 // window closed or was minimized, a raise it turns into focus, a desktop switch or exposure, a
 // request that landed late or on another workspace) leaves that window holding keys until a
-// press of the first button in it. A window that came without the user's act (the global
-// shortcut's question, a failure) is pending: it tells the window manager it takes no keyboard,
-// asks for attention, and waits for a click or for the user to ask for it deliberately.
+// press of the first button in it. A window that came without the user's act is pending: it
+// tells the window manager it takes no keyboard, asks for attention, and waits for a click or
+// for the user to ask for it deliberately (bringPendingForward).
 //
 // As a window of ours whose keys act closes, the keyboard goes back to where the user was just
 // before the keyboard came to it their way: a window of ours still up, or another program's window
@@ -51,9 +51,10 @@ public:
     enum class Summons {
         // A click or key of the user's in a window of ours, or the application starting.
         user,
-        // The status item's first-button click or an item of its menu.
-        statusItem,
-        // Nothing the user did for it: the global shortcut pressed wherever they type, a failure.
+        // The user's deliberate act outside our windows, asking for this one: a first-button
+        // click or a menu item of the application's own elsewhere on the desktop.
+        userElsewhere,
+        // Nothing the user did for it: a global shortcut pressed wherever they type, a failure.
         unprompted,
     };
 
@@ -157,7 +158,7 @@ public:
     // The user went to another workspace: the programs they were in are not where they are.
     Actions workspaceChanged();
     // The newest pending window, or one of ours holding the keyboard, asked for deliberately
-    // (the status item, the shortcut pressed again); none when there is none.
+    // (as the application names such acts); none when there is none.
     std::optional<Window> bringPendingForward(Clock::time_point now, Actions &actions);
     // A window asks for attention: only while no window of ours has the user's keyboard.
     Actions askForAttention(Window window);

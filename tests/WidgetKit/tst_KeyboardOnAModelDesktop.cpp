@@ -458,7 +458,7 @@ private:
         if (bringForward())
             return;
         // Nothing waits: its menu's Configure….
-        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::statusItem);
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::userElsewhere);
         showOurs(m_configuration);
         goTo(m_desktop.idOf(m_configuration.window.get()), m_configuration.window.get());
         m_intentBySure = true;

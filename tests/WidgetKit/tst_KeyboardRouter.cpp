@@ -114,7 +114,7 @@ void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt_data()
     QTest::newRow("a click in another window of ours (Run)")
             << false << KeyboardRouter::Summons::user;
     QTest::newRow("the status item, the panel clicked before")
-            << true << KeyboardRouter::Summons::statusItem;
+            << true << KeyboardRouter::Summons::userElsewhere;
     QTest::newRow("the global shortcut, the panel clicked before")
             << true << KeyboardRouter::Summons::unprompted;
 }
