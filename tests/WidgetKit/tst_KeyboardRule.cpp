@@ -1,0 +1,227 @@
+#include "WidgetKit/KeyboardRule.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+#include <functional>
+
+// The keyboard rule on its own, one road at a time, with the desktop's reports written out: a
+// request lands only while it stands; the keyboard that reaches a window of ours any other way
+// holds keys until a first-button click; the way back follows the user and never to a window
+// that went. The generated walk (TestKeyboardOnAModelDesktop) mixes these roads; here each is
+// named.
+class TestKeyboardRule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aRequestActsOnlyWhereItLandsInTime_data();
+    void aRequestActsOnlyWhereItLandsInTime();
+    void theKeyboardAnyOtherWayHoldsUntilAClick_data();
+    void theKeyboardAnyOtherWayHoldsUntilAClick();
+    void theWayBackFollowsTheUser_data();
+    void theWayBackFollowsTheUser();
+    void aPendingWindowIsFoundWhereverTheUserIs();
+};
+
+namespace {
+
+using Rule = KeyboardRule;
+using Place = KeyboardRule::Place;
+using Action = KeyboardRule::Action;
+using namespace std::chrono_literals;
+
+constexpr Rule::Window question = 1;
+constexpr Rule::Window panel = 2;
+constexpr quintptr terminal = 0x100;
+constexpr quintptr otherTerminal = 0x101;
+
+// A rule with a desktop to report, a clock of its own and a terminal the user types in.
+struct Desk
+{
+    Rule rule;
+    Rule::Clock::time_point now{std::chrono::hours(1)};
+
+    Desk()
+    {
+        rule.setTrustsArrivals(false);
+        rule.keyboardMoved(Place::foreign(terminal), now);
+    }
+    void wait(std::chrono::milliseconds span) { now += span; }
+    Rule::Actions move(Place to) { return rule.keyboardMoved(to, now); }
+};
+
+bool gives(const Rule::Actions &actions, Action::Kind kind, quintptr window)
+{
+    return std::any_of(actions.cbegin(), actions.cend(), [&](const Action &action) {
+        return action.kind == kind && action.window == window && action.on;
+    });
+}
+
+} // namespace
+
+using Road = std::function<void(Desk &)>;
+Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(KeyboardRule::Place)
+
+void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime_data()
+{
+    QTest::addColumn<Road>("between");
+    QTest::addColumn<bool>("acts");
+
+    QTest::newRow("lands at once") << Road([](Desk &) { }) << true;
+    QTest::newRow("lands within the moment") << Road([](Desk &d) { d.wait(2s); }) << true;
+    QTest::newRow("lands after the moment (an exposure minutes later)")
+            << Road([](Desk &d) { d.wait(4s); }) << false;
+    QTest::newRow("the user went to another program first")
+            << Road([](Desk &d) { d.move(Place::foreign(otherTerminal)); }) << false;
+    QTest::newRow("the user switched workspaces first")
+            << Road([](Desk &d) { d.rule.workspaceChanged(); }) << false;
+    QTest::newRow("the user asked for another window of ours since")
+            << Road([](Desk &d) { d.rule.shown(panel, Rule::Summons::userElsewhere, d.now); })
+            << false;
+    QTest::newRow("a window manager that moves the keyboard away and back in the moment")
+            << Road([](Desk &d) {
+                   d.move(Place::ours(question));
+                   d.move(Place::nothing());
+               })
+            << true;
+}
+
+// The status item's click asks for the configuration window; where the keyboard lands, when,
+// and what the user did meanwhile decide whether keys act there.
+void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime()
+{
+    QFETCH(Road, between);
+    QFETCH(bool, acts);
+    Desk d;
+    const Rule::Actions asked = d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+    QVERIFY(gives(asked, Action::Kind::requestKeyboard, question));
+    QVERIFY(!d.rule.keyActs(question));
+    between(d);
+    d.move(Place::ours(question));
+    QCOMPARE(d.rule.keyActs(question), acts);
+}
+
+void TestKeyboardRule::theKeyboardAnyOtherWayHoldsUntilAClick_data()
+{
+    QTest::addColumn<Road>("arrives");
+
+    QTest::newRow("the window manager's choice after the terminal closed or was minimized")
+            << Road([](Desk &d) {
+                   d.rule.foreignGone(terminal);
+                   d.move(Place::ours(panel));
+               });
+    QTest::newRow("a raise the window manager turned into focus")
+            << Road([](Desk &d) { d.move(Place::ours(panel)); });
+    QTest::newRow("a desktop switch and back") << Road([](Desk &d) {
+        d.rule.workspaceChanged();
+        d.move(Place::nothing());
+        d.move(Place::ours(panel));
+    });
+    QTest::newRow("a middle press, a wheel step or another client's click in it")
+            << Road([](Desk &d) {
+                   d.move(Place::ours(panel));
+                   d.rule.pressed(panel, false, d.now);
+               });
+}
+
+// A failed panel up while the user types in a terminal: whatever brings it the keyboard but the
+// user, keys do nothing there (no Return presses Try Again, no Space stops a run) until a click.
+void TestKeyboardRule::theKeyboardAnyOtherWayHoldsUntilAClick()
+{
+    QFETCH(Road, arrives);
+    Desk d;
+    d.rule.cameUnbidden(panel);
+    arrives(d);
+    QVERIFY(!d.rule.keyActs(panel));
+    d.wait(10s);
+    QVERIFY(!d.rule.keyActs(panel));
+    d.rule.pressed(panel, true, d.now);
+    if (d.rule.keyboard() != Place::ours(panel))
+        d.move(Place::ours(panel));
+    QVERIFY(d.rule.keyActs(panel));
+}
+
+void TestKeyboardRule::theWayBackFollowsTheUser_data()
+{
+    QTest::addColumn<Road>("whileUp");
+    // Where the keyboard goes as the question closes: another program's window, one of ours,
+    // or nothing.
+    QTest::addColumn<Place>("back");
+
+    QTest::newRow("answered at once: the terminal") << Road([](Desk &) { }) << Place::foreign(terminal);
+    QTest::newRow("the user clicked into another terminal, then back to answer")
+            << Road([](Desk &d) {
+                   d.move(Place::foreign(otherTerminal));
+                   d.rule.pressed(question, true, d.now);
+                   d.move(Place::ours(question));
+               })
+            << Place::foreign(otherTerminal);
+    QTest::newRow("the terminal closed and its id taken by another window")
+            << Road([](Desk &d) { d.rule.foreignGone(terminal); }) << Place::nothing();
+    QTest::newRow("the user switched workspaces and came back")
+            << Road([](Desk &d) {
+                   d.rule.workspaceChanged();
+                   d.move(Place::nothing());
+                   d.rule.pressed(question, true, d.now);
+                   d.move(Place::ours(question));
+               })
+            << Place::nothing();
+}
+
+// The status item's question, answered by a click: the keyboard goes back where the user was
+// just before they went into it, and nowhere else.
+void TestKeyboardRule::theWayBackFollowsTheUser()
+{
+    QFETCH(Road, whileUp);
+    QFETCH(Place, back);
+    Desk d;
+    d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+    d.move(Place::ours(question));
+    QVERIFY(d.rule.keyActs(question));
+    whileUp(d);
+    d.rule.pressed(question, true, d.now);
+    const Rule::Actions closing = d.rule.hidden(question, d.now);
+    QCOMPARE(gives(closing, Action::Kind::giveToForeign, terminal),
+             back == Place::foreign(terminal));
+    QCOMPARE(gives(closing, Action::Kind::giveToForeign, otherTerminal),
+             back == Place::foreign(otherTerminal));
+    QVERIFY(!gives(closing, Action::Kind::requestKeyboard, panel));
+}
+
+// Asked for again on another workspace, a pending question comes to the user; its hold ends
+// only once the keyboard is there. Try Again's question over the panel, when the user went to the
+// terminal and came back to cancel it, gives the keyboard back to the terminal, not the panel.
+void TestKeyboardRule::aPendingWindowIsFoundWhereverTheUserIs()
+{
+    Desk d;
+    d.rule.shown(question, Rule::Summons::unprompted, d.now);
+    QVERIFY(d.rule.isPending(question));
+    d.rule.workspaceChanged();
+    d.move(Place::nothing());
+    Rule::Actions brought;
+    QCOMPARE(d.rule.bringPendingForward(d.now, brought), std::optional(question));
+    QVERIFY(gives(brought, Action::Kind::bringToUser, question));
+    QVERIFY(gives(brought, Action::Kind::requestKeyboard, question));
+    QVERIFY(d.rule.isPending(question));
+    d.move(Place::ours(question));
+    QVERIFY(!d.rule.isPending(question));
+    QVERIFY(d.rule.keyActs(question));
+
+    // Try Again's question over the panel; the user goes to the terminal, back, and cancels.
+    Desk tryAgain;
+    tryAgain.rule.shown(panel, Rule::Summons::user, tryAgain.now);
+    tryAgain.move(Place::ours(panel));
+    tryAgain.rule.shown(question, Rule::Summons::user, tryAgain.now);
+    tryAgain.move(Place::ours(question));
+    tryAgain.move(Place::foreign(terminal));
+    tryAgain.rule.pressed(question, true, tryAgain.now);
+    tryAgain.move(Place::ours(question));
+    const Rule::Actions closing = tryAgain.rule.hidden(question, tryAgain.now);
+    QVERIFY(gives(closing, Action::Kind::giveToForeign, terminal));
+    QVERIFY(!gives(closing, Action::Kind::requestKeyboard, panel));
+}
+
+QS_REGISTER_TEST(TestKeyboardRule);
+#include "tst_KeyboardRule.moc"
