@@ -386,8 +386,12 @@ void KeyboardRouter::carryOut(const Action &action, QWidget *window)
             window->activateWindow();
         } else if (!isExposed(window)) {
             whenExposed(window, action.kind);
-        } else if (m_desktop->giveKeyboardDeliberately) {
-            m_desktop->giveKeyboardDeliberately(window);
+        } else {
+            // Asked both ways: the window manager may still be taking in that the window now
+            // takes the keyboard as the user's request reaches it; Qt's own comes after.
+            if (m_desktop->giveKeyboardDeliberately)
+                m_desktop->giveKeyboardDeliberately(window);
+            window->activateWindow();
         }
         return;
     case Action::Kind::giveToForeign:

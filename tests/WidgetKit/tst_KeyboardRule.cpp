@@ -69,7 +69,7 @@ void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime_data()
     QTest::addColumn<Road>("between");
     QTest::addColumn<bool>("acts");
 
-    QTest::newRow("lands at once") << Road([](Desk &) { }) << true;
+    QTest::newRow("lands at once") << Road([](Desk &) {}) << true;
     QTest::newRow("lands within the moment") << Road([](Desk &d) { d.wait(2s); }) << true;
     QTest::newRow("lands after the moment (an exposure minutes later)")
             << Road([](Desk &d) { d.wait(4s); }) << false;
@@ -150,7 +150,8 @@ void TestKeyboardRule::theWayBackFollowsTheUser_data()
     // or nothing.
     QTest::addColumn<Place>("back");
 
-    QTest::newRow("answered at once: the terminal") << Road([](Desk &) { }) << Place::foreign(terminal);
+    QTest::newRow("answered at once: the terminal")
+            << Road([](Desk &) {}) << Place::foreign(terminal);
     QTest::newRow("the user clicked into another terminal, then back to answer")
             << Road([](Desk &d) {
                    d.move(Place::foreign(otherTerminal));
@@ -160,14 +161,12 @@ void TestKeyboardRule::theWayBackFollowsTheUser_data()
             << Place::foreign(otherTerminal);
     QTest::newRow("the terminal closed and its id taken by another window")
             << Road([](Desk &d) { d.rule.foreignGone(terminal); }) << Place::nothing();
-    QTest::newRow("the user switched workspaces and came back")
-            << Road([](Desk &d) {
-                   d.rule.workspaceChanged();
-                   d.move(Place::nothing());
-                   d.rule.pressed(question, true, d.now);
-                   d.move(Place::ours(question));
-               })
-            << Place::nothing();
+    QTest::newRow("the user switched workspaces and came back") << Road([](Desk &d) {
+        d.rule.workspaceChanged();
+        d.move(Place::nothing());
+        d.rule.pressed(question, true, d.now);
+        d.move(Place::ours(question));
+    }) << Place::nothing();
 }
 
 // The status item's question, answered by a click: the keyboard goes back where the user was
