@@ -22,14 +22,10 @@ KeyboardRule::WindowState &KeyboardRule::add(Window window, Summons summons)
 
 KeyboardRule::Actions KeyboardRule::shown(Window window, Summons summons, Clock::time_point now)
 {
-    WindowState &state = add(window, summons);
+    add(window, summons);
     if (summons == Summons::unprompted) {
-        Actions actions = holdUntilAsked(window);
-        actions.append(action(Action::Kind::restack, window));
-        actions.append(askForAttention(window));
-        return actions;
+        return comeUnprompted(window);
     }
-    Q_UNUSED(state);
     Actions actions = request(window, now);
     actions.append(accept(window, true));
     actions.append(action(Action::Kind::requestKeyboard, window));
@@ -48,19 +44,9 @@ KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
         return {};
     if (summons == Summons::unprompted) {
         // Up already: above, asking to be seen, and holding keys until the user asks for it.
-        Actions actions = holdUntilAsked(window);
-        actions.append(action(Action::Kind::restack, window));
-        actions.append(askForAttention(window));
-        return actions;
+        return comeUnprompted(window);
     }
-    Actions actions = request(window, now);
-    actions.append(
-            {action(Action::Kind::bringToUser, window), action(Action::Kind::restack, window)});
-    actions.append(accept(window, true));
-    actions.append(action(Action::Kind::requestKeyboard, window));
-    if (m_keyboard == Place::ours(window))
-        actions.append(keysActIn(window));
-    return actions;
+    return askedForDeliberately(window, now);
 }
 
 KeyboardRule::Actions KeyboardRule::appeared(Window window, Clock::time_point now)
@@ -266,14 +252,7 @@ std::optional<KeyboardRule::Window> KeyboardRule::bringPendingForward(Clock::tim
     if (!chosen)
         return std::nullopt;
     const Window window = *chosen;
-    actions.append(request(window, now));
-    actions.append(
-            {action(Action::Kind::bringToUser, window), action(Action::Kind::restack, window)});
-    actions.append(accept(window, true));
-    actions.append(action(Action::Kind::requestKeyboard, window));
-    // Its hold ends once the keyboard is there: at once where it has it already.
-    if (m_keyboard == Place::ours(window))
-        actions.append(keysActIn(window));
+    actions.append(askedForDeliberately(window, now));
     return chosen;
 }
 
@@ -435,6 +414,27 @@ KeyboardRule::Actions KeyboardRule::stopAskingForAttention(WindowState &state, W
         return {};
     state.askingForAttention = false;
     return {action(Action::Kind::askForAttention, window, false)};
+}
+
+KeyboardRule::Actions KeyboardRule::comeUnprompted(Window window)
+{
+    Actions actions = holdUntilAsked(window);
+    actions.append(action(Action::Kind::restack, window));
+    actions.append(askForAttention(window));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::askedForDeliberately(Window window, Clock::time_point now)
+{
+    Actions actions = request(window, now);
+    actions.append(
+            {action(Action::Kind::bringToUser, window), action(Action::Kind::restack, window)});
+    actions.append(accept(window, true));
+    actions.append(action(Action::Kind::requestKeyboard, window));
+    // Its hold ends once the keyboard is there: at once where it has it already.
+    if (m_keyboard == Place::ours(window))
+        actions.append(keysActIn(window));
+    return actions;
 }
 
 KeyboardRule::Actions KeyboardRule::accept(Window window, bool accepts)

@@ -184,6 +184,10 @@ public:
 private:
     WindowState &add(Window window, Summons summons);
     Actions holdUntilAsked(Window window);
+    // Above without the keyboard, asking to be seen, holding keys until the user asks for it.
+    Actions comeUnprompted(Window window);
+    // The user asked for it by name: to their workspace, above, and the keyboard asked for.
+    Actions askedForDeliberately(Window window, Clock::time_point now);
     Actions accept(Window window, bool accepts);
     Actions keysActIn(Window window);
     Actions request(Window window, Clock::time_point now);
