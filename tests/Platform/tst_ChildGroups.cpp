@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <list>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -123,28 +124,33 @@ QString describeGroup(qint64 group)
 
 // Starts `stranger` (a program that is none of ours) as the leader of a process group whose
 // number is `number`, which must be free; false when the kernel would not hand out that number.
-bool startWithNumber(QProcess &stranger, qint64 number)
+enum class Number { Ours, HeldElsewhere, Failed };
+
+// Starts `stranger` as the leader of its own group under the number `number`. Another program
+// may fork between our setting of the next number and our own fork: a short-lived one is waited
+// out by trying again; a process or thread that keeps the number (another test's executable, a
+// thread pool's worker) is reported, and the number cannot be ours for as long as it lives.
+Number startWithNumber(QProcess &stranger, qint64 number)
 {
     stranger.setProgram(QStringLiteral("/bin/sleep"));
     stranger.setArguments({QStringLiteral("300")});
     stranger.setChildProcessModifier([] { ::setpgid(0, 0); });
-    // Other programs on the machine may take the number first: tried until it is ours.
     for (int attempt = 0; attempt < 200; ++attempt) {
         QFile lastPid(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
         if (!lastPid.open(QIODevice::WriteOnly))
-            return false;
+            return Number::Failed;
         lastPid.write(QByteArray::number(number - 1));
         lastPid.close();
         stranger.start();
         if (!stranger.waitForStarted())
-            return false;
+            return Number::Failed;
         // Made its group before it ran the program.
         if (stranger.processId() == number)
-            return true;
+            return Number::Ours;
         stranger.kill();
         stranger.waitForFinished();
     }
-    return false;
+    return Number::HeldElsewhere;
 }
 
 } // namespace
@@ -354,37 +360,49 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     QFETCH(bool, byTheQuit);
     if (!QFile(QStringLiteral("/proc/sys/kernel/ns_last_pid")).open(QIODevice::WriteOnly))
         QSKIP("Only a process that may set the next process id (root) can hand out a number.");
-    QProcess leader;
-    startLeader(leader, QStringLiteral("sleep 301 &"));
-    QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
-    const auto group = std::make_shared<ChildGroup>(&leader);
-    QList<qint64> helpers;
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        helpers = RunningProcesses::descendants(leader.processId());
-        return helpers.size() == 1;
-    }));
-    // Asked to stop, the leader ends on the interrupt; its helper does not.
-    QCOMPARE(group->signal(SIGINT), 2);
-    QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
-
-    // The rest of the group is ended: the helper ends on the termination and is reaped, and the
-    // number is free. The kill waits for the test, however long taking the number takes on a
-    // loaded machine: a kill before the stranger runs would find nobody and prove nothing.
-    std::function<void()> heldKill;
-    std::chrono::milliseconds heldGrace{0};
-    ChildReaper::instance()->setGraceTimer(
-            [&](std::chrono::milliseconds grace, std::function<void()> kill) {
-                heldGrace = grace;
-                heldKill = std::move(kill);
-            });
-    ChildLifetime::endGroup(group);
-    ChildReaper::instance()->setGraceTimer({});
-    QVERIFY(heldKill);
-    QCOMPARE(heldGrace, std::chrono::milliseconds(1s));
-    QVERIFY(reapOrphan(helpers.first()));
-
+    // On a busy machine another program may keep the freed number for itself: that group proves
+    // nothing, its grace ends as it would, and a new group is tried.
     QProcess stranger;
-    QVERIFY2(startWithNumber(stranger, group->number()), "the number was never handed out again");
+    std::list<QProcess> leaders;
+    std::shared_ptr<ChildGroup> group;
+    std::function<void()> heldKill;
+    Number number = Number::HeldElsewhere;
+    for (int round = 0; round < 10 && number == Number::HeldElsewhere; ++round) {
+        if (heldKill)
+            heldKill();
+        QProcess &leader = leaders.emplace_back();
+        startLeader(leader, QStringLiteral("sleep 301 &"));
+        QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
+        group = std::make_shared<ChildGroup>(&leader);
+        QList<qint64> helpers;
+        QVERIFY(QuillstemTest::waitUntil([&] {
+            helpers = RunningProcesses::descendants(leader.processId());
+            return helpers.size() == 1;
+        }));
+        // Asked to stop, the leader ends on the interrupt; its helper does not.
+        QCOMPARE(group->signal(SIGINT), 2);
+        QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
+
+        // The rest of the group is ended: the helper ends on the termination and is reaped, and
+        // the number is free. The kill waits for the test, however long taking the number takes
+        // on a loaded machine: a kill before the stranger runs would find nobody and prove
+        // nothing.
+        std::chrono::milliseconds heldGrace{0};
+        ChildReaper::instance()->setGraceTimer(
+                [&](std::chrono::milliseconds grace, std::function<void()> kill) {
+                    heldGrace = grace;
+                    heldKill = std::move(kill);
+                });
+        ChildLifetime::endGroup(group);
+        ChildReaper::instance()->setGraceTimer({});
+        QVERIFY(heldKill);
+        QCOMPARE(heldGrace, std::chrono::milliseconds(1s));
+        QVERIFY(reapOrphan(helpers.first()));
+
+        number = startWithNumber(stranger, group->number());
+        QVERIFY(number != Number::Failed);
+    }
+    QVERIFY2(number == Number::Ours, "other programs kept every number we freed");
     QCOMPARE(ProcessTable::status(stranger.processId())->group, group->number());
 
     if (byTheQuit) {
