@@ -17,6 +17,30 @@
 #include <sys/prctl.h>
 #include <sys/types.h>
 
+namespace {
+
+// The folder of the python3 a person's PATH runs, found once. A version manager's python3 is a
+// script that chooses the interpreter again at every call, with dozens of processes of its own:
+// seconds a call on two busy cores, which would make every python example wait on it. The
+// examples run the interpreter it chooses; empty when there is none.
+QString pythonFolder()
+{
+    static const QString folder = [] {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
+        if (!python.waitForFinished(QuillstemTest::hangBoundMs(90000))
+            || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+            return QString();
+        const QFileInfo interpreter(
+                QString::fromLocal8Bit(python.readAllStandardOutput().trimmed()));
+        return interpreter.isExecutable() ? interpreter.absolutePath() : QString();
+    }();
+    return folder;
+}
+
+} // namespace
+
 RunningApplication::~RunningApplication()
 {
     if (m_process.state() != QProcess::NotRunning) {
@@ -136,9 +160,10 @@ std::expected<QByteArray, QString> RunningApplication::runShell(
     const QString helpers = QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH))
                                     .absoluteDir()
                                     .absoluteFilePath(QStringLiteral("../Helpers"));
-    environment.insert(QStringLiteral("PATH"),
-                       QDir::cleanPath(helpers) + QLatin1Char(':')
-                               + environment.value(QStringLiteral("PATH")));
+    QString path = QDir::cleanPath(helpers) + QLatin1Char(':');
+    if (const QString python = pythonFolder(); !python.isEmpty())
+        path += python + QLatin1Char(':');
+    environment.insert(QStringLiteral("PATH"), path + environment.value(QStringLiteral("PATH")));
     shell.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         shell.setWorkingDirectory(workingDirectory);
