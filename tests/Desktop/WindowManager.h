@@ -205,6 +205,26 @@ public:
         return caughtUp;
     }
 
+    // The user is in another program's `window`: the X server gives it the keys, the window
+    // manager names it active, and Qt has heard it say so. What the test then does in our
+    // application directly (a press on the status item) comes after it, as the user's act
+    // would on the X connection: the window manager names a window active only after the focus
+    // moved, and Qt hears it later still.
+    [[nodiscard]] bool userIsIn(xcb_window_t window)
+    {
+        const auto hasFocus = [&] {
+            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                    xcb_get_input_focus_reply(
+                            m_connection, xcb_get_input_focus(m_connection), nullptr),
+                    &std::free);
+            return focus && focus->focus == window;
+        };
+        return waitUntil([&] {
+                   return hasFocus() && (!supportsActivation() || activeWindow() == window);
+               })
+                && qtHasCaughtUp();
+    }
+
     // The window asks to stay above the others, as the window manager keeps it.
     bool staysAbove(xcb_window_t window)
     {

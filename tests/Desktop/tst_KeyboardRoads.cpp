@@ -459,7 +459,8 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     QList<xcb_keycode_t> typedThere;
     QVERIFY(windowManager.roundTrip()
             && QuillstemTest::waitUntil([&] { return windowManager.isMapped(other.window()); }));
-    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click));
+    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(other.window()));
     type(keyboard, u"make "_qs);
     typedThere += keysOf(keyboard, u"make "_qs);
 
@@ -638,7 +639,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                 return windowManager.isMapped(terminal.window())
                         && windowManager.isMapped(large.window());
             }));
-    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::taskSwitcher));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::taskSwitcher)
+            && windowManager.userIsIn(terminal.window()));
 
     struct Seen
     {
@@ -682,7 +684,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                               return large.hasKeyboard()
                                       && (whileItWaits == WhileItWaits::minimized
                                           || windowManager.isAbove(large.window(), window));
-                          });
+                          })
+                && windowManager.userIsIn(large.window());
         if (whileItWaits == WhileItWaits::anAgentsRunBuilds) {
             const auto started = application.coordinator->runCoordinator()->start(
                     ConfigurationFixtures::configuration("App"),
@@ -695,7 +698,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                                    });
             // The command-line run's panel comes up, without the keyboard.
             seen.agentsRunBuilds = seen.agentsRunBuilds && windowManager.roundTrip()
-                    && QuillstemTest::waitUntil([&] { return large.hasKeyboard(); });
+                    && windowManager.userIsIn(large.window());
         }
         seen.state = describe();
         // Then asks for it deliberately.
@@ -865,7 +868,8 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
             application.coordinator->showConfigurationWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
-    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(terminal.window()));
     const Application::Effects before = application.effects();
     QList<xcb_keycode_t> typedThere;
     // What the desktop was like as the user typed on, and what could not be arranged.
@@ -1055,7 +1059,8 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
                 return windowManager.isMapped(terminal.window())
                         && windowManager.isMapped(another.window());
             }));
-    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click));
+    QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(terminal.window()));
     if (panel == PanelUp::failed)
         QVERIFY(application.failOnce());
     else if (panel == PanelUp::building)

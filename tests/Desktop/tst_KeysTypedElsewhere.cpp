@@ -242,7 +242,8 @@ void TestKeysTypedElsewhere::aClickGivesTheFailedPanelTheKeyboard()
 
     QVERIFY(runs.start());
     QVERIFY(windowManager.roundTrip());
-    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click));
+    QVERIFY(other.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(other.window()));
     QVERIFY(runs.fail());
     RunProgressPanelWindow *panel = runs.run->window();
     QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
@@ -461,11 +462,9 @@ void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick()
         QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                     return windowManager.isMapped(other->window());
                 }));
-        QVERIFY(other->takeKeyboard(OtherProgram::Activation::click));
-        QVERIFY(QuillstemTest::waitUntil([&] {
-            return windowManager.activeWindow() == other->window()
-                    && QApplication::activeWindow() == nullptr;
-        }));
+        QVERIFY(other->takeKeyboard(OtherProgram::Activation::click)
+                && windowManager.userIsIn(other->window()));
+        QVERIFY(QuillstemTest::waitUntil([&] { return QApplication::activeWindow() == nullptr; }));
     } else {
         // The configuration window has the keyboard, its name open for editing.
         coordinator->showConfigurationWindow();
