@@ -253,8 +253,13 @@ private:
             m_arrivedAt = m_now;
             log(u"the keyboard moves"_qs);
         }
-        if (m_intent.ours && m_desktop.oursWithKeyboard() == m_intent.ours)
-            m_reachedSinceTheirs.insert(m_intent.ours);
+        // Back among our windows, the one the keyboard went to is one the user meant too: a
+        // window of ours they answer next hands it back there.
+        QWidget *withKeyboard = m_desktop.oursWithKeyboard();
+        if (withKeyboard
+            && (m_intent.ours == withKeyboard
+                || (m_intent.id == 0 && !m_intent.ours && m_backAmongOurs.contains(withKeyboard))))
+            m_reachedSinceTheirs.insert(withKeyboard);
     }
 
     void settle()
@@ -267,7 +272,10 @@ private:
     // The window the user goes to, remembering where they were for when they answer it.
     void goTo(ModelDesktop::Id id, QWidget *ours)
     {
-        if (ours && m_intent.ours != ours)
+        // Already in that window, back among ours: where they came from stays.
+        const bool alreadyThere = m_intent.id == 0 && !m_intent.ours
+                && m_backAmongOurs.contains(ours) && m_desktop.oursWithKeyboard() == ours;
+        if (ours && m_intent.ours != ours && !alreadyThere)
             m_cameFrom[ours] = m_intent;
         if (!ours)
             m_reachedSinceTheirs.clear();
