@@ -445,13 +445,24 @@ void TestChildGroups::orphansAreReapedAsTheyEnd()
     QProcess leader;
     QProcessEnvironment environment = jobFiles(jobs, go);
     environment.insert(QStringLiteral("ORPHANS"), QString::number(orphans));
+    // An orphan that ended before the subshell that started it would be reaped by that subshell
+    // and never come to us, as a short job may on a busy machine: a lone orphan ends once it is
+    // ours. Of many, most come to us however busy the machine; each of them checking would
+    // double the processes the row starts.
+    environment.insert(QStringLiteral("REAPER"),
+                       QString::number(QCoreApplication::applicationPid()));
+    environment.insert(QStringLiteral("OUTLIVE"),
+                       orphans == 1 ? QStringLiteral(
+                               "while [ \"$(cut -d' ' -f4 /proc/$$/stat)\" != \"$REAPER\" ]; "
+                               "do sleep 0.01; done")
+                                    : QStringLiteral("sleep 0.01"));
     leader.setProcessEnvironment(environment);
     // The helper outlives the leader's interrupt and its group's termination.
     startLeader(leader,
                 QStringLiteral("( trap '' INT TERM; echo ready >> \"$JOBS\"; "
                                "while [ ! -e \"$GO\" ]; do sleep 0.01; done; "
                                "i=0; while [ $i -lt $ORPHANS ]; do i=$((i + 1)); "
-                               "( sleep 0.01 & echo $! >> \"$JOBS\" ); done; "
+                               "( sh -c \"$OUTLIVE\" & echo $! >> \"$JOBS\" ); done; "
                                "echo orphaned >> \"$JOBS\"; exec sleep 600 ) >/dev/null 2>&1 &"));
     QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
     const auto group = std::make_shared<ChildGroup>(&leader);
