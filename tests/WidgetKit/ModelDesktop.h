@@ -122,6 +122,9 @@ public:
     Id focus() const { return m_focus; }
     // How many times the keyboard moved: away and back counts.
     quint64 focusChanges() const { return m_focusChanges; }
+    // Our windows the keyboard landed on since the last call, in order: a step may carry it
+    // through one on its way elsewhere.
+    QList<QWidget *> takeOursReached() { return std::exchange(m_oursReached, {}); }
     // How many times another program's window got the keyboard.
     quint64 foreignVisits() const { return m_foreignVisits; }
     int workspace() const { return m_workspace; }
@@ -398,9 +401,10 @@ private:
             ++m_foreignVisits;
         if (!window)
             router->keyboardMovedToNothing();
-        else if (window->ours)
+        else if (window->ours) {
+            m_oursReached.append(window->ours);
             router->keyboardMovedToOurs(window->ours);
-        else
+        } else
             router->keyboardMovedToForeign(id);
     }
 
@@ -409,6 +413,7 @@ private:
     QList<Window> m_windows;
     QList<Id> m_freeIds;
     QList<Id> m_late;
+    QList<QWidget *> m_oursReached;
     Id m_focus = 0;
     Id m_nextForeign = 0x100;
     Id m_nextOurs = 0x10000;

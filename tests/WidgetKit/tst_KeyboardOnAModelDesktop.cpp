@@ -255,7 +255,15 @@ private:
             m_arrivedAt = m_now;
             log(u"the keyboard moves"_qs);
         }
-        if (m_intent.ours && m_desktop.oursWithKeyboard() == m_intent.ours)
+        noteWhereTheKeyboardWent();
+    }
+
+    // The window of ours the user meant is reached once the keyboard lands there, even on its
+    // way elsewhere within one step (a late request carried out just before a click).
+    void noteWhereTheKeyboardWent()
+    {
+        const QList<QWidget *> reached = m_desktop.takeOursReached();
+        if (m_intent.ours && reached.contains(m_intent.ours))
             m_reachedSinceTheirs.insert(m_intent.ours);
     }
 
@@ -269,6 +277,7 @@ private:
     // The window the user goes to, remembering where they were for when they answer it.
     void goTo(ModelDesktop::Id id, QWidget *ours)
     {
+        noteWhereTheKeyboardWent();
         if (ours && m_intent.ours != ours) {
             // Gone to from back among our windows, with no place of their own in between: the
             // way back is back among them, or where that window's own way back led before.
