@@ -6,6 +6,7 @@
 #include "support/XAtoms.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdlib>
@@ -212,15 +214,9 @@ public:
     // moved, and Qt hears it later still.
     [[nodiscard]] bool userIsIn(xcb_window_t window)
     {
-        const auto hasFocus = [&] {
-            const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-                    xcb_get_input_focus_reply(
-                            m_connection, xcb_get_input_focus(m_connection), nullptr),
-                    &std::free);
-            return focus && focus->focus == window;
-        };
         return waitUntil([&] {
-                   return hasFocus() && (!supportsActivation() || activeWindow() == window);
+                   return focusWindow() == window
+                           && (!supportsActivation() || activeWindow() == window);
                })
                 && qtHasCaughtUp();
     }
@@ -343,16 +339,40 @@ public:
     // keyboard to.
     QWindow *ourWindowWithTheKeyboard()
     {
-        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
-                &std::free);
+        const xcb_window_t focus = focusWindow();
         const xcb_window_t active = activeWindow();
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             const auto id = window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(0);
-            if (id != 0 && (id == active || (focus && focus->focus == id)))
+            if (id != 0 && (id == active || id == focus))
                 return window;
         }
         return nullptr;
+    }
+
+    // The window with the keys, as the X server has it (its input focus); 0 for none.
+    xcb_window_t focusWindow()
+    {
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
+                &std::free);
+        return focus ? focus->focus : 0;
+    }
+
+    // Where the keyboard is by each of the X server, the window manager and Qt, for a failure's
+    // message.
+    QString describeKeyboard()
+    {
+        const QWindow *qtActive = QGuiApplication::focusWindow();
+        const QWidget *widget = QApplication::activeWindow();
+        return QStringLiteral("X focus 0x%1, active 0x%2, Qt's focus window 0x%3 (%4), Qt's "
+                              "active widget %5")
+                .arg(focusWindow(), 0, 16)
+                .arg(activeWindow(), 0, 16)
+                .arg(qtActive && qtActive->handle() ? qtActive->winId() : 0, 0, 16)
+                .arg(qtActive ? qtActive->objectName() : QStringLiteral("none"))
+                .arg(widget ? QString::fromLatin1(widget->metaObject()->className()) + u' '
+                                     + widget->objectName()
+                            : QStringLiteral("none"));
     }
 
     // The windows it manages, from the bottom of the stack to its top.

@@ -464,7 +464,9 @@ void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick()
                 }));
         QVERIFY(other->takeKeyboard(OtherProgram::Activation::click)
                 && windowManager.userIsIn(other->window()));
-        QVERIFY(QuillstemTest::waitUntil([&] { return QApplication::activeWindow() == nullptr; }));
+        QVERIFY2(QuillstemTest::waitUntil([&] { return QApplication::activeWindow() == nullptr; }),
+                 qPrintable(u"the other program's window 0x%1; "_qs.arg(other->window(), 0, 16)
+                            + windowManager.describeKeyboard()));
     } else {
         // The configuration window has the keyboard, its name open for editing.
         coordinator->showConfigurationWindow();
