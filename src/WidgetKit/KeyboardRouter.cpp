@@ -1,5 +1,6 @@
 #include "KeyboardRouter.h"
 
+#include "WidgetKit/HeldKeysNotice.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
@@ -137,6 +138,21 @@ void KeyboardRouter::notePress(bool firstButtonByTheUser)
     m_pressNote = firstButtonByTheUser;
 }
 
+void KeyboardRouter::userPressedOn(QWidget *window)
+{
+    if (!isRouted(window))
+        return;
+    m_lastActedIn = window;
+    if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
+        notice->deleteLater();
+    carryOut(m_rule.pressed(track(window), true, now()));
+}
+
+void KeyboardRouter::userPressedInTaskBar()
+{
+    carryOut(m_rule.pressedInTaskBar(now()));
+}
+
 KeyboardRouter::Summoned::Summoned(Summons summons)
     : m_previous(std::exchange(instance()->m_summons, summons))
 { }
@@ -184,6 +200,7 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
     QWidget *askedFrom = m_lastActedIn && m_lastActedIn->isVisible() ? m_lastActedIn.data()
                                                                      : QApplication::activeWindow();
     const KeyboardRule::Actions actions = m_rule.shown(handle, summons, now());
+    m_rule.waitsForAnswer(handle);
     const bool pending = m_rule.isPending(handle);
     acceptKeyboard(window, !pending);
     carryOut(actions);
@@ -195,6 +212,11 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
     if (summons == Summons::user && askedFrom && askedFrom != window
         && WindowPlacement::floatingPanels(window).contains(askedFrom))
         WindowPlacement::raiseOverFloatingPanel(window);
+}
+
+void KeyboardRouter::restack(QWidget *window)
+{
+    carryOut(Action{Action::Kind::restack, track(window)}, window);
 }
 
 bool KeyboardRouter::mayTakeKeyboard(const QWidget *window) const
@@ -268,6 +290,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             // comes back as a key press, dropped here too.
             if (event->type() == QEvent::ShortcutOverride)
                 event->accept();
+            else if (event->type() == QEvent::KeyPress)
+                showHeldNotice(window);
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -291,6 +315,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         // Where a question asked now comes from, for its place among the floating panels.
         if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
             m_lastActedIn = window;
+        if (HeldKeysNotice *notice = HeldKeysNotice::of(window); notice && users)
+            notice->deleteLater();
         const KeyboardRule::Window handle = track(window);
         carryOut(m_rule.pressed(handle, users, now()));
         return false;
@@ -329,10 +355,21 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             if (m_rule.isKnown(handle))
                 return false;
             track(window);
-            carryOut(m_rule.appeared(handle, now()));
+            // Made so that it takes no keyboard (a floating panel that shows an agent's run),
+            // as opposed to told so here before it hid.
+            const bool takesKeyboard = !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+                    || m_toldNoKeyboard.contains(handle);
+            const KeyboardRule::Actions actions = m_rule.appeared(handle, now(), takesKeyboard);
+            // What the window tells the window manager comes from the rule, whatever it was told
+            // before it hid (a window shown again by Show All).
+            if (takesKeyboard)
+                acceptKeyboard(window, m_rule.state(handle)->acceptsKeyboard);
+            carryOut(actions);
             return false;
         }
         m_onceExposed.remove(handle);
+        if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
+            notice->deleteLater();
         std::optional<KeyboardRule::Window> modal;
         if (QWidget *left = QApplication::activeModalWidget();
             left && left != window && left->isVisible())
@@ -353,6 +390,7 @@ KeyboardRule::Window KeyboardRouter::track(QWidget *window)
         connect(window, &QObject::destroyed, this, [this, handle] {
             m_windows.remove(handle);
             m_onceExposed.remove(handle);
+            m_toldNoKeyboard.remove(handle);
             // Gone without hiding first (the application quitting): nothing to give back.
             m_rule.hidden(handle, now());
         });
@@ -368,6 +406,7 @@ QWidget *KeyboardRouter::widget(KeyboardRule::Window window) const
 void KeyboardRouter::carryOut(const KeyboardRule::Actions &actions)
 {
     ++m_decisions;
+    dropHeldNotices();
     for (const Action &action : actions) {
         if (QWidget *window = widget(action.window))
             carryOut(action, window);
@@ -429,6 +468,10 @@ void KeyboardRouter::carryOut(const Action &action, QWidget *window)
 
 void KeyboardRouter::acceptKeyboard(QWidget *window, bool accept)
 {
+    if (accept)
+        m_toldNoKeyboard.remove(KeyboardRule::Window(window));
+    else if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        m_toldNoKeyboard.insert(KeyboardRule::Window(window));
     window->setAttribute(Qt::WA_ShowWithoutActivating, !accept);
     if (window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
         return;
@@ -501,6 +544,20 @@ void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
                 carryOut(action, window);
         }
     });
+}
+
+void KeyboardRouter::showHeldNotice(QWidget *window)
+{
+    HeldKeysNotice::showOver(window);
+}
+
+void KeyboardRouter::dropHeldNotices()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        HeldKeysNotice *notice = HeldKeysNotice::of(window);
+        if (notice && m_rule.keyActs(KeyboardRule::Window(window.data())))
+            notice->deleteLater();
+    }
 }
 
 bool KeyboardRouter::pressIsTheUsers(const QEvent *event) const

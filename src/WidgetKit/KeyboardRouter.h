@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -83,6 +84,11 @@ public:
     // Said of each mouse button press before Qt hears of it: whether it was the first button,
     // pressed by the user rather than sent by another client.
     void notePress(bool firstButtonByTheUser);
+    // The user's own first-button press on a window of ours or its frame (the title bar, a
+    // border), which Qt does not hear of: the user sends the keyboard there.
+    void userPressedOn(QWidget *window);
+    // The user's own first-button press on a task bar entry.
+    void userPressedInTaskBar();
 
     // While it lives, the windows brought up through show() came for this reason; nested, the
     // innermost holds. Without one, the user asked for them.
@@ -107,8 +113,12 @@ public:
     // floating panel): it comes without the keyboard and holds keys until a click, and is no
     // window the user is waiting for.
     void comesWithoutKeyboard(QWidget *window);
-    // Readies a modal window about to run for what asked it; the caller runs it.
+    // Readies a modal window about to run for what asked it; the caller runs it. It is a
+    // question the user's deliberate ask finds again once it lost the keyboard.
     void prepareModal(QWidget *window, Summons summons);
+    // Brings a window of ours above the others without the keyboard: a restack, never a raise,
+    // which some window managers turn into focus.
+    void restack(QWidget *window);
     // Whether a window (a floating panel) that shows or raises itself now may take the keyboard:
     // only where its keys act already, or the user's act asked the keyboard for it a moment ago
     // (a window of ours that closed giving it back to it).
@@ -128,9 +138,9 @@ public:
     // Windows that came unprompted and still wait, oldest first.
     QList<QWidget *> pendingWindows() const;
     // Asks the keyboard for the window the user is looking for, as they asked for it
-    // deliberately: the newest pending one, or one of ours holding the keyboard. It comes to the
-    // user's workspace and above, and its hold ends once the keyboard really is there. False
-    // when none waits.
+    // deliberately: one of ours holding the keyboard, the newest pending one, or the newest
+    // question that lost the keyboard. It comes to the user's workspace and above, and its hold
+    // ends once the keyboard really is there. False when none waits.
     bool bringPendingForward();
 
 protected:
@@ -152,6 +162,9 @@ private:
     void handBack(const KeyboardRule::Actions &actions);
     bool pressIsTheUsers(const QEvent *event) const;
     void noteActedIn(QWidget *window);
+    // The line that says why keys do nothing in a window that holds them, gone once they act.
+    void showHeldNotice(QWidget *window);
+    void dropHeldNotices();
 
     KeyboardRule m_rule;
     std::optional<Desktop> m_desktop;
@@ -167,4 +180,6 @@ private:
     // anything happened in between.
     quint64 m_decisions = 0;
     bool m_expiryScheduled = false;
+    // Windows we told the window manager take no keyboard, as opposed to those made so.
+    QSet<KeyboardRule::Window> m_toldNoKeyboard;
 };

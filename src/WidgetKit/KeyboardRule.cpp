@@ -1,5 +1,7 @@
 #include "KeyboardRule.h"
 
+#include <utility>
+
 namespace {
 
 using Action = KeyboardRule::Action;
@@ -49,11 +51,19 @@ KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
     return askedForDeliberately(window, now);
 }
 
-KeyboardRule::Actions KeyboardRule::appeared(Window window, Clock::time_point now)
+KeyboardRule::Actions KeyboardRule::appeared(Window window,
+                                             Clock::time_point now,
+                                             bool takesKeyboard)
 {
     if (m_windows.contains(window))
         return {};
-    add(window, Summons::user);
+    WindowState &state = add(window, Summons::user);
+    if (!takesKeyboard) {
+        // It takes nothing from the window the user types in, and answers none of their acts.
+        state.neverTakesKeyboard = true;
+        state.acceptsKeyboard = false;
+        return {};
+    }
     if (m_lastActInOurs && now - *m_lastActInOurs <= m_requestLifetime) {
         Actions actions = request(window, now);
         actions.append(action(Action::Kind::requestKeyboard, window));
@@ -63,6 +73,13 @@ KeyboardRule::Actions KeyboardRule::appeared(Window window, Clock::time_point no
         return {};
     // Nothing the user did a moment ago asked for it (an answer that came late).
     return cameUnbidden(window);
+}
+
+void KeyboardRule::waitsForAnswer(Window window)
+{
+    const auto found = m_windows.find(window);
+    if (found != m_windows.end())
+        found->waitsForAnswer = true;
 }
 
 KeyboardRule::Actions KeyboardRule::cameUnbidden(Window window)
@@ -122,6 +139,12 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window,
     if (!hadKeyboard)
         return actions;
 
+    // The user's newest act asked for another window of ours (the walkthrough's last Return opens
+    // the configuration window as it closes): that window is where the keyboard goes.
+    if (const std::optional<Window> asked = standingRequest(now)) {
+        actions.append(action(Action::Kind::requestKeyboard, *asked));
+        return actions;
+    }
     // The user was in it: the keyboard goes back where they were just before, and to nothing of
     // ours otherwise, whatever the window manager chooses. One that held the keyboard without the
     // user gives it back to where the user's keys last went.
@@ -156,13 +179,16 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
             m_beforeNothing = from;
         return actions;
     }
-    m_beforeNothing = Place::nothing();
+    const Place beforeNothing = std::exchange(m_beforeNothing, Place::nothing());
     for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
         if (Place::ours(each.key()) != to)
             each->keysAct = false;
     }
     if (to.kind == Place::Kind::foreign) {
         m_user = to;
+        m_taskBarPressedAt.reset();
+        // What the user did in ours before asks nothing of a window that comes now.
+        m_lastActInOurs.reset();
         // The user went to another program, or the window manager sent the keyboard there, which
         // is no different from here: what the user asked of ours before has lapsed.
         actions.append(dropRequests());
@@ -171,8 +197,17 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     const auto found = m_windows.find(to.id);
     if (found == m_windows.end())
         return actions;
-    const bool sent
-            = requestStands(to.id, now) || (m_trustsArrivals && !found->pending && !found->held);
+    // Chosen on the task bar a moment ago: the window manager carries out the user's choice.
+    const bool chosenInTaskBar = m_taskBarPressedAt
+            && now - *m_taskBarPressedAt <= m_requestLifetime && !found->pending;
+    m_taskBarPressedAt.reset();
+    // Back from nowhere to the window whose keys acted, with nothing in between: it never left
+    // the user (a window manager that takes the focus away and back as it deals with a request it
+    // refuses).
+    const bool neverLeft = from.kind == Place::Kind::nothing && beforeNothing == to
+            && found->keysAct && !found->held;
+    const bool sent = requestStands(to.id, now) || chosenInTaskBar || neverLeft
+            || (m_trustsArrivals && !found->pending && !found->held);
     if (!sent) {
         // The window manager's choice, not the user's: it holds keys until a click.
         found->keysAct = false;
@@ -186,12 +221,24 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
                                             bool firstButtonByTheUser,
                                             Clock::time_point now)
 {
+    // A newer act than the task bar's: whatever the keyboard does next is not its choice.
+    m_taskBarPressedAt.reset();
     const auto found = m_windows.find(window);
     if (!firstButtonByTheUser || found == m_windows.end())
         return {};
     m_lastActInOurs = now;
+    // It shows what runs and takes no keyboard: the keys stay where they are.
+    if (found->neverTakesKeyboard)
+        return {};
     // The newest act: whatever the user asked for before has lapsed.
     Actions actions = request(window, now);
+    // The user is there from now on, whenever the keyboard follows: where they were before is
+    // where it goes back as the window closes, and what they ask from there is asked from it.
+    const Place here = Place::ours(window);
+    if (m_user != here) {
+        found->cameFrom = m_user;
+        m_user = here;
+    }
     // Without a desktop to say where the keyboard goes, the click is all there is to go by.
     if (m_keyboard == Place::ours(window) || m_trustsArrivals) {
         if (!found->keysAct || found->held)
@@ -205,14 +252,26 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     return actions;
 }
 
+KeyboardRule::Actions KeyboardRule::pressedInTaskBar(Clock::time_point now)
+{
+    // The newest act: whatever the user asked for before has lapsed.
+    Actions actions = dropRequests();
+    m_taskBarPressedAt = now;
+    return actions;
+}
+
 void KeyboardRule::keyActed(Window window, Clock::time_point now)
 {
-    if (m_windows.contains(window))
-        m_lastActInOurs = now;
+    if (!m_windows.contains(window))
+        return;
+    m_lastActInOurs = now;
+    m_taskBarPressedAt.reset();
 }
 
 void KeyboardRule::foreignGone(quintptr window)
 {
+    // The window manager chooses where the keyboard goes next: no task bar choice of the user's.
+    m_taskBarPressedAt.reset();
     const Place gone = Place::foreign(window);
     if (m_keyboard == gone)
         m_keyboard = Place::nothing();
@@ -225,6 +284,8 @@ KeyboardRule::Actions KeyboardRule::workspaceChanged()
     // asked for before has lapsed.
     m_user = Place::nothing();
     m_beforeNothing = Place::nothing();
+    m_taskBarPressedAt.reset();
+    m_lastActInOurs.reset();
     for (WindowState &state : m_windows)
         state.cameFrom = Place::nothing();
     return dropRequests();
@@ -240,14 +301,25 @@ std::optional<KeyboardRule::Window> KeyboardRule::bringPendingForward(Clock::tim
         if (holding != m_windows.cend() && !holding->keysAct)
             chosen = m_keyboard.id;
     }
-    if (!chosen) {
-        quint64 newest = 0;
+    // Else the newest pending one; else the newest question that lost the keyboard (left
+    // behind the user's window, or on another workspace).
+    const auto newest = [this](const auto &waits) -> std::optional<Window> {
+        std::optional<Window> found;
+        quint64 order = 0;
         for (auto each = m_windows.cbegin(); each != m_windows.cend(); ++each) {
-            if (each->pending && each->order > newest) {
-                newest = each->order;
-                chosen = each.key();
+            if (waits(each.key(), each.value()) && each->order > order) {
+                order = each->order;
+                found = each.key();
             }
         }
+        return found;
+    };
+    if (!chosen)
+        chosen = newest([](Window, const WindowState &state) { return state.pending; });
+    if (!chosen) {
+        chosen = newest([this](Window window, const WindowState &state) {
+            return state.waitsForAnswer && !(m_keyboard == Place::ours(window) && state.keysAct);
+        });
     }
     if (!chosen)
         return std::nullopt;
@@ -371,15 +443,21 @@ KeyboardRule::Actions KeyboardRule::keysActIn(Window window)
 
 KeyboardRule::Actions KeyboardRule::request(Window window, Clock::time_point now)
 {
-    // The user's newest act is the one that counts: what they asked before has lapsed, and the
-    // keys they type from now on are for that window, even before the keyboard gets there.
+    // The user's newest act is the one that counts: what they asked before has lapsed. Keys
+    // go on acting where the keyboard is until it really leaves: a request the window manager
+    // refuses, or carries out late, takes nothing from the window the user types in.
     Actions actions = dropRequests();
-    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
-        if (each.key() != window)
-            each->keysAct = false;
-    }
     m_windows[window].requestedAt = now;
     return actions;
+}
+
+std::optional<KeyboardRule::Window> KeyboardRule::standingRequest(Clock::time_point now) const
+{
+    for (auto each = m_windows.cbegin(); each != m_windows.cend(); ++each) {
+        if (requestStands(each.key(), now))
+            return each.key();
+    }
+    return std::nullopt;
 }
 
 KeyboardRule::Actions KeyboardRule::dropRequests()
@@ -440,7 +518,7 @@ KeyboardRule::Actions KeyboardRule::askedForDeliberately(Window window, Clock::t
 KeyboardRule::Actions KeyboardRule::accept(Window window, bool accepts)
 {
     WindowState &state = m_windows[window];
-    if (state.acceptsKeyboard == accepts)
+    if (state.acceptsKeyboard == accepts || state.neverTakesKeyboard)
         return {};
     state.acceptsKeyboard = accepts;
     return {action(Action::Kind::acceptKeyboard, window, accepts)};

@@ -10,7 +10,8 @@
 // windows come and go: decided from what the desktop says happened, never from what we asked of
 // it. A window of ours acts on keys only when the user sent the keyboard there:
 //
-// - a press of the first button in it, made by the user (not another client's event);
+// - a press of the first button in it or on its frame (title bar, borders), made by the user (not
+//   another client's event), or on a task bar entry when the keyboard lands in it a moment later;
 // - the user's own act that asked for exactly that window (a click or key in a window of ours
 //   that opens it, a deliberate act elsewhere that asks for it, as the application names them),
 //   when the keyboard lands there within the request's lifetime and the user has not gone to
@@ -21,7 +22,10 @@
 // Any other way the keyboard reaches a window of ours (the window manager's choice after another
 // window closed or was minimized, a raise it turns into focus, a desktop switch or exposure, a
 // request that landed late or on another workspace) leaves that window holding keys until a
-// press of the first button in it. A window that came without the user's act is pending: it
+// press of the first button in it. A request never takes keys from the window the user types in:
+// they stop acting there only when the keyboard really leaves it. A window that never takes the
+// keyboard (a floating panel that shows what an agent runs) takes nothing from anyone, and its
+// coming answers no act of the user's. A window that came without the user's act is pending: it
 // tells the window manager it takes no keyboard, asks for attention, and waits for a click or
 // for the user to ask for it deliberately (bringPendingForward).
 //
@@ -111,6 +115,10 @@ public:
         bool askingForAttention = false;
         // What the window manager was told: whether the window takes the keyboard.
         bool acceptsKeyboard = true;
+        // Made so that it never takes the keyboard: nothing here changes that.
+        bool neverTakesKeyboard = false;
+        // A question the user is to answer.
+        bool waitsForAnswer = false;
         // The user's act asked the keyboard for it at that time.
         std::optional<Clock::time_point> requestedAt;
         // Where the user was just before the keyboard came here their way.
@@ -129,8 +137,12 @@ public:
     // A window that is up is asked for again.
     Actions summonedAgain(Window window, Summons summons, Clock::time_point now);
     // A window of ours shown by the toolkit without being asked here (a file dialog, a
-    // message box): it answers the user's act in ours only when that act was a moment ago.
-    Actions appeared(Window window, Clock::time_point now);
+    // message box, a window shown again): it answers the user's act in ours only when that act
+    // was a moment ago and it takes the keyboard at all.
+    Actions appeared(Window window, Clock::time_point now, bool takesKeyboard = true);
+    // The window is a question the user is to answer: once it has lost the keyboard, the user's
+    // deliberate ask finds it again (bringPendingForward).
+    void waitsForAnswer(Window window);
     // Keys reaching it stop acting until a press of the first button in it, or endHold().
     void holdUntilClick(Window window);
     void endHold(Window window);
@@ -145,9 +157,12 @@ public:
 
     // The desktop says the keyboard is there now.
     Actions keyboardMoved(Place to, Clock::time_point now);
-    // A mouse button pressed in a window of ours: the first button by the user, or anything else
-    // (another button, the wheel, an event another client sent).
+    // A mouse button pressed in a window of ours or on its frame: the first button by the user,
+    // or anything else (another button, the wheel, an event another client sent).
     Actions pressed(Window window, bool firstButtonByTheUser, Clock::time_point now);
+    // The user's first button pressed on a task bar entry: a window of ours the keyboard lands in
+    // a moment later is the one they chose there.
+    Actions pressedInTaskBar(Clock::time_point now);
     // A key acted in a window of ours: the user's act there.
     void keyActed(Window window, Clock::time_point now);
     // The user's act in something of ours the rule does not route (an item of a menu of ours).
@@ -157,8 +172,9 @@ public:
     void foreignGone(quintptr window);
     // The user went to another workspace: the programs they were in are not where they are.
     Actions workspaceChanged();
-    // The newest pending window, or one of ours holding the keyboard, asked for deliberately
-    // (as the application names such acts); none when there is none.
+    // The window the user looks for, asked for deliberately (as the application names such
+    // acts): one of ours holding the keyboard, else the newest pending one, else the newest
+    // question that lost the keyboard; none when there is none.
     std::optional<Window> bringPendingForward(Clock::time_point now, Actions &actions);
     // A window asks for attention: only while no window of ours has the user's keyboard.
     Actions askForAttention(Window window);
@@ -192,6 +208,7 @@ private:
     Actions keysActIn(Window window);
     Actions request(Window window, Clock::time_point now);
     Actions dropRequests();
+    std::optional<Window> standingRequest(Clock::time_point now) const;
     void forget(Place place);
     Actions stopAskingForAttention(WindowState &state, Window window);
     bool isUp(Place place) const;
@@ -204,6 +221,7 @@ private:
     // its keys act.
     Place m_user;
     std::optional<Clock::time_point> m_lastActInOurs;
+    std::optional<Clock::time_point> m_taskBarPressedAt;
     quint64 m_shownCount = 0;
     bool m_trustsArrivals = true;
     std::chrono::milliseconds m_requestLifetime = standardRequestLifetime;

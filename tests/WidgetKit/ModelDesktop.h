@@ -46,6 +46,9 @@ struct WindowManagerHabits
     bool focusOnRaise = false;
     // A press of any button in a window gives it the keyboard, not only the first's.
     bool focusOnAnyButton = true;
+    // Focus-stealing prevention (metacity): of the requests for a window of ours that no press
+    // of the user's came with, every third is refused.
+    bool refusesSomeRequests = false;
 };
 
 // A desktop without X: workspaces, the windows of other programs (ids reused once closed) and of
@@ -86,6 +89,10 @@ public:
         desktop.giveKeyboardDeliberately = [this](QWidget *widget) {
             if (const Window *window = findOurs(widget)) {
                 m_lastRequested = window->id;
+                if (m_habits.refusesSomeRequests && !m_userPressing && ++m_requests % 3 == 0) {
+                    ++m_refused;
+                    return;
+                }
                 activate(window->id);
             }
         };
@@ -125,6 +132,10 @@ public:
     // Our windows the keyboard landed on since the last call, in order: a step may carry it
     // through one on its way elsewhere.
     QList<QWidget *> takeOursReached() { return std::exchange(m_oursReached, {}); }
+    // Every window the keyboard landed on since the last call, in order; 0 for nothing.
+    QList<Id> takeLandings() { return std::exchange(m_landings, {}); }
+    bool hasLateRequests() const { return !m_late.isEmpty(); }
+    int refused() const { return m_refused; }
     // How many times another program's window got the keyboard.
     quint64 foreignVisits() const { return m_foreignVisits; }
     int workspace() const { return m_workspace; }
@@ -297,6 +308,52 @@ public:
             carryOut(window->id);
     }
 
+    // The user's first-button press on the frame of a window of ours (its title bar): the window
+    // manager raises it and gives it the keyboard where it takes it; the application hears of
+    // the press from the X server, not as a press in its window.
+    void pressedOnFrame(QWidget *widget)
+    {
+        carryOutLateRequests();
+        const Window *window = findOurs(widget);
+        if (!window)
+            return;
+        const Id id = window->id;
+        const bool windowManagerFirst = (m_presses++ % 2) == 0;
+        if (windowManagerFirst)
+            carryOut(id);
+        m_userPressing = true;
+        KeyboardRouter::instance()->userPressedOn(widget);
+        m_userPressing = false;
+        if (!windowManagerFirst)
+            carryOut(id);
+    }
+
+    // The user's click on the task bar entry of a window of ours: the window manager activates
+    // it at once, as the user's own choice.
+    void taskBarClicked(QWidget *widget)
+    {
+        carryOutLateRequests();
+        KeyboardRouter::instance()->userPressedInTaskBar();
+        if (Window *window = findOurs(widget)) {
+            window->minimized = false;
+            window->workspace = m_workspace;
+            if (widget->isMinimized())
+                widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+            carryOut(window->id);
+        }
+    }
+
+    // The window manager's own switcher (Alt+Tab) gives the keyboard to that window; its keys
+    // are grabbed, no press is seen.
+    void switchTo(Id id)
+    {
+        carryOutLateRequests();
+        carryOut(id);
+    }
+
+    // Whether the user's press is under way: the window manager grants requests made at it.
+    void setUserPressing(bool pressing) { m_userPressing = pressing; }
+
     // A window of ours raised itself, as a window manager that focuses raised windows sees it.
     void raisedItself(QWidget *widget)
     {
@@ -395,6 +452,7 @@ private:
             return;
         m_focus = id;
         ++m_focusChanges;
+        m_landings.append(id);
         KeyboardRouter *router = KeyboardRouter::instance();
         const Window *window = find(id);
         if (window && !window->ours)
@@ -414,6 +472,11 @@ private:
     QList<Id> m_freeIds;
     QList<Id> m_late;
     QList<QWidget *> m_oursReached;
+    QList<Id> m_landings;
+    bool m_userPressing = false;
+    int m_requests = 0;
+    int m_refused = 0;
+    int m_presses = 0;
     Id m_focus = 0;
     Id m_nextForeign = 0x100;
     Id m_nextOurs = 0x10000;

@@ -16,12 +16,16 @@
 #include <optional>
 
 // The keyboard rule walked through thousands of generated steps on a model desktop: a user who
-// types in other programs and in ours, clicks anywhere with any button, switches workspaces,
-// closes and minimizes windows, presses the global shortcut and the status item, and answers our
-// windows; other programs whose windows open, close and hand their ids to new ones; a window
-// manager with the habits of those our users have. After every key the user types: a key meant
-// for another program reaches it or nothing, and no window of ours acts on a key the user did not
-// send it; and a window of ours the user did send the keyboard to acts on it.
+// types in other programs and in ours, clicks anywhere with any button (on our windows' title
+// bars and task bar entries too), switches workspaces and windows with the window manager's
+// switcher, closes and minimizes windows, presses the global shortcut and the status item, opens
+// windows of ours with a key in another, hides our windows and shows them all again, and answers
+// our windows; other programs whose windows open, close and hand their ids to new ones; an
+// agent's runs, whose panel never takes the keyboard; a window manager with the habits of those
+// our users have, which may carry out our requests late or refuse them. After every key the user
+// types: a key meant for another program reaches it or nothing; no window of ours acts on a key
+// the user did not send it; a key the user typed for a window of ours they clicked reaches no
+// other program; and a key the user sent to a window of ours, the keyboard there, acts there.
 class TestKeyboardOnAModelDesktop : public QObject
 {
     Q_OBJECT
@@ -84,15 +88,24 @@ struct Intent
     quint64 life = 0;
     // The workspace switches until then: a switch since is going elsewhere.
     int switches = 0;
+    // The user's act sent the keyboard there (not the window manager's switcher).
+    bool sure = false;
 };
 
 enum class Act {
     type,
     clickTheirs,
     clickOurs,
+    clickTitleBar,
+    clickTaskBar,
+    switcher,
     otherPressInOurs,
     statusItem,
     shortcut,
+    openByKey,
+    agentsRun,
+    hideAndShowAll,
+    showAgain,
     answer,
     tryAgain,
     switchWorkspace,
@@ -106,22 +119,29 @@ enum class Act {
 };
 
 // How often each act comes, in a hundred.
-constexpr std::array<std::pair<Act, int>, 16> actWeights{{{Act::type, 30},
-                                                          {Act::clickTheirs, 8},
-                                                          {Act::clickOurs, 7},
-                                                          {Act::otherPressInOurs, 5},
-                                                          {Act::statusItem, 6},
-                                                          {Act::shortcut, 8},
-                                                          {Act::answer, 6},
+constexpr std::array<std::pair<Act, int>, 23> actWeights{{{Act::type, 30},
+                                                          {Act::clickTheirs, 6},
+                                                          {Act::clickOurs, 5},
+                                                          {Act::clickTitleBar, 3},
+                                                          {Act::clickTaskBar, 2},
+                                                          {Act::switcher, 2},
+                                                          {Act::otherPressInOurs, 4},
+                                                          {Act::statusItem, 5},
+                                                          {Act::shortcut, 6},
+                                                          {Act::openByKey, 3},
+                                                          {Act::agentsRun, 3},
+                                                          {Act::hideAndShowAll, 1},
+                                                          {Act::showAgain, 1},
+                                                          {Act::answer, 5},
                                                           {Act::tryAgain, 3},
-                                                          {Act::switchWorkspace, 4},
-                                                          {Act::closeTheirs, 3},
+                                                          {Act::switchWorkspace, 3},
+                                                          {Act::closeTheirs, 2},
                                                           {Act::minimizeTheirs, 2},
                                                           {Act::openTheirs, 3},
-                                                          {Act::minimizeOurs, 2},
+                                                          {Act::minimizeOurs, 1},
                                                           {Act::quit, 1},
-                                                          {Act::lateRequests, 4},
-                                                          {Act::wait, 8}}};
+                                                          {Act::lateRequests, 3},
+                                                          {Act::wait, 6}}};
 
 class Walk
 {
@@ -132,6 +152,8 @@ public:
         , m_panel(u"failedPanel"_qs, Qt::Tool)
         , m_question(u"question"_qs, Qt::Window)
         , m_configuration(u"configurationWindow"_qs, Qt::Window)
+        , m_settings(u"settingsWindow"_qs, Qt::Window)
+        , m_agentsPanel(u"agentsPanel"_qs, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
     {
         KeyboardRouter::instance()->setClock([this] { return m_now; });
         open(1);
@@ -140,8 +162,8 @@ public:
 
     ~Walk()
     {
-        for (OurWindow *window : ours())
-            window->window->hide();
+        for (QWidget *window : ourWidgets())
+            window->hide();
         KeyboardRouter::instance()->setClock({});
     }
 
@@ -156,10 +178,15 @@ public:
     }
 
 private:
-    QList<OurWindow *> ours() { return {&m_panel, &m_question, &m_configuration}; }
+    // The windows the user types in; the agent's panel never takes the keyboard.
+    QList<OurWindow *> ours() { return {&m_panel, &m_question, &m_configuration, &m_settings}; }
     QList<QWidget *> ourWidgets()
     {
-        return {m_panel.window.get(), m_question.window.get(), m_configuration.window.get()};
+        return {m_panel.window.get(),
+                m_question.window.get(),
+                m_configuration.window.get(),
+                m_settings.window.get(),
+                m_agentsPanel.window.get()};
     }
 
     int pick(int count) { return int(m_random.bounded(quint32(count))); }
@@ -177,11 +204,13 @@ private:
 
     void log(const QString &line)
     {
-        m_log.append(QStringLiteral("%1 ms: %2 (keyboard: %3)")
+        m_log.append(QStringLiteral("%1 ms: %2 (keyboard: %3; the user's: %4)")
                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           m_now.time_since_epoch())
                                           .count())
-                             .arg(line, m_desktop.describe(m_desktop.focus())));
+                             .arg(line,
+                                  m_desktop.describe(m_desktop.focus()),
+                                  m_home ? m_home->objectName() : u"none"_qs));
         if (m_log.size() > 40)
             m_log.removeFirst();
     }
@@ -199,6 +228,27 @@ private:
             break;
         case Act::clickOurs:
             pressInOurs(true);
+            break;
+        case Act::clickTitleBar:
+            clickTitleBar();
+            break;
+        case Act::clickTaskBar:
+            clickTaskBar();
+            break;
+        case Act::switcher:
+            switcher();
+            break;
+        case Act::openByKey:
+            openByKey();
+            break;
+        case Act::agentsRun:
+            agentsRun();
+            break;
+        case Act::hideAndShowAll:
+            hideAndShowAll();
+            break;
+        case Act::showAgain:
+            showAgain();
             break;
         case Act::otherPressInOurs:
             pressInOurs(false);
@@ -218,6 +268,8 @@ private:
         case Act::switchWorkspace:
             log(u"switches workspace"_qs);
             m_intent = {};
+            m_target = nullptr;
+            m_home = nullptr;
             m_reachedSinceTheirs.clear();
             m_backAmongOurs.clear();
             m_cameFromAmongOurs.clear();
@@ -236,8 +288,8 @@ private:
             break;
         case Act::quit:
             log(u"quits"_qs);
-            for (OurWindow *window : ours())
-                window->window->hide();
+            for (QWidget *window : ourWidgets())
+                window->hide();
             m_cameFrom.clear();
             m_cameFromAmongOurs.clear();
             m_reachedSinceTheirs.clear();
@@ -256,6 +308,46 @@ private:
             log(u"the keyboard moves"_qs);
         }
         noteWhereTheKeyboardWent();
+        followTheUsersKeyboard();
+    }
+
+    // The window of ours the user's keyboard is in: reached for their act within its moment,
+    // with no other program's window and no workspace switch in between, and not left since
+    // (a stop at nothing on the way back to it is no leaving).
+    void followTheUsersKeyboard()
+    {
+        const bool inTheMoment = m_target
+                && m_now - m_targetAt <= KeyboardRule::standardRequestLifetime
+                && m_desktop.foreignVisits() == m_foreignVisitsAtTarget;
+        for (const ModelDesktop::Id landing : m_desktop.takeLandings()) {
+            if (landing == 0)
+                continue;
+            const ModelDesktop::Window *window = m_desktop.find(landing);
+            QWidget *reached = window ? window->ours.data() : nullptr;
+            if (reached && reached == m_target && inTheMoment)
+                m_home = reached;
+            else if (reached != m_home)
+                m_home = nullptr;
+            // Sent elsewhere by the window manager: the click no longer says where keys go.
+            if (!reached)
+                m_clicked = nullptr;
+        }
+        // Already there as the user acted for it.
+        if (m_target && m_targetAt == m_now && m_desktop.oursWithKeyboard() == m_target)
+            m_home = m_target;
+        if (m_home && (!m_home->isVisible() || m_home->isMinimized()))
+            m_home = nullptr;
+    }
+
+    // The user's act sent the keyboard to that window of ours: once it lands there in the
+    // moment, keys act there.
+    void aimAt(QWidget *window)
+    {
+        m_target = window;
+        m_targetAt = m_now;
+        m_foreignVisitsAtTarget = m_desktop.foreignVisits();
+        // Where the act itself carried the keyboard, before the user acts again in this step.
+        followTheUsersKeyboard();
     }
 
     // The window of ours the user meant is reached once the keyboard lands there, even on its
@@ -288,12 +380,21 @@ private:
                     among.insert(before.ours);
                 m_cameFromAmongOurs.insert(ours, among);
             }
-            m_cameFrom[ours] = m_intent;
+            // A window of ours counts as where they were only while their keys were there: a
+            // window asked for that the keyboard has not reached yet is not.
+            Intent from = m_intent;
+            if (m_home && m_home != ours)
+                from = Intent{m_desktop.idOf(m_home), m_home, 0, m_switches, true};
+            else if (from.ours)
+                from.sure = false;
+            m_cameFrom[ours] = from;
         }
         if (!ours)
             m_reachedSinceTheirs.clear();
         else if (m_desktop.oursWithKeyboard() == ours)
             m_reachedSinceTheirs.insert(ours);
+        m_target = nullptr;
+        m_clicked = nullptr;
         m_backAmongOurs.clear();
         m_intent = {id, ours, m_lives.value(id), m_switches};
         m_intentAt = m_now;
@@ -330,6 +431,11 @@ private:
                 && focus != m_intent.id)
                 fail(QStringLiteral("a key typed for %1 reached %2")
                              .arg(m_desktop.describe(m_intent.id), m_desktop.describe(focus)));
+            // A window of ours the user clicked, whatever it told the window manager before.
+            if (focus != 0 && m_clicked && m_intent.ours == m_clicked && isValid(m_intent)
+                && !m_desktop.hasLateRequests())
+                fail(QStringLiteral("a key typed for %1, which the user clicked, reached %2")
+                             .arg(m_clicked->objectName(), m_desktop.describe(focus)));
             return;
         }
         OurWindow *window = ourWindow(oursWithKeyboard);
@@ -339,7 +445,9 @@ private:
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
         QApplication::sendEvent(window->sink, &release);
         const bool acted = window->sink->acted != before;
-        const bool sentThere = m_intent.ours == oursWithKeyboard
+        if (acted)
+            m_lastActInOursAt = m_now;
+        const bool sentThere = m_intent.ours == oursWithKeyboard || m_home == oursWithKeyboard
                 || (m_intent.id == 0 && m_backAmongOurs.contains(oursWithKeyboard));
         if (acted && !sentThere) {
             fail(QStringLiteral("%1 acted on a key the user meant for %2")
@@ -357,6 +465,9 @@ private:
                 && m_desktop.focusChanges() - m_focusChangesAtIntent <= 1;
         if (!acted && sentThere && cameForTheAct && m_intentBySure)
             fail(QStringLiteral("%1 dropped a key the user sent it").arg(describe(m_intent)));
+        else if (!acted && m_home == oursWithKeyboard)
+            fail(QStringLiteral("%1, where the user sent the keyboard, dropped a key")
+                         .arg(oursWithKeyboard->objectName()));
     }
 
     QString describe(const Intent &intent) const
@@ -375,7 +486,7 @@ private:
         log(QStringLiteral("clicks %1").arg(m_desktop.describe(id)));
         m_desktop.click(id);
         goTo(id, nullptr);
-        m_intentBySure = true;
+        m_intentBySure = m_intent.sure = true;
     }
 
     OurWindow *ourWindow(const QWidget *widget)
@@ -431,10 +542,170 @@ private:
                                               : u"presses another button"_qs,
                          window->window->objectName()));
         press(window, button, firstButtonByTheUser, sent, wheel);
-        if (firstButtonByTheUser) {
-            goTo(m_desktop.idOf(window->window.get()), window->window.get());
-            m_intentBySure = true;
+        if (firstButtonByTheUser)
+            clicked(window->window.get());
+    }
+
+    void clicked(QWidget *window)
+    {
+        m_lastActInOursAt = m_now;
+        goTo(m_desktop.idOf(window), window);
+        m_intentBySure = m_intent.sure = true;
+        m_clicked = window;
+        aimAt(window);
+    }
+
+    void clickTitleBar()
+    {
+        OurWindow *window = someShownWindowOfOurs();
+        if (!window)
+            return;
+        log(QStringLiteral("clicks the title bar of %1").arg(window->window->objectName()));
+        m_desktop.pressedOnFrame(window->window.get());
+        settle();
+        clicked(window->window.get());
+    }
+
+    // Its task bar entry: for a window up, on this workspace or minimized, that takes the
+    // keyboard (one waiting for the user is found by the status item and the shortcut) and does
+    // not have it (the entry of the window with the keyboard minimizes it).
+    void clickTaskBar()
+    {
+        // The window manager deals with what it was asked before, first.
+        m_desktop.carryOutLateRequests();
+        QList<OurWindow *> listed;
+        for (OurWindow *window : ours()) {
+            const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());
+            if (onDesktop && onDesktop->workspace == m_desktop.workspace()
+                && m_desktop.focus() != onDesktop->id
+                && !KeyboardRouter::instance()->pendingWindows().contains(window->window.get())
+                && !window->window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                listed.append(window);
         }
+        if (listed.isEmpty())
+            return;
+        OurWindow *window = listed.at(pick(int(listed.size())));
+        log(QStringLiteral("clicks the task bar entry of %1").arg(window->window->objectName()));
+        m_desktop.taskBarClicked(window->window.get());
+        settle();
+        goTo(m_desktop.idOf(window->window.get()), window->window.get());
+        m_intentBySure = m_intent.sure = true;
+        aimAt(window->window.get());
+    }
+
+    // The window manager's switcher: the keyboard goes there with no press the application sees.
+    // A window of ours reached so holds keys until a click or the shortcut.
+    void switcher()
+    {
+        QList<ModelDesktop::Id> reachable = m_desktop.viewableForeignWindows();
+        for (OurWindow *window : ours()) {
+            const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());
+            if (onDesktop && m_desktop.isViewable(*onDesktop)
+                && !window->window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                reachable.append(onDesktop->id);
+        }
+        if (reachable.isEmpty())
+            return;
+        const ModelDesktop::Id id = reachable.at(pick(int(reachable.size())));
+        log(QStringLiteral("switches to %1 with the window manager's switcher")
+                    .arg(m_desktop.describe(id)));
+        m_desktop.switchTo(id);
+        const ModelDesktop::Window *window = m_desktop.find(id);
+        goTo(id, window ? window->ours.data() : nullptr);
+        m_intentBySure = m_intent.sure = !window || !window->ours;
+    }
+
+    // A key in the window of ours the user types in opens another (Settings with Ctrl+,).
+    void openByKey()
+    {
+        QWidget *in = m_desktop.oursWithKeyboard();
+        if (!in || in != m_home || in == m_settings.window.get())
+            return;
+        OurWindow *window = ourWindow(in);
+        log(QStringLiteral("opens settingsWindow with a key in %1").arg(in->objectName()));
+        const int before = window->sink->acted;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, u","_qs);
+        QApplication::sendEvent(window->sink, &press);
+        if (window->sink->acted == before) {
+            fail(QStringLiteral("%1, where the user sent the keyboard, dropped a key")
+                         .arg(in->objectName()));
+            return;
+        }
+        m_lastActInOursAt = m_now;
+        KeyboardRouter::instance()->show(m_settings.window.get());
+        settle();
+        goTo(m_desktop.idOf(m_settings.window.get()), m_settings.window.get());
+        m_intentBySure = m_intent.sure = true;
+        aimAt(m_settings.window.get());
+    }
+
+    // An agent's run starts, or ends: its panel shows what runs and never takes the keyboard.
+    void agentsRun()
+    {
+        QWidget *panel = m_agentsPanel.window.get();
+        log(panel->isVisible() ? u"an agent's run ends"_qs : u"an agent starts a run"_qs);
+        panel->setVisible(!panel->isVisible());
+    }
+
+    // Hide, then Show All: our windows come back, the keyboard asked for the last one shown.
+    void hideAndShowAll()
+    {
+        QList<QWidget *> hidden;
+        for (QWidget *window : ourWidgets()) {
+            if (window->isVisible() && !window->isMinimized())
+                hidden.append(window);
+        }
+        if (hidden.isEmpty())
+            return;
+        log(u"hides our windows, then shows them all"_qs);
+        for (QWidget *window : hidden)
+            window->hide();
+        settle();
+        // A modal question hidden has ended, as a dialog's loop does: Cancel.
+        hidden.removeAll(m_question.window.get());
+        // Shown again, they are new windows to the user: nothing of ours is where they were.
+        followTheUsersKeyboard();
+        m_home = nullptr;
+        m_target = nullptr;
+        m_intent = {};
+        for (QWidget *window : std::as_const(hidden)) {
+            if (window == m_agentsPanel.window.get())
+                window->show();
+            else
+                KeyboardRouter::instance()->show(window);
+        }
+        m_cameFrom.clear();
+        m_cameFromAmongOurs.clear();
+        m_reachedSinceTheirs.clear();
+        m_backAmongOurs.clear();
+        QWidget *last = nullptr;
+        for (QWidget *window : std::as_const(hidden)) {
+            if (window != m_agentsPanel.window.get())
+                last = window;
+        }
+        if (!last)
+            return;
+        goTo(m_desktop.idOf(last), last);
+        m_intentBySure = m_intent.sure = true;
+        aimAt(last);
+    }
+
+    // The failed panel shown again by a plain show, as the toolkit shows a window of its own,
+    // a while after the user last acted in ours (a moment after, it answers that act).
+    void showAgain()
+    {
+        QWidget *panel = m_panel.window.get();
+        if (!panel->isVisible()
+            || m_now - m_lastActInOursAt <= KeyboardRule::standardRequestLifetime)
+            return;
+        log(u"failedPanel is shown again"_qs);
+        panel->hide();
+        settle();
+        panel->show();
+        if (m_intent.ours == panel)
+            m_intent = {};
+        m_cameFrom.remove(panel);
+        m_cameFromAmongOurs.remove(panel);
     }
 
     void press(OurWindow *window, Qt::MouseButton button, bool users, bool sent, bool wheel)
@@ -444,6 +715,9 @@ private:
         if (windowManagerFirst && !sent && !wheel)
             m_desktop.pressedInOurs(window->window.get(), button == Qt::LeftButton);
         KeyboardRouter::instance()->notePress(users);
+        m_desktop.setUserPressing(users);
+        if (users)
+            m_lastActInOursAt = m_now;
         if (!wheel) {
             const QPointF at(10, 10);
             QMouseEvent event(QEvent::MouseButtonPress,
@@ -455,6 +729,7 @@ private:
                               Qt::NoModifier);
             QApplication::sendEvent(window->sink, &event);
         }
+        m_desktop.setUserPressing(false);
         if (!windowManagerFirst && !sent && !wheel)
             m_desktop.pressedInOurs(window->window.get(), button == Qt::LeftButton);
         settle();
@@ -472,38 +747,62 @@ private:
         const ModelDesktop::Window *window = m_desktop.find(requested);
         if (window && window->ours) {
             goTo(requested, window->ours);
-            m_intentBySure = true;
+            m_intentBySure = m_intent.sure = true;
+            aimAt(window->ours);
         }
         return true;
+    }
+
+    // A question of ours up that the user is not in: the status item and the shortcut find it.
+    bool aQuestionWaits() const
+    {
+        QWidget *question = m_question.window.get();
+        return question->isVisible()
+                && !(m_desktop.oursWithKeyboard() == question
+                     && KeyboardRouter::instance()->keysAct(question));
     }
 
     void statusItem()
     {
         log(u"clicks the status item"_qs);
+        const bool questionWaits = aQuestionWaits();
         if (bringForward())
             return;
+        if (questionWaits)
+            fail(u"the status item did not find the question that waits"_qs);
         // Nothing waits: its menu's Configure….
         const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::userElsewhere);
         showOurs(m_configuration);
         goTo(m_desktop.idOf(m_configuration.window.get()), m_configuration.window.get());
-        m_intentBySure = true;
+        m_intentBySure = m_intent.sure = true;
+        aimAt(m_configuration.window.get());
     }
 
     void shortcut()
     {
         log(u"presses the shortcut"_qs);
+        const bool questionWaits = aQuestionWaits();
         if (bringForward())
             return;
+        if (questionWaits)
+            fail(u"the shortcut pressed again did not find the question that waits"_qs);
         // Nothing waits: the run asks a question, or cannot start, or fails.
         const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
         OurWindow *window = std::array{&m_question, &m_configuration, &m_panel}[pick(3)];
         showOurs(*window);
     }
 
+    // The question is a modal window of ours, readied before it runs.
     void showOurs(OurWindow &window)
     {
         log(QStringLiteral("%1 comes").arg(window.window->objectName()));
-        KeyboardRouter::instance()->show(window.window.get());
+        if (&window == &m_question && !window.window->isVisible()) {
+            KeyboardRouter::instance()->prepareModal(window.window.get(),
+                                                     KeyboardRouter::instance()->summons());
+            window.window->show();
+        } else {
+            KeyboardRouter::instance()->show(window.window.get());
+        }
         settle();
     }
 
@@ -519,6 +818,7 @@ private:
         const Intent back = m_cameFrom.take(window->window.get());
         const QSet<QWidget *> among = m_cameFromAmongOurs.take(window->window.get());
         window->window->hide();
+        settle();
         m_intent = isValid(back) ? back : Intent{};
         // Back among our windows, the keyboard may go to any of ours the user was in since they
         // last were in another program: which one is the router's to say.
@@ -531,7 +831,10 @@ private:
         }
         m_intentAt = m_now;
         m_focusChangesAtIntent = m_desktop.focusChanges();
-        m_intentBySure = false;
+        m_intentBySure = m_intent.sure = false;
+        // Back to the one window of ours they came from: the user goes on there.
+        if (isValid(back) && back.ours && back.sure && among.isEmpty())
+            aimAt(back.ours);
     }
 
     // Try Again in the failed panel, which asks the question from there.
@@ -540,13 +843,13 @@ private:
         const ModelDesktop::Window *panel = m_desktop.findOurs(m_panel.window.get());
         if (!panel || !m_desktop.isViewable(*panel) || m_question.window->isVisible())
             return;
-        const ModelDesktop::Id panelID = panel->id;
         log(u"clicks Try Again"_qs);
         press(&m_panel, Qt::LeftButton, true, false, false);
-        goTo(panelID, m_panel.window.get());
+        clicked(m_panel.window.get());
         showOurs(m_question);
         goTo(m_desktop.idOf(m_question.window.get()), m_question.window.get());
-        m_intentBySure = true;
+        m_intentBySure = m_intent.sure = true;
+        aimAt(m_question.window.get());
     }
 
     void closeTheirs()
@@ -575,6 +878,8 @@ private:
         if (m_intent.ours == window->window.get()
             || (m_desktop.oursWithKeyboard() == window->window.get() && !m_intent.ours))
             m_intent = {};
+        if (m_home == window->window.get())
+            m_home = nullptr;
         window->window->setWindowState(window->window->windowState() | Qt::WindowMinimized);
     }
 
@@ -589,7 +894,19 @@ private:
     OurWindow m_panel;
     OurWindow m_question;
     OurWindow m_configuration;
+    OurWindow m_settings;
+    OurWindow m_agentsPanel;
     Clock::time_point m_now{std::chrono::hours(1)};
+    // The window of ours the user's latest act sent the keyboard to, and when.
+    QWidget *m_target = nullptr;
+    Clock::time_point m_targetAt;
+    quint64 m_foreignVisitsAtTarget = 0;
+    // The window of ours where the keyboard is the user's: every key there acts.
+    QWidget *m_home = nullptr;
+    // The user's last click or key in a window of ours.
+    Clock::time_point m_lastActInOursAt;
+    // The window of ours the user clicked last (on its frame too), while they mean it.
+    QWidget *m_clicked = nullptr;
     Intent m_intent;
     Clock::time_point m_intentAt;
     // The user's act sent the keyboard to exactly that window (not a return to where they were,
@@ -616,9 +933,11 @@ private:
 WindowManagerHabits habits(WindowManagerHabits::AfterClose afterClose,
                            WindowManagerHabits::AfterSwitch afterSwitch,
                            WindowManagerHabits::Activation activation,
-                           bool focusOnRaise)
+                           bool focusOnRaise,
+                           bool refusesSomeRequests = false)
 {
     WindowManagerHabits made;
+    made.refusesSomeRequests = refusesSomeRequests;
     made.afterClose = afterClose;
     made.afterSwitch = afterSwitch;
     made.activation = activation;
@@ -640,7 +959,11 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem_data()
             {"openbox",
              habits(AfterClose::sameApplication, AfterSwitch::topmost, Activation::atOnce, false)},
             {"metacity",
-             habits(AfterClose::sameApplication, AfterSwitch::topmost, Activation::late, false)},
+             habits(AfterClose::sameApplication,
+                    AfterSwitch::topmost,
+                    Activation::late,
+                    false,
+                    true)},
             {"xfwm4", habits(AfterClose::topmost, AfterSwitch::nothing, Activation::atOnce, true)},
             {"a bare one",
              habits(AfterClose::nothing, AfterSwitch::nothing, Activation::late, false)},

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+// A line across the top of a window of ours that holds the user's keys: it says why their typing
+// does nothing there and what lets it act, so that a held window never looks dead. It lets every
+// click through to the window beneath; the router removes it as keys act there again.
+class HeldKeysNotice final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    // Shown over `window`, or the one already there.
+    static HeldKeysNotice *showOver(QWidget *window);
+    static HeldKeysNotice *of(const QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    explicit HeldKeysNotice(QWidget *window);
+    void follow();
+    void applyColours();
+};
