@@ -1,6 +1,7 @@
 #include "StandardMenuActions.h"
 
 #include "Platform/MainBundle.h"
+#include "WidgetKit/KeyboardRouter.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -104,11 +106,15 @@ bool canEdit(const TextField &field, const QString &action)
     return false;
 }
 
+// Our windows: not menus, and not the status item's own window, which Hide must leave in the
+// tray (without it, nothing would bring the application back).
 QList<QWidget *> visibleWindows()
 {
     QList<QWidget *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->isWindow() && !(widget->windowType() == Qt::Popup))
+        if (widget->isVisible() && widget->isWindow() && widget->windowType() != Qt::Popup
+            && widget->windowType() != Qt::ToolTip
+            && widget->objectName() != QLatin1String("QSystemTrayIconSys"))
             windows.append(widget);
     }
     return windows;
@@ -176,19 +182,26 @@ void perform(const QString &action)
     } else if (action == QLatin1String("orderFrontStandardAboutPanel:")) {
         showAboutPanel();
     } else if (action == QLatin1String("hide:")) {
-        for (QWidget *window : visibleWindows()) {
+        // The window with the keyboard is shown last again, and so gets it back.
+        QList<QWidget *> windows = visibleWindows();
+        if (QWidget *active = QApplication::activeWindow(); windows.removeOne(active))
+            windows.append(active);
+        for (QWidget *window : std::as_const(windows)) {
             hiddenWindows().append(window);
             window->hide();
         }
     } else if (action == QLatin1String("unhideAllApplications:")) {
-        for (const QPointer<QWidget> &window : std::as_const(hiddenWindows())) {
+        // The user's own act: each comes back through the router, which tells the window manager
+        // whether it takes the keyboard; the last one asked for gets it.
+        const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows(), {});
+        for (const QPointer<QWidget> &window : windows) {
             if (window)
-                window->show();
+                KeyboardRouter::instance()->show(window);
         }
-        hiddenWindows().clear();
     } else if (action == QLatin1String("arrangeInFront:")) {
+        // A restack: a raise some window managers turn into focus.
         for (QWidget *window : visibleWindows())
-            window->raise();
+            KeyboardRouter::instance()->restack(window);
     } else if (action == QLatin1String("terminate:")) {
         QCoreApplication::quit();
     }

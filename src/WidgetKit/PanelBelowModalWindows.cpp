@@ -1,5 +1,6 @@
 #include "PanelBelowModalWindows.h"
 
+#include "WidgetKit/KeyboardRouter.h"
 #include "WidgetKit/PanelsBelowWhileShown.h"
 
 #include <QApplication>
@@ -47,10 +48,12 @@ bool PanelBelowModalWindows::eventFilter(QObject *watched, QEvent *event)
                     if (modal && modal->isVisible())
                         stepBelow(modal);
                 }
-                // Raised outermost first, each inner one ends above the window it belongs to.
+                // Restacked outermost first, each inner one ends above the window it belongs
+                // to. Never raised: some window managers (xfwm4) turn a raise into focus, and
+                // the keys typed in another program would go to the question.
                 for (const QPointer<QWidget> &modal : modals) {
                     if (modal && modal->isVisible())
-                        modal->raise();
+                        KeyboardRouter::instance()->restack(modal);
                 }
             }
         }

@@ -2,6 +2,7 @@
 #include "App/ApplicationMenuController.h"
 #include "App/StandardMenuActions.h"
 #include "App/UpdateController.h"
+#include "WidgetKit/KeyboardRouter.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void realizedShortcuts();
     void editItemsFollowTheFocusedField();
     void closeWindowClosesTheActiveWindow();
+    void hideKeepsTheStatusItemAndShowAllTheWindowsAsTheyWere();
 
 private:
     std::unique_ptr<ApplicationMenuBar> m_bar;
@@ -280,6 +283,35 @@ void TestApplicationMenu::closeWindowClosesTheActiveWindow()
     QTRY_COMPARE(QApplication::activeWindow(), &window);
     findAction(m_bar->menuBar(), QStringLiteral("Close Window"))->trigger();
     QVERIFY(!window.isVisible());
+}
+
+// Hide puts our windows away and leaves the status item's own window in the tray: without it
+// nothing would bring the application back. Show All brings back what Hide hid through the
+// router: a panel told to take no keyboard before it hid comes back taking it, so that a click
+// gives it the keys.
+void TestApplicationMenu::hideKeepsTheStatusItemAndShowAllTheWindowsAsTheyWere()
+{
+    m_controller->install();
+    QWidget statusItem;
+    statusItem.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+    statusItem.show();
+    // A desktop that reports nothing: the router decides the panel's keyboard itself.
+    KeyboardRouter::instance()->setDesktop(KeyboardRouter::Desktop{});
+    const auto trustQtAgain
+            = qScopeGuard([] { KeyboardRouter::instance()->setDesktop(std::nullopt); });
+    QWidget panel(nullptr, Qt::Tool);
+    KeyboardRouter::instance()->comesWithoutKeyboard(&panel);
+    panel.show();
+    QVERIFY(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+    findAction(m_bar->menuBar(), QStringLiteral("Hide Quillstem"))->trigger();
+    QVERIFY(!panel.isVisible());
+    QVERIFY(statusItem.isVisible());
+
+    findAction(m_bar->menuBar(), QStringLiteral("Show All"))->trigger();
+    QVERIFY(panel.isVisible());
+    QVERIFY(!panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    panel.hide();
 }
 
 QS_REGISTER_TEST(TestApplicationMenu);
