@@ -19,6 +19,7 @@
 
 #include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -54,6 +55,8 @@ public:
         , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
         , m_currentDesktop(atom(connection, "_NET_CURRENT_DESKTOP"))
         , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
+        , m_windowType(atom(connection, "_NET_WM_WINDOW_TYPE"))
+        , m_dockType(atom(connection, "_NET_WM_WINDOW_TYPE_DOCK"))
     {
         const QByteArray name("XInputExtension");
         const ReplyPointer<xcb_query_extension_reply_t> extension(
@@ -62,8 +65,18 @@ public:
                         xcb_query_extension(connection, quint16(name.size()), name.constData()),
                         nullptr),
                 &std::free);
-        if (extension && extension->present)
+        if (extension && extension->present) {
             m_inputExtension = extension->major_opcode;
+            // Every press of the user's, wherever it lands (a window manager's frame, a task bar):
+            // raw events, which the server makes of the devices' own input only.
+            struct
+            {
+                xcb_input_event_mask_t head;
+                quint32 mask;
+            } rawPresses{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                         XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+            xcb_input_xi_select_events(connection, m_root, 1, &rawPresses.head);
+        }
         // The active window and the workspace are properties of the root: their changes tell
         // where the user went among other programs' windows. Added to what Qt selects there.
         const ReplyPointer<xcb_get_window_attributes_reply_t> root(
@@ -124,12 +137,16 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         KeyboardRouter *router = KeyboardRouter::instance();
+        // Focus events another client sends say nothing of where the keyboard is.
+        const bool sentByAClient = (event->response_type & 0x80) != 0;
         switch (event->response_type & ~0x80) {
         case XCB_FOCUS_IN:
-            focusIn(reinterpret_cast<const xcb_focus_in_event_t *>(event));
+            if (!sentByAClient)
+                focusIn(reinterpret_cast<const xcb_focus_in_event_t *>(event));
             return false;
         case XCB_FOCUS_OUT:
-            focusOut(reinterpret_cast<const xcb_focus_out_event_t *>(event));
+            if (!sentByAClient)
+                focusOut(reinterpret_cast<const xcb_focus_out_event_t *>(event));
             return false;
         case XCB_PROPERTY_NOTIFY:
             propertyChanged(reinterpret_cast<const xcb_property_notify_event_t *>(event));
@@ -146,6 +163,10 @@ public:
         default:
             break;
         }
+        if (isRawPress(event)) {
+            rawPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
+            return false;
+        }
         const std::optional<Press> press = pressOf(event);
         if (!press)
             return false;
@@ -156,7 +177,10 @@ public:
         // Another client's press on the status item is nobody's click.
         if (press->sent)
             return true;
-        if (!users || !QApplication::activeModalWidget())
+        // Qt lets no click through to the status item while a modal window of ours blocks it, its
+        // menu included: the user's first or menu button brings the waiting window forward.
+        const bool menuButton = press->button == 3 && !press->sent;
+        if (!(users || menuButton) || !QApplication::activeModalWidget())
             return false;
         return router->bringPendingForward();
     }
@@ -197,6 +221,106 @@ private:
         return press;
     }
 
+    bool isRawPress(const xcb_generic_event_t *event) const
+    {
+        if ((event->response_type & ~0x80) != XCB_GE_GENERIC || m_inputExtension == 0)
+            return false;
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        return generic->extension == m_inputExtension
+                && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+    }
+
+    // The user's press, wherever it landed: the top-level window under the pointer says where.
+    // Only the first button sends the keyboard; presses are all this reads, never keys.
+    void rawPress(const xcb_input_raw_button_press_event_t *press)
+    {
+        if (press->detail != 1)
+            return;
+        const ReplyPointer<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(
+                        m_connection, xcb_query_pointer(m_connection, m_root), nullptr),
+                &std::free);
+        if (!pointer || pointer->child == XCB_NONE)
+            return;
+        KeyboardRouter *router = KeyboardRouter::instance();
+        if (QWidget *window = ourWidgetFramedBy(pointer->child)) {
+            // A window a modal one blocks takes no click: Qt drops it too.
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != window && !modal->isAncestorOf(window))
+                return;
+            router->userPressedOn(window);
+            // The keyboard may be there already, as another client's event said otherwise.
+            if (ourWidget(inputFocus()) == window)
+                router->keyboardMovedToOurs(window);
+            return;
+        }
+        if (isDock(pointer->child))
+            router->userPressedInTaskBar();
+    }
+
+    // Our top-level window that this top-level window (a window manager's frame, or ours itself
+    // without one) holds.
+    QWidget *ourWidgetFramedBy(xcb_window_t topLevel)
+    {
+        for (QWidget *each : QApplication::topLevelWidgets()) {
+            if (!each->isVisible() || !each->windowHandle() || !each->windowHandle()->handle())
+                continue;
+            if (topLevelOf(xcb_window_t(each->windowHandle()->winId())) == topLevel)
+                return each;
+        }
+        return nullptr;
+    }
+
+    // The child of the root that holds the window.
+    xcb_window_t topLevelOf(xcb_window_t window)
+    {
+        for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
+            const ReplyPointer<xcb_query_tree_reply_t> tree(
+                    xcb_query_tree_reply(
+                            m_connection, xcb_query_tree(m_connection, window), nullptr),
+                    &std::free);
+            if (!tree)
+                return XCB_NONE;
+            if (tree->parent == m_root || tree->parent == XCB_NONE)
+                return window;
+            window = tree->parent;
+        }
+        return XCB_NONE;
+    }
+
+    // A task bar or another dock: the window, or the client its frame holds.
+    bool isDock(xcb_window_t topLevel)
+    {
+        if (hasType(topLevel, m_dockType))
+            return true;
+        const ReplyPointer<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, topLevel), nullptr),
+                &std::free);
+        if (!tree)
+            return false;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        return std::any_of(children, children + count, [this](xcb_window_t child) {
+            return hasType(child, m_dockType);
+        });
+    }
+
+    bool hasType(xcb_window_t window, xcb_atom_t type)
+    {
+        const ReplyPointer<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(
+                                m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 16),
+                        nullptr),
+                &std::free);
+        if (!reply || reply->format != 32)
+            return false;
+        const auto *types = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        return std::find(types, types + count, type) != types + count;
+    }
+
     // The focus came to a window of ours: the keys typed from now on reach it.
     void focusIn(const xcb_focus_in_event_t *event)
     {
@@ -215,9 +339,16 @@ private:
             || event->detail == XCB_NOTIFY_DETAIL_INFERIOR
             || event->detail == XCB_NOTIFY_DETAIL_POINTER)
             return;
-        // Where it went, the next focus event or the active window's name tells.
-        if (ourWidget(event->event))
-            KeyboardRouter::instance()->keyboardMovedToNothing();
+        // Where it went, the next focus event or the active window's name tells; the window
+        // manager may have named another program's window before the focus left ours.
+        if (!ourWidget(event->event))
+            return;
+        KeyboardRouter::instance()->keyboardMovedToNothing();
+        const xcb_window_t active = rootWindowProperty(m_activeWindow);
+        if (active != XCB_NONE && active != m_root && !isOurs(active) && !ourWidget(inputFocus())) {
+            watch(active);
+            KeyboardRouter::instance()->keyboardMovedToForeign(quintptr(active));
+        }
     }
 
     void propertyChanged(const xcb_property_notify_event_t *event)
@@ -237,6 +368,10 @@ private:
         // takes none).
         const xcb_window_t active = rootWindowProperty(m_activeWindow);
         if (active != XCB_NONE && active != m_root && !isOurs(active)) {
+            // Any client may write that property: while the X server still has the focus in a
+            // window of ours, the keys still go there.
+            if (ourWidget(inputFocus()))
+                return;
             watch(active);
             router->keyboardMovedToForeign(quintptr(active));
             return;
@@ -358,7 +493,9 @@ private:
         if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_root
             || isOurs(window))
             return XCB_NONE;
-        return window;
+        // Followed like every other: once it goes, its id may be a stranger's.
+        watch(window);
+        return m_watched.contains(window) ? window : xcb_window_t(XCB_NONE);
     }
 
     bool giveKeyboardTo(xcb_window_t window)
@@ -455,6 +592,8 @@ private:
     xcb_atom_t m_restack;
     xcb_atom_t m_currentDesktop;
     xcb_atom_t m_windowDesktop;
+    xcb_atom_t m_windowType;
+    xcb_atom_t m_dockType;
     quint8 m_inputExtension = 0;
     // Other programs' windows whose going we are told of.
     QSet<xcb_window_t> m_watched;

@@ -48,11 +48,15 @@ bool PanelBelowModalWindows::eventFilter(QObject *watched, QEvent *event)
                     if (modal && modal->isVisible())
                         stepBelow(modal);
                 }
-                // Restacked outermost first, each inner one ends above the window it belongs
-                // to. Never raised: some window managers (xfwm4) turn a raise into focus, and
-                // the keys typed in another program would go to the question.
+                // Raised outermost first, each inner one ends above the window it belongs to.
+                // One the user is not in is restacked instead: some window managers (xfwm4) turn
+                // a raise into focus, and the keys typed in another program would go to it.
                 for (const QPointer<QWidget> &modal : modals) {
-                    if (modal && modal->isVisible())
+                    if (!modal || !modal->isVisible())
+                        continue;
+                    if (KeyboardRouter::instance()->keysAct(modal))
+                        modal->raise();
+                    else
                         KeyboardRouter::instance()->restack(modal);
                 }
             }

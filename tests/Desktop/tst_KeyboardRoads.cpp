@@ -111,6 +111,8 @@ enum class AskedAgain {
     // A click on the status item's icon in the desktop's tray, where Qt itself lets no click
     // through to a window that a modal window blocks.
     statusItemInTheTray,
+    // Its menu button there, which opens no menu while the question blocks it.
+    statusItemsMenuInTheTray,
     shortcut,
 };
 
@@ -605,6 +607,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered_data()
             << WhileItWaits::minimized << AskedAgain::statusItemInTheTray;
     QTest::newRow("minimized, then the global shortcut pressed again")
             << WhileItWaits::minimized << AskedAgain::shortcut;
+    QTest::newRow("behind another window, then the status item's menu button in the tray")
+            << WhileItWaits::goesBehind << AskedAgain::statusItemsMenuInTheTray;
     // The shortcut asks for the question, whoever's run is in progress: it stops nothing.
     QTest::newRow("an agent's run building, then the global shortcut pressed again")
             << WhileItWaits::anAgentsRunBuilds << AskedAgain::shortcut;
@@ -616,7 +620,8 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     QFETCH(AskedAgain, askedAgain);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     // The desktop's tray, in the top right corner, before the application starts.
-    const bool inTheTray = askedAgain == AskedAgain::statusItemInTheTray;
+    const bool inTheTray = askedAgain == AskedAgain::statusItemInTheTray
+            || askedAgain == AskedAgain::statusItemsMenuInTheTray;
     std::unique_ptr<QuillstemTest::SystemTray> tray;
     if (inTheTray) {
         tray = trayInTheCorner();
@@ -705,9 +710,10 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
         if (askedAgain == AskedAgain::statusItem) {
             application.coordinator->statusItemController()->handlePress(
                     StatusItemController::Press::primary);
-        } else if (askedAgain == AskedAgain::statusItemInTheTray) {
+        } else if (inTheTray) {
             const QPoint icon = tray->iconCentre();
-            keyboard.click(icon.x(), icon.y());
+            keyboard.click(
+                    icon.x(), icon.y(), askedAgain == AskedAgain::statusItemsMenuInTheTray ? 3 : 1);
             keyboard.sync();
         } else {
             keyboard.chord(XK_k);
@@ -791,7 +797,9 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere_data()
                   "moved across it")
             << Waiting::configurationWindowClickedTwice << Meanwhile::aWindowMovedAcross << 0
             << completion;
-    for (const int button : {2, 3, 4, 5}) {
+    // The right button is the status item's menu: while the question blocks it, it brings the
+    // question forward (aPendingQuestionCanBeFoundAndAnswered).
+    for (const int button : {2, 4, 5}) {
         const QString names[] = {u"the middle button"_qs,
                                  u"the right button"_qs,
                                  u"a wheel step up"_qs,
