@@ -22,6 +22,8 @@ private Q_SLOTS:
     void theWayBackFollowsTheUser_data();
     void theWayBackFollowsTheUser();
     void aPendingWindowIsFoundWhereverTheUserIs();
+    void keysTheUserSentActWhateverElseHappens_data();
+    void keysTheUserSentActWhateverElseHappens();
 };
 
 namespace {
@@ -63,6 +65,7 @@ bool gives(const Rule::Actions &actions, Action::Kind kind, quintptr window)
 using Road = std::function<void(Desk &)>;
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(KeyboardRule::Place)
+Q_DECLARE_METATYPE(KeyboardRule::Window)
 
 void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime_data()
 {
@@ -220,6 +223,98 @@ void TestKeyboardRule::aPendingWindowIsFoundWhereverTheUserIs()
     const Rule::Actions closing = tryAgain.rule.hidden(question, tryAgain.now);
     QVERIFY(gives(closing, Action::Kind::giveToForeign, terminal));
     QVERIFY(!gives(closing, Action::Kind::requestKeyboard, panel));
+
+    // The status item's question had the keyboard; the user clicked into the terminal and
+    // switched workspaces: the status item's click finds it again.
+    Desk left;
+    left.rule.shown(question, Rule::Summons::userElsewhere, left.now);
+    left.rule.waitsForAnswer(question);
+    left.move(Place::ours(question));
+    left.move(Place::foreign(terminal));
+    left.rule.workspaceChanged();
+    Rule::Actions found;
+    QCOMPARE(left.rule.bringPendingForward(left.now, found), std::optional(question));
+    QVERIFY(gives(found, Action::Kind::bringToUser, question));
+    left.move(Place::ours(question));
+    QVERIFY(left.rule.keyActs(question));
+}
+
+void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
+{
+    QTest::addColumn<Road>("road");
+    // The window whose keys must act at the end.
+    QTest::addColumn<Rule::Window>("acts");
+
+    constexpr Rule::Window agentsPanel = 3;
+    QTest::newRow("an agent's panel comes as the user types in the configuration window")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   d.rule.appeared(agentsPanel, d.now, false);
+               })
+            << question;
+    QTest::newRow("a window asked for with a key that the window manager never brings up")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.wait(5s);
+                   d.rule.expire(d.now);
+               })
+            << question;
+    QTest::newRow("the window manager takes the focus away and back as it refuses a request")
+            << Road([](Desk &d) {
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.move(Place::nothing());
+                   d.wait(4s);
+                   d.move(Place::ours(question));
+               })
+            << question;
+    QTest::newRow("the walkthrough's last Return opens the configuration window as it closes")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.rule.hidden(question, d.now);
+                   d.move(Place::nothing());
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("a title bar click on a window that holds keys (after Alt+Tab)")
+            << Road([](Desk &d) {
+                   d.rule.cameUnbidden(panel);
+                   d.move(Place::ours(panel));
+                   d.rule.pressed(panel, true, d.now);
+               })
+            << panel;
+    QTest::newRow("its task bar entry, the keyboard landing a moment later") << Road([](Desk &d) {
+        d.rule.shown(panel, Rule::Summons::user, d.now);
+        d.move(Place::foreign(terminal));
+        d.rule.pressedInTaskBar(d.now);
+        d.move(Place::ours(panel));
+    }) << panel;
+    QTest::newRow("Try Again's question answered: back to the panel clicked before it")
+            << Road([](Desk &d) {
+                   d.rule.cameUnbidden(panel);
+                   d.rule.pressed(panel, true, d.now);
+                   d.rule.shown(question, Rule::Summons::user, d.now);
+                   d.move(Place::ours(question));
+                   const Rule::Actions closing = d.rule.hidden(question, d.now);
+                   QVERIFY(gives(closing, Action::Kind::requestKeyboard, panel));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+}
+
+// The user typing in a window of ours (the configuration window here) goes on typing there
+// whatever else comes; a window they sent the keyboard to by any of their acts acts on it.
+void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
+{
+    QFETCH(Road, road);
+    QFETCH(Rule::Window, acts);
+    Desk d;
+    d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+    d.move(Place::ours(question));
+    QVERIFY(d.rule.keyActs(question));
+    road(d);
+    QVERIFY(d.rule.keyActs(acts));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
