@@ -2,13 +2,16 @@
 
 #include "support/TestBounds.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,15 +26,30 @@ struct ToolRun
     QString out;
     QString err;
     bool finished = false;
+    // Why the tool never ran, empty when it did: a step of its process's set-up failed (the step
+    // and its error), or the program could not be executed. status is then -1.
+    QString notStarted;
 
     static QString toolPath() { return QStringLiteral(QUILLSTEM_TOOL_PATH); }
 
+    // What a child's failed set-up writes to the test: the step, and errno after it.
+    struct SetUpFailure
+    {
+        char step[16];
+        int error;
+    };
+
     // As an ordinary user ("nobody") when the test runs as root, so that file modes bind it and
-    // whatever it starts.
+    // whatever it starts; that user may not reach the build (BundleForAnOrdinaryUser has a copy
+    // it does).
     static constexpr bool asOrdinaryUser = true;
 
     // Where the tool's standard output goes: read by the test, or somewhere it cannot be written.
     enum class Output { read, full, closed, readerGone };
+
+    // The caller's working folder as the tool starts in it: there, or removed under it just
+    // before (an empty folder of the caller's own).
+    enum class Folder { kept, gone };
 
     static ToolRun of(const QStringList &arguments,
                       const QProcessEnvironment &environment,
@@ -39,20 +57,50 @@ struct ToolRun
                       int timeoutMilliseconds = 90000,
                       bool ordinaryUser = false,
                       Output output = Output::read,
-                      const QString &folder = QString())
+                      const QString &folder = QString(),
+                      Folder folderAtStart = Folder::kept)
     {
+        ToolRun run;
+        // A child whose set-up fails says so here before it ends: with only an exit status it
+        // would read as an answer of the tool.
+        int setUp[2] = {-1, -1};
+        if (::pipe2(setUp, O_CLOEXEC | O_NONBLOCK) != 0) {
+            run.notStarted
+                    = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return run;
+        }
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProgram(program);
         process.setArguments(arguments);
         // The caller's own working folder, when it is not the test's.
         process.setWorkingDirectory(folder);
-        process.setChildProcessModifier([ordinaryUser, output] {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            constexpr uid_t nobody = 65534;
-            if (ordinaryUser && ::geteuid() == 0
-                && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        const QByteArray removed
+                = folderAtStart == Folder::gone ? QFile::encodeName(folder) : QByteArray();
+        const int told = setUp[1];
+        process.setChildProcessModifier([ordinaryUser, output, removed, told] {
+            // Only calls that are safe after a fork: the test's process has threads.
+            const auto fail = [told](const char *step) {
+                SetUpFailure failure{};
+                failure.error = errno;
+                std::strncpy(failure.step, step, sizeof failure.step - 1);
+                (void)!::write(told, &failure, sizeof failure);
                 ::_exit(127);
+            };
+            // Qt has entered the folder already.
+            if (!removed.isEmpty() && ::rmdir(removed.constData()) != 0)
+                fail("rmdir");
+            constexpr uid_t nobody = 65534;
+            if (ordinaryUser && ::geteuid() == 0) {
+                if (::setgroups(0, nullptr) != 0)
+                    fail("setgroups");
+                if (::setgid(nobody) != 0)
+                    fail("setgid");
+                if (::setuid(nobody) != 0)
+                    fail("setuid");
+            }
+            // After the change of user, which clears it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             int ends[2] = {-1, -1};
             switch (output) {
             case Output::read:
@@ -60,27 +108,39 @@ struct ToolRun
             case Output::full:
                 if (const int full = ::open("/dev/full", O_WRONLY);
                     full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
-                    ::_exit(127);
+                    fail("/dev/full");
                 break;
             case Output::closed:
                 ::close(STDOUT_FILENO);
                 break;
             case Output::readerGone:
                 if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
-                    ::_exit(127);
+                    fail("pipe");
                 ::close(ends[0]);
                 break;
             }
         });
         QSignalSpy ended(&process, &QProcess::finished);
         process.start();
-        ToolRun run;
+        ::close(setUp[1]);
         run.finished = process.waitForStarted()
                 && (ended.count() > 0
                     || ended.wait(QuillstemTest::hangBoundMs(timeoutMilliseconds)));
         if (!run.finished) {
             process.kill();
             process.waitForFinished();
+        }
+        SetUpFailure failure{};
+        if (::read(setUp[0], &failure, sizeof failure) == ssize_t(sizeof failure)) {
+            run.notStarted = QString::fromLatin1(failure.step) + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(std::strerror(failure.error));
+        } else if (process.error() == QProcess::FailedToStart) {
+            run.notStarted = process.errorString();
+        }
+        ::close(setUp[0]);
+        if (!run.notStarted.isEmpty()) {
+            run.finished = false;
+            return run;
         }
         run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = QString::fromUtf8(process.readAllStandardOutput());
@@ -91,6 +151,8 @@ struct ToolRun
     // For a failing QVERIFY2.
     QByteArray describe() const
     {
+        if (!notStarted.isEmpty())
+            return QStringLiteral("the tool did not start: %1").arg(notStarted).toUtf8();
         return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(status).arg(out, err).toUtf8();
     }
 

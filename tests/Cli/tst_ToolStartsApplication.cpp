@@ -1,3 +1,4 @@
+#include "BundleForAnOrdinaryUser.h"
 #include "Commands/QuillstemSocket.h"
 #include "ToolRun.h"
 #include "support/CoroutineTest.h"
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,8 +76,9 @@ private:
     static QByteArray reportedTo(qint64 tool);
     // Whether a child of the process runs the program of that name.
     static bool hasChildNamed(qint64 parent, const QByteArray &name);
-    // The applications running with this test's home folder.
-    QList<qint64> applicationsRunningHere() const;
+    // The applications running with this test's home folder, from the build or a copy of it.
+    QList<qint64> applicationsRunningHere(const QString &application
+                                          = QStringLiteral(QUILLSTEM_APP_PATH)) const;
     // A bundle of our own: a copy of the tool, and beside it an "application" that is the script.
     // Answers the copied tool's path.
     QString bundleWith(const QByteArray &script);
@@ -146,9 +149,9 @@ bool TestToolStartsApplication::hasChildNamed(qint64 parent, const QByteArray &n
     return false;
 }
 
-QList<qint64> TestToolStartsApplication::applicationsRunningHere() const
+QList<qint64> TestToolStartsApplication::applicationsRunningHere(const QString &path) const
 {
-    const QString application = QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH)).canonicalFilePath();
+    const QString application = QFileInfo(path).canonicalFilePath();
     const QByteArray home = "HOME=" + QFile::encodeName(m_home.path());
     QList<qint64> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -416,13 +419,17 @@ void TestToolStartsApplication::relativePathsNameTheCallersFiles()
             : dataFolder + QStringLiteral("/quillstem.sock");
     // As an ordinary user: the same value read against "/" is then refused at once, not served
     // there as root would. The stand-in's root goes with the folder it lies in.
+    const BundleForAnOrdinaryUser bundle(m_root.get());
+    QVERIFY2(bundle.error().isEmpty(), qPrintable(bundle.error()));
+    if (!bundle.unreachable().isEmpty())
+        QSKIP(qPrintable(bundle.unreachable()));
     QVERIFY(UnprivilegedFileAccess::handOver(home.path())
             && UnprivilegedFileAccess::handOver(caller.path())
             && UnprivilegedFileAccess::handOver(QFileInfo(m_root->path()).path()));
     const auto call = [&](const QStringList &arguments) {
         return ToolRun::of(arguments,
-                           environment,
-                           ToolRun::toolPath(),
+                           bundle.environment(environment),
+                           bundle.toolPath(),
                            90000,
                            ToolRun::asOrdinaryUser,
                            ToolRun::Output::read,
@@ -473,33 +480,27 @@ void TestToolStartsApplication::aRelativePathFromAFolderThatIsGoneIsRefused()
     QVERIFY(QDir().mkpath(gone));
     QProcessEnvironment environment = this->environment();
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), QStringLiteral("rel.sock"));
-    QProcess caller;
-    caller.setProcessEnvironment(environment);
-    caller.setProgram(ToolRun::toolPath());
-    caller.setArguments({QStringLiteral("ping")});
-    const QByteArray folder = QFile::encodeName(gone);
     // As an ordinary user, so that a tool that went on anyway could not start one in "/".
-    caller.setChildProcessModifier([folder] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        constexpr uid_t nobody = 65534;
-        if (::chdir(folder.constData()) != 0 || ::rmdir(folder.constData()) != 0
-            || (::geteuid() == 0
-                && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0
-                    || ::setuid(nobody) != 0)))
-            ::_exit(127);
-    });
-    caller.start();
-    QVERIFY(caller.waitForFinished(QuillstemTest::hangBoundMs(30000)));
-    const QString err = QString::fromUtf8(caller.readAllStandardError());
-    QVERIFY2(caller.exitStatus() == QProcess::NormalExit && caller.exitCode() == 64,
-             qPrintable(err));
-    QCOMPARE(err,
+    const BundleForAnOrdinaryUser bundle;
+    QVERIFY2(bundle.error().isEmpty(), qPrintable(bundle.error()));
+    if (!bundle.unreachable().isEmpty())
+        QSKIP(qPrintable(bundle.unreachable()));
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")},
+                                    bundle.environment(environment),
+                                    bundle.toolPath(),
+                                    30000,
+                                    ToolRun::asOrdinaryUser,
+                                    ToolRun::Output::read,
+                                    gone,
+                                    ToolRun::Folder::gone);
+    QVERIFY2(run.status == 64, run.describe().constData());
+    QCOMPARE(run.err,
              QStringLiteral("quillstem: QUILLSTEM_SOCKET_PATH is the relative path \"rel.sock\", "
                             "and the current folder cannot be found (No such file or "
                             "directory), so it names nothing. Run quillstem from a folder that "
                             "exists, or give QUILLSTEM_SOCKET_PATH as an absolute path.\n"));
-    QVERIFY(caller.readAllStandardOutput().isEmpty());
-    QVERIFY(applicationsRunningHere().isEmpty());
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(applicationsRunningHere(bundle.applicationPath()).isEmpty());
 }
 
 void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce_data()
@@ -702,14 +703,25 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
         QVERIFY(QFile::setPermissions(dataHome, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         ordinaryUser = ToolRun::asOrdinaryUser;
     }
+    // The tool and the application that user runs, where that user reaches them.
+    std::optional<BundleForAnOrdinaryUser> bundle;
+    if (ordinaryUser) {
+        bundle.emplace(m_root.get());
+        QVERIFY2(bundle->error().isEmpty(), qPrintable(bundle->error()));
+        if (!bundle->unreachable().isEmpty())
+            QSKIP(qPrintable(bundle->unreachable()));
+    }
     reason.replace(QStringLiteral("{data}"), dataFolder);
     if (reason.contains(QStringLiteral("%1")))
         reason = reason.arg(path);
 
     QElapsedTimer clock;
     clock.start();
-    const ToolRun run = ToolRun::of(
-            {QStringLiteral("ping")}, environment, ToolRun::toolPath(), 90000, ordinaryUser);
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")},
+                                    bundle ? bundle->environment(environment) : environment,
+                                    bundle ? bundle->toolPath() : ToolRun::toolPath(),
+                                    90000,
+                                    ordinaryUser);
     const qint64 took = clock.elapsed();
     QVERIFY2(run.status == 69, run.describe().constData());
     // The tool's own sentence, then the application's, without waiting for a socket that will
