@@ -256,6 +256,19 @@ private:
         }
         if (isDock(pointer->child))
             router->userPressedInTaskBar();
+        else if (!isOurs(pointer->child) && !framesAnyOfOurs(pointer->child))
+            router->userPressedElsewhere();
+    }
+
+    // A top-level window holding one of ours of any kind (a menu, the status item's own).
+    bool framesAnyOfOurs(xcb_window_t topLevel)
+    {
+        for (const QWindow *each : QGuiApplication::allWindows()) {
+            if (each->isVisible() && each->handle()
+                && topLevelOf(xcb_window_t(each->winId())) == topLevel)
+                return true;
+        }
+        return false;
     }
 
     // Our top-level window that this top-level window (a window manager's frame, or ours itself

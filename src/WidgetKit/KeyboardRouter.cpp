@@ -148,6 +148,11 @@ void KeyboardRouter::userPressedOn(QWidget *window)
     carryOut(m_rule.pressed(track(window), true, now()));
 }
 
+void KeyboardRouter::userPressedElsewhere()
+{
+    carryOut(m_rule.pressedElsewhere());
+}
+
 void KeyboardRouter::userPressedInTaskBar()
 {
     carryOut(m_rule.pressedInTaskBar(now()));

@@ -89,6 +89,8 @@ public:
     void userPressedOn(QWidget *window);
     // The user's own first-button press on a task bar entry.
     void userPressedInTaskBar();
+    // The user's own first-button press on another program's window.
+    void userPressedElsewhere();
 
     // While it lives, the windows brought up through show() came for this reason; nested, the
     // innermost holds. Without one, the user asked for them.

@@ -260,6 +260,13 @@ KeyboardRule::Actions KeyboardRule::pressedInTaskBar(Clock::time_point now)
     return actions;
 }
 
+KeyboardRule::Actions KeyboardRule::pressedElsewhere()
+{
+    m_taskBarPressedAt.reset();
+    m_lastActInOurs.reset();
+    return dropRequests();
+}
+
 void KeyboardRule::keyActed(Window window, Clock::time_point now)
 {
     if (!m_windows.contains(window))
@@ -428,8 +435,9 @@ KeyboardRule::Actions KeyboardRule::keysActIn(Window window)
     WindowState &state = m_windows[window];
     state.keysAct = true;
     state.held = false;
-    // The request stands on for its moment: a window manager that moves the keyboard away and
-    // back as it deals with older requests takes nothing from the user's.
+    // The request is answered: a keyboard that leaves for another window and comes back (the
+    // window manager's switcher, a press of another button) comes by no act of the user's.
+    state.requestedAt.reset();
     const Place here = Place::ours(window);
     if (m_user != here)
         state.cameFrom = m_user;

@@ -163,6 +163,9 @@ public:
     // The user's first button pressed on a task bar entry: a window of ours the keyboard lands in
     // a moment later is the one they chose there.
     Actions pressedInTaskBar(Clock::time_point now);
+    // The user's first button pressed on another program's window: the newest act, whatever the
+    // keyboard does (it may be there already).
+    Actions pressedElsewhere();
     // A key acted in a window of ours: the user's act there.
     void keyActed(Window window, Clock::time_point now);
     // The user's act in something of ours the rule does not route (an item of a menu of ours).

@@ -233,6 +233,7 @@ public:
     // manager deals with what it was asked before it, first.
     void click(Id id)
     {
+        KeyboardRouter::instance()->userPressedElsewhere();
         carryOutLateRequests();
         Window *window = find(id);
         if (!window)

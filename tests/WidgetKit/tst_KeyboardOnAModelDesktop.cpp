@@ -270,6 +270,7 @@ private:
             m_intent = {};
             m_target = nullptr;
             m_home = nullptr;
+            m_userIn = nullptr;
             m_reachedSinceTheirs.clear();
             m_backAmongOurs.clear();
             m_cameFromAmongOurs.clear();
@@ -290,6 +291,11 @@ private:
             log(u"quits"_qs);
             for (QWidget *window : ourWidgets())
                 window->hide();
+            if (m_intent.ours)
+                m_intent = {};
+            m_clicked = nullptr;
+            m_target = nullptr;
+            m_userIn = nullptr;
             m_cameFrom.clear();
             m_cameFromAmongOurs.clear();
             m_reachedSinceTheirs.clear();
@@ -324,19 +330,27 @@ private:
                 continue;
             const ModelDesktop::Window *window = m_desktop.find(landing);
             QWidget *reached = window ? window->ours.data() : nullptr;
-            if (reached && reached == m_target && inTheMoment)
-                m_home = reached;
-            else if (reached != m_home)
+            if (reached && reached == m_target && inTheMoment) {
+                // The act is answered: coming back later is not its doing.
+                m_home = m_userIn = reached;
+                m_target = nullptr;
+            } else if (reached != m_home) {
                 m_home = nullptr;
-            // Sent elsewhere by the window manager: the click no longer says where keys go.
-            if (!reached)
+            }
+            // Sent elsewhere by the window manager: the click no longer says where keys go, and
+            // the user is in that program now.
+            if (!reached) {
                 m_clicked = nullptr;
+                m_userIn = nullptr;
+            }
         }
         // Already there as the user acted for it.
         if (m_target && m_targetAt == m_now && m_desktop.oursWithKeyboard() == m_target)
-            m_home = m_target;
+            m_home = m_userIn = std::exchange(m_target, nullptr);
         if (m_home && (!m_home->isVisible() || m_home->isMinimized()))
             m_home = nullptr;
+        if (m_userIn && (!m_userIn->isVisible() || m_userIn->isMinimized()))
+            m_userIn = nullptr;
     }
 
     // The user's act sent the keyboard to that window of ours: once it lands there in the
@@ -383,8 +397,8 @@ private:
             // A window of ours counts as where they were only while their keys were there: a
             // window asked for that the keyboard has not reached yet is not.
             Intent from = m_intent;
-            if (m_home && m_home != ours)
-                from = Intent{m_desktop.idOf(m_home), m_home, 0, m_switches, true};
+            if (m_userIn && m_userIn != ours)
+                from = Intent{m_desktop.idOf(m_userIn), m_userIn, 0, m_switches, true};
             else if (from.ours)
                 from.sure = false;
             m_cameFrom[ours] = from;
@@ -550,6 +564,8 @@ private:
     {
         m_lastActInOursAt = m_now;
         goTo(m_desktop.idOf(window), window);
+        // The user is there from the press on, whenever the keyboard follows.
+        m_userIn = window;
         m_intentBySure = m_intent.sure = true;
         m_clicked = window;
         aimAt(window);
@@ -561,6 +577,8 @@ private:
         if (!window)
             return;
         log(QStringLiteral("clicks the title bar of %1").arg(window->window->objectName()));
+        m_desktop.carryOutLateRequests();
+        followTheUsersKeyboard();
         m_desktop.pressedOnFrame(window->window.get());
         settle();
         clicked(window->window.get());
@@ -611,7 +629,11 @@ private:
                     .arg(m_desktop.describe(id)));
         m_desktop.switchTo(id);
         const ModelDesktop::Window *window = m_desktop.find(id);
+        // To the window of ours they asked for a moment ago: still that act's.
+        QWidget *const target = m_target;
         goTo(id, window ? window->ours.data() : nullptr);
+        if (window && window->ours && window->ours == target)
+            m_target = target;
         m_intentBySure = m_intent.sure = !window || !window->ours;
     }
 
@@ -710,6 +732,12 @@ private:
 
     void press(OurWindow *window, Qt::MouseButton button, bool users, bool sent, bool wheel)
     {
+        // The window manager deals with what it was asked before the press, first: where that
+        // carries the keyboard is where the user was as they pressed.
+        if (!sent && !wheel) {
+            m_desktop.carryOutLateRequests();
+            followTheUsersKeyboard();
+        }
         // The window manager may see the click before the application or after it.
         const bool windowManagerFirst = pick(2) == 0;
         if (windowManagerFirst && !sent && !wheel)
@@ -905,6 +933,9 @@ private:
     QWidget *m_home = nullptr;
     // The user's last click or key in a window of ours.
     Clock::time_point m_lastActInOursAt;
+    // The window of ours the user is in as the router sees it: where their keys last acted, or
+    // where they last pressed, until they go to another program.
+    QWidget *m_userIn = nullptr;
     // The window of ours the user clicked last (on its frame too), while they mean it.
     QWidget *m_clicked = nullptr;
     Intent m_intent;
