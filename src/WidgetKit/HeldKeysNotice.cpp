@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 
 #include <QEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -37,8 +38,7 @@ HeldKeysNotice::HeldKeysNotice(QWidget *window)
     setText(tr("Keys typed here do nothing until you click in this window."));
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
-    setMargin(6);
-    setAutoFillBackground(true);
+    setMargin(8);
     // The click it asks for goes to the window beneath it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -72,14 +72,30 @@ void HeldKeysNotice::follow()
 
 void HeldKeysNotice::applyColours()
 {
-    // Set on its own palette only: the window's colours stay the window's.
+    // A faint wash of the accent over the window's own background, so that it reads as a word
+    // about the window rather than part of what it shows; the text stays legible on it.
+    const QPalette window = parentWidget()->palette();
+    const QColor background = Palette::windowBackgroundColor(window);
+    const QColor accent = Palette::accentColor(window);
+    m_fill = Palette::over(Palette::withOpacity(accent, 0.14), background);
+    m_border = Palette::withOpacity(accent, 0.55);
     QPalette colours = palette();
-    const QColor background = Palette::controlBackgroundColor(colours);
-    const QColor text = Palette::legible(Palette::primaryColor(colours), background);
-    if (colours.color(QPalette::Window) == background
-        && colours.color(QPalette::WindowText) == text)
-        return;
-    colours.setColor(QPalette::Window, background);
-    colours.setColor(QPalette::WindowText, text);
-    setPalette(colours);
+    const QColor text = Palette::legible(Palette::primaryColor(window), m_fill);
+    if (colours.color(QPalette::WindowText) != text) {
+        colours.setColor(QPalette::WindowText, text);
+        setPalette(colours);
+    }
+    update();
+}
+
+void HeldKeysNotice::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_border, 1));
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    QLabel::paintEvent(event);
 }

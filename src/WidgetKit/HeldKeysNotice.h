@@ -17,9 +17,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     explicit HeldKeysNotice(QWidget *window);
     void follow();
     void applyColours();
+
+    QColor m_fill;
+    QColor m_border;
 };

@@ -1,9 +1,12 @@
+#include "WidgetKit/HeldKeysNotice.h"
 #include "WidgetKit/KeyboardRouter.h"
 #include "support/CoroutineTest.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void anUnpromptedWindowWaitsAndComesForwardWhenAskedFor();
     void aQuestionIsAPanelsOnlyWhenAskedFromIt_data();
     void aQuestionIsAPanelsOnlyWhenAskedFromIt();
+    void aWindowThatHoldsKeysSaysSoUntilTheClick();
 };
 
 namespace {
@@ -139,6 +143,36 @@ void TestKeyboardRouter::aQuestionIsAPanelsOnlyWhenAskedFromIt()
             && question.windowHandle()->transientParent() == panel->windowHandle();
     QCOMPARE(thePanels, askedFromThePanel && summons == KeyboardRouter::Summons::user);
     QCOMPARE(!router->keysAct(&question), summons == KeyboardRouter::Summons::unprompted);
+}
+
+// A window that came unprompted drops the keys typed at it, and says so where the user looks, so
+// that it never looks dead; the user's click takes the line away.
+void TestKeyboardRouter::aWindowThatHoldsKeysSaysSoUntilTheClick()
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    // A desktop that says nothing of where the keyboard is: only the rule decides.
+    router->setDesktop(KeyboardRouter::Desktop{});
+    const auto trustQtAgain = qScopeGuard([router] { router->setDesktop(std::nullopt); });
+    const auto waiting = window(u"waiting"_qs);
+    auto *field = new QLineEdit(waiting.get());
+    {
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
+        router->show(waiting.get());
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(waiting.get()));
+    QVERIFY(!HeldKeysNotice::of(waiting.get()));
+
+    QTest::keyClick(field, Qt::Key_A);
+    QVERIFY(field->text().isEmpty());
+    HeldKeysNotice *notice = HeldKeysNotice::of(waiting.get());
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(!notice->text().isEmpty());
+    // Clicks go through it to the window.
+    QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    router->notePress(true);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
 }
 
 QS_REGISTER_TEST(TestKeyboardRouter);

@@ -8,6 +8,7 @@
 #include "WidgetKit/CardSubRow.h"
 #include "WidgetKit/DefaultsSelectionRow.h"
 #include "WidgetKit/DefaultsToggleRow.h"
+#include "WidgetKit/HeldKeysNotice.h"
 #include "WidgetKit/IconBadge.h"
 #include "WidgetKit/NoticeCard.h"
 #include "WidgetKit/PaneLayout.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void paneScaffold();
     void footers();
     void splitView();
+    void heldKeysNotice();
 
 private:
     void save(QWidget *widget, const QString &name, int width);
@@ -341,6 +343,14 @@ void TestKitGallery::splitView()
     const QString file = QStringLiteral("settings-split-view.png");
     QVERIFY2(image.save(QDir(m_folder).filePath(file)), qPrintable(file));
     m_saved.append(file);
+}
+
+// A window that holds the user's keys says so across its top, over whatever it shows.
+void TestKitGallery::heldKeysNotice()
+{
+    QWidget *page = padded({section(QStringLiteral("A window that holds keys"), sampleCard())});
+    HeldKeysNotice::showOver(page);
+    save(page, QStringLiteral("held-keys"), 596);
 }
 
 QS_REGISTER_TEST(TestKitGallery);
