@@ -243,6 +243,8 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     if (m_keyboard == Place::ours(window) || m_trustsArrivals) {
         if (!found->keysAct || found->held)
             actions.append(keysActIn(window));
+        // Answered where it was made.
+        found->requestedAt.reset();
         return actions;
     }
     // The keyboard follows the click as the window manager sees it; one that takes no keyboard
@@ -293,8 +295,12 @@ KeyboardRule::Actions KeyboardRule::workspaceChanged()
     m_beforeNothing = Place::nothing();
     m_taskBarPressedAt.reset();
     m_lastActInOurs.reset();
-    for (WindowState &state : m_windows)
+    // A window of ours the keyboard comes back to from there comes by the window manager's
+    // choice, whichever order the desktop tells the switch and the focus in.
+    for (WindowState &state : m_windows) {
         state.cameFrom = Place::nothing();
+        state.keysAct = false;
+    }
     return dropRequests();
 }
 

@@ -384,7 +384,8 @@ private:
     void goTo(ModelDesktop::Id id, QWidget *ours)
     {
         noteWhereTheKeyboardWent();
-        if (ours && m_intent.ours != ours) {
+        // Already in it as the router sees it: where they came from into it stays.
+        if (ours && m_intent.ours != ours && m_userIn != ours) {
             // Gone to from back among our windows, with no place of their own in between: the
             // way back is back among them, or where that window's own way back led before.
             m_cameFromAmongOurs.remove(ours);
@@ -591,6 +592,7 @@ private:
     {
         // The window manager deals with what it was asked before, first.
         m_desktop.carryOutLateRequests();
+        followTheUsersKeyboard();
         QList<OurWindow *> listed;
         for (OurWindow *window : ours()) {
             const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());
@@ -717,7 +719,8 @@ private:
     void showAgain()
     {
         QWidget *panel = m_panel.window.get();
-        if (!panel->isVisible()
+        // One the user is in closes and hands the keyboard back: that is answering it.
+        if (!panel->isVisible() || m_desktop.oursWithKeyboard() == panel
             || m_now - m_lastActInOursAt <= KeyboardRule::standardRequestLifetime)
             return;
         log(u"failedPanel is shown again"_qs);
@@ -860,9 +863,21 @@ private:
         m_intentAt = m_now;
         m_focusChangesAtIntent = m_desktop.focusChanges();
         m_intentBySure = m_intent.sure = false;
-        // Back to the one window of ours they came from: the user goes on there.
-        if (isValid(back) && back.ours && back.sure && among.isEmpty())
+        // Back to the one window of ours they came from: the user goes on there. Where several
+        // are the way back, the one the router asks the keyboard for is.
+        if (isValid(back) && back.ours && back.sure && among.isEmpty()) {
             aimAt(back.ours);
+            return;
+        }
+        QSet<QWidget *> ways = m_backAmongOurs;
+        if (isValid(back) && back.ours)
+            ways.insert(back.ours);
+        for (QWidget *way : std::as_const(ways)) {
+            if (way->isVisible() && KeyboardRouter::instance()->mayTakeKeyboard(way)) {
+                aimAt(way);
+                return;
+            }
+        }
     }
 
     // Try Again in the failed panel, which asks the question from there.
