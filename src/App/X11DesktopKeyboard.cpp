@@ -57,6 +57,8 @@ public:
         , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
         , m_windowType(atom(connection, "_NET_WM_WINDOW_TYPE"))
         , m_dockType(atom(connection, "_NET_WM_WINDOW_TYPE_DOCK"))
+        , m_protocols(atom(connection, "WM_PROTOCOLS"))
+        , m_takeFocus(atom(connection, "WM_TAKE_FOCUS"))
     {
         const QByteArray name("XInputExtension");
         const ReplyPointer<xcb_query_extension_reply_t> extension(
@@ -148,6 +150,17 @@ public:
             if (!sentByAClient)
                 focusOut(reinterpret_cast<const xcb_focus_out_event_t *>(event));
             return false;
+        case XCB_CLIENT_MESSAGE: {
+            // The window manager offers the keyboard to a window of ours that takes none, as it
+            // does when the user chose it on the task bar.
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (message->type == m_protocols && message->format == 32
+                && message->data.data32[0] == m_takeFocus) {
+                if (QWidget *window = ourWidget(message->window))
+                    router->keyboardOffered(window);
+            }
+            return false;
+        }
         case XCB_PROPERTY_NOTIFY:
             propertyChanged(reinterpret_cast<const xcb_property_notify_event_t *>(event));
             return false;
@@ -607,6 +620,8 @@ private:
     xcb_atom_t m_windowDesktop;
     xcb_atom_t m_windowType;
     xcb_atom_t m_dockType;
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_takeFocus;
     quint8 m_inputExtension = 0;
     // Other programs' windows whose going we are told of.
     QSet<xcb_window_t> m_watched;

@@ -148,6 +148,12 @@ void KeyboardRouter::userPressedOn(QWidget *window)
     carryOut(m_rule.pressed(track(window), true, now()));
 }
 
+void KeyboardRouter::keyboardOffered(QWidget *window)
+{
+    if (isRouted(window) && m_rule.isKnown(KeyboardRule::Window(window)))
+        carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
+}
+
 void KeyboardRouter::userPressedElsewhere()
 {
     carryOut(m_rule.pressedElsewhere());

@@ -91,6 +91,8 @@ public:
     void userPressedInTaskBar();
     // The user's own first-button press on another program's window.
     void userPressedElsewhere();
+    // The window manager offers a window of ours the keyboard (as it does one that takes none).
+    void keyboardOffered(QWidget *window);
 
     // While it lives, the windows brought up through show() came for this reason; nested, the
     // innermost holds. Without one, the user asked for them.

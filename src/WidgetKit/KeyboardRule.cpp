@@ -262,6 +262,15 @@ KeyboardRule::Actions KeyboardRule::pressedInTaskBar(Clock::time_point now)
     return actions;
 }
 
+KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now)
+{
+    const auto found = m_windows.constFind(window);
+    if (found == m_windows.cend() || found->acceptsKeyboard || !m_taskBarPressedAt
+        || now - *m_taskBarPressedAt > m_requestLifetime)
+        return {};
+    return pressed(window, true, now);
+}
+
 KeyboardRule::Actions KeyboardRule::pressedElsewhere()
 {
     m_taskBarPressedAt.reset();

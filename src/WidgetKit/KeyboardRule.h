@@ -163,6 +163,10 @@ public:
     // The user's first button pressed on a task bar entry: a window of ours the keyboard lands in
     // a moment later is the one they chose there.
     Actions pressedInTaskBar(Clock::time_point now);
+    // The window manager offers the keyboard to a window of ours that told it it takes none (a
+    // pending one): its task bar entry pressed a moment ago, that is the user's choice of it, as a
+    // click in it would be.
+    Actions offered(Window window, Clock::time_point now);
     // The user's first button pressed on another program's window: the newest act, whatever the
     // keyboard does (it may be there already).
     Actions pressedElsewhere();

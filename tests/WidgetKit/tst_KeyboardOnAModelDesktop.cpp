@@ -585,9 +585,9 @@ private:
         clicked(window->window.get());
     }
 
-    // Its task bar entry: for a window up, on this workspace or minimized, that takes the
-    // keyboard (one waiting for the user is found by the status item and the shortcut) and does
-    // not have it (the entry of the window with the keyboard minimizes it).
+    // Its task bar entry: for a window up on this workspace that takes the keyboard and does not
+    // have it (the entry of the window with the keyboard minimizes it). A pending one is offered
+    // the keyboard by the window manager, which the model does not do (the rule's rows do).
     void clickTaskBar()
     {
         // The window manager deals with what it was asked before, first.
@@ -596,10 +596,8 @@ private:
         QList<OurWindow *> listed;
         for (OurWindow *window : ours()) {
             const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());
-            if (onDesktop && onDesktop->workspace == m_desktop.workspace()
-                && m_desktop.focus() != onDesktop->id
-                && !KeyboardRouter::instance()->pendingWindows().contains(window->window.get())
-                && !window->window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            if (onDesktop && m_desktop.isViewable(*onDesktop) && m_desktop.focus() != onDesktop->id
+                && !window->window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
                 listed.append(window);
         }
         if (listed.isEmpty())
@@ -624,6 +622,8 @@ private:
                 && !window->window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
                 reachable.append(onDesktop->id);
         }
+        // Switching to where the keyboard is switches nothing.
+        reachable.removeAll(m_desktop.focus());
         if (reachable.isEmpty())
             return;
         const ModelDesktop::Id id = reachable.at(pick(int(reachable.size())));

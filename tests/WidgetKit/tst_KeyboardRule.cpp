@@ -290,6 +290,16 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
         d.rule.pressedInTaskBar(d.now);
         d.move(Place::ours(panel));
     }) << panel;
+    QTest::newRow("a pending window's task bar entry, the window manager offering it the keyboard")
+            << Road([](Desk &d) {
+                   d.rule.shown(panel, Rule::Summons::unprompted, d.now);
+                   d.rule.pressedInTaskBar(d.now);
+                   const Rule::Actions offered = d.rule.offered(panel, d.now);
+                   QVERIFY(gives(offered, Action::Kind::acceptKeyboard, panel));
+                   QVERIFY(gives(offered, Action::Kind::requestKeyboard, panel));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
     QTest::newRow("Try Again's question answered: back to the panel clicked before it")
             << Road([](Desk &d) {
                    d.rule.cameUnbidden(panel);
@@ -315,6 +325,13 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
     QVERIFY(d.rule.keyActs(question));
     road(d);
     QVERIFY(d.rule.keyActs(acts));
+
+    // Offered the keyboard with no task bar press of the user's, a pending window stays pending.
+    Desk unasked;
+    unasked.rule.shown(panel, Rule::Summons::unprompted, unasked.now);
+    QVERIFY(unasked.rule.offered(panel, unasked.now).isEmpty());
+    unasked.move(Place::ours(panel));
+    QVERIFY(!unasked.rule.keyActs(panel));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
