@@ -331,15 +331,23 @@ private:
         });
     }
 
-    bool hasType(xcb_window_t window, xcb_atom_t type)
+    // Up to `length` values of a window's property of that type; none when unset or gone.
+    ReplyPointer<xcb_get_property_reply_t> property(xcb_window_t window,
+                                                    xcb_atom_t name,
+                                                    xcb_atom_t type,
+                                                    quint32 length)
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
+        return ReplyPointer<xcb_get_property_reply_t>(
                 xcb_get_property_reply(
                         m_connection,
-                        xcb_get_property(
-                                m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 16),
+                        xcb_get_property(m_connection, 0, window, name, type, 0, length),
                         nullptr),
                 &std::free);
+    }
+
+    bool hasType(xcb_window_t window, xcb_atom_t type)
+    {
+        const auto reply = property(window, m_windowType, XCB_ATOM_ATOM, 16);
         if (!reply || reply->format != 32)
             return false;
         const auto *types = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
@@ -475,12 +483,7 @@ private:
     // A window the root names by that property, as the window manager keeps it; none when unset.
     xcb_window_t rootWindowProperty(xcb_atom_t property)
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(
-                        m_connection,
-                        xcb_get_property(m_connection, 0, m_root, property, XCB_ATOM_WINDOW, 0, 1),
-                        nullptr),
-                &std::free);
+        const auto reply = this->property(m_root, property, XCB_ATOM_WINDOW, 1);
         if (!reply || xcb_get_property_value_length(reply.get()) != 4)
             return XCB_NONE;
         return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
@@ -488,13 +491,7 @@ private:
 
     std::optional<quint32> rootCardinal(xcb_atom_t property)
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(
-                        m_connection,
-                        xcb_get_property(
-                                m_connection, 0, m_root, property, XCB_ATOM_CARDINAL, 0, 1),
-                        nullptr),
-                &std::free);
+        const auto reply = this->property(m_root, property, XCB_ATOM_CARDINAL, 1);
         if (!reply || xcb_get_property_value_length(reply.get()) != 4)
             return std::nullopt;
         return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -576,17 +573,7 @@ private:
 
     void setUrgency(xcb_window_t window, bool urgent)
     {
-        const ReplyPointer<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(m_connection,
-                                       xcb_get_property(m_connection,
-                                                        0,
-                                                        window,
-                                                        XCB_ATOM_WM_HINTS,
-                                                        XCB_ATOM_WM_HINTS,
-                                                        0,
-                                                        wmHintsFields),
-                                       nullptr),
-                &std::free);
+        const auto reply = property(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, wmHintsFields);
         quint32 hints[wmHintsFields] = {};
         if (reply && reply->format == 32) {
             const int length
