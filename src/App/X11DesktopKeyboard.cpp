@@ -244,11 +244,11 @@ private:
     }
 
     // The user's press, wherever it landed: the top-level window under the pointer says where.
-    // Only the first button sends the keyboard; presses are all this reads, never keys.
+    // Only the first button sends the keyboard, and another is a newer act on a window of ours
+    // all the same; presses are all this reads, never keys.
     void rawPress(const xcb_input_raw_button_press_event_t *press)
     {
-        if (press->detail != 1)
-            return;
+        const bool firstButton = press->detail == 1;
         const ReplyPointer<xcb_query_pointer_reply_t> pointer(
                 xcb_query_pointer_reply(
                         m_connection, xcb_query_pointer(m_connection, m_root), nullptr),
@@ -261,12 +261,14 @@ private:
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && modal != window && !modal->isAncestorOf(window))
                 return;
-            router->userPressedOn(window);
+            router->userPressedOn(window, firstButton);
             // The keyboard may be there already, as another client's event said otherwise.
-            if (ourWidget(inputFocus()) == window)
+            if (firstButton && ourWidget(inputFocus()) == window)
                 router->keyboardMovedToOurs(window);
             return;
         }
+        if (!firstButton)
+            return;
         if (isDock(pointer->child))
             router->userPressedInTaskBar();
         else if (!isOurs(pointer->child) && !framesAnyOfOurs(pointer->child))

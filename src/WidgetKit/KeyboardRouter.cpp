@@ -138,14 +138,16 @@ void KeyboardRouter::notePress(bool firstButtonByTheUser)
     m_pressNote = firstButtonByTheUser;
 }
 
-void KeyboardRouter::userPressedOn(QWidget *window)
+void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
 {
     if (!isRouted(window))
         return;
-    m_lastActedIn = window;
-    if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
-        notice->deleteLater();
-    carryOut(m_rule.pressed(track(window), true, now()));
+    if (firstButton) {
+        m_lastActedIn = window;
+        if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
+            notice->deleteLater();
+    }
+    carryOut(m_rule.pressed(track(window), firstButton, now()));
 }
 
 void KeyboardRouter::keyboardOffered(QWidget *window)

@@ -84,9 +84,10 @@ public:
     // Said of each mouse button press before Qt hears of it: whether it was the first button,
     // pressed by the user rather than sent by another client.
     void notePress(bool firstButtonByTheUser);
-    // The user's own first-button press on a window of ours or its frame (the title bar, a
-    // border), which Qt does not hear of: the user sends the keyboard there.
-    void userPressedOn(QWidget *window);
+    // The user's own press on a window of ours or its frame (the title bar, a border), heard
+    // before the window manager acts on it, where Qt hears nothing of a frame: with the first
+    // button the user sends the keyboard there; another button only comes after any act before.
+    void userPressedOn(QWidget *window, bool firstButton = true);
     // The user's own first-button press on a task bar entry.
     void userPressedInTaskBar();
     // The user's own first-button press on another program's window.

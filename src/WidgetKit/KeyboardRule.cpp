@@ -42,8 +42,9 @@ KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
     if (found == m_windows.end())
         return shown(window, summons, now);
     WindowState &state = found.value();
+    // The user is in it already: nothing to ask, but what they asked before has lapsed.
     if (m_keyboard == Place::ours(window) && state.keysAct)
-        return {};
+        return summons == Summons::unprompted ? Actions{} : dropRequests();
     if (summons == Summons::unprompted) {
         // Up already: above, asking to be seen, and holding keys until the user asks for it.
         return comeUnprompted(window);

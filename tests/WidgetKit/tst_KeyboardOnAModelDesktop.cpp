@@ -741,12 +741,16 @@ private:
             m_desktop.carryOutLateRequests();
             followTheUsersKeyboard();
         }
+        // The X server tells of the user's own press before anyone acts on it.
+        m_desktop.setUserPressing(users);
+        if (!sent)
+            KeyboardRouter::instance()->userPressedOn(window->window.get(),
+                                                      users && button == Qt::LeftButton);
         // The window manager may see the click before the application or after it.
         const bool windowManagerFirst = pick(2) == 0;
         if (windowManagerFirst && !sent && !wheel)
             m_desktop.pressedInOurs(window->window.get(), button == Qt::LeftButton);
         KeyboardRouter::instance()->notePress(users);
-        m_desktop.setUserPressing(users);
         if (users)
             m_lastActInOursAt = m_now;
         if (!wheel) {
@@ -848,6 +852,8 @@ private:
         goTo(m_desktop.idOf(window->window.get()), window->window.get());
         const Intent back = m_cameFrom.take(window->window.get());
         const QSet<QWidget *> among = m_cameFromAmongOurs.take(window->window.get());
+        // Only a window that has the keyboard as it closes hands it back.
+        const bool handsBack = m_desktop.oursWithKeyboard() == window->window.get();
         window->window->hide();
         settle();
         m_intent = isValid(back) ? back : Intent{};
@@ -863,6 +869,8 @@ private:
         m_intentAt = m_now;
         m_focusChangesAtIntent = m_desktop.focusChanges();
         m_intentBySure = m_intent.sure = false;
+        if (!handsBack)
+            return;
         // Back to the one window of ours they came from: the user goes on there. Where several
         // are the way back, the one the router asks the keyboard for is.
         if (isValid(back) && back.ours && back.sure && among.isEmpty()) {
