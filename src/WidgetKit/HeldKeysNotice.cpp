@@ -31,6 +31,12 @@ HeldKeysNotice *HeldKeysNotice::of(const QWidget *window)
                   : nullptr;
 }
 
+void HeldKeysNotice::dismiss(const QWidget *window)
+{
+    if (HeldKeysNotice *notice = of(window))
+        notice->deleteLater();
+}
+
 HeldKeysNotice::HeldKeysNotice(QWidget *window)
     : QLabel(window)
 {

@@ -13,6 +13,8 @@ public:
     // Shown over `window`, or the one already there.
     static HeldKeysNotice *showOver(QWidget *window);
     static HeldKeysNotice *of(const QWidget *window);
+    // The one over `window`, if any, goes.
+    static void dismiss(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -144,8 +144,7 @@ void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
         return;
     if (firstButton) {
         m_lastActedIn = window;
-        if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
-            notice->deleteLater();
+        HeldKeysNotice::dismiss(window);
     }
     carryOut(m_rule.pressed(track(window), firstButton, now()));
 }
@@ -304,7 +303,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             if (event->type() == QEvent::ShortcutOverride)
                 event->accept();
             else if (event->type() == QEvent::KeyPress)
-                showHeldNotice(window);
+                HeldKeysNotice::showOver(window);
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
@@ -328,8 +327,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         // Where a question asked now comes from, for its place among the floating panels.
         if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
             m_lastActedIn = window;
-        if (HeldKeysNotice *notice = HeldKeysNotice::of(window); notice && users)
-            notice->deleteLater();
+        if (users)
+            HeldKeysNotice::dismiss(window);
         const KeyboardRule::Window handle = track(window);
         carryOut(m_rule.pressed(handle, users, now()));
         return false;
@@ -381,8 +380,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         m_onceExposed.remove(handle);
-        if (HeldKeysNotice *notice = HeldKeysNotice::of(window))
-            notice->deleteLater();
+        HeldKeysNotice::dismiss(window);
         std::optional<KeyboardRule::Window> modal;
         if (QWidget *left = QApplication::activeModalWidget();
             left && left != window && left->isVisible())
@@ -549,6 +547,10 @@ void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
                 && !m_rule.requestStands(action.window, now()))
                 continue;
             if (action.kind == Action::Kind::giveToForeign) {
+                // The act that closed it opened another window of ours meanwhile (the
+                // walkthrough's last Return): the keyboard goes there, not back.
+                if (m_rule.standingRequest(now()))
+                    continue;
                 if (m_desktop && m_desktop->giveKeyboardToForeignWindow)
                     m_desktop->giveKeyboardToForeignWindow(action.window);
                 continue;
@@ -559,17 +561,11 @@ void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
     });
 }
 
-void KeyboardRouter::showHeldNotice(QWidget *window)
-{
-    HeldKeysNotice::showOver(window);
-}
-
 void KeyboardRouter::dropHeldNotices()
 {
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
-        HeldKeysNotice *notice = HeldKeysNotice::of(window);
-        if (notice && m_rule.keyActs(KeyboardRule::Window(window.data())))
-            notice->deleteLater();
+        if (m_rule.keyActs(KeyboardRule::Window(window.data())))
+            HeldKeysNotice::dismiss(window);
     }
 }
 

@@ -166,9 +166,7 @@ private:
     void scheduleExpiry();
     void handBack(const KeyboardRule::Actions &actions);
     bool pressIsTheUsers(const QEvent *event) const;
-    void noteActedIn(QWidget *window);
-    // The line that says why keys do nothing in a window that holds them, gone once they act.
-    void showHeldNotice(QWidget *window);
+    // The lines that said why keys did nothing go from windows where they act now.
     void dropHeldNotices();
 
     KeyboardRule m_rule;

@@ -139,6 +139,7 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window,
         m_beforeNothing = Place::nothing();
     if (!hadKeyboard)
         return actions;
+    m_closedWithKeyboardAt = now;
 
     // The user's newest act asked for another window of ours (the walkthrough's last Return opens
     // the configuration window as it closes): that window is where the keyboard goes.
@@ -186,15 +187,27 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
             each->keysAct = false;
     }
     if (to.kind == Place::Kind::foreign) {
-        m_user = to;
+        // The window manager's own choice as the window with the keyboard went (openbox gives it
+        // to the window the user was in before it), ahead of our request for the one the user's
+        // act opened: the user went nowhere, and the request stands. A window that took the
+        // keyboard meanwhile for a program of its own is no such choice.
+        const std::optional<Clock::time_point> closedAt = std::exchange(m_closedWithKeyboardAt, {});
+        const std::optional<Window> asked = standingRequest(now);
+        const bool windowManagersChoice = closedAt && asked
+                && now - *closedAt <= windowManagersMoment
+                && (to == m_user || m_windows.value(*asked).cameFrom == to);
         m_taskBarPressedAt.reset();
         // What the user did in ours before asks nothing of a window that comes now.
         m_lastActInOurs.reset();
+        if (windowManagersChoice)
+            return actions;
+        m_user = to;
         // The user went to another program, or the window manager sent the keyboard there, which
         // is no different from here: what the user asked of ours before has lapsed.
         actions.append(dropRequests());
         return actions;
     }
+    m_closedWithKeyboardAt.reset();
     const auto found = m_windows.find(to.id);
     if (found == m_windows.end())
         return actions;
@@ -225,6 +238,8 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     // A newer act than the task bar's: whatever the keyboard does next is not its choice.
     m_taskBarPressedAt.reset();
     const auto found = m_windows.find(window);
+    if (firstButtonByTheUser)
+        m_closedWithKeyboardAt.reset();
     if (!firstButtonByTheUser || found == m_windows.end())
         return {};
     m_lastActInOurs = now;
@@ -259,6 +274,7 @@ KeyboardRule::Actions KeyboardRule::pressedInTaskBar(Clock::time_point now)
 {
     // The newest act: whatever the user asked for before has lapsed.
     Actions actions = dropRequests();
+    m_closedWithKeyboardAt.reset();
     m_taskBarPressedAt = now;
     return actions;
 }
@@ -274,6 +290,7 @@ KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now
 
 KeyboardRule::Actions KeyboardRule::pressedElsewhere()
 {
+    m_closedWithKeyboardAt.reset();
     m_taskBarPressedAt.reset();
     m_lastActInOurs.reset();
     return dropRequests();
@@ -303,6 +320,7 @@ KeyboardRule::Actions KeyboardRule::workspaceChanged()
     // asked for before has lapsed.
     m_user = Place::nothing();
     m_beforeNothing = Place::nothing();
+    m_closedWithKeyboardAt.reset();
     m_taskBarPressedAt.reset();
     m_lastActInOurs.reset();
     // A window of ours the keyboard comes back to from there comes by the window manager's

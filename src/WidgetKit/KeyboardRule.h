@@ -32,7 +32,8 @@
 // As a window of ours whose keys act closes, the keyboard goes back to where the user was just
 // before the keyboard came to it their way: a window of ours still up, or another program's window
 // while it is the same window (not one gone, whose id another window may take) and the user has
-// not switched workspaces since; otherwise to nothing of ours.
+// not switched workspaces since; otherwise to nothing of ours. Where the window manager puts the
+// keyboard meanwhile, before that request lands, is not the user going there.
 //
 // Nothing here touches Qt's windows or the desktop: every event comes in with the time it happened
 // and every effect goes out as an action, so the rule can be read in one place and walked through
@@ -49,6 +50,10 @@ public:
     // manager answers at once; much later, the user may be somewhere else entirely.
     static constexpr std::chrono::milliseconds standardRequestLifetime{3000};
     std::chrono::milliseconds requestLifetime() const { return m_requestLifetime; }
+    // How soon after a window of ours closed the window manager's own choice of where the
+    // keyboard goes comes (before it carries out a request for another): at once, give or take a
+    // loaded desktop; no person's act elsewhere comes that soon after the key that closed it.
+    static constexpr std::chrono::milliseconds windowManagersMoment{1000};
     void setRequestLifetime(std::chrono::milliseconds lifetime) { m_requestLifetime = lifetime; }
 
     // What brought a window up.
@@ -199,6 +204,8 @@ public:
     bool isKnown(Window window) const { return m_windows.contains(window); }
     std::optional<Clock::time_point> requestedAt(Window window) const;
     bool requestStands(Window window, Clock::time_point now) const;
+    // The window a request made at the user's act stands for, if any.
+    std::optional<Window> standingRequest(Clock::time_point now) const;
     const WindowState *state(Window window) const;
     Place keyboard() const { return m_keyboard; }
     // Whether a window of ours has the keyboard the user's way.
@@ -215,7 +222,6 @@ private:
     Actions keysActIn(Window window);
     Actions request(Window window, Clock::time_point now);
     Actions dropRequests();
-    std::optional<Window> standingRequest(Clock::time_point now) const;
     void forget(Place place);
     Actions stopAskingForAttention(WindowState &state, Window window);
     bool isUp(Place place) const;
@@ -229,6 +235,9 @@ private:
     Place m_user;
     std::optional<Clock::time_point> m_lastActInOurs;
     std::optional<Clock::time_point> m_taskBarPressedAt;
+    // A window of ours with the keyboard closed then: the window manager may give the keyboard
+    // to a window of its own choosing before it carries out a request for another of ours.
+    std::optional<Clock::time_point> m_closedWithKeyboardAt;
     quint64 m_shownCount = 0;
     bool m_trustsArrivals = true;
     std::chrono::milliseconds m_requestLifetime = standardRequestLifetime;

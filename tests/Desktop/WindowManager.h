@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QScopeGuard>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -277,16 +278,20 @@ public:
                 break;
             frame = tree->parent;
         }
-        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-                xcb_get_geometry_reply(
-                        m_connection, xcb_get_geometry(m_connection, frame), nullptr),
-                &std::free);
+        const GeometryReply geometry = geometryOf(frame);
         if (!geometry)
             return {};
         return QRect(geometry->x,
                      geometry->y,
                      geometry->width + 2 * geometry->border_width,
                      geometry->height + 2 * geometry->border_width);
+    }
+
+    // The window's own size as the X server has it, which the window manager sets.
+    QSize size(xcb_window_t window)
+    {
+        const GeometryReply geometry = geometryOf(window);
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
     }
 
     // The window with the keyboard, as the window manager names it.
@@ -389,6 +394,15 @@ public:
     xcb_atom_t atom(const char *name) { return internAtom(m_connection, name); }
 
 private:
+    using GeometryReply = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>;
+
+    GeometryReply geometryOf(xcb_window_t window)
+    {
+        return GeometryReply(xcb_get_geometry_reply(
+                                     m_connection, xcb_get_geometry(m_connection, window), nullptr),
+                             &std::free);
+    }
+
     // A session bus of the window manager's own; empty once it runs, else why not.
     QString startSessionBus()
     {

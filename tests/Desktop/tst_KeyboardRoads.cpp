@@ -1,17 +1,12 @@
 #include "App/AppCoordinator.h"
 #include "App/ModalAlertPresenter.h"
 #include "App/StatusItemController.h"
-#include "App/X11KeyboardShortcutListener.h"
 #include "AppShell/AppShellFixture.h"
-#include "FailingBuildsApplication.h"
 #include "GlobalShortcuts/KeyboardClient.h"
-#include "Models/KeyboardShortcutKeys.h"
-#include "Models/KeyboardShortcutName.h"
+#include "HeldBuildsApplication.h"
 #include "OnScreen.h"
 #include "OtherProgram.h"
-#include "Platform/KeyboardShortcutSettings.h"
 #include "Services/ConfigurationStore.h"
-#include "Services/ProjectTrustStore.h"
 #include "Services/RunCoordinator.h"
 #include "SystemTray.h"
 #include "ViewModels/Progress/RunProgressViewModel.h"
@@ -31,13 +26,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QSystemTrayIcon>
 #include <QTest>
-#include <QTimer>
-#include <QVariantList>
 #include <QWindow>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -76,10 +67,14 @@ private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
 };
 
+using QuillstemTest::aTrayInTheCorner;
 using QuillstemTest::besideThePanel;
+using QuillstemTest::centreOfButton;
+using QuillstemTest::HeldBuildsApplication;
 using QuillstemTest::keysOf;
 using QuillstemTest::OtherProgram;
 using QuillstemTest::type;
+using QuillstemTest::whereTheKeyboardIs;
 using QuillstemTest::windowOf;
 
 namespace {
@@ -168,167 +163,6 @@ enum class UserGoes {
 // How they answer: a click on Cancel, or a click on the question, then Escape.
 enum class Answer { cancel, clickThenEscape };
 
-// The application with builds held until let fail, the real trust question with its real rule,
-// and the global shortcut for the run on Ctrl+Shift+K.
-struct Application
-{
-    AppShellFixture fixture;
-    AppCoordinator *coordinator = nullptr;
-    std::shared_ptr<RunProgressWindowController> run;
-    std::shared_ptr<ConfigurationWindowController> configurationWindow;
-    // Runs inside the question's own loop, once it is up.
-    std::function<void(QMessageBox *)> lookAtTheQuestion;
-    int questions = 0;
-    QList<int> answers;
-
-    explicit Application(bool withStatusItem = false)
-    {
-        fixture.build->holds = true;
-        KeyboardShortcutSettings(&fixture.defaults)
-                .setShortcut(KeyboardShortcutName::toggleRun(),
-                             KeyboardShortcutKeys::shortcut(
-                                     Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier));
-        coordinator = QuillstemTest::startWithFailingBuilds(fixture, [&](AppEnvironment &env) {
-            env.shortcutListener = X11KeyboardShortcutListener::create(&fixture.defaults);
-            env.showsStatusItem = withStatusItem && QSystemTrayIcon::isSystemTrayAvailable();
-            env.trustAlertPresenter = [this](const ModalAlert &alert) {
-                ++questions;
-                QTimer::singleShot(0, [this] {
-                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                    if (box && lookAtTheQuestion)
-                        lookAtTheQuestion(box);
-                    else if (box)
-                        box->reject();
-                });
-                const ModalAlertResponse response = ModalAlertPresenter::present(alert);
-                answers.append(response.code);
-                return response;
-            };
-        });
-        run = std::dynamic_pointer_cast<RunProgressWindowController>(
-                coordinator->window(AppWindows::runProgress));
-        configurationWindow = std::dynamic_pointer_cast<ConfigurationWindowController>(
-                coordinator->window(AppWindows::configuration));
-    }
-
-    bool trusted() const { return fixture.defaults.contains(ProjectTrustStore::defaultKey()); }
-    void trust()
-    {
-        fixture.defaults.setValue(
-                ProjectTrustStore::defaultKey(),
-                QVariantList{ProjectTrustStore::trustedPath(
-                        ConfigurationFixtures::configuration("App").container.path)});
-    }
-
-    // A run of the trusted project from the status item fails, its panel up; then the user has
-    // the project's trust reset.
-    [[nodiscard]] bool failOnce()
-    {
-        trust();
-        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
-        if (!QuillstemTest::waitUntil([&] { return fixture.build->gate.isWaiting(); }))
-            return false;
-        fixture.build->gate.open();
-        const bool failed = QuillstemTest::waitUntil([&] {
-            const QWindow *panel = run->window()->windowHandle();
-            return run->model()->activity().kind() == RunnerActivity::Kind::failed && panel
-                    && panel->isVisible() && panel->isExposed();
-        });
-        fixture.defaults.remove(ProjectTrustStore::defaultKey());
-        fixture.build->gate = Gate();
-        return failed;
-    }
-
-    // What is stored: the configurations and the active one.
-    QString stored() const
-    {
-        const ConfigurationStoreSnapshot snapshot = coordinator->configurationStore()->snapshot();
-        QStringList lines;
-        for (const RunnerConfiguration &configuration : snapshot.configurations)
-            lines.append(configuration.id.toString() + u' ' + configuration.name + u' '
-                         + configuration.destination.identifier + u' '
-                         + configuration.destination.name);
-        lines.append(snapshot.activeConfigurationID ? snapshot.activeConfigurationID->toString()
-                                                    : QStringLiteral("none active"));
-        return lines.join(u'\n');
-    }
-
-    // What a key acting in a window of ours could change: a run started or stopped, the
-    // project's trust, what is stored, the walkthrough, the run's state.
-    struct Effects
-    {
-        qsizetype builds = 0;
-        int stopRequests = 0;
-        bool trusted = false;
-        QString stored;
-        bool onboarded = false;
-        RunnerActivity::Kind activity = RunnerActivity::Kind::idle;
-
-        bool operator==(const Effects &) const = default;
-        QString describe() const
-        {
-            return QStringLiteral("builds %1, stops %2, trusted %3, onboarded %4, activity %5, "
-                                  "stored:\n%6")
-                    .arg(builds)
-                    .arg(stopRequests)
-                    .arg(trusted)
-                    .arg(onboarded)
-                    .arg(int(activity))
-                    .arg(stored);
-        }
-    };
-    Effects effects() const
-    {
-        return {fixture.build->builds.size(),
-                fixture.build->stopRequests,
-                trusted(),
-                stored(),
-                fixture.preferences.hasCompletedOnboarding(),
-                run->model()->activity().kind()};
-    }
-
-    // A run of the trusted project from the status item, held building with its panel up.
-    [[nodiscard]] bool startBuilding()
-    {
-        trust();
-        coordinator->statusItemController()->handlePress(StatusItemController::Press::primary);
-        return QuillstemTest::waitUntil([&] {
-            const QWindow *panel = run->window()->windowHandle();
-            return fixture.build->gate.isWaiting() && panel && panel->isVisible()
-                    && panel->isExposed();
-        });
-    }
-
-    // Whatever way a row ends, a run it started is let fail before the application goes.
-    void letTheRunsEnd()
-    {
-        fixture.build->gate.open();
-        QuillstemTest::waitUntil([&] { return !run->model()->activity().isBusy(); });
-    }
-
-    // Our windows that show, but the failed panel.
-    QList<QWidget *> windowsUp() const
-    {
-        QList<QWidget *> up;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window != run->window()
-                && window->windowType() != Qt::ToolTip && window->windowType() != Qt::Popup)
-                up.append(window);
-        }
-        return up;
-    }
-};
-
-QString describeKeyboard(QuillstemTest::WindowManager &windowManager)
-{
-    const QWindow *ours = windowManager.ourWindowWithTheKeyboard();
-    return QStringLiteral("the keyboard is on 0x%1, ours: %2 (Qt names %3 active)")
-            .arg(windowManager.activeWindow(), 0, 16)
-            .arg(ours ? ours->objectName() : QStringLiteral("none"))
-            .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
-                                              : QStringLiteral("none"));
-}
-
 // Whether every key another program got was typed for it, in the order typed: a key typed for
 // it reached it or no window at all.
 bool arrivedInOrder(const QList<xcb_keycode_t> &received, const QList<xcb_keycode_t> &typed)
@@ -353,28 +187,6 @@ QString describeKeys(const QList<xcb_keycode_t> &received, const QList<xcb_keyco
         return each.join(u' ');
     };
     return QStringLiteral("got [%1] of [%2]").arg(codes(received), codes(typed));
-}
-
-// The desktop's tray in the top right corner, started before the application, with our icon
-// docked once the application shows it.
-std::unique_ptr<QuillstemTest::SystemTray> trayInTheCorner()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    auto tray
-            = std::make_unique<QuillstemTest::SystemTray>(QRect(screen.right() - 120, 0, 120, 24));
-    if (!QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
-        return nullptr;
-    return tray;
-}
-
-// The middle of the question's button of that title, on the screen, where the user clicks it.
-std::optional<QPoint> buttonCentre(QMessageBox *box, const QString &title)
-{
-    for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-        if (button->text() == title && button->isVisible())
-            return button->mapToGlobal(button->rect().center());
-    }
-    return std::nullopt;
 }
 
 // The middle of the question's text, where a click answers nothing.
@@ -432,13 +244,16 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     QFETCH(QString, typed);
     QFETCH(QString, typedPastTheRun);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    Application application;
+    HeldBuildsApplication application;
     QVERIFY(application.run && application.configurationWindow);
     const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
     const bool fromTheStatusItem
             = road == Road::statusItemBuildAndRun || road == Road::statusItemCancel;
-    if (fromTheStatusItem)
-        QVERIFY(application.failOnce());
+    if (fromTheStatusItem) {
+        QVERIFY(application.failOnce(windowManager));
+        // The user has had the project's trust reset since.
+        application.distrust();
+    }
     ConfigurationStore *store = application.coordinator->configurationStore();
     const std::optional<RunnerConfiguration> active = store->activeConfiguration();
     QVERIFY(active);
@@ -454,7 +269,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
              road != Road::shortcutBeforeTheWalkthrough);
     const QString storedBefore = application.stored();
     const qsizetype buildsBefore = application.fixture.build->builds.size();
-    const QList<QWidget *> upBefore = application.windowsUp();
+    const QList<QWidget *> upBefore = application.windowsUp(application.run->window());
 
     OtherProgram other(besideThePanel());
     KeyboardClient keyboard;
@@ -484,11 +299,11 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         question.aboveThePanel = application.run->window()->windowHandle()
                 && windowManager.isAbove(windowOf(box), windowOf(application.run->window()));
         question.notThePanels = box->windowHandle()->transientParent() == nullptr;
-        question.state = describeKeyboard(windowManager);
+        question.state = whereTheKeyboardIs(windowManager);
         // The user clicks a button.
         const QString title
                 = road == Road::statusItemBuildAndRun ? u"Build and Run"_qs : u"Cancel"_qs;
-        if (const std::optional<QPoint> centre = buttonCentre(box, title))
+        if (const std::optional<QPoint> centre = centreOfButton(box, title))
             keyboard.click(centre->x(), centre->y());
         else
             box->reject();
@@ -509,7 +324,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         // window manager has dealt with the question's going reaches no window, on any desktop
         // and whatever we ask of it, and no person is that fast.
         QVERIFY2(QuillstemTest::waitUntil([&] { return other.hasKeyboard(); }),
-                 qPrintable(describeKeyboard(windowManager)));
+                 qPrintable(whereTheKeyboardIs(windowManager)));
     } else {
         // The user presses the global shortcut and goes on typing at once.
         keyboard.chord(XK_k);
@@ -531,9 +346,9 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
              qPrintable(QStringLiteral("the other program got %1 keys of %2; %3")
                                 .arg(other.keysReceived().size())
                                 .arg(typedThere.size())
-                                .arg(describeKeyboard(windowManager))));
+                                .arg(whereTheKeyboardIs(windowManager))));
     QVERIFY2(other.hasKeyboard() && QApplication::activeWindow() == nullptr,
-             qPrintable(describeKeyboard(windowManager)));
+             qPrintable(whereTheKeyboardIs(windowManager)));
 
     if (unprompted) {
         // It came above the program the user types in, without the keyboard, and asks to be seen.
@@ -564,7 +379,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         typedThere += keysOf(keyboard, typedPastTheRun);
         QVERIFY(windowManager.roundTrip());
         QVERIFY2(QuillstemTest::waitUntil([&] { return other.keysReceived() == typedThere; }),
-                 qPrintable(describeKeyboard(windowManager)));
+                 qPrintable(whereTheKeyboardIs(windowManager)));
     }
 
     // Whatever of it reached us has been handled: nothing started, stopped, stored or opened.
@@ -585,7 +400,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
     QList<QWidget *> expectedUp = upBefore;
     if (unprompted && !expectedUp.contains(unprompted))
         expectedUp.append(unprompted);
-    QList<QWidget *> up = application.windowsUp();
+    QList<QWidget *> up = application.windowsUp(application.run->window());
     std::sort(up.begin(), up.end());
     std::sort(expectedUp.begin(), expectedUp.end());
     QCOMPARE(up, expectedUp);
@@ -624,10 +439,10 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
             || askedAgain == AskedAgain::statusItemsMenuInTheTray;
     std::unique_ptr<QuillstemTest::SystemTray> tray;
     if (inTheTray) {
-        tray = trayInTheCorner();
+        tray = aTrayInTheCorner();
         QVERIFY(tray);
     }
-    Application application(inTheTray);
+    HeldBuildsApplication application(inTheTray);
     QVERIFY(application.run);
     if (inTheTray) {
         QVERIFY(application.coordinator->statusItemController()->statusItem());
@@ -666,7 +481,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
                     .arg(windowManager.demandsAttention(window))
                     .arg(windowManager.isUrgent(window))
                     .arg(windowManager.isAbove(window, large.window()))
-                    .arg(describeKeyboard(windowManager));
+                    .arg(whereTheKeyboardIs(windowManager));
         };
         seen.askedForAttention = windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                                      return windowManager.isMapped(window)
@@ -756,7 +571,7 @@ void TestKeyboardRoads::aPendingQuestionCanBeFoundAndAnswered()
     QVERIFY2(QuillstemTest::waitUntil([&] {
                  return large.hasKeyboard() && QApplication::activeWindow() == nullptr;
              }),
-             qPrintable(describeKeyboard(windowManager)));
+             qPrintable(whereTheKeyboardIs(windowManager)));
     type(keyboard, u"pwd\r"_qs);
     typedInLarge += keysOf(keyboard, u"pwd\r"_qs);
     QVERIFY(QuillstemTest::waitUntil([&] { return large.keysReceived() == typedInLarge; }));
@@ -827,10 +642,10 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
     const bool inTheTray = meanwhile == Meanwhile::otherButtonOnTheTrayIcon;
     std::unique_ptr<QuillstemTest::SystemTray> tray;
     if (inTheTray) {
-        tray = trayInTheCorner();
+        tray = aTrayInTheCorner();
         QVERIFY(tray);
     }
-    Application application(inTheTray);
+    HeldBuildsApplication application(inTheTray);
     QVERIFY(application.run && application.configurationWindow);
     if (inTheTray)
         QVERIFY(application.coordinator->statusItemController()->statusItem()
@@ -878,7 +693,7 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
     }
     QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click)
             && windowManager.userIsIn(terminal.window()));
-    const Application::Effects before = application.effects();
+    const HeldBuildsApplication::Effects before = application.effects();
     QList<xcb_keycode_t> typedThere;
     // What the desktop was like as the user typed on, and what could not be arranged.
     QString state;
@@ -949,7 +764,7 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
         (void)windowManager.roundTrip();
         if (const QWindow *ours = windowManager.ourWindowWithTheKeyboard())
             oursWithTheKeyboard = ours->objectName();
-        state += describeKeyboard(windowManager);
+        state += whereTheKeyboardIs(windowManager);
     };
 
     QMessageBox *asked = nullptr;
@@ -972,7 +787,7 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
         statusItem->handlePress(StatusItemController::Press::primary);
         QVERIFY(windowManager.roundTrip());
         QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click),
-                 qPrintable(describeKeyboard(windowManager)));
+                 qPrintable(whereTheKeyboardIs(windowManager)));
         userGoesOn(window);
     } else {
         // The shortcut, pressed in the terminal.
@@ -991,7 +806,7 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
     // No window of ours had the keyboard once the user had typed, and none acted on a key.
     QVERIFY2(oursWithTheKeyboard.isEmpty(),
              qPrintable(oursWithTheKeyboard + u" has the keyboard; "_qs + state));
-    const Application::Effects after = application.effects();
+    const HeldBuildsApplication::Effects after = application.effects();
     QVERIFY2(after == before,
              qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
                         + u"\n"_qs + state));
@@ -1054,7 +869,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
     QFETCH(Answer, answer);
     QFETCH(QString, typed);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    Application application;
+    HeldBuildsApplication application;
     QVERIFY(application.run);
     const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
 
@@ -1069,13 +884,16 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
             }));
     QVERIFY(terminal.takeKeyboard(OtherProgram::Activation::click)
             && windowManager.userIsIn(terminal.window()));
-    if (panel == PanelUp::failed)
-        QVERIFY(application.failOnce());
-    else if (panel == PanelUp::building)
+    if (panel == PanelUp::failed) {
+        QVERIFY(application.failOnce(windowManager));
+        // The user has had the project's trust reset since.
+        application.distrust();
+    } else if (panel == PanelUp::building) {
         QVERIFY(application.startBuilding());
+    }
     QWidget *panelWindow = application.run->window();
     QVERIFY(windowManager.roundTrip() && terminal.hasKeyboard());
-    const Application::Effects before = application.effects();
+    const HeldBuildsApplication::Effects before = application.effects();
     // Where the user types once they have answered, and what they typed there.
     const bool backToTheTerminal = userGoes == UserGoes::toTheTerminalAndBack;
     OtherProgram &typingIn = backToTheTerminal ? terminal : another;
@@ -1133,13 +951,13 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
                               && windowManager.activeWindow() == windowOf(box);
                   }))) {
                 notArranged = u"a click on the question gave it no keyboard; "_qs
-                        + describeKeyboard(windowManager);
+                        + whereTheKeyboardIs(windowManager);
                 box->reject();
                 return;
             }
             keyboard.tap(XK_Escape);
             keyboard.sync();
-        } else if (const std::optional<QPoint> cancel = buttonCentre(box, u"Cancel"_qs)) {
+        } else if (const std::optional<QPoint> cancel = centreOfButton(box, u"Cancel"_qs)) {
             QuillstemTest::clickAtAPersonsPace(keyboard, *cancel);
         } else {
             notArranged = u"no Cancel"_qs;
@@ -1192,7 +1010,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
     QuillstemTest::typeAtAPersonsPace(keyboard, typed);
     typedThere += keysOf(keyboard, typed);
     QVERIFY(windowManager.roundTrip());
-    const QString state = describeKeyboard(windowManager)
+    const QString state = whereTheKeyboardIs(windowManager)
             + QStringLiteral(" (the terminal 0x%1, the other 0x%2, the panel 0x%3)")
                       .arg(terminal.window(), 0, 16)
                       .arg(another.window(), 0, 16)
@@ -1214,7 +1032,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
     }
     // No window of ours has the keyboard, the failed panel included, and none acted on a key.
     QVERIFY2(windowManager.ourWindowWithTheKeyboard() == nullptr, qPrintable(state));
-    const Application::Effects after = application.effects();
+    const HeldBuildsApplication::Effects after = application.effects();
     QVERIFY2(after == before,
              qPrintable(u"before: "_qs + before.describe() + u"\nafter: "_qs + after.describe()
                         + u"\n"_qs + state));
@@ -1225,7 +1043,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
     if (userGoes == UserGoes::intoAnotherTerminal
         || userGoes == UserGoes::intoAnotherTerminalItsIdReused || backToTheTerminal)
         QVERIFY2(QuillstemTest::waitUntil([&] { return typingIn.hasKeyboard(); }),
-                 qPrintable(describeKeyboard(windowManager)));
+                 qPrintable(whereTheKeyboardIs(windowManager)));
 }
 
 QS_REGISTER_TEST(TestKeyboardRoads);

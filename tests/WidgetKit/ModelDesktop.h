@@ -255,39 +255,47 @@ public:
     }
 
     // Follows our windows as Qt shows, hides and minimizes them: mapped windows are managed, and
-    // the window manager gives a new one the keyboard where it takes it.
+    // the window manager gives a new one the keyboard where it takes it. Windows that went are
+    // dealt with first, as a window manager does that gets to a new window's map after the unmap
+    // of the one that closed (openbox, as the walkthrough's last page opens the configuration
+    // window): where the keyboard goes as one closes is chosen without the new one.
     void followOurWindows(const QList<QWidget *> &ours)
     {
         for (QWidget *widget : ours) {
-            Window *window = findOurs(widget);
-            const bool shown = widget->isVisible();
-            if (!window && shown) {
-                Window mapped;
-                mapped.id = m_nextOurs++;
-                mapped.ours = widget;
-                mapped.workspace = m_workspace;
-                m_windows.append(mapped);
-                if (takesKeyboard(widget))
-                    carryOut(mapped.id);
-                continue;
-            }
-            if (!window)
-                continue;
-            const Id id = window->id;
-            if (!shown) {
-                const bool hadFocus = m_focus == id;
-                m_windows.removeIf([id](const Window &each) { return each.id == id; });
-                if (hadFocus)
-                    chooseAfterClose(0);
-                continue;
-            }
-            const bool minimized = widget->isMinimized();
-            if (minimized == window->minimized)
-                continue;
-            window->minimized = minimized;
-            if (minimized && m_focus == id)
-                chooseAfterClose(0);
+            if (findOurs(widget))
+                followShownWindow(widget);
         }
+        for (QWidget *widget : ours) {
+            if (findOurs(widget) || !widget->isVisible())
+                continue;
+            Window mapped;
+            mapped.id = m_nextOurs++;
+            mapped.ours = widget;
+            mapped.workspace = m_workspace;
+            m_windows.append(mapped);
+            if (takesKeyboard(widget))
+                carryOut(mapped.id);
+        }
+    }
+
+    // One of ours the desktop manages: hidden, minimized or restored since.
+    void followShownWindow(QWidget *widget)
+    {
+        Window *window = findOurs(widget);
+        const Id id = window->id;
+        if (!widget->isVisible()) {
+            const bool hadFocus = m_focus == id;
+            m_windows.removeIf([id](const Window &each) { return each.id == id; });
+            if (hadFocus)
+                chooseAfterClose(0);
+            return;
+        }
+        const bool minimized = widget->isMinimized();
+        if (minimized == window->minimized)
+            return;
+        window->minimized = minimized;
+        if (minimized && m_focus == id)
+            chooseAfterClose(0);
     }
 
     // Requests carried out late, as the window manager gets round to them.

@@ -615,6 +615,9 @@ private:
     // A window of ours reached so holds keys until a click or the shortcut.
     void switcher()
     {
+        // A person's hand reaches the switcher no sooner than the window manager has dealt with
+        // what their last key closed or opened.
+        m_now += KeyboardRule::windowManagersMoment + std::chrono::milliseconds(1);
         QList<ModelDesktop::Id> reachable = m_desktop.viewableForeignWindows();
         for (OurWindow *window : ours()) {
             const ModelDesktop::Window *onDesktop = m_desktop.findOurs(window->window.get());

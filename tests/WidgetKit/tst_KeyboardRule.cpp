@@ -277,6 +277,42 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
                    d.move(Place::ours(panel));
                })
             << panel;
+    QTest::newRow("the walkthrough's last Return; the window manager gives the terminal the "
+                  "keyboard as the walkthrough goes")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.rule.hidden(question, d.now);
+                   d.move(Place::nothing());
+                   d.move(Place::foreign(terminal));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("the walkthrough's last Return closes it before the configuration window opens")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   const Rule::Actions closing = d.rule.hidden(question, d.now);
+                   QVERIFY(gives(closing, Action::Kind::giveToForeign, terminal));
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   QVERIFY(d.rule.standingRequest(d.now) == panel);
+                   d.move(Place::nothing());
+                   d.move(Place::foreign(terminal));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("Settings closed with a key; the window manager gives the terminal the keyboard "
+                  "before the configuration window")
+            << Road([](Desk &d) {
+                   d.rule.keyActed(question, d.now);
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.move(Place::ours(panel));
+                   d.rule.keyActed(panel, d.now);
+                   const Rule::Actions closing = d.rule.hidden(panel, d.now);
+                   QVERIFY(gives(closing, Action::Kind::requestKeyboard, question));
+                   d.move(Place::foreign(terminal));
+                   d.move(Place::ours(question));
+               })
+            << question;
     QTest::newRow("a title bar click on a window that holds keys (after Alt+Tab)")
             << Road([](Desk &d) {
                    d.rule.cameUnbidden(panel);
@@ -332,6 +368,19 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
     QVERIFY(unasked.rule.offered(panel, unasked.now).isEmpty());
     unasked.move(Place::ours(panel));
     QVERIFY(!unasked.rule.keyActs(panel));
+
+    // Where the window manager puts the keyboard as the walkthrough goes is its choice; the user
+    // going on to another program before the configuration window comes is theirs.
+    Desk away;
+    away.rule.shown(question, Rule::Summons::userElsewhere, away.now);
+    away.move(Place::ours(question));
+    away.rule.keyActed(question, away.now);
+    away.rule.shown(panel, Rule::Summons::user, away.now);
+    away.rule.hidden(question, away.now);
+    away.move(Place::foreign(terminal));
+    away.move(Place::foreign(otherTerminal));
+    away.move(Place::ours(panel));
+    QVERIFY(!away.rule.keyActs(panel));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
