@@ -161,6 +161,15 @@ public:
             }
             return false;
         }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            // Read before Qt delivers it, and before the focus changes that come with it.
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+            if (QWidget *window = ourWidget(key->event))
+                router->keyArrived(
+                        window, (event->response_type & ~0x80) == XCB_KEY_PRESS, key->time);
+            return false;
+        }
         case XCB_PROPERTY_NOTIFY:
             propertyChanged(reinterpret_cast<const xcb_property_notify_event_t *>(event));
             return false;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -136,6 +137,37 @@ void KeyboardRouter::workspaceChanged()
 void KeyboardRouter::notePress(bool firstButtonByTheUser)
 {
     m_pressNote = firstButtonByTheUser;
+}
+
+void KeyboardRouter::keyArrived(QWidget *window, bool press, quint64 time)
+{
+    if (!isRouted(window))
+        return;
+    const auto handle = KeyboardRule::Window(window);
+    // Keys Qt never delivers (a window gone meanwhile) are not kept for ever.
+    constexpr qsizetype kept = 64;
+    if (m_arrivedKeys.size() >= kept)
+        m_arrivedKeys.removeFirst();
+    m_arrivedKeys.append({handle, press, time, m_rule.keyActs(handle)});
+}
+
+bool KeyboardRouter::keyActs(QWidget *window, const QEvent *event)
+{
+    const auto handle = KeyboardRule::Window(window);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const bool press = event->type() != QEvent::KeyRelease;
+    const auto arrived
+            = std::find_if(m_arrivedKeys.begin(), m_arrivedKeys.end(), [&](const ArrivedKey &each) {
+                  return each.window == handle && each.press == press
+                          && each.time == key->timestamp();
+              });
+    if (arrived == m_arrivedKeys.end())
+        return m_rule.keyActs(handle);
+    const bool acts = arrived->acts;
+    // The press's shortcut check comes first, then the press itself.
+    if (event->type() != QEvent::ShortcutOverride)
+        m_arrivedKeys.erase(arrived);
+    return acts;
 }
 
 void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
@@ -297,7 +329,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = routedWindowOf(watched);
         if (!window)
             return false;
-        if (!m_rule.keyActs(KeyboardRule::Window(window))) {
+        if (!keyActs(window, event)) {
             // Taken as the widget's own, the key triggers no shortcut (a button's mnemonic) and
             // comes back as a key press, dropped here too.
             if (event->type() == QEvent::ShortcutOverride)

@@ -84,6 +84,10 @@ public:
     // Said of each mouse button press before Qt hears of it: whether it was the first button,
     // pressed by the user rather than sent by another client.
     void notePress(bool firstButtonByTheUser);
+    // Said of each key the desktop delivers to a window of ours as it comes (`time`, the desktop's
+    // stamp that Qt's key event carries): whether it acts is decided by where the keyboard was
+    // then, not when Qt delivers it, after focus changes read with it have moved the keyboard on.
+    void keyArrived(QWidget *window, bool press, quint64 time);
     // The user's own press on a window of ours or its frame (the title bar, a border), heard
     // before the window manager acts on it, where Qt hears nothing of a frame: with the first
     // button the user sends the keyboard there; another button only comes after any act before.
@@ -179,6 +183,17 @@ private:
     // The window of ours the user last clicked or typed in, which a question asked now answers.
     QPointer<QWidget> m_lastActedIn;
     std::optional<bool> m_pressNote;
+    // Keys delivered and not yet seen by Qt's event, with whether they act.
+    struct ArrivedKey
+    {
+        KeyboardRule::Window window = 0;
+        bool press = true;
+        quint64 time = 0;
+        bool acts = false;
+    };
+    QList<ArrivedKey> m_arrivedKeys;
+    // Whether the key event reaching the window acts: as it did when it arrived, if it was heard.
+    bool keyActs(QWidget *window, const QEvent *event);
     // Counts the rule's decisions, so that a hand-back deferred past the hiding is dropped when
     // anything happened in between.
     quint64 m_decisions = 0;

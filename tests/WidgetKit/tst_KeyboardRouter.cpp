@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void aQuestionIsAPanelsOnlyWhenAskedFromIt_data();
     void aQuestionIsAPanelsOnlyWhenAskedFromIt();
     void aWindowThatHoldsKeysSaysSoUntilTheClick();
+    void aKeyActsAsTheKeyboardWasWhenItCame();
 };
 
 namespace {
@@ -173,6 +175,38 @@ void TestKeyboardRouter::aWindowThatHoldsKeysSaysSoUntilTheClick()
     router->notePress(true);
     QTest::mouseClick(field, Qt::LeftButton);
     QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
+}
+
+// The desktop delivers a key to the window the user types in, and with it the focus change to a
+// window the key opened; Qt delivers the key after the focus change has been heard.
+void TestKeyboardRouter::aKeyActsAsTheKeyboardWasWhenItCame()
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    router->setDesktop(KeyboardRouter::Desktop{});
+    const auto trustQtAgain = qScopeGuard([router] { router->setDesktop(std::nullopt); });
+    const auto typedIn = window(u"typedIn"_qs);
+    auto *field = new QLineEdit(typedIn.get());
+    router->show(typedIn.get());
+    QVERIFY(QTest::qWaitForWindowExposed(typedIn.get()));
+    router->keyboardMovedToOurs(typedIn.get());
+    QVERIFY(router->keysAct(typedIn.get()));
+    field->setFocus();
+
+    const auto typeA = [&](quint64 time) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+        press.setTimestamp(time);
+        QApplication::sendEvent(field, &press);
+    };
+    router->keyArrived(typedIn.get(), true, 1000);
+    router->keyboardMovedToForeign(0x100);
+    QVERIFY(!router->keysAct(typedIn.get()));
+    typeA(1000);
+    QCOMPARE(field->text(), u"a"_qs);
+    // A key that came after the keyboard left does nothing, heard as it came or not.
+    router->keyArrived(typedIn.get(), true, 1001);
+    typeA(1001);
+    typeA(1002);
+    QCOMPARE(field->text(), u"a"_qs);
 }
 
 QS_REGISTER_TEST(TestKeyboardRouter);
