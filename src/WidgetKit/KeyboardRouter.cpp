@@ -161,13 +161,9 @@ bool KeyboardRouter::keyActs(QWidget *window, const QEvent *event)
                   return each.window == handle && each.press == press
                           && each.time == key->timestamp();
               });
-    if (arrived == m_arrivedKeys.end())
-        return m_rule.keyActs(handle);
-    const bool acts = arrived->acts;
-    // The press's shortcut check comes first, then the press itself.
-    if (event->type() != QEvent::ShortcutOverride)
-        m_arrivedKeys.erase(arrived);
-    return acts;
+    // Asked of each key more than once (its shortcut check, then the key at the window and
+    // again at its widget): the note stays until newer keys push it out.
+    return arrived == m_arrivedKeys.end() ? m_rule.keyActs(handle) : arrived->acts;
 }
 
 void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
@@ -384,6 +380,14 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             keyboardMovedToOurs(window);
         else if (m_rule.keyboard() == KeyboardRule::Place::ours(KeyboardRule::Window(window)))
             keyboardMovedToNothing();
+        return false;
+    }
+    case QEvent::WindowStateChange: {
+        if (!watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (isRouted(window) && window->isMinimized())
+            m_rule.minimized(KeyboardRule::Window(window));
         return false;
     }
     case QEvent::Show:

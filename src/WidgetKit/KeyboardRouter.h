@@ -183,7 +183,7 @@ private:
     // The window of ours the user last clicked or typed in, which a question asked now answers.
     QPointer<QWidget> m_lastActedIn;
     std::optional<bool> m_pressNote;
-    // Keys delivered and not yet seen by Qt's event, with whether they act.
+    // The newest keys the desktop delivered, with whether they acted as they came.
     struct ArrivedKey
     {
         KeyboardRule::Window window = 0;

@@ -111,6 +111,13 @@ void KeyboardRule::endHold(Window window)
         found->held = false;
 }
 
+void KeyboardRule::minimized(Window window)
+{
+    const auto found = m_windows.find(window);
+    if (found != m_windows.end())
+        found->putAway = true;
+}
+
 KeyboardRule::Actions KeyboardRule::hidden(Window window,
                                            Clock::time_point now,
                                            std::optional<Window> modalLeftUp)
@@ -124,8 +131,9 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window,
     if (state.askingForAttention)
         actions.append(action(Action::Kind::askForAttention, window, false));
     const Place closed = Place::ours(window);
-    const bool hadKeyboard = m_keyboard == closed
-            || (m_keyboard.kind == Place::Kind::nothing && m_beforeNothing == closed);
+    const bool hadKeyboard = !state.putAway
+            && (m_keyboard == closed
+                || (m_keyboard.kind == Place::Kind::nothing && m_beforeNothing == closed));
     // Whatever came from it came, through it, from where it came from.
     for (WindowState &other : m_windows) {
         if (other.cameFrom == closed)
@@ -211,6 +219,7 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     const auto found = m_windows.find(to.id);
     if (found == m_windows.end())
         return actions;
+    found->putAway = false;
     // Chosen on the task bar a moment ago: the window manager carries out the user's choice.
     const bool chosenInTaskBar = m_taskBarPressedAt
             && now - *m_taskBarPressedAt <= m_requestLifetime && !found->pending;

@@ -124,6 +124,8 @@ public:
         bool neverTakesKeyboard = false;
         // A question the user is to answer.
         bool waitsForAnswer = false;
+        // Minimized by the user since the keyboard was last there: it has nothing to hand back.
+        bool putAway = false;
         // The user's act asked the keyboard for it at that time.
         std::optional<Clock::time_point> requestedAt;
         // Where the user was just before the keyboard came here their way.
@@ -151,6 +153,8 @@ public:
     // Keys reaching it stop acting until a press of the first button in it, or endHold().
     void holdUntilClick(Window window);
     void endHold(Window window);
+    // The window was minimized: the keyboard it had is not its to hand back as it hides later.
+    void minimized(Window window);
     // A window of ours comes up by no act of the user's and asks nothing of them (a floating
     // panel): above without the keyboard, keys held until a click, but not waiting for them.
     Actions cameUnbidden(Window window);

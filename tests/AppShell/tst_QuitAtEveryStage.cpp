@@ -132,7 +132,9 @@ void TestQuitAtEveryStage::aQuitWithoutGraceLeavesNothing()
     // Killed before Quillstem ended, and so nothing of it came here alive.
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::anyRunning(tree).isEmpty(); }),
              qPrintable(RunningProcesses::describe(RunningProcesses::anyRunning(tree))));
-    QVERIFY2(ProcessGuard::liveChildren().isEmpty(),
+    // One killed as Quillstem ended comes here on its way out (seen on a loaded machine, still
+    // running for a moment after Quillstem's exit): gone within the moment, not left running.
+    QVERIFY2(QuillstemTest::waitUntil([] { return ProcessGuard::liveChildren().isEmpty(); }),
              qPrintable(RunningProcesses::describe(ProcessGuard::liveChildren())));
 }
 

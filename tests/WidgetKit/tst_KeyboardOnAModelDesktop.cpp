@@ -632,6 +632,10 @@ private:
         const ModelDesktop::Id id = reachable.at(pick(int(reachable.size())));
         log(QStringLiteral("switches to %1 with the window manager's switcher")
                     .arg(m_desktop.describe(id)));
+        // The window manager deals with what it was asked before the switch, first: where that
+        // carries the keyboard is where the user was as they switched.
+        m_desktop.carryOutLateRequests();
+        followTheUsersKeyboard();
         m_desktop.switchTo(id);
         const ModelDesktop::Window *window = m_desktop.find(id);
         // To the window of ours they asked for a moment ago: still that act's.

@@ -192,10 +192,11 @@ void TestKeyboardRouter::aKeyActsAsTheKeyboardWasWhenItCame()
     QVERIFY(router->keysAct(typedIn.get()));
     field->setFocus();
 
+    // As Qt delivers it: to the window, which hands it to the widget with the focus.
     const auto typeA = [&](quint64 time) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs);
         press.setTimestamp(time);
-        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(typedIn->windowHandle(), &press);
     };
     router->keyArrived(typedIn.get(), true, 1000);
     router->keyboardMovedToForeign(0x100);

@@ -381,6 +381,22 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
     away.move(Place::foreign(otherTerminal));
     away.move(Place::ours(panel));
     QVERIFY(!away.rule.keyActs(panel));
+
+    // A window the user minimized hands nothing back as the application hides it a while later:
+    // the question left up holds keys until the user goes there.
+    Desk putAway;
+    putAway.rule.shown(question, Rule::Summons::userElsewhere, putAway.now);
+    putAway.move(Place::ours(question));
+    putAway.rule.shown(panel, Rule::Summons::user, putAway.now);
+    putAway.move(Place::ours(panel));
+    putAway.rule.minimized(panel);
+    putAway.move(Place::nothing());
+    putAway.wait(500ms);
+    QVERIFY(!gives(putAway.rule.hidden(panel, putAway.now, question),
+                   Action::Kind::requestKeyboard,
+                   question));
+    putAway.move(Place::ours(question));
+    QVERIFY(!putAway.rule.keyActs(question));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
