@@ -151,19 +151,18 @@ void KeyboardRouter::keyArrived(QWidget *window, bool press, quint64 time)
     m_arrivedKeys.append({handle, press, time, m_rule.keyActs(handle)});
 }
 
-bool KeyboardRouter::keyActs(QWidget *window, const QEvent *event)
+bool KeyboardRouter::keyActs(const QWidget *window, const QKeyEvent *key) const
 {
     const auto handle = KeyboardRule::Window(window);
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    const bool press = event->type() != QEvent::KeyRelease;
-    const auto arrived
-            = std::find_if(m_arrivedKeys.begin(), m_arrivedKeys.end(), [&](const ArrivedKey &each) {
-                  return each.window == handle && each.press == press
-                          && each.time == key->timestamp();
-              });
+    const bool press = key->type() != QEvent::KeyRelease;
+    const auto arrived = std::find_if(
+            m_arrivedKeys.cbegin(), m_arrivedKeys.cend(), [&](const ArrivedKey &each) {
+                return each.window == handle && each.press == press
+                        && each.time == key->timestamp();
+            });
     // Asked of each key more than once (its shortcut check, then the key at the window and
     // again at its widget): the note stays until newer keys push it out.
-    return arrived == m_arrivedKeys.end() ? m_rule.keyActs(handle) : arrived->acts;
+    return arrived == m_arrivedKeys.cend() ? m_rule.keyActs(handle) : arrived->acts;
 }
 
 void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
@@ -325,7 +324,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         QWidget *window = routedWindowOf(watched);
         if (!window)
             return false;
-        if (!keyActs(window, event)) {
+        if (!keyActs(window, static_cast<const QKeyEvent *>(event))) {
             // Taken as the widget's own, the key triggers no shortcut (a button's mnemonic) and
             // comes back as a key press, dropped here too.
             if (event->type() == QEvent::ShortcutOverride)

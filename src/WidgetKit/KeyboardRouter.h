@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 // The one place where the keyboard is decided for every window of ours: as it shows, as it
@@ -139,6 +140,10 @@ public:
     void askForAttention(QWidget *window);
     // Whether a key reaching the window now acts there.
     bool keysAct(const QWidget *window) const;
+    // Whether that key event (a press, its shortcut check or a release) reaching the window acts
+    // there: as it would have where the keyboard was as the desktop delivered it, when that was
+    // heard (keyArrived).
+    bool keyActs(const QWidget *window, const QKeyEvent *key) const;
     // Holds the window's keys until a click in it: keys meant for something it no longer shows.
     // Its owner may end the hold sooner, once the user has acted in it some other way.
     void holdKeysUntilAClick(QWidget *window);
@@ -192,8 +197,6 @@ private:
         bool acts = false;
     };
     QList<ArrivedKey> m_arrivedKeys;
-    // Whether the key event reaching the window acts: as it did when it arrived, if it was heard.
-    bool keyActs(QWidget *window, const QEvent *event);
     // Counts the rule's decisions, so that a hand-back deferred past the hiding is dropped when
     // anything happened in between.
     quint64 m_decisions = 0;

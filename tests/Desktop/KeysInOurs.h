@@ -64,7 +64,8 @@ protected:
             if (window->windowHandle() == watched) {
                 m_keys.append({window->objectName(),
                                static_cast<QKeyEvent *>(event)->key(),
-                               KeyboardRouter::instance()->keysAct(window)});
+                               KeyboardRouter::instance()->keyActs(
+                                       window, static_cast<QKeyEvent *>(event))});
                 break;
             }
         }
