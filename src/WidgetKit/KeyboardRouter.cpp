@@ -121,7 +121,11 @@ void KeyboardRouter::keyboardMovedToForeign(quintptr window)
 
 void KeyboardRouter::keyboardMovedToNothing()
 {
+    // No decision of anyone's: the keyboard on its way (a window closing, a revert), which is
+    // what a hand-back waiting to be carried out is for.
+    const quint64 decisions = m_decisions;
     carryOut(m_rule.keyboardMoved(KeyboardRule::Place::nothing(), now()));
+    m_decisions = decisions;
 }
 
 void KeyboardRouter::foreignWindowGone(quintptr window)
@@ -575,23 +579,35 @@ void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
     // first. Anything the rule decided in between (another window shown, the user's click)
     // comes after and holds.
     QTimer::singleShot(0, this, [this, actions, decision = m_decisions] {
-        if (decision != m_decisions)
-            return;
+        const bool decidedSince = decision != m_decisions;
         for (const Action &action : actions) {
-            if (action.kind == Action::Kind::requestKeyboard
-                && !m_rule.requestStands(action.window, now()))
+            QWidget *window = widget(action.window);
+            switch (action.kind) {
+            case Action::Kind::requestKeyboard:
+                // The way back is asked for while the rule says its request stands, whatever
+                // came in between: a request the rule counts on and nobody made would let the
+                // window take keys the next time the keyboard lands there by chance.
+                if (window && m_rule.requestStands(action.window, now()))
+                    carryOut(action, window);
                 continue;
-            if (action.kind == Action::Kind::giveToForeign) {
+            case Action::Kind::giveToForeign:
                 // The act that closed it opened another window of ours meanwhile (the
                 // walkthrough's last Return): the keyboard goes there, not back.
-                if (m_rule.standingRequest(now()))
+                if (decidedSince || m_rule.standingRequest(now()))
                     continue;
                 if (m_desktop && m_desktop->giveKeyboardToForeignWindow)
                     m_desktop->giveKeyboardToForeignWindow(action.window);
                 continue;
+            case Action::Kind::acceptKeyboard:
+                // What the window tells the window manager is the rule's word now.
+                if (window && m_rule.state(action.window))
+                    acceptKeyboard(window, m_rule.state(action.window)->acceptsKeyboard);
+                continue;
+            default:
+                if (window && !decidedSince)
+                    carryOut(action, window);
+                continue;
             }
-            if (QWidget *window = widget(action.window))
-                carryOut(action, window);
         }
     });
 }

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void aQuestionIsAPanelsOnlyWhenAskedFromIt();
     void aWindowThatHoldsKeysSaysSoUntilTheClick();
     void aKeyActsAsTheKeyboardWasWhenItCame();
+    void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst_data();
+    void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst();
 };
 
 namespace {
@@ -208,6 +210,61 @@ void TestKeyboardRouter::aKeyActsAsTheKeyboardWasWhenItCame()
     typeA(1001);
     typeA(1002);
     QCOMPARE(field->text(), u"a"_qs);
+}
+
+void TestKeyboardRouter::theWayBackIsTakenThoughTheKeyboardWentNowhereFirst_data()
+{
+    QTest::addColumn<bool>("fromAnotherProgram");
+    QTest::newRow("to the window of ours the user was in") << false;
+    QTest::newRow("to the other program's window the user was in") << true;
+}
+
+// A question the user answered closes, and the desktop says the keyboard went nowhere before the
+// way back is carried out (a window manager that leaves the choice to the application): the way
+// back is taken all the same, and a window of ours it leads to acts on keys as it lands.
+void TestKeyboardRouter::theWayBackIsTakenThoughTheKeyboardWentNowhereFirst()
+{
+    QFETCH(bool, fromAnotherProgram);
+    constexpr quintptr terminal = 0x100;
+    KeyboardRouter *router = KeyboardRouter::instance();
+    QList<QWidget *> asked;
+    QList<quintptr> givenBack;
+    KeyboardRouter::Desktop desktop;
+    desktop.giveKeyboardDeliberately = [&asked](QWidget *window) {
+        asked.append(window);
+    };
+    desktop.giveKeyboardToForeignWindow = [&givenBack](quintptr window) {
+        givenBack.append(window);
+        return true;
+    };
+    router->setDesktop(desktop);
+    const auto trustQtAgain = qScopeGuard([router] { router->setDesktop(std::nullopt); });
+    const auto typedIn = window(u"typedIn"_qs);
+    if (fromAnotherProgram) {
+        router->keyboardMovedToForeign(terminal);
+    } else {
+        router->show(typedIn.get());
+        QVERIFY(QTest::qWaitForWindowExposed(typedIn.get()));
+        router->keyboardMovedToOurs(typedIn.get());
+        QVERIFY(router->keysAct(typedIn.get()));
+    }
+    const auto question = window(u"question"_qs);
+    router->show(question.get());
+    QVERIFY(QTest::qWaitForWindowExposed(question.get()));
+    router->keyboardMovedToOurs(question.get());
+    QVERIFY(router->keysAct(question.get()));
+    asked.clear();
+
+    question->hide();
+    router->keyboardMovedToNothing();
+    if (fromAnotherProgram) {
+        QTRY_COMPARE(givenBack, QList<quintptr>{terminal});
+        router->foreignWindowGone(terminal);
+        return;
+    }
+    QTRY_COMPARE(asked, QList<QWidget *>{typedIn.get()});
+    router->keyboardMovedToOurs(typedIn.get());
+    QVERIFY(router->keysAct(typedIn.get()));
 }
 
 QS_REGISTER_TEST(TestKeyboardRouter);
