@@ -50,6 +50,7 @@ public:
         , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
         , m_activeWindow(atom(connection, "_NET_ACTIVE_WINDOW"))
         , m_supportingCheck(atom(connection, "_NET_SUPPORTING_WM_CHECK"))
+        , m_supported(atom(connection, "_NET_SUPPORTED"))
         , m_state(atom(connection, "_NET_WM_STATE"))
         , m_demandsAttention(atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION"))
         , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
@@ -107,10 +108,17 @@ public:
         desktop.restackAbove = [this](QWidget *window) {
             if (!window->windowHandle() || !window->isVisible() || !hasWindowManager())
                 return;
-            // Above every sibling (no sibling named, detail Above).
-            askWindowManager(xcb_window_t(window->windowHandle()->winId()),
-                             m_restack,
-                             {fromTheUser, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
+            const auto id = xcb_window_t(window->windowHandle()->winId());
+            if (supports(m_restack)) {
+                // Above every sibling (no sibling named, detail Above).
+                askWindowManager(id, m_restack, {fromTheUser, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
+            } else if (window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+                // A window manager without that request (xfwm4) carries out the window's own
+                // request to be above, and gives the keyboard with it to a window that takes the
+                // keyboard, never to one that told it it takes none: only such a one is asked.
+                const quint32 above = XCB_STACK_MODE_ABOVE;
+                xcb_configure_window(m_connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            }
             xcb_flush(m_connection);
         };
         desktop.bringToCurrentWorkspace = [this](QWidget *window) {
@@ -356,14 +364,20 @@ private:
                 &std::free);
     }
 
-    bool hasType(xcb_window_t window, xcb_atom_t type)
+    // Whether a window's list of atoms (up to `length` of them) holds that one.
+    bool lists(xcb_window_t window, xcb_atom_t name, xcb_atom_t atom, quint32 length)
     {
-        const auto reply = property(window, m_windowType, XCB_ATOM_ATOM, 16);
+        const auto reply = property(window, name, XCB_ATOM_ATOM, length);
         if (!reply || reply->format != 32)
             return false;
-        const auto *types = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
         const int count = xcb_get_property_value_length(reply.get()) / 4;
-        return std::find(types, types + count, type) != types + count;
+        return std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+
+    bool hasType(xcb_window_t window, xcb_atom_t type)
+    {
+        return lists(window, m_windowType, type, 16);
     }
 
     // The focus came to a window of ours: the keys typed from now on reach it.
@@ -510,6 +524,9 @@ private:
 
     bool hasWindowManager() { return rootWindowProperty(m_supportingCheck) != XCB_NONE; }
 
+    // Whether the window manager says it carries out that request.
+    bool supports(xcb_atom_t request) { return lists(m_root, m_supported, request, 1024); }
+
     xcb_window_t foreignWindowWithKeyboard()
     {
         xcb_window_t window = XCB_NONE;
@@ -611,6 +628,7 @@ private:
     xcb_window_t m_root;
     xcb_atom_t m_activeWindow;
     xcb_atom_t m_supportingCheck;
+    xcb_atom_t m_supported;
     xcb_atom_t m_state;
     xcb_atom_t m_demandsAttention;
     xcb_atom_t m_restack;

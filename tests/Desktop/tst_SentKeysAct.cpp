@@ -714,6 +714,11 @@ void TestSentKeysAct::aPanelMappingUnderTheShortcutsQuestionTakesNoKeys()
         // The question stays above the panel that came under it.
         questionAbove = QuillstemTest::waitUntil(
                 [&] { return windowManager.isAbove(windowOf(box), windowOf(panel)); });
+        if (!questionAbove) {
+            // A click on its Cancel would land on the panel.
+            box->reject();
+            return;
+        }
         // The user answers it later, by a click.
         if (const std::optional<QPoint> cancel = centreOfButton(box, u"Cancel"_qs))
             clickAtAPersonsPace(keyboard, *cancel);
