@@ -591,8 +591,9 @@ void KeyboardRouter::handBack(const KeyboardRule::Actions &actions)
                     carryOut(action, window);
                 continue;
             case Action::Kind::giveToForeign:
-                // The act that closed it opened another window of ours meanwhile (the
-                // walkthrough's last Return): the keyboard goes there, not back.
+                // Where anything since put the keyboard (the user's click, a window of ours the
+                // window manager chose) it stays; and where the act that closed it opened another
+                // window of ours meanwhile (the walkthrough's last Return), it goes there.
                 if (decidedSince || m_rule.standingRequest(now()))
                     continue;
                 if (m_desktop && m_desktop->giveKeyboardToForeignWindow)

@@ -118,9 +118,12 @@ void TestRestackRequest::aWindowIsRestackedWithoutTheKeyboard_data()
     QTest::addColumn<RestackAsked>("asked");
     QTest::newRow("restack request; a window that takes the keyboard")
             << true << true << RestackAsked::restackRequest;
-    QTest::newRow("restack request; one that takes none") << true << false << RestackAsked::restackRequest;
-    QTest::newRow("none; a window that takes none") << false << false << RestackAsked::aboveByTheWindow;
-    QTest::newRow("none; a window that takes the keyboard") << false << true << RestackAsked::nothing;
+    QTest::newRow("restack request; one that takes none")
+            << true << false << RestackAsked::restackRequest;
+    QTest::newRow("none; a window that takes none")
+            << false << false << RestackAsked::aboveByTheWindow;
+    QTest::newRow("none; a window that takes the keyboard")
+            << false << true << RestackAsked::nothing;
 }
 
 void TestRestackRequest::aWindowIsRestackedWithoutTheKeyboard()
