@@ -1032,7 +1032,9 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem_data()
     // Fixed seeds, so that the suite does not fail one run in a few hundred on a walk nobody
     // asked for; QUILLSTEM_KEYBOARD_SEED adds one: a number to walk again, or "fresh" for a new
     // one, printed in the row's name.
-    QList<quint32> seeds{1u, 2u, 3u, 4u, 5u, 6u, 7u, 20261216u};
+    // 21 and 314 walk the way back from a question to the window the user was in; 2790978338
+    // has a late window manager leave a hand-back waiting while the keyboard goes nowhere.
+    QList<quint32> seeds{1u, 2u, 3u, 4u, 5u, 6u, 7u, 21u, 314u, 20261216u, 2790978338u};
     if (const QString asked = qEnvironmentVariable("QUILLSTEM_KEYBOARD_SEED"); !asked.isEmpty())
         seeds.append(asked == u"fresh"_qs ? QRandomGenerator::global()->generate()
                                           : asked.toUInt());
