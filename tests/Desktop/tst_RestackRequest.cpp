@@ -107,6 +107,8 @@ void TestRestackRequest::cleanupTestCase()
     // The next window manager names itself afresh.
     for (const char *name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"})
         xcb_delete_property(m_connection, m_root, internAtom(m_connection, name));
+    // Closing the connection drops what was not sent yet.
+    xcb_flush(m_connection);
     xcb_disconnect(m_connection);
     m_connection = nullptr;
 }
