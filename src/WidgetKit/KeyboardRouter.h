@@ -197,8 +197,8 @@ private:
         bool acts = false;
     };
     QList<ArrivedKey> m_arrivedKeys;
-    // Counts the rule's decisions, so that a hand-back deferred past the hiding is dropped when
-    // anything happened in between.
+    // Counts the rule's decisions (the keyboard going nowhere is none), so that a give-back
+    // deferred past the hiding is dropped when anything was decided in between.
     quint64 m_decisions = 0;
     bool m_expiryScheduled = false;
     // Windows we told the window manager take no keyboard, as opposed to those made so.
