@@ -3,12 +3,15 @@
 #include "RunningApplication.h"
 #include "ToolRun.h"
 #include "support/ProcessGuard.h"
+#include "support/ProgramStart.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <expected>
 
 // The real application on a stand-in root, started once for a test class, and the built tool run
 // against it over its real socket.
@@ -20,8 +23,10 @@ public:
     QString start()
     {
         m_guard.arm();
-        if (!QFileInfo(ToolRun::toolPath()).isExecutable())
+        if (ProgramStart::isMissing(ToolRun::toolPath()))
             return QStringLiteral("the tool is not built at ") + ToolRun::toolPath();
+        if (const QString why = ProgramStart::whyNotRunnable(ToolRun::toolPath()); !why.isEmpty())
+            return QStringLiteral("the tool cannot be run: ") + why;
         const QString besideTheApplication
                 = QFileInfo(QStringLiteral(QUILLSTEM_APP_PATH))
                           .absoluteDir()
@@ -30,16 +35,24 @@ public:
         if (QFileInfo(ToolRun::toolPath()).absoluteFilePath() != besideTheApplication)
             return QStringLiteral("the tool is not at ") + besideTheApplication;
         const auto started = m_application.start();
+        m_answered = started.has_value();
         return started ? QString() : started.error();
     }
 
     // Quits the application; what went wrong or outlived the tests, empty when nothing did.
+    // Whatever outlived them is ended, also when the application had ended before.
     QString quit()
     {
-        const auto quit = m_application.quit();
+        // One that never answered, start() has told of (and its end kills it).
+        const std::expected<void, QString> quit
+                = m_answered ? m_application.quit() : std::expected<void, QString>();
+        const QString leak = m_guard.verify();
+        QStringList problems;
         if (!quit)
-            return quit.error();
-        return m_guard.verify();
+            problems.append(quit.error());
+        if (!leak.isEmpty())
+            problems.append(leak);
+        return problems.join(QLatin1String("; "));
     }
 
     const RunningApplication &application() const { return m_application; }
@@ -66,4 +79,5 @@ public:
 private:
     ProcessGuard m_guard;
     RunningApplication m_application;
+    bool m_answered = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToolRun.h"
+#include "support/ProgramStart.h"
 #include "support/StandinRoot.h"
 #include "support/UnprivilegedFileAccess.h"
 
@@ -97,6 +98,11 @@ private:
 
     QString layOut(const StandinRoot *root)
     {
+        // A copy takes its modes from the build's: one that cannot run would fail as the copy.
+        for (const QString &program : {m_tool, m_application}) {
+            if (const QString why = ProgramStart::whyNotRunnable(program); !why.isEmpty())
+                return QStringLiteral("cannot be run: ") + why;
+        }
         if (!m_folder.isValid())
             return QStringLiteral("no temporary folder: ") + m_folder.errorString();
         const QString built

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ToolRun.h"
+#include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 
 #include <QByteArray>
@@ -10,7 +11,9 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <poll.h>
 #include <pty.h>
@@ -27,6 +30,8 @@ struct TerminalRun
     int status = -1;
     QByteArray written;
     bool finished = false;
+    // Why the tool never ran (the error and the program's file), empty when it did.
+    QString notStarted;
 
     static TerminalRun of(const QStringList &arguments, const QProcessEnvironment &environment)
     {
@@ -35,8 +40,11 @@ struct TerminalRun
         int slave = -1;
         termios raw{};
         ::cfmakeraw(&raw);
-        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
+        if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+            run.notStarted
+                    = QStringLiteral("openpty: ") + QString::fromLocal8Bit(std::strerror(errno));
             return run;
+        }
         const auto take = [&run, master] {
             char buffer[4096];
             pollfd ready{master, POLLIN, 0};
@@ -67,11 +75,23 @@ struct TerminalRun
             process.kill();
             process.waitForFinished();
         }
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (process.error() == QProcess::FailedToStart)
+            run.notStarted = ProgramStart::failure(process);
+        run.status = run.notStarted.isEmpty() && process.exitStatus() == QProcess::NormalExit
+                ? process.exitCode()
+                : -1;
         ::close(slave);
         take();
         readable.setEnabled(false);
         ::close(master);
         return run;
+    }
+
+    // For a failing QVERIFY2.
+    QByteArray describe() const
+    {
+        if (!notStarted.isEmpty())
+            return QStringLiteral("the tool did not start: %1").arg(notStarted).toUtf8();
+        return QByteArrayLiteral("exit ") + QByteArray::number(status) + "\nwritten: " + written;
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 
 #include <QFile>
@@ -27,7 +28,8 @@ struct ToolRun
     QString err;
     bool finished = false;
     // Why the tool never ran, empty when it did: a step of its process's set-up failed (the step
-    // and its error), or the program could not be executed. status is then -1.
+    // and its error), or the program could not be executed (the error and the program's file).
+    // status is then -1.
     QString notStarted;
 
     static QString toolPath() { return QStringLiteral(QUILLSTEM_TOOL_PATH); }
@@ -38,6 +40,17 @@ struct ToolRun
         char step[16];
         int error;
     };
+
+    // In a forked child whose set-up failed at `step`: says so on `told`, with errno, and ends
+    // the child. Safe after a fork.
+    [[noreturn]] static void failSetUp(int told, const char *step)
+    {
+        SetUpFailure failure{};
+        failure.error = errno;
+        std::strncpy(failure.step, step, sizeof failure.step - 1);
+        (void)!::write(told, &failure, sizeof failure);
+        ::_exit(127);
+    }
 
     // As an ordinary user ("nobody") when the test runs as root, so that file modes bind it and
     // whatever it starts; that user may not reach the build (BundleForAnOrdinaryUser has a copy
@@ -79,25 +92,18 @@ struct ToolRun
                 = folderAtStart == Folder::gone ? QFile::encodeName(folder) : QByteArray();
         const int told = setUp[1];
         process.setChildProcessModifier([ordinaryUser, output, removed, told] {
-            // Only calls that are safe after a fork: the test's process has threads.
-            const auto fail = [told](const char *step) {
-                SetUpFailure failure{};
-                failure.error = errno;
-                std::strncpy(failure.step, step, sizeof failure.step - 1);
-                (void)!::write(told, &failure, sizeof failure);
-                ::_exit(127);
-            };
-            // Qt has entered the folder already.
+            // Only calls that are safe after a fork: the test's process has threads. Qt has
+            // entered the folder already.
             if (!removed.isEmpty() && ::rmdir(removed.constData()) != 0)
-                fail("rmdir");
+                failSetUp(told, "rmdir");
             constexpr uid_t nobody = 65534;
             if (ordinaryUser && ::geteuid() == 0) {
                 if (::setgroups(0, nullptr) != 0)
-                    fail("setgroups");
+                    failSetUp(told, "setgroups");
                 if (::setgid(nobody) != 0)
-                    fail("setgid");
+                    failSetUp(told, "setgid");
                 if (::setuid(nobody) != 0)
-                    fail("setuid");
+                    failSetUp(told, "setuid");
             }
             // After the change of user, which clears it.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -108,14 +114,14 @@ struct ToolRun
             case Output::full:
                 if (const int full = ::open("/dev/full", O_WRONLY);
                     full < 0 || ::dup2(full, STDOUT_FILENO) < 0)
-                    fail("/dev/full");
+                    failSetUp(told, "/dev/full");
                 break;
             case Output::closed:
                 ::close(STDOUT_FILENO);
                 break;
             case Output::readerGone:
                 if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
-                    fail("pipe");
+                    failSetUp(told, "pipe");
                 ::close(ends[0]);
                 break;
             }
@@ -135,7 +141,7 @@ struct ToolRun
             run.notStarted = QString::fromLatin1(failure.step) + QStringLiteral(": ")
                     + QString::fromLocal8Bit(std::strerror(failure.error));
         } else if (process.error() == QProcess::FailedToStart) {
-            run.notStarted = process.errorString();
+            run.notStarted = ProgramStart::failure(process);
         }
         ::close(setUp[0]);
         if (!run.notStarted.isEmpty()) {

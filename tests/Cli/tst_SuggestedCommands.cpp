@@ -4,6 +4,7 @@
 #include "ViewModels/Settings/CommandLineToolSettingsModel.h"
 #include "Views/Settings/SettingsCopyCommandButton.h"
 #include "support/CoroutineTest.h"
+#include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 #include "support/TestData.h"
 #include "support/TestMain.h"
@@ -99,7 +100,7 @@ void TestSuggestedCommands::runFollowsItsSuggestions()
     QProcess waiting;
     waiting.setProcessEnvironment(m_application.environment());
     waiting.start(ToolRun::toolPath(), ToolRun::argumentsOf(toEnd.first()));
-    QVERIFY(waiting.waitForStarted());
+    QVERIFY2(waiting.waitForStarted(), qPrintable(ProgramStart::failure(waiting)));
     QSignalSpy waited(&waiting, &QProcess::finished);
 
     // Only one operation runs at a time: another is refused as busy, with the ways out and

@@ -2,6 +2,7 @@
 #include "Models/ControlCharacters.h"
 #include "TerminalRun.h"
 #include "ToolRun.h"
+#include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
 
@@ -351,7 +352,7 @@ void TestToolAnswers::longLogPassesWhole()
     process.setProcessEnvironment(environment(socketPath()));
     process.start(ToolRun::toolPath(), arguments);
     QSignalSpy ended(&process, &QProcess::finished);
-    QVERIFY(process.waitForStarted());
+    QVERIFY2(process.waitForStarted(), qPrintable(ProgramStart::failure(process)));
     QVERIFY(ended.wait(QuillstemTest::hangBoundMs(60000)));
     QCOMPARE(process.exitCode(), 0);
     const QByteArray out = process.readAllStandardOutput();
@@ -385,7 +386,7 @@ void TestToolAnswers::waitUnderATerminal()
     if (json)
         arguments.prepend(QStringLiteral("--json"));
     const TerminalRun run = TerminalRun::of(arguments, environment(socketPath()));
-    QVERIFY2(run.finished && run.status == 0, run.written.constData());
+    QVERIFY2(run.finished && run.status == 0, run.describe().constData());
     QCOMPARE(server.requests().size(), 2);
     if (json) {
         QCOMPARE(run.written, ended + '\n');
@@ -578,7 +579,14 @@ void TestToolAnswers::answerBeyondTheBoundIsUnreadable()
     RawListener listener(path, 4);
     QVERIFY(listener.isListening());
     std::atomic<qint64> written = 0;
+    std::atomic<bool> toolEnded = false;
     std::thread flood([&] {
+        // A tool that never started, or ended before it called, never connects.
+        pollfd waiting{listener.descriptor(), POLLIN, 0};
+        while (::poll(&waiting, 1, 50) != 1) {
+            if (toolEnded)
+                return;
+        }
         const int connection = ::accept(listener.descriptor(), nullptr, nullptr);
         if (connection < 0)
             return;
@@ -595,6 +603,7 @@ void TestToolAnswers::answerBeyondTheBoundIsUnreadable()
         ::close(connection);
     });
     const ToolRun run = ToolRun::of({QStringLiteral("logs")}, environment(path));
+    toolEnded = true;
     flood.join();
     QVERIFY2(run.status == 76, run.describe().constData());
     QVERIFY2(run.err.startsWith(QLatin1String("quillstem: the answer is longer than 121 MB")),

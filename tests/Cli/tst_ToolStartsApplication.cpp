@@ -3,6 +3,7 @@
 #include "ToolRun.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
+#include "support/ProgramStart.h"
 #include "support/StandinRoot.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
@@ -19,12 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -72,16 +77,17 @@ private:
     static bool isGone(qint64 pid);
     // Starts the application as a first command does, into m_started; why not when it did not.
     QByteArray startByTheTool();
-    // What the applications a running tool started have reported to it so far.
-    static QByteArray reportedTo(qint64 tool);
+    // What the applications a running tool started have reported to it so far, or why that
+    // cannot be read.
+    static std::expected<QByteArray, QString> reportedTo(const QProcess &tool);
     // Whether a child of the process runs the program of that name.
     static bool hasChildNamed(qint64 parent, const QByteArray &name);
     // The applications running with this test's home folder, from the build or a copy of it.
     QList<qint64> applicationsRunningHere(const QString &application
                                           = QStringLiteral(QUILLSTEM_APP_PATH)) const;
     // A bundle of our own: a copy of the tool, and beside it an "application" that is the script.
-    // Answers the copied tool's path.
-    QString bundleWith(const QByteArray &script);
+    // Answers the copied tool's path, or why there is none.
+    std::expected<QString, QString> bundleWith(const QByteArray &script);
 
     ProcessGuard m_guard;
     std::unique_ptr<StandinRoot> m_root;
@@ -114,11 +120,19 @@ bool TestToolStartsApplication::isGone(qint64 pid)
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-QByteArray TestToolStartsApplication::reportedTo(qint64 tool)
+std::expected<QByteArray, QString> TestToolStartsApplication::reportedTo(const QProcess &tool)
 {
-    // The report is a file without a name, open in the tool alone.
+    // The report is a file without a name, open in the tool alone. A tool this user may run but
+    // not read runs undumpable, its descriptors listed to root alone.
     QByteArray reported;
-    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(tool);
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(tool.processId());
+    if (DIR *listing = ::opendir(QFile::encodeName(descriptors).constData()))
+        ::closedir(listing);
+    else if (errno != ENOENT)
+        return std::unexpected(QStringLiteral("cannot list %1, the tool's open files: %2; %3")
+                                       .arg(descriptors,
+                                            QString::fromLocal8Bit(std::strerror(errno)),
+                                            ProgramStart::describeFile(tool.program())));
     for (const QString &name : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
         QFile open(descriptors + u'/' + name);
         if (open.symLinkTarget().endsWith(QLatin1String(" (deleted)"))
@@ -178,25 +192,31 @@ QByteArray TestToolStartsApplication::startByTheTool()
     return run.status == 0 && m_started > 0 ? QByteArray() : run.describe();
 }
 
-QString TestToolStartsApplication::bundleWith(const QByteArray &script)
+std::expected<QString, QString> TestToolStartsApplication::bundleWith(const QByteArray &script)
 {
+    // The copy runs as the tool does; one that could not would fail for that alone.
+    if (const QString why = ProgramStart::whyNotRunnable(ToolRun::toolPath()); !why.isEmpty())
+        return std::unexpected(QStringLiteral("the tool cannot be run: ") + why);
     const QString contents = m_home.filePath(QStringLiteral("Scripted.app/Contents"));
     if (!QDir().mkpath(contents + QStringLiteral("/Helpers"))
         || !QDir().mkpath(contents + QStringLiteral("/MacOS")))
-        return {};
+        return std::unexpected(QStringLiteral("cannot make the folders of ") + contents);
     const QString tool = contents + QStringLiteral("/Helpers/quillstem");
     const QString application = contents + QStringLiteral("/MacOS/quillstem");
     QFile::remove(tool);
-    if (!QFile::copy(ToolRun::toolPath(), tool))
-        return {};
+    if (QFile built(ToolRun::toolPath()); !built.copy(tool))
+        return std::unexpected(
+                QStringLiteral("cannot copy the tool: %1; %2")
+                        .arg(built.errorString(), ProgramStart::describeFile(built.fileName())));
     QFile file(application);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(script) != script.size())
-        return {};
+        return std::unexpected(
+                QStringLiteral("cannot write %1: %2").arg(application, file.errorString()));
     file.close();
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                              | QFileDevice::ExeOwner))
-        return {};
+        return std::unexpected(QStringLiteral("cannot make %1 runnable").arg(application));
     return tool;
 }
 
@@ -325,7 +345,7 @@ void TestToolStartsApplication::theApplicationOwnsNothingOfItsCaller()
             ::_exit(127);
     });
     caller.start();
-    QVERIFY(caller.waitForStarted());
+    QVERIFY2(caller.waitForStarted(), qPrintable(ProgramStart::failure(caller)));
     ::close(std::exchange(ends[1], -1));
     QVERIFY(caller.waitForFinished(QuillstemTest::hangBoundMs(90000)));
     const QString out = QString::fromUtf8(caller.readAllStandardOutput());
@@ -517,11 +537,11 @@ void TestToolStartsApplication::applicationThatDiesAtStartIsReportedAtOnce()
     QFETCH(QByteArray, script);
     QFETCH(QString, says);
     // A bundle of our own: a copy of the tool, and beside it an application that ends at once.
-    const QString tool = bundleWith(script);
-    QVERIFY(!tool.isEmpty());
+    const auto tool = bundleWith(script);
+    QVERIFY2(tool, qPrintable(tool.error()));
 
     // Its end is the answer: said as it is, not after the wait for the socket runs out.
-    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment(), tool);
+    const ToolRun run = ToolRun::of({QStringLiteral("ping")}, environment(), *tool);
     QVERIFY2(run.status == 69, run.describe().constData());
     QVERIFY2(run.err.startsWith(QStringLiteral("quillstem: Quillstem started but %1 before it "
                                                "answered on %2.")
@@ -606,15 +626,15 @@ void TestToolStartsApplication::startIsToldInTheApplicationsWordsWithinTheDeadli
     const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid());
     script.replace("{holder}", holder);
     says.replace(QStringLiteral("{holder}"), QString::fromLatin1(holder));
-    const QString tool = bundleWith(script);
-    QVERIFY(!tool.isEmpty());
+    const auto tool = bundleWith(script);
+    QVERIFY2(tool, qPrintable(tool.error()));
     QStringList arguments{QStringLiteral("ping")};
     if (!timeout.isEmpty())
         arguments = QStringList{QStringLiteral("--timeout"), timeout} + arguments;
 
     QElapsedTimer clock;
     clock.start();
-    const ToolRun run = ToolRun::of(arguments, environment(), tool);
+    const ToolRun run = ToolRun::of(arguments, environment(), *tool);
     const qint64 took = clock.elapsed();
     QVERIFY2(run.status == 69, run.describe().constData());
     QCOMPARE(run.err, says.arg(socketPath()));
@@ -784,7 +804,7 @@ void TestToolStartsApplication::aHolderWithoutASocketIsNamedAtOnce()
     holder.setProcessEnvironment(environment());
     holder.setProgram(QStringLiteral(QUILLSTEM_APP_PATH));
     holder.start();
-    QVERIFY(holder.waitForStarted());
+    QVERIFY2(holder.waitForStarted(), qPrintable(ProgramStart::failure(holder)));
     m_started = holder.processId();
     QFile told(m_home.filePath(QStringLiteral(".local/share/Quillstem/instance.lock")));
     QVERIFY(QuillstemTest::waitUntil([&] {
@@ -857,7 +877,7 @@ void TestToolStartsApplication::nothingIsReportedOnceItServes()
         ::dup2(errors, STDERR_FILENO);
     });
     application.start();
-    QVERIFY(application.waitForStarted());
+    QVERIFY2(application.waitForStarted(), qPrintable(ProgramStart::failure(application)));
     m_started = application.processId();
     QVERIFY(QuillstemTest::waitUntil(
             [&] { return QuillstemSocket::isSocketAcceptingConnections(socketPath()); }));
@@ -914,6 +934,7 @@ void TestToolStartsApplication::callsAtOnceStartOneApplication()
     static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
     QSet<qint64> answeredBy;
     for (const auto &tool : tools) {
+        QVERIFY2(tool->waitForStarted(), qPrintable(ProgramStart::failure(*tool)));
         QVERIFY(tool->waitForFinished(QuillstemTest::hangBoundMs(90000)));
         const QString out = QString::fromUtf8(tool->readAllStandardOutput());
         QVERIFY2(tool->exitStatus() == QProcess::NormalExit && tool->exitCode() == 0,
@@ -953,7 +974,14 @@ void TestToolStartsApplication::aHolderThatQuitsUnderACallIsFollowedByANewCopy()
         discovering.kill();
         discovering.waitForFinished();
     });
-    QVERIFY(QuillstemTest::waitUntil([&] { return hasChildNamed(holder, "xcode-select"); }));
+    QVERIFY2(discovering.waitForStarted(), qPrintable(ProgramStart::failure(discovering)));
+    QVERIFY(QuillstemTest::waitUntil([&] {
+        return discovering.state() == QProcess::NotRunning || hasChildNamed(holder, "xcode-select");
+    }));
+    QVERIFY2(discovering.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the discovery ended first: exit %1\n%2")
+                                .arg(discovering.exitCode())
+                                .arg(QString::fromUtf8(discovering.readAllStandardError()))));
 
     // Asked to quit, it closes its server; it is then held between that and its end, for as long
     // as the call below needs to find it quitting.
@@ -968,19 +996,26 @@ void TestToolStartsApplication::aHolderThatQuitsUnderACallIsFollowedByANewCopy()
     call.setArguments({QStringLiteral("--timeout"), QStringLiteral("120"), QStringLiteral("ping")});
     call.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     call.start();
-    QVERIFY(call.waitForStarted());
+    QVERIFY2(call.waitForStarted(), qPrintable(ProgramStart::failure(call)));
     // The copy it started found the folder taken, said by whom, and left: the holder said it
     // was quitting, and nobody claims that it listens.
     QByteArray told;
+    QString unreadable;
     QVERIFY(QuillstemTest::waitUntil(
             [&] {
                 if (call.state() == QProcess::NotRunning)
                     return true;
-                told = reportedTo(call.processId());
+                const auto reported = reportedTo(call);
+                if (!reported) {
+                    unreadable = reported.error();
+                    return true;
+                }
+                told = *reported;
                 return told.contains("\"holder\"");
             },
             std::chrono::seconds(90)));
     ::kill(pid_t(holder), SIGCONT);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     QVERIFY2(told.isEmpty()
                      || (told.contains("\"quitting\":true") && !told.contains("already listening")),
              told.constData());

@@ -1,5 +1,6 @@
 #include "RunningApplication.h"
 
+#include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 
 #include <QDir>
@@ -103,7 +104,8 @@ std::expected<void, QString> RunningApplication::start()
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted())
-        return std::unexpected(m_process.errorString());
+        return std::unexpected(QStringLiteral("quillstem did not start: ")
+                               + ProgramStart::failure(m_process));
     const bool answered = QTest::qWaitFor(
             [this] {
                 return m_process.state() == QProcess::NotRunning || send(pingLine()).has_value();
