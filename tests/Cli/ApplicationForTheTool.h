@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ChildReaper.h"
 #include "RunningApplication.h"
 #include "ToolRun.h"
 #include "support/ProcessGuard.h"
@@ -22,6 +23,10 @@ public:
     // for it; what went wrong, empty when it answers.
     QString start()
     {
+        // An application a call of the tool starts, when this one has ended under the tests,
+        // comes back to this process once the tool has gone, and so to the guard at the end.
+        if (ChildReaper *reaper = ChildReaper::instance())
+            reaper->adoptOrphans();
         m_guard.arm();
         if (ProgramStart::isMissing(ToolRun::toolPath()))
             return QStringLiteral("the tool is not built at ") + ToolRun::toolPath();

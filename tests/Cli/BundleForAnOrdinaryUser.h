@@ -69,12 +69,18 @@ public:
     QString toolPath() const { return m_tool; }
     QString applicationPath() const { return m_application; }
 
-    // The environment of a run of the copy. Under the sanitizers, its processes report into a
+    // The environment of a run of the copy. Its temporary files (the report the application
+    // gives the tool, Qt's runtime folder where XDG_RUNTIME_DIR is not that user's) go into a
+    // folder of the copy's that the user owns: the test's TMPDIR may be closed to it, and what
+    // they leave there goes with the copy. Under the sanitizers, its processes report into a
     // folder of the copy's, since that user may not write the build's, and read the leaks that
     // are no fault of ours from the copy: a process that cannot open either dies instead.
     QProcessEnvironment environment(QProcessEnvironment environment) const
     {
-        if (!s_sanitized || !m_copied)
+        if (!m_copied)
+            return environment;
+        environment.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+        if (!s_sanitized)
             return environment;
         // After the options already given, which they override.
         const auto add = [&environment](const QString &variable, const QString &options) {
@@ -116,6 +122,9 @@ private:
             return failed;
         if (QString failed = copyFile(StandinRoot::standinPath(), standin); !failed.isEmpty())
             return failed;
+        const QString temporary = m_folder.filePath(QStringLiteral("tmp"));
+        if (!QDir().mkpath(temporary) || !UnprivilegedFileAccess::handOver(temporary))
+            return QStringLiteral("cannot make %1 for that user").arg(temporary);
         if (s_sanitized) {
             if (QString failed = copyFile(QStringLiteral(QUILLSTEM_LEAK_SUPPRESSIONS),
                                           m_folder.filePath(QStringLiteral("leaks.supp")));

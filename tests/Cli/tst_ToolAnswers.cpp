@@ -1,7 +1,9 @@
 #include "CliConnection.h"
 #include "Models/ControlCharacters.h"
+#include "Platform/ChildReaper.h"
 #include "TerminalRun.h"
 #include "ToolRun.h"
+#include "support/GuardedTest.h"
 #include "support/ProgramStart.h"
 #include "support/TestBounds.h"
 #include "support/TestMain.h"
@@ -21,8 +23,10 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -32,8 +36,10 @@
 
 // The tool against servers of our own making: scripted answers (how each kind is printed and
 // which status it ends with; --json passes the line through untouched), a server that never
-// answers, one of another user, and one whose answer has no end.
-class TestToolAnswers : public QObject
+// answers, one of another user, and one whose answer has no end. No row means the tool to start
+// the application: the calls have no display, and whatever one started all the same fails its
+// row and is ended with it.
+class TestToolAnswers : public GuardedTest
 {
     Q_OBJECT
 
@@ -179,11 +185,17 @@ QProcessEnvironment TestToolAnswers::environment(const QString &socketPath) cons
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLSTEM_SOCKET_PATH"), socketPath);
+    // Without a display a call that finds no server says so rather than starting the application
+    // (which would outlive the row, on a socket in the row's own folder).
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(display));
     return environment;
 }
 
 void TestToolAnswers::initTestCase()
 {
+    // What the tool starts outlives it as a child of ours, for the guard to find.
+    ChildReaper::instance()->adoptOrphans();
     QVERIFY(m_folder.isValid());
 }
 
@@ -474,34 +486,54 @@ void TestToolAnswers::serverOfAnotherUserGetsNothing()
         QSKIP("there is no unprivileged user 'nobody'");
     const uid_t stranger = nobody->pw_uid;
     const gid_t strangerGroup = nobody->pw_gid;
+    // A folder of the row's own that the stranger may write in. TMPDIR may lie below a folder
+    // only root enters (pam_tmpdir gives root a 0700 /tmp/user/0), which the stranger cannot pass
+    // through: it enters this folder while it is still root, and names its socket from there.
     QTemporaryDir shared;
     QVERIFY(shared.isValid());
     QVERIFY(QFile::setPermissions(shared.path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QByteArray folder = QFile::encodeName(shared.path());
     const QString path = shared.filePath(QStringLiteral("stranger.sock"));
-    const QByteArray encoded = QFile::encodeName(path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, encoded.constData(), sizeof address.sun_path - 1);
-    int ready[2];
-    int received[2];
+    std::strncpy(address.sun_path, "stranger.sock", sizeof address.sun_path - 1);
+    int ready[2] = {-1, -1};
+    int received[2] = {-1, -1};
+    const auto closePipes = qScopeGuard([&] {
+        for (const int end : {ready[0], ready[1], received[0], received[1]}) {
+            if (end >= 0)
+                ::close(end);
+        }
+    });
     QVERIFY(::pipe2(ready, O_CLOEXEC) == 0 && ::pipe2(received, O_CLOEXEC) == 0);
 
-    // The stranger: system calls only between fork and exit. It says when it listens, then how
-    // many bytes its one connection brought before it closed.
+    // The stranger: system calls only between fork and exit. It says that it listens, or which
+    // step of its set-up failed and why, then how many bytes its one connection brought before
+    // it closed.
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        if (::setgid(strangerGroup) != 0 || ::setuid(stranger) != 0)
-            ::_exit(2);
+        if (::chdir(folder.constData()) != 0)
+            ToolRun::failSetUp(ready[1], "chdir");
+        if (::setgroups(0, nullptr) != 0)
+            ToolRun::failSetUp(ready[1], "setgroups");
+        if (::setgid(strangerGroup) != 0)
+            ToolRun::failSetUp(ready[1], "setgid");
+        if (::setuid(stranger) != 0)
+            ToolRun::failSetUp(ready[1], "setuid");
         const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(listener, 4) != 0)
-            ::_exit(3);
-        char one = 1;
-        (void)!::write(ready[1], &one, 1);
+        if (listener < 0)
+            ToolRun::failSetUp(ready[1], "socket");
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ToolRun::failSetUp(ready[1], "bind");
+        if (::listen(listener, 4) != 0)
+            ToolRun::failSetUp(ready[1], "listen");
+        // No step named: it listens.
+        const ToolRun::SetUpFailure listening{};
+        (void)!::write(ready[1], &listening, sizeof listening);
         const int connection = ::accept(listener, nullptr, nullptr);
         long total = 0;
         char buffer[4096];
@@ -511,15 +543,23 @@ void TestToolAnswers::serverOfAnotherUserGetsNothing()
         (void)!::write(received[1], &total, sizeof total);
         ::_exit(0);
     }
-    ::close(ready[1]);
-    ::close(received[1]);
+    ::close(std::exchange(ready[1], -1));
+    ::close(std::exchange(received[1], -1));
     const auto reap = qScopeGuard([&] {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(received[0]);
     });
-    QVERIFY2(readable(ready[0], 10000), "the stranger did not listen");
+    // Readable at its end too: what it said is what counts.
+    QVERIFY2(readable(ready[0], QuillstemTest::hangBoundMs(10000)),
+             "the stranger said nothing, neither that it listens nor why not");
+    ToolRun::SetUpFailure told{};
+    QVERIFY2(::read(ready[0], &told, sizeof told) == ssize_t(sizeof told),
+             "the stranger ended before it listened");
+    QVERIFY2(told.step[0] == '\0',
+             qPrintable(QStringLiteral("the stranger could not listen on %1: %2: %3")
+                                .arg(path,
+                                     QString::fromLatin1(told.step),
+                                     QString::fromLocal8Bit(std::strerror(told.error)))));
 
     QString target = path;
     if (throughLink) {

@@ -1,5 +1,6 @@
 #include "BundleForAnOrdinaryUser.h"
 #include "Commands/QuillstemSocket.h"
+#include "Platform/ChildReaper.h"
 #include "ToolRun.h"
 #include "support/CoroutineTest.h"
 #include "support/ProcessGuard.h"
@@ -46,6 +47,7 @@ class TestToolStartsApplication : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void refusesToStart_data();
@@ -88,6 +90,10 @@ private:
     // A bundle of our own: a copy of the tool, and beside it an "application" that is the script.
     // Answers the copied tool's path, or why there is none.
     std::expected<QString, QString> bundleWith(const QByteArray &script);
+    // Ends the application the row started, and whatever else runs that it started, before the
+    // row's own folders go: one left running would make its files there again. cleanup() tells
+    // of what had to be ended.
+    void endBeforeTheFoldersGo();
 
     ProcessGuard m_guard;
     std::unique_ptr<StandinRoot> m_root;
@@ -95,6 +101,8 @@ private:
     qint64 m_started = 0;
     // Where a scripted application that outlives the tool writes its process id.
     QString m_scriptPidFile;
+    // What endBeforeTheFoldersGo() found running, for cleanup() to tell.
+    QString m_endedEarly;
 };
 
 QProcessEnvironment TestToolStartsApplication::environment() const
@@ -220,6 +228,23 @@ std::expected<QString, QString> TestToolStartsApplication::bundleWith(const QByt
     return tool;
 }
 
+void TestToolStartsApplication::endBeforeTheFoldersGo()
+{
+    if (m_started > 0 && ::kill(pid_t(m_started), SIGTERM) == 0)
+        (void)QTest::qWaitFor([this] { return isGone(m_started); },
+                              QuillstemTest::hangBoundMs(15000));
+    // What the tool started comes back to this process, whose guard ends anything left.
+    m_endedEarly = m_guard.verify();
+    m_started = 0;
+}
+
+void TestToolStartsApplication::initTestCase()
+{
+    // What the tool starts outlives it as a child of ours: whatever a row leaves running, its
+    // guard finds and ends, also when the row failed before it learned of it.
+    ChildReaper::instance()->adoptOrphans();
+}
+
 void TestToolStartsApplication::init()
 {
     m_root = std::make_unique<StandinRoot>();
@@ -245,8 +270,9 @@ void TestToolStartsApplication::cleanup()
         ::kill(pid_t(m_started), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(isGone(m_started), QuillstemTest::hangBoundMs(15000));
     }
-    const QString leak = m_guard.verify();
-    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+    QStringList leaks{std::exchange(m_endedEarly, {}), m_guard.verify()};
+    leaks.removeAll(QString());
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1String("; "))));
     m_root.reset();
 }
 
@@ -456,13 +482,7 @@ void TestToolStartsApplication::relativePathsNameTheCallersFiles()
                            caller.path());
     };
 
-    // Ended before its folders are removed under it (cleanup() tries again if it lives on).
-    const auto endStarted = qScopeGuard([this] {
-        if (m_started > 0 && ::kill(pid_t(m_started), SIGTERM) == 0
-            && QTest::qWaitFor([this] { return isGone(m_started); },
-                               QuillstemTest::hangBoundMs(15000)))
-            m_started = 0;
-    });
+    const auto endStarted = qScopeGuard([this] { endBeforeTheFoldersGo(); });
 
     const ToolRun pinged = call({QStringLiteral("ping")});
     static const QRegularExpression pid(QStringLiteral(", pid (\\d+)"));
@@ -686,6 +706,8 @@ void TestToolStartsApplication::applicationThatCannotServeSaysWhyAtOnce()
     // A home of its own, what is laid in the way going with it.
     QTemporaryDir home;
     QVERIFY(home.isValid());
+    // Nothing is meant to run on at the end: what does, a fault, goes before the home does.
+    const auto endStarted = qScopeGuard([this] { endBeforeTheFoldersGo(); });
     QProcessEnvironment environment = this->environment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
