@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QPoint>
@@ -257,6 +258,13 @@ inline std::optional<QPoint> centreOfButton(QMessageBox *box, const QString &tit
             return button->mapToGlobal(button->rect().center());
     }
     return std::nullopt;
+}
+
+// The middle of the question's text, where a click answers nothing.
+inline QPoint textCentre(QMessageBox *box)
+{
+    const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    return text ? text->mapToGlobal(text->rect().center()) : box->geometry().center();
 }
 
 } // namespace QuillstemTest

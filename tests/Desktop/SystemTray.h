@@ -14,6 +14,64 @@
 
 namespace QuillstemTest {
 
+// The size a tray gives each icon.
+constexpr int trayIconSize = 24;
+
+// Makes `window` the screen's system tray, as a tray announces itself for clients that wait for
+// one to come; the atom of the requests icons send it.
+inline xcb_atom_t ownTheTray(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t selection = internAtom(connection, "_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = root;
+    manager.type = internAtom(connection, "MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = window;
+    xcb_send_event(connection,
+                   0,
+                   root,
+                   XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&manager));
+    return internAtom(connection, "_NET_SYSTEM_TRAY_OPCODE");
+}
+
+// Reads what reached the tray's connection; the last icon that asked to be docked, if any.
+inline xcb_window_t iconThatAskedToDock(xcb_connection_t *connection, xcb_atom_t opcode)
+{
+    xcb_window_t icon = XCB_NONE;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+        if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE) {
+            const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+            constexpr quint32 requestDock = 0;
+            if (message->type == opcode && message->data.data32[1] == requestDock)
+                icon = message->data.data32[2];
+        }
+        std::free(event);
+    }
+    return icon;
+}
+
+// Docks the icon into the tray's window at `place`, and shows it there.
+inline void dockIcon(xcb_connection_t *connection,
+                     xcb_window_t icon,
+                     xcb_window_t into,
+                     QPoint place)
+{
+    // As a tray keeps them: the icon outlives the tray, put back on the root if it goes.
+    xcb_change_save_set(connection, XCB_SET_MODE_INSERT, icon);
+    xcb_reparent_window(connection, icon, into, qint16(place.x()), qint16(place.y()));
+    const quint32 size[] = {trayIconSize, trayIconSize};
+    xcb_configure_window(
+            connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_map_window(connection, icon);
+    xcb_flush(connection);
+}
+
 // A system tray of another program on the test's X server, as a desktop panel keeps one: it owns
 // the tray selection, takes the icons that ask to be docked into its own window, and shows them
 // there, where the user clicks them. Icons are docked while the tray pumps its events (pump(),
@@ -46,23 +104,7 @@ public:
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                           values);
         xcb_map_window(m_connection, m_window);
-        const xcb_atom_t selection = internAtom(m_connection, "_NET_SYSTEM_TRAY_S0");
-        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
-        // Announced as the freedesktop tray does, for clients that wait for a tray to come.
-        xcb_client_message_event_t manager{};
-        manager.response_type = XCB_CLIENT_MESSAGE;
-        manager.format = 32;
-        manager.window = m_root;
-        manager.type = internAtom(m_connection, "MANAGER");
-        manager.data.data32[0] = XCB_CURRENT_TIME;
-        manager.data.data32[1] = selection;
-        manager.data.data32[2] = m_window;
-        xcb_send_event(m_connection,
-                       0,
-                       m_root,
-                       XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&manager));
-        m_opcode = internAtom(m_connection, "_NET_SYSTEM_TRAY_OPCODE");
+        m_opcode = ownTheTray(m_connection, m_window);
         xcb_flush(m_connection);
     }
     ~SystemTray() { xcb_disconnect(m_connection); }
@@ -79,37 +121,18 @@ public:
     }
 
     // The middle of the docked icon, on the screen.
-    QPoint iconCentre() const { return m_geometry.topLeft() + QPoint(iconSize / 2, iconSize / 2); }
+    QPoint iconCentre() const
+    {
+        return m_geometry.topLeft() + QPoint(trayIconSize / 2, trayIconSize / 2);
+    }
 
     void pump()
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE) {
-                const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
-                constexpr quint32 requestDock = 0;
-                if (message->type == m_opcode && message->data.data32[1] == requestDock)
-                    dock(message->data.data32[2]);
-            }
-            std::free(event);
-        }
+        if (const xcb_window_t icon = iconThatAskedToDock(m_connection, m_opcode))
+            dockIcon(m_connection, m_icon = icon, m_window, QPoint(0, 0));
     }
 
 private:
-    static constexpr int iconSize = 24;
-
-    void dock(xcb_window_t icon)
-    {
-        m_icon = icon;
-        // As a tray keeps them: the icon outlives the tray, put back on the root if it goes.
-        xcb_change_save_set(m_connection, XCB_SET_MODE_INSERT, icon);
-        xcb_reparent_window(m_connection, icon, m_window, 0, 0);
-        const quint32 size[] = {iconSize, iconSize};
-        xcb_configure_window(
-                m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_map_window(m_connection, icon);
-        xcb_flush(m_connection);
-    }
-
     xcb_connection_t *m_connection;
     QRect m_geometry;
     xcb_window_t m_root = XCB_NONE;

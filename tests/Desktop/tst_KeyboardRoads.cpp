@@ -22,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -73,6 +72,7 @@ using QuillstemTest::centreOfButton;
 using QuillstemTest::HeldBuildsApplication;
 using QuillstemTest::keysOf;
 using QuillstemTest::OtherProgram;
+using QuillstemTest::textCentre;
 using QuillstemTest::type;
 using QuillstemTest::whereTheKeyboardIs;
 using QuillstemTest::windowOf;
@@ -187,13 +187,6 @@ QString describeKeys(const QList<xcb_keycode_t> &received, const QList<xcb_keyco
         return each.join(u' ');
     };
     return QStringLiteral("got [%1] of [%2]").arg(codes(received), codes(typed));
-}
-
-// The middle of the question's text, where a click answers nothing.
-QPoint textCentre(QMessageBox *box)
-{
-    const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    return text ? text->mapToGlobal(text->rect().center()) : box->geometry().center();
 }
 
 } // namespace

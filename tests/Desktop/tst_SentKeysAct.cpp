@@ -1,5 +1,6 @@
 #include "App/AppCoordinator.h"
 #include "App/ModalAlertPresenter.h"
+#include "App/StatusItemController.h"
 #include "Commands/QuillstemCommandRequest.h"
 #include "Commands/QuillstemCommandResponse.h"
 #include "Commands/QuillstemSocket.h"
@@ -12,6 +13,8 @@
 #include "OtherProgram.h"
 #include "Services/ConfigurationStore.h"
 #include "Services/RunCoordinator.h"
+#include "SystemTray.h"
+#include "TaskBarPanel.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
 #include "Views/Settings/SettingsWindowController.h"
@@ -28,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -44,10 +48,11 @@
 
 // Keys the user sends to a window of ours act there, whichever way they sent them: typed on in a
 // field while an agent's run brings up its panel, after a click on the window's title bar or its
-// task bar entry, and right after a key that opened another window of ours. None of them reaches
-// the terminal the user typed in before, and no key typed for that terminal acts in ours, nor
-// does a panel mapping under a waiting question take the keys from it. Under a real window
-// manager (openbox), the user typing at a person's pace, read back as the X server holds it.
+// task bar entry (with our status item's icon docked in that task bar's panel or in another), and
+// right after a key that opened another window of ours. None of them reaches the terminal the
+// user typed in before, and no key typed for that terminal acts in ours, nor does a panel mapping
+// under a waiting question take the keys from it. Under a real window manager (openbox), the user
+// typing at a person's pace, read back as the X server holds it.
 class TestSentKeysAct : public QObject
 {
     Q_OBJECT
@@ -94,6 +99,10 @@ enum class WaitsForAClick {
 
 // Where the user clicks to send the keyboard to it.
 enum class SentBy { titleBar, taskBarEntry };
+
+// Where our status item's icon is docked: nowhere (no tray), in the task bar's own panel beside
+// the task list, as most desktop panels lay them out, or in a tray panel of its own.
+enum class TrayIcon { none, inTheTaskBarsPanel, inAPanelOfItsOwn };
 
 // An agent's request over the command socket, sent as the command-line tool sends it (one line on
 // a connection of its own) from a thread of its own, while the user goes on typing.
@@ -159,89 +168,6 @@ private:
     std::shared_ptr<Outcome> m_outcome;
     std::thread m_client;
 };
-
-// The desktop's task bar, another program's dock along the bottom of the screen. A click on its
-// entry for a window asks the window manager to activate that window as the user's choice, once
-// the button is let go, as task bars do; its window switcher (a pager, or Alt+Tab) does the same
-// without a click.
-class TaskBar
-{
-public:
-    TaskBar()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const QRect area = QGuiApplication::primaryScreen()->geometry();
-        m_geometry = QRect(area.left() + 300, area.bottom() - 27, 400, 28);
-        m_window = xcb_generate_id(m_connection);
-        const quint32 values[] = {screen->white_pixel};
-        xcb_create_window(m_connection,
-                          XCB_COPY_FROM_PARENT,
-                          m_window,
-                          screen->root,
-                          qint16(m_geometry.x()),
-                          qint16(m_geometry.y()),
-                          quint16(m_geometry.width()),
-                          quint16(m_geometry.height()),
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL,
-                          values);
-        const xcb_atom_t dock = QuillstemTest::internAtom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            QuillstemTest::internAtom(m_connection, "_NET_WM_WINDOW_TYPE"),
-                            XCB_ATOM_ATOM,
-                            32,
-                            1,
-                            &dock);
-        // A panel takes no keyboard: a click on it leaves the keys where they are.
-        const quint32 hints[9] = {1, 0};
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            XCB_ATOM_WM_HINTS,
-                            XCB_ATOM_WM_HINTS,
-                            32,
-                            9,
-                            hints);
-        xcb_map_window(m_connection, m_window);
-        xcb_flush(m_connection);
-    }
-    ~TaskBar() { xcb_disconnect(m_connection); }
-    TaskBar(const TaskBar &) = delete;
-    TaskBar &operator=(const TaskBar &) = delete;
-
-    xcb_window_t window() const { return m_window; }
-
-    // The user clicks its entry for `window`, which lies where the window manager put the bar.
-    void clickEntryOf(KeyboardClient &keyboard, QPoint entry, xcb_window_t window)
-    {
-        clickAtAPersonsPace(keyboard, entry);
-        switchTo(window);
-    }
-
-    void switchTo(xcb_window_t window)
-    {
-        constexpr quint32 fromAPager = 2;
-        QuillstemTest::askWindowManager(m_connection,
-                                        window,
-                                        "_NET_ACTIVE_WINDOW",
-                                        {fromAPager, XCB_CURRENT_TIME, 0, 0, 0});
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    QRect m_geometry;
-    xcb_window_t m_window = XCB_NONE;
-};
-
-// Every key the user typed that reached a window of ours: which window, and whether it acted
-// there. A key reaches our window before any widget of it, and the keyboard router decides there;
 
 // Types the text a key at a time, `gap` between keys, as a person does who does not look where
 // each key went; `afterKey(n)` runs once the n-th key is sent.
@@ -408,29 +334,56 @@ void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys_data()
 {
     QTest::addColumn<WaitsForAClick>("waiting");
     QTest::addColumn<SentBy>("sentBy");
+    QTest::addColumn<TrayIcon>("trayIcon");
 
+    const auto none = TrayIcon::none;
     QTest::newRow("the configuration window a pager switched to, holding keys; its title bar")
-            << WaitsForAClick::configurationWindowAPagerChose << SentBy::titleBar;
+            << WaitsForAClick::configurationWindowAPagerChose << SentBy::titleBar << none;
     QTest::newRow("the configuration window left for the terminal; its title bar")
-            << WaitsForAClick::configurationWindowLeft << SentBy::titleBar;
+            << WaitsForAClick::configurationWindowLeft << SentBy::titleBar << none;
     QTest::newRow("the configuration window left for the terminal; its task bar entry")
-            << WaitsForAClick::configurationWindowLeft << SentBy::taskBarEntry;
+            << WaitsForAClick::configurationWindowLeft << SentBy::taskBarEntry << none;
     QTest::newRow("the failed panel that came while the user typed in the terminal; its title bar")
-            << WaitsForAClick::failedPanel << SentBy::titleBar;
+            << WaitsForAClick::failedPanel << SentBy::titleBar << none;
     QTest::newRow("the shortcut's question waiting over the terminal; its title bar")
-            << WaitsForAClick::shortcutsQuestion << SentBy::titleBar;
+            << WaitsForAClick::shortcutsQuestion << SentBy::titleBar << none;
+    // The status item's icon docked in a tray panel of its own.
+    QTest::newRow("the configuration window left for the terminal; its task bar entry, the tray "
+                  "icon in a panel of its own")
+            << WaitsForAClick::configurationWindowLeft << SentBy::taskBarEntry
+            << TrayIcon::inAPanelOfItsOwn;
+    QTest::newRow("the shortcut's question waiting over the terminal; its task bar entry, the tray "
+                  "icon in a panel of its own")
+            << WaitsForAClick::shortcutsQuestion << SentBy::taskBarEntry
+            << TrayIcon::inAPanelOfItsOwn;
 }
 
 void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys()
 {
     QFETCH(WaitsForAClick, waiting);
     QFETCH(SentBy, sentBy);
+    QFETCH(TrayIcon, trayIcon);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
-    HeldBuildsApplication application;
+    // The desktop's panels come before the application, which docks its icon once it starts.
+    TaskBarPanel taskBar(trayIcon == TrayIcon::inTheTaskBarsPanel ? TaskBarPanel::Tray::inThePanel
+                                                                  : TaskBarPanel::Tray::elsewhere);
+    std::unique_ptr<SystemTray> trayApart;
+    if (trayIcon == TrayIcon::inAPanelOfItsOwn) {
+        trayApart = aTrayInTheCorner();
+        QVERIFY(trayApart);
+    }
+    if (trayIcon == TrayIcon::inTheTaskBarsPanel)
+        QVERIFY(QuillstemTest::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    HeldBuildsApplication application(trayIcon != TrayIcon::none);
     QVERIFY(application.run && application.configurationWindow);
     const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+    if (trayIcon != TrayIcon::none)
+        QVERIFY(application.coordinator->statusItemController()->statusItem());
+    if (trayIcon == TrayIcon::inTheTaskBarsPanel)
+        QVERIFY2(taskBar.waitForIcon(), "the status item's icon was never docked in the panel");
+    if (trayApart)
+        QVERIFY(trayApart->waitForIcon());
     OtherProgram terminal(besideThePanel());
-    TaskBar taskBar;
     KeyboardClient keyboard;
     QVERIFY(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                 return windowManager.isMapped(terminal.window())
@@ -447,8 +400,7 @@ void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys()
     // entry. False when there is no such place.
     const auto sendTheKeyboardTo = [&](QWidget *window) {
         if (sentBy == SentBy::taskBarEntry) {
-            taskBar.clickEntryOf(
-                    keyboard, windowManager.frame(taskBar.window()).center(), windowOf(window));
+            taskBar.clickEntryOf(keyboard, windowOf(window));
             return true;
         }
         const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
