@@ -661,7 +661,7 @@ void TestProgramEntry::anotherUsersLockIsSaidAtOnce()
     QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     StrangersLock stranger(folder);
-    QVERIFY(stranger.holds());
+    QVERIFY2(stranger.holds(), qPrintable(stranger.why()));
 
     ApplicationProcess::Process application;
     QVERIFY(ApplicationProcess::start(

@@ -230,7 +230,7 @@ void TestSocketLock::anotherUsersLockIsSaidAtOnce()
     ::close(file);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
     StrangersLock stranger(path, StrangersLock::Hold::wholeFile);
-    QVERIFY(stranger.holds());
+    QVERIFY2(stranger.holds(), qPrintable(stranger.why()));
 
     const auto listening = QuillstemListeningSocket::listen(m_socket, 8);
     QVERIFY(!listening);

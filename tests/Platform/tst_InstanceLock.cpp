@@ -710,7 +710,7 @@ void TestInstanceLock::anotherUsersLockIsSaidAtOnce()
     QVERIFY(::chmod(QFile::encodeName(m_home->path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0755) == 0);
     StrangersLock stranger(folder());
-    QVERIFY(stranger.holds());
+    QVERIFY2(stranger.holds(), qPrintable(stranger.why()));
     const pid_t pid = stranger.pid();
 
     const auto claimed = InstanceLock::claim(folder());
@@ -789,7 +789,7 @@ void TestInstanceLock::anotherUsersLockOnTheFileIsSaidAtOnce()
     ::close(file);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
     StrangersLock stranger(path, hold, byte);
-    QVERIFY(stranger.holds());
+    QVERIFY2(stranger.holds(), qPrintable(stranger.why()));
     const pid_t pid = stranger.pid();
 
     const auto claimed = InstanceLock::claim(folder());

@@ -20,18 +20,21 @@ public:
     StrangersLock(const StrangersLock &) = delete;
     StrangersLock &operator=(const StrangersLock &) = delete;
 
-    // False when it could not take the lock (not root, or the folder is not readable to it).
+    // False when it could not take the lock; why() then says which step failed and why.
     bool holds() const { return m_holds; }
+    QString why() const { return m_why; }
     pid_t pid() const { return m_pid; }
     // Ends it and waits for its end.
     void end();
 
 private:
-    // Opens the path in the stranger's name and locks it; true when it holds.
-    using Locking = bool (*)(const char *path, off_t byte);
-    void start(const QString &path, Locking locking, off_t byte);
+    // Opens `name` in the folder it has entered, in the stranger's name, and locks it; the step
+    // that failed, nullptr when it holds.
+    using Locking = const char *(*)(const char *name, off_t byte);
+    void start(const QString &entered, const QString &name, Locking locking, off_t byte);
 
     pid_t m_pid = -1;
     int m_end = -1;
     bool m_holds = false;
+    QString m_why;
 };
