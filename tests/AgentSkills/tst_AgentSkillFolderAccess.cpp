@@ -114,7 +114,7 @@ void TestAgentSkillFolderAccess::nothingIsDeletedInPart()
     const AgentSkillInstaller installer(QUrl::fromLocalFile(skill));
     std::expected<void, AgentSkillInstallerError> result;
     {
-        const UnprivilegedFileAccess user;
+        const UnprivilegedFileAccess user(dir.path());
         if (!user.isActive())
             QSKIP(qPrintable(user.error()));
         if (operation == QLatin1String("update"))

@@ -346,7 +346,7 @@ void TestHistoryCommands::readLogOfSomethingThatIsNoLog()
             QCOMPARE(::lchown(native.constData(), 0, 0), 0);
         }
         QCOMPARE(::chmod(native.constData(), ::geteuid() == 0 ? 0600 : 0000), 0);
-        user.emplace();
+        user.emplace(f.folder.path());
         if (!user->isActive())
             QSKIP(qPrintable(user->error()));
     }

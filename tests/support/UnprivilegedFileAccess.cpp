@@ -1,9 +1,14 @@
 #include "UnprivilegedFileAccess.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +19,23 @@ constexpr gid_t nogroup = 65534;
 bool giveAway(const QString &path)
 {
     return ::lchown(QFile::encodeName(path).constData(), nobody, nogroup) == 0;
+}
+
+// The first folder on the way to `path` that this thread cannot pass through, empty when none.
+QString closedFolderOnTheWay(const QString &path)
+{
+    const QStringList names
+            = QDir::cleanPath(QDir(path).absolutePath()).split(u'/', Qt::SkipEmptyParts);
+    QString passed = QStringLiteral("/");
+    for (const QString &name : names) {
+        const QString next = QDir(passed).filePath(name);
+        const QByteArray native = QFile::encodeName(next);
+        struct stat status = {};
+        if (::stat(native.constData(), &status) != 0)
+            return errno == EACCES ? passed : QString();
+        passed = next;
+    }
+    return {};
 }
 
 } // namespace
@@ -51,10 +73,33 @@ UnprivilegedFileAccess::UnprivilegedFileAccess()
                 "running as root, and this process cannot act as an ordinary user");
 }
 
+UnprivilegedFileAccess::UnprivilegedFileAccess(const QString &folder)
+    : UnprivilegedFileAccess()
+{
+    if (!m_isActive || !m_switched)
+        return;
+    struct stat status = {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0)
+        return;
+    const int error = errno;
+    m_error = QStringLiteral("an ordinary user cannot reach %1: %2")
+                      .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    if (const QString closed = closedFolderOnTheWay(folder); !closed.isEmpty())
+        m_error += QStringLiteral(" (%1 is closed to others)").arg(closed);
+    m_isActive = false;
+    switchBack();
+}
+
 UnprivilegedFileAccess::~UnprivilegedFileAccess()
+{
+    switchBack();
+}
+
+void UnprivilegedFileAccess::switchBack()
 {
     if (!m_switched)
         return;
     ::setfsuid(0);
     ::setfsgid(0);
+    m_switched = false;
 }

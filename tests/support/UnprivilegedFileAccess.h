@@ -14,16 +14,23 @@ public:
     [[nodiscard]] static bool handOver(const QString &path);
 
     UnprivilegedFileAccess();
+    // The code under test works in `folder`, by its full path. Where that user cannot reach it
+    // (TMPDIR below a folder only root enters, as pam_tmpdir gives root a 0700 /tmp/user/0), a
+    // row would test only that, so this stays inactive and says so.
+    explicit UnprivilegedFileAccess(const QString &folder);
     ~UnprivilegedFileAccess();
 
     UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
     UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
 
-    // False when this process could not act as that user (QSKIP with error()).
+    // False when this process could not act as that user, or that user cannot reach the folder
+    // (QSKIP with error()).
     bool isActive() const { return m_isActive; }
     QString error() const { return m_error; }
 
 private:
+    void switchBack();
+
     bool m_isActive = false;
     bool m_switched = false;
     QString m_error;
