@@ -49,6 +49,7 @@ class TestRunHistorySettingsModel : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
     void freshHistoryHasNothingToClear();
     void logsWithoutRecordsCanBeCleared();
     void endOfRunRereadsTotalsOnce();
@@ -72,9 +73,17 @@ void TestRunHistorySettingsModel::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_paths = std::make_unique<AppPaths>(m_dir->filePath(QStringLiteral("Quillstem")));
-    m_logs.reset();
-    m_history.reset();
     m_revealed.clear();
+}
+
+void TestRunHistorySettingsModel::cleanup()
+{
+    // A store writes what it still has queued as it ends (a log left open writes its header):
+    // it ends before its folder goes, or the write makes the folder again and it is left behind.
+    m_history.reset();
+    m_logs.reset();
+    m_paths.reset();
+    m_dir.reset();
 }
 
 std::unique_ptr<RunHistorySettingsModel> TestRunHistorySettingsModel::makeModel()
