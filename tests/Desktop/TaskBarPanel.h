@@ -41,7 +41,10 @@ public:
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_root = screen->root;
         const QRect area = QGuiApplication::primaryScreen()->geometry();
-        const QRect geometry(area.left() + 300, area.bottom() - 27, 400, 28);
+        // Across the bottom of the screen, as task bars lie.
+        const QRect geometry(
+                area.left(), area.bottom() + 1 - panelHeight, area.width(), panelHeight);
+        m_width = geometry.width();
         m_window = xcb_generate_id(m_connection);
         const quint32 values[] = {screen->white_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_create_window(m_connection,
@@ -87,8 +90,27 @@ public:
 
     xcb_window_t window() const { return m_window; }
 
-    // Where the user clicks a window's entry: the middle of the task list, well left of the tray.
-    QPoint entry() { return placeOf(m_window) + QPoint(panelWidth / 3, panelHeight / 2); }
+    // Where the user clicks a window's entry: a point of the task list, left of the tray, where
+    // the panel shows and no other window covers it (one that stays above the others may).
+    QPoint entry()
+    {
+        const QPoint origin = placeOf(m_window);
+        for (int x = 8; x < m_width - 2 * trayIconSize; x += 16) {
+            const QPoint point = origin + QPoint(x, panelHeight / 2);
+            const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> under(
+                    xcb_translate_coordinates_reply(m_connection,
+                                                    xcb_translate_coordinates(m_connection,
+                                                                              m_root,
+                                                                              m_root,
+                                                                              qint16(point.x()),
+                                                                              qint16(point.y())),
+                                                    nullptr),
+                    &std::free);
+            if (under && under->child != XCB_NONE && holds(under->child, m_window))
+                return point;
+        }
+        return origin + QPoint(m_width / 2, panelHeight / 2);
+    }
 
     // The user clicks the entry of `window`. The task bar minimizes the window that has the
     // keyboard, as the window manager names it, and asks for any other to be activated.
@@ -176,7 +198,6 @@ public:
     QPoint iconCentre() { return placeOf(m_icon) + QPoint(trayIconSize / 2, trayIconSize / 2); }
 
 private:
-    static constexpr int panelWidth = 400;
     static constexpr int panelHeight = 28;
 
     void pump()
@@ -187,7 +208,7 @@ private:
             dockIcon(m_connection,
                      icon,
                      m_window,
-                     QPoint(panelWidth - trayIconSize - 2, (panelHeight - trayIconSize) / 2));
+                     QPoint(m_width - trayIconSize - 2, (panelHeight - trayIconSize) / 2));
         }
     }
 
@@ -237,6 +258,23 @@ private:
         return std::find(atoms, atoms + count, takeFocus) != atoms + count;
     }
 
+    // Whether the top-level window (a window manager's frame) is `window` or holds it.
+    bool holds(xcb_window_t topLevel, xcb_window_t window)
+    {
+        for (int depth = 0; depth < 8 && window != XCB_NONE && window != m_root; ++depth) {
+            if (window == topLevel)
+                return true;
+            const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                    xcb_query_tree_reply(
+                            m_connection, xcb_query_tree(m_connection, window), nullptr),
+                    &std::free);
+            if (!tree)
+                return false;
+            window = tree->parent;
+        }
+        return false;
+    }
+
     // The window's top left corner on the screen, wherever the window manager put it.
     QPoint placeOf(xcb_window_t window)
     {
@@ -254,6 +292,7 @@ private:
     xcb_window_t m_window = XCB_NONE;
     xcb_window_t m_icon = XCB_NONE;
     xcb_atom_t m_opcode = XCB_NONE;
+    int m_width = 0;
 };
 
 } // namespace QuillstemTest

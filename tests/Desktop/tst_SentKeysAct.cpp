@@ -348,14 +348,19 @@ void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys_data()
     QTest::newRow("the shortcut's question waiting over the terminal; its title bar")
             << WaitsForAClick::shortcutsQuestion << SentBy::titleBar << none;
     // The status item's icon docked in a tray panel of its own.
-    QTest::newRow("the configuration window left for the terminal; its task bar entry, the tray "
-                  "icon in a panel of its own")
-            << WaitsForAClick::configurationWindowLeft << SentBy::taskBarEntry
-            << TrayIcon::inAPanelOfItsOwn;
-    QTest::newRow("the shortcut's question waiting over the terminal; its task bar entry, the tray "
-                  "icon in a panel of its own")
-            << WaitsForAClick::shortcutsQuestion << SentBy::taskBarEntry
-            << TrayIcon::inAPanelOfItsOwn;
+    const struct
+    {
+        WaitsForAClick waiting;
+        const char *name;
+    } chosen[] = {
+            {WaitsForAClick::configurationWindowLeft, "the configuration window left"},
+            {WaitsForAClick::shortcutsQuestion, "the shortcut's question waiting"},
+            {WaitsForAClick::failedPanel, "the failed panel that came as the user typed"},
+    };
+    for (const auto &each : chosen) {
+        QTest::addRow("%s; its task bar entry, the tray icon in a panel of its own", each.name)
+                << each.waiting << SentBy::taskBarEntry << TrayIcon::inAPanelOfItsOwn;
+    }
 }
 
 void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys()
