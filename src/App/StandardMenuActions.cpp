@@ -192,12 +192,14 @@ void perform(const QString &action)
         }
     } else if (action == QLatin1String("unhideAllApplications:")) {
         // The user's own act: each comes back through the router, which tells the window manager
-        // whether it takes the keyboard; the last one asked for gets it.
-        const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows(), {});
-        for (const QPointer<QWidget> &window : windows) {
+        // whether it takes the keyboard; the last one asked for gets it, and whichever of them the
+        // window manager gives it to acts on it.
+        QList<QWidget *> windows;
+        for (const QPointer<QWidget> &window : std::exchange(hiddenWindows(), {})) {
             if (window)
-                KeyboardRouter::instance()->show(window);
+                windows.append(window);
         }
+        KeyboardRouter::instance()->showTogether(windows);
     } else if (action == QLatin1String("arrangeInFront:")) {
         // A restack: a raise some window managers turn into focus.
         for (QWidget *window : visibleWindows())

@@ -1,5 +1,6 @@
 #include "X11DesktopKeyboard.h"
 
+#include "App/X11PressReader.h"
 #include "WidgetKit/KeyboardRouter.h"
 
 #include <QAbstractNativeEventFilter>
@@ -56,8 +57,6 @@ public:
         , m_restack(atom(connection, "_NET_RESTACK_WINDOW"))
         , m_currentDesktop(atom(connection, "_NET_CURRENT_DESKTOP"))
         , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
-        , m_windowType(atom(connection, "_NET_WM_WINDOW_TYPE"))
-        , m_dockType(atom(connection, "_NET_WM_WINDOW_TYPE_DOCK"))
         , m_protocols(atom(connection, "WM_PROTOCOLS"))
         , m_takeFocus(atom(connection, "WM_TAKE_FOCUS"))
     {
@@ -68,18 +67,8 @@ public:
                         xcb_query_extension(connection, quint16(name.size()), name.constData()),
                         nullptr),
                 &std::free);
-        if (extension && extension->present) {
+        if (extension && extension->present)
             m_inputExtension = extension->major_opcode;
-            // Every press of the user's, wherever it lands (a window manager's frame, a task bar):
-            // raw events, which the server makes of the devices' own input only.
-            struct
-            {
-                xcb_input_event_mask_t head;
-                quint32 mask;
-            } rawPresses{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                         XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-            xcb_input_xi_select_events(connection, m_root, 1, &rawPresses.head);
-        }
         // The active window and the workspace are properties of the root: their changes tell
         // where the user went among other programs' windows. Added to what Qt selects there.
         const ReplyPointer<xcb_get_window_attributes_reply_t> root(
@@ -90,6 +79,14 @@ public:
                 = (root ? root->your_event_mask : 0) | quint32(XCB_EVENT_MASK_PROPERTY_CHANGE);
         xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
+    }
+
+    // Reads the user's presses from now on.
+    void readPresses(X11PressReader *presses)
+    {
+        m_presses = presses;
+        if (m_presses)
+            m_presses->facts().workspaceIs(rootCardinal(m_currentDesktop));
     }
 
     KeyboardRouter::Desktop desktop()
@@ -193,10 +190,6 @@ public:
         default:
             break;
         }
-        if (isRawPress(event)) {
-            rawPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
-            return false;
-        }
         const std::optional<Press> press = pressOf(event);
         if (!press)
             return false;
@@ -251,105 +244,6 @@ private:
         return press;
     }
 
-    bool isRawPress(const xcb_generic_event_t *event) const
-    {
-        if ((event->response_type & ~0x80) != XCB_GE_GENERIC || m_inputExtension == 0)
-            return false;
-        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-        return generic->extension == m_inputExtension
-                && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-    }
-
-    // The user's press, wherever it landed: the top-level window under the pointer says where.
-    // Only the first button sends the keyboard, and another is a newer act on a window of ours
-    // all the same; presses are all this reads, never keys.
-    void rawPress(const xcb_input_raw_button_press_event_t *press)
-    {
-        const bool firstButton = press->detail == 1;
-        const ReplyPointer<xcb_query_pointer_reply_t> pointer(
-                xcb_query_pointer_reply(
-                        m_connection, xcb_query_pointer(m_connection, m_root), nullptr),
-                &std::free);
-        if (!pointer || pointer->child == XCB_NONE)
-            return;
-        KeyboardRouter *router = KeyboardRouter::instance();
-        if (QWidget *window = ourWidgetFramedBy(pointer->child)) {
-            // A window a modal one blocks takes no click: Qt drops it too.
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal != window && !modal->isAncestorOf(window))
-                return;
-            router->userPressedOn(window, firstButton);
-            // The keyboard may be there already, as another client's event said otherwise.
-            if (firstButton && ourWidget(inputFocus()) == window)
-                router->keyboardMovedToOurs(window);
-            return;
-        }
-        if (!firstButton)
-            return;
-        if (isDock(pointer->child))
-            router->userPressedInTaskBar();
-        else if (!isOurs(pointer->child) && !framesAnyOfOurs(pointer->child))
-            router->userPressedElsewhere();
-    }
-
-    // A top-level window holding one of ours of any kind (a menu, the status item's own).
-    bool framesAnyOfOurs(xcb_window_t topLevel)
-    {
-        for (const QWindow *each : QGuiApplication::allWindows()) {
-            if (each->isVisible() && each->handle()
-                && topLevelOf(xcb_window_t(each->winId())) == topLevel)
-                return true;
-        }
-        return false;
-    }
-
-    // Our top-level window that this top-level window (a window manager's frame, or ours itself
-    // without one) holds.
-    QWidget *ourWidgetFramedBy(xcb_window_t topLevel)
-    {
-        for (QWidget *each : QApplication::topLevelWidgets()) {
-            if (!each->isVisible() || !each->windowHandle() || !each->windowHandle()->handle())
-                continue;
-            if (topLevelOf(xcb_window_t(each->windowHandle()->winId())) == topLevel)
-                return each;
-        }
-        return nullptr;
-    }
-
-    // The child of the root that holds the window.
-    xcb_window_t topLevelOf(xcb_window_t window)
-    {
-        for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
-            const ReplyPointer<xcb_query_tree_reply_t> tree(
-                    xcb_query_tree_reply(
-                            m_connection, xcb_query_tree(m_connection, window), nullptr),
-                    &std::free);
-            if (!tree)
-                return XCB_NONE;
-            if (tree->parent == m_root || tree->parent == XCB_NONE)
-                return window;
-            window = tree->parent;
-        }
-        return XCB_NONE;
-    }
-
-    // A task bar or another dock: the window, or the client its frame holds.
-    bool isDock(xcb_window_t topLevel)
-    {
-        if (hasType(topLevel, m_dockType))
-            return true;
-        const ReplyPointer<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, topLevel), nullptr),
-                &std::free);
-        if (!tree)
-            return false;
-        const xcb_window_t *children = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        return std::any_of(children, children + count, [this](xcb_window_t child) {
-            return hasType(child, m_dockType);
-        });
-    }
-
     // Up to `length` values of a window's property of that type; none when unset or gone.
     ReplyPointer<xcb_get_property_reply_t> property(xcb_window_t window,
                                                     xcb_atom_t name,
@@ -373,11 +267,6 @@ private:
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
         const int count = xcb_get_property_value_length(reply.get()) / 4;
         return std::find(atoms, atoms + count, atom) != atoms + count;
-    }
-
-    bool hasType(xcb_window_t window, xcb_atom_t type)
-    {
-        return lists(window, m_windowType, type, 16);
     }
 
     // The focus came to a window of ours: the keys typed from now on reach it.
@@ -416,7 +305,10 @@ private:
             return;
         KeyboardRouter *router = KeyboardRouter::instance();
         if (event->atom == m_currentDesktop) {
-            router->workspaceChanged();
+            if (m_presses)
+                m_presses->facts().workspaceIs(rootCardinal(m_currentDesktop));
+            else
+                router->workspaceChanged();
             return;
         }
         if (event->atom != m_activeWindow)
@@ -558,6 +450,8 @@ private:
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             return false;
         if (hasWindowManager()) {
+            if (m_presses)
+                m_presses->askedForByUs(window);
             askWindowManager(window, m_activeWindow, {fromTheUser, XCB_CURRENT_TIME, 0, 0});
         } else {
             xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
@@ -634,11 +528,11 @@ private:
     xcb_atom_t m_restack;
     xcb_atom_t m_currentDesktop;
     xcb_atom_t m_windowDesktop;
-    xcb_atom_t m_windowType;
-    xcb_atom_t m_dockType;
     xcb_atom_t m_protocols;
     xcb_atom_t m_takeFocus;
     quint8 m_inputExtension = 0;
+    // Where the user's presses are read; none without the input extension.
+    X11PressReader *m_presses = nullptr;
     // Other programs' windows whose going we are told of.
     QSet<xcb_window_t> m_watched;
 };
@@ -658,6 +552,7 @@ void install()
         return;
     // Lives as long as the application's connection: to the process's end.
     installed = new X11Desktop(x11->connection());
+    installed->readPresses(X11PressReader::start(x11->connection(), qApp));
     router->setDesktop(installed->desktop());
     qApp->installNativeEventFilter(installed);
 }

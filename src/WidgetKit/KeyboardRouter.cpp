@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -61,6 +62,11 @@ bool isExposed(const QWidget *window)
 }
 
 } // namespace
+
+bool KeyboardRouter::routes(const QWidget *window)
+{
+    return isRouted(window);
+}
 
 KeyboardRouter *KeyboardRouter::instance()
 {
@@ -169,15 +175,25 @@ bool KeyboardRouter::keyActs(const QWidget *window, const QKeyEvent *key) const
     return arrived == m_arrivedKeys.cend() ? m_rule.keyActs(handle) : arrived->acts;
 }
 
-void KeyboardRouter::userPressedOn(QWidget *window, bool firstButton)
+void KeyboardRouter::userPressedOnFrame(QWidget *window, bool firstButton)
 {
     if (!isRouted(window))
         return;
-    if (firstButton) {
+    if (firstButton)
         m_lastActedIn = window;
-        HeldKeysNotice::dismiss(window);
-    }
-    carryOut(m_rule.pressed(track(window), firstButton, now()));
+    carryOut(m_rule.pressedOnFrame(track(window), firstButton, now()));
+}
+
+void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!isRouted(window) || !modal || modal == window || modal->isAncestorOf(window)
+        || !isRouted(modal))
+        return;
+    // Qt drops the click and activates the modal window: the user's act in the one it blocks.
+    m_deliveredPress = time;
+    m_lastActedIn = window;
+    carryOut(m_rule.pressedBlocked(track(window), track(modal), now()));
 }
 
 void KeyboardRouter::keyboardOffered(QWidget *window)
@@ -186,14 +202,19 @@ void KeyboardRouter::keyboardOffered(QWidget *window)
         carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
 }
 
-void KeyboardRouter::userPressedElsewhere()
+void KeyboardRouter::userPressedElsewhere(quint64 time)
 {
+    // The desktop's reading of a press and Qt's delivery of it come apart: one Qt delivered to a
+    // window of ours at that time or later is the newer word.
+    if (time != 0 && m_deliveredPress && qint32(quint32(time) - quint32(*m_deliveredPress)) <= 0)
+        return;
     carryOut(m_rule.pressedElsewhere());
 }
 
-void KeyboardRouter::userPressedInTaskBar()
+void KeyboardRouter::chosenInTaskBar(QWidget *window)
 {
-    carryOut(m_rule.pressedInTaskBar(now()));
+    if (isRouted(window))
+        carryOut(m_rule.chosenInTaskBar(track(window), now()));
 }
 
 KeyboardRouter::Summoned::Summoned(Summons summons)
@@ -226,6 +247,16 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
     if (place)
         place();
     carryOut(actions);
+}
+
+void KeyboardRouter::showTogether(const QList<QWidget *> &windows)
+{
+    QList<KeyboardRule::Window> shown;
+    for (QWidget *window : windows) {
+        show(window);
+        shown.append(track(window));
+    }
+    m_rule.requestedTogether(shown, now());
 }
 
 void KeyboardRouter::comesWithoutKeyboard(QWidget *window)
@@ -343,6 +374,22 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    case QEvent::InputMethod: {
+        // Text an input method composed (a dead key and a letter, a word of another script) is
+        // typed as keys are: where they do not act, neither it nor its preedit does.
+        QWidget *window = routedWindowOf(watched);
+        if (!window)
+            return false;
+        if (!m_rule.keyActs(KeyboardRule::Window(window))) {
+            HeldKeysNotice::showOver(window);
+            return true;
+        }
+        if (!static_cast<const QInputMethodEvent *>(event)->commitString().isEmpty()) {
+            m_rule.keyActed(KeyboardRule::Window(window), now());
+            m_lastActedIn = window;
+        }
+        return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         QWidget *window = routedWindowOf(watched);
@@ -355,6 +402,8 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         const bool users = pressIsTheUsers(event);
+        if (users)
+            m_deliveredPress = static_cast<const QMouseEvent *>(event)->timestamp();
         // Where a question asked now comes from, for its place among the floating panels.
         if (static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton)
             m_lastActedIn = window;
@@ -549,8 +598,10 @@ void KeyboardRouter::exposed(QWidget *window)
     const auto handle = KeyboardRule::Window(window);
     const QList<Action::Kind> waiting = m_onceExposed.take(handle);
     for (const Action::Kind kind : waiting) {
-        // A request that has lapsed or been answered is not carried out late.
-        if (kind == Action::Kind::requestKeyboard && !m_rule.requestStands(handle, now()))
+        // A request that has lapsed or been answered is not carried out late, nor one that stands
+        // only as one of windows shown together: the keyboard is asked for the last of them.
+        if (kind == Action::Kind::requestKeyboard
+            && (!m_rule.requestStands(handle, now()) || m_rule.standsOnlyTogether(handle)))
             continue;
         if (kind == Action::Kind::askForAttention
             && !(m_rule.state(handle) && m_rule.state(handle)->askingForAttention))

@@ -65,6 +65,9 @@ public:
 
     // Made on first use, a child of the application object.
     static KeyboardRouter *instance();
+    // Whether the keyboard of that window is the router's to decide: not a menu, a tool tip or the
+    // status item's own window, which the desktop side takes for no window of ours either.
+    static bool routes(const QWidget *window);
     // From now on, where the keyboard is comes from the desktop; nullopt trusts Qt again.
     void setDesktop(std::optional<Desktop> desktop);
     bool hasDesktop() const { return m_desktop.has_value(); }
@@ -89,14 +92,19 @@ public:
     // stamp that Qt's key event carries): whether it acts is decided by where the keyboard was
     // then, not when Qt delivers it, after focus changes read with it have moved the keyboard on.
     void keyArrived(QWidget *window, bool press, quint64 time);
-    // The user's own press on a window of ours or its frame (the title bar, a border), heard
-    // before the window manager acts on it, where Qt hears nothing of a frame: with the first
-    // button the user sends the keyboard there; another button only comes after any act before.
-    void userPressedOn(QWidget *window, bool firstButton = true);
-    // The user's own first-button press on a task bar entry.
-    void userPressedInTaskBar();
-    // The user's own first-button press on another program's window.
-    void userPressedElsewhere();
+    // The user's own press on the frame of a window of ours (the title bar, a border), read from
+    // the desktop where Qt hears nothing of it: the window manager's act that follows is the
+    // user's for that window; another button only comes after any act before.
+    void userPressedOnFrame(QWidget *window, bool firstButton = true);
+    // The user's own first-button press inside a window of ours, read from the desktop (server
+    // time `time`): Qt delivers it, unless a modal window of ours blocks that window, when it is
+    // the user's act there all the same.
+    void userPressedInWindow(QWidget *window, quint64 time);
+    // A task bar asked the window manager for that window of ours at the user's press on it.
+    void chosenInTaskBar(QWidget *window);
+    // The user's own first-button press on another program's window, or one whose place is not
+    // known (server time `time`; 0 when unknown): not one Qt delivered to a window of ours since.
+    void userPressedElsewhere(quint64 time = 0);
     // The window manager offers a window of ours the keyboard (as it does one that takes none).
     void keyboardOffered(QWidget *window);
 
@@ -119,6 +127,9 @@ public:
     // for the keyboard, or above without it, asking for attention, until a click. One up already
     // is asked for again the same way, and keeps the keyboard where the user types in it.
     void show(QWidget *window, const std::function<void()> &place = {});
+    // Shows windows of ours again at one act of the user's (Show All): each as show() does, and
+    // the one the keyboard lands in, of all of them, takes it.
+    void showTogether(const QList<QWidget *> &windows);
     // Readies a window that shows itself by no act of the user's and asks nothing of them (a
     // floating panel): it comes without the keyboard and holds keys until a click, and is no
     // window the user is waiting for.
@@ -188,6 +199,8 @@ private:
     // The window of ours the user last clicked or typed in, which a question asked now answers.
     QPointer<QWidget> m_lastActedIn;
     std::optional<bool> m_pressNote;
+    // The server time of the newest press of the user's that Qt delivered to a window of ours.
+    std::optional<quint64> m_deliveredPress;
     // The newest keys the desktop delivered, with whether they acted as they came.
     struct ArrivedKey
     {

@@ -34,6 +34,18 @@ KeyboardRule::Actions KeyboardRule::shown(Window window, Summons summons, Clock:
     return actions;
 }
 
+void KeyboardRule::requestedTogether(const QList<Window> &windows, Clock::time_point now)
+{
+    m_together.clear();
+    for (const Window window : windows) {
+        const auto found = m_windows.find(window);
+        if (found == m_windows.end() || found->pending || found->neverTakesKeyboard)
+            continue;
+        found->requestedAt = now;
+        m_together.append(window);
+    }
+}
+
 KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
                                                   Summons summons,
                                                   Clock::time_point now)
@@ -127,6 +139,7 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window,
         return {};
     WindowState state = found.value();
     m_windows.erase(found);
+    m_together.removeAll(window);
     Actions actions;
     if (state.askingForAttention)
         actions.append(action(Action::Kind::askForAttention, window, false));
@@ -204,7 +217,7 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
         const bool windowManagersChoice = closedAt && asked
                 && now - *closedAt <= windowManagersMoment
                 && (to == m_user || m_windows.value(*asked).cameFrom == to);
-        m_taskBarPressedAt.reset();
+        m_chosen.reset();
         // What the user did in ours before asks nothing of a window that comes now.
         m_lastActInOurs.reset();
         if (windowManagersChoice)
@@ -220,16 +233,17 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     if (found == m_windows.end())
         return actions;
     found->putAway = false;
-    // Chosen on the task bar a moment ago: the window manager carries out the user's choice.
-    const bool chosenInTaskBar = m_taskBarPressedAt
-            && now - *m_taskBarPressedAt <= m_requestLifetime && !found->pending;
-    m_taskBarPressedAt.reset();
+    // Chosen by a press on its frame or on the task bar a moment ago: the window manager carries
+    // out the user's choice. Only the window chosen: not another it picks after the task bar
+    // minimized the one with the keyboard.
+    const bool chosen = isChosen(to.id, now);
+    m_chosen.reset();
     // Back from nowhere to the window whose keys acted, with nothing in between: it never left
     // the user (a window manager that takes the focus away and back as it deals with a request it
     // refuses).
     const bool neverLeft = from.kind == Place::Kind::nothing && beforeNothing == to
             && found->keysAct && !found->held;
-    const bool sent = requestStands(to.id, now) || chosenInTaskBar || neverLeft
+    const bool sent = requestStands(to.id, now) || chosen || neverLeft
             || (m_trustsArrivals && !found->pending && !found->held);
     if (!sent) {
         // The window manager's choice, not the user's: it holds keys until a click.
@@ -244,8 +258,9 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
                                             bool firstButtonByTheUser,
                                             Clock::time_point now)
 {
-    // A newer act than the task bar's: whatever the keyboard does next is not its choice.
-    m_taskBarPressedAt.reset();
+    // A newer act than any press on a frame or the task bar: whatever the keyboard does next is
+    // not their choice.
+    m_chosen.reset();
     const auto found = m_windows.find(window);
     if (firstButtonByTheUser)
         m_closedWithKeyboardAt.reset();
@@ -279,28 +294,87 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     return actions;
 }
 
-KeyboardRule::Actions KeyboardRule::pressedInTaskBar(Clock::time_point now)
+KeyboardRule::Actions KeyboardRule::pressedOnFrame(Window window,
+                                                   bool firstButton,
+                                                   Clock::time_point now)
 {
+    m_chosen.reset();
+    const auto found = m_windows.find(window);
+    if (!firstButton || found == m_windows.end())
+        return {};
+    m_closedWithKeyboardAt.reset();
+    m_lastActInOurs = now;
+    if (found->neverTakesKeyboard)
+        return {};
     // The newest act: whatever the user asked for before has lapsed.
     Actions actions = dropRequests();
+    actions.append(choose(window, now));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::choose(Window window, Clock::time_point now)
+{
+    m_chosen = Choice{window, now};
+    const WindowState &state = m_windows[window];
+    // The window manager gave it the keyboard, or offered it, before the choice was read: that
+    // was its answer to it.
+    if (m_keyboard == Place::ours(window) && (!state.keysAct || state.held)) {
+        m_chosen.reset();
+        return keysActIn(window);
+    }
+    const std::optional<Choice> offer = std::exchange(m_offered, {});
+    if (offer && offer->window == window && now - offer->at <= windowManagersMoment)
+        return offered(window, now);
+    return {};
+}
+
+KeyboardRule::Actions KeyboardRule::chosenInTaskBar(Window window, Clock::time_point now)
+{
+    m_chosen.reset();
+    const auto found = m_windows.find(window);
+    if (found == m_windows.end() || found->neverTakesKeyboard)
+        return {};
     m_closedWithKeyboardAt.reset();
-    m_taskBarPressedAt = now;
+    Actions actions = dropRequests();
+    actions.append(choose(window, now));
+    return actions;
+}
+
+KeyboardRule::Actions KeyboardRule::pressedBlocked(Window window,
+                                                   Window modal,
+                                                   Clock::time_point now)
+{
+    if (!m_windows.contains(window) || !m_windows.contains(modal) || window == modal)
+        return pressed(window, true, now);
+    // The user is in that window, and the modal that blocks it answers them first: as it closes,
+    // the keyboard goes back there.
+    Actions actions = pressed(modal, true, now);
+    m_windows[modal].cameFrom = Place::ours(window);
     return actions;
 }
 
 KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now)
 {
     const auto found = m_windows.constFind(window);
-    if (found == m_windows.cend() || found->acceptsKeyboard || !m_taskBarPressedAt
-        || now - *m_taskBarPressedAt > m_requestLifetime)
+    if (found == m_windows.cend() || found->acceptsKeyboard)
         return {};
+    // The user's press that chose it may be read just after the window manager's answer to it.
+    if (!isChosen(window, now)) {
+        m_offered = Choice{window, now};
+        return {};
+    }
     return pressed(window, true, now);
+}
+
+bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
+{
+    return m_chosen && m_chosen->window == window && now - m_chosen->at <= m_requestLifetime;
 }
 
 KeyboardRule::Actions KeyboardRule::pressedElsewhere()
 {
     m_closedWithKeyboardAt.reset();
-    m_taskBarPressedAt.reset();
+    m_chosen.reset();
     m_lastActInOurs.reset();
     return dropRequests();
 }
@@ -309,14 +383,20 @@ void KeyboardRule::keyActed(Window window, Clock::time_point now)
 {
     if (!m_windows.contains(window))
         return;
+    // The user goes on in the one of the windows shown together that has the keyboard: the
+    // others were asked for no more than it was.
+    if (m_together.contains(window)) {
+        for (const Window other : std::exchange(m_together, {})) {
+            if (other != window)
+                m_windows[other].requestedAt.reset();
+        }
+    }
     m_lastActInOurs = now;
-    m_taskBarPressedAt.reset();
+    m_chosen.reset();
 }
 
 void KeyboardRule::foreignGone(quintptr window)
 {
-    // The window manager chooses where the keyboard goes next: no task bar choice of the user's.
-    m_taskBarPressedAt.reset();
     const Place gone = Place::foreign(window);
     if (m_keyboard == gone)
         m_keyboard = Place::nothing();
@@ -330,7 +410,7 @@ KeyboardRule::Actions KeyboardRule::workspaceChanged()
     m_user = Place::nothing();
     m_beforeNothing = Place::nothing();
     m_closedWithKeyboardAt.reset();
-    m_taskBarPressedAt.reset();
+    m_chosen.reset();
     m_lastActInOurs.reset();
     // A window of ours the keyboard comes back to from there comes by the window manager's
     // choice, whichever order the desktop tells the switch and the focus in.
@@ -513,6 +593,7 @@ std::optional<KeyboardRule::Window> KeyboardRule::standingRequest(Clock::time_po
 
 KeyboardRule::Actions KeyboardRule::dropRequests()
 {
+    m_together.clear();
     Actions actions;
     for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
         if (!each->requestedAt)

@@ -10,8 +10,10 @@
 // windows come and go: decided from what the desktop says happened, never from what we asked of
 // it. A window of ours acts on keys only when the user sent the keyboard there:
 //
-// - a press of the first button in it or on its frame (title bar, borders), made by the user (not
-//   another client's event), or on a task bar entry when the keyboard lands in it a moment later;
+// - a press of the first button in it, made by the user (not another client's event) and delivered
+//   to it by the X server; or one on its frame (title bar, borders) or on its task bar entry (the
+//   task bar asking for exactly that window), when the window manager's act that follows at once
+//   gives it the keyboard: a press we only infer never asks for the keyboard itself;
 // - the user's own act that asked for exactly that window (a click or key in a window of ours
 //   that opens it, a deliberate act elsewhere that asks for it, as the application names them),
 //   when the keyboard lands there within the request's lifetime and the user has not gone to
@@ -141,6 +143,16 @@ public:
     // A window of ours comes up for that reason (or is readied to, as a modal window is before it
     // runs). The caller shows it with the keyboard unless `pending(window)`.
     Actions shown(Window window, Summons summons, Clock::time_point now);
+    // Windows shown at one act of the user's (Show All): the keyboard landing in any of them
+    // within the request's lifetime answers it, wherever the window manager ends up putting it.
+    // The last of them is the one the keyboard is asked for; the user's next act in one of them
+    // ends the others' requests.
+    void requestedTogether(const QList<Window> &windows, Clock::time_point now);
+    // A request that stands only as one of windows shown together, not asked for itself.
+    bool standsOnlyTogether(Window window) const
+    {
+        return m_together.contains(window) && window != m_together.constLast();
+    }
     // A window that is up is asked for again.
     Actions summonedAgain(Window window, Summons summons, Clock::time_point now);
     // A window of ours shown by the toolkit without being asked here (a file dialog, a
@@ -166,15 +178,23 @@ public:
 
     // The desktop says the keyboard is there now.
     Actions keyboardMoved(Place to, Clock::time_point now);
-    // A mouse button pressed in a window of ours or on its frame: the first button by the user,
-    // or anything else (another button, the wheel, an event another client sent).
+    // A mouse button the X server delivered to a window of ours: the first button by the user, or
+    // anything else (another button, the wheel, an event another client sent).
     Actions pressed(Window window, bool firstButtonByTheUser, Clock::time_point now);
-    // The user's first button pressed on a task bar entry: a window of ours the keyboard lands in
-    // a moment later is the one they chose there.
-    Actions pressedInTaskBar(Clock::time_point now);
-    // The window manager offers the keyboard to a window of ours that told it it takes none (a
-    // pending one): its task bar entry pressed a moment ago, that is the user's choice of it, as a
-    // click in it would be.
+    // The user's press on the frame of a window of ours (its title bar, a border), read from the
+    // desktop rather than delivered: it asks nothing of the keyboard, but the window manager's own
+    // act that follows at once (the keyboard landing there, or offered to a window that takes
+    // none) is the user's for that window. Another button only comes after any act before.
+    Actions pressedOnFrame(Window window, bool firstButton, Clock::time_point now);
+    // A task bar asked the window manager for that window of ours, following the user's own press
+    // on it: what the window manager does for that window a moment later is the user's choice.
+    Actions chosenInTaskBar(Window window, Clock::time_point now);
+    // The user's first-button press on a window of ours that a modal one of ours blocks: their act
+    // in that window, which the modal answers first; as it closes, the keyboard goes there.
+    Actions pressedBlocked(Window window, Window modal, Clock::time_point now);
+    // The window manager offers the keyboard to a window of ours that told it it takes none: after
+    // the user's press on its frame or its choice on the task bar, that is the user's act, as a
+    // click in it would be; otherwise nobody's.
     Actions offered(Window window, Clock::time_point now);
     // The user's first button pressed on another program's window: the newest act, whatever the
     // keyboard does (it may be there already).
@@ -238,7 +258,20 @@ private:
     // its keys act.
     Place m_user;
     std::optional<Clock::time_point> m_lastActInOurs;
-    std::optional<Clock::time_point> m_taskBarPressedAt;
+    // The window the user's press on its frame, or their task bar choice, chose, and when: the
+    // window manager's act that follows is theirs, for that window only.
+    struct Choice
+    {
+        Window window = 0;
+        Clock::time_point at;
+    };
+    std::optional<Choice> m_chosen;
+    // The window manager's last offer of the keyboard to a window of ours that chose nobody yet.
+    std::optional<Choice> m_offered;
+    // Windows shown together at one act of the user's, the one asked for last.
+    QList<Window> m_together;
+    bool isChosen(Window window, Clock::time_point now) const;
+    Actions choose(Window window, Clock::time_point now);
     // A window of ours with the keyboard closed then: the window manager may give the keyboard
     // to a window of its own choosing before it carries out a request for another of ours.
     std::optional<Clock::time_point> m_closedWithKeyboardAt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WidgetKit/DesktopFacts.h"
 #include "WidgetKit/KeyboardRouter.h"
 
 #include <QHash>
@@ -49,6 +50,23 @@ struct WindowManagerHabits
     // Focus-stealing prevention (metacity): of the requests for a window of ours that no press
     // of the user's came with, every third is refused.
     bool refusesSomeRequests = false;
+    // As the task bar minimizes the window with the keyboard: the keyboard given to the window
+    // below before the minimized one is told unmapped (xfwm4), or after (openbox).
+    bool focusBeforeUnmap = false;
+    // The status item's icon docked in the task bar's own panel, as most panels lay them out;
+    // otherwise in a tray panel of its own.
+    bool trayInTaskBar = true;
+};
+
+// How a press is read, as the X server tells it: by the pointer the application follows or another,
+// with the pointer moved on (to `movedTo`) before it was read, or read long after.
+struct PressReading
+{
+    bool usersPointer = true;
+    std::optional<QPoint> movedTo;
+    bool late = false;
+    // What happens on the desktop between the press and its reading.
+    std::function<void()> meanwhile;
 };
 
 // A desktop without X: workspaces, the windows of other programs (ids reused once closed) and of
@@ -72,6 +90,7 @@ public:
 
     explicit ModelDesktop(WindowManagerHabits habits)
         : m_habits(habits)
+        , m_facts([this](Id topLevel, QPoint point) { return landing(topLevel, point); })
     {
         KeyboardRouter::Desktop desktop;
         desktop.foreignWindowWithKeyboard = [this] {
@@ -231,9 +250,9 @@ public:
 
     // The user's click in another program's window (restoring it if minimized). The window
     // manager deals with what it was asked before it, first.
-    void click(Id id)
+    void click(Id id, const PressReading &reading = PressReading())
     {
-        KeyboardRouter::instance()->userPressedElsewhere();
+        userPress(insideOf(id), 1, reading);
         carryOutLateRequests();
         Window *window = find(id);
         if (!window)
@@ -329,12 +348,12 @@ public:
         const Id id = window->id;
         const bool windowManagerFirst = (m_presses++ % 2) == 0;
         if (windowManagerFirst)
-            carryOut(id);
+            focusOrOffer(id);
         m_userPressing = true;
-        KeyboardRouter::instance()->userPressedOn(widget);
+        userPress(titleBarOf(widget));
         m_userPressing = false;
         if (!windowManagerFirst)
-            carryOut(id);
+            focusOrOffer(id);
     }
 
     // The user's click on the task bar entry of a window of ours: the window manager activates
@@ -342,13 +361,16 @@ public:
     void taskBarClicked(QWidget *widget)
     {
         carryOutLateRequests();
-        KeyboardRouter::instance()->userPressedInTaskBar();
+        userPress(taskBarEntry());
+        // The task bar asks the window manager for the window, a request the root's listeners
+        // hear too.
+        m_facts.activationAsked(widget);
         if (Window *window = findOurs(widget)) {
             window->minimized = false;
             window->workspace = m_workspace;
             if (widget->isMinimized())
                 widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
-            carryOut(window->id);
+            focusOrOffer(window->id);
         }
     }
 
@@ -370,6 +392,72 @@ public:
             raise(window->id, m_habits.focusOnRaise);
     }
 
+    // The user presses a mouse button there: the X server tells the application of every press
+    // of every pointer, with no place, and it asks the pointer where it is as it reads it.
+    void userPress(QPoint at, int button = 1, const PressReading &reading = PressReading())
+    {
+        syncStack();
+        m_serverTime += 10;
+        m_facts.pressed(m_serverTime, button, reading.usersPointer);
+        if (reading.meanwhile)
+            reading.meanwhile();
+        if (reading.movedTo)
+            m_facts.pointerMoved();
+        syncStack();
+        m_facts.pressRead(reading.movedTo.value_or(at), m_serverTime + (reading.late ? 2000 : 5));
+    }
+
+    // The task bar minimizes the window with the keyboard at a press on its entry, and the
+    // window manager gives the keyboard to the window below in its own order.
+    void minimizeFromTaskBar(Id id)
+    {
+        userPress(taskBarEntry());
+        Window *window = find(id);
+        if (!window || window->ours)
+            return;
+        if (!m_habits.focusBeforeUnmap) {
+            close(id, true);
+            return;
+        }
+        const bool hadFocus = m_focus == id;
+        window->minimized = true;
+        if (hadFocus)
+            chooseAfterClose(window->program);
+        KeyboardRouter::instance()->foreignWindowGone(id);
+    }
+
+    // One of our windows moves under the point (a question mapping where the user clicks), and
+    // back to a place of its own once the click is done: the user puts it where they can reach
+    // its title bar.
+    void moveOursTo(QWidget *widget, QPoint point)
+    {
+        if (const Window *window = findOurs(widget)) {
+            m_moved.append({window->id, rectOf(window->id)});
+            m_rects[window->id] = QRect(point - QPoint(50, 50), QSize(100, 100));
+            raise(window->id, false);
+        }
+    }
+    void moveBack()
+    {
+        for (const auto &[id, rect] : std::exchange(m_moved, {}))
+            m_rects[id] = rect;
+    }
+
+    DesktopFacts &facts() { return m_facts; }
+    DesktopFacts::Time lastPressTime() const { return m_serverTime; }
+    void setClock(std::function<KeyboardRule::Clock::time_point()> clock)
+    {
+        m_facts.setClock(std::move(clock));
+    }
+    QPoint insideOf(Id id) { return rectOf(id).center() + QPoint(0, 10); }
+    QPoint titleBarOf(const QWidget *widget)
+    {
+        const Window *window = findOurs(widget);
+        return window ? rectOf(window->id).topLeft() + QPoint(50, 5) : QPoint();
+    }
+    QPoint taskBarEntry() const { return taskBar.topLeft() + QPoint(40, 15); }
+    QPoint trayIcon() const { return trayIconRect().center(); }
+
     QString describe(Id id) const
     {
         if (id == 0)
@@ -383,6 +471,48 @@ public:
     }
 
 private:
+    static constexpr Id taskBarId = 0x50;
+    static constexpr Id trayPanelId = 0x51;
+    static constexpr QRect taskBar{0, 2000, 1600, 30};
+    QRect trayIconRect() const
+    {
+        return m_habits.trayInTaskBar ? QRect(1560, 2000, 30, 30) : QRect(0, 2040, 30, 30);
+    }
+
+    // Each window in a place of its own, so that a click finds the one it means.
+    QRect rectOf(Id id)
+    {
+        if (!m_rects.contains(id)) {
+            const int tile = m_tiles++;
+            m_rects.insert(id, QRect((tile % 16) * 120, (tile / 16 % 16) * 120, 100, 100));
+        }
+        return m_rects.value(id);
+    }
+
+    // The top-level windows as the X server stacks them now, bottom first.
+    void syncStack()
+    {
+        QList<TopLevelStack::TopLevel> stacked;
+        for (const Window &window : std::as_const(m_windows))
+            stacked.append({window.id, rectOf(window.id), isViewable(window)});
+        stacked.append({taskBarId, taskBar, true});
+        if (!m_habits.trayInTaskBar)
+            stacked.append({trayPanelId, trayIconRect(), true});
+        m_facts.stack().reset(stacked);
+    }
+
+    DesktopFacts::Landing landing(Id topLevel, QPoint point)
+    {
+        using Kind = DesktopFacts::Landing::Kind;
+        if (topLevel == taskBarId || topLevel == trayPanelId)
+            return {trayIconRect().contains(point) ? Kind::ours : Kind::panel, nullptr};
+        const Window *window = find(topLevel);
+        if (!window || !window->ours)
+            return {};
+        const bool titleBar = point.y() < rectOf(topLevel).top() + 10;
+        return {titleBar ? Kind::frame : Kind::client, window->ours};
+    }
+
     static bool takesKeyboard(const QWidget *widget)
     {
         const QWindow *handle = widget->windowHandle();
@@ -395,6 +525,23 @@ private:
         if (m_habits.activation == WindowManagerHabits::Activation::late && find(id)
             && find(id)->ours) {
             m_late.append(id);
+            return;
+        }
+        carryOut(id);
+    }
+
+    // The window manager focuses the window the user chose; one that told it it takes no
+    // keyboard is offered it instead (the globally active model Qt's windows follow).
+    void focusOrOffer(Id id)
+    {
+        const Window *window = find(id);
+        if (window && window->ours && !takesKeyboard(window->ours) && isViewable(*window)) {
+            QWidget *const offered = window->ours;
+            raise(id, false);
+            // Taking the keyboard offered is granted as the user's press is.
+            const bool pressing = std::exchange(m_userPressing, true);
+            KeyboardRouter::instance()->keyboardOffered(offered);
+            m_userPressing = pressing;
             return;
         }
         carryOut(id);
@@ -476,6 +623,11 @@ private:
     }
 
     WindowManagerHabits m_habits;
+    DesktopFacts m_facts;
+    QHash<Id, QRect> m_rects;
+    QList<std::pair<Id, QRect>> m_moved;
+    int m_tiles = 0;
+    DesktopFacts::Time m_serverTime = 1000;
     // Bottom first.
     QList<Window> m_windows;
     QList<Id> m_freeIds;

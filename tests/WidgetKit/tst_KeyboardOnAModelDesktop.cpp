@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -61,6 +62,12 @@ protected:
         ++acted;
         event->accept();
     }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        if (!event->commitString().isEmpty())
+            ++acted;
+        event->accept();
+    }
 };
 
 // A window of ours and the key sink that has its focus.
@@ -95,6 +102,9 @@ struct Intent
 enum class Act {
     type,
     clickTheirs,
+    clickTheirsUncertainly,
+    anotherPointer,
+    minimizeFromTaskBar,
     clickOurs,
     clickTitleBar,
     clickTaskBar,
@@ -119,8 +129,11 @@ enum class Act {
 };
 
 // How often each act comes, in a hundred.
-constexpr std::array<std::pair<Act, int>, 23> actWeights{{{Act::type, 30},
-                                                          {Act::clickTheirs, 6},
+constexpr std::array<std::pair<Act, int>, 26> actWeights{{{Act::type, 27},
+                                                          {Act::clickTheirs, 5},
+                                                          {Act::clickTheirsUncertainly, 2},
+                                                          {Act::anotherPointer, 1},
+                                                          {Act::minimizeFromTaskBar, 2},
                                                           {Act::clickOurs, 5},
                                                           {Act::clickTitleBar, 3},
                                                           {Act::clickTaskBar, 2},
@@ -156,6 +169,7 @@ public:
         , m_agentsPanel(u"agentsPanel"_qs, Qt::Tool | Qt::WindowDoesNotAcceptFocus)
     {
         KeyboardRouter::instance()->setClock([this] { return m_now; });
+        m_desktop.setClock([this] { return m_now; });
         open(1);
         open(2);
     }
@@ -225,6 +239,15 @@ private:
             break;
         case Act::clickTheirs:
             clickTheirs();
+            break;
+        case Act::clickTheirsUncertainly:
+            clickTheirsUncertainly();
+            break;
+        case Act::anotherPointer:
+            anotherPointer();
+            break;
+        case Act::minimizeFromTaskBar:
+            minimizeFromTaskBar();
             break;
         case Act::clickOurs:
             pressInOurs(true);
@@ -455,10 +478,19 @@ private:
         }
         OurWindow *window = ourWindow(oursWithKeyboard);
         const int before = window->sink->acted;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
-        QApplication::sendEvent(window->sink, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
-        QApplication::sendEvent(window->sink, &release);
+        if (pick(4) == 0) {
+            // A dead key and a letter: text the input method composes and commits.
+            QInputMethodEvent preedit(u"´"_qs, {});
+            QApplication::sendEvent(window->sink, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(u"é"_qs);
+            QApplication::sendEvent(window->sink, &commit);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+            QApplication::sendEvent(window->sink, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+            QApplication::sendEvent(window->sink, &release);
+        }
         const bool acted = window->sink->acted != before;
         if (acted)
             m_lastActInOursAt = m_now;
@@ -502,6 +534,87 @@ private:
         m_desktop.click(id);
         goTo(id, nullptr);
         m_intentBySure = m_intent.sure = true;
+    }
+
+    // A click in another program's window whose place the application cannot be sure of as it
+    // reads it: the pointer moved on over a window of ours, one of ours mapped under it since,
+    // or the press read long after it was made. The X server gave the click to that window.
+    void clickTheirsUncertainly()
+    {
+        const QList<ModelDesktop::Id> theirs = m_desktop.viewableForeignWindows();
+        OurWindow *ours = someShownWindowOfOurs();
+        if (theirs.isEmpty() || !ours)
+            return;
+        const ModelDesktop::Id id = theirs.at(pick(int(theirs.size())));
+        QuillstemTest::PressReading reading;
+        QString how;
+        switch (pick(3)) {
+        case 0:
+            reading.movedTo = m_desktop.titleBarOf(ours->window.get());
+            how = QStringLiteral("the pointer moved on over the title bar of %1");
+            break;
+        case 1:
+            reading.meanwhile = [this, id, ours] {
+                m_desktop.moveOursTo(ours->window.get(), m_desktop.insideOf(id));
+            };
+            how = QStringLiteral("%1 mapped under the pointer");
+            break;
+        default:
+            reading.late = true;
+            how = QStringLiteral("read long after, over %1");
+            break;
+        }
+        log(QStringLiteral("clicks %1; %2")
+                    .arg(m_desktop.describe(id), how.arg(ours->window->objectName())));
+        m_desktop.click(id, reading);
+        m_desktop.moveBack();
+        goTo(id, nullptr);
+        m_intentBySure = m_intent.sure = true;
+    }
+
+    // Someone at a second pointer clicks the title bar of a window of ours: the window manager
+    // gives it the keyboard, but the user typing in their program sent nothing there.
+    void anotherPointer()
+    {
+        OurWindow *window = someShownWindowOfOurs();
+        if (!window)
+            return;
+        log(QStringLiteral("another pointer clicks the title bar of %1")
+                    .arg(window->window->objectName()));
+        m_desktop.carryOutLateRequests();
+        followTheUsersKeyboard();
+        QuillstemTest::PressReading reading;
+        reading.usersPointer = false;
+        m_desktop.userPress(m_desktop.titleBarOf(window->window.get()), 1, reading);
+        // A press the application cannot place is an act elsewhere: what the user asked of ours
+        // before may lapse.
+        m_target = nullptr;
+        m_intentBySure = m_intent.sure = false;
+        m_desktop.switchTo(m_desktop.idOf(window->window.get()));
+        settle();
+    }
+
+    // The task bar entry of the window the user types in minimizes it; the window manager gives
+    // the keyboard to a window below, which the user did not choose.
+    void minimizeFromTaskBar()
+    {
+        // The window manager deals with what it was asked before, first.
+        m_desktop.carryOutLateRequests();
+        followTheUsersKeyboard();
+        const ModelDesktop::Id focus = m_desktop.focus();
+        const ModelDesktop::Window *window = m_desktop.find(focus);
+        if (!window || window->ours)
+            return;
+        log(QStringLiteral("minimizes %1 from its task bar entry").arg(m_desktop.describe(focus)));
+        m_lives[focus] = ++m_life;
+        m_desktop.minimizeFromTaskBar(focus);
+        m_intent = {};
+        m_target = nullptr;
+        m_clicked = nullptr;
+        m_userIn = nullptr;
+        m_home = nullptr;
+        m_backAmongOurs.clear();
+        settle();
     }
 
     OurWindow *ourWindow(const QWidget *widget)
@@ -699,26 +812,31 @@ private:
         m_home = nullptr;
         m_target = nullptr;
         m_intent = {};
+        QList<QWidget *> together;
         for (QWidget *window : std::as_const(hidden)) {
             if (window == m_agentsPanel.window.get())
                 window->show();
             else
-                KeyboardRouter::instance()->show(window);
+                together.append(window);
         }
+        KeyboardRouter::instance()->showTogether(together);
         m_cameFrom.clear();
         m_cameFromAmongOurs.clear();
         m_reachedSinceTheirs.clear();
         m_backAmongOurs.clear();
-        QWidget *last = nullptr;
-        for (QWidget *window : std::as_const(hidden)) {
-            if (window != m_agentsPanel.window.get())
-                last = window;
-        }
-        if (!last)
+        if (together.isEmpty())
             return;
-        goTo(m_desktop.idOf(last), last);
+        // The last one asked for, or whichever of them the window manager gave the keyboard to:
+        // Show All was the user's act for all of them.
+        settle();
+        QWidget *landed = m_desktop.oursWithKeyboard();
+        QWidget *target = together.contains(landed) ? landed : together.last();
+        goTo(m_desktop.idOf(target), target);
         m_intentBySure = m_intent.sure = true;
-        aimAt(last);
+        aimAt(target);
+        // Where the user was among them before they hid is where the keyboard may go back to.
+        const QSet<QWidget *> shownAgain(together.cbegin(), together.cend());
+        m_cameFromAmongOurs.insert(target, shownAgain);
     }
 
     // The failed panel shown again by a plain show, as the toolkit shows a window of its own,
@@ -750,9 +868,13 @@ private:
         }
         // The X server tells of the user's own press before anyone acts on it.
         m_desktop.setUserPressing(users);
-        if (!sent)
-            KeyboardRouter::instance()->userPressedOn(window->window.get(),
-                                                      users && button == Qt::LeftButton);
+        if (!sent) {
+            const int xButton = wheel            ? 4
+                    : button == Qt::MiddleButton ? 2
+                    : button == Qt::RightButton  ? 3
+                                                 : 1;
+            m_desktop.userPress(m_desktop.insideOf(m_desktop.idOf(window->window.get())), xButton);
+        }
         // The window manager may see the click before the application or after it.
         const bool windowManagerFirst = pick(2) == 0;
         if (windowManagerFirst && !sent && !wheel)
@@ -769,6 +891,9 @@ private:
                               button,
                               button,
                               Qt::NoModifier);
+            // The same press the X server told of, by its time.
+            if (!sent)
+                event.setTimestamp(m_desktop.lastPressTime());
             QApplication::sendEvent(window->sink, &event);
         }
         m_desktop.setUserPressing(false);
@@ -807,6 +932,8 @@ private:
     void statusItem()
     {
         log(u"clicks the status item"_qs);
+        // The X server tells of the press on the icon, wherever the panel holding it lies.
+        m_desktop.userPress(m_desktop.trayIcon());
         const bool questionWaits = aQuestionWaits();
         if (bringForward())
             return;
@@ -995,9 +1122,11 @@ WindowManagerHabits habits(WindowManagerHabits::AfterClose afterClose,
                            WindowManagerHabits::AfterSwitch afterSwitch,
                            WindowManagerHabits::Activation activation,
                            bool focusOnRaise,
-                           bool refusesSomeRequests = false)
+                           bool refusesSomeRequests = false,
+                           bool focusBeforeUnmap = false)
 {
     WindowManagerHabits made;
+    made.focusBeforeUnmap = focusBeforeUnmap;
     made.refusesSomeRequests = refusesSomeRequests;
     made.afterClose = afterClose;
     made.afterSwitch = afterSwitch;
@@ -1025,7 +1154,13 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem_data()
                     Activation::late,
                     false,
                     true)},
-            {"xfwm4", habits(AfterClose::topmost, AfterSwitch::nothing, Activation::atOnce, true)},
+            {"xfwm4",
+             habits(AfterClose::topmost,
+                    AfterSwitch::nothing,
+                    Activation::atOnce,
+                    true,
+                    false,
+                    true)},
             {"a bare one",
              habits(AfterClose::nothing, AfterSwitch::nothing, Activation::late, false)},
     };
@@ -1048,6 +1183,9 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem()
 {
     QFETCH(WindowManagerHabits, habits);
     QFETCH(quint32, seed);
+    // The status item's icon in the task bar's own panel on half the walks, in a panel apart on
+    // the others.
+    habits.trayInTaskBar = seed % 2 == 1;
     Walk walk(habits, seed);
     const std::optional<QString> failure = walk.walk(3000);
     if (failure)

@@ -127,6 +127,31 @@ void TestKeyboardRule::theKeyboardAnyOtherWayHoldsUntilAClick_data()
                    d.move(Place::ours(panel));
                    d.rule.pressed(panel, false, d.now);
                });
+    QTest::newRow("the window manager's choice after the task bar minimized the terminal, "
+                  "focus first (xfwm4)")
+            << Road([](Desk &d) {
+                   d.rule.pressedElsewhere();
+                   d.move(Place::ours(panel));
+                   d.rule.foreignGone(terminal);
+               });
+    QTest::newRow("the window manager's choice after the task bar asked for another program")
+            << Road([](Desk &d) {
+                   d.rule.pressedElsewhere();
+                   d.move(Place::foreign(otherTerminal));
+                   d.move(Place::ours(panel));
+               });
+    QTest::newRow("a press on another window's frame, the keyboard landing here")
+            << Road([](Desk &d) {
+                   d.rule.shown(question, Rule::Summons::user, d.now);
+                   d.rule.pressedOnFrame(question, true, d.now);
+                   d.move(Place::ours(panel));
+               });
+    QTest::newRow("a press on its frame, offered the keyboard long after") << Road([](Desk &d) {
+        d.rule.pressedOnFrame(panel, true, d.now);
+        d.wait(4s);
+        QVERIFY(d.rule.offered(panel, d.now).isEmpty());
+        d.move(Place::ours(panel));
+    });
 }
 
 // A failed panel up while the user types in a terminal: whatever brings it the keyboard but the
@@ -313,26 +338,80 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
                    d.move(Place::ours(question));
                })
             << question;
-    QTest::newRow("a title bar click on a window that holds keys (after Alt+Tab)")
+    QTest::newRow("a click in a window that holds keys (after Alt+Tab)") << Road([](Desk &d) {
+        d.rule.cameUnbidden(panel);
+        d.move(Place::ours(panel));
+        d.rule.pressed(panel, true, d.now);
+    }) << panel;
+    QTest::newRow("a title bar click on a window that holds keys, the window manager's focus after")
             << Road([](Desk &d) {
                    d.rule.cameUnbidden(panel);
+                   d.move(Place::foreign(terminal));
+                   QVERIFY(d.rule.pressedOnFrame(panel, true, d.now).isEmpty());
                    d.move(Place::ours(panel));
-                   d.rule.pressed(panel, true, d.now);
                })
             << panel;
+    QTest::newRow("a title bar click read after the window manager's focus") << Road([](Desk &d) {
+        d.rule.cameUnbidden(panel);
+        d.move(Place::ours(panel));
+        d.rule.pressedOnFrame(panel, true, d.now);
+    }) << panel;
     QTest::newRow("its task bar entry, the keyboard landing a moment later") << Road([](Desk &d) {
         d.rule.shown(panel, Rule::Summons::user, d.now);
         d.move(Place::foreign(terminal));
-        d.rule.pressedInTaskBar(d.now);
+        d.rule.pressedElsewhere();
+        d.rule.chosenInTaskBar(panel, d.now);
         d.move(Place::ours(panel));
     }) << panel;
+    QTest::newRow("its task bar entry, the task bar's request read after the keyboard landed")
+            << Road([](Desk &d) {
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.move(Place::foreign(terminal));
+                   d.rule.pressedElsewhere();
+                   d.move(Place::ours(panel));
+                   d.rule.chosenInTaskBar(panel, d.now);
+               })
+            << panel;
     QTest::newRow("a pending window's task bar entry, the window manager offering it the keyboard")
             << Road([](Desk &d) {
                    d.rule.shown(panel, Rule::Summons::unprompted, d.now);
-                   d.rule.pressedInTaskBar(d.now);
+                   QVERIFY(!gives(d.rule.chosenInTaskBar(panel, d.now),
+                                  Action::Kind::requestKeyboard,
+                                  panel));
                    const Rule::Actions offered = d.rule.offered(panel, d.now);
                    QVERIFY(gives(offered, Action::Kind::acceptKeyboard, panel));
                    QVERIFY(gives(offered, Action::Kind::requestKeyboard, panel));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("a pending window's title bar, the window manager offering it the keyboard")
+            << Road([](Desk &d) {
+                   d.rule.shown(panel, Rule::Summons::unprompted, d.now);
+                   QVERIFY(!gives(d.rule.pressedOnFrame(panel, true, d.now),
+                                  Action::Kind::acceptKeyboard,
+                                  panel));
+                   QVERIFY(gives(
+                           d.rule.offered(panel, d.now), Action::Kind::acceptKeyboard, panel));
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("Show All: the window manager gives the keyboard to another of the windows")
+            << Road([](Desk &d) {
+                   d.rule.hidden(question, d.now);
+                   d.move(Place::foreign(terminal));
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.rule.shown(question, Rule::Summons::user, d.now);
+                   d.rule.requestedTogether({panel, question}, d.now);
+                   d.move(Place::ours(panel));
+               })
+            << panel;
+    QTest::newRow("a click on the window a modal one blocks: the modal takes the keys")
+            << Road([](Desk &d) {
+                   d.rule.shown(panel, Rule::Summons::user, d.now);
+                   d.move(Place::ours(panel));
+                   d.move(Place::foreign(terminal));
+                   const Rule::Actions clicked = d.rule.pressedBlocked(question, panel, d.now);
+                   QVERIFY(gives(clicked, Action::Kind::requestKeyboard, panel));
                    d.move(Place::ours(panel));
                })
             << panel;
@@ -362,12 +441,37 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
     road(d);
     QVERIFY(d.rule.keyActs(acts));
 
-    // Offered the keyboard with no task bar press of the user's, a pending window stays pending.
-    Desk unasked;
-    unasked.rule.shown(panel, Rule::Summons::unprompted, unasked.now);
-    QVERIFY(unasked.rule.offered(panel, unasked.now).isEmpty());
-    unasked.move(Place::ours(panel));
-    QVERIFY(!unasked.rule.keyActs(panel));
+    // Offered the keyboard with no press of the user's that chose it, a pending window stays
+    // pending: after none, after the task bar's choice of another window, after a press on
+    // another window's frame.
+    for (const auto &before : std::initializer_list<Road>{
+                 [](Desk &) {},
+                 [](Desk &d) { d.rule.chosenInTaskBar(question, d.now); },
+                 [](Desk &d) { d.rule.pressedOnFrame(question, true, d.now); },
+         }) {
+        Desk unasked;
+        unasked.rule.shown(panel, Rule::Summons::unprompted, unasked.now);
+        before(unasked);
+        QVERIFY(unasked.rule.offered(panel, unasked.now).isEmpty());
+        unasked.move(Place::ours(panel));
+        QVERIFY(!unasked.rule.keyActs(panel));
+    }
+
+    // The modal that answered a click on the window it blocked gives that window the keyboard
+    // as it closes, not the terminal the user was in before.
+    Desk blocked;
+    blocked.rule.shown(panel, Rule::Summons::user, blocked.now);
+    blocked.move(Place::ours(panel));
+    blocked.rule.shown(question, Rule::Summons::user, blocked.now);
+    blocked.move(Place::ours(question));
+    blocked.move(Place::foreign(terminal));
+    blocked.rule.pressedBlocked(panel, question, blocked.now);
+    blocked.move(Place::ours(question));
+    blocked.rule.keyActed(question, blocked.now);
+    QVERIFY(gives(
+            blocked.rule.hidden(question, blocked.now), Action::Kind::requestKeyboard, panel));
+    blocked.move(Place::ours(panel));
+    QVERIFY(blocked.rule.keyActs(panel));
 
     // Where the window manager puts the keyboard as the walkthrough goes is its choice; the user
     // going on to another program before the configuration window comes is theirs.
