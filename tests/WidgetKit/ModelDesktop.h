@@ -479,12 +479,18 @@ private:
         return m_habits.trayInTaskBar ? QRect(1560, 2000, 30, 30) : QRect(0, 2040, 30, 30);
     }
 
-    // Each window in a place of its own, so that a click finds the one it means.
+    // Each window in a place of its own, so that a click finds the one it means: ours keep theirs
+    // as they are mapped again, other programs' go with the id a new window takes.
     QRect rectOf(Id id)
     {
         if (!m_rects.contains(id)) {
-            const int tile = m_tiles++;
-            m_rects.insert(id, QRect((tile % 16) * 120, (tile / 16 % 16) * 120, 100, 100));
+            const Window *window = find(id);
+            const auto key = window && window->ours ? quintptr(window->ours.data()) : id;
+            if (!m_tiles.contains(key))
+                m_tiles.insert(
+                        key,
+                        QRect((m_tiles.size() % 16) * 120, (m_tiles.size() / 16) * 120, 100, 100));
+            m_rects.insert(id, m_tiles.value(key));
         }
         return m_rects.value(id);
     }
@@ -626,7 +632,7 @@ private:
     DesktopFacts m_facts;
     QHash<Id, QRect> m_rects;
     QList<std::pair<Id, QRect>> m_moved;
-    int m_tiles = 0;
+    QHash<quintptr, QRect> m_tiles;
     DesktopFacts::Time m_serverTime = 1000;
     // Bottom first.
     QList<Window> m_windows;
