@@ -15,13 +15,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <memory>
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +154,29 @@ Number startWithNumber(QProcess &stranger, qint64 number)
         stranger.waitForFinished();
     }
     return Number::HeldElsewhere;
+}
+
+// Why this process may not set the next process id, empty when it may. Anyone may open the
+// file for writing (its mode is 0666); only a write shows whether the kernel takes the number,
+// so what is there is written back.
+QString whyTheNextNumberCannotBeSet()
+{
+    const char *path = "/proc/sys/kernel/ns_last_pid";
+    QFile reading(QString::fromLatin1(path));
+    if (!reading.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(reading.fileName(), reading.errorString());
+    const QByteArray last = reading.readAll().trimmed();
+    const int descriptor = ::open(path, O_WRONLY | O_CLOEXEC);
+    const ssize_t written
+            = descriptor < 0 ? -1 : ::write(descriptor, last.constData(), size_t(last.size()));
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (written >= 0)
+        return {};
+    return QStringLiteral("Only a process that may set the next process id (root) can hand out a "
+                          "number: writing %1: %2")
+            .arg(reading.fileName(), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -358,8 +384,8 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled_data()
 void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
 {
     QFETCH(bool, byTheQuit);
-    if (!QFile(QStringLiteral("/proc/sys/kernel/ns_last_pid")).open(QIODevice::WriteOnly))
-        QSKIP("Only a process that may set the next process id (root) can hand out a number.");
+    if (const QString why = whyTheNextNumberCannotBeSet(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     // On a busy machine another program may keep the freed number for itself: that group proves
     // nothing, its grace ends as it would, and a new group is tried.
     QProcess stranger;
