@@ -23,10 +23,16 @@ CardRow::CardRow(const std::optional<QString> &symbol,
     , m_badge(new IconBadge(
               symbol.value_or(QString()), iconColors, badgeSize, badgeCornerRadius, this))
     , m_textColumn(new QWidget(this))
-    , m_title(new TextBlock(
-              title, KitStyle::systemFont(13, QFont::Medium), TextBlock::Tone::primary))
-    , m_subtitle(new TextBlock(
-              subtitle.value_or(QString()), KitStyle::systemFont(11), TextBlock::Tone::secondary))
+    // Made in their column: a part shown before it has a parent would map as a window of its
+    // own for a moment.
+    , m_title(new TextBlock(title,
+                            KitStyle::systemFont(13, QFont::Medium),
+                            TextBlock::Tone::primary,
+                            m_textColumn))
+    , m_subtitle(new TextBlock(subtitle.value_or(QString()),
+                               KitStyle::systemFont(11),
+                               TextBlock::Tone::secondary,
+                               m_textColumn))
     , m_trailing(trailing)
 {
     m_badge->setObjectName(QStringLiteral("settingsBadge"));

@@ -11,8 +11,11 @@ CardSubRow::CardSubRow(const std::optional<QString> &label,
                        QWidget *parent)
     : QWidget(parent)
     , m_leadingInset(leadingInset)
-    , m_label(new TextBlock(
-              label.value_or(QString()), KitStyle::systemFont(12), TextBlock::Tone::secondary))
+    // Made in the row: a label shown before it has a parent would map as a window of its own.
+    , m_label(new TextBlock(label.value_or(QString()),
+                            KitStyle::systemFont(12),
+                            TextBlock::Tone::secondary,
+                            this))
     , m_content(content)
 {
     m_label->setObjectName(QStringLiteral("settingsLabel"));

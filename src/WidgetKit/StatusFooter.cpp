@@ -35,7 +35,9 @@ protected:
 
 StatusFooter::StatusFooter(const QString &status, bool isBusy, QWidget *actions, QWidget *parent)
     : QWidget(parent)
-    , m_busy(new BusyIndicator)
+    // Made in the footer: a spinner shown before it has a parent would map as a window of its
+    // own.
+    , m_busy(new BusyIndicator(this))
     , m_status(new TextBlock(status, KitStyle::subheadlineFont(), TextBlock::Tone::secondary))
     , m_actions(actions)
 {

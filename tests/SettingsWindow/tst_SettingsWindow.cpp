@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using Status = LaunchAtLoginService::Status;
 using Permission = FailureNotificationAuthorizationStatus;
@@ -51,6 +52,49 @@ QString subtitleOf(QWidget *root, const QString &rowName)
     return row ? row->subtitle().value_or(QString()) : QString();
 }
 
+// Every window that shows while it looks. A window shown even for a moment maps on a desktop,
+// where the window manager frames it and may give it the keyboard.
+class ShownWindows final : public QObject
+{
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+
+    // Those shown for anything but `window`, by the names they had, gone or not.
+    QStringList besides(const QWidget *window) const
+    {
+        QStringList names;
+        for (const Shown &each : m_shown) {
+            if (!each.window || each.window != window->windowHandle())
+                names.append(each.name);
+        }
+        return names;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType()) {
+            auto *window = static_cast<QWindow *>(watched);
+            m_shown.append({window,
+                            QStringLiteral("%1 \"%2\" %3x%4")
+                                    .arg(QString::fromLatin1(watched->metaObject()->className()),
+                                         watched->objectName())
+                                    .arg(window->width())
+                                    .arg(window->height())});
+        }
+        return false;
+    }
+
+private:
+    struct Shown
+    {
+        QPointer<QWindow> window;
+        QString name;
+    };
+    QList<Shown> m_shown;
+};
+
 } // namespace
 
 class TestSettingsWindow : public QObject
@@ -63,6 +107,8 @@ private Q_SLOTS:
     void cleanup();
     void reopeningKeepsTheWindowAndThePane();
     void opensWithNothingFocused();
+    void opensNoWindowButItsOwn_data();
+    void opensNoWindowButItsOwn();
     void loginSwitchFollowsTheStatus_data();
     void loginSwitchFollowsTheStatus();
     void dockSwitchWritesOnlyChanges();
@@ -176,6 +222,42 @@ void TestSettingsWindow::opensWithNothingFocused()
     SettingsWindowController *controller = openWindow(QStringLiteral("general"));
     QTRY_VERIFY(!QApplication::focusWidget()
                 || QApplication::focusWidget() == controller->window());
+}
+
+void TestSettingsWindow::opensNoWindowButItsOwn_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<bool>("unreadableSkillList");
+    QTest::newRow("General, where it first opens") << "general" << false;
+    QTest::newRow("Behavior") << "behavior" << false;
+    QTest::newRow("Agents") << "agents" << false;
+    QTest::newRow("About") << "about" << false;
+    // Built again after its model read the list, the pane draws the message from the start.
+    QTest::newRow("Agents again, the skill list unreadable") << "agents" << true;
+}
+
+// The first open builds the window and each pane as it is chosen: none of their parts shows as
+// a window of its own on the way.
+void TestSettingsWindow::opensNoWindowButItsOwn()
+{
+    QFETCH(QString, pane);
+    QFETCH(bool, unreadableSkillList);
+    if (unreadableSkillList)
+        QVERIFY(SettingsWindowFixture::writeFile(m_fixture->paths->agentSkillInstallationsFile(),
+                                                 "{ not json"));
+    const ShownWindows windows;
+    SettingsWindowController *controller = openWindow(pane);
+    QWidget *window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(controller->window()->splitView()->selection(), pane);
+    if (unreadableSkillList) {
+        QVERIFY(m_fixture->skills->storageErrorMessage());
+        controller->window()->splitView()->setSelection(QStringLiteral("general"));
+        controller->window()->splitView()->setSelection(pane);
+        QCoreApplication::processEvents();
+        QVERIFY(shown(this->pane(), QStringLiteral("skillListMessage")));
+    }
+    QCOMPARE(windows.besides(window), QStringList());
 }
 
 void TestSettingsWindow::loginSwitchFollowsTheStatus_data()

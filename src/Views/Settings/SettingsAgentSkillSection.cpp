@@ -92,7 +92,6 @@ void SettingsAgentSkillSection::redraw()
 
     // The empty row stays in the card, hidden, so the card never deletes it.
     QList<QWidget *> content{m_emptyRow};
-    m_emptyRow->setVisible(items.isEmpty());
     const SettingsStatusLook::Pill emptyPill = emptyListPill(m_settings->isSkillAvailable());
     m_emptyPill->set(emptyPill.title, SettingsLookStyle::color(emptyPill.tint, palette()));
 
@@ -124,14 +123,17 @@ void SettingsAgentSkillSection::redraw()
             it = m_blocks.erase(it);
     }
 
+    content << m_listMessageDivider << m_listMessage << m_addDivider << m_addRow;
+    m_card->setContent(content);
+    // Shown or hidden once the card holds them: on the first drawing they have no parent yet,
+    // and a part shown without one maps as a window of its own for a moment.
+    m_emptyRow->setVisible(items.isEmpty());
     SettingsLookStyle::showMessage(
             m_listMessageDivider,
             m_listMessage,
             listMessage(m_settings->storageErrorMessage(), m_settings->errorMessage()));
-    content << m_listMessageDivider << m_listMessage << m_addDivider << m_addRow;
     SettingsLookStyle::apply(m_addButton,
                              addButton(items.isEmpty(), m_settings->canAddInstallation()));
-    m_card->setContent(content);
 }
 
 void SettingsAgentSkillSection::chooseDestination()
