@@ -7,6 +7,7 @@
 #include "WidgetKit/KeyboardFocusStyle.h"
 #include "support/FatalSignals.h"
 #include "support/PainterWarnings.h"
+#include "support/StrayWindows.h"
 #include "support/TestBounds.h"
 
 #include <QApplication>
@@ -102,7 +103,8 @@ inline int runRegisteredTests(int argc, char **argv)
 
 // Widget tests run in the application's own style, the one that draws the keyboard focus, start
 // in the palette the application gives itself at start (the desktop's, its selection and
-// placeholders made readable), and fail on a device painted by two painters.
+// placeholders made readable), and fail on a device painted by two painters and on a part shown
+// as a window of its own before it was placed.
 #define QS_WIDGET_TEST_MAIN() \
     int main(int argc, char **argv) \
     { \
@@ -111,6 +113,7 @@ inline int runRegisteredTests(int argc, char **argv)
         KeyboardFocusStyle::install(); \
         QApplication::setPalette(Palette::readable(QApplication::style()->standardPalette())); \
         const ::QuillstemTest::PainterWarnings painterWarnings; \
+        const ::QuillstemTest::StrayWindows strayWindows; \
         ChildReaper childReaper; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return ::QuillstemTest::runRegisteredTests(argc, argv); \
