@@ -3,6 +3,7 @@
 #include "Look/Palette.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
@@ -26,15 +27,25 @@ HeldKeysNotice *HeldKeysNotice::showOver(QWidget *window)
 
 HeldKeysNotice *HeldKeysNotice::of(const QWidget *window)
 {
-    return window ? window->findChild<HeldKeysNotice *>(QStringLiteral("heldKeysNotice"),
-                                                        Qt::FindDirectChildrenOnly)
-                  : nullptr;
+    if (!window)
+        return nullptr;
+    // A dismissed line lingers until the event loop deletes it; a new one is shown in its place.
+    for (HeldKeysNotice *notice : window->findChildren<HeldKeysNotice *>(
+                 QStringLiteral("heldKeysNotice"), Qt::FindDirectChildrenOnly)) {
+        if (!notice->m_dismissed)
+            return notice;
+    }
+    return nullptr;
 }
 
 void HeldKeysNotice::dismiss(const QWidget *window)
 {
-    if (HeldKeysNotice *notice = of(window))
+    if (HeldKeysNotice *notice = of(window)) {
+        notice->m_dismissed = true;
+        notice->hide();
+        notice->takeRoom(0);
         notice->deleteLater();
+    }
 }
 
 HeldKeysNotice::HeldKeysNotice(QWidget *window)
@@ -49,12 +60,13 @@ HeldKeysNotice::HeldKeysNotice(QWidget *window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     applyColours();
+    m_windowMargins = window->contentsMargins();
     window->installEventFilter(this);
 }
 
 bool HeldKeysNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize)
+    if (watched == parent() && event->type() == QEvent::Resize && !m_dismissed)
         follow();
     return false;
 }
@@ -71,9 +83,35 @@ void HeldKeysNotice::follow()
     const QWidget *window = parentWidget();
     const int width = std::max(0, window->width() - 2 * inset);
     setFixedWidth(width);
-    const int height = std::min(heightForWidth(width), std::max(0, window->height() - 2 * inset));
-    setFixedHeight(std::max(height, 0));
     move(inset, inset);
+    if (window->layout()) {
+        setFixedHeight(std::max(heightForWidth(width), 0));
+        takeRoom(height() + 2 * inset);
+    } else {
+        // A window that lays out nothing cannot move its content: the line lies over it.
+        setFixedHeight(
+                std::clamp(heightForWidth(width), 0, std::max(0, window->height() - 2 * inset)));
+    }
+}
+
+void HeldKeysNotice::takeRoom(int room)
+{
+    if (room == m_room)
+        return;
+    QWidget *window = parentWidget();
+    const int added = room - m_room;
+    m_room = room;
+    // The window's layout, its menu bar included, lays out below the top margin.
+    window->setContentsMargins(m_windowMargins + QMargins(0, room, 0, 0));
+    // A window made exactly as tall as its content grows by the line (and shrinks back as it
+    // goes); any other grows as far as its content then needs, and keeps that size.
+    if (window->minimumHeight() == window->maximumHeight()) {
+        window->setFixedHeight(window->height() + added);
+    } else if (added > 0) {
+        const int needed = window->minimumSizeHint().height();
+        if (window->height() < needed)
+            window->resize(window->width(), needed);
+    }
 }
 
 void HeldKeysNotice::applyColours()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QLabel>
+#include <QMargins>
 
 // A line across the top of a window of ours that holds the user's keys: it says why their typing
-// does nothing there and what lets it act, so that a held window never looks dead. It lets every
-// click through to the window beneath; the router removes it as keys act there again.
+// does nothing there and what lets it act, so that a held window never looks dead. The window's
+// content moves down to make room for it, so that it covers nothing the window says (a question's
+// heading, a menu bar), and moves back as it goes. It lets every click through to the window
+// beneath; the router removes it as keys act there again.
 class HeldKeysNotice final : public QLabel
 {
     Q_OBJECT
@@ -13,7 +16,7 @@ public:
     // Shown over `window`, or the one already there.
     static HeldKeysNotice *showOver(QWidget *window);
     static HeldKeysNotice *of(const QWidget *window);
-    // The one over `window`, if any, goes.
+    // The one over `window`, if any, goes, and the window's content with it takes its place again.
     static void dismiss(const QWidget *window);
 
 protected:
@@ -24,8 +27,13 @@ protected:
 private:
     explicit HeldKeysNotice(QWidget *window);
     void follow();
+    void takeRoom(int room);
     void applyColours();
 
     QColor m_fill;
     QColor m_border;
+    // The window's own margins around its content, and what the line adds above them.
+    QMargins m_windowMargins;
+    int m_room = 0;
+    bool m_dismissed = false;
 };

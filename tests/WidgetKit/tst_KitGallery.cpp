@@ -345,12 +345,18 @@ void TestKitGallery::splitView()
     m_saved.append(file);
 }
 
-// A window that holds the user's keys says so across its top, over whatever it shows.
+// A window that holds the user's keys says so across its top, its content moved down below the
+// line. Drawn on a page inside a window: shown, the window gets the keyboard, and the router
+// takes the line off the window, never off the page.
 void TestKitGallery::heldKeysNotice()
 {
     QWidget *page = padded({section(QStringLiteral("A window that holds keys"), sampleCard())});
     HeldKeysNotice::showOver(page);
-    save(page, QStringLiteral("held-keys"), 596);
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    save(window, QStringLiteral("held-keys"), 596);
 }
 
 QS_REGISTER_TEST(TestKitGallery);
