@@ -53,6 +53,7 @@ public:
     {
         drainEvents();
         m_keysReceived.clear();
+        m_pressesReceived = 0;
         m_keyboardGiven = 0;
         open(m_window, true);
         return waitUntil([this] { return isViewable(m_connection, m_window); });
@@ -107,6 +108,13 @@ public:
     {
         drainEvents();
         return m_keyboardGiven;
+    }
+
+    // How often a button was pressed in its window so far: the X server gave it the click.
+    int pressesReceived()
+    {
+        drainEvents();
+        return m_pressesReceived;
     }
 
     // The keys pressed in its window so far, in order.
@@ -189,6 +197,8 @@ private:
             const quint8 type = event->response_type & ~0x80;
             if (type == XCB_KEY_PRESS)
                 m_keysReceived.append(reinterpret_cast<xcb_key_press_event_t *>(event)->detail);
+            if (type == XCB_BUTTON_PRESS)
+                ++m_pressesReceived;
             if (type == XCB_FOCUS_IN) {
                 const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
                 if (focus->mode == XCB_NOTIFY_MODE_NORMAL
@@ -204,6 +214,7 @@ private:
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_window = XCB_NONE;
     QList<xcb_keycode_t> m_keysReceived;
+    int m_pressesReceived = 0;
     int m_keyboardGiven = 0;
 };
 

@@ -347,7 +347,7 @@ void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys_data()
             << WaitsForAClick::failedPanel << SentBy::titleBar << none;
     QTest::newRow("the shortcut's question waiting over the terminal; its title bar")
             << WaitsForAClick::shortcutsQuestion << SentBy::titleBar << none;
-    // The status item's icon docked in a tray panel of its own.
+    // The status item's icon docked in the panel whose entry the user clicks, or in another.
     const struct
     {
         WaitsForAClick waiting;
@@ -358,6 +358,8 @@ void TestSentKeysAct::aClickOnTheFrameOrTheTaskBarSendsTheKeys_data()
             {WaitsForAClick::failedPanel, "the failed panel that came as the user typed"},
     };
     for (const auto &each : chosen) {
+        QTest::addRow("%s; its task bar entry, the tray icon in the task bar's panel", each.name)
+                << each.waiting << SentBy::taskBarEntry << TrayIcon::inTheTaskBarsPanel;
         QTest::addRow("%s; its task bar entry, the tray icon in a panel of its own", each.name)
                 << each.waiting << SentBy::taskBarEntry << TrayIcon::inAPanelOfItsOwn;
     }
