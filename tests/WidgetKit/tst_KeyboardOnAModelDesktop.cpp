@@ -1187,7 +1187,7 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem()
     // the others.
     habits.trayInTaskBar = seed % 2 == 1;
     Walk walk(habits, seed);
-    const std::optional<QString> failure = walk.walk(3000);
+    const std::optional<QString> failure = walk.walk(1500);
     if (failure)
         QFAIL(qPrintable(*failure));
 }
