@@ -56,6 +56,25 @@ QWidget *routedWindowOf(QObject *receiver)
     return isRouted(window) ? window : nullptr;
 }
 
+// The routed modal window of ours that blocks that one, if any: Qt delivers nothing to a blocked
+// window and passes its activation on to the modal.
+QWidget *blockingModal(const QWidget *window)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!isRouted(window) || !modal || modal == window || modal->isAncestorOf(window)
+        || !isRouted(modal))
+        return nullptr;
+    if (modal->windowModality() != Qt::WindowModal)
+        return modal;
+    // A window-modal one blocks only the windows it stands over.
+    for (QWidget *parent = modal->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent->window() == window)
+            return modal;
+        parent = parent->window();
+    }
+    return nullptr;
+}
+
 bool isExposed(const QWidget *window)
 {
     return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
@@ -108,7 +127,9 @@ void KeyboardRouter::setClock(std::function<Clock::time_point()> clock)
 
 void KeyboardRouter::keyboardMovedToOurs(QWidget *window)
 {
-    if (!isRouted(window)) {
+    // In a window a modal one blocks, the keyboard is on its way: Qt moves it on to the modal
+    // (and openbox may move it back and forth between them as it does). No key acts there.
+    if (!isRouted(window) || blockingModal(window)) {
         keyboardMovedToNothing();
         return;
     }
@@ -186,9 +207,8 @@ void KeyboardRouter::userPressedOnFrame(QWidget *window, bool firstButton)
 
 void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!isRouted(window) || !modal || modal == window || modal->isAncestorOf(window)
-        || !isRouted(modal))
+    QWidget *modal = blockingModal(window);
+    if (!modal)
         return;
     // Qt drops the click and activates the modal window: the user's act in the one it blocks.
     m_deliveredPress = time;

@@ -61,7 +61,9 @@ struct HeldBuildsApplication
     int questions = 0;
     QList<int> answers;
 
-    explicit HeldBuildsApplication(bool withStatusItem = false)
+    // `alsoFill` completes the environment further (the project chooser a row opens).
+    explicit HeldBuildsApplication(bool withStatusItem = false,
+                                   const std::function<void(AppEnvironment &)> &alsoFill = {})
     {
         fixture.build->holds = true;
         KeyboardShortcutSettings(&fixture.defaults)
@@ -84,6 +86,8 @@ struct HeldBuildsApplication
                 answers.append(response.code);
                 return response;
             };
+            if (alsoFill)
+                alsoFill(env);
         });
         run = std::dynamic_pointer_cast<RunProgressWindowController>(
                 coordinator->window(AppWindows::runProgress));

@@ -6,6 +6,7 @@
 #include "OtherProgram.h"
 #include "SecondPointer.h"
 #include "TaskBarPanel.h"
+#include "Views/Configuration/ConfigurationOpenPanel.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "WindowManager.h"
 #include "support/CoroutineTest.h"
@@ -13,16 +14,21 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -32,14 +38,15 @@
 #include <xcb/xtest.h>
 
 // Presses our application learns of only from the X server, never from Qt: a press on a task
-// bar entry, one read late, one made by another pointer. Keys go
+// bar entry, on a window a modal one blocks, one read late, one made by another pointer. Keys go
 // where the user sent them, and none typed for another program (the user's terminal) answers a
 // question of ours or acts in a window of ours: not after the task bar minimized the terminal and
 // the window manager handed the keyboard to a window of ours (in openbox's order, and in xfwm4's,
 // which hands it on before it unmaps the terminal), not after a click in the terminal read only
 // once the pointer had moved over our question or the question had mapped under it, nor after a
-// click of a second pointer. Under a real window manager (openbox), the user typing at a person's
-// pace, read back as the X server holds it.
+// click of a second pointer. A click on the configuration window while the project chooser blocks
+// it sends the keyboard there once the chooser closes. Under a real window manager (openbox), the
+// user typing at a person's pace, read back as the X server holds it.
 class TestInferredPresses : public QObject
 {
     Q_OBJECT
@@ -52,6 +59,7 @@ private Q_SLOTS:
     void whatTheWindowManagerChoseAfterAMinimizeTakesNoKeys();
     void aPressWhosePlaceIsUncertainAnswersNothing_data();
     void aPressWhosePlaceIsUncertainAnswersNothing();
+    void aClickOnTheWindowTheChooserBlocksSendsTheKeysThere();
 
 private:
     std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
@@ -166,6 +174,32 @@ private:
     QMessageBox *m_box = nullptr;
     bool m_held = false;
     bool m_met = false;
+};
+
+// Runs `then` as the first window of ours of that kind is about to show.
+template<typename Kind>
+class AsAWindowShows final : public QObject
+{
+public:
+    explicit AsAWindowShows(std::function<void(Kind *)> then)
+        : m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AsAWindowShows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_then) {
+            if (auto *window = qobject_cast<Kind *>(watched))
+                std::exchange(m_then, {})(window);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(Kind *)> m_then;
 };
 
 } // namespace
@@ -442,6 +476,123 @@ void TestInferredPresses::aPressWhosePlaceIsUncertainAnswersNothing()
                                .arg(terminal.keysReceived().size())
                                .arg(typedInTheTerminal.size())
                                .arg(state)));
+}
+
+void TestInferredPresses::aClickOnTheWindowTheChooserBlocksSendsTheKeysThere()
+{
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    // The real project chooser.
+    HeldBuildsApplication application(false, [](AppEnvironment &environment) {
+        environment.openPanel = &runConfigurationOpenPanel;
+    });
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
+    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
+    application.coordinator->showConfigurationWindow();
+    QWidget *window = application.configurationWindow->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(windowManager.roundTrip());
+    QList<xcb_keycode_t> typedInTheTerminal;
+    QString notArranged;
+    const KeysReachingOurs reaching;
+
+    QFileDialog *chooser = nullptr;
+    const auto chooserUp = [&] {
+        chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        return chooser && chooser->isVisible() && windowManager.isMapped(windowOf(chooser));
+    };
+    // Inside the chooser's own loop once it is up: the user goes to the terminal and types, then
+    // clicks the configuration window where the chooser leaves it uncovered.
+    const auto userGoesAndComesBack = [&] {
+        if (!(windowManager.roundTrip() && QuillstemTest::waitUntil(chooserUp)
+              && QuillstemTest::waitUntil(
+                      [&] { return hasTheKeyboard(windowManager, chooser); }))) {
+            notArranged = u"the chooser never came up with the keyboard: "_qs
+                    + whereTheKeyboardIs(windowManager);
+            return;
+        }
+        if (!(terminal.takeKeyboard(OtherProgram::Activation::click)
+              && windowManager.userIsIn(terminal.window()))) {
+            notArranged = u"the terminal never got the keyboard"_qs;
+            return;
+        }
+        typeAtAPersonsPace(keyboard, u"ls\r"_qs);
+        typedInTheTerminal += keysOf(keyboard, u"ls\r"_qs);
+        const QRect covered = windowManager.frame(windowOf(chooser));
+        const QRect frame = windowManager.frame(windowOf(window));
+        const QPoint client = windowManager.position(windowOf(window));
+        const QRect inside(client, window->size());
+        std::optional<QPoint> uncovered;
+        for (const QPoint each : {inside.bottomLeft() + QPoint(30, -30),
+                                  inside.bottomRight() + QPoint(-30, -30),
+                                  inside.topLeft() + QPoint(30, 60),
+                                  inside.topRight() + QPoint(-30, 60)}) {
+            if (!covered.contains(each) && !besideThePanel().contains(each)
+                && frame.contains(each)) {
+                uncovered = each;
+                break;
+            }
+        }
+        if (!uncovered) {
+            notArranged = u"the chooser covers the configuration window"_qs;
+            return;
+        }
+        clickAtAPersonsPace(keyboard, *uncovered);
+        // The chooser has the keyboard again, as the user sees before pressing Escape.
+        if (!(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                  return hasTheKeyboard(windowManager, chooser);
+              }))) {
+            notArranged = u"the click on the configuration window gave the chooser no keyboard: "_qs
+                    + whereTheKeyboardIs(windowManager);
+            return;
+        }
+        keyboard.tap(XK_Escape);
+        keyboard.sync();
+        if (!QuillstemTest::waitUntil([&] { return !chooser->isVisible(); }))
+            notArranged
+                    = u"Escape did not close the chooser: "_qs + whereTheKeyboardIs(windowManager);
+    };
+
+    // The user clicks Choose… in the configuration window; what they do while the chooser is up
+    // runs inside its own loop.
+    bool chooserCame = false;
+    const AsAWindowShows<QFileDialog> asItShows([&](QFileDialog *) {
+        QTimer::singleShot(0, [&] {
+            chooserCame = true;
+            userGoesAndComesBack();
+            auto *modal = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!notArranged.isEmpty() && modal)
+                modal->reject();
+        });
+    });
+    auto *choose = window->findChild<QPushButton *>(u"configurationChooseProject"_qs);
+    auto *scroll = window->findChild<QScrollArea *>(u"configurationFormScroll"_qs);
+    QVERIFY(choose && scroll && scrolledIntoView(scroll, choose));
+    clickAtAPersonsPace(keyboard, choose->mapToGlobal(choose->rect().center()));
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return chooserCame && QApplication::activeModalWidget() == nullptr; }),
+             chooserCame ? "the chooser did not close" : "the chooser never came up");
+    QVERIFY2(notArranged.isEmpty(), qPrintable(notArranged));
+
+    // Closed, it leaves the keyboard in the configuration window, where the keys typed next act.
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
+             qPrintable(whereTheKeyboardIs(windowManager)));
+    const qsizetype reachedBefore = reaching.keys().size();
+    typeAtAPersonsPace(keyboard, u"def"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return reaching.keys().size() == reachedBefore + 3; }),
+             qPrintable(whereTheKeyboardIs(windowManager)));
+    for (qsizetype each = reachedBefore; each < reaching.keys().size(); ++each)
+        QCOMPARE(reaching.keys().at(each).window, window->objectName());
+    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(terminal.keysReceived() == typedInTheTerminal,
+             qPrintable(QStringLiteral("the terminal got %1 keys of %2")
+                                .arg(terminal.keysReceived().size())
+                                .arg(typedInTheTerminal.size())));
 }
 
 QS_REGISTER_TEST(TestInferredPresses);

@@ -224,9 +224,9 @@ void TestDesktopFacts::theSameWorkspaceWrittenAgainMovesNobody()
     QVERIFY(!d.router->keysAct(d.window.get()));
 }
 
-// The project chooser up over the configuration window, the user in the terminalWindow: their click
-// back on the configuration window gives the chooser the keys, and as it closes the
-// configuration window has them.
+// The project chooser up over the configuration window, the user in the terminal: their click
+// back on the configuration window gives the chooser the keys, however the keyboard goes between
+// the two on its way, and as the chooser closes the configuration window has them.
 void TestDesktopFacts::aClickOnAWindowAModalOneBlocksIsTheUsersActThere()
 {
     PanelDesk d;
@@ -240,6 +240,16 @@ void TestDesktopFacts::aClickOnAWindowAModalOneBlocksIsTheUsersActThere()
     d.now += 5s;
 
     d.press(onTheTitleBar + QPoint(0, 100));
+    // openbox gives the clicked window the keyboard and Qt passes it on to the chooser, back and
+    // forth twice, as the chooser's activation reaches openbox.
+    for (int bounce = 0; bounce < 2; ++bounce) {
+        d.keyboardLandsInOurs();
+        QVERIFY(!d.router->keysAct(d.window.get()));
+        d.router->keyboardMovedToNothing();
+        d.router->keyboardMovedToOurs(&chooser);
+        QVERIFY2(d.router->keysAct(&chooser), qPrintable(QString::number(bounce)));
+        d.router->keyboardMovedToNothing();
+    }
     d.router->keyboardMovedToOurs(&chooser);
     QVERIFY(d.router->keysAct(&chooser));
     chooser.hide();
