@@ -59,6 +59,11 @@ public:
         , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
         , m_protocols(atom(connection, "WM_PROTOCOLS"))
         , m_takeFocus(atom(connection, "WM_TAKE_FOCUS"))
+        , m_clientsStacked(atom(connection, "_NET_CLIENT_LIST_STACKING"))
+        , m_windowType(atom(connection, "_NET_WM_WINDOW_TYPE"))
+        , m_typeNormal(atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL"))
+        , m_typeDialog(atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG"))
+        , m_hidden(atom(connection, "_NET_WM_STATE_HIDDEN"))
     {
         const QByteArray name("XInputExtension");
         const ReplyPointer<xcb_query_extension_reply_t> extension(
@@ -131,6 +136,10 @@ public:
         };
         desktop.askForAttention = [this](QWidget *window, bool ask) {
             askForAttention(window, ask);
+        };
+        desktop.passKeyboardOn = [this](QWidget *) {
+            if (const xcb_window_t next = topmostForeignWindow(); next != XCB_NONE)
+                giveKeyboardTo(next);
         };
         return desktop;
     }
@@ -441,6 +450,42 @@ private:
         return m_watched.contains(window) ? window : xcb_window_t(XCB_NONE);
     }
 
+    // Another program's window the user may type in, the topmost of them on the workspace they are
+    // on, as the window manager stacks them: where its own choice would have gone without ours.
+    xcb_window_t topmostForeignWindow()
+    {
+        const auto reply = property(m_root, m_clientsStacked, XCB_ATOM_WINDOW, 4096);
+        if (!reply || reply->format != 32)
+            return XCB_NONE;
+        const auto *clients
+                = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        const std::optional<quint32> workspace = rootCardinal(m_currentDesktop);
+        constexpr quint32 everyWorkspace = 0xFFFFFFFF;
+        // Bottom to top in that list.
+        for (int each = count - 1; each >= 0; --each) {
+            const xcb_window_t window = clients[each];
+            if (isOurs(window) || lists(window, m_state, m_hidden, 64))
+                continue;
+            const auto type = property(window, m_windowType, XCB_ATOM_ATOM, 16);
+            if (type && type->format == 32 && xcb_get_property_value_length(type.get()) >= 4) {
+                const xcb_atom_t first
+                        = *static_cast<const xcb_atom_t *>(xcb_get_property_value(type.get()));
+                if (first != m_typeNormal && first != m_typeDialog)
+                    continue;
+            }
+            const auto desktop = property(window, m_windowDesktop, XCB_ATOM_CARDINAL, 1);
+            if (workspace && desktop && xcb_get_property_value_length(desktop.get()) == 4) {
+                const quint32 on
+                        = *static_cast<const quint32 *>(xcb_get_property_value(desktop.get()));
+                if (on != *workspace && on != everyWorkspace)
+                    continue;
+            }
+            return window;
+        }
+        return XCB_NONE;
+    }
+
     bool giveKeyboardTo(xcb_window_t window)
     {
         const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
@@ -530,6 +575,11 @@ private:
     xcb_atom_t m_windowDesktop;
     xcb_atom_t m_protocols;
     xcb_atom_t m_takeFocus;
+    xcb_atom_t m_clientsStacked;
+    xcb_atom_t m_windowType;
+    xcb_atom_t m_typeNormal;
+    xcb_atom_t m_typeDialog;
+    xcb_atom_t m_hidden;
     quint8 m_inputExtension = 0;
     // Where the user's presses are read; none without the input extension.
     X11PressReader *m_presses = nullptr;

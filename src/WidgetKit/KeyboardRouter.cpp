@@ -218,8 +218,15 @@ void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
 
 void KeyboardRouter::keyboardOffered(QWidget *window)
 {
-    if (isRouted(window) && m_rule.isKnown(KeyboardRule::Window(window)))
-        carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
+    if (!isRouted(window) || !m_rule.isKnown(KeyboardRule::Window(window)))
+        return;
+    carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
+    // The user's choice it answers may be read a moment later; until then it is nobody's.
+    if (m_rule.offerStands()) {
+        QTimer::singleShot(KeyboardRule::windowManagersMoment + std::chrono::milliseconds(100),
+                           this,
+                           [this] { carryOut(m_rule.offerLapsed(now())); });
+    }
 }
 
 void KeyboardRouter::userPressedElsewhere(quint64 time)
@@ -571,6 +578,10 @@ void KeyboardRouter::carryOut(const Action &action, QWidget *window)
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         if (m_desktop && m_desktop->bringToCurrentWorkspace && window->windowHandle())
             m_desktop->bringToCurrentWorkspace(window);
+        return;
+    case Action::Kind::passKeyboardOn:
+        if (m_desktop && m_desktop->passKeyboardOn)
+            m_desktop->passKeyboardOn(window);
         return;
     case Action::Kind::askForAttention:
         if (!m_desktop || !m_desktop->askForAttention) {

@@ -61,6 +61,9 @@ public:
         std::function<void(QWidget *window)> bringToCurrentWorkspace;
         // Asks for the user's attention to a window, or stops asking.
         std::function<void(QWidget *window, bool ask)> askForAttention;
+        // Gives the keyboard to the window the window manager would have chosen without that
+        // window of ours, which takes none, where its own choice stopped at ours.
+        std::function<void(QWidget *passedBy)> passKeyboardOn;
     };
 
     // Made on first use, a child of the application object.

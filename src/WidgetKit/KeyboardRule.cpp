@@ -366,6 +366,20 @@ KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now
     return pressed(window, true, now);
 }
 
+KeyboardRule::Actions KeyboardRule::offerLapsed(Clock::time_point now)
+{
+    if (!m_offered || now - m_offered->at <= windowManagersMoment)
+        return {};
+    const Window window = std::exchange(m_offered, {})->window;
+    // A window that takes no keyboard is no place for it: without ours, the window manager would
+    // have given it to another.
+    const auto found = m_windows.constFind(window);
+    if (found == m_windows.cend() || found->acceptsKeyboard
+        || m_keyboard.kind != Place::Kind::nothing)
+        return {};
+    return {action(Action::Kind::passKeyboardOn, window)};
+}
+
 bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
 {
     return m_chosen && m_chosen->window == window && now - m_chosen->at <= m_requestLifetime;

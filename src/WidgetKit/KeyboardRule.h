@@ -100,6 +100,10 @@ public:
             bringToUser,
             // Ask for the user's attention (`on`), or stop asking.
             askForAttention,
+            // The window manager's way of finding a window for the keyboard stopped at our
+            // window, which takes none: the keyboard goes on to the window it would have found
+            // without ours.
+            passKeyboardOn,
         };
         Kind kind;
         quintptr window = 0;
@@ -196,6 +200,12 @@ public:
     // the user's press on its frame or its choice on the task bar, that is the user's act, as a
     // click in it would be; otherwise nobody's.
     Actions offered(Window window, Clock::time_point now);
+    // An offer no choice of the user's answered: checked once the window manager's moment after
+    // it has passed.
+    bool offerStands() const { return m_offered.has_value(); }
+    // The window manager's moment after an offer nobody chose: where it left the keyboard
+    // nowhere (its fallback as the window with the keyboard went), the keyboard goes on.
+    Actions offerLapsed(Clock::time_point now);
     // The user's first button pressed on another program's window: the newest act, whatever the
     // keyboard does (it may be there already).
     Actions pressedElsewhere();

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void aFailureLeavesTheKeyboardWithTheOtherProgram_data();
     void aFailureLeavesTheKeyboardWithTheOtherProgram();
     void aClickGivesTheFailedPanelTheKeyboard();
+    void theProgramClosingLeavesTheKeyboardWithTheNextOne();
     void theShortcutsQuestionWaitsForAClick_data();
     void theShortcutsQuestionWaitsForAClick();
 
@@ -279,6 +280,46 @@ void TestKeysTypedElsewhere::aClickGivesTheFailedPanelTheKeyboard()
     QVERIFY(windowManager.roundTrip());
     QVERIFY(QuillstemTest::waitUntil(panelHasKeyboard));
     QVERIFY(other.keysReceived().isEmpty());
+}
+
+// The failed panel up, the user closes the terminal they typed in: the window manager's fallback
+// passes the panel by, as it would without it, and the user's other terminal gets what they type.
+void TestKeysTypedElsewhere::theProgramClosingLeavesTheKeyboardWithTheNextOne()
+{
+    QuillstemTest::WindowManager &windowManager = *m_windowManager;
+    FailingRuns runs(true);
+    QVERIFY(runs.run);
+    OtherProgram behind(besideThePanel().adjusted(40, 40, 40, 40));
+    KeyboardClient keyboard;
+    QVERIFY(QuillstemTest::waitUntil([&] { return windowManager.isMapped(behind.window()); }));
+    QVERIFY(behind.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(behind.window()));
+    OtherProgram closing(besideThePanel());
+    QVERIFY(QuillstemTest::waitUntil([&] { return windowManager.isMapped(closing.window()); }));
+    QVERIFY(closing.takeKeyboard(OtherProgram::Activation::click)
+            && windowManager.userIsIn(closing.window()));
+
+    QVERIFY(runs.start());
+    QVERIFY(runs.fail());
+    RunProgressPanelWindow *panel = runs.run->window();
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return windowManager.asksForAttention(windowOf(panel));
+             }),
+             qPrintable(describePanel(windowManager, panel)));
+    QVERIFY(closing.hasKeyboard());
+
+    closing.close();
+    QVERIFY2(windowManager.roundTrip()
+                     && QuillstemTest::waitUntil([&] { return behind.hasKeyboard(); }),
+             qPrintable(QStringLiteral("the keyboard went nowhere: ")
+                        + describePanel(windowManager, panel)));
+    type(keyboard, u"pwd\r"_qs);
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY(QuillstemTest::waitUntil(
+            [&] { return behind.keysReceived() == keysOf(keyboard, u"pwd\r"_qs); }));
+    QCOMPARE(runs.run->model()->activity().kind(), RunnerActivity::Kind::failed);
+    QCOMPARE(runs.fixture.build->builds.size(), 1);
+    QVERIFY(windowManager.asksForAttention(windowOf(panel)));
 }
 
 void TestKeysTypedElsewhere::theShortcutsQuestionWaitsForAClick_data()

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void aPendingWindowIsFoundWhereverTheUserIs();
     void keysTheUserSentActWhateverElseHappens_data();
     void keysTheUserSentActWhateverElseHappens();
+    void anOfferNobodyChosePassesTheKeyboardOn_data();
+    void anOfferNobodyChosePassesTheKeyboardOn();
 };
 
 namespace {
@@ -501,6 +503,57 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
                    question));
     putAway.move(Place::ours(question));
     QVERIFY(!putAway.rule.keyActs(question));
+}
+
+void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<bool>("passesOn");
+
+    // The window manager's fallback as the terminal the user typed in closed stops at the failed
+    // panel, which takes no keyboard: it goes on to where it would have gone without the panel.
+    QTest::newRow("the terminal closed, the panel offered it") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        QVERIFY(d.rule.offered(panel, d.now).isEmpty());
+        d.wait(Rule::windowManagersMoment + 100ms);
+    }) << true;
+    QTest::newRow("asked before the window manager's moment is over") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+        d.wait(Rule::windowManagersMoment / 2);
+    }) << false;
+    QTest::newRow("the user's title bar press read just after the offer") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+        d.wait(100ms);
+        QVERIFY(gives(
+                d.rule.pressedOnFrame(panel, true, d.now), Action::Kind::requestKeyboard, panel));
+        d.wait(Rule::windowManagersMoment + 100ms);
+    }) << false;
+    QTest::newRow("the keyboard went to another program meanwhile") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+        d.move(Place::foreign(otherTerminal));
+        d.wait(Rule::windowManagersMoment + 100ms);
+    }) << false;
+    QTest::newRow("offered while the terminal has the keyboard") << Road([](Desk &d) {
+        d.rule.offered(panel, d.now);
+        d.wait(Rule::windowManagersMoment + 100ms);
+    }) << false;
+}
+
+void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn()
+{
+    QFETCH(Road, road);
+    QFETCH(bool, passesOn);
+    Desk d;
+    d.rule.shown(panel, Rule::Summons::unprompted, d.now);
+    road(d);
+    QCOMPARE(gives(d.rule.offerLapsed(d.now), Action::Kind::passKeyboardOn, panel), passesOn);
+    // Passed on once: a later check passes nothing on again.
+    if (passesOn)
+        QVERIFY(d.rule.offerLapsed(d.now + 10s).isEmpty());
+    QVERIFY(!d.rule.keyActs(panel));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
