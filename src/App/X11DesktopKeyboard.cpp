@@ -1,6 +1,7 @@
 #include "X11DesktopKeyboard.h"
 
 #include "App/X11PressReader.h"
+#include "App/Xcb.h"
 #include "WidgetKit/KeyboardRouter.h"
 
 #include <QAbstractNativeEventFilter>
@@ -13,9 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 
 #include <qpa/qplatformwindow.h>
@@ -24,24 +22,13 @@
 
 namespace {
 
-template<typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+using Xcb::atom;
+using Xcb::ourWidget;
 
 constexpr quint32 urgencyHint = 1 << 8;
+constexpr quint32 inputHint = 1 << 0;
 constexpr int wmHintsFields = 9;
-// The source of an activation request that window managers obey without a time of theirs: the
-// user's own choice of a window, as a pager or a task bar asks for it.
-constexpr quint32 fromTheUser = 2;
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const ReplyPointer<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection,
-                                  xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name),
-                                  nullptr),
-            &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+constexpr quint32 fromTheUser = Xcb::sourceUsersChoice;
 
 class X11Desktop final : public QAbstractNativeEventFilter
 {
@@ -59,40 +46,21 @@ public:
         , m_windowDesktop(atom(connection, "_NET_WM_DESKTOP"))
         , m_protocols(atom(connection, "WM_PROTOCOLS"))
         , m_takeFocus(atom(connection, "WM_TAKE_FOCUS"))
-        , m_clientsStacked(atom(connection, "_NET_CLIENT_LIST_STACKING"))
-        , m_windowType(atom(connection, "_NET_WM_WINDOW_TYPE"))
-        , m_typeNormal(atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL"))
-        , m_typeDialog(atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG"))
         , m_hidden(atom(connection, "_NET_WM_STATE_HIDDEN"))
+        , m_inputExtension(Xcb::inputExtension(connection).value_or(0))
     {
-        const QByteArray name("XInputExtension");
-        const ReplyPointer<xcb_query_extension_reply_t> extension(
-                xcb_query_extension_reply(
-                        connection,
-                        xcb_query_extension(connection, quint16(name.size()), name.constData()),
-                        nullptr),
-                &std::free);
-        if (extension && extension->present)
-            m_inputExtension = extension->major_opcode;
         // The active window and the workspace are properties of the root: their changes tell
         // where the user went among other programs' windows. Added to what Qt selects there.
-        const ReplyPointer<xcb_get_window_attributes_reply_t> root(
-                xcb_get_window_attributes_reply(
-                        connection, xcb_get_window_attributes(connection, m_root), nullptr),
-                &std::free);
+        const auto root = xcbReply(xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, m_root), nullptr));
         const quint32 mask
                 = (root ? root->your_event_mask : 0) | quint32(XCB_EVENT_MASK_PROPERTY_CHANGE);
         xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection);
     }
 
-    // Reads the user's presses from now on.
-    void readPresses(X11PressReader *presses)
-    {
-        m_presses = presses;
-        if (m_presses)
-            m_presses->facts().workspaceIs(rootCardinal(m_currentDesktop));
-    }
+    // Reads the user's presses from now on; the reader tells the workspace with them.
+    void readPresses(X11PressReader *presses) { m_presses = presses; }
 
     KeyboardRouter::Desktop desktop()
     {
@@ -101,7 +69,8 @@ public:
             return quintptr(foreignWindowWithKeyboard());
         };
         desktop.giveKeyboardToForeignWindow = [this](quintptr window) {
-            return giveKeyboardTo(xcb_window_t(window));
+            return takesTheKeyboardNow(xcb_window_t(window))
+                    && giveKeyboardTo(xcb_window_t(window));
         };
         desktop.giveKeyboardDeliberately = [this](QWidget *window) {
             if (window->windowHandle() && window->isVisible())
@@ -137,9 +106,11 @@ public:
         desktop.askForAttention = [this](QWidget *window, bool ask) {
             askForAttention(window, ask);
         };
-        desktop.passKeyboardOn = [this](QWidget *) {
-            if (const xcb_window_t next = topmostForeignWindow(); next != XCB_NONE)
-                giveKeyboardTo(next);
+        desktop.afterPressesRead = [this](std::function<void()> read) {
+            if (m_presses)
+                m_presses->afterPressesRead(std::move(read));
+            else
+                read();
         };
         return desktop;
     }
@@ -238,44 +209,18 @@ private:
         if (type != XCB_GE_GENERIC || m_inputExtension == 0)
             return std::nullopt;
         const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-        constexpr quint16 inputButtonPress = 4;
-        if (generic->extension != m_inputExtension || generic->event_type != inputButtonPress)
+        if (generic->extension != m_inputExtension || generic->event_type != XCB_INPUT_BUTTON_PRESS)
             return std::nullopt;
-        // The button follows the device and the time in that event's layout, the event window
-        // the button and the root.
-        constexpr std::size_t buttonOffset = 16;
-        constexpr std::size_t eventWindowOffset = 24;
-        Press press;
-        const auto *bytes = reinterpret_cast<const char *>(event);
-        std::memcpy(&press.button, bytes + buttonOffset, sizeof press.button);
-        std::memcpy(&press.window, bytes + eventWindowOffset, sizeof press.window);
-        press.sent = (event->response_type & 0x80) != 0;
-        return press;
+        const auto *input = reinterpret_cast<const xcb_input_button_press_event_t *>(event);
+        return Press{input->event, input->detail, (event->response_type & 0x80) != 0};
     }
 
-    // Up to `length` values of a window's property of that type; none when unset or gone.
-    ReplyPointer<xcb_get_property_reply_t> property(xcb_window_t window,
-                                                    xcb_atom_t name,
-                                                    xcb_atom_t type,
-                                                    quint32 length)
+    XcbReply<xcb_get_property_reply_t> property(xcb_window_t window,
+                                                xcb_atom_t name,
+                                                xcb_atom_t type,
+                                                quint32 length)
     {
-        return ReplyPointer<xcb_get_property_reply_t>(
-                xcb_get_property_reply(
-                        m_connection,
-                        xcb_get_property(m_connection, 0, window, name, type, 0, length),
-                        nullptr),
-                &std::free);
-    }
-
-    // Whether a window's list of atoms (up to `length` of them) holds that one.
-    bool lists(xcb_window_t window, xcb_atom_t name, xcb_atom_t atom, quint32 length)
-    {
-        const auto reply = property(window, name, XCB_ATOM_ATOM, length);
-        if (!reply || reply->format != 32)
-            return false;
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / 4;
-        return std::find(atoms, atoms + count, atom) != atoms + count;
+        return Xcb::property(m_connection, window, name, type, length);
     }
 
     // The focus came to a window of ours: the keys typed from now on reach it.
@@ -314,9 +259,8 @@ private:
             return;
         KeyboardRouter *router = KeyboardRouter::instance();
         if (event->atom == m_currentDesktop) {
-            if (m_presses)
-                m_presses->facts().workspaceIs(rootCardinal(m_currentDesktop));
-            else
+            // The press reader tells it, in its place among the presses.
+            if (!m_presses)
                 router->workspaceChanged();
             return;
         }
@@ -369,22 +313,9 @@ private:
 
     xcb_window_t inputFocus()
     {
-        const ReplyPointer<xcb_get_input_focus_reply_t> focus(
-                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
-                &std::free);
+        const auto focus = xcbReply(xcb_get_input_focus_reply(
+                m_connection, xcb_get_input_focus(m_connection), nullptr));
         return focus ? focus->focus : xcb_window_t(XCB_NONE);
-    }
-
-    static QWidget *ourWidget(xcb_window_t window)
-    {
-        if (window == XCB_NONE)
-            return nullptr;
-        for (QWidget *each : QApplication::topLevelWidgets()) {
-            if (each->windowHandle() && each->windowHandle()->handle()
-                && xcb_window_t(each->windowHandle()->winId()) == window)
-                return each;
-        }
-        return nullptr;
     }
 
     static bool isStatusItemWindow(xcb_window_t window)
@@ -409,24 +340,21 @@ private:
     // A window the root names by that property, as the window manager keeps it; none when unset.
     xcb_window_t rootWindowProperty(xcb_atom_t property)
     {
-        const auto reply = this->property(m_root, property, XCB_ATOM_WINDOW, 1);
-        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
-            return XCB_NONE;
-        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+        return Xcb::single(m_connection, m_root, property, XCB_ATOM_WINDOW).value_or(XCB_NONE);
     }
 
     std::optional<quint32> rootCardinal(xcb_atom_t property)
     {
-        const auto reply = this->property(m_root, property, XCB_ATOM_CARDINAL, 1);
-        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
-            return std::nullopt;
-        return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+        return Xcb::single(m_connection, m_root, property, XCB_ATOM_CARDINAL);
     }
 
     bool hasWindowManager() { return rootWindowProperty(m_supportingCheck) != XCB_NONE; }
 
     // Whether the window manager says it carries out that request.
-    bool supports(xcb_atom_t request) { return lists(m_root, m_supported, request, 1024); }
+    bool supports(xcb_atom_t request)
+    {
+        return Xcb::lists(m_connection, m_root, m_supported, request, 1024);
+    }
 
     xcb_window_t foreignWindowWithKeyboard()
     {
@@ -434,12 +362,7 @@ private:
         if (hasWindowManager()) {
             window = rootWindowProperty(m_activeWindow);
         } else {
-            const ReplyPointer<xcb_get_input_focus_reply_t> focus(
-                    xcb_get_input_focus_reply(
-                            m_connection, xcb_get_input_focus(m_connection), nullptr),
-                    &std::free);
-            if (focus)
-                window = focus->focus;
+            window = inputFocus();
         }
         // None, the pointer's root and the root are no program's window.
         if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_root
@@ -450,48 +373,33 @@ private:
         return m_watched.contains(window) ? window : xcb_window_t(XCB_NONE);
     }
 
-    // Another program's window the user may type in, the topmost of them on the workspace they are
-    // on, as the window manager stacks them: where its own choice would have gone without ours.
-    xcb_window_t topmostForeignWindow()
+    // Whether another program's window can take the keyboard the user's way now: still on the
+    // workspace they are on, not minimized, and taking input at all (a clock does not).
+    bool takesTheKeyboardNow(xcb_window_t window)
     {
-        const auto reply = property(m_root, m_clientsStacked, XCB_ATOM_WINDOW, 4096);
-        if (!reply || reply->format != 32)
-            return XCB_NONE;
-        const auto *clients
-                = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / 4;
-        const std::optional<quint32> workspace = rootCardinal(m_currentDesktop);
+        if (Xcb::lists(m_connection, window, m_state, m_hidden))
+            return false;
         constexpr quint32 everyWorkspace = 0xFFFFFFFF;
-        // Bottom to top in that list.
-        for (int each = count - 1; each >= 0; --each) {
-            const xcb_window_t window = clients[each];
-            if (isOurs(window) || lists(window, m_state, m_hidden, 64))
-                continue;
-            const auto type = property(window, m_windowType, XCB_ATOM_ATOM, 16);
-            if (type && type->format == 32 && xcb_get_property_value_length(type.get()) >= 4) {
-                const xcb_atom_t first
-                        = *static_cast<const xcb_atom_t *>(xcb_get_property_value(type.get()));
-                if (first != m_typeNormal && first != m_typeDialog)
-                    continue;
-            }
-            const auto desktop = property(window, m_windowDesktop, XCB_ATOM_CARDINAL, 1);
-            if (workspace && desktop && xcb_get_property_value_length(desktop.get()) == 4) {
-                const quint32 on
-                        = *static_cast<const quint32 *>(xcb_get_property_value(desktop.get()));
-                if (on != *workspace && on != everyWorkspace)
-                    continue;
-            }
-            return window;
-        }
-        return XCB_NONE;
+        const std::optional<quint32> workspace = rootCardinal(m_currentDesktop);
+        const std::optional<quint32> on
+                = Xcb::single(m_connection, window, m_windowDesktop, XCB_ATOM_CARDINAL);
+        if (workspace && on && *on != *workspace && *on != everyWorkspace)
+            return false;
+        // A window that takes focus itself when offered it takes input whatever its hints say.
+        if (Xcb::lists(m_connection, window, m_protocols, m_takeFocus))
+            return true;
+        // Without hints, window managers give it the keyboard.
+        const auto hints = property(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 2);
+        if (!hints || hints->format != 32 || xcb_get_property_value_length(hints.get()) < 8)
+            return true;
+        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(hints.get()));
+        return !(values[0] & inputHint) || values[1] != 0;
     }
 
     bool giveKeyboardTo(xcb_window_t window)
     {
-        const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
-                xcb_get_window_attributes_reply(
-                        m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
-                &std::free);
+        const auto attributes = xcbReply(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             return false;
         if (hasWindowManager()) {
@@ -575,10 +483,6 @@ private:
     xcb_atom_t m_windowDesktop;
     xcb_atom_t m_protocols;
     xcb_atom_t m_takeFocus;
-    xcb_atom_t m_clientsStacked;
-    xcb_atom_t m_windowType;
-    xcb_atom_t m_typeNormal;
-    xcb_atom_t m_typeDialog;
     xcb_atom_t m_hidden;
     quint8 m_inputExtension = 0;
     // Where the user's presses are read; none without the input extension.

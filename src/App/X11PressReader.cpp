@@ -1,425 +1,650 @@
 #include "X11PressReader.h"
 
-#include "App/XcbReply.h"
+#include "App/Xcb.h"
 #include "WidgetKit/KeyboardRouter.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QSocketNotifier>
+#include <QDebug>
+#include <QMetaObject>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xinput.h>
 
 namespace {
 
-// The source of an activation request that a pager or a task bar sends for the user's choice.
-constexpr quint32 fromAPager = 2;
+QString describeConnectionError(int error)
+{
+    switch (error) {
+    case XCB_CONN_ERROR:
+        return QStringLiteral("the X server closed the connection");
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return QStringLiteral("out of memory");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return QStringLiteral("the display cannot be reached");
+    default:
+        return QStringLiteral("the connection failed (%1)").arg(error);
+    }
+}
 
 } // namespace
 
+// The reading thread's side: its own connection, the stack of top-level windows as the server
+// tells it, and nothing of Qt's but the queued calls that tell the main thread.
+class X11PressReader::Reading
+{
+public:
+    // What the reading needs of the application's own connection, read on the main thread.
+    struct Ours
+    {
+        // The pointer Qt's clicks come from.
+        quint16 usersPointer = Xcb::corePointer;
+        // Every window the application's connection makes has an id of this base.
+        quint32 idBase = 0;
+        quint32 idMask = 0;
+    };
+
+    Reading(X11PressReader *facade, Ours ours)
+        : m_facade(facade)
+        , m_ours(ours)
+        , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    { }
+
+    ~Reading()
+    {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            wake();
+            m_thread.join();
+        }
+        close();
+        if (m_wake >= 0)
+            ::close(m_wake);
+    }
+
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+
+    // On the main thread, before the thread runs: false where the server lacks what we need.
+    bool open()
+    {
+        if (m_wake < 0)
+            return false;
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (!m_connection || xcb_connection_has_error(m_connection)) {
+            close();
+            return false;
+        }
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::optional<quint8> extension = Xcb::inputExtension(m_connection);
+        if (!extension) {
+            close();
+            return false;
+        }
+        m_inputExtension = *extension;
+        // The pointer whose way the server keeps for this connection is the one Qt follows.
+        xcb_input_xi_set_client_pointer(m_connection, XCB_NONE, m_ours.usersPointer);
+        // Every press of every pointer, as raw events: the server makes them of the devices' own
+        // input only, never of another client's event. Not the pointer's moves: where it was at a
+        // press, the server's record of its way tells.
+        struct
+        {
+            xcb_input_event_mask_t head;
+            quint32 mask;
+        } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        xcb_input_xi_select_events(m_connection, m_root, 1, &raw.head);
+        // The top-level windows as they come, go and restack, the requests sent to the window
+        // manager, which reach whoever listens on the root for its children, and the workspace.
+        const quint32 rootMask
+                = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootMask);
+        m_activeWindow = Xcb::atom(m_connection, "_NET_ACTIVE_WINDOW");
+        m_currentDesktop = Xcb::atom(m_connection, "_NET_CURRENT_DESKTOP");
+        m_windowType = Xcb::atom(m_connection, "_NET_WM_WINDOW_TYPE");
+        m_dockType = Xcb::atom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
+        readButtonMap();
+        readStack();
+        tellWorkspace();
+        xcb_flush(m_connection);
+        if (xcb_connection_has_error(m_connection)) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void run()
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+
+    void askReadUpTo(quint64 mark)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_marks.append(mark);
+        }
+        wake();
+    }
+
+private:
+    template<typename Told>
+    void tell(Told told)
+    {
+        QMetaObject::invokeMethod(m_facade, std::move(told), Qt::QueuedConnection);
+    }
+
+    void wake()
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    }
+
+    void close()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+
+    void loop()
+    {
+        QString lost;
+        while (!m_stop) {
+            if (!m_connection) {
+                // Told at once while there is nothing to read.
+                answerMarks();
+                waitForWake(std::chrono::seconds(1));
+                if (m_stop || !open())
+                    continue;
+                tell([facade = m_facade] { facade->toldReadAgain(); });
+            }
+            readAll();
+            if (const int error = xcb_connection_has_error(m_connection)) {
+                const QString why = describeConnectionError(error);
+                tell([facade = m_facade, why] { facade->toldLost(why); });
+                close();
+                continue;
+            }
+            pollfd ready[2]
+                    = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake, POLLIN, 0}};
+            ::poll(ready, 2, -1);
+            if (ready[1].revents & POLLIN)
+                drainWake();
+            answerMarks();
+        }
+    }
+
+    void waitForWake(std::chrono::milliseconds timeout)
+    {
+        pollfd ready{m_wake, POLLIN, 0};
+        if (::poll(&ready, 1, int(timeout.count())) > 0)
+            drainWake();
+    }
+
+    void drainWake()
+    {
+        quint64 count = 0;
+        [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
+    }
+
+    // Each mark asked for is told once every event the server sent before it is read.
+    void answerMarks()
+    {
+        QList<quint64> marks;
+        {
+            const std::lock_guard lock(m_mutex);
+            marks = std::exchange(m_marks, {});
+        }
+        for (const quint64 mark : std::as_const(marks)) {
+            if (m_connection && !xcb_connection_has_error(m_connection)) {
+                // A round trip: what the server sent before its answer is queued once it comes.
+                xcbReply(xcb_get_input_focus_reply(
+                        m_connection, xcb_get_input_focus(m_connection), nullptr));
+                while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+                    handle(event);
+                    std::free(event);
+                }
+            }
+            tell([facade = m_facade, mark] { facade->toldReadUpTo(mark); });
+        }
+    }
+
+    void readAll()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            handle(event);
+            std::free(event);
+        }
+    }
+
+    bool isInput(const xcb_generic_event_t *event, quint16 type) const
+    {
+        if ((event->response_type & ~0x80) != XCB_GE_GENERIC)
+            return false;
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        return generic->extension == m_inputExtension && generic->event_type == type;
+    }
+
+    void handle(const xcb_generic_event_t *event)
+    {
+        if (isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)) {
+            readPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
+            return;
+        }
+        switch (event->response_type & ~0x80) {
+        case XCB_CREATE_NOTIFY: {
+            const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+            if (created->parent == m_root) {
+                const int border = created->border_width * 2;
+                m_stack.created(created->window,
+                                QRect(created->x,
+                                      created->y,
+                                      created->width + border,
+                                      created->height + border));
+            }
+            return;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+            if (destroyed->event == m_root)
+                m_stack.destroyed(destroyed->window);
+            return;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            if (mapped->event == m_root)
+                m_stack.mapped(mapped->window, true);
+            return;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto *unmapped = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+            if (unmapped->event == m_root)
+                m_stack.mapped(unmapped->window, false);
+            return;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configured = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (configured->event == m_root) {
+                const int border = configured->border_width * 2;
+                m_stack.configured(configured->window,
+                                   QRect(configured->x,
+                                         configured->y,
+                                         configured->width + border,
+                                         configured->height + border),
+                                   configured->above_sibling);
+            }
+            return;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto *reparented = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (reparented->event != m_root)
+                return;
+            if (reparented->parent != m_root) {
+                m_stack.destroyed(reparented->window);
+                return;
+            }
+            const auto attributes = xcbReply(xcb_get_window_attributes_reply(
+                    m_connection,
+                    xcb_get_window_attributes(m_connection, reparented->window),
+                    nullptr));
+            m_stack.created(reparented->window, rootGeometry(reparented->window));
+            m_stack.mapped(reparented->window,
+                           attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED);
+            return;
+        }
+        case XCB_CIRCULATE_NOTIFY: {
+            const auto *circulated = reinterpret_cast<const xcb_circulate_notify_event_t *>(event);
+            if (circulated->event == m_root)
+                m_stack.circulated(circulated->window, circulated->place == XCB_PLACE_ON_TOP);
+            return;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (message->type != m_activeWindow || message->format != 32
+                || message->data.data32[0] != Xcb::sourceUsersChoice)
+                return;
+            tell([facade = m_facade,
+                  window = xcb_window_t(message->window),
+                  time = message->data.data32[1]] { facade->toldActivation(window, time); });
+            return;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (property->window == m_root && property->atom == m_currentDesktop)
+                tellWorkspace();
+            return;
+        }
+        case XCB_MAPPING_NOTIFY:
+            if (reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request
+                == XCB_MAPPING_POINTER)
+                readButtonMap();
+            return;
+        default:
+            return;
+        }
+    }
+
+    void tellWorkspace()
+    {
+        const std::optional<quint32> workspace
+                = Xcb::single(m_connection, m_root, m_currentDesktop, XCB_ATOM_CARDINAL);
+        tell([facade = m_facade, workspace] { facade->facts().workspaceIs(workspace); });
+    }
+
+    void readPress(const xcb_input_raw_button_press_event_t *raw)
+    {
+        Press press;
+        press.time = raw->time;
+        const quint32 physical = raw->detail;
+        press.button = physical >= 1 && physical <= quint32(m_buttonMap.size())
+                ? m_buttonMap.at(int(physical) - 1)
+                : int(physical);
+        press.usersPointer = raw->deviceid == m_ours.usersPointer;
+        // Stacked as the server had them as it sent the press: what it told after comes later.
+        press.stacked = m_stack.windows();
+        if (press.usersPointer)
+            press.at = placeAt(press.time);
+        if (press.at) {
+            TopLevelStack then;
+            then.reset(press.stacked);
+            if (const std::optional<TopLevelStack::Id> topLevel = then.at(*press.at))
+                press.found = find(xcb_window_t(*topLevel), *press.at);
+        }
+        tell([facade = m_facade, press = std::move(press)] { facade->told(press); });
+    }
+
+    // Where the pointer was at that time. The server keeps the pointer's way: at each move, where
+    // it was before the move. The first move after the press says where it was pressed; where it
+    // has not moved since, it is there still. None where the way kept no longer reaches back to
+    // the press (its oldest moves dropped for newer ones).
+    std::optional<QPoint> placeAt(DesktopFacts::Time time)
+    {
+        const auto wayCookie = xcb_get_motion_events(m_connection, m_root, 1, XCB_CURRENT_TIME);
+        const auto pointerCookie = xcb_query_pointer(m_connection, m_root);
+        const auto way = xcbReply(xcb_get_motion_events_reply(m_connection, wayCookie, nullptr));
+        const auto pointer
+                = xcbReply(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
+        std::optional<QPoint> firstMoveAfter;
+        bool reachesBack = true;
+        if (way) {
+            const xcb_timecoord_t *moves = xcb_get_motion_events_events(way.get());
+            const int count = xcb_get_motion_events_events_length(way.get());
+            const quint32 kept = xcb_get_setup(m_connection)->motion_buffer_size;
+            reachesBack = quint32(count) < kept;
+            for (int each = 0; each < count; ++each) {
+                if (qint32(moves[each].time - time) <= 0)
+                    reachesBack = true;
+                else if (!firstMoveAfter)
+                    firstMoveAfter = QPoint(moves[each].x, moves[each].y);
+            }
+        }
+        if (firstMoveAfter)
+            return reachesBack ? firstMoveAfter : std::nullopt;
+        if (pointer && pointer->same_screen)
+            return QPoint(pointer->root_x, pointer->root_y);
+        return std::nullopt;
+    }
+
+    bool isOurs(xcb_window_t window) const { return (window & ~m_ours.idMask) == m_ours.idBase; }
+
+    // What lies at that point of a top-level window, in the server's terms.
+    Found find(xcb_window_t topLevel, QPoint point)
+    {
+        using Kind = Found::Kind;
+        if (isOurs(topLevel))
+            return {topLevel, Kind::ours, topLevel};
+        const bool dock = isDock(topLevel);
+        const xcb_window_t ours = ourWindowWithin(topLevel);
+        if (ours == XCB_NONE)
+            return {topLevel, dock ? Kind::panel : Kind::foreign, XCB_NONE};
+        const bool inside = rootGeometry(ours).contains(point);
+        if (dock)
+            return {topLevel, inside ? Kind::oursInAPanel : Kind::panel, ours};
+        return {topLevel, inside ? Kind::ours : Kind::ourFrame, ours};
+    }
+
+    // The window of ours a frame or a panel holds, a few levels down at most; none when none.
+    xcb_window_t ourWindowWithin(xcb_window_t topLevel)
+    {
+        QList<xcb_window_t> level{topLevel};
+        for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+            QList<xcb_window_t> next;
+            for (const xcb_window_t parent : std::as_const(level)) {
+                const auto tree = xcbReply(xcb_query_tree_reply(
+                        m_connection, xcb_query_tree(m_connection, parent), nullptr));
+                if (!tree)
+                    continue;
+                const xcb_window_t *children = xcb_query_tree_children(tree.get());
+                const int count = xcb_query_tree_children_length(tree.get());
+                for (int each = 0; each < count; ++each) {
+                    if (isOurs(children[each]))
+                        return children[each];
+                    next.append(children[each]);
+                }
+            }
+            level = std::move(next);
+        }
+        return XCB_NONE;
+    }
+
+    bool isDock(xcb_window_t topLevel)
+    {
+        // The panel's own window, or the client a window manager's frame holds.
+        if (Xcb::lists(m_connection, topLevel, m_windowType, m_dockType, 16))
+            return true;
+        const auto tree = xcbReply(xcb_query_tree_reply(
+                m_connection, xcb_query_tree(m_connection, topLevel), nullptr));
+        if (!tree)
+            return false;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        return std::any_of(children, children + count, [this](xcb_window_t child) {
+            return Xcb::lists(m_connection, child, m_windowType, m_dockType, 16);
+        });
+    }
+
+    QRect rootGeometry(xcb_window_t window)
+    {
+        const auto geometryCookie = xcb_get_geometry(m_connection, window);
+        const auto translatedCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+        const auto geometry
+                = xcbReply(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
+        const auto translated = xcbReply(
+                xcb_translate_coordinates_reply(m_connection, translatedCookie, nullptr));
+        if (!geometry || !translated)
+            return {};
+        const int border = geometry->border_width * 2;
+        return QRect(translated->dst_x - geometry->border_width,
+                     translated->dst_y - geometry->border_width,
+                     geometry->width + border,
+                     geometry->height + border);
+    }
+
+    void readButtonMap()
+    {
+        const auto mapping = xcbReply(xcb_get_pointer_mapping_reply(
+                m_connection, xcb_get_pointer_mapping(m_connection), nullptr));
+        m_buttonMap.clear();
+        if (!mapping)
+            return;
+        const quint8 *map = xcb_get_pointer_mapping_map(mapping.get());
+        for (int index = 0; index < xcb_get_pointer_mapping_map_length(mapping.get()); ++index)
+            m_buttonMap.append(map[index]);
+    }
+
+    void readStack()
+    {
+        const auto tree = xcbReply(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        QList<xcb_get_geometry_cookie_t> geometries;
+        QList<xcb_get_window_attributes_cookie_t> attributes;
+        for (int index = 0; index < count; ++index) {
+            geometries.append(xcb_get_geometry(m_connection, children[index]));
+            attributes.append(xcb_get_window_attributes(m_connection, children[index]));
+        }
+        QList<TopLevelStack::TopLevel> stacked;
+        for (int index = 0; index < count; ++index) {
+            const auto geometry
+                    = xcbReply(xcb_get_geometry_reply(m_connection, geometries.at(index), nullptr));
+            const auto attribute = xcbReply(
+                    xcb_get_window_attributes_reply(m_connection, attributes.at(index), nullptr));
+            if (!geometry || !attribute)
+                continue;
+            const int border = geometry->border_width * 2;
+            stacked.append({children[index],
+                            QRect(geometry->x,
+                                  geometry->y,
+                                  geometry->width + border,
+                                  geometry->height + border),
+                            attribute->map_state != XCB_MAP_STATE_UNMAPPED});
+        }
+        m_stack.reset(stacked);
+    }
+
+    X11PressReader *m_facade;
+    const Ours m_ours;
+    int m_wake = -1;
+    std::atomic_bool m_stop = false;
+    std::mutex m_mutex;
+    QList<quint64> m_marks;
+    std::thread m_thread;
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    quint8 m_inputExtension = 0;
+    xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
+    xcb_atom_t m_currentDesktop = XCB_ATOM_NONE;
+    xcb_atom_t m_windowType = XCB_ATOM_NONE;
+    xcb_atom_t m_dockType = XCB_ATOM_NONE;
+    QList<quint8> m_buttonMap;
+    TopLevelStack m_stack;
+};
+
 X11PressReader *X11PressReader::start(xcb_connection_t *qtConnection, QObject *parent)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
-        return nullptr;
-    }
-    auto *reader = new X11PressReader(connection, parent);
-    if (!reader->setUp(qtConnection)) {
+    Reading::Ours ours;
+    // The pointer Qt's clicks come from: the one the server assigned the application's own
+    // connection, or, where none was, the one it picks for a client without: the server's core
+    // pointer.
+    const auto pointer = xcbReply(xcb_input_xi_get_client_pointer_reply(
+            qtConnection, xcb_input_xi_get_client_pointer(qtConnection, XCB_NONE), nullptr));
+    if (pointer && pointer->set)
+        ours.usersPointer = pointer->deviceid;
+    const xcb_setup_t *setup = xcb_get_setup(qtConnection);
+    ours.idBase = setup->resource_id_base;
+    ours.idMask = setup->resource_id_mask;
+    auto *reader = new X11PressReader(parent);
+    reader->m_reading = std::make_unique<Reading>(reader, ours);
+    if (!reader->m_reading->open()) {
         delete reader;
         return nullptr;
     }
+    reader->m_reading->run();
     return reader;
 }
 
-X11PressReader::X11PressReader(xcb_connection_t *connection, QObject *parent)
+X11PressReader::X11PressReader(QObject *parent)
     : QObject(parent)
-    , m_connection(connection)
     , m_facts([this](DesktopFacts::Id topLevel, QPoint point) { return landing(topLevel, point); })
 { }
 
 X11PressReader::~X11PressReader()
 {
-    xcb_disconnect(m_connection);
+    // The thread ends before anything it tells of could be.
+    m_reading.reset();
 }
 
-bool X11PressReader::setUp(xcb_connection_t *qtConnection)
+void X11PressReader::afterPressesRead(std::function<void()> read)
 {
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    const QByteArray name("XInputExtension");
-    const auto extension = xcbReply(xcb_query_extension_reply(
-            m_connection,
-            xcb_query_extension(m_connection, quint16(name.size()), name.constData()),
-            nullptr));
-    if (!extension || !extension->present)
-        return false;
-    m_inputExtension = extension->major_opcode;
-    const auto version = xcbReply(xcb_input_xi_query_version_reply(
-            m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-    if (!version || (version->major_version < 2))
-        return false;
-    // The pointer Qt's clicks come from: the one the server assigned the application's own
-    // connection, or, where none was, the one it picks for a client without: the first master
-    // pointer, the server's core pointer.
-    const auto pointer = xcbReply(xcb_input_xi_get_client_pointer_reply(
-            qtConnection, xcb_input_xi_get_client_pointer(qtConnection, XCB_NONE), nullptr));
-    constexpr quint16 corePointer = 2;
-    m_usersPointer = pointer && pointer->set ? pointer->deviceid : corePointer;
-
-    // Every press and every move of every pointer, as raw events: the server makes them of the
-    // devices' own input only, never of another client's event.
-    struct
-    {
-        xcb_input_event_mask_t head;
-        quint32 mask;
-    } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-          XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-    xcb_input_xi_select_events(m_connection, m_root, 1, &raw.head);
-    // The top-level windows as they come, go and restack, and the requests sent to the window
-    // manager, which reach whoever listens on the root for its children.
-    const quint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootMask);
-
-    // A window of our own that nobody sees, whose property change comes back through the server
-    // behind everything it sent before.
-    m_mark = xcb_generate_id(m_connection);
-    const quint32 markMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection,
-                      0,
-                      m_mark,
-                      m_root,
-                      -1,
-                      -1,
-                      1,
-                      1,
-                      0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT,
-                      XCB_CW_EVENT_MASK,
-                      &markMask);
-    m_markAtom = xcbAtom(m_connection, "_QUILLSTEM_PRESS_READ");
-    m_activeWindow = xcbAtom(m_connection, "_NET_ACTIVE_WINDOW");
-    m_windowType = xcbAtom(m_connection, "_NET_WM_WINDOW_TYPE");
-    m_dockType = xcbAtom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
-    readButtonMap();
-    readStack();
-    xcb_flush(m_connection);
-    if (xcb_connection_has_error(m_connection))
-        return false;
-    m_notifier = new QSocketNotifier(
-            xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11PressReader::readAll);
-    readAll();
-    return true;
+    if (m_lost) {
+        read();
+        return;
+    }
+    const quint64 mark = ++m_marks;
+    m_waiting.insert(mark, std::move(read));
+    m_reading->askReadUpTo(mark);
 }
 
-void X11PressReader::readAll()
+void X11PressReader::told(const Press &press)
 {
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        handle(event);
-        std::free(event);
-    }
-    if (xcb_connection_has_error(m_connection))
-        m_notifier->setEnabled(false);
+    m_found = press.found;
+    m_facts.stack().reset(press.stacked);
+    m_facts.pressed(press.time, press.button, press.usersPointer);
+    m_facts.pressRead(press.at);
 }
 
-bool X11PressReader::isInput(const xcb_generic_event_t *event, quint16 type) const
+void X11PressReader::toldActivation(xcb_window_t window, DesktopFacts::Time time)
 {
-    if ((event->response_type & ~0x80) != XCB_GE_GENERIC)
-        return false;
-    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-    return generic->extension == m_inputExtension && generic->event_type == type;
-}
-
-bool X11PressReader::isMark(const xcb_generic_event_t *event) const
-{
-    if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-    return property->window == m_mark && property->atom == m_markAtom;
-}
-
-void X11PressReader::handle(const xcb_generic_event_t *event)
-{
-    if (isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)) {
-        readPress(event);
-        return;
-    }
-    if (isInput(event, XCB_INPUT_RAW_MOTION)) {
-        m_facts.pointerMoved();
-        return;
-    }
-    TopLevelStack &stack = m_facts.stack();
-    switch (event->response_type & ~0x80) {
-    case XCB_CREATE_NOTIFY: {
-        const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
-        if (created->parent == m_root) {
-            const int border = created->border_width * 2;
-            stack.created(created->window,
-                          QRect(created->x,
-                                created->y,
-                                created->width + border,
-                                created->height + border));
-        }
-        return;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
-        if (destroyed->event == m_root)
-            stack.destroyed(destroyed->window);
-        return;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(event);
-        if (mapped->event == m_root)
-            stack.mapped(mapped->window, true);
-        return;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        const auto *unmapped = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-        if (unmapped->event == m_root)
-            stack.mapped(unmapped->window, false);
-        return;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto *configured = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
-        if (configured->event == m_root) {
-            const int border = configured->border_width * 2;
-            stack.configured(configured->window,
-                             QRect(configured->x,
-                                   configured->y,
-                                   configured->width + border,
-                                   configured->height + border),
-                             configured->above_sibling);
-        }
-        return;
-    }
-    case XCB_REPARENT_NOTIFY: {
-        const auto *reparented = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-        if (reparented->event != m_root)
-            return;
-        if (reparented->parent != m_root) {
-            stack.destroyed(reparented->window);
-            return;
-        }
-        const auto attributes = xcbReply(xcb_get_window_attributes_reply(
-                m_connection,
-                xcb_get_window_attributes(m_connection, reparented->window),
-                nullptr));
-        stack.created(reparented->window, rootGeometry(reparented->window));
-        stack.mapped(reparented->window,
-                     attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED);
-        return;
-    }
-    case XCB_CIRCULATE_NOTIFY: {
-        const auto *circulated = reinterpret_cast<const xcb_circulate_notify_event_t *>(event);
-        if (circulated->event == m_root)
-            stack.circulated(circulated->window, circulated->place == XCB_PLACE_ON_TOP);
-        return;
-    }
-    case XCB_CLIENT_MESSAGE:
-        clientMessage(reinterpret_cast<const xcb_client_message_event_t *>(event));
-        return;
-    case XCB_MAPPING_NOTIFY:
-        if (reinterpret_cast<const xcb_mapping_notify_event_t *>(event)->request
-            == XCB_MAPPING_POINTER)
-            readButtonMap();
-        return;
-    default:
-        return;
-    }
-}
-
-void X11PressReader::readPress(const xcb_generic_event_t *event)
-{
-    const auto *press = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
-    const quint32 physical = press->detail;
-    const int button = physical >= 1 && physical <= quint32(m_buttonMap.size())
-            ? m_buttonMap.at(int(physical) - 1)
-            : int(physical);
-    m_facts.pressed(press->time, button, press->deviceid == m_usersPointer);
-
-    // Where the pointer is now, then a mark behind it: what comes before the mark happened
-    // between the press and the pointer's answer.
-    const auto pointer = xcbReply(xcb_input_xi_query_pointer_reply(
-            m_connection,
-            xcb_input_xi_query_pointer(m_connection, m_root, m_usersPointer),
-            nullptr));
-    xcb_change_property(
-            m_connection, XCB_PROP_MODE_APPEND, m_mark, m_markAtom, XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(m_connection);
-    QList<xcb_generic_event_t *> between;
-    DesktopFacts::Time now = press->time;
-    while (xcb_generic_event_t *next = xcb_wait_for_event(m_connection)) {
-        if (isMark(next)) {
-            now = reinterpret_cast<const xcb_property_notify_event_t *>(next)->time;
-            std::free(next);
-            break;
-        }
-        if (isInput(next, XCB_INPUT_RAW_MOTION))
-            m_facts.pointerMoved();
-        between.append(next);
-    }
-    std::optional<QPoint> at;
-    if (pointer && pointer->same_screen)
-        at = QPoint(pointer->root_x >> 16, pointer->root_y >> 16);
-    m_facts.pressRead(at, now);
-    for (xcb_generic_event_t *each : std::as_const(between)) {
-        handle(each);
-        std::free(each);
-    }
-}
-
-void X11PressReader::clientMessage(const xcb_client_message_event_t *message)
-{
-    if (message->type != m_activeWindow || message->format != 32
-        || message->data.data32[0] != fromAPager)
-        return;
-    const xcb_window_t window = message->window;
     if (const auto ours = m_ourRequests.find(window); ours != m_ourRequests.end()) {
         if (--ours.value() == 0)
             m_ourRequests.erase(ours);
         return;
     }
-    QWidget *routed = nullptr;
-    for (QWidget *each : QApplication::topLevelWidgets()) {
-        if (KeyboardRouter::routes(each) && each->windowHandle() && each->windowHandle()->handle()
-            && xcb_window_t(each->windowHandle()->winId()) == window)
-            routed = each;
-    }
-    m_facts.activationAsked(routed, message->data.data32[1]);
+    QWidget *routed = Xcb::ourWidget(window);
+    m_facts.activationAsked(KeyboardRouter::routes(routed) ? routed : nullptr, time);
 }
 
-void X11PressReader::readButtonMap()
+void X11PressReader::toldReadUpTo(quint64 mark)
 {
-    const auto mapping = xcbReply(xcb_get_pointer_mapping_reply(
-            m_connection, xcb_get_pointer_mapping(m_connection), nullptr));
-    m_buttonMap.clear();
-    if (!mapping)
-        return;
-    const quint8 *map = xcb_get_pointer_mapping_map(mapping.get());
-    for (int index = 0; index < xcb_get_pointer_mapping_map_length(mapping.get()); ++index)
-        m_buttonMap.append(map[index]);
+    if (const std::function<void()> read = m_waiting.take(mark))
+        read();
 }
 
-void X11PressReader::readStack()
+void X11PressReader::toldLost(const QString &why)
 {
-    const auto tree = xcbReply(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree)
+    if (m_lost)
         return;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    QList<xcb_get_geometry_cookie_t> geometries;
-    QList<xcb_get_window_attributes_cookie_t> attributes;
-    for (int index = 0; index < count; ++index) {
-        geometries.append(xcb_get_geometry(m_connection, children[index]));
-        attributes.append(xcb_get_window_attributes(m_connection, children[index]));
-    }
-    QList<TopLevelStack::TopLevel> stacked;
-    for (int index = 0; index < count; ++index) {
-        const auto geometry
-                = xcbReply(xcb_get_geometry_reply(m_connection, geometries.at(index), nullptr));
-        const auto attribute = xcbReply(
-                xcb_get_window_attributes_reply(m_connection, attributes.at(index), nullptr));
-        if (!geometry || !attribute)
-            continue;
-        const int border = geometry->border_width * 2;
-        stacked.append({children[index],
-                        QRect(geometry->x,
-                              geometry->y,
-                              geometry->width + border,
-                              geometry->height + border),
-                        attribute->map_state != XCB_MAP_STATE_UNMAPPED});
-    }
-    m_facts.stack().reset(stacked);
+    m_lost = true;
+    qWarning().noquote() << QStringLiteral(
+                                    "Presses on the desktop can no longer be read (%1): a click on "
+                                    "a window's title bar or task bar entry leaves its keys held "
+                                    "until a click inside it. Connecting again.")
+                                    .arg(why);
+    // Nothing waits for presses that cannot come.
+    for (const std::function<void()> &read : std::exchange(m_waiting, {}))
+        read();
 }
 
-DesktopFacts::Landing X11PressReader::landing(DesktopFacts::Id topLevel, QPoint point)
+void X11PressReader::toldReadAgain()
+{
+    m_lost = false;
+    qInfo().noquote() << QStringLiteral("Presses on the desktop are read again.");
+}
+
+DesktopFacts::Landing X11PressReader::landing(DesktopFacts::Id topLevel, QPoint) const
 {
     using Kind = DesktopFacts::Landing::Kind;
-    for (QWidget *each : QApplication::topLevelWidgets()) {
-        if (!KeyboardRouter::routes(each) || !each->isVisible() || !each->windowHandle()
-            || !each->windowHandle()->handle())
-            continue;
-        const auto window = xcb_window_t(each->windowHandle()->winId());
-        if (topLevelOf(window) != topLevel)
-            continue;
-        const bool inside = window == topLevel || rootGeometry(window).contains(point);
-        return {inside ? Kind::client : Kind::frame, each};
-    }
-    // Anything else of ours there: a menu on its own, or the status item's icon where it lies in a
-    // panel (the rest of the panel, its task list, is another program's).
-    for (const QWindow *each : QGuiApplication::allWindows()) {
-        if (!each->isVisible() || !each->handle())
-            continue;
-        const auto window = xcb_window_t(each->winId());
-        if (topLevelOf(window) != topLevel)
-            continue;
-        if (window == topLevel || rootGeometry(window).contains(point))
-            return {Kind::ours, nullptr};
-    }
-    return {isDock(topLevel) ? Kind::panel : Kind::foreign, nullptr};
-}
-
-bool X11PressReader::isDock(xcb_window_t topLevel)
-{
-    // The panel's own window, or the client a window manager's frame holds.
-    if (hasType(topLevel, m_dockType))
-        return true;
-    const auto tree = xcbReply(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, topLevel), nullptr));
-    if (!tree)
-        return false;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    return std::any_of(children, children + count, [this](xcb_window_t child) {
-        return hasType(child, m_dockType);
-    });
-}
-
-bool X11PressReader::hasType(xcb_window_t window, xcb_atom_t type)
-{
-    const auto reply = xcbReply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 16),
-            nullptr));
-    if (!reply || reply->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, type) != atoms + count;
-}
-
-xcb_window_t X11PressReader::topLevelOf(xcb_window_t window)
-{
-    for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
-        const auto tree = xcbReply(
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
-        if (!tree)
-            return XCB_NONE;
-        if (tree->parent == m_root || tree->parent == XCB_NONE)
-            return window;
-        window = tree->parent;
-    }
-    return XCB_NONE;
-}
-
-QRect X11PressReader::rootGeometry(xcb_window_t window)
-{
-    const auto geometry = xcbReply(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-    const auto translated = xcbReply(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-    if (!geometry || !translated)
+    if (topLevel != m_found.topLevel)
         return {};
-    const int border = geometry->border_width * 2;
-    return QRect(translated->dst_x - geometry->border_width,
-                 translated->dst_y - geometry->border_width,
-                 geometry->width + border,
-                 geometry->height + border);
+    switch (m_found.kind) {
+    case Found::Kind::foreign:
+        return {};
+    case Found::Kind::panel:
+        return {Kind::panel, nullptr};
+    case Found::Kind::oursInAPanel:
+        return {Kind::ours, nullptr};
+    case Found::Kind::ourFrame:
+    case Found::Kind::ours: {
+        QWidget *window = Xcb::ourWidget(m_found.window);
+        // Anything else of ours there (a menu on its own) is Qt's to hear of.
+        if (!window || !window->isVisible() || !KeyboardRouter::routes(window))
+            return {Kind::ours, nullptr};
+        return {m_found.kind == Found::Kind::ours ? Kind::client : Kind::frame, window};
+    }
+    }
+    return {};
 }

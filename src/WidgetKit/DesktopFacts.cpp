@@ -22,22 +22,15 @@ void DesktopFacts::pressed(Time time, int button, bool usersPointer)
     if (m_press)
         elsewhere(*std::exchange(m_press, std::nullopt));
     m_pressedOnAPanel.reset();
-    m_press = Press{time, button, usersPointer, false, m_stack.windows()};
+    m_press = Press{time, button, usersPointer, m_stack.windows()};
 }
 
-void DesktopFacts::pointerMoved()
-{
-    if (m_press)
-        m_press->moved = true;
-}
-
-void DesktopFacts::pressRead(std::optional<QPoint> pointer, Time now)
+void DesktopFacts::pressRead(std::optional<QPoint> pointer)
 {
     if (!m_press)
         return;
     const Press press = *std::exchange(m_press, std::nullopt);
-    const auto late = std::chrono::milliseconds(qint32(now - press.time));
-    if (!pointer || press.moved || !press.usersPointer || late > readLate) {
+    if (!pointer || !press.usersPointer) {
         elsewhere(press);
         return;
     }
@@ -84,11 +77,10 @@ void DesktopFacts::activationAsked(QWidget *ours, Time time)
     const std::optional<Pressed> pressed = std::exchange(m_pressedOnAPanel, {});
     if (!ours || !pressed)
         return;
-    const bool atThePress = time != 0 ? qint32(time - pressed->time) >= 0
-                    && std::chrono::milliseconds(qint32(time - pressed->time)) <= answersAPress
-                                      : m_clock() - pressed->at <= answersAPress;
-    if (atThePress)
-        KeyboardRouter::instance()->chosenInTaskBar(ours);
+    const auto sinceThePress = time != 0
+            ? std::chrono::milliseconds(qint32(time - pressed->time))
+            : std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - pressed->at);
+    KeyboardRouter::instance()->chosenInTaskBar(ours, sinceThePress);
 }
 
 void DesktopFacts::workspaceIs(std::optional<quint32> workspace)

@@ -15,11 +15,11 @@ class QWidget;
 // workspace is the current one. The X side reports the server's events here and nothing more; the
 // keyboard rule decides. A model desktop in the tests reports its events the same way.
 //
-// A press carries no place: the pointer is asked where it is once the press is read, and the
-// top-level windows are placed as they were stacked when it was made. Where the answer is
-// uncertain (the pointer moved before the press was read, the press read long after its time, or
-// made by another pointer than the one this application follows), the press is the user's act
-// elsewhere, never on a window of ours.
+// A press carries no place: the desktop side tells where the pointer was as it was made (the
+// server keeps the pointer's way), and the top-level windows are placed as they were stacked then,
+// however late the press is told here. Where that is not known (the pointer's way no longer reaches
+// back to the press), or another pointer than the one this application follows made it, the press
+// is the user's act elsewhere, never on a window of ours.
 class DesktopFacts
 {
 public:
@@ -49,12 +49,6 @@ public:
     };
     using Lookup = std::function<Landing(Id topLevel, QPoint point)>;
 
-    // Longer than this between a press and its reading, and the pointer may have gone anywhere.
-    static constexpr std::chrono::milliseconds readLate{1000};
-    // How soon after the user's press a task bar's request for a window is its answer to it: at
-    // once, give or take the button's release and a loaded desktop.
-    static constexpr std::chrono::milliseconds answersAPress{1000};
-
     explicit DesktopFacts(Lookup lookup);
 
     TopLevelStack &stack() { return m_stack; }
@@ -62,12 +56,11 @@ public:
     void setClock(std::function<Clock::time_point()> clock);
 
     // A mouse button pressed anywhere (`button` as the user mapped the buttons), by the pointer
-    // this application follows or another. Read by reading() next.
+    // this application follows or another, with the windows stacked as they are now. Placed by
+    // pressRead() next.
     void pressed(Time time, int button, bool usersPointer);
-    // The pointer moved after a press that is not read yet.
-    void pointerMoved();
-    // The press is read: the pointer is there now (none: unknown), and the server's time is `now`.
-    void pressRead(std::optional<QPoint> pointer, Time now);
+    // Where the pointer was as the press was made; none where that is not known.
+    void pressRead(std::optional<QPoint> pointerAtThePress);
     // Another client (a task bar, a pager) asked the window manager for that window, at the time
     // it gives (0: none): `ours` when it is a routed window of ours.
     void activationAsked(QWidget *ours, Time time = 0);
@@ -80,7 +73,6 @@ private:
         Time time = 0;
         int button = 0;
         bool usersPointer = true;
-        bool moved = false;
         QList<TopLevelStack::TopLevel> stacked;
     };
     void elsewhere(const Press &press);

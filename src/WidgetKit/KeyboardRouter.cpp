@@ -221,12 +221,18 @@ void KeyboardRouter::keyboardOffered(QWidget *window)
     if (!isRouted(window) || !m_rule.isKnown(KeyboardRule::Window(window)))
         return;
     carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
-    // The user's choice it answers may be read a moment later; until then it is nobody's.
-    if (m_rule.offerStands()) {
-        QTimer::singleShot(KeyboardRule::windowManagersMoment + std::chrono::milliseconds(100),
-                           this,
-                           [this] { carryOut(m_rule.offerLapsed(now())); });
-    }
+    // The user's choice it answers may not be read yet; once every press before it is, an offer
+    // still standing is nobody's.
+    if (!m_rule.offerStands())
+        return;
+    const auto unanswered = [router = QPointer<KeyboardRouter>(this)] {
+        if (router)
+            router->carryOut(router->m_rule.offerUnanswered());
+    };
+    if (m_desktop && m_desktop->afterPressesRead)
+        m_desktop->afterPressesRead(unanswered);
+    else
+        unanswered();
 }
 
 void KeyboardRouter::userPressedElsewhere(quint64 time)
@@ -238,10 +244,10 @@ void KeyboardRouter::userPressedElsewhere(quint64 time)
     carryOut(m_rule.pressedElsewhere());
 }
 
-void KeyboardRouter::chosenInTaskBar(QWidget *window)
+void KeyboardRouter::chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress)
 {
     if (isRouted(window))
-        carryOut(m_rule.chosenInTaskBar(track(window), now()));
+        carryOut(m_rule.chosenInTaskBar(track(window), sinceThePress, now()));
 }
 
 KeyboardRouter::Summoned::Summoned(Summons summons)
@@ -580,8 +586,13 @@ void KeyboardRouter::carryOut(const Action &action, QWidget *window)
             m_desktop->bringToCurrentWorkspace(window);
         return;
     case Action::Kind::passKeyboardOn:
-        if (m_desktop && m_desktop->passKeyboardOn)
-            m_desktop->passKeyboardOn(window);
+        // As the window manager would give it: no request stands, so it acts or holds as the
+        // rule says once it lands.
+        if (m_desktop && isExposed(window)) {
+            if (m_desktop->giveKeyboardDeliberately)
+                m_desktop->giveKeyboardDeliberately(window);
+            window->activateWindow();
+        }
         return;
     case Action::Kind::askForAttention:
         if (!m_desktop || !m_desktop->askForAttention) {

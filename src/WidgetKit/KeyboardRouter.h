@@ -61,9 +61,10 @@ public:
         std::function<void(QWidget *window)> bringToCurrentWorkspace;
         // Asks for the user's attention to a window, or stops asking.
         std::function<void(QWidget *window, bool ask)> askForAttention;
-        // Gives the keyboard to the window the window manager would have chosen without that
-        // window of ours, which takes none, where its own choice stopped at ours.
-        std::function<void(QWidget *passedBy)> passKeyboardOn;
+        // Calls `read` once every press the user made until now has been read and told (a press
+        // and the window manager's answer to it come on different connections); at once where
+        // presses are not read.
+        std::function<void(std::function<void()> read)> afterPressesRead;
     };
 
     // Made on first use, a child of the application object.
@@ -73,7 +74,6 @@ public:
     static bool routes(const QWidget *window);
     // From now on, where the keyboard is comes from the desktop; nullopt trusts Qt again.
     void setDesktop(std::optional<Desktop> desktop);
-    bool hasDesktop() const { return m_desktop.has_value(); }
     // Time as the rule sees it; the steady clock unless a test moves it.
     void setClock(std::function<Clock::time_point()> clock);
     // How long a request for the keyboard may take to land (KeyboardRule).
@@ -103,8 +103,9 @@ public:
     // time `time`): Qt delivers it, unless a modal window of ours blocks that window, when it is
     // the user's act there all the same.
     void userPressedInWindow(QWidget *window, quint64 time);
-    // A task bar asked the window manager for that window of ours at the user's press on it.
-    void chosenInTaskBar(QWidget *window);
+    // A task bar asked the window manager for that window of ours, that long after the user's
+    // first-button press on a panel.
+    void chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress);
     // The user's own first-button press on another program's window, or one whose place is not
     // known (server time `time`; 0 when unknown): not one Qt delivered to a window of ours since.
     void userPressedElsewhere(quint64 time = 0);

@@ -1,5 +1,6 @@
 #include "KeyboardRule.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -154,6 +155,7 @@ KeyboardRule::Actions KeyboardRule::hidden(Window window,
     }
     if (m_user == closed)
         m_user = isUp(state.cameFrom) ? state.cameFrom : Place::nothing();
+    m_trail.removeAll(closed);
     if (m_keyboard == closed)
         m_keyboard = Place::nothing();
     if (m_beforeNothing == closed)
@@ -222,7 +224,7 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
         m_lastActInOurs.reset();
         if (windowManagersChoice)
             return actions;
-        m_user = to;
+        userIsIn(to);
         // The user went to another program, or the window manager sent the keyboard there, which
         // is no different from here: what the user asked of ours before has lapsed.
         actions.append(dropRequests());
@@ -275,10 +277,9 @@ KeyboardRule::Actions KeyboardRule::pressed(Window window,
     // The user is there from now on, whenever the keyboard follows: where they were before is
     // where it goes back as the window closes, and what they ask from there is asked from it.
     const Place here = Place::ours(window);
-    if (m_user != here) {
+    if (m_user != here)
         found->cameFrom = m_user;
-        m_user = here;
-    }
+    userIsIn(here);
     // Without a desktop to say where the keyboard goes, the click is all there is to go by.
     if (m_keyboard == Place::ours(window) || m_trustsArrivals) {
         if (!found->keysAct || found->held)
@@ -328,8 +329,14 @@ KeyboardRule::Actions KeyboardRule::choose(Window window, Clock::time_point now)
     return {};
 }
 
-KeyboardRule::Actions KeyboardRule::chosenInTaskBar(Window window, Clock::time_point now)
+KeyboardRule::Actions KeyboardRule::chosenInTaskBar(Window window,
+                                                    std::chrono::milliseconds sinceThePress,
+                                                    Clock::time_point now)
 {
+    // Long after the press, or before it, the request is another program's wish (a script's, a
+    // pager's): it answers no choice of the user's.
+    if (sinceThePress < std::chrono::milliseconds::zero() || sinceThePress > taskBarAnswersAPress)
+        return {};
     m_chosen.reset();
     const auto found = m_windows.find(window);
     if (found == m_windows.end() || found->neverTakesKeyboard)
@@ -366,18 +373,32 @@ KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now
     return pressed(window, true, now);
 }
 
-KeyboardRule::Actions KeyboardRule::offerLapsed(Clock::time_point now)
+KeyboardRule::Actions KeyboardRule::offerUnanswered()
 {
-    if (!m_offered || now - m_offered->at <= windowManagersMoment)
+    if (!m_offered)
         return {};
-    const Window window = std::exchange(m_offered, {})->window;
-    // A window that takes no keyboard is no place for it: without ours, the window manager would
-    // have given it to another.
-    const auto found = m_windows.constFind(window);
-    if (found == m_windows.cend() || found->acceptsKeyboard
+    const Window offered = std::exchange(m_offered, {})->window;
+    // Taken after all, or the keyboard went somewhere meanwhile: nothing was left nowhere.
+    const auto found = m_windows.constFind(offered);
+    if ((found != m_windows.cend() && found->acceptsKeyboard)
         || m_keyboard.kind != Place::Kind::nothing)
         return {};
-    return {action(Action::Kind::passKeyboardOn, window)};
+    // Without ours, the window manager would have given it to the window the user was in before
+    // the one that went. Only that one: a window kept above that they never typed in, or the
+    // one below it in the stack, is no choice of theirs.
+    const auto before = std::find_if(m_trail.crbegin(), m_trail.crend(), [&](const Place &place) {
+        return place != Place::ours(offered) && isUp(place);
+    });
+    if (before == m_trail.crend())
+        return {};
+    if (before->kind == Place::Kind::foreign)
+        return {action(Action::Kind::giveToForeign, before->id)};
+    // Ours, which acts or holds by the rule as the keyboard lands there, as it would without the
+    // window that took none; one waiting for the user's ask or told it takes none stays so.
+    const WindowState &state = m_windows[before->id];
+    if (state.pending || !state.acceptsKeyboard || state.putAway)
+        return {};
+    return {action(Action::Kind::passKeyboardOn, before->id)};
 }
 
 bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
@@ -422,6 +443,7 @@ KeyboardRule::Actions KeyboardRule::workspaceChanged()
     // Wherever the user was is on a workspace they left: they go on by a click, and what they
     // asked for before has lapsed.
     m_user = Place::nothing();
+    m_trail.clear();
     m_beforeNothing = Place::nothing();
     m_closedWithKeyboardAt.reset();
     m_chosen.reset();
@@ -578,7 +600,7 @@ KeyboardRule::Actions KeyboardRule::keysActIn(Window window)
     const Place here = Place::ours(window);
     if (m_user != here)
         state.cameFrom = m_user;
-    m_user = here;
+    userIsIn(here);
     Actions actions;
     state.pending = false;
     actions.append(accept(window, true));
@@ -620,8 +642,20 @@ KeyboardRule::Actions KeyboardRule::dropRequests()
     return actions;
 }
 
+void KeyboardRule::userIsIn(Place place)
+{
+    m_user = place;
+    m_trail.removeAll(place);
+    m_trail.append(place);
+    // Only the newest few are ever gone back to.
+    constexpr qsizetype kept = 16;
+    if (m_trail.size() > kept)
+        m_trail.removeFirst();
+}
+
 void KeyboardRule::forget(Place place)
 {
+    m_trail.removeAll(place);
     if (m_user == place)
         m_user = Place::nothing();
     if (m_beforeNothing == place)

@@ -54,8 +54,12 @@ public:
     std::chrono::milliseconds requestLifetime() const { return m_requestLifetime; }
     // How soon after a window of ours closed the window manager's own choice of where the
     // keyboard goes comes (before it carries out a request for another): at once, give or take a
-    // loaded desktop; no person's act elsewhere comes that soon after the key that closed it.
+    // loaded desktop; no person's act elsewhere comes that soon after the key that closed it. The
+    // same moment bounds a choice read just after the window manager's answer to it.
     static constexpr std::chrono::milliseconds windowManagersMoment{1000};
+    // How soon after the user's press on a panel a task bar's request for a window is its answer
+    // to that press: at once, give or take the button's release and a loaded desktop.
+    static constexpr std::chrono::milliseconds taskBarAnswersAPress{1000};
     void setRequestLifetime(std::chrono::milliseconds lifetime) { m_requestLifetime = lifetime; }
 
     // What brought a window up.
@@ -100,9 +104,10 @@ public:
             bringToUser,
             // Ask for the user's attention (`on`), or stop asking.
             askForAttention,
-            // The window manager's way of finding a window for the keyboard stopped at our
-            // window, which takes none: the keyboard goes on to the window it would have found
-            // without ours.
+            // Give our window the keyboard as the window manager's own choice would: no act of
+            // the user's asked for it, so it acts or holds as the rule says where it lands. The
+            // window manager's search for a window stopped at one of ours that takes none, and
+            // this is the window the user was in before.
             passKeyboardOn,
         };
         Kind kind;
@@ -142,7 +147,6 @@ public:
 
     // Without a desktop, Qt's own activation is all there is to go by: trusted.
     void setTrustsArrivals(bool trusts) { m_trustsArrivals = trusts; }
-    bool trustsArrivals() const { return m_trustsArrivals; }
 
     // A window of ours comes up for that reason (or is readied to, as a modal window is before it
     // runs). The caller shows it with the keyboard unless `pending(window)`.
@@ -190,9 +194,13 @@ public:
     // act that follows at once (the keyboard landing there, or offered to a window that takes
     // none) is the user's for that window. Another button only comes after any act before.
     Actions pressedOnFrame(Window window, bool firstButton, Clock::time_point now);
-    // A task bar asked the window manager for that window of ours, following the user's own press
-    // on it: what the window manager does for that window a moment later is the user's choice.
-    Actions chosenInTaskBar(Window window, Clock::time_point now);
+    // A task bar asked the window manager for that window of ours, `sinceThePress` after the
+    // user's own first-button press on a panel: where that is at once, what the window manager
+    // does for that window a moment later is the user's choice; later, it is another program's
+    // wish.
+    Actions chosenInTaskBar(Window window,
+                            std::chrono::milliseconds sinceThePress,
+                            Clock::time_point now);
     // The user's first-button press on a window of ours that a modal one of ours blocks: their act
     // in that window, which the modal answers first; as it closes, the keyboard goes there.
     Actions pressedBlocked(Window window, Window modal, Clock::time_point now);
@@ -200,12 +208,15 @@ public:
     // the user's press on its frame or its choice on the task bar, that is the user's act, as a
     // click in it would be; otherwise nobody's.
     Actions offered(Window window, Clock::time_point now);
-    // An offer no choice of the user's answered: checked once the window manager's moment after
-    // it has passed.
+    // An offer no choice of the user's answered yet: checked once every press the user made
+    // before it has been read (the press and the offer come on different connections).
     bool offerStands() const { return m_offered.has_value(); }
-    // The window manager's moment after an offer nobody chose: where it left the keyboard
-    // nowhere (its fallback as the window with the keyboard went), the keyboard goes on.
-    Actions offerLapsed(Clock::time_point now);
+    // Every press before the offer is read and none chose the window: where the window manager
+    // left the keyboard nowhere (its search for a window as the one with the keyboard went
+    // stopped at ours), it goes on to the window the user was in before, where that is still up,
+    // and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
+    // offered window went meanwhile.
+    Actions offerUnanswered();
     // The user's first button pressed on another program's window: the newest act, whatever the
     // keyboard does (it may be there already).
     Actions pressedElsewhere();
@@ -267,6 +278,10 @@ private:
     // The last place where the user's keys went: another program's window, or one of ours while
     // its keys act.
     Place m_user;
+    // Where the user's keys went on this workspace, the newest last; a window leaves it as it
+    // goes. Only what the user chose is here: never a window the keyboard reached on its own.
+    QList<Place> m_trail;
+    void userIsIn(Place place);
     std::optional<Clock::time_point> m_lastActInOurs;
     // The window the user's press on its frame, or their task bar choice, chose, and when: the
     // window manager's act that follows is theirs, for that window only.

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
@@ -56,16 +57,20 @@ struct WindowManagerHabits
     // The status item's icon docked in the task bar's own panel, as most panels lay them out;
     // otherwise in a tray panel of its own.
     bool trayInTaskBar = true;
+    // As another program's window with the keyboard closes or is minimized, a window of ours
+    // that takes no keyboard but is up (a panel) is the one the window manager looks at first:
+    // it offers it the keyboard and, as the window takes none, leaves the keyboard nowhere
+    // (openbox, metacity).
+    bool offersOurPanelFirst = false;
 };
 
 // How a press is read, as the X server tells it: by the pointer the application follows or another,
-// with the pointer moved on (to `movedTo`) before it was read, or read long after.
+// and where the pointer was as it was made, unless its way no longer reaches back to the press.
 struct PressReading
 {
     bool usersPointer = true;
-    std::optional<QPoint> movedTo;
-    bool late = false;
-    // What happens on the desktop between the press and its reading.
+    bool placeLost = false;
+    // What happens on the desktop, or to the application, between the press and its reading.
     std::function<void()> meanwhile;
 };
 
@@ -84,6 +89,10 @@ public:
         QPointer<QWidget> ours;
         int workspace = 0;
         bool minimized = false;
+        // Another program's window that takes no keyboard at all (a clock).
+        bool takesInput = true;
+        // Had the keyboard since it opened.
+        bool hadKeyboard = false;
     };
     // Where the keyboard is: a window's id, or 0.
     using Id = quintptr;
@@ -100,10 +109,19 @@ public:
         desktop.giveKeyboardToForeignWindow = [this](quintptr id) {
             ++m_foreignGiven;
             const Window *window = find(id);
-            if (!window || window->ours || !isViewable(*window))
+            if (!window || window->ours || !isViewable(*window) || !window->takesInput)
                 return false;
+            // Where the keyboard goes on from a window of ours, it goes where the user was:
+            // never to a window that never had it.
+            if (!window->hadKeyboard)
+                m_strayGifts.append(describe(id));
             activate(id);
             return true;
+        };
+        desktop.afterPressesRead = [this](std::function<void()> read) {
+            m_unread.append(std::move(read));
+            if (!m_holdsPresses)
+                readPresses();
         };
         desktop.giveKeyboardDeliberately = [this](QWidget *widget) {
             if (const Window *window = findOurs(widget)) {
@@ -175,21 +193,22 @@ public:
     {
         return !window.minimized && window.workspace == m_workspace;
     }
-    // Other programs' windows, bottom first.
-    QList<Id> foreignWindows() const
+    // Other programs' windows the user can type in (a clock takes no keyboard), bottom first;
+    // every one of them with `evenWithoutInput`.
+    QList<Id> foreignWindows(bool evenWithoutInput = false) const
     {
         QList<Id> ids;
         for (const Window &window : m_windows) {
-            if (!window.ours)
+            if (!window.ours && (window.takesInput || evenWithoutInput))
                 ids.append(window.id);
         }
         return ids;
     }
-    QList<Id> viewableForeignWindows() const
+    QList<Id> viewableForeignWindows(bool evenWithoutInput = false) const
     {
         QList<Id> ids;
         for (const Window &window : m_windows) {
-            if (!window.ours && isViewable(window))
+            if (!window.ours && isViewable(window) && (window.takesInput || evenWithoutInput))
                 ids.append(window.id);
         }
         return ids;
@@ -201,6 +220,15 @@ public:
     }
     // How many times the router gave another program's window the keyboard.
     int foreignGiven() const { return m_foreignGiven; }
+    // The windows of other programs the router gave the keyboard that never had it, taken.
+    QStringList takeStrayGifts() { return std::exchange(m_strayGifts, {}); }
+    // While held, presses are not read yet when the router asks: readPresses() reads them.
+    void holdPresses(bool hold) { m_holdsPresses = hold; }
+    void readPresses()
+    {
+        for (const std::function<void()> &read : std::exchange(m_unread, {}))
+            read();
+    }
     // The window of ours the router last asked the keyboard for, taken.
     Id takeLastRequested() { return std::exchange(m_lastRequested, 0); }
     Id idOf(const QWidget *widget) const
@@ -226,6 +254,22 @@ public:
         }
         m_windows.append(window);
         carryOut(window.id);
+        return window.id;
+    }
+
+    // Another program opens a window the window manager does not give the keyboard: one kept
+    // above the others (`above`) or below them, or one that takes no keyboard at all (a clock).
+    Id openUnfocused(int program, bool above, bool takesInput)
+    {
+        Window window;
+        window.program = program;
+        window.workspace = m_workspace;
+        window.takesInput = takesInput;
+        window.id = m_freeIds.isEmpty() ? m_nextForeign++ : m_freeIds.takeFirst();
+        if (above)
+            m_windows.append(window);
+        else
+            m_windows.prepend(window);
         return window.id;
     }
 
@@ -346,12 +390,18 @@ public:
         if (!window)
             return;
         const Id id = window->id;
+        // The window manager's answer may come before our application has read the press; the
+        // press is read all the same before anything waiting for the presses until then.
         const bool windowManagerFirst = (m_presses++ % 2) == 0;
+        const bool held = std::exchange(m_holdsPresses, true);
         if (windowManagerFirst)
             focusOrOffer(id);
         m_userPressing = true;
         userPress(titleBarOf(widget));
         m_userPressing = false;
+        m_holdsPresses = held;
+        if (!held)
+            readPresses();
         if (!windowManagerFirst)
             focusOrOffer(id);
     }
@@ -401,10 +451,8 @@ public:
         m_facts.pressed(m_serverTime, button, reading.usersPointer);
         if (reading.meanwhile)
             reading.meanwhile();
-        if (reading.movedTo)
-            m_facts.pointerMoved();
         syncStack();
-        m_facts.pressRead(reading.movedTo.value_or(at), m_serverTime + (reading.late ? 2000 : 5));
+        m_facts.pressRead(reading.placeLost ? std::nullopt : std::optional<QPoint>(at));
     }
 
     // The task bar minimizes the window with the keyboard at a press on its entry, and the
@@ -560,7 +608,7 @@ private:
         Window *window = find(id);
         if (window && window->ours)
             window->minimized = window->ours->isMinimized();
-        if (!window || !isViewable(*window))
+        if (!window || !isViewable(*window) || !window->takesInput)
             return;
         if (window->ours && !takesKeyboard(window->ours))
             return;
@@ -588,6 +636,10 @@ private:
                 continue;
             if (each->ours && !takesKeyboard(each->ours))
                 continue;
+            // The window manager goes back along the windows it focused: one it never did (kept
+            // above or below the others, or taking no keyboard) is not among them.
+            if (!each->ours && !each->hadKeyboard)
+                continue;
             return each->id;
         }
         return 0;
@@ -596,6 +648,16 @@ private:
     void chooseAfterClose(int program)
     {
         setFocus(0);
+        if (program > 0 && m_habits.offersOurPanelFirst) {
+            // The topmost of ours that takes no keyboard, offered it: the search ends there.
+            for (auto each = m_windows.crbegin(); each != m_windows.crend(); ++each) {
+                if (!each->ours || !isViewable(*each) || takesKeyboard(each->ours)
+                    || !KeyboardRouter::routes(each->ours))
+                    continue;
+                KeyboardRouter::instance()->keyboardOffered(each->ours);
+                return;
+            }
+        }
         switch (m_habits.afterClose) {
         case WindowManagerHabits::AfterClose::sameApplication:
             setFocus(topmost(program) != 0 ? topmost(program) : topmost());
@@ -616,7 +678,9 @@ private:
         ++m_focusChanges;
         m_landings.append(id);
         KeyboardRouter *router = KeyboardRouter::instance();
-        const Window *window = find(id);
+        Window *window = find(id);
+        if (window)
+            window->hadKeyboard = true;
         if (window && !window->ours)
             ++m_foreignVisits;
         if (!window)
@@ -638,6 +702,9 @@ private:
     QList<Window> m_windows;
     QList<Id> m_freeIds;
     QList<Id> m_late;
+    QStringList m_strayGifts;
+    QList<std::function<void()>> m_unread;
+    bool m_holdsPresses = false;
     QList<QWidget *> m_oursReached;
     QList<Id> m_landings;
     bool m_userPressing = false;

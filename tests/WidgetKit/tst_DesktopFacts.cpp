@@ -94,14 +94,15 @@ struct PanelDesk
         return {};
     }
 
-    // A press read as the X server tells it, the pointer where it is as it is read.
-    void press(QPoint at, std::function<void()> meanwhile = {}, DesktopFacts::Time lateBy = 3)
+    // A press read as the X server tells it: where the pointer was as it was made, unless the
+    // pointer's way no longer reaches back to it.
+    void press(QPoint at, std::function<void()> meanwhile = {}, bool placeLost = false)
     {
         serverTime += 100;
         facts.pressed(serverTime, 1, true);
         if (meanwhile)
             meanwhile();
-        facts.pressRead(at, serverTime + lateBy);
+        facts.pressRead(placeLost ? std::nullopt : std::optional<QPoint>(at));
     }
     void keyboardLandsInOurs() { router->keyboardMovedToOurs(window.get()); }
 };
@@ -126,18 +127,18 @@ void TestDesktopFacts::aPressSendsTheKeyboardOnlyWhereItsPlaceIsCertain_data()
 
     QTest::newRow("its title bar")
             << PressRoad([](PanelDesk &d) { d.press(onTheTitleBar); }) << true;
-    QTest::newRow("its title bar, the pointer moved on before the press was read") << PressRoad(
-            [](PanelDesk &d) { d.press(onTheTitleBar, [&d] { d.facts.pointerMoved(); }); })
-                                                                                   << false;
-    QTest::newRow("its title bar, the press read long after it was made")
-            << PressRoad([](PanelDesk &d) { d.press(onTheTitleBar, {}, 2000); }) << false;
+    QTest::newRow("its title bar, the pointer's way no longer reaching back to the press")
+            << PressRoad([](PanelDesk &d) { d.press(onTheTitleBar, {}, true); }) << false;
+    QTest::newRow("its title bar, told long after it was made as the application was busy")
+            << PressRoad([](PanelDesk &d) { d.press(onTheTitleBar, [&d] { d.now += 2s; }); })
+            << true;
     QTest::newRow("its title bar, by another pointer") << PressRoad([](PanelDesk &d) {
         d.facts.pressed(++d.serverTime, 1, false);
-        d.facts.pressRead(onTheTitleBar, d.serverTime + 3);
+        d.facts.pressRead(onTheTitleBar);
     }) << false;
     QTest::newRow("its title bar with another button") << PressRoad([](PanelDesk &d) {
         d.facts.pressed(++d.serverTime, 2, true);
-        d.facts.pressRead(onTheTitleBar, d.serverTime + 3);
+        d.facts.pressRead(onTheTitleBar);
     }) << false;
     QTest::newRow(
             "the terminalWindow, our window mapped under the pointer before the press was read")

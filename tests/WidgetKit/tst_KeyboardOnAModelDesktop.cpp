@@ -122,6 +122,7 @@ enum class Act {
     closeTheirs,
     minimizeTheirs,
     openTheirs,
+    openUnfocused,
     minimizeOurs,
     quit,
     lateRequests,
@@ -129,7 +130,7 @@ enum class Act {
 };
 
 // How often each act comes, in a hundred.
-constexpr std::array<std::pair<Act, int>, 26> actWeights{{{Act::type, 27},
+constexpr std::array<std::pair<Act, int>, 27> actWeights{{{Act::type, 25},
                                                           {Act::clickTheirs, 5},
                                                           {Act::clickTheirsUncertainly, 2},
                                                           {Act::anotherPointer, 1},
@@ -151,6 +152,7 @@ constexpr std::array<std::pair<Act, int>, 26> actWeights{{{Act::type, 27},
                                                           {Act::closeTheirs, 2},
                                                           {Act::minimizeTheirs, 2},
                                                           {Act::openTheirs, 3},
+                                                          {Act::openUnfocused, 2},
                                                           {Act::minimizeOurs, 1},
                                                           {Act::quit, 1},
                                                           {Act::lateRequests, 3},
@@ -307,6 +309,9 @@ private:
         case Act::openTheirs:
             open(1 + pick(3));
             break;
+        case Act::openUnfocused:
+            openUnfocused();
+            break;
         case Act::minimizeOurs:
             minimizeOurs();
             break;
@@ -338,6 +343,9 @@ private:
         }
         noteWhereTheKeyboardWent();
         followTheUsersKeyboard();
+        for (const QString &stray : m_desktop.takeStrayGifts())
+            fail(QStringLiteral("the keyboard was given to %1, where the user never was")
+                         .arg(stray));
     }
 
     // The window of ours the user's keyboard is in: reached for their act within its moment,
@@ -550,8 +558,8 @@ private:
         QString how;
         switch (pick(3)) {
         case 0:
-            reading.movedTo = m_desktop.titleBarOf(ours->window.get());
-            how = QStringLiteral("the pointer moved on over the title bar of %1");
+            reading.placeLost = true;
+            how = QStringLiteral("the pointer's way lost, then over %1");
             break;
         case 1:
             reading.meanwhile = [this, id, ours] {
@@ -560,8 +568,12 @@ private:
             how = QStringLiteral("%1 mapped under the pointer");
             break;
         default:
-            reading.late = true;
-            how = QStringLiteral("read long after, over %1");
+            // Our application busy as the press comes: it is told long after, the pointer
+            // resting over a window of ours by then.
+            reading.meanwhile = [this] {
+                m_now += std::chrono::milliseconds(1500 + pick(3000));
+            };
+            how = QStringLiteral("told long after, the pointer over %1 by then");
             break;
         }
         log(QStringLiteral("clicks %1; %2")
@@ -1039,17 +1051,44 @@ private:
 
     void closeTheirs()
     {
-        const QList<ModelDesktop::Id> theirs = m_desktop.viewableForeignWindows();
+        const QList<ModelDesktop::Id> theirs = m_desktop.viewableForeignWindows(true);
         if (theirs.isEmpty())
             return;
         const ModelDesktop::Id id = theirs.at(pick(int(theirs.size())));
         const bool minimize = pick(3) == 0;
-        log(QStringLiteral("%1 %2").arg(minimize ? u"minimizes"_qs : u"closes"_qs,
-                                        m_desktop.describe(id)));
+        // The agent's run ends as the window closes, before our application has read what the
+        // user pressed until then: the window manager may have offered its panel the keyboard.
+        QWidget *agentsPanel = m_agentsPanel.window.get();
+        const bool panelGoes = agentsPanel->isVisible() && pick(3) == 0;
+        log(QStringLiteral("%1 %2%3").arg(minimize ? u"minimizes"_qs : u"closes"_qs,
+                                          m_desktop.describe(id),
+                                          panelGoes ? u"; the agent's run ends meanwhile"_qs
+                                                    : QString()));
         m_lives[id] = ++m_life;
+        m_desktop.holdPresses(panelGoes);
         m_desktop.close(id, minimize);
         if (m_intent.id == id)
             m_intent = {};
+        if (panelGoes) {
+            agentsPanel->hide();
+            settle();
+            m_desktop.holdPresses(false);
+            m_desktop.readPresses();
+        }
+    }
+
+    // Another program opens a window the user does not go to: kept above the others or below
+    // them, or one that takes no keyboard at all. The window manager gives it no keyboard.
+    void openUnfocused()
+    {
+        const int kind = pick(3);
+        const ModelDesktop::Id id = m_desktop.openUnfocused(1 + pick(3), kind != 1, kind != 2);
+        m_lives[id] = ++m_life;
+        log(QStringLiteral("%1 opens, kept %2")
+                    .arg(m_desktop.describe(id),
+                         kind == 0           ? u"above"_qs
+                                 : kind == 1 ? u"below"_qs
+                                             : u"above, taking no keyboard"_qs));
     }
 
     void minimizeOurs()
@@ -1186,6 +1225,10 @@ void TestKeyboardOnAModelDesktop::keysActOnlyWhereTheUserSentThem()
     // The status item's icon in the task bar's own panel on half the walks, in a panel apart on
     // the others.
     habits.trayInTaskBar = seed % 2 == 1;
+    // Those that give the keyboard back to the same program's window first look at our panels
+    // first too, as they go along the windows they focused.
+    habits.offersOurPanelFirst
+            = habits.afterClose == WindowManagerHabits::AfterClose::sameApplication;
     Walk walk(habits, seed);
     const std::optional<QString> failure = walk.walk(1500);
     if (failure)

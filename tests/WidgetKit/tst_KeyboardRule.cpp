@@ -80,6 +80,8 @@ void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime_data()
             << Road([](Desk &d) { d.wait(4s); }) << false;
     QTest::newRow("the user went to another program first")
             << Road([](Desk &d) { d.move(Place::foreign(otherTerminal)); }) << false;
+    QTest::newRow("the user clicked in another program first, which the keyboard has not reached")
+            << Road([](Desk &d) { d.rule.pressedElsewhere(); }) << false;
     QTest::newRow("the user switched workspaces first")
             << Road([](Desk &d) { d.rule.workspaceChanged(); }) << false;
     QTest::newRow("the user asked for another window of ours since")
@@ -362,7 +364,7 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
         d.rule.shown(panel, Rule::Summons::user, d.now);
         d.move(Place::foreign(terminal));
         d.rule.pressedElsewhere();
-        d.rule.chosenInTaskBar(panel, d.now);
+        d.rule.chosenInTaskBar(panel, 0ms, d.now);
         d.move(Place::ours(panel));
     }) << panel;
     QTest::newRow("its task bar entry, the task bar's request read after the keyboard landed")
@@ -371,13 +373,13 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens_data()
                    d.move(Place::foreign(terminal));
                    d.rule.pressedElsewhere();
                    d.move(Place::ours(panel));
-                   d.rule.chosenInTaskBar(panel, d.now);
+                   d.rule.chosenInTaskBar(panel, 0ms, d.now);
                })
             << panel;
     QTest::newRow("a pending window's task bar entry, the window manager offering it the keyboard")
             << Road([](Desk &d) {
                    d.rule.shown(panel, Rule::Summons::unprompted, d.now);
-                   QVERIFY(!gives(d.rule.chosenInTaskBar(panel, d.now),
+                   QVERIFY(!gives(d.rule.chosenInTaskBar(panel, 0ms, d.now),
                                   Action::Kind::requestKeyboard,
                                   panel));
                    const Rule::Actions offered = d.rule.offered(panel, d.now);
@@ -448,10 +450,13 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
     // another window's frame.
     for (const auto &before : std::initializer_list<Road>{
                  [](Desk &) {},
-                 [](Desk &d) { d.rule.chosenInTaskBar(question, d.now); },
+                 [](Desk &d) { d.rule.chosenInTaskBar(question, 0ms, d.now); },
                  [](Desk &d) { d.rule.pressedOnFrame(question, true, d.now); },
          }) {
         Desk unasked;
+        // The window chosen is up, its own request long lapsed.
+        unasked.rule.shown(question, Rule::Summons::user, unasked.now);
+        unasked.wait(10s);
         unasked.rule.shown(panel, Rule::Summons::unprompted, unasked.now);
         before(unasked);
         QVERIFY(unasked.rule.offered(panel, unasked.now).isEmpty());
@@ -508,52 +513,89 @@ void TestKeyboardRule::keysTheUserSentActWhateverElseHappens()
 void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
 {
     QTest::addColumn<Road>("road");
-    QTest::addColumn<bool>("passesOn");
+    QTest::addColumn<Place>("passedTo");
 
-    // The window manager's fallback as the terminal the user typed in closed stops at the failed
-    // panel, which takes no keyboard: it goes on to where it would have gone without the panel.
+    constexpr quintptr thirdTerminal = 0x102;
+    // The window manager's search for a window as the terminal the user typed in closed stops at
+    // the failed panel, which takes no keyboard: it goes on to where the user was before.
     QTest::newRow("the terminal closed, the panel offered it") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         QVERIFY(d.rule.offered(panel, d.now).isEmpty());
-        d.wait(Rule::windowManagersMoment + 100ms);
-    }) << true;
-    QTest::newRow("asked before the window manager's moment is over") << Road([](Desk &d) {
+    }) << Place::foreign(otherTerminal);
+    QTest::newRow("the panel went before the presses were read") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-        d.wait(Rule::windowManagersMoment / 2);
-    }) << false;
-    QTest::newRow("the user's title bar press read just after the offer") << Road([](Desk &d) {
+        d.rule.hidden(panel, d.now);
+    }) << Place::foreign(otherTerminal);
+    QTest::newRow("the window the user came from is ours") << Road([](Desk &d) {
+        d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+        d.move(Place::ours(question));
+        d.rule.keyActed(question, d.now);
+        d.move(Place::foreign(terminal));
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-        d.wait(100ms);
-        QVERIFY(gives(
-                d.rule.pressedOnFrame(panel, true, d.now), Action::Kind::requestKeyboard, panel));
-        d.wait(Rule::windowManagersMoment + 100ms);
-    }) << false;
+    }) << Place::ours(question);
+    QTest::newRow("the user's title bar press read before the presses were all read")
+            << Road([](Desk &d) {
+                   d.rule.foreignGone(terminal);
+                   d.rule.offered(panel, d.now);
+                   d.wait(100ms);
+                   QVERIFY(gives(d.rule.pressedOnFrame(panel, true, d.now),
+                                 Action::Kind::requestKeyboard,
+                                 panel));
+               })
+            << Place::nothing();
     QTest::newRow("the keyboard went to another program meanwhile") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-        d.move(Place::foreign(otherTerminal));
-        d.wait(Rule::windowManagersMoment + 100ms);
-    }) << false;
-    QTest::newRow("offered while the terminal has the keyboard") << Road([](Desk &d) {
+        d.move(Place::foreign(thirdTerminal));
+    }) << Place::nothing();
+    QTest::newRow("offered while the terminal has the keyboard")
+            << Road([](Desk &d) { d.rule.offered(panel, d.now); }) << Place::nothing();
+    QTest::newRow("the window the user was in before went too") << Road([](Desk &d) {
+        d.rule.foreignGone(otherTerminal);
+        d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-        d.wait(Rule::windowManagersMoment + 100ms);
-    }) << false;
+    }) << Place::nothing();
+    QTest::newRow("the user switched workspaces since") << Road([](Desk &d) {
+        d.rule.workspaceChanged();
+        d.move(Place::foreign(terminal));
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::nothing();
 }
 
+// Where the user was before is the only place the keyboard goes on to: never a window they did
+// not type in (one kept above, the one below in the stack), never one gone.
 void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn()
 {
     QFETCH(Road, road);
-    QFETCH(bool, passesOn);
+    QFETCH(Place, passedTo);
     Desk d;
+    d.move(Place::foreign(otherTerminal));
+    d.move(Place::foreign(terminal));
     d.rule.shown(panel, Rule::Summons::unprompted, d.now);
     road(d);
-    QCOMPARE(gives(d.rule.offerLapsed(d.now), Action::Kind::passKeyboardOn, panel), passesOn);
+    const Rule::Actions passed = d.rule.offerUnanswered();
+    switch (passedTo.kind) {
+    case Place::Kind::nothing:
+        QVERIFY(!gives(passed, Action::Kind::giveToForeign, otherTerminal));
+        QVERIFY(!gives(passed, Action::Kind::passKeyboardOn, question));
+        break;
+    case Place::Kind::foreign:
+        QCOMPARE(passed, (Rule::Actions{Action{Action::Kind::giveToForeign, passedTo.id}}));
+        break;
+    case Place::Kind::ours:
+        QCOMPARE(passed, (Rule::Actions{Action{Action::Kind::passKeyboardOn, passedTo.id}}));
+        // It came by nobody's act: it holds keys as it would had the window manager given it.
+        d.move(passedTo);
+        QVERIFY(!d.rule.keyActs(passedTo.id));
+        break;
+    }
     // Passed on once: a later check passes nothing on again.
-    if (passesOn)
-        QVERIFY(d.rule.offerLapsed(d.now + 10s).isEmpty());
-    QVERIFY(!d.rule.keyActs(panel));
+    QVERIFY(d.rule.offerUnanswered().isEmpty());
+    if (d.rule.isKnown(panel))
+        QVERIFY(!d.rule.keyActs(panel));
 }
 
 QS_REGISTER_TEST(TestKeyboardRule);
