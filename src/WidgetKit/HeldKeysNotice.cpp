@@ -2,9 +2,12 @@
 
 #include "Look/Palette.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include <algorithm>
 
@@ -19,6 +22,9 @@ HeldKeysNotice *HeldKeysNotice::showOver(QWidget *window)
     HeldKeysNotice *notice = of(window);
     if (!notice)
         notice = new HeldKeysNotice(window);
+    // Held again before the click that dismissed it was over: it stays.
+    notice->m_leaving = false;
+    notice->m_clickOver.stop();
     notice->follow();
     notice->show();
     notice->raise();
@@ -40,12 +46,36 @@ HeldKeysNotice *HeldKeysNotice::of(const QWidget *window)
 
 void HeldKeysNotice::dismiss(const QWidget *window)
 {
-    if (HeldKeysNotice *notice = of(window)) {
-        notice->m_dismissed = true;
-        notice->hide();
-        notice->takeRoom(0);
-        notice->deleteLater();
+    HeldKeysNotice *notice = of(window);
+    if (!notice)
+        return;
+    // The press that dismisses it is on its way to the widget under the pointer, and the release
+    // must find that widget where the press did.
+    if (window->isVisible() && QGuiApplication::mouseButtons() != Qt::NoButton) {
+        notice->m_leaving = true;
+        return;
     }
+    notice->go();
+}
+
+void HeldKeysNotice::go()
+{
+    m_leaving = false;
+    m_clickOver.stop();
+    m_dismissed = true;
+    hide();
+    takeRoom(0);
+    deleteLater();
+}
+
+void HeldKeysNotice::goIfTheClickIsOver()
+{
+    if (!m_leaving || m_dismissed)
+        return;
+    // A menu the press opened hangs from where it was pressed; the content stays until it closes.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget())
+        return;
+    go();
 }
 
 HeldKeysNotice::HeldKeysNotice(QWidget *window)
@@ -61,13 +91,53 @@ HeldKeysNotice::HeldKeysNotice(QWidget *window)
     setFocusPolicy(Qt::NoFocus);
     applyColours();
     m_windowMargins = window->contentsMargins();
-    window->installEventFilter(this);
+    m_clickOver.setSingleShot(true);
+    connect(&m_clickOver, &QTimer::timeout, this, &HeldKeysNotice::goIfTheClickIsOver);
+    // The window's resizes, and every click's end wherever it is released (a menu the press
+    // opened takes the release).
+    qApp->installEventFilter(this);
 }
 
 bool HeldKeysNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize && !m_dismissed)
-        follow();
+    if (m_dismissed)
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == parent())
+            follow();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The second click of a double click is part of the first.
+        if (m_leaving)
+            m_clickOver.stop();
+        break;
+    case QEvent::MouseButtonRelease:
+        // Seen before the widget has it: the content waits until it has acted on it, and as long
+        // as a second click would make the two a double click.
+        if (m_leaving && static_cast<const QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            m_clickOver.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        break;
+    case QEvent::MouseMove:
+        // The pointer moving with no button down: a release another program had is over too.
+        if (m_leaving && !m_clickOver.isActive()
+            && static_cast<const QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            m_clickOver.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        break;
+    case QEvent::Hide:
+        if (!m_leaving || !watched->isWidgetType())
+            break;
+        if (watched == parent())
+            go();
+        else if (static_cast<QWidget *>(watched)->windowType() == Qt::Popup
+                 && !m_clickOver.isActive())
+            // Queued: the menu is still the active popup as it hides.
+            m_clickOver.start(0);
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

@@ -7,9 +7,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void aQuestionIsAPanelsOnlyWhenAskedFromIt_data();
     void aQuestionIsAPanelsOnlyWhenAskedFromIt();
     void aWindowThatHoldsKeysSaysSoUntilTheClick();
+    void theClickThatLetsKeysActLandsWhereItWasAimed_data();
+    void theClickThatLetsKeysActLandsWhereItWasAimed();
     void aKeyActsAsTheKeyboardWasWhenItCame();
     void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst_data();
     void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst();
@@ -177,6 +183,77 @@ void TestKeyboardRouter::aWindowThatHoldsKeysSaysSoUntilTheClick()
     router->notePress(true);
     QTest::mouseClick(field, Qt::LeftButton);
     QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
+}
+
+void TestKeyboardRouter::theClickThatLetsKeysActLandsWhereItWasAimed_data()
+{
+    QTest::addColumn<bool>("laidOut"); // the line makes room above the content, or lies over it
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("a window that makes room for the line") << true << 1;
+    QTest::newRow("a window that makes room for the line, clicked twice in a row") << true << 2;
+    QTest::newRow("a window that lays nothing out") << false << 1;
+}
+
+// The user clicks a held window's button to let keys act there: the press and the release reach
+// the window where the pointer is, as a window system delivers them, and the button under the
+// pointer at the press is the one clicked, however the line goes.
+void TestKeyboardRouter::theClickThatLetsKeysActLandsWhereItWasAimed()
+{
+    QFETCH(bool, laidOut);
+    QFETCH(int, clicks);
+    KeyboardRouter *router = KeyboardRouter::instance();
+    router->setDesktop(KeyboardRouter::Desktop{});
+    const auto trustQtAgain = qScopeGuard([router] { router->setDesktop(std::nullopt); });
+    // A second click is part of the first while it comes within the double-click interval; a
+    // long one keeps a loaded machine from splitting the two.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    if (clicks > 1)
+        hints->setMouseDoubleClickInterval(1500);
+    const auto restoreInterval = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+
+    const auto waiting = window(u"waiting"_qs);
+    auto *field = new QLineEdit(waiting.get());
+    auto *choose = new QPushButton(u"Choose\u2026"_qs, waiting.get());
+    choose->setObjectName(u"chooseButton"_qs);
+    if (laidOut) {
+        auto *layout = new QVBoxLayout(waiting.get());
+        layout->addWidget(field);
+        layout->addWidget(choose);
+        layout->addStretch();
+    } else {
+        choose->move(40, 40);
+    }
+    {
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
+        router->show(waiting.get());
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(waiting.get()));
+    const QMargins margins = waiting->contentsMargins();
+    QTest::keyClick(field, Qt::Key_A);
+    const HeldKeysNotice *notice = HeldKeysNotice::of(waiting.get());
+    QVERIFY(notice && notice->isVisible());
+    auto *button = waiting->findChild<QPushButton *>(u"chooseButton"_qs);
+    QVERIFY(button);
+    if (laidOut)
+        QTRY_VERIFY(field->y() > notice->geometry().bottom());
+
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QWindow *handle = waiting->windowHandle();
+    const QPoint aimedAt = button->mapTo(waiting.get(), button->rect().center());
+    const QPoint placed = button->mapTo(waiting.get(), QPoint());
+    for (int click = 1; click <= clicks; ++click) {
+        router->notePress(true);
+        QTest::mousePress(handle, Qt::LeftButton, {}, aimedAt);
+        QCOMPARE(button->mapTo(waiting.get(), QPoint()), placed);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, aimedAt);
+        QCOMPARE(clicked.count(), click);
+    }
+    // The line goes once the click is over, and the content takes its place again.
+    QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
+    QTRY_COMPARE(waiting->contentsMargins(), margins);
+    QCOMPARE(clicked.count(), clicks);
 }
 
 // The desktop delivers a key to the window the user types in, and with it the focus change to a
