@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void aWindowThatHoldsKeysSaysSoUntilTheClick();
     void theClickThatLetsKeysActLandsWhereItWasAimed_data();
     void theClickThatLetsKeysActLandsWhereItWasAimed();
+    void aMenuThePressOpensHangsWhereItWasPressed();
     void aKeyActsAsTheKeyboardWasWhenItCame();
     void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst_data();
     void theWayBackIsTakenThoughTheKeyboardWentNowhereFirst();
@@ -54,6 +57,24 @@ std::unique_ptr<QWidget> window(const QString &name, Qt::WindowFlags flags = Qt:
 bool isActive(const QWidget *window)
 {
     return QuillstemTest::waitUntil([window] { return QApplication::activeWindow() == window; });
+}
+
+// `window`, come unprompted, shows the line for a key typed at `field`, its content laid out
+// below the line; true once it does.
+bool holdsKeys(QWidget *window, QWidget *field)
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    {
+        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
+        router->show(window);
+    }
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QTest::keyClick(field, Qt::Key_A);
+    const HeldKeysNotice *notice = HeldKeysNotice::of(window);
+    return notice && notice->isVisible() && QuillstemTest::waitUntil([&] {
+               return !window->layout() || field->y() > notice->geometry().bottom();
+           });
 }
 
 } // namespace
@@ -225,19 +246,10 @@ void TestKeyboardRouter::theClickThatLetsKeysActLandsWhereItWasAimed()
     } else {
         choose->move(40, 40);
     }
-    {
-        const KeyboardRouter::Summoned summoned(KeyboardRouter::Summons::unprompted);
-        router->show(waiting.get());
-    }
-    QVERIFY(QTest::qWaitForWindowExposed(waiting.get()));
     const QMargins margins = waiting->contentsMargins();
-    QTest::keyClick(field, Qt::Key_A);
-    const HeldKeysNotice *notice = HeldKeysNotice::of(waiting.get());
-    QVERIFY(notice && notice->isVisible());
+    QVERIFY(holdsKeys(waiting.get(), field));
     auto *button = waiting->findChild<QPushButton *>(u"chooseButton"_qs);
     QVERIFY(button);
-    if (laidOut)
-        QTRY_VERIFY(field->y() > notice->geometry().bottom());
 
     QSignalSpy clicked(button, &QAbstractButton::clicked);
     QWindow *handle = waiting->windowHandle();
@@ -254,6 +266,52 @@ void TestKeyboardRouter::theClickThatLetsKeysActLandsWhereItWasAimed()
     QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
     QTRY_COMPARE(waiting->contentsMargins(), margins);
     QCOMPARE(clicked.count(), clicks);
+}
+
+// The press opens a menu (the configuration window's menu bar): the content stays where the menu
+// hangs from until the menu closes, however long after the click that is.
+void TestKeyboardRouter::aMenuThePressOpensHangsWhereItWasPressed()
+{
+    KeyboardRouter *router = KeyboardRouter::instance();
+    router->setDesktop(KeyboardRouter::Desktop{});
+    const auto trustQtAgain = qScopeGuard([router] { router->setDesktop(std::nullopt); });
+    // No second click to wait for: only the open menu keeps the content where it is.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(0);
+    const auto restoreInterval = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+
+    const auto waiting = window(u"waiting"_qs);
+    auto *layout = new QVBoxLayout(waiting.get());
+    auto *menuBar = new QMenuBar(waiting.get());
+    menuBar->setObjectName(u"applicationMenuBar"_qs);
+    layout->setMenuBar(menuBar);
+    QMenu *file = menuBar->addMenu(u"File"_qs);
+    QAction *open = file->addAction(u"Open\u2026"_qs);
+    auto *field = new QLineEdit(waiting.get());
+    layout->addWidget(field);
+    layout->addStretch();
+    const QMargins margins = waiting->contentsMargins();
+    QVERIFY(holdsKeys(waiting.get(), field));
+
+    auto *bar = waiting->findChild<QMenuBar *>(u"applicationMenuBar"_qs);
+    QVERIFY(bar);
+    QSignalSpy chosen(open, &QAction::triggered);
+    const QPoint placed = bar->mapTo(waiting.get(), QPoint());
+    const QPoint aimedAt
+            = bar->mapTo(waiting.get(), bar->actionGeometry(file->menuAction()).center());
+    router->notePress(true);
+    QTest::mousePress(waiting->windowHandle(), Qt::LeftButton, {}, aimedAt);
+    QTest::mouseRelease(waiting->windowHandle(), Qt::LeftButton, {}, aimedAt);
+    QTRY_VERIFY(file->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(bar->mapTo(waiting.get(), QPoint()), placed);
+    QVERIFY(HeldKeysNotice::of(waiting.get()));
+
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(open).center());
+    QCOMPARE(chosen.count(), 1);
+    QTRY_VERIFY(!HeldKeysNotice::of(waiting.get()));
+    QTRY_COMPARE(waiting->contentsMargins(), margins);
 }
 
 // The desktop delivers a key to the window the user types in, and with it the focus change to a
