@@ -28,7 +28,6 @@ using Xcb::ourWidget;
 constexpr quint32 urgencyHint = 1 << 8;
 constexpr quint32 inputHint = 1 << 0;
 constexpr int wmHintsFields = 9;
-constexpr quint32 fromTheUser = Xcb::sourceUsersChoice;
 
 class X11Desktop final : public QAbstractNativeEventFilter
 {
@@ -82,7 +81,8 @@ public:
             const auto id = xcb_window_t(window->windowHandle()->winId());
             if (supports(m_restack)) {
                 // Above every sibling (no sibling named, detail Above).
-                askWindowManager(id, m_restack, {fromTheUser, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
+                askWindowManager(
+                        id, m_restack, {Xcb::sourceUsersChoice, XCB_NONE, XCB_STACK_MODE_ABOVE, 0});
             } else if (window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
                 // A window manager without that request (xfwm4) carries out the window's own
                 // request to be above, and gives the keyboard with it to a window that takes the
@@ -100,7 +100,7 @@ public:
                 return;
             askWindowManager(xcb_window_t(window->windowHandle()->winId()),
                              m_windowDesktop,
-                             {*current, fromTheUser, 0, 0});
+                             {*current, Xcb::sourceUsersChoice, 0, 0});
             xcb_flush(m_connection);
         };
         desktop.askForAttention = [this](QWidget *window, bool ask) {
@@ -405,7 +405,8 @@ private:
         if (hasWindowManager()) {
             if (m_presses)
                 m_presses->askedForByUs(window);
-            askWindowManager(window, m_activeWindow, {fromTheUser, XCB_CURRENT_TIME, 0, 0});
+            askWindowManager(
+                    window, m_activeWindow, {Xcb::sourceUsersChoice, XCB_CURRENT_TIME, 0, 0});
         } else {
             xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
         }
@@ -425,7 +426,7 @@ private:
         window->handle()->setAlertState(false);
         const auto id = xcb_window_t(window->winId());
         const quint32 addOrRemove = ask ? 1 : 0;
-        askWindowManager(id, m_state, {addOrRemove, m_demandsAttention, 0, fromTheUser});
+        askWindowManager(id, m_state, {addOrRemove, m_demandsAttention, 0, Xcb::sourceUsersChoice});
         setUrgency(id, ask);
         xcb_flush(m_connection);
     }

@@ -1,6 +1,7 @@
 #include "KeyboardRouter.h"
 
 #include "WidgetKit/HeldKeysNotice.h"
+#include "WidgetKit/RoutedWindows.h"
 #include "WidgetKit/WindowPlacement.h"
 
 #include <QApplication>
@@ -20,71 +21,17 @@ namespace {
 constexpr char instanceName[] = "quillstemKeyboardRouter";
 
 using Action = KeyboardRule::Action;
-
-// The windows whose keyboard is ours to decide: not menus, tool tips or the tray's own window.
-bool isRouted(const QWidget *window)
-{
-    if (!window || !window->isWindow())
-        return false;
-    const Qt::WindowType type = window->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
-        return false;
-    if (window->windowFlags().testAnyFlags(Qt::BypassWindowManagerHint
-                                           | Qt::X11BypassWindowManagerHint))
-        return false;
-    // Docked in the tray, a tray icon's window is no window of the user's.
-    return window->objectName() != QLatin1String("QSystemTrayIconSys");
-}
-
-QWidget *widgetOf(const QObject *handle)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->windowHandle() == handle)
-            return window;
-    }
-    return nullptr;
-}
-
-// The routed window an event's receiver belongs to, a widget or its native window.
-QWidget *routedWindowOf(QObject *receiver)
-{
-    QWidget *window = nullptr;
-    if (receiver->isWidgetType())
-        window = static_cast<QWidget *>(receiver)->window();
-    else if (receiver->isWindowType())
-        window = widgetOf(receiver);
-    return isRouted(window) ? window : nullptr;
-}
-
-// The routed modal window of ours that blocks that one, if any: Qt delivers nothing to a blocked
-// window and passes its activation on to the modal.
-QWidget *blockingModal(const QWidget *window)
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!isRouted(window) || !modal || modal == window || modal->isAncestorOf(window)
-        || !isRouted(modal))
-        return nullptr;
-    if (modal->windowModality() != Qt::WindowModal)
-        return modal;
-    // A window-modal one blocks only the windows it stands over.
-    for (QWidget *parent = modal->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (parent->window() == window)
-            return modal;
-        parent = parent->window();
-    }
-    return nullptr;
-}
-
-bool isExposed(const QWidget *window)
-{
-    return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
-}
+using RoutedWindows::blockingModal;
+using RoutedWindows::isExposed;
+using RoutedWindows::isRouted;
+using RoutedWindows::routedWindowOf;
+using RoutedWindows::widgetOf;
 
 } // namespace
 
 bool KeyboardRouter::routes(const QWidget *window)
 {
-    return isRouted(window);
+    return RoutedWindows::isRouted(window);
 }
 
 KeyboardRouter *KeyboardRouter::instance()
