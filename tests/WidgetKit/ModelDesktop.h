@@ -109,12 +109,14 @@ public:
         desktop.giveKeyboardToForeignWindow = [this](quintptr id) {
             ++m_foreignGiven;
             const Window *window = find(id);
-            if (!window || window->ours || !isViewable(*window) || !window->takesInput)
+            if (!window || window->ours || !isViewable(*window))
                 return false;
             // Where the keyboard goes on from a window of ours, it goes where the user was:
-            // never to a window that never had it.
-            if (!window->hadKeyboard)
+            // never to a window that never had it, nor to one that takes none.
+            if (!window->hadKeyboard || !window->takesInput)
                 m_strayGifts.append(describe(id));
+            if (!window->takesInput)
+                return false;
             activate(id);
             return true;
         };
