@@ -10,9 +10,11 @@
 //     mouse), over the other program's window and the desktop around it; nobody presses;
 //   - the other program's window is clicked (left button, pressed and released) 60 times a
 //     second, while a client pings the application over its socket the whole time, one
-//     connection a ping, and keeps every answer's time.
-// Each phase runs twice, first with the application and then without it, so the X server's own
-// cost stands beside what the application adds to it.
+//     connection a ping, and keeps every answer's time;
+//   - the same client's pings alone, nobody touching anything (with the application only): the
+//     share of the clicks' figure that is the socket's rather than the presses'.
+// Each phase but the last runs twice, first with the application and then without it, so the X
+// server's own cost stands beside what the application adds to it.
 //
 // Figures (counters; a table at the end): the CPU each process used over the phase's wall time,
 // user and system from /proc/<pid>/stat, as a percent of one core: the application's, the X
@@ -74,7 +76,7 @@ bool withWindowManager()
     return qEnvironmentVariable("QUILLSTEM_BENCH_WINDOW_MANAGER") != QLatin1String("none");
 }
 
-enum Phase { still, slowPointer, fastPointer, clicks, phaseCount };
+enum Phase { still, slowPointer, fastPointer, pings, clicks, phaseCount };
 
 struct Cost
 {
@@ -124,6 +126,11 @@ struct RunningApplication
                 home,
                 socketPath,
                 onTheDesktop);
+        // Running from then on: the benchmark has no event loop to tell the process it started.
+        if (!process.waitForStarted(10000)) {
+            error = QStringLiteral("the application did not start");
+            return;
+        }
         if (!CommandClient::answersWithin(socketPath, 60s)) {
             error = QStringLiteral("the application never answered on its socket");
             return;
@@ -154,15 +161,29 @@ public:
                     ++m_unanswered;
                 std::this_thread::sleep_for(pingPause);
             }
+            m_done = true;
         });
     }
-    ~AnswerWatch() { stop(); }
-
-    void stop()
+    ~AnswerWatch()
     {
         m_running = false;
         if (m_thread.joinable())
             m_thread.join();
+    }
+
+    // Stops asking. False when the ping on its way has had no answer within `patience`: the
+    // application hangs, and the watch waits on until the application goes.
+    [[nodiscard]] bool stop(Clock::duration patience)
+    {
+        m_running = false;
+        const Clock::time_point deadline = Clock::now() + patience;
+        while (!m_done) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        m_thread.join();
+        return true;
     }
     // Once stopped.
     const std::vector<double> &answers() const { return m_answers; }
@@ -171,6 +192,7 @@ public:
 private:
     QString m_socketPath;
     std::atomic<bool> m_running = true;
+    std::atomic<bool> m_done = false;
     std::vector<double> m_answers;
     int m_unanswered = 0;
     std::thread m_thread;
@@ -274,21 +296,25 @@ void runPhase(benchmark::State &state, Phase phase, int rate, bool withApplicati
 
         const qint64 pid = application ? application->process.processId() : 0;
         std::optional<AnswerWatch> watch;
-        if (application && phase == clicks)
+        if (application && (phase == clicks || phase == pings))
             watch.emplace(application->socketPath);
         const CpuTimes before = cpuTimesNow(pid);
         const Clock::time_point end = before.at + std::chrono::seconds(phaseSeconds());
         int inputs = 0;
         if (phase == clicks)
             inputs = clickInTheProgram(*onDesktop, end);
-        else if (phase == still)
+        else if (phase == still || phase == pings)
             std::this_thread::sleep_until(end);
         else
             inputs = movePointer(*onDesktop, rate, end);
         onDesktop->sync();
         const CpuTimes after = cpuTimesNow(pid);
-        if (watch)
-            watch->stop();
+        if (watch && !watch->stop(10s)) {
+            application->process.kill();
+            watch.reset();
+            state.SkipWithError("the application hangs: a ping had no answer for 10 s");
+            return;
+        }
 
         if (application && application->process.state() != QProcess::Running) {
             state.SkipWithError("the application ended during the phase");
@@ -313,7 +339,7 @@ void runPhase(benchmark::State &state, Phase phase, int rate, bool withApplicati
         if (phase == clicks) {
             state.counters["clicks_per_s"] = cost.inputsPerSecond;
             state.counters["presses_received"] = onDesktop->pressesReceived() - pressesBefore;
-        } else if (phase != still) {
+        } else if (phase == slowPointer || phase == fastPointer) {
             state.counters["moves_per_s"] = cost.inputsPerSecond;
         }
         if (watch) {
@@ -355,6 +381,13 @@ BENCHMARK(BM_PointerMoves)
         ->UseManualTime()
         ->Iterations(1);
 
+// The client's pings alone, nobody touching anything: what of the clicks' figure is the socket's.
+void BM_Pings(benchmark::State &state)
+{
+    runPhase(state, pings, 0, true);
+}
+BENCHMARK(BM_Pings)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
 // Argument: 1 with the application.
 void BM_Clicks(benchmark::State &state)
 {
@@ -379,7 +412,7 @@ void printPhase(const char *name, Phase phase)
     const std::optional<Cost> &without = s_without[phase];
     if (!with && !without)
         return;
-    std::printf("%-34s %11s %12s %12s %12s %12s\n",
+    std::printf("%-40s %11s %12s %12s %12s %12s\n",
                 name,
                 qPrintable(percentText(with ? with->applicationPercent : -1)),
                 qPrintable(percentText(with ? with->serverPercent : -1)),
@@ -399,6 +432,14 @@ void printGoals()
                             ? "goal: the application under 1 % while 125 moves a second"
                             : "goal: the application under 1 % while 1000 moves a second",
                     cost >= 0 && cost < 1 ? "met" : "MISSED");
+    }
+    if (const std::optional<Cost> &alone = s_with[pings]) {
+        std::printf("socket answers with nobody pressing: %zu, median %.2f ms, slowest %.2f ms, "
+                    "%d unanswered\n",
+                    alone->answers.size(),
+                    BenchFigures::median(alone->answers),
+                    BenchFigures::worst(alone->answers),
+                    alone->unanswered);
     }
     if (const std::optional<Cost> &during = s_with[clicks]) {
         const double slowest = BenchFigures::worst(during->answers);
@@ -426,7 +467,9 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const QString display = s_desktop ? s_desktop->display() : QString();
+    if (!s_desktop)
+        return 1;
+    const QString display = s_desktop->display();
     s_desktop.reset();
     if (!s_desktopError.isEmpty()) {
         std::fprintf(stderr, "no desktop: %s\n", qPrintable(s_desktopError));
@@ -437,7 +480,7 @@ int main(int argc, char **argv)
                 qPrintable(display),
                 withWindowManager() ? "openbox" : "no window manager",
                 phaseSeconds());
-    std::printf("%-34s %11s %12s %12s %12s %12s\n",
+    std::printf("%-40s %11s %12s %12s %12s %12s\n",
                 "phase",
                 "application",
                 "X (with)",
@@ -447,6 +490,7 @@ int main(int argc, char **argv)
     printPhase("nobody touches anything", still);
     printPhase("pointer moves, 125 a second", slowPointer);
     printPhase("pointer moves, 1000 a second", fastPointer);
+    printPhase("pings alone, nobody touches anything", pings);
     printPhase("clicks in another program, 60 a second", clicks);
     printGoals();
     return 0;
