@@ -241,7 +241,13 @@ private:
             readPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
             return;
         }
-        switch (event->response_type & ~0x80) {
+        const quint8 type = event->response_type & ~0x80;
+        // What a top-level window holds changes only as windows come, go, move into another or
+        // show: until then, a press on it is found as the last one was.
+        if (type == XCB_CREATE_NOTIFY || type == XCB_DESTROY_NOTIFY || type == XCB_MAP_NOTIFY
+            || type == XCB_UNMAP_NOTIFY || type == XCB_REPARENT_NOTIFY)
+            m_held.clear();
+        switch (type) {
         case XCB_CREATE_NOTIFY: {
             const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
             if (created->parent == m_root) {
@@ -403,8 +409,10 @@ private:
         using Kind = Found::Kind;
         if (isOurs(topLevel))
             return {topLevel, Kind::ours, topLevel};
-        const bool dock = isDock(topLevel);
-        const xcb_window_t ours = ourWindowWithin(topLevel);
+        auto held = m_held.constFind(topLevel);
+        if (held == m_held.cend())
+            held = m_held.insert(topLevel, {isDock(topLevel), ourWindowWithin(topLevel)});
+        const auto [dock, ours] = *held;
         if (ours == XCB_NONE)
             return {topLevel, dock ? Kind::panel : Kind::foreign, XCB_NONE};
         const bool inside = rootGeometry(ours).contains(point);
@@ -532,6 +540,14 @@ private:
     xcb_atom_t m_dockType = XCB_ATOM_NONE;
     QList<quint8> m_buttonMap;
     TopLevelStack m_stack;
+    // What each top-level window pressed on was found to hold: whether it is a panel, and the
+    // window of ours in it, if any.
+    struct Held
+    {
+        bool dock = false;
+        xcb_window_t ours = XCB_NONE;
+    };
+    QHash<xcb_window_t, Held> m_held;
 };
 
 X11PressReader *X11PressReader::start(xcb_connection_t *qtConnection, QObject *parent)

@@ -1,9 +1,10 @@
 #include "RoutedWindows.h"
 
 #include <QApplication>
-#include <QLatin1String>
 #include <QWidget>
 #include <QWindow>
+
+#include <QLatin1String>
 
 namespace RoutedWindows {
 
