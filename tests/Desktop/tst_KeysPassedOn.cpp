@@ -319,7 +319,8 @@ QList<xcb_window_t> windowsNamed(xcb_connection_t *connection, const QByteArray 
     QList<xcb_window_t> named;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr),
+            &std::free);
     if (!tree)
         return named;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -395,7 +396,9 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore_data()
     QTest::addColumn<Besides>("besides");
 
     const auto besides = [](Besides what) {
-        return [what](QTestData &data) { data << what; };
+        return [what](QTestData &data) {
+            data << what;
+        };
     };
     underEachWindowManager("the failed panel up", besides(Besides::theFailedPanel));
     underEachWindowManager("a window kept above all others, never typed in",
@@ -504,13 +507,22 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
     const HeldBuildsApplication::Effects effectsBefore = application.effects();
     const KeysReachingOurs reaching;
 
-    // The terminal in front closes, as on `exit`; in one row the failed panel goes with it.
+    // The terminal in front closes as it reads `exit`; in one row the failed panel goes with it.
+    typeAtAPersonsPace(keyboard, u"exit"_qs);
+    keyboard.tap(XK_Return);
+    keyboard.sync();
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return closing.keysReceived() == keysOf(keyboard, u"make\rexit\r"_qs);
+             }),
+             qPrintable(look()));
     closing.close();
     if (besides == Besides::theFailedPanelClosingWithIt)
         panel->close();
-    // Once the window manager has handled the close, every key it would deliver itself reaches
-    // where the keyboard went: the user types on at once, at a person's pace, without a click.
+    // The window manager handles the close, and the user types on without a click, the next key
+    // a person's gap after the Return that closed it: every key reaches where the keyboard went.
     QVERIFY2(windowManager.roundTrip(), qPrintable(look()));
+    constexpr int personsGapMs = 120;
+    QTest::qWait(personsGapMs);
     const QString typed = u"pwd\r"_qs;
     typeAtAPersonsPace(keyboard, typed);
     QVERIFY(windowManager.roundTrip());
@@ -519,9 +531,8 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
     if (besides == Besides::theConfigurationWindowTypedIn) {
         // Back to the configuration window, which holds what is typed and says so: no key
         // reached a program the user did not choose.
-        QVERIFY2(QuillstemTest::waitUntil([&] {
-                     return hasTheKeyboard(windowManager, configuration);
-                 }),
+        QVERIFY2(QuillstemTest::waitUntil(
+                         [&] { return hasTheKeyboard(windowManager, configuration); }),
                  qPrintable(u"the configuration window did not get the keyboard back: "_qs
                             + look()));
         QVERIFY2(QuillstemTest::waitUntil([&] {
@@ -648,13 +659,14 @@ void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs()
     });
 
     // The user sees it in front and active, and types on: the keys act there.
-    QVERIFY2(windowManager.roundTrip()
-                     && QuillstemTest::waitUntil([&] { return hasTheKeyboard(windowManager, window); }),
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
              qPrintable(look()));
     typeAtAPersonsPace(keyboard, u"two"_qs);
     QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
-             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped()
-                        + u"; "_qs + look()));
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
     QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
     QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
     QVERIFY(windowManager.roundTrip());
@@ -724,8 +736,9 @@ void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs()
 
     // It comes with the keyboard; the first keys typed there act, and nothing says they are held.
     const KeysReachingOurs reaching;
-    QVERIFY2(windowManager.roundTrip()
-                     && QuillstemTest::waitUntil([&] { return hasTheKeyboard(windowManager, window); }),
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
              qPrintable(look()));
     const QWidget *focusBefore = window->focusWidget();
     typeAtAPersonsPace(keyboard, u"\t\t"_qs);
@@ -817,13 +830,14 @@ void TestKeysPassedOn::pressesAreReadAgainAfterTheirConnectionIsEnded()
     QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
     const KeysReachingOurs reaching;
     clickAtAPersonsPace(keyboard, *titleBar);
-    QVERIFY2(windowManager.roundTrip()
-                     && QuillstemTest::waitUntil([&] { return hasTheKeyboard(windowManager, window); }),
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
              qPrintable(look()));
     typeAtAPersonsPace(keyboard, u"two"_qs);
     QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
-             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped()
-                        + u"; "_qs + look()));
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
     QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
 }
 
