@@ -3,6 +3,7 @@
 #include "App/Xcb.h"
 #include "WidgetKit/KeyboardRouter.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QMetaObject>
 #include <QWidget>
@@ -91,6 +92,7 @@ public:
             return false;
         }
         m_inputExtension = *extension;
+        nameTheConnection();
         // The pointer whose way the server keeps for this connection is the one Qt follows.
         xcb_input_xi_set_client_pointer(m_connection, XCB_NONE, m_ours.usersPointer);
         // Every press of every pointer, as raw events: the server makes them of the devices' own
@@ -488,6 +490,43 @@ private:
         const quint8 *map = xcb_get_pointer_mapping_map(mapping.get());
         for (int index = 0; index < xcb_get_pointer_mapping_map_length(mapping.get()); ++index)
             m_buttonMap.append(map[index]);
+    }
+
+    // A window of the connection's own, never shown, by which the desktop's tools (xwininfo,
+    // xkill) tell which client reads the presses and can end it: it holds no other resource.
+    void nameTheConnection()
+    {
+        const xcb_window_t named = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection,
+                          0,
+                          named,
+                          m_root,
+                          -1,
+                          -1,
+                          1,
+                          1,
+                          0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT,
+                          0,
+                          nullptr);
+        const QByteArray name = QByteArrayLiteral("_QUILLSTEM_PRESS_READER");
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            named,
+                            XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING,
+                            8,
+                            quint32(name.size()),
+                            name.constData());
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            named,
+                            Xcb::atom(m_connection, "_NET_WM_NAME"),
+                            Xcb::atom(m_connection, "UTF8_STRING"),
+                            8,
+                            quint32(name.size()),
+                            name.constData());
     }
 
     void readStack()

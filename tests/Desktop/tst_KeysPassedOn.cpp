@@ -1,0 +1,846 @@
+#include "App/AppCoordinator.h"
+#include "GlobalShortcuts/KeyboardClient.h"
+#include "HeldBuildsApplication.h"
+#include "KeysInOurs.h"
+#include "OnScreen.h"
+#include "OtherProgram.h"
+#include "SystemTray.h"
+#include "Views/Configuration/ConfigurationView.h"
+#include "Views/Progress/RunProgressPanelWindow.h"
+#include "WidgetKit/HeldKeysNotice.h"
+#include "WindowManager.h"
+#include "support/CoroutineTest.h"
+#include "support/TestBounds.h"
+#include "support/TestMain.h"
+#include "support/XAtoms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+// Where the keyboard goes when the window the user typed in closes while a window of ours that
+// takes no keyboard (the failed panel) lies where the window manager looks for the next one: to
+// the window the user typed in before, and to nothing the user never chose (a window kept above
+// all others, one that takes no input); back to our configuration window, holding keys, when the
+// user came from there. A press on a title bar chooses that window while our main thread is busy,
+// and a window opened from the status item's menu while it is slow to build acts on the keys
+// typed next. Presses are read again after another client ends the connection they were read on.
+// Under a real window manager (openbox, and metacity where it is installed), the user typing and
+// clicking at a person's pace, read back as the X server holds it.
+class TestKeysPassedOn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void cleanupTestCase();
+    void theKeysGoOnWhereTheUserTypedBefore_data();
+    void theKeysGoOnWhereTheUserTypedBefore();
+    void aTitleBarChosenWhileWeAreBusyActs_data();
+    void aTitleBarChosenWhileWeAreBusyActs();
+    void aWindowSlowToOpenFromTheMenuActs_data();
+    void aWindowSlowToOpenFromTheMenuActs();
+    void pressesAreReadAgainAfterTheirConnectionIsEnded();
+
+private:
+    // The window manager the row runs under, started for it unless it runs already; none when it
+    // cannot be had here (QSKIP's reason in `why`).
+    QuillstemTest::WindowManager *windowManagerNamed(const QString &name, QString &why);
+
+    std::unique_ptr<QuillstemTest::WindowManager> m_windowManager;
+    QString m_running;
+};
+
+using namespace QuillstemTest;
+
+namespace {
+
+// What lies on the desktop besides the two terminals as the one in front closes.
+enum class Besides {
+    // Nothing but the failed panel.
+    theFailedPanel,
+    // Another program's window kept above all others ("Always on Top"), never typed in. Our
+    // failed panel, which comes after it, lies above it: metacity gives the keyboard itself to
+    // the topmost window that takes it, so with the panel below, it would never stop at ours.
+    aWindowKeptAbove,
+    // Another program's window on top that takes no input at all, as a clock.
+    aWindowTakingNoInput,
+    // The configuration window, which the user typed in before they clicked the terminal.
+    theConfigurationWindowTypedIn,
+    // The failed panel, closed right as the terminal closes.
+    theFailedPanelClosingWithIt,
+};
+
+// Another program's window the user never typed in, opened in the background (no act of the
+// user's made it, so the window manager leaves the keyboard where it is): kept above the others,
+// or one that takes no input.
+class AWindowNeverTypedIn
+{
+public:
+    enum class Kind { keptAbove, takesNoInput };
+
+    AWindowNeverTypedIn(Kind kind, QRect geometry)
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_create_window(m_connection,
+                          XCB_COPY_FROM_PARENT,
+                          m_window,
+                          root,
+                          qint16(geometry.x()),
+                          qint16(geometry.y()),
+                          quint16(geometry.width()),
+                          quint16(geometry.height()),
+                          0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK,
+                          &events);
+        const QByteArray title(kind == Kind::keptAbove ? "Always on Top" : "A Clock");
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_window,
+                            XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING,
+                            8,
+                            quint32(title.size()),
+                            title.constData());
+        quint32 placed[18] = {};
+        placed[0] = 1 | 4; // a position and a size the user gave
+        placed[1] = quint32(geometry.x());
+        placed[2] = quint32(geometry.y());
+        placed[3] = quint32(geometry.width());
+        placed[4] = quint32(geometry.height());
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_window,
+                            XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS,
+                            32,
+                            18,
+                            placed);
+        const quint32 noUserTime = 0;
+        xcb_change_property(m_connection,
+                            XCB_PROP_MODE_REPLACE,
+                            m_window,
+                            internAtom(m_connection, "_NET_WM_USER_TIME"),
+                            XCB_ATOM_CARDINAL,
+                            32,
+                            1,
+                            &noUserTime);
+        if (kind == Kind::keptAbove) {
+            const xcb_atom_t above = internAtom(m_connection, "_NET_WM_STATE_ABOVE");
+            xcb_change_property(m_connection,
+                                XCB_PROP_MODE_REPLACE,
+                                m_window,
+                                internAtom(m_connection, "_NET_WM_STATE"),
+                                XCB_ATOM_ATOM,
+                                32,
+                                1,
+                                &above);
+        } else {
+            // The input hint, and no WM_TAKE_FOCUS: the window manager never gives it the keys.
+            const quint32 hints[9] = {1, 0};
+            xcb_change_property(m_connection,
+                                XCB_PROP_MODE_REPLACE,
+                                m_window,
+                                XCB_ATOM_WM_HINTS,
+                                XCB_ATOM_WM_HINTS,
+                                32,
+                                9,
+                                hints);
+        }
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~AWindowNeverTypedIn() { xcb_disconnect(m_connection); }
+    AWindowNeverTypedIn(const AWindowNeverTypedIn &) = delete;
+    AWindowNeverTypedIn &operator=(const AWindowNeverTypedIn &) = delete;
+
+    xcb_window_t window() const { return m_window; }
+
+    // In front of the others, as a pager puts it there; a window manager may have opened it
+    // below the window with the keyboard, as no act of the user's made it.
+    void putInFront()
+    {
+        constexpr quint32 fromAPager = 2;
+        askWindowManager(m_connection,
+                         m_window,
+                         "_NET_RESTACK_WINDOW",
+                         {fromAPager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+    }
+
+    int keysReceived()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & ~0x80) == XCB_KEY_PRESS)
+                ++m_keys;
+            std::free(event);
+        }
+        return m_keys;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    int m_keys = 0;
+};
+
+// The desktop as a person sees it, for a failure's message: where the keyboard is (the X focus,
+// the active window, ours), where the pointer is, and the windows from the bottom of the stack to
+// its top, those the row knows by name.
+class DesktopLook
+{
+public:
+    explicit DesktopLook(WindowManager &windowManager)
+        : m_windowManager(windowManager)
+        , m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
+    { }
+
+    void name(xcb_window_t window, const QString &name) { m_names.append({window, name}); }
+
+    QString operator()()
+    {
+        QString pointer = u"unknown"_qs;
+        if (!xcb_connection_has_error(m_connection.get())) {
+            const xcb_window_t root
+                    = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
+            const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+                    xcb_query_pointer_reply(m_connection.get(),
+                                            xcb_query_pointer(m_connection.get(), root),
+                                            nullptr),
+                    &std::free);
+            if (reply)
+                pointer = QStringLiteral("%1,%2 over 0x%3")
+                                  .arg(reply->root_x)
+                                  .arg(reply->root_y)
+                                  .arg(reply->child, 0, 16);
+        }
+        QStringList stack;
+        for (const xcb_window_t window : m_windowManager.stacking()) {
+            QString label = QStringLiteral("0x%1").arg(window, 0, 16);
+            for (const auto &[known, name] : std::as_const(m_names)) {
+                if (known == window)
+                    label += u' ' + name;
+            }
+            stack.append(label);
+        }
+        return whereTheKeyboardIs(m_windowManager) + u"; the pointer at "_qs + pointer
+                + u"; the stack from the bottom: "_qs + stack.join(u", "_qs);
+    }
+
+private:
+    WindowManager &m_windowManager;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
+    QList<std::pair<xcb_window_t, QString>> m_names;
+};
+
+// A point on the title bar the window manager drew above our window: the middle of the frame's
+// width, half way down from the frame's top to the window's own.
+std::optional<QPoint> titleBarOf(WindowManager &windowManager, const QWidget *window)
+{
+    const xcb_window_t id = windowOf(window);
+    const QRect frame = windowManager.frame(id);
+    const QPoint client = windowManager.position(id);
+    if (frame.isEmpty() || client.y() - frame.top() < 8)
+        return std::nullopt;
+    return QPoint(frame.center().x(), (frame.top() + client.y()) / 2);
+}
+
+// Runs `busy` in a call queued on our main thread's loop, which it holds meanwhile, and returns
+// once it has run: what the X server sends meanwhile waits for Qt.
+void whileOurMainThreadIsHeld(const std::function<void()> &busy)
+{
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&] {
+        busy();
+        ran = true;
+    });
+    (void)waitUntil([&] { return ran; });
+}
+
+// Holds our main thread for `slow` as the window is about to show, the first time, as a window
+// slow to build does.
+class HoldAsItShows final : public QObject
+{
+public:
+    HoldAsItShows(QWidget *window, std::chrono::milliseconds slow, bool &held)
+        : m_window(window)
+        , m_slow(slow)
+        , m_held(held)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~HoldAsItShows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == m_window && !m_held) {
+            m_held = true;
+            std::this_thread::sleep_for(m_slow);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::chrono::milliseconds m_slow;
+    bool &m_held;
+};
+
+// The top-level windows named so, as xwininfo -root -children lists them.
+QList<xcb_window_t> windowsNamed(xcb_connection_t *connection, const QByteArray &name)
+{
+    QList<xcb_window_t> named;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr),
+            &std::free);
+    if (!tree)
+        return named;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int each = 0; each < xcb_query_tree_children_length(tree.get()); ++each) {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> title(
+                xcb_get_property_reply(connection,
+                                       xcb_get_property(connection,
+                                                        0,
+                                                        children[each],
+                                                        XCB_ATOM_WM_NAME,
+                                                        XCB_ATOM_STRING,
+                                                        0,
+                                                        64),
+                                       nullptr),
+                &std::free);
+        if (title
+            && QByteArray(static_cast<const char *>(xcb_get_property_value(title.get())),
+                          xcb_get_property_value_length(title.get()))
+                    == name)
+            named.append(children[each]);
+    }
+    return named;
+}
+
+// The window managers a row runs under: openbox always, metacity where it is installed.
+void underEachWindowManager(const char *row, const std::function<void(QTestData &)> &columns = {})
+{
+    for (const QString &name : {u"openbox"_qs, u"metacity"_qs}) {
+        QTestData &data = QTest::addRow("%s; %s", row, qPrintable(name)) << name;
+        if (columns)
+            columns(data);
+    }
+}
+
+} // namespace
+
+WindowManager *TestKeysPassedOn::windowManagerNamed(const QString &name, QString &why)
+{
+    if (m_windowManager && m_running == name)
+        return m_windowManager.get();
+    m_windowManager.reset();
+    m_running.clear();
+    if (QStandardPaths::findExecutable(name).isEmpty()) {
+        why = name + u" is not installed (scripts/install-packages)"_qs;
+        return nullptr;
+    }
+    qputenv("QUILLSTEM_TEST_WINDOW_MANAGER", name.toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("QUILLSTEM_TEST_WINDOW_MANAGER"); });
+    auto started = std::make_unique<WindowManager>();
+    why = started->start();
+    if (!why.isEmpty())
+        return nullptr;
+    m_windowManager = std::move(started);
+    m_running = name;
+    return m_windowManager.get();
+}
+
+void TestKeysPassedOn::cleanup()
+{
+    // What a row's windows left to do as they went is done before the next row's take their ids.
+    if (m_windowManager)
+        QVERIFY(m_windowManager->roundTrip());
+}
+
+void TestKeysPassedOn::cleanupTestCase()
+{
+    m_windowManager.reset();
+}
+
+void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    QTest::addColumn<Besides>("besides");
+
+    const auto besides = [](Besides what) {
+        return [what](QTestData &data) {
+            data << what;
+        };
+    };
+    underEachWindowManager("the failed panel up", besides(Besides::theFailedPanel));
+    underEachWindowManager("a window kept above all others, never typed in",
+                           besides(Besides::aWindowKeptAbove));
+    underEachWindowManager("a window on top that takes no input",
+                           besides(Besides::aWindowTakingNoInput));
+    underEachWindowManager("the user came to the terminal from the configuration window",
+                           besides(Besides::theConfigurationWindowTypedIn));
+    underEachWindowManager("the failed panel closed right as the terminal closes",
+                           besides(Besides::theFailedPanelClosingWithIt));
+}
+
+// The user typed in one terminal, then in another in front of it; the failed panel came
+// meanwhile. The one in front closes (as on `exit`) and the user types on without a click.
+void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
+{
+    QFETCH(QString, windowManagerName);
+    QFETCH(Besides, besides);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.run && application.configurationWindow);
+    const auto letTheRunsEnd = qScopeGuard([&] { application.letTheRunsEnd(); });
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+
+    // The first terminal, typed in.
+    OtherProgram before(besideThePanel().adjusted(40, 40, 40, 40));
+    look.name(before.window(), u"(the terminal typed in before)"_qs);
+    const QString inTheFirst = userInTheTerminal(windowManager, before);
+    QVERIFY2(inTheFirst.isEmpty(), qPrintable(inTheFirst));
+    QList<xcb_keycode_t> typedBefore;
+    typeAtAPersonsPace(keyboard, u"ls\r"_qs);
+    typedBefore += keysOf(keyboard, u"ls\r"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return before.keysReceived() == typedBefore; }),
+             qPrintable(look()));
+
+    // Then, in some rows, our configuration window.
+    QWidget *configuration = application.configurationWindow->window();
+    QPlainTextEdit *arguments = nullptr;
+    if (besides == Besides::theConfigurationWindowTypedIn) {
+        application.coordinator->showConfigurationWindow();
+        QVERIFY(QTest::qWaitForWindowActive(configuration));
+        QVERIFY(windowManager.roundTrip());
+        look.name(windowOf(configuration), u"(the configuration window)"_qs);
+        arguments = clickIntoTheArguments(keyboard, configuration);
+        QVERIFY2(arguments, qPrintable(look()));
+        typeAtAPersonsPace(keyboard, u"one"_qs);
+        QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }),
+                 qPrintable(arguments->toPlainText() + u"; "_qs + look()));
+    }
+
+    // The second terminal, in front, clicked into and typed in.
+    OtherProgram closing(besideThePanel());
+    look.name(closing.window(), u"(the terminal in front)"_qs);
+    const QString inTheSecond = userInTheTerminal(windowManager, closing);
+    QVERIFY2(inTheSecond.isEmpty(), qPrintable(inTheSecond));
+    typeAtAPersonsPace(keyboard, u"make\r"_qs);
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] { return closing.keysReceived() == keysOf(keyboard, u"make\r"_qs); }),
+             qPrintable(look()));
+
+    // Another program's window the user never typed in, on top.
+    std::unique_ptr<AWindowNeverTypedIn> neverTypedIn;
+    if (besides == Besides::aWindowKeptAbove || besides == Besides::aWindowTakingNoInput) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect geometry(area.bottomRight() - QPoint(300, 220), QSize(240, 160));
+        neverTypedIn = std::make_unique<AWindowNeverTypedIn>(
+                besides == Besides::aWindowKeptAbove ? AWindowNeverTypedIn::Kind::keptAbove
+                                                     : AWindowNeverTypedIn::Kind::takesNoInput,
+                geometry);
+        look.name(neverTypedIn->window(), u"(the window never typed in)"_qs);
+        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                     return windowManager.isMapped(neverTypedIn->window());
+                 }),
+                 qPrintable(u"the window never typed in never came up: "_qs + look()));
+        // One kept above lies above the other programs' windows as it is; one that takes no
+        // input is put in front of them. Our failed panel comes above both.
+        if (besides == Besides::aWindowTakingNoInput)
+            neverTypedIn->putInFront();
+        QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                     return windowManager.isMapped(neverTypedIn->window())
+                             && windowManager.isAbove(neverTypedIn->window(), closing.window())
+                             && (besides != Besides::aWindowKeptAbove
+                                 || windowManager.staysAbove(neverTypedIn->window()));
+                 }),
+                 qPrintable(u"the window never typed in is not on top: "_qs + look()));
+        QVERIFY2(windowManager.userIsIn(closing.window()), qPrintable(look()));
+    }
+
+    // The run fails as the user types in the terminal in front: the failed panel is up, above,
+    // without the keyboard.
+    QVERIFY(application.failOnce(windowManager));
+    RunProgressPanelWindow *panel = application.run->window();
+    look.name(windowOf(panel), u"(the failed panel)"_qs);
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return windowManager.isMapped(windowOf(panel)) && closing.hasKeyboard();
+             }),
+             qPrintable(look()));
+    if (neverTypedIn && besides == Besides::aWindowKeptAbove)
+        QVERIFY2(windowManager.isAbove(neverTypedIn->window(), before.window()),
+                 qPrintable(look()));
+    const HeldBuildsApplication::Effects effectsBefore = application.effects();
+    const KeysReachingOurs reaching;
+
+    // The terminal in front closes as it reads `exit`; in one row the failed panel goes with it.
+    typeAtAPersonsPace(keyboard, u"exit"_qs);
+    keyboard.tap(XK_Return);
+    keyboard.sync();
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return closing.keysReceived() == keysOf(keyboard, u"make\rexit\r"_qs);
+             }),
+             qPrintable(look()));
+    closing.close();
+    if (besides == Besides::theFailedPanelClosingWithIt)
+        panel->close();
+    // The window manager handles the close, and the user types on without a click, the next key
+    // a person's gap after the Return that closed it: every key reaches where the keyboard went.
+    QVERIFY2(windowManager.roundTrip(), qPrintable(look()));
+    constexpr int personsGapMs = 120;
+    QTest::qWait(personsGapMs);
+    const QString typed = u"pwd\r"_qs;
+    typeAtAPersonsPace(keyboard, typed);
+    QVERIFY(windowManager.roundTrip());
+    const QString after = look();
+
+    if (besides == Besides::theConfigurationWindowTypedIn) {
+        // Back to the configuration window, which holds what is typed and says so: no key
+        // reached a program the user did not choose.
+        QVERIFY2(QuillstemTest::waitUntil(
+                         [&] { return hasTheKeyboard(windowManager, configuration); }),
+                 qPrintable(u"the configuration window did not get the keyboard back: "_qs
+                            + look()));
+        QVERIFY2(QuillstemTest::waitUntil([&] {
+                     const HeldKeysNotice *notice = HeldKeysNotice::of(configuration);
+                     return notice && notice->isVisible();
+                 }),
+                 qPrintable(u"no held-keys line: "_qs + look()));
+        QVERIFY2(before.keysReceived() == typedBefore,
+                 qPrintable(QStringLiteral("the terminal typed in before got %1 keys after the "
+                                           "close; %2")
+                                    .arg(before.keysReceived().size() - typedBefore.size())
+                                    .arg(after)));
+        QVERIFY2(arguments->toPlainText() == u"one",
+                 qPrintable(arguments->toPlainText() + u"; "_qs + after));
+        for (const KeysReachingOurs::Reached &each : reaching.keys())
+            QVERIFY2(!each.acted,
+                     qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
+                                + u"; "_qs + after));
+    } else if (besides == Besides::theFailedPanelClosingWithIt && windowManagerName != u"openbox") {
+        // Metacity offers the keyboard to the panel as it goes, and the offer reaches a window
+        // no longer up: the keyboard stays nowhere and the keys are lost, but none reaches a
+        // program the user did not choose or acts in ours.
+        QVERIFY2(before.keysReceived().size() <= typedBefore.size() + typed.size()
+                         && before.keysReceived().mid(0, typedBefore.size()) == typedBefore,
+                 qPrintable(after));
+        for (const KeysReachingOurs::Reached &each : reaching.keys())
+            QVERIFY2(!each.acted,
+                     qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
+                                + u"; "_qs + after));
+        qInfo("%d keys of %d typed after the close reached the terminal typed in before",
+              int(before.keysReceived().size() - typedBefore.size()),
+              int(typed.size()));
+    } else {
+        // Every key reached the terminal typed in before, none one of ours or the window never
+        // typed in.
+        typedBefore += keysOf(keyboard, typed);
+        QVERIFY2(QuillstemTest::waitUntil([&] { return before.keysReceived() == typedBefore; }),
+                 qPrintable(QStringLiteral("the terminal typed in before got %1 keys of %2 "
+                                           "typed after the close; then: %3; now: %4")
+                                    .arg(before.keysReceived().size() - 3)
+                                    .arg(typed.size())
+                                    .arg(after)
+                                    .arg(look())));
+        QVERIFY2(before.hasKeyboard(), qPrintable(look()));
+        if (neverTypedIn)
+            QVERIFY2(neverTypedIn->keysReceived() == 0,
+                     qPrintable(QStringLiteral("the window never typed in got %1 keys; %2")
+                                        .arg(neverTypedIn->keysReceived())
+                                        .arg(after)));
+        QVERIFY2(reaching.keys().isEmpty(),
+                 qPrintable(QStringLiteral("%1 keys reached ours (%2); %3")
+                                    .arg(reaching.keys().size())
+                                    .arg(reaching.keys().isEmpty()
+                                                 ? QString()
+                                                 : reaching.keys().constFirst().window)
+                                    .arg(after)));
+    }
+    const HeldBuildsApplication::Effects effectsAfter = application.effects();
+    QVERIFY2(effectsAfter == effectsBefore,
+             qPrintable(u"before: "_qs + effectsBefore.describe() + u"\nafter: "_qs
+                        + effectsAfter.describe() + u"\n"_qs + after));
+}
+
+void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    underEachWindowManager("the configuration window left for the terminal");
+}
+
+// The user left the configuration window for the terminal, then clicks its title bar while our
+// main thread is held for 0.3 s, and the pointer moves on a pixel after the click: the click
+// chose the window, and the keys typed next act there.
+void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs()
+{
+    QFETCH(QString, windowManagerName);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    look.name(terminal.window(), u"(the terminal)"_qs);
+    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
+    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
+    application.coordinator->showConfigurationWindow();
+    QWidget *window = application.configurationWindow->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(windowManager.roundTrip());
+    look.name(windowOf(window), u"(the configuration window)"_qs);
+    QPlainTextEdit *arguments = clickIntoTheArguments(keyboard, window);
+    QVERIFY2(arguments, qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"one"_qs);
+    QVERIFY(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }));
+    QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click)
+                     && windowManager.userIsIn(terminal.window()),
+             qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"ls\r"_qs);
+    const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
+    QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
+    const KeysReachingOurs reaching;
+
+    const auto moved = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(
+            xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    whileOurMainThreadIsHeld([&] {
+        constexpr std::chrono::milliseconds buttonHeld(150);
+        constexpr std::chrono::milliseconds movedOn(150);
+        keyboard.pressButton(titleBar->x(), titleBar->y());
+        std::this_thread::sleep_for(buttonHeld);
+        keyboard.releaseButton();
+        xcb_test_fake_input(moved.get(),
+                            XCB_MOTION_NOTIFY,
+                            0,
+                            XCB_CURRENT_TIME,
+                            xcb_setup_roots_iterator(xcb_get_setup(moved.get())).data->root,
+                            qint16(titleBar->x() + 1),
+                            qint16(titleBar->y()),
+                            0);
+        xcb_flush(moved.get());
+        std::this_thread::sleep_for(movedOn);
+    });
+
+    // The user sees it in front and active, and types on: the keys act there.
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
+             qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"two"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
+    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
+    QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(terminal.keysReceived() == keysOf(keyboard, u"ls\r"_qs),
+             qPrintable(QStringLiteral("the terminal got %1 keys of 3; %2")
+                                .arg(terminal.keysReceived().size())
+                                .arg(look())));
+}
+
+void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    underEachWindowManager("Configure… from the status item's menu, 2.5 s to open");
+}
+
+// The user picks Configure… from the status item's menu while they are in the terminal, and the
+// configuration window takes 2.5 s to come up (our main thread held as it is about to show it):
+// it comes with the keyboard, and the first keys typed there act.
+void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs()
+{
+    QFETCH(QString, windowManagerName);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    const std::unique_ptr<SystemTray> tray = aTrayInTheCorner();
+    QVERIFY(tray);
+    HeldBuildsApplication application(true);
+    QVERIFY(application.configurationWindow);
+    QVERIFY(application.coordinator->statusItemController()->statusItem());
+    QVERIFY(tray->waitForIcon());
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    look.name(terminal.window(), u"(the terminal)"_qs);
+    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
+    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
+    QWidget *window = application.configurationWindow->window();
+
+    // The status item's menu, by the right button on its icon.
+    const QPoint icon = tray->iconCentre();
+    keyboard.click(icon.x(), icon.y(), 3);
+    keyboard.sync();
+    QMenu *menu = nullptr;
+    QAction *configure = nullptr;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                 if (!menu || !menu->isVisible())
+                     return false;
+                 for (QAction *action : menu->actions()) {
+                     if (action->text().startsWith(u"Configure"_qs) && action->isEnabled())
+                         configure = action;
+                 }
+                 return configure != nullptr && !menu->actionGeometry(configure).isEmpty();
+             }),
+             qPrintable(u"the menu never came up: "_qs + look()));
+
+    // Building the window is slow: our main thread is held as it is about to show.
+    bool held = false;
+    const HoldAsItShows holding(window, std::chrono::milliseconds(2500), held);
+    const QRect item = menu->actionGeometry(configure);
+    clickAtAPersonsPace(keyboard, menu->mapToGlobal(item.center()));
+    QVERIFY2(QuillstemTest::waitUntil([&] { return held; }),
+             qPrintable(u"Configure… did not open the window: "_qs + look()));
+    look.name(windowOf(window), u"(the configuration window)"_qs);
+
+    // It comes with the keyboard; the first keys typed there act, and nothing says they are held.
+    const KeysReachingOurs reaching;
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
+             qPrintable(look()));
+    const QWidget *focusBefore = window->focusWidget();
+    typeAtAPersonsPace(keyboard, u"\t\t"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return reaching.keys().size() == 2; }),
+             qPrintable(QStringLiteral("%1 keys of 2 reached it; %2")
+                                .arg(reaching.keys().size())
+                                .arg(look())));
+    QVERIFY2(reaching.dropped().isEmpty(),
+             qPrintable(u"held: "_qs + reaching.dropped() + u"; "_qs + look()));
+    QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
+    QVERIFY(window->focusWidget() != focusBefore);
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(terminal.keysReceived().isEmpty(), "keys typed in ours reached the terminal");
+}
+
+// Another client ends the connection presses are read on (xkill on its window, as a person
+// tidying the desktop may): that is said once, the connection is opened again, and a title bar
+// chosen after that sends the keys there again.
+void TestKeysPassedOn::pressesAreReadAgainAfterTheirConnectionIsEnded()
+{
+    QString why;
+    WindowManager *started = windowManagerNamed(u"openbox"_qs, why);
+    QVERIFY2(started, qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    const auto connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(
+            xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const QByteArray name("_QUILLSTEM_PRESS_READER");
+    QList<xcb_window_t> readers;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 readers = windowsNamed(connection.get(), name);
+                 return readers.size() == 1;
+             }),
+             qPrintable(QStringLiteral("%1 windows named %2")
+                                .arg(readers.size())
+                                .arg(QString::fromLatin1(name))));
+    const xcb_window_t first = readers.constFirst();
+
+    // Ended by another client: said once (a second time fails the row), and opened again. The
+    // new connection may get the ended one's ids: the window going tells the end.
+    const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection.get(), first, XCB_CW_EVENT_MASK, &structure);
+    const QRegularExpression lost(u"^Presses on the desktop can no longer be read \\(.*\\)"_qs);
+    QTest::ignoreMessage(QtWarningMsg, lost);
+    QTest::failOnWarning(lost);
+    QTest::ignoreMessage(QtInfoMsg, "Presses on the desktop are read again.");
+    xcb_kill_client(connection.get(), first);
+    xcb_flush(connection.get());
+    bool ended = false;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 while (xcb_generic_event_t *event = xcb_poll_for_event(connection.get())) {
+                     ended = ended || (event->response_type & ~0x80) == XCB_DESTROY_NOTIFY;
+                     std::free(event);
+                 }
+                 return ended;
+             }),
+             "the press reader's connection was not ended");
+    QVERIFY2(QuillstemTest::waitUntil(
+                     [&] {
+                         readers = windowsNamed(connection.get(), name);
+                         return readers.size() == 1;
+                     },
+                     hangBound(std::chrono::seconds(10))),
+             qPrintable(QStringLiteral("%1 windows named so after the connection was ended")
+                                .arg(readers.size())));
+
+    // The user typed in the configuration window, went to the terminal, and comes back by the
+    // title bar.
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    look.name(terminal.window(), u"(the terminal)"_qs);
+    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
+    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
+    application.coordinator->showConfigurationWindow();
+    QWidget *window = application.configurationWindow->window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(windowManager.roundTrip());
+    look.name(windowOf(window), u"(the configuration window)"_qs);
+    QPlainTextEdit *arguments = clickIntoTheArguments(keyboard, window);
+    QVERIFY2(arguments, qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"one"_qs);
+    QVERIFY(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }));
+    QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click)
+                     && windowManager.userIsIn(terminal.window()),
+             qPrintable(look()));
+    const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
+    QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
+    const KeysReachingOurs reaching;
+    clickAtAPersonsPace(keyboard, *titleBar);
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
+             qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"two"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
+    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
+}
+
+QS_REGISTER_TEST(TestKeysPassedOn);
+
+#include "tst_KeysPassedOn.moc"
