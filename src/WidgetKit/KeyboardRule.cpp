@@ -363,7 +363,13 @@ KeyboardRule::Actions KeyboardRule::pressedBlocked(Window window,
 KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now)
 {
     const auto found = m_windows.constFind(window);
-    if (found == m_windows.cend() || found->acceptsKeyboard)
+    // A window gone already (a panel that closed as the window with the keyboard did) takes it
+    // no more than one up that takes none: the window manager's search stopped there all the same.
+    if (found == m_windows.cend()) {
+        m_offered = Choice{window, now};
+        return {};
+    }
+    if (found->acceptsKeyboard)
         return {};
     // The user's press that chose it may be read just after the window manager's answer to it.
     if (!isChosen(window, now)) {

@@ -527,6 +527,11 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
         d.rule.offered(panel, d.now);
         d.rule.hidden(panel, d.now);
     }) << Place::foreign(otherTerminal);
+    QTest::newRow("the panel offered it after it went") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        d.rule.hidden(panel, d.now);
+        QVERIFY(d.rule.offered(panel, d.now).isEmpty());
+    }) << Place::foreign(otherTerminal);
     QTest::newRow("the window the user came from is ours") << Road([](Desk &d) {
         d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
         d.move(Place::ours(question));
