@@ -60,7 +60,11 @@ function(quillstem_add_test area)
     if(ARG_WIDGETS)
         list(APPEND labels widgets)
     endif()
-    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+    # CTest starts the costliest tests first where it has no times of its own yet (a fresh clone,
+    # as CI's): an area's limit stands for its time, so the long desktop rows do not start last
+    # and stretch the run's end past everything else.
+    set_tests_properties(${area} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}"
+                                            COST ${ARG_TIMEOUT})
     if(ARG_X11 AND NOT ARG_DBUS)
         # Qt's accessibility bridge asks for the session bus as the first window shows. With no
         # address the bus library forks to start a bus (dbus-launch), and a fork from a busy
