@@ -58,24 +58,43 @@ protected:
 private:
     static constexpr auto timerName = "quillstemRowBound";
 
+    // The test function and row that runs, empty between rows.
+    static QString currentRow()
+    {
+        const char *function = QTest::currentTestFunction();
+        const char *tag = QTest::currentDataTag();
+        return function ? QString::fromUtf8(function) + u':' + QString::fromUtf8(tag ? tag : "")
+                        : QString();
+    }
+
     // Restarted on each showing: a question hidden and shown again has the whole bound again.
+    // A row the bound has failed learns nothing more from waiting: what it opens after is ended
+    // at once, so one missed act costs the run one bound, not one for each question that follows.
     void arm(QWidget *widget)
     {
-        auto *timer = widget->findChild<QTimer *>(QLatin1String(timerName),
-                                                  Qt::FindDirectChildrenOnly);
+        auto *timer
+                = widget->findChild<QTimer *>(QLatin1String(timerName), Qt::FindDirectChildrenOnly);
         if (!timer) {
             timer = new QTimer(widget);
             timer->setObjectName(QLatin1String(timerName));
             timer->setSingleShot(true);
-            QObject::connect(timer, &QTimer::timeout, widget, [widget] { endWhatIsUp(widget); });
+            QObject::connect(
+                    timer, &QTimer::timeout, widget, [this, widget] { endWhatIsUp(widget); });
         }
-        timer->start(m_bound);
+        const QString row = currentRow();
+        timer->start(!row.isEmpty() && row == m_failedRow ? std::chrono::milliseconds(0) : m_bound);
     }
 
-    static void endWhatIsUp(QWidget *widget)
+    void endWhatIsUp(QWidget *widget)
     {
         if (!widget->isVisible())
             return;
+        const QString row = currentRow();
+        if (!row.isEmpty() && row == m_failedRow) {
+            endIt(widget);
+            return;
+        }
+        m_failedRow = row;
         const QString where = QStringLiteral("the row's bound passed with %1 still up, which the "
                                              "user's act was to end; the bound ended it. %2")
                                       .arg(describeWidget(widget), whereEverythingIs());
@@ -84,6 +103,11 @@ private:
             QTest::qFail(qPrintable(where), __FILE__, __LINE__);
         else
             qWarning("%s", qPrintable(where));
+        endIt(widget);
+    }
+
+    static void endIt(QWidget *widget)
+    {
         if (auto *dialog = qobject_cast<QDialog *>(widget))
             dialog->reject();
         else
@@ -117,7 +141,8 @@ private:
         QString keyboard = QStringLiteral("no X server");
         QString pointer = keyboard;
         if (!xcb_connection_has_error(connection)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            const xcb_window_t root
+                    = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
             const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
                     xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
                     &std::free);
@@ -134,7 +159,8 @@ private:
                             nullptr),
                     &std::free);
             const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> where(
-                    xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
+                    xcb_query_pointer_reply(
+                            connection, xcb_query_pointer(connection, root), nullptr),
                     &std::free);
             const bool named = active && xcb_get_property_value_length(active.get()) >= 4;
             const QWindow *qtFocus = QGuiApplication::focusWindow();
@@ -142,10 +168,10 @@ private:
                                       "focus window %3")
                                .arg(focus ? focus->focus : 0, 0, 16)
                                .arg(named ? QStringLiteral("0x%1").arg(
-                                                    *static_cast<const quint32 *>(
-                                                            xcb_get_property_value(active.get())),
-                                                    0,
-                                                    16)
+                                            *static_cast<const quint32 *>(
+                                                    xcb_get_property_value(active.get())),
+                                            0,
+                                            16)
                                           : QStringLiteral("none"))
                                .arg(qtFocus && qtFocus->handle()
                                             ? QStringLiteral("0x%1").arg(qtFocus->winId(), 0, 16)
@@ -168,6 +194,7 @@ private:
     }
 
     std::chrono::milliseconds m_bound;
+    QString m_failedRow;
 };
 
 } // namespace QuillstemTest
