@@ -130,11 +130,7 @@ struct HeldBuildsApplication
         // then its buttons lie on the screen elsewhere than Qt has them, and a click aimed from
         // Qt's geometry lands beside them.
         const QWidget *panel = run->window();
-        return waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            return windowManager.position(windowOf(panel)) == panel->mapToGlobal(QPoint(0, 0))
-                    && windowManager.size(windowOf(panel)) == panel->size();
-        });
+        return waitUntil([&] { return isWhereQtHasIt(windowManager, panel); });
     }
 
     // A run of the trusted project from the status item, held building with its panel up.
@@ -254,9 +250,14 @@ inline std::unique_ptr<SystemTray> aTrayInTheCorner()
     return tray;
 }
 
-// The middle of the question's button of that title, on the screen, where the user clicks it.
-inline std::optional<QPoint> centreOfButton(QMessageBox *box, const QString &title)
+// The middle of the question's button of that title, on the screen, where the user clicks it:
+// once the window manager has put the question where Qt has it; none before, or without one.
+inline std::optional<QPoint> centreOfButton(WindowManager &windowManager,
+                                            QMessageBox *box,
+                                            const QString &title)
 {
+    if (!waitUntil([&] { return isWhereQtHasIt(windowManager, box); }))
+        return std::nullopt;
     for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
         if (button->text() == title && button->isVisible())
             return button->mapToGlobal(button->rect().center());

@@ -82,9 +82,11 @@ inline QString userInTheTerminal(WindowManager &windowManager, OtherProgram &ter
     if (!(windowManager.roundTrip()
           && waitUntil([&] { return windowManager.isMapped(terminal.window()); })))
         return QStringLiteral("the terminal never came up");
-    if (!(terminal.takeKeyboard(OtherProgram::Activation::click)
-          && windowManager.userIsIn(terminal.window())))
-        return QStringLiteral("the terminal never got the keyboard: ")
+    if (!terminal.takeKeyboard(OtherProgram::Activation::click))
+        return QStringLiteral("the terminal never got the keyboard: ") + terminal.whyNot();
+    if (!windowManager.userIsIn(terminal.window()))
+        return QStringLiteral("the terminal had the keyboard, but not as the window manager and Qt "
+                              "have it: ")
                 + windowManager.describeKeyboard();
     return {};
 }

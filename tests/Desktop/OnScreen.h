@@ -3,10 +3,14 @@
 #include "GlobalShortcuts/KeyboardClient.h"
 #include "WindowManager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -19,6 +23,36 @@ namespace QuillstemTest {
 inline xcb_window_t windowOf(const QWidget *widget)
 {
     return xcb_window_t(widget->windowHandle()->winId());
+}
+
+// Whether the window manager has put the window where Qt has it, its size included: until then
+// a click aimed from Qt's geometry lands where the window was, beside what it was aimed at.
+inline bool isWhereQtHasIt(WindowManager &windowManager, const QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const xcb_window_t id = windowOf(window);
+    return windowManager.isMapped(id) && windowManager.position(id) == window->mapToGlobal(QPoint())
+            && windowManager.size(id) == window->size();
+}
+
+// Where the window is as the window manager and Qt each have it, for a failure's message.
+inline QString describePlace(WindowManager &windowManager, const QWidget *window)
+{
+    const xcb_window_t id = windowOf(window);
+    const QPoint placed = windowManager.position(id);
+    const QSize size = windowManager.size(id);
+    const QPoint own = window->mapToGlobal(QPoint());
+    return QStringLiteral("0x%1 mapped %2, at %3,%4 %5x%6 on the screen, at %7,%8 %9x%10 in Qt")
+            .arg(id, 0, 16)
+            .arg(windowManager.isMapped(id))
+            .arg(placed.x())
+            .arg(placed.y())
+            .arg(size.width())
+            .arg(size.height())
+            .arg(own.x())
+            .arg(own.y())
+            .arg(window->width())
+            .arg(window->height());
 }
 
 // The key a person presses for the character: a Tab for "\t", Return for "\r".

@@ -6,9 +6,15 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QPoint>
 #include <QRect>
+#include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -73,18 +79,32 @@ public:
                          {fromAPager, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
     }
 
-    // Gives the window the keyboard as the user does; true once the X server says it has it.
+    // Gives the window the keyboard as the user does; true once the X server says it has it,
+    // else whyNot() says which step failed and what was seen.
     [[nodiscard]] bool takeKeyboard(Activation activation)
     {
+        m_whyNot.clear();
+        QPoint clickedAt;
         if (activation == Activation::click) {
-            const QPoint inside = m_geometry.center();
+            // Clicked where the window is now, once the window manager has placed it: where it
+            // asked to be is beside it once framed, and wherever it was before a move.
+            std::optional<QPoint> inside;
+            QString notReady;
+            if (!waitUntil([&] {
+                    inside = pointToClick(notReady);
+                    return inside.has_value();
+                })) {
+                m_whyNot = QStringLiteral("it was never ready for a click: ") + notReady;
+                return false;
+            }
+            clickedAt = *inside;
             xcb_test_fake_input(m_connection,
                                 XCB_MOTION_NOTIFY,
                                 0,
                                 XCB_CURRENT_TIME,
                                 m_root,
-                                qint16(inside.x()),
-                                qint16(inside.y()),
+                                qint16(clickedAt.x()),
+                                qint16(clickedAt.y()),
                                 0);
             xcb_test_fake_input(
                     m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -99,8 +119,18 @@ public:
                              {fromAPager, XCB_CURRENT_TIME, 0, 0, 0});
         }
         xcb_flush(m_connection);
-        return waitUntil([this] { return hasKeyboard(); });
+        if (waitUntil([this] { return hasKeyboard(); }))
+            return true;
+        m_whyNot = (activation == Activation::click ? QStringLiteral("clicked at %1,%2, ")
+                                                              .arg(clickedAt.x())
+                                                              .arg(clickedAt.y())
+                                                    : QStringLiteral("activated from a pager, "))
+                + QStringLiteral("it never got the keyboard: ") + describeScreen();
+        return false;
     }
+
+    // Why the last takeKeyboard() failed; empty after one that did not.
+    QString whyNot() const { return m_whyNot; }
 
     // How often the window got the keyboard so far: by the window manager, the user or a program
     // asking for it, not as a grab (a global shortcut's) let it go.
@@ -134,6 +164,151 @@ public:
     }
 
 private:
+    template<typename Reply>
+    using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+    // A point of the window no other window covers, once it is viewable and, while a window
+    // manager runs, framed; none, and `notReady` says why, before that.
+    std::optional<QPoint> pointToClick(QString &notReady)
+    {
+        drainEvents();
+        if (!isViewable(m_connection, m_window)) {
+            notReady = QStringLiteral("0x%1 is not viewable").arg(m_window, 0, 16);
+            return std::nullopt;
+        }
+        const xcb_window_t frame = topLevelOf(m_window);
+        if (frame == m_window && windowManagerRuns()) {
+            notReady = QStringLiteral("0x%1 is not framed by the window manager yet")
+                               .arg(m_window, 0, 16);
+            return std::nullopt;
+        }
+        const QRect window = onScreen(m_window);
+        if (window.isEmpty()) {
+            notReady = QStringLiteral("0x%1 has no place on the screen").arg(m_window, 0, 16);
+            return std::nullopt;
+        }
+        // What lies above its frame catches a click there first.
+        QList<QRect> above;
+        QStringList aboveNames;
+        const Owned<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr),
+                &std::free);
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            const int count = xcb_query_tree_children_length(tree.get());
+            const int own = int(std::find(children, children + count, frame) - children);
+            for (int index = own + 1; index < count; ++index) {
+                if (!isViewable(m_connection, children[index]))
+                    continue;
+                const QRect covering = onScreen(children[index]);
+                if (covering.intersects(window)) {
+                    above.append(covering);
+                    aboveNames.append(describe(children[index], covering));
+                }
+            }
+        }
+        // Its middle first, as a person clicks; then the rest of it.
+        QList<QPoint> candidates{window.center()};
+        for (const int x : {1, 2, 3}) {
+            for (const int y : {1, 2, 3})
+                candidates.append(window.topLeft()
+                                  + QPoint(window.width() * x / 4, window.height() * y / 4));
+        }
+        for (const QPoint candidate : std::as_const(candidates)) {
+            if (std::none_of(above.cbegin(), above.cend(), [&](const QRect &covering) {
+                    return covering.contains(candidate);
+                }))
+                return candidate;
+        }
+        notReady = QStringLiteral("%1 is covered by %2")
+                           .arg(describe(m_window, window), aboveNames.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+
+    // The window's ancestor that is a child of the root window: its frame, when it has one.
+    xcb_window_t topLevelOf(xcb_window_t window)
+    {
+        for (;;) {
+            const Owned<xcb_query_tree_reply_t> tree(
+                    xcb_query_tree_reply(
+                            m_connection, xcb_query_tree(m_connection, window), nullptr),
+                    &std::free);
+            if (!tree || tree->parent == m_root || tree->parent == XCB_NONE)
+                return window;
+            window = tree->parent;
+        }
+    }
+
+    bool windowManagerRuns()
+    {
+        const Owned<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(
+                        m_connection,
+                        xcb_get_property(m_connection,
+                                         0,
+                                         m_root,
+                                         internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK"),
+                                         XCB_ATOM_WINDOW,
+                                         0,
+                                         1),
+                        nullptr),
+                &std::free);
+        return reply && xcb_get_property_value_length(reply.get()) > 0;
+    }
+
+    // Where the window lies on the screen, its border included.
+    QRect onScreen(xcb_window_t window)
+    {
+        const Owned<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(
+                        m_connection, xcb_get_geometry(m_connection, window), nullptr),
+                &std::free);
+        const Owned<xcb_translate_coordinates_reply_t> origin(
+                xcb_translate_coordinates_reply(
+                        m_connection,
+                        xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
+                        nullptr),
+                &std::free);
+        if (!geometry || !origin)
+            return {};
+        return QRect(origin->dst_x - geometry->border_width,
+                     origin->dst_y - geometry->border_width,
+                     geometry->width + 2 * geometry->border_width,
+                     geometry->height + 2 * geometry->border_width);
+    }
+
+    static QString describe(xcb_window_t window, QRect place)
+    {
+        return QStringLiteral("0x%1 at %2,%3 %4x%5")
+                .arg(window, 0, 16)
+                .arg(place.x())
+                .arg(place.y())
+                .arg(place.width())
+                .arg(place.height());
+    }
+
+    // Where the window, the pointer and the keyboard are, for a failure's message.
+    QString describeScreen()
+    {
+        const Owned<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(
+                        m_connection, xcb_query_pointer(m_connection, m_root), nullptr),
+                &std::free);
+        const Owned<xcb_get_input_focus_reply_t> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr),
+                &std::free);
+        const xcb_window_t frame = topLevelOf(m_window);
+        return QStringLiteral("the window %1 (viewable %2) in the frame 0x%3; the pointer at "
+                              "%4,%5 over 0x%6; the X focus on 0x%7")
+                .arg(describe(m_window, onScreen(m_window)))
+                .arg(isViewable(m_connection, m_window))
+                .arg(frame, 0, 16)
+                .arg(pointer ? pointer->root_x : -1)
+                .arg(pointer ? pointer->root_y : -1)
+                .arg(pointer ? pointer->child : 0, 0, 16)
+                .arg(focus ? focus->focus : 0, 0, 16);
+    }
+
     void open(xcb_window_t id, bool inTheBackground = false)
     {
         m_window = id;
@@ -216,6 +391,7 @@ private:
     QList<xcb_keycode_t> m_keysReceived;
     int m_pressesReceived = 0;
     int m_keyboardGiven = 0;
+    QString m_whyNot;
 };
 
 } // namespace QuillstemTest

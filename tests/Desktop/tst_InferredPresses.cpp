@@ -515,7 +515,7 @@ void TestInferredPresses::aClickOnTheWindowTheChooserBlocksSendsTheKeysThere()
         }
         if (!(terminal.takeKeyboard(OtherProgram::Activation::click)
               && windowManager.userIsIn(terminal.window()))) {
-            notArranged = u"the terminal never got the keyboard"_qs;
+            notArranged = u"the terminal never got the keyboard: "_qs + terminal.whyNot();
             return;
         }
         typeAtAPersonsPace(keyboard, u"ls\r"_qs);

@@ -296,7 +296,7 @@ void TestKeyboardRoads::keysTypedOnReachTheOtherProgram()
         // The user clicks a button.
         const QString title
                 = road == Road::statusItemBuildAndRun ? u"Build and Run"_qs : u"Cancel"_qs;
-        if (const std::optional<QPoint> centre = centreOfButton(box, title))
+        if (const std::optional<QPoint> centre = centreOfButton(windowManager, box, title))
             keyboard.click(centre->x(), centre->y());
         else
             box->reject();
@@ -780,7 +780,7 @@ void TestKeyboardRoads::aWindowOfOursActsOnNoKeyTypedElsewhere()
         statusItem->handlePress(StatusItemController::Press::primary);
         QVERIFY(windowManager.roundTrip());
         QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click),
-                 qPrintable(whereTheKeyboardIs(windowManager)));
+                 qPrintable(terminal.whyNot() + u"; "_qs + whereTheKeyboardIs(windowManager)));
         userGoesOn(window);
     } else {
         // The shortcut, pressed in the terminal.
@@ -906,7 +906,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
         case UserGoes::intoAnotherTerminal:
         case UserGoes::intoAnotherTerminalItsIdReused:
             if (!another.takeKeyboard(OtherProgram::Activation::click)) {
-                notArranged = u"the other terminal never got the keyboard"_qs;
+                notArranged = u"the other terminal never got the keyboard: "_qs + another.whyNot();
                 return;
             }
             QuillstemTest::typeAtAPersonsPace(keyboard, u"cd src"_qs);
@@ -923,7 +923,7 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
             break;
         case UserGoes::toTheTerminalAndBack: {
             if (!terminal.takeKeyboard(OtherProgram::Activation::click)) {
-                notArranged = u"the terminal never got the keyboard"_qs;
+                notArranged = u"the terminal never got the keyboard: "_qs + terminal.whyNot();
                 return;
             }
             QuillstemTest::typeAtAPersonsPace(keyboard, u"pwd"_qs);
@@ -950,7 +950,8 @@ void TestKeyboardRoads::theKeyboardGoesBackWhereTheUserIs()
             }
             keyboard.tap(XK_Escape);
             keyboard.sync();
-        } else if (const std::optional<QPoint> cancel = centreOfButton(box, u"Cancel"_qs)) {
+        } else if (const std::optional<QPoint> cancel
+                   = centreOfButton(windowManager, box, u"Cancel"_qs)) {
             QuillstemTest::clickAtAPersonsPace(keyboard, *cancel);
         } else {
             notArranged = u"no Cancel"_qs;

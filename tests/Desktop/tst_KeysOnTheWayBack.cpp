@@ -133,7 +133,13 @@ void TestKeysOnTheWayBack::theWayBackFromTryAgainsQuestionActs()
         if (answeredWith == AnsweredWith::escape) {
             keyboard.tap(XK_Escape);
             keyboard.sync();
-        } else if (const std::optional<QPoint> cancel = centreOfButton(box, u"Cancel"_qs)) {
+        } else if (!QuillstemTest::waitUntil([&] { return isWhereQtHasIt(windowManager, box); })) {
+            // Its Cancel is aimed at from where Qt has it.
+            notArranged = u"the question never lay where Qt has it: "_qs
+                    + describePlace(windowManager, box);
+            box->reject();
+        } else if (const std::optional<QPoint> cancel
+                   = centreOfButton(windowManager, box, u"Cancel"_qs)) {
             clickAtAPersonsPace(keyboard, *cancel);
         } else {
             notArranged = u"no Cancel"_qs;
@@ -273,7 +279,8 @@ void TestKeysOnTheWayBack::aQuestionThatHadTheKeyboardIsFoundAgain()
         }
         // The user clicks into their terminal and types there.
         if (!terminal.takeKeyboard(OtherProgram::Activation::click)) {
-            notArranged = u"the terminal never got the keyboard"_qs;
+            notArranged = u"the terminal never got the keyboard: "_qs + terminal.whyNot() + u"; "_qs
+                    + whereTheKeyboardIs(windowManager);
             box->reject();
             return;
         }

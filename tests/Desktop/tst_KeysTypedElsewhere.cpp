@@ -188,7 +188,8 @@ void TestKeysTypedElsewhere::aFailureLeavesTheKeyboardWithTheOtherProgram()
     for (int failure = 1; failure <= 2; ++failure) {
         QVERIFY(runs.start());
         QVERIFY(windowManager.roundTrip());
-        QVERIFY2(other.takeKeyboard(activation), "the other program did not get the keyboard");
+        QVERIFY2(other.takeKeyboard(activation),
+                 qPrintable(u"the other program did not get the keyboard: "_qs + other.whyNot()));
         QVERIFY(QuillstemTest::waitUntil([&] {
             return windowManager.activeWindow() == other.window()
                     && QApplication::activeWindow() == nullptr;

@@ -679,7 +679,7 @@ void TestSentKeysAct::aPanelMappingUnderTheShortcutsQuestionTakesNoKeys()
             return;
         }
         // The user answers it later, by a click.
-        if (const std::optional<QPoint> cancel = centreOfButton(box, u"Cancel"_qs))
+        if (const std::optional<QPoint> cancel = centreOfButton(windowManager, box, u"Cancel"_qs))
             clickAtAPersonsPace(keyboard, *cancel);
         else
             box->reject();

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <expected>
 #include <functional>
 #include <list>
 #include <memory>
@@ -62,6 +64,33 @@ void startLeader(QProcess &leader, const QString &helpers)
     leader.setProgram(QStringLiteral("/bin/sh"));
     leader.setArguments({QStringLiteral("-c"), helpers + QStringLiteral(" read line; wait")});
     ChildLifetime::start(leader);
+}
+
+// The helpers below `leader` once there are `count` and each runs `/bin/sleep`: one counted while
+// it is still the shell's fork has not yet ignored the signals the row sends, and the row's
+// interrupt would end it. The error says what ran below the leader when the bound passed.
+std::expected<QList<qint64>, QString> sleepingHelpers(qint64 leader, qsizetype count)
+{
+    static const QString sleep = QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath();
+    QList<qint64> helpers;
+    const bool ready = QuillstemTest::waitUntil([&] {
+        helpers = RunningProcesses::descendants(leader);
+        return helpers.size() == count && std::ranges::all_of(helpers, [](qint64 pid) {
+                   return RunningProcesses::program(pid) == sleep;
+               });
+    });
+    if (ready)
+        return helpers;
+    return std::unexpected(QStringLiteral("waiting for %1 helpers running %2 below the leader "
+                                          "%3, which is %4: below it ran %5")
+                                   .arg(count)
+                                   .arg(sleep)
+                                   .arg(leader)
+                                   .arg(RunningProcesses::entry(leader).has_value()
+                                                ? QStringLiteral("running")
+                                                : QStringLiteral("gone"),
+                                        RunningProcesses::describePrograms(
+                                                RunningProcesses::descendants(leader))));
 }
 
 // Reaps the orphan `pid` of the test once it has ended; false when it did not end within the
@@ -198,11 +227,10 @@ void TestChildGroups::theGroupIsEndedWholeAndCounted()
     QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
     const auto group = std::make_shared<ChildGroup>(&leader);
     QCOMPARE(group->number(), leader.processId());
-    QList<qint64> helpers;
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        helpers = RunningProcesses::descendants(leader.processId());
-        return helpers.size() == 2;
-    }));
+    const auto ready = sleepingHelpers(leader.processId(), 2);
+    if (!ready)
+        QFAIL(qPrintable(ready.error()));
+    const QList<qint64> helpers = *ready;
     QCOMPARE(ProcessTable::groupMemberCount(group->number()), 3);
     // A session of its own: no terminal of ours to stop it on.
     QCOMPARE(ProcessTable::status(helpers.first())->session, group->number());
@@ -394,17 +422,18 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
     std::function<void()> heldKill;
     Number number = Number::HeldElsewhere;
     for (int round = 0; round < 10 && number == Number::HeldElsewhere; ++round) {
+        // Emptied as it is run: a round whose termination holds no kill must not pass on the
+        // last round's.
         if (heldKill)
-            heldKill();
+            std::exchange(heldKill, nullptr)();
         QProcess &leader = leaders.emplace_back();
         startLeader(leader, QStringLiteral("sleep 301 &"));
         QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
         group = std::make_shared<ChildGroup>(&leader);
-        QList<qint64> helpers;
-        QVERIFY(QuillstemTest::waitUntil([&] {
-            helpers = RunningProcesses::descendants(leader.processId());
-            return helpers.size() == 1;
-        }));
+        const auto ready = sleepingHelpers(leader.processId(), 1);
+        if (!ready)
+            QFAIL(qPrintable(ready.error()));
+        const QList<qint64> helpers = *ready;
         // Asked to stop, the leader ends on the interrupt; its helper does not.
         QCOMPARE(group->signal(SIGINT), 2);
         QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
@@ -421,7 +450,11 @@ void TestChildGroups::aNumberTakenByAnotherProgramIsNeverSignalled()
                 });
         ChildLifetime::endGroup(group);
         ChildReaper::instance()->setGraceTimer({});
-        QVERIFY(heldKill);
+        QVERIFY2(heldKill,
+                 qPrintable(QStringLiteral("the termination reached no member, so no kill was "
+                                           "held; the helper %1 was: %2")
+                                    .arg(helpers.first())
+                                    .arg(RunningProcesses::describePrograms(helpers))));
         QCOMPARE(heldGrace, std::chrono::milliseconds(1s));
         QVERIFY(reapOrphan(helpers.first()));
 
@@ -574,11 +607,10 @@ void TestChildGroups::aGroupEndedAfterTheQuitsKillIsKilledAtOnce()
     startLeader(leader, QStringLiteral("( trap '' INT TERM; exec sleep 300 ) &"));
     QVERIFY(leader.waitForStarted(QuillstemTest::hangBoundMs(10000)));
     const auto group = std::make_shared<ChildGroup>(&leader);
-    QList<qint64> helpers;
-    QVERIFY(QuillstemTest::waitUntil([&] {
-        helpers = RunningProcesses::descendants(leader.processId());
-        return helpers.size() == 1;
-    }));
+    const auto ready = sleepingHelpers(leader.processId(), 1);
+    if (!ready)
+        QFAIL(qPrintable(ready.error()));
+    const QList<qint64> helpers = *ready;
     leader.kill();
     QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     ChildLifetime::endGroup(group, 600s);

@@ -122,6 +122,32 @@ inline void killBelow(qint64 ancestor, std::chrono::milliseconds bound = std::ch
     }
 }
 
+// The program `pid` runs, as the kernel names it; empty once it has gone. A child a shell forks
+// runs the shell until it has set itself up (how it treats signals, its descriptors) and starts
+// its own program: only then is it the helper the shell was asked for.
+inline QString program(qint64 pid)
+{
+    char target[4096];
+    const QByteArray link = QStringLiteral("/proc/%1/exe").arg(pid).toLocal8Bit();
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    return length > 0 ? QString::fromLocal8Bit(target, length) : QString();
+}
+
+// The processes with the program each runs, for a failure's message.
+inline QString describePrograms(const QList<qint64> &pids)
+{
+    QStringList parts;
+    for (const qint64 pid : pids) {
+        const auto found = entry(pid);
+        const QString runs = program(pid);
+        parts << QStringLiteral("%1 (%2, %3)")
+                         .arg(pid)
+                         .arg(found ? found->name : QStringLiteral("gone"),
+                              runs.isEmpty() ? QStringLiteral("no program") : runs);
+    }
+    return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1String(", "));
+}
+
 inline QString describe(const QList<qint64> &pids)
 {
     QStringList parts;
