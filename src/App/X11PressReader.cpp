@@ -352,6 +352,7 @@ private:
     void readPress(const xcb_input_raw_button_press_event_t *raw)
     {
         Press press;
+        press.madeAt = DesktopFacts::Clock::now();
         press.time = raw->time;
         const quint32 physical = raw->detail;
         press.button = physical >= 1 && physical <= quint32(m_buttonMap.size())
@@ -638,7 +639,7 @@ void X11PressReader::told(const Press &press)
 {
     m_found = press.found;
     m_facts.stack().reset(press.stacked);
-    m_facts.pressed(press.time, press.button, press.usersPointer);
+    m_facts.pressed(press.time, press.button, press.usersPointer, press.madeAt);
     m_facts.pressRead(press.at);
 }
 

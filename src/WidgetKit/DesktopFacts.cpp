@@ -16,13 +16,16 @@ void DesktopFacts::setClock(std::function<Clock::time_point()> clock)
     };
 }
 
-void DesktopFacts::pressed(Time time, int button, bool usersPointer)
+void DesktopFacts::pressed(Time time,
+                           int button,
+                           bool usersPointer,
+                           std::optional<Clock::time_point> madeAt)
 {
     // One that was never read is placed nowhere of ours.
     if (m_press)
         elsewhere(*std::exchange(m_press, std::nullopt));
     m_pressedOnAPanel.reset();
-    m_press = Press{time, button, usersPointer, m_stack.windows()};
+    m_press = Press{time, button, usersPointer, madeAt.value_or(m_clock()), m_stack.windows()};
 }
 
 void DesktopFacts::pressRead(std::optional<QPoint> pointer)
@@ -66,7 +69,7 @@ void DesktopFacts::elsewhere(const Press &press)
 {
     if (press.button != 1)
         return;
-    KeyboardRouter::instance()->userPressedElsewhere(press.time);
+    KeyboardRouter::instance()->userPressedElsewhere(press.time, press.madeAt);
 }
 
 void DesktopFacts::activationAsked(QWidget *ours, Time time)

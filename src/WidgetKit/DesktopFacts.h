@@ -56,9 +56,13 @@ public:
     void setClock(std::function<Clock::time_point()> clock);
 
     // A mouse button pressed anywhere (`button` as the user mapped the buttons), by the pointer
-    // this application follows or another, with the windows stacked as they are now. Placed by
-    // pressRead() next.
-    void pressed(Time time, int button, bool usersPointer);
+    // this application follows or another, with the windows stacked as they are now, and made
+    // at `madeAt` (now, where not said): told late, it is no newer than what came after it.
+    // Placed by pressRead() next.
+    void pressed(Time time,
+                 int button,
+                 bool usersPointer,
+                 std::optional<Clock::time_point> madeAt = std::nullopt);
     // Where the pointer was as the press was made; none where that is not known.
     void pressRead(std::optional<QPoint> pointerAtThePress);
     // Another client (a task bar, a pager) asked the window manager for that window, at the time
@@ -73,6 +77,7 @@ private:
         Time time = 0;
         int button = 0;
         bool usersPointer = true;
+        Clock::time_point madeAt;
         QList<TopLevelStack::TopLevel> stacked;
     };
     void elsewhere(const Press &press);

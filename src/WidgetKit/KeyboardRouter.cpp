@@ -183,13 +183,13 @@ void KeyboardRouter::keyboardOffered(QWidget *window)
         unanswered();
 }
 
-void KeyboardRouter::userPressedElsewhere(quint64 time)
+void KeyboardRouter::userPressedElsewhere(quint64 time, std::optional<Clock::time_point> madeAt)
 {
     // The desktop's reading of a press and Qt's delivery of it come apart: one Qt delivered to a
     // window of ours at that time or later is the newer word.
     if (time != 0 && m_deliveredPress && qint32(quint32(time) - quint32(*m_deliveredPress)) <= 0)
         return;
-    carryOut(m_rule.pressedElsewhere());
+    carryOut(m_rule.pressedElsewhere(madeAt.value_or(Clock::time_point::max())));
 }
 
 void KeyboardRouter::chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress)

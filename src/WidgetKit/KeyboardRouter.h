@@ -108,7 +108,9 @@ public:
     void chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress);
     // The user's own first-button press on another program's window, or one whose place is not
     // known (server time `time`; 0 when unknown): not one Qt delivered to a window of ours since.
-    void userPressedElsewhere(quint64 time = 0);
+    // `madeAt`: when it was made as this process's clock counts, where the desktop side knows.
+    void userPressedElsewhere(quint64 time = 0,
+                              std::optional<Clock::time_point> madeAt = std::nullopt);
     // The window manager offers a window of ours the keyboard (as it does one that takes none).
     void keyboardOffered(QWidget *window);
 

@@ -412,12 +412,15 @@ bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
     return m_chosen && m_chosen->window == window && now - m_chosen->at <= m_requestLifetime;
 }
 
-KeyboardRule::Actions KeyboardRule::pressedElsewhere()
+KeyboardRule::Actions KeyboardRule::pressedElsewhere(Clock::time_point madeAt)
 {
-    m_closedWithKeyboardAt.reset();
-    m_chosen.reset();
-    m_lastActInOurs.reset();
-    return dropRequests();
+    if (m_closedWithKeyboardAt && *m_closedWithKeyboardAt <= madeAt)
+        m_closedWithKeyboardAt.reset();
+    if (m_chosen && m_chosen->at <= madeAt)
+        m_chosen.reset();
+    if (m_lastActInOurs && *m_lastActInOurs <= madeAt)
+        m_lastActInOurs.reset();
+    return dropRequestsBefore(madeAt);
 }
 
 void KeyboardRule::keyActed(Window window, Clock::time_point now)
@@ -631,6 +634,20 @@ std::optional<KeyboardRule::Window> KeyboardRule::standingRequest(Clock::time_po
             return each.key();
     }
     return std::nullopt;
+}
+
+KeyboardRule::Actions KeyboardRule::dropRequestsBefore(Clock::time_point time)
+{
+    Actions actions;
+    for (auto each = m_windows.begin(); each != m_windows.end(); ++each) {
+        if (!each->requestedAt || *each->requestedAt > time)
+            continue;
+        each->requestedAt.reset();
+        m_together.removeAll(each.key());
+        if (each->pending)
+            actions.append(accept(each.key(), false));
+    }
+    return actions;
 }
 
 KeyboardRule::Actions KeyboardRule::dropRequests()

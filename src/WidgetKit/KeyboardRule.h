@@ -217,9 +217,10 @@ public:
     // and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
     // offered window went meanwhile.
     Actions offerUnanswered();
-    // The user's first button pressed on another program's window: the newest act, whatever the
-    // keyboard does (it may be there already).
-    Actions pressedElsewhere();
+    // The user's first button pressed on another program's window at `madeAt`: the newest act,
+    // whatever the keyboard does (it may be there already), than anything before it. Told late
+    // (the application busy), it takes nothing from an act of the user's that came after it.
+    Actions pressedElsewhere(Clock::time_point madeAt = Clock::time_point::max());
     // A key acted in a window of ours: the user's act there.
     void keyActed(Window window, Clock::time_point now);
     // The user's act in something of ours the rule does not route (an item of a menu of ours).
@@ -267,6 +268,8 @@ private:
     Actions keysActIn(Window window);
     Actions request(Window window, Clock::time_point now);
     Actions dropRequests();
+    // Requests made before that time lapse; later ones stand.
+    Actions dropRequestsBefore(Clock::time_point time);
     void forget(Place place);
     Actions stopAskingForAttention(WindowState &state, Window window);
     bool isUp(Place place) const;

@@ -82,6 +82,8 @@ void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime_data()
             << Road([](Desk &d) { d.move(Place::foreign(otherTerminal)); }) << false;
     QTest::newRow("the user clicked in another program first, which the keyboard has not reached")
             << Road([](Desk &d) { d.rule.pressedElsewhere(); }) << false;
+    QTest::newRow("a click in another program made before the act, told after it")
+            << Road([](Desk &d) { d.rule.pressedElsewhere(d.now - 500ms); }) << true;
     QTest::newRow("the user switched workspaces first")
             << Road([](Desk &d) { d.rule.workspaceChanged(); }) << false;
     QTest::newRow("the user asked for another window of ours since")
