@@ -21,6 +21,65 @@
 
 namespace QuillstemTest {
 
+// A window of another program, created, named and placed where it asks (as a program that
+// remembers its place is), not mapped yet; `inTheBackground`: opened by no act of the user's (no
+// user time), so that the window manager gives it no keyboard.
+inline void createProgramWindow(xcb_connection_t *connection,
+                                xcb_window_t window,
+                                QRect geometry,
+                                const QByteArray &title,
+                                quint32 events,
+                                bool inTheBackground)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_create_window(connection,
+                      XCB_COPY_FROM_PARENT,
+                      window,
+                      root,
+                      qint16(geometry.x()),
+                      qint16(geometry.y()),
+                      quint16(geometry.width()),
+                      quint16(geometry.height()),
+                      0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_change_property(connection,
+                        XCB_PROP_MODE_REPLACE,
+                        window,
+                        XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING,
+                        8,
+                        quint32(title.size()),
+                        title.constData());
+    quint32 hints[18] = {};
+    hints[0] = 1 | 4; // a position and a size the user gave
+    hints[1] = quint32(geometry.x());
+    hints[2] = quint32(geometry.y());
+    hints[3] = quint32(geometry.width());
+    hints[4] = quint32(geometry.height());
+    xcb_change_property(connection,
+                        XCB_PROP_MODE_REPLACE,
+                        window,
+                        XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS,
+                        32,
+                        18,
+                        hints);
+    if (inTheBackground) {
+        const quint32 noUserTime = 0;
+        xcb_change_property(connection,
+                            XCB_PROP_MODE_REPLACE,
+                            window,
+                            internAtom(connection, "_NET_WM_USER_TIME"),
+                            XCB_ATOM_CARDINAL,
+                            32,
+                            1,
+                            &noUserTime);
+    }
+}
+
 // Another program's window on the same X server, a client of its own: the window the user works
 // in while a run of ours goes on. The user gives it the keyboard as on a desktop, by a click into
 // it or as a pager or a task switcher activates it.
@@ -314,54 +373,12 @@ private:
         m_window = id;
         const quint32 events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
                 | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(m_connection,
-                          XCB_COPY_FROM_PARENT,
-                          m_window,
-                          m_root,
-                          qint16(m_geometry.x()),
-                          qint16(m_geometry.y()),
-                          quint16(m_geometry.width()),
-                          quint16(m_geometry.height()),
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK,
-                          &events);
-        const QByteArray title("Another Program");
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
+        createProgramWindow(m_connection,
                             m_window,
-                            XCB_ATOM_WM_NAME,
-                            XCB_ATOM_STRING,
-                            8,
-                            quint32(title.size()),
-                            title.constData());
-        // Placed where it asks, as a program that remembers its place is.
-        quint32 hints[18] = {};
-        hints[0] = 1 | 4; // a position and a size the user gave
-        hints[1] = quint32(m_geometry.x());
-        hints[2] = quint32(m_geometry.y());
-        hints[3] = quint32(m_geometry.width());
-        hints[4] = quint32(m_geometry.height());
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS,
-                            32,
-                            18,
-                            hints);
-        if (inTheBackground) {
-            const quint32 noUserTime = 0;
-            xcb_change_property(m_connection,
-                                XCB_PROP_MODE_REPLACE,
-                                m_window,
-                                internAtom(m_connection, "_NET_WM_USER_TIME"),
-                                XCB_ATOM_CARDINAL,
-                                32,
-                                1,
-                                &noUserTime);
-        }
+                            m_geometry,
+                            QByteArrayLiteral("Another Program"),
+                            events,
+                            inTheBackground);
         xcb_map_window(m_connection, m_window);
         xcb_flush(m_connection);
     }

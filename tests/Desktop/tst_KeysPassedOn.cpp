@@ -104,54 +104,14 @@ public:
     {
         if (xcb_connection_has_error(m_connection))
             return;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_window = xcb_generate_id(m_connection);
-        const quint32 events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
-        xcb_create_window(m_connection,
-                          XCB_COPY_FROM_PARENT,
-                          m_window,
-                          root,
-                          qint16(geometry.x()),
-                          qint16(geometry.y()),
-                          quint16(geometry.width()),
-                          quint16(geometry.height()),
-                          0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK,
-                          &events);
-        const QByteArray title(kind == Kind::keptAbove ? "Always on Top" : "A Clock");
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
+        createProgramWindow(m_connection,
                             m_window,
-                            XCB_ATOM_WM_NAME,
-                            XCB_ATOM_STRING,
-                            8,
-                            quint32(title.size()),
-                            title.constData());
-        quint32 placed[18] = {};
-        placed[0] = 1 | 4; // a position and a size the user gave
-        placed[1] = quint32(geometry.x());
-        placed[2] = quint32(geometry.y());
-        placed[3] = quint32(geometry.width());
-        placed[4] = quint32(geometry.height());
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS,
-                            32,
-                            18,
-                            placed);
-        const quint32 noUserTime = 0;
-        xcb_change_property(m_connection,
-                            XCB_PROP_MODE_REPLACE,
-                            m_window,
-                            internAtom(m_connection, "_NET_WM_USER_TIME"),
-                            XCB_ATOM_CARDINAL,
-                            32,
-                            1,
-                            &noUserTime);
+                            geometry,
+                            kind == Kind::keptAbove ? QByteArrayLiteral("Always on Top")
+                                                    : QByteArrayLiteral("A Clock"),
+                            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE,
+                            true);
         if (kind == Kind::keptAbove) {
             const xcb_atom_t above = internAtom(m_connection, "_NET_WM_STATE_ABOVE");
             xcb_change_property(m_connection,
