@@ -203,21 +203,31 @@ void TestQuitAtEveryStage::aBlockedChildSignalStillReapsOrphans()
     const auto started = SocketRoundTrip::request(socketPath, build);
     QVERIFY(started && started->ok);
 
-    // Every job has ended; the build goes on.
+    // Every job has ended; the build goes on. A job that ended is no longer below Quillstem: its
+    // number alone says nothing on a busy machine, where another program soon takes it.
+    const qint64 pid = application.processId();
     QList<qint64> ended;
+    QList<qint64> stillBelow;
     QVERIFY2(QuillstemTest::waitUntil([&] {
                  QFile noted(jobs);
                  if (!noted.open(QIODevice::ReadOnly))
                      return false;
                  ended.clear();
                  for (const QByteArray &line : noted.readAll().split('\n')) {
-                     if (const qint64 pid = line.trimmed().toLongLong(); pid > 0)
-                         ended.append(pid);
+                     if (const qint64 job = line.trimmed().toLongLong(); job > 0)
+                         ended.append(job);
                  }
-                 return ended.size() == jobCount && RunningProcesses::anyRunning(ended).isEmpty();
+                 const QList<qint64> below = RunningProcesses::descendants(pid);
+                 stillBelow.clear();
+                 for (const qint64 job : std::as_const(ended)) {
+                     if (below.contains(job))
+                         stillBelow.append(job);
+                 }
+                 return ended.size() == jobCount && stillBelow.isEmpty();
              }),
-             qPrintable(QStringLiteral("%1 jobs noted").arg(ended.size())));
-    const qint64 pid = application.processId();
+             qPrintable(QStringLiteral("%1 jobs noted, %2 still running below Quillstem")
+                                .arg(ended.size())
+                                .arg(stillBelow.size())));
     QVERIFY2(QuillstemTest::waitUntil([&] { return RunningProcesses::zombiesOf(pid).size() <= 1; }),
              qPrintable(QStringLiteral("%1 zombies under Quillstem")
                                 .arg(RunningProcesses::zombiesOf(pid).size())));
