@@ -143,6 +143,10 @@ public:
                 && message->data.data32[0] == m_takeFocus) {
                 if (QWidget *window = ourWidget(message->window))
                     router->keyboardOffered(window);
+                else if (Xcb::madeBy(m_connection, message->window))
+                    // One of ours destroyed as it closed (the failed panel, as the terminal the
+                    // user typed in went): the window manager's search stopped there all the same.
+                    router->keyboardOffered(nullptr);
             }
             return false;
         }

@@ -81,4 +81,10 @@ QWidget *ourWidget(xcb_window_t window)
     return found == windows.cend() ? nullptr : *found;
 }
 
+bool madeBy(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 } // namespace Xcb

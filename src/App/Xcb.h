@@ -52,4 +52,8 @@ std::optional<quint32> single(xcb_connection_t *connection,
 // The top-level window of ours (a widget's) with that id; main thread only.
 QWidget *ourWidget(xcb_window_t window);
 
+// Made by the client of that connection, as every id it makes has its base: a window of ours
+// destroyed already is still told apart from another program's.
+bool madeBy(xcb_connection_t *connection, xcb_window_t window);
+
 } // namespace Xcb

@@ -165,8 +165,9 @@ void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
 
 void KeyboardRouter::keyboardOffered(QWidget *window)
 {
-    // One hidden meanwhile is offered it all the same: where it is nobody's choice, it goes on.
-    if (!isRouted(window))
+    // One hidden or gone meanwhile is offered it all the same: where it is nobody's choice, it
+    // goes on.
+    if (window && !isRouted(window))
         return;
     carryOut(m_rule.offered(KeyboardRule::Window(window), now()));
     // The user's choice it answers may not be read yet; once every press before it is, an offer

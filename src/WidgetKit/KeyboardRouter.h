@@ -111,7 +111,8 @@ public:
     // `madeAt`: when it was made as this process's clock counts, where the desktop side knows.
     void userPressedElsewhere(quint64 time = 0,
                               std::optional<Clock::time_point> madeAt = std::nullopt);
-    // The window manager offers a window of ours the keyboard (as it does one that takes none).
+    // The window manager offers a window of ours the keyboard (as it does one that takes none);
+    // null for one destroyed since.
     void keyboardOffered(QWidget *window);
 
     // While it lives, the windows brought up through show() came for this reason; nested, the

@@ -87,8 +87,11 @@ enum class Besides {
     aWindowTakingNoInput,
     // The configuration window, which the user typed in before they clicked the terminal.
     theConfigurationWindowTypedIn,
-    // The failed panel, closed right as the terminal closes.
+    // The failed panel, going by itself right as the terminal closes.
     theFailedPanelClosingWithIt,
+    // The failed panel, closed by the user through the window manager right as the terminal
+    // closes: its window is destroyed, and the window manager's offer may come after.
+    theFailedPanelClosedWithIt,
 };
 
 // Another program's window the user never typed in, opened in the background (no act of the
@@ -369,6 +372,9 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore_data()
                            besides(Besides::theConfigurationWindowTypedIn));
     underEachWindowManager("the failed panel closed right as the terminal closes",
                            besides(Besides::theFailedPanelClosingWithIt));
+    // Metacity may send its offer to the window destroyed already, which no client hears.
+    QTest::addRow("the failed panel closed by the user right as the terminal closes; openbox")
+            << u"openbox"_qs << Besides::theFailedPanelClosedWithIt;
 }
 
 // The user typed in one terminal, then in another in front of it; the failed panel came
@@ -476,7 +482,11 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
              }),
              qPrintable(look()));
     closing.close();
+    // The panel goes by itself (an agent's run stopped, a command-line panel closing itself): it
+    // is ordered out, its window kept for the next run.
     if (besides == Besides::theFailedPanelClosingWithIt)
+        panel->hide();
+    else if (besides == Besides::theFailedPanelClosedWithIt)
         panel->close();
     // The window manager handles the close, and the user types on without a click, the next key
     // a person's gap after the Return that closed it: every key reaches where the keyboard went.
@@ -511,20 +521,6 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
             QVERIFY2(!each.acted,
                      qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
                                 + u"; "_qs + after));
-    } else if (besides == Besides::theFailedPanelClosingWithIt && windowManagerName != u"openbox") {
-        // Metacity offers the keyboard to the panel as it goes, and the offer reaches a window
-        // no longer up: the keyboard stays nowhere and the keys are lost, but none reaches a
-        // program the user did not choose or acts in ours.
-        QVERIFY2(before.keysReceived().size() <= typedBefore.size() + typed.size()
-                         && before.keysReceived().mid(0, typedBefore.size()) == typedBefore,
-                 qPrintable(after));
-        for (const KeysReachingOurs::Reached &each : reaching.keys())
-            QVERIFY2(!each.acted,
-                     qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
-                                + u"; "_qs + after));
-        qInfo("%d keys of %d typed after the close reached the terminal typed in before",
-              int(before.keysReceived().size() - typedBefore.size()),
-              int(typed.size()));
     } else {
         // Every key reached the terminal typed in before, none one of ours or the window never
         // typed in.
