@@ -371,6 +371,7 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
     QVERIFY(leader.waitForFinished(QuillstemTest::hangBoundMs(10000)));
     if (jobOnTheInterrupt)
         QVERIFY(QuillstemTest::waitUntil([&] { return !processesWritten(jobs).isEmpty(); }));
+    RunningProcesses::Followed jobsFollowed;
     ChildLifetime::endGroup(group, byTheQuit ? 600s : 1s);
     if (byTheQuit) {
         // A job runs.
@@ -380,7 +381,7 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
                  }),
                  qPrintable(describeGroup(number)));
         // Jobs end only when killed; the loop's own short sleeps come and go.
-        const qsizetype running = RunningProcesses::anyRunning(processesWritten(jobs)).size();
+        const qsizetype running = jobsFollowed.running(processesWritten(jobs)).size();
         const int killed = ChildLifetime::killGroupsForQuit();
         QVERIFY2(killed >= running && killed >= 1,
                  qPrintable(QStringLiteral("%1 killed of %2 jobs").arg(killed).arg(running)));
@@ -389,7 +390,7 @@ void TestChildGroups::whatMembersForkWhileTheGroupIsEndedEndsWithIt()
     // down has ended too.
     const auto everyJobEnded = [&] {
         const QList<qint64> started = processesWritten(jobs);
-        return !started.isEmpty() && RunningProcesses::anyRunning(started).isEmpty();
+        return !started.isEmpty() && jobsFollowed.running(started).isEmpty();
     };
     QVERIFY2(QuillstemTest::waitUntil(
                      [&] { return everyJobEnded() && ProcessTable::groupMemberCount(number) == 0; },
@@ -543,11 +544,12 @@ void TestChildGroups::orphansAreReapedAsTheyEnd()
     // Each orphan is reaped at the turn of the event loop after it exits: once every one has
     // exited, none is left unreaped while the group goes on (the loop may be a turn behind the
     // last exits when it is looked at, never more).
+    RunningProcesses::Followed orphansFollowed;
     QVERIFY2(QuillstemTest::waitUntil(
                      [&] {
                          const QList<qint64> orphaned = processesWritten(jobs);
                          return wasWritten(jobs, "orphaned") && orphaned.size() == orphans
-                                 && RunningProcesses::anyRunning(orphaned).isEmpty()
+                                 && orphansFollowed.running(orphaned).isEmpty()
                                  && zombiesIn(number) == 0;
                      },
                      QuillstemTest::hangBound(20s)),

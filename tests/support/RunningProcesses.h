@@ -27,6 +27,9 @@ struct Entry
     bool isRunning = false;
     // Stopped by a signal (SIGSTOP, or the terminal's SIGTTIN and SIGTTOU).
     bool isStopped = false;
+    // When it started, in clock ticks after the machine's start: a later process that takes the
+    // number has another.
+    quint64 started = 0;
 };
 
 inline std::optional<Entry> entry(qint64 pid)
@@ -40,13 +43,15 @@ inline std::optional<Entry> entry(qint64 pid)
     if (open < 0 || close < open)
         return std::nullopt;
     const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 2)
+    constexpr qsizetype startTime = 19;
+    if (fields.size() <= startTime)
         return std::nullopt;
     const QByteArray state = fields.at(0);
     return Entry{fields.at(1).toLongLong(),
                  QString::fromUtf8(text.mid(open + 1, close - open - 1)),
                  state != "Z" && state != "X",
-                 state == "T"};
+                 state == "T",
+                 fields.at(startTime).toULongLong()};
 }
 
 // Every process /proc lists, exited ones not yet reaped included.
@@ -96,6 +101,38 @@ inline QList<qint64> anyRunning(const QList<qint64> &pids)
     }
     return running;
 }
+
+// Processes followed by the numbers they wrote down, each told apart from a later one that takes
+// its number by when it started: on a busy machine the number of one that ended is soon another
+// program's. A process is known by the first look that finds it running.
+class Followed
+{
+public:
+    // Of `pids`, those still running as the process first found by that number.
+    QList<qint64> running(const QList<qint64> &pids)
+    {
+        QList<qint64> running;
+        for (const qint64 pid : pids) {
+            const auto found = entry(pid);
+            const auto known = m_started.constFind(pid);
+            if (!found || !found->isRunning) {
+                // Ended: a process found by that number later is another.
+                if (known == m_started.cend())
+                    m_started.insert(pid, 0);
+                continue;
+            }
+            if (known == m_started.cend())
+                m_started.insert(pid, found->started);
+            else if (*known != found->started)
+                continue;
+            running.append(pid);
+        }
+        return running;
+    }
+
+private:
+    QHash<qint64, quint64> m_started;
+};
 
 // Kills the process by identity: a pidfd names that one process, never one that took its number.
 inline void kill(qint64 pid)
