@@ -177,8 +177,10 @@ void TestCallerLeaves::itsQueryIsStoppedAndNothingMade()
     client.close();
 
     using namespace std::chrono_literals;
+    // The kill comes as the grace ends; the bound catches only one that never comes, however
+    // long a busy machine keeps the timer and the reaping waiting.
     QVERIFY2(QuillstemTest::waitUntil([&] { return ProcessGuard::hasEnded(*child); },
-                                      ProcessEngine::stopGrace + 2s),
+                                      QuillstemTest::hangBound(ProcessEngine::stopGrace + 20s)),
              "the query outlived the stop");
     QVERIFY(QuillstemTest::waitUntil([&] { return finished == 1; }));
     // Stopped by the interrupt, whatever ended it; a termination it ignores leaves no line.

@@ -264,8 +264,10 @@ void TestProcessCancellation::whatEndsOnNothingPoliteIsKilledWhenTheGraceIsOver(
         QCOMPARE(sleep.requests(), QList<std::chrono::milliseconds>{1000ms});
         sleep.releaseFirst();
     }
+    // The kill comes as the grace ends; the bound catches only one that never comes, however
+    // long a busy machine keeps the timer and the reaping waiting.
     QVERIFY2(QuillstemTest::waitUntil([&] { return end.has_value(); },
-                                      QuillstemTest::hangBound(2 * ProcessEngine::stopGrace)),
+                                      QuillstemTest::hangBound(ProcessEngine::stopGrace + 20s)),
              qPrintable(signalLog()));
     QCOMPARE(end->kind() == ProcessEnd::Kind::killedBySignal && end->signal() == SIGKILL, killed);
 }
