@@ -318,6 +318,37 @@ void underEachWindowManager(const char *row, const std::function<void(QTestData 
     }
 }
 
+// The user typed "one" in the configuration window's arguments, then clicked into the terminal,
+// where the window manager has them now. Empty, or the step that failed; `arguments` is the field
+// typed in.
+QString typedInOursThenInTheTerminal(HeldBuildsApplication &application,
+                                     WindowManager &windowManager,
+                                     KeyboardClient &keyboard,
+                                     DesktopLook &look,
+                                     OtherProgram &terminal,
+                                     QPlainTextEdit *&arguments)
+{
+    look.name(terminal.window(), u"(the terminal)"_qs);
+    if (const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
+        !inTheTerminal.isEmpty())
+        return inTheTerminal;
+    application.coordinator->showConfigurationWindow();
+    QWidget *window = application.configurationWindow->window();
+    if (!QTest::qWaitForWindowActive(window) || !windowManager.roundTrip())
+        return u"the configuration window did not come: "_qs + look();
+    look.name(windowOf(window), u"(the configuration window)"_qs);
+    arguments = clickIntoTheArguments(keyboard, window);
+    if (!arguments)
+        return u"no click into the arguments: "_qs + look();
+    typeAtAPersonsPace(keyboard, u"one"_qs);
+    if (!QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }))
+        return u"the arguments hold "_qs + arguments->toPlainText();
+    if (!terminal.takeKeyboard(OtherProgram::Activation::click)
+        || !windowManager.userIsIn(terminal.window()))
+        return u"the click into the terminal did not take the keyboard there: "_qs + look();
+    return {};
+}
+
 } // namespace
 
 WindowManager *TestKeysPassedOn::windowManagerNamed(const QString &name, QString &why)
@@ -574,21 +605,11 @@ void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs()
     OtherProgram terminal(besideThePanel());
     KeyboardClient keyboard;
     DesktopLook look(windowManager);
-    look.name(terminal.window(), u"(the terminal)"_qs);
-    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
-    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
-    application.coordinator->showConfigurationWindow();
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
     QWidget *window = application.configurationWindow->window();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QVERIFY(windowManager.roundTrip());
-    look.name(windowOf(window), u"(the configuration window)"_qs);
-    QPlainTextEdit *arguments = clickIntoTheArguments(keyboard, window);
-    QVERIFY2(arguments, qPrintable(look()));
-    typeAtAPersonsPace(keyboard, u"one"_qs);
-    QVERIFY(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }));
-    QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click)
-                     && windowManager.userIsIn(terminal.window()),
-             qPrintable(look()));
     typeAtAPersonsPace(keyboard, u"ls\r"_qs);
     const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
     QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
@@ -767,21 +788,11 @@ void TestKeysPassedOn::pressesAreReadAgainAfterTheirConnectionIsEnded()
     OtherProgram terminal(besideThePanel());
     KeyboardClient keyboard;
     DesktopLook look(windowManager);
-    look.name(terminal.window(), u"(the terminal)"_qs);
-    const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
-    QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
-    application.coordinator->showConfigurationWindow();
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
     QWidget *window = application.configurationWindow->window();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QVERIFY(windowManager.roundTrip());
-    look.name(windowOf(window), u"(the configuration window)"_qs);
-    QPlainTextEdit *arguments = clickIntoTheArguments(keyboard, window);
-    QVERIFY2(arguments, qPrintable(look()));
-    typeAtAPersonsPace(keyboard, u"one"_qs);
-    QVERIFY(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"one"; }));
-    QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::click)
-                     && windowManager.userIsIn(terminal.window()),
-             qPrintable(look()));
     const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
     QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
     const KeysReachingOurs reaching;
