@@ -47,6 +47,7 @@ public:
         , m_takeFocus(atom(connection, "WM_TAKE_FOCUS"))
         , m_hidden(atom(connection, "_NET_WM_STATE_HIDDEN"))
         , m_inputExtension(Xcb::inputExtension(connection).value_or(0))
+        , m_ours(Xcb::OurIds::of(connection))
     {
         // The active window and the workspace are properties of the root: their changes tell
         // where the user went among other programs' windows. Added to what Qt selects there.
@@ -70,6 +71,9 @@ public:
         desktop.giveKeyboardToForeignWindow = [this](quintptr window) {
             return takesTheKeyboardNow(xcb_window_t(window))
                     && giveKeyboardTo(xcb_window_t(window));
+        };
+        desktop.foreignTakesKeyboardNow = [this](quintptr window) {
+            return isViewable(xcb_window_t(window)) && takesTheKeyboardNow(xcb_window_t(window));
         };
         desktop.giveKeyboardDeliberately = [this](QWidget *window) {
             if (window->windowHandle() && window->isVisible())
@@ -124,6 +128,11 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         KeyboardRouter *router = KeyboardRouter::instance();
+        // What the server says of the keyboard is judged once the presses it made before are
+        // told: a click on a title bar comes before the window manager's focus change it brings,
+        // whichever connection is read first.
+        if (saysWhereTheKeyboardIs(event) && m_presses)
+            m_presses->readUpToNow();
         // Focus events another client sends say nothing of where the keyboard is.
         const bool sentByAClient = (event->response_type & 0x80) != 0;
         switch (event->response_type & ~0x80) {
@@ -143,7 +152,7 @@ public:
                 && message->data.data32[0] == m_takeFocus) {
                 if (QWidget *window = ourWidget(message->window))
                     router->keyboardOffered(window);
-                else if (Xcb::madeBy(m_connection, message->window))
+                else if (m_ours.made(message->window))
                     // One of ours destroyed as it closed (the failed panel, as the terminal the
                     // user typed in went): the window manager's search stopped there all the same.
                     router->keyboardOffered(nullptr);
@@ -154,6 +163,7 @@ public:
         case XCB_KEY_RELEASE: {
             // Read before Qt delivers it, and before the focus changes that come with it.
             const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+            router->serverClock().heard(key->time, ServerClock::Clock::now());
             if (QWidget *window = ourWidget(key->event))
                 router->keyArrived(
                         window, (event->response_type & ~0x80) == XCB_KEY_PRESS, key->time);
@@ -167,8 +177,8 @@ public:
             return false;
         case XCB_UNMAP_NOTIFY: {
             const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
-            if (unmap->event == unmap->window)
-                gone(unmap->window);
+            if (unmap->event == unmap->window && m_watched.contains(unmap->window))
+                router->foreignWindowHidden(quintptr(unmap->window));
             return false;
         }
         default:
@@ -193,6 +203,26 @@ public:
     }
 
 private:
+    // A focus change, a key, an offer of the keyboard or the window manager naming the active
+    // window.
+    bool saysWhereTheKeyboardIs(const xcb_generic_event_t *event) const
+    {
+        switch (event->response_type & ~0x80) {
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_CLIENT_MESSAGE:
+            return true;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *changed = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            return changed->window == m_root && changed->atom == m_activeWindow;
+        }
+        default:
+            return false;
+        }
+    }
+
     struct Press
     {
         xcb_window_t window = XCB_NONE;
@@ -288,8 +318,7 @@ private:
             router->keyboardMovedToNothing();
     }
 
-    // Another program's window we follow went: closed, or unmapped (minimized, withdrawn). Its
-    // id may be another window's next.
+    // Another program's window we follow was destroyed: its id may be another window's next.
     void gone(xcb_window_t window)
     {
         if (m_watched.remove(window))
@@ -332,13 +361,13 @@ private:
         return false;
     }
 
-    static bool isOurs(xcb_window_t window)
+    bool isOurs(xcb_window_t window) const { return m_ours.made(window); }
+
+    bool isViewable(xcb_window_t window)
     {
-        for (const QWindow *each : QGuiApplication::topLevelWindows()) {
-            if (each->handle() && xcb_window_t(each->winId()) == window)
-                return true;
-        }
-        return false;
+        const auto attributes = xcbReply(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     // A window the root names by that property, as the window manager keeps it; none when unset.
@@ -402,9 +431,7 @@ private:
 
     bool giveKeyboardTo(xcb_window_t window)
     {
-        const auto attributes = xcbReply(xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!isViewable(window))
             return false;
         if (hasWindowManager()) {
             if (m_presses)
@@ -490,6 +517,7 @@ private:
     xcb_atom_t m_takeFocus;
     xcb_atom_t m_hidden;
     quint8 m_inputExtension = 0;
+    Xcb::OurIds m_ours;
     // Where the user's presses are read; none without the input extension.
     X11PressReader *m_presses = nullptr;
     // Other programs' windows whose going we are told of.

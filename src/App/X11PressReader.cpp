@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -19,25 +20,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xinput.h>
-
-namespace {
-
-QString describeConnectionError(int error)
-{
-    switch (error) {
-    case XCB_CONN_ERROR:
-        return QStringLiteral("the X server closed the connection");
-    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
-        return QStringLiteral("out of memory");
-    case XCB_CONN_CLOSED_PARSE_ERR:
-    case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return QStringLiteral("the display cannot be reached");
-    default:
-        return QStringLiteral("the connection failed (%1)").arg(error);
-    }
-}
-
-} // namespace
 
 // The reading thread's side: its own connection, the stack of top-level windows as the server
 // tells it, and nothing of Qt's but the queued calls that tell the main thread.
@@ -49,9 +31,9 @@ public:
     {
         // The pointer Qt's clicks come from.
         quint16 usersPointer = Xcb::corePointer;
-        // Every window the application's connection makes has an id of this base.
-        quint32 idBase = 0;
-        quint32 idMask = 0;
+        // The windows the application's connection makes.
+        Xcb::OurIds ids;
+        ServerClock *clock = nullptr;
     };
 
     Reading(X11PressReader *facade, Ours ours)
@@ -95,14 +77,17 @@ public:
         nameTheConnection();
         // The pointer whose way the server keeps for this connection is the one Qt follows.
         xcb_input_xi_set_client_pointer(m_connection, XCB_NONE, m_ours.usersPointer);
-        // Every press of every pointer, as raw events: the server makes them of the devices' own
-        // input only, never of another client's event. Not the pointer's moves: where it was at a
-        // press, the server's record of its way tells.
+        // Every press and release of every pointer, as raw events: the server makes them of the
+        // devices' own input only, never of another client's event. The releases tell which
+        // entries of the pointer's way are button events. Not the pointer's moves: where it was
+        // at a press, the server's record of its way tells.
         struct
         {
             xcb_input_event_mask_t head;
             quint32 mask;
-        } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+              XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+                      | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
         xcb_input_xi_select_events(m_connection, m_root, 1, &raw.head);
         // The top-level windows as they come, go and restack, the requests sent to the window
         // manager, which reach whoever listens on the root for its children, and the workspace.
@@ -111,8 +96,7 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootMask);
         m_activeWindow = Xcb::atom(m_connection, "_NET_ACTIVE_WINDOW");
         m_currentDesktop = Xcb::atom(m_connection, "_NET_CURRENT_DESKTOP");
-        m_windowType = Xcb::atom(m_connection, "_NET_WM_WINDOW_TYPE");
-        m_dockType = Xcb::atom(m_connection, "_NET_WM_WINDOW_TYPE_DOCK");
+        m_landing.emplace(m_connection, m_root, m_ours.ids);
         readButtonMap();
         readStack();
         tellWorkspace();
@@ -138,11 +122,36 @@ public:
         wake();
     }
 
-private:
-    template<typename Told>
-    void tell(Told told)
+    // What the main thread takes of what was told, in its order.
+    QList<std::function<void()>> takeTold()
     {
-        QMetaObject::invokeMethod(m_facade, std::move(told), Qt::QueuedConnection);
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_told, {});
+    }
+
+    // On the main thread: returns once the mark is answered (its word queued to tell), or the
+    // bound passed.
+    bool waitForMark(quint64 mark, std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_answered.wait_for(lock, bound, [&] { return m_answeredUpTo >= mark; });
+    }
+
+private:
+    // Told on the main thread in the order said here: at its loop's next turn, or sooner where
+    // it asks (readUpToNow).
+    void tell(std::function<void()> told)
+    {
+        bool first = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            first = m_told.isEmpty();
+            m_told.append(std::move(told));
+        }
+        if (first) {
+            QMetaObject::invokeMethod(
+                    m_facade, [facade = m_facade] { facade->drainTold(); }, Qt::QueuedConnection);
+        }
     }
 
     void wake()
@@ -153,6 +162,9 @@ private:
 
     void close()
     {
+        m_landing.reset();
+        for (xcb_generic_event_t *event : std::exchange(m_pending, {}))
+            std::free(event);
         if (m_connection)
             xcb_disconnect(m_connection);
         m_connection = nullptr;
@@ -172,7 +184,7 @@ private:
             }
             readAll();
             if (const int error = xcb_connection_has_error(m_connection)) {
-                const QString why = describeConnectionError(error);
+                const QString why = Xcb::describeConnectionError(error);
                 tell([facade = m_facade, why] { facade->toldLost(why); });
                 close();
                 continue;
@@ -212,21 +224,62 @@ private:
                 // A round trip: what the server sent before its answer is queued once it comes.
                 xcbReply(xcb_get_input_focus_reply(
                         m_connection, xcb_get_input_focus(m_connection), nullptr));
-                while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
-                    handle(event);
-                    std::free(event);
-                }
+                takeQueued();
+                handlePending();
             }
             tell([facade = m_facade, mark] { facade->toldReadUpTo(mark); });
+            {
+                const std::lock_guard lock(m_mutex);
+                m_answeredUpTo = std::max(m_answeredUpTo, mark);
+            }
+            m_answered.notify_all();
         }
     }
 
     void readAll()
     {
+        handlePending();
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             handle(event);
             std::free(event);
+            handlePending();
         }
+    }
+
+    // What the server sent before a reply just read lies queued: taken in, so that the button
+    // events among it are known before a press is placed, and handled after, in their order.
+    void takeQueued()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+            noteButtonEvent(event);
+            m_pending.append(event);
+        }
+    }
+
+    void handlePending()
+    {
+        while (!m_pending.isEmpty()) {
+            xcb_generic_event_t *event = m_pending.takeFirst();
+            handle(event);
+            std::free(event);
+        }
+    }
+
+    // A press or release of the user's pointer, whose time marks a button entry in its way.
+    void noteButtonEvent(const xcb_generic_event_t *event)
+    {
+        if (!isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)
+            && !isInput(event, XCB_INPUT_RAW_BUTTON_RELEASE))
+            return;
+        const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+        if (raw->deviceid != m_ours.usersPointer)
+            return;
+        if (!m_buttonTimes.contains(raw->time))
+            m_buttonTimes.append(raw->time);
+        // Only those around the press being placed matter.
+        constexpr qsizetype kept = 64;
+        while (m_buttonTimes.size() > kept)
+            m_buttonTimes.removeFirst();
     }
 
     bool isInput(const xcb_generic_event_t *event, quint16 type) const
@@ -240,7 +293,13 @@ private:
     void handle(const xcb_generic_event_t *event)
     {
         if (isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)) {
+            noteButtonEvent(event);
             readPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
+            return;
+        }
+        if (isInput(event, XCB_INPUT_RAW_BUTTON_RELEASE)) {
+            noteButtonEvent(event);
+            heard(reinterpret_cast<const xcb_input_raw_button_release_event_t *>(event)->time);
             return;
         }
         const quint8 type = event->response_type & ~0x80;
@@ -248,7 +307,7 @@ private:
         // show: until then, a press on it is found as the last one was.
         if (type == XCB_CREATE_NOTIFY || type == XCB_DESTROY_NOTIFY || type == XCB_MAP_NOTIFY
             || type == XCB_UNMAP_NOTIFY || type == XCB_REPARENT_NOTIFY)
-            m_held.clear();
+            m_landing->windowsChanged();
         switch (type) {
         case XCB_CREATE_NOTIFY: {
             const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
@@ -305,7 +364,7 @@ private:
                     m_connection,
                     xcb_get_window_attributes(m_connection, reparented->window),
                     nullptr));
-            m_stack.created(reparented->window, rootGeometry(reparented->window));
+            m_stack.created(reparented->window, m_landing->rootGeometry(reparented->window));
             m_stack.mapped(reparented->window,
                            attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED);
             return;
@@ -349,11 +408,20 @@ private:
         tell([facade = m_facade, workspace] { facade->facts().workspaceIs(workspace); });
     }
 
+    void heard(DesktopFacts::Time time)
+    {
+        if (m_ours.clock)
+            m_ours.clock->heard(time, DesktopFacts::Clock::now());
+    }
+
     void readPress(const xcb_input_raw_button_press_event_t *raw)
     {
         Press press;
-        press.madeAt = DesktopFacts::Clock::now();
         press.time = raw->time;
+        heard(press.time);
+        press.madeAt = DesktopFacts::Clock::now();
+        if (m_ours.clock)
+            press.madeAt = m_ours.clock->when(press.time).value_or(press.madeAt);
         const quint32 physical = raw->detail;
         press.button = physical >= 1 && physical <= quint32(m_buttonMap.size())
                 ? m_buttonMap.at(int(physical) - 1)
@@ -361,124 +429,19 @@ private:
         press.usersPointer = raw->deviceid == m_ours.usersPointer;
         // Stacked as the server had them as it sent the press: what it told after comes later.
         press.stacked = m_stack.windows();
-        if (press.usersPointer)
-            press.at = placeAt(press.time);
+        if (press.usersPointer) {
+            const PressLanding::Record record = m_landing->recordNow();
+            // The button events the server sent before its answer are known now.
+            takeQueued();
+            press.at = PressLanding::place(press.time, record.way, m_buttonTimes, record.pointer);
+        }
         if (press.at) {
             TopLevelStack then;
             then.reset(press.stacked);
             if (const std::optional<TopLevelStack::Id> topLevel = then.at(*press.at))
-                press.found = find(xcb_window_t(*topLevel), *press.at);
+                press.found = m_landing->find(xcb_window_t(*topLevel), *press.at);
         }
         tell([facade = m_facade, press = std::move(press)] { facade->told(press); });
-    }
-
-    // Where the pointer was at that time. The server keeps the pointer's way: at each move, where
-    // it was before the move. The first move after the press says where it was pressed; where it
-    // has not moved since, it is there still. None where the way kept no longer reaches back to
-    // the press (its oldest moves dropped for newer ones).
-    std::optional<QPoint> placeAt(DesktopFacts::Time time)
-    {
-        const auto wayCookie = xcb_get_motion_events(m_connection, m_root, 1, XCB_CURRENT_TIME);
-        const auto pointerCookie = xcb_query_pointer(m_connection, m_root);
-        const auto way = xcbReply(xcb_get_motion_events_reply(m_connection, wayCookie, nullptr));
-        const auto pointer
-                = xcbReply(xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
-        std::optional<QPoint> firstMoveAfter;
-        bool reachesBack = true;
-        if (way) {
-            const xcb_timecoord_t *moves = xcb_get_motion_events_events(way.get());
-            const int count = xcb_get_motion_events_events_length(way.get());
-            const quint32 kept = xcb_get_setup(m_connection)->motion_buffer_size;
-            reachesBack = quint32(count) < kept;
-            for (int each = 0; each < count; ++each) {
-                if (qint32(moves[each].time - time) <= 0)
-                    reachesBack = true;
-                else if (!firstMoveAfter)
-                    firstMoveAfter = QPoint(moves[each].x, moves[each].y);
-            }
-        }
-        if (firstMoveAfter)
-            return reachesBack ? firstMoveAfter : std::nullopt;
-        if (pointer && pointer->same_screen)
-            return QPoint(pointer->root_x, pointer->root_y);
-        return std::nullopt;
-    }
-
-    bool isOurs(xcb_window_t window) const { return (window & ~m_ours.idMask) == m_ours.idBase; }
-
-    // What lies at that point of a top-level window, in the server's terms.
-    Found find(xcb_window_t topLevel, QPoint point)
-    {
-        using Kind = Found::Kind;
-        if (isOurs(topLevel))
-            return {topLevel, Kind::ours, topLevel};
-        auto held = m_held.constFind(topLevel);
-        if (held == m_held.cend())
-            held = m_held.insert(topLevel, {isDock(topLevel), ourWindowWithin(topLevel)});
-        const auto [dock, ours] = *held;
-        if (ours == XCB_NONE)
-            return {topLevel, dock ? Kind::panel : Kind::foreign, XCB_NONE};
-        const bool inside = rootGeometry(ours).contains(point);
-        if (dock)
-            return {topLevel, inside ? Kind::oursInAPanel : Kind::panel, ours};
-        return {topLevel, inside ? Kind::ours : Kind::ourFrame, ours};
-    }
-
-    // The window of ours a frame or a panel holds, a few levels down at most; none when none.
-    xcb_window_t ourWindowWithin(xcb_window_t topLevel)
-    {
-        QList<xcb_window_t> level{topLevel};
-        for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
-            QList<xcb_window_t> next;
-            for (const xcb_window_t parent : std::as_const(level)) {
-                const auto tree = xcbReply(xcb_query_tree_reply(
-                        m_connection, xcb_query_tree(m_connection, parent), nullptr));
-                if (!tree)
-                    continue;
-                const xcb_window_t *children = xcb_query_tree_children(tree.get());
-                const int count = xcb_query_tree_children_length(tree.get());
-                for (int each = 0; each < count; ++each) {
-                    if (isOurs(children[each]))
-                        return children[each];
-                    next.append(children[each]);
-                }
-            }
-            level = std::move(next);
-        }
-        return XCB_NONE;
-    }
-
-    bool isDock(xcb_window_t topLevel)
-    {
-        // The panel's own window, or the client a window manager's frame holds.
-        if (Xcb::lists(m_connection, topLevel, m_windowType, m_dockType, 16))
-            return true;
-        const auto tree = xcbReply(xcb_query_tree_reply(
-                m_connection, xcb_query_tree(m_connection, topLevel), nullptr));
-        if (!tree)
-            return false;
-        const xcb_window_t *children = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        return std::any_of(children, children + count, [this](xcb_window_t child) {
-            return Xcb::lists(m_connection, child, m_windowType, m_dockType, 16);
-        });
-    }
-
-    QRect rootGeometry(xcb_window_t window)
-    {
-        const auto geometryCookie = xcb_get_geometry(m_connection, window);
-        const auto translatedCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
-        const auto geometry
-                = xcbReply(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr));
-        const auto translated = xcbReply(
-                xcb_translate_coordinates_reply(m_connection, translatedCookie, nullptr));
-        if (!geometry || !translated)
-            return {};
-        const int border = geometry->border_width * 2;
-        return QRect(translated->dst_x - geometry->border_width,
-                     translated->dst_y - geometry->border_width,
-                     geometry->width + border,
-                     geometry->height + border);
     }
 
     void readButtonMap()
@@ -576,18 +539,16 @@ private:
     quint8 m_inputExtension = 0;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_atom_t m_currentDesktop = XCB_ATOM_NONE;
-    xcb_atom_t m_windowType = XCB_ATOM_NONE;
-    xcb_atom_t m_dockType = XCB_ATOM_NONE;
     QList<quint8> m_buttonMap;
     TopLevelStack m_stack;
-    // What each top-level window pressed on was found to hold: whether it is a panel, and the
-    // window of ours in it, if any.
-    struct Held
-    {
-        bool dock = false;
-        xcb_window_t ours = XCB_NONE;
-    };
-    QHash<xcb_window_t, Held> m_held;
+    std::optional<PressLanding> m_landing;
+    // Events taken from the connection's queue ahead of their turn.
+    QList<xcb_generic_event_t *> m_pending;
+    // The times of the user's pointer's newest button events.
+    QList<DesktopFacts::Time> m_buttonTimes;
+    QList<std::function<void()>> m_told;
+    std::condition_variable m_answered;
+    quint64 m_answeredUpTo = 0;
 };
 
 X11PressReader *X11PressReader::start(xcb_connection_t *qtConnection, QObject *parent)
@@ -600,9 +561,8 @@ X11PressReader *X11PressReader::start(xcb_connection_t *qtConnection, QObject *p
             qtConnection, xcb_input_xi_get_client_pointer(qtConnection, XCB_NONE), nullptr));
     if (pointer && pointer->set)
         ours.usersPointer = pointer->deviceid;
-    const xcb_setup_t *setup = xcb_get_setup(qtConnection);
-    ours.idBase = setup->resource_id_base;
-    ours.idMask = setup->resource_id_mask;
+    ours.ids = Xcb::OurIds::of(qtConnection);
+    ours.clock = &KeyboardRouter::instance()->serverClock();
     auto *reader = new X11PressReader(parent);
     reader->m_reading = std::make_unique<Reading>(reader, ours);
     if (!reader->m_reading->open()) {
@@ -633,6 +593,31 @@ void X11PressReader::afterPressesRead(std::function<void()> read)
     const quint64 mark = ++m_marks;
     m_waiting.insert(mark, std::move(read));
     m_reading->askReadUpTo(mark);
+}
+
+void X11PressReader::readUpToNow(std::chrono::milliseconds bound)
+{
+    if (!m_lost) {
+        const quint64 mark = ++m_marks;
+        m_reading->askReadUpTo(mark);
+        m_reading->waitForMark(mark, bound);
+    }
+    drainTold();
+}
+
+void X11PressReader::drainTold()
+{
+    // What is told may ask for presses read again (a key judged as a press is told): what came
+    // meanwhile is told in its turn by the drain already running.
+    if (m_draining)
+        return;
+    m_draining = true;
+    for (QList<std::function<void()>> told = m_reading->takeTold(); !told.isEmpty();
+         told = m_reading->takeTold()) {
+        for (const std::function<void()> &each : std::as_const(told))
+            each();
+    }
+    m_draining = false;
 }
 
 void X11PressReader::told(const Press &press)
@@ -686,21 +671,11 @@ DesktopFacts::Landing X11PressReader::landing(DesktopFacts::Id topLevel, QPoint)
     using Kind = DesktopFacts::Landing::Kind;
     if (topLevel != m_found.topLevel)
         return {};
-    switch (m_found.kind) {
-    case Found::Kind::foreign:
-        return {};
-    case Found::Kind::panel:
-        return {Kind::panel, nullptr};
-    case Found::Kind::oursInAPanel:
+    if (m_found.kind != Kind::client && m_found.kind != Kind::frame)
+        return {m_found.kind, nullptr};
+    QWidget *window = Xcb::ourWidget(m_found.window);
+    // Anything else of ours there (a menu on its own) is Qt's to hear of.
+    if (!window || !window->isVisible() || !KeyboardRouter::routes(window))
         return {Kind::ours, nullptr};
-    case Found::Kind::ourFrame:
-    case Found::Kind::ours: {
-        QWidget *window = Xcb::ourWidget(m_found.window);
-        // Anything else of ours there (a menu on its own) is Qt's to hear of.
-        if (!window || !window->isVisible() || !KeyboardRouter::routes(window))
-            return {Kind::ours, nullptr};
-        return {m_found.kind == Found::Kind::ours ? Kind::client : Kind::frame, window};
-    }
-    }
-    return {};
+    return {m_found.kind, window};
 }

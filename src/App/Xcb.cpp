@@ -81,10 +81,25 @@ QWidget *ourWidget(xcb_window_t window)
     return found == windows.cend() ? nullptr : *found;
 }
 
-bool madeBy(xcb_connection_t *connection, xcb_window_t window)
+QString describeConnectionError(int error)
+{
+    switch (error) {
+    case XCB_CONN_ERROR:
+        return QStringLiteral("the X server closed the connection");
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return QStringLiteral("out of memory");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return QStringLiteral("the display cannot be reached");
+    default:
+        return QStringLiteral("the connection failed (%1)").arg(error);
+    }
+}
+
+OurIds OurIds::of(xcb_connection_t *connection)
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    return window != XCB_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+    return {setup->resource_id_base, setup->resource_id_mask};
 }
 
 } // namespace Xcb

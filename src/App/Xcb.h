@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -52,8 +53,19 @@ std::optional<quint32> single(xcb_connection_t *connection,
 // The top-level window of ours (a widget's) with that id; main thread only.
 QWidget *ourWidget(xcb_window_t window);
 
-// Made by the client of that connection, as every id it makes has its base: a window of ours
-// destroyed already is still told apart from another program's.
-bool madeBy(xcb_connection_t *connection, xcb_window_t window);
+// Why a connection failed (xcb_connection_has_error), in a sentence's words.
+QString describeConnectionError(int error);
+
+// The ids a client's connection makes: every window it made has its base, so that a window of ours
+// is told apart from another program's by its id alone, one destroyed already included. The one
+// way we tell ours, on any thread.
+struct OurIds
+{
+    quint32 base = 0;
+    quint32 mask = 0;
+
+    static OurIds of(xcb_connection_t *connection);
+    bool made(xcb_window_t window) const { return window != XCB_NONE && (window & ~mask) == base; }
+};
 
 } // namespace Xcb

@@ -50,17 +50,17 @@ void DesktopFacts::pressRead(std::optional<QPoint> pointer)
     case Landing::Kind::panel:
         elsewhere(press);
         if (firstButton)
-            m_pressedOnAPanel = Pressed{press.time, m_clock()};
+            m_pressedOnAPanel = Pressed{press.time, press.madeAt};
         return;
     case Landing::Kind::ours:
         // Qt hears of it, as of a click on the status item.
         return;
     case Landing::Kind::frame:
-        router->userPressedOnFrame(landing.window, firstButton);
+        router->userPressedOnFrame(landing.window, firstButton, press.madeAt);
         return;
     case Landing::Kind::client:
         if (firstButton)
-            router->userPressedInWindow(landing.window, press.time);
+            router->userPressedInWindow(landing.window, press.time, press.madeAt);
         return;
     }
 }
@@ -83,7 +83,7 @@ void DesktopFacts::activationAsked(QWidget *ours, Time time)
     const auto sinceThePress = time != 0
             ? std::chrono::milliseconds(qint32(time - pressed->time))
             : std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - pressed->at);
-    KeyboardRouter::instance()->chosenInTaskBar(ours, sinceThePress);
+    KeyboardRouter::instance()->chosenInTaskBar(ours, sinceThePress, pressed->at);
 }
 
 void DesktopFacts::workspaceIs(std::optional<quint32> workspace)

@@ -4,6 +4,7 @@
 #include "WidgetKit/RoutedWindows.h"
 #include "WidgetKit/WindowPlacement.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
@@ -48,12 +49,40 @@ KeyboardRouter::KeyboardRouter()
 {
     setObjectName(QLatin1String(instanceName));
     qApp->installEventFilter(this);
+    // The act dealt with is done once the application turns to what comes next: it waits for it,
+    // or goes through what came meanwhile.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        const auto done = [this] {
+            m_actedAt.reset();
+        };
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, done);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, done);
+    }
+}
+
+KeyboardRouter::Clock::time_point KeyboardRouter::actedAt() const
+{
+    const Clock::time_point current = now();
+    return m_actedAt ? std::min(*m_actedAt, current) : current;
+}
+
+void KeyboardRouter::heardInput(const QEvent *event)
+{
+    // Only the desktop's own: its stamp is the server's time.
+    if (!m_desktop || !event->spontaneous())
+        return;
+    const auto *input = static_cast<const QInputEvent *>(event);
+    if (const std::optional<Clock::time_point> made
+        = m_serverClock.when(ServerClock::Time(input->timestamp())))
+        m_actedAt = made;
 }
 
 void KeyboardRouter::setDesktop(std::optional<Desktop> desktop)
 {
     m_desktop = std::move(desktop);
     m_rule.setTrustsArrivals(!m_desktop);
+    m_rule.clockChanged();
+    m_actedAt.reset();
     if (!m_desktop)
         return;
     const quintptr foreign
@@ -67,6 +96,7 @@ void KeyboardRouter::setDesktop(std::optional<Desktop> desktop)
 
 void KeyboardRouter::setClock(std::function<Clock::time_point()> clock)
 {
+    m_rule.clockChanged();
     m_clock = clock ? std::move(clock) : [] {
         return Clock::now();
     };
@@ -107,6 +137,11 @@ void KeyboardRouter::foreignWindowGone(quintptr window)
     m_rule.foreignGone(window);
 }
 
+void KeyboardRouter::foreignWindowHidden(quintptr window)
+{
+    m_rule.foreignHidden(window);
+}
+
 void KeyboardRouter::workspaceChanged()
 {
     carryOut(m_rule.workspaceChanged());
@@ -143,16 +178,20 @@ bool KeyboardRouter::keyActs(const QWidget *window, const QKeyEvent *key) const
     return arrived == m_arrivedKeys.cend() ? m_rule.keyActs(handle) : arrived->acts;
 }
 
-void KeyboardRouter::userPressedOnFrame(QWidget *window, bool firstButton)
+void KeyboardRouter::userPressedOnFrame(QWidget *window,
+                                        bool firstButton,
+                                        std::optional<Clock::time_point> madeAt)
 {
     if (!isRouted(window))
         return;
     if (firstButton)
         m_lastActedIn = window;
-    carryOut(m_rule.pressedOnFrame(track(window), firstButton, now()));
+    carryOut(m_rule.pressedOnFrame(track(window), firstButton, madeAt.value_or(now())));
 }
 
-void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
+void KeyboardRouter::userPressedInWindow(QWidget *window,
+                                         quint64 time,
+                                         std::optional<Clock::time_point> madeAt)
 {
     QWidget *modal = blockingModal(window);
     if (!modal)
@@ -160,7 +199,7 @@ void KeyboardRouter::userPressedInWindow(QWidget *window, quint64 time)
     // Qt drops the click and activates the modal window: the user's act in the one it blocks.
     m_deliveredPress = time;
     m_lastActedIn = window;
-    carryOut(m_rule.pressedBlocked(track(window), track(modal), now()));
+    carryOut(m_rule.pressedBlocked(track(window), track(modal), madeAt.value_or(now())));
 }
 
 void KeyboardRouter::keyboardOffered(QWidget *window)
@@ -175,8 +214,11 @@ void KeyboardRouter::keyboardOffered(QWidget *window)
     if (!m_rule.offerStands())
         return;
     const auto unanswered = [router = QPointer<KeyboardRouter>(this)] {
-        if (router)
-            router->carryOut(router->m_rule.offerUnanswered());
+        if (router) {
+            router->carryOut(router->m_rule.offerUnanswered(
+                    router->m_desktop ? router->m_desktop->foreignTakesKeyboardNow
+                                      : KeyboardRule::TakesKeyboardNow()));
+        }
     };
     if (m_desktop && m_desktop->afterPressesRead)
         m_desktop->afterPressesRead(unanswered);
@@ -193,10 +235,12 @@ void KeyboardRouter::userPressedElsewhere(quint64 time, std::optional<Clock::tim
     carryOut(m_rule.pressedElsewhere(madeAt.value_or(Clock::time_point::max())));
 }
 
-void KeyboardRouter::chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress)
+void KeyboardRouter::chosenInTaskBar(QWidget *window,
+                                     std::chrono::milliseconds sinceThePress,
+                                     std::optional<Clock::time_point> madeAt)
 {
     if (isRouted(window))
-        carryOut(m_rule.chosenInTaskBar(track(window), sinceThePress, now()));
+        carryOut(m_rule.chosenInTaskBar(track(window), sinceThePress, madeAt.value_or(now())));
 }
 
 KeyboardRouter::Summoned::Summoned(Summons summons)
@@ -212,7 +256,7 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
 {
     const KeyboardRule::Window handle = track(window);
     if (window->isVisible() && m_rule.isKnown(handle)) {
-        const KeyboardRule::Actions actions = m_rule.summonedAgain(handle, m_summons, now());
+        const KeyboardRule::Actions actions = m_rule.summonedAgain(handle, m_summons, actedAt());
         // Asked for by the user, it is placed again; one that came unprompted stays where the
         // user may have put it.
         if (place && m_summons != Summons::unprompted)
@@ -220,7 +264,7 @@ void KeyboardRouter::show(QWidget *window, const std::function<void()> &place)
         carryOut(actions);
         return;
     }
-    const KeyboardRule::Actions actions = m_rule.shown(handle, m_summons, now());
+    const KeyboardRule::Actions actions = m_rule.shown(handle, m_summons, actedAt());
     const bool pending = m_rule.isPending(handle);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -238,7 +282,7 @@ void KeyboardRouter::showTogether(const QList<QWidget *> &windows)
         show(window);
         shown.append(track(window));
     }
-    m_rule.requestedTogether(shown, now());
+    m_rule.requestedTogether(shown, actedAt());
 }
 
 void KeyboardRouter::comesWithoutKeyboard(QWidget *window)
@@ -255,7 +299,7 @@ void KeyboardRouter::prepareModal(QWidget *window, Summons summons)
     // Asked from a window of ours, it answers the user's last act there.
     QWidget *askedFrom = m_lastActedIn && m_lastActedIn->isVisible() ? m_lastActedIn.data()
                                                                      : QApplication::activeWindow();
-    const KeyboardRule::Actions actions = m_rule.shown(handle, summons, now());
+    const KeyboardRule::Actions actions = m_rule.shown(handle, summons, actedAt());
     m_rule.waitsForAnswer(handle);
     const bool pending = m_rule.isPending(handle);
     acceptKeyboard(window, !pending);
@@ -325,7 +369,8 @@ QList<QWidget *> KeyboardRouter::pendingWindows() const
 bool KeyboardRouter::bringPendingForward()
 {
     KeyboardRule::Actions actions;
-    const std::optional<KeyboardRule::Window> chosen = m_rule.bringPendingForward(now(), actions);
+    const std::optional<KeyboardRule::Window> chosen
+            = m_rule.bringPendingForward(actedAt(), actions);
     if (!chosen)
         return false;
     carryOut(actions);
@@ -334,6 +379,19 @@ bool KeyboardRouter::bringPendingForward()
 
 bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // What the user asks by it (a menu's item on its release, a window a key opens) is asked
+        // when they made it.
+        heardInput(event);
+        break;
+    default:
+        break;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -351,7 +409,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            m_rule.keyActed(KeyboardRule::Window(window), now());
+            m_rule.keyActed(KeyboardRule::Window(window), actedAt());
             m_lastActedIn = window;
         }
         return false;
@@ -380,7 +438,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             const auto *widget
                     = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
             if (widget && widget->window()->windowType() == Qt::Popup && pressIsTheUsers(event))
-                m_rule.actedInOurs(now());
+                m_rule.actedInOurs(actedAt());
             return false;
         }
         const bool users = pressIsTheUsers(event);
@@ -392,7 +450,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
         if (users)
             HeldKeysNotice::dismiss(window);
         const KeyboardRule::Window handle = track(window);
-        carryOut(m_rule.pressed(handle, users, now()));
+        carryOut(m_rule.pressed(handle, users, actedAt()));
         return false;
     }
     case QEvent::Expose:
@@ -441,7 +499,7 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             // as opposed to told so here before it hid.
             const bool takesKeyboard = !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
                     || m_toldNoKeyboard.contains(handle);
-            const KeyboardRule::Actions actions = m_rule.appeared(handle, now(), takesKeyboard);
+            const KeyboardRule::Actions actions = m_rule.appeared(handle, actedAt(), takesKeyboard);
             // What the window tells the window manager comes from the rule, whatever it was told
             // before it hid (a window shown again by Show All).
             if (takesKeyboard)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WidgetKit/KeyboardRule.h"
+#include "WidgetKit/ServerClock.h"
 
 #include <QHash>
 #include <QList>
@@ -51,6 +52,9 @@ public:
         std::function<quintptr()> foreignWindowWithKeyboard;
         // Gives that window of another program the keyboard; false when it is gone or unmapped.
         std::function<bool(quintptr window)> giveKeyboardToForeignWindow;
+        // Whether that window of another program can take the keyboard now: shown, on the
+        // workspace the user is on, and taking input.
+        KeyboardRule::TakesKeyboardNow foreignTakesKeyboardNow;
         // Gives a window of ours the keyboard as the user's own act, which window managers grant
         // without a fresh event of theirs. It may land late, or never.
         std::function<void(QWidget *window)> giveKeyboardDeliberately;
@@ -76,6 +80,10 @@ public:
     void setDesktop(std::optional<Desktop> desktop);
     // Time as the rule sees it; the steady clock unless a test moves it.
     void setClock(std::function<Clock::time_point()> clock);
+    // The desktop server's clock on ours, which whoever reads the server's events keeps: the
+    // user's acts in ours (a click, a key) count from when the server says they were made, and
+    // so does what they ask for until the application has dealt with them.
+    ServerClock &serverClock() { return m_serverClock; }
     // How long a request for the keyboard may take to land (KeyboardRule).
     void setRequestLifetime(std::chrono::milliseconds lifetime)
     {
@@ -87,6 +95,8 @@ public:
     void keyboardMovedToForeign(quintptr window);
     void keyboardMovedToNothing();
     void foreignWindowGone(quintptr window);
+    // Another program's window was unmapped: it is where the user may go back to.
+    void foreignWindowHidden(quintptr window);
     void workspaceChanged();
     // Said of each mouse button press before Qt hears of it: whether it was the first button,
     // pressed by the user rather than sent by another client.
@@ -98,14 +108,21 @@ public:
     // The user's own press on the frame of a window of ours (the title bar, a border), read from
     // the desktop where Qt hears nothing of it: the window manager's act that follows is the
     // user's for that window; another button only comes after any act before.
-    void userPressedOnFrame(QWidget *window, bool firstButton = true);
+    // `madeAt`: when it was made as this process's clock counts, where the desktop side knows.
+    void userPressedOnFrame(QWidget *window,
+                            bool firstButton = true,
+                            std::optional<Clock::time_point> madeAt = std::nullopt);
     // The user's own first-button press inside a window of ours, read from the desktop (server
     // time `time`): Qt delivers it, unless a modal window of ours blocks that window, when it is
     // the user's act there all the same.
-    void userPressedInWindow(QWidget *window, quint64 time);
+    void userPressedInWindow(QWidget *window,
+                             quint64 time,
+                             std::optional<Clock::time_point> madeAt = std::nullopt);
     // A task bar asked the window manager for that window of ours, that long after the user's
     // first-button press on a panel.
-    void chosenInTaskBar(QWidget *window, std::chrono::milliseconds sinceThePress);
+    void chosenInTaskBar(QWidget *window,
+                         std::chrono::milliseconds sinceThePress,
+                         std::optional<Clock::time_point> madeAt = std::nullopt);
     // The user's own first-button press on another program's window, or one whose place is not
     // known (server time `time`; 0 when unknown): not one Qt delivered to a window of ours since.
     // `madeAt`: when it was made as this process's clock counts, where the desktop side knows.
@@ -182,6 +199,11 @@ private:
     KeyboardRouter();
 
     Clock::time_point now() const { return m_clock(); }
+    // When the user made the act the application is dealing with: the server's time of the click
+    // or key in ours being handled, and of everything it asks for until the application waits
+    // for the next; now otherwise.
+    Clock::time_point actedAt() const;
+    void heardInput(const QEvent *event);
     KeyboardRule::Window track(QWidget *window);
     QWidget *widget(KeyboardRule::Window window) const;
     void carryOut(const KeyboardRule::Actions &actions);
@@ -197,6 +219,8 @@ private:
     void dropHeldNotices();
 
     KeyboardRule m_rule;
+    ServerClock m_serverClock;
+    std::optional<Clock::time_point> m_actedAt;
     std::optional<Desktop> m_desktop;
     std::function<Clock::time_point()> m_clock;
     Summons m_summons = Summons::user;

@@ -26,9 +26,9 @@ KeyboardRule::WindowState &KeyboardRule::add(Window window, Summons summons)
 KeyboardRule::Actions KeyboardRule::shown(Window window, Summons summons, Clock::time_point now)
 {
     add(window, summons);
-    if (summons == Summons::unprompted) {
+    // The user went to another program after the act that asked for it: it asks for nothing now.
+    if (summons == Summons::unprompted || overtaken(now))
         return comeUnprompted(window);
-    }
     Actions actions = request(window, now);
     actions.append(accept(window, true));
     actions.append(action(Action::Kind::requestKeyboard, window));
@@ -58,7 +58,7 @@ KeyboardRule::Actions KeyboardRule::summonedAgain(Window window,
     // The user is in it already: nothing to ask, but what they asked before has lapsed.
     if (m_keyboard == Place::ours(window) && state.keysAct)
         return summons == Summons::unprompted ? Actions{} : dropRequests();
-    if (summons == Summons::unprompted) {
+    if (summons == Summons::unprompted || overtaken(now)) {
         // Up already: above, asking to be seen, and holding keys until the user asks for it.
         return comeUnprompted(window);
     }
@@ -235,6 +235,7 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     if (found == m_windows.end())
         return actions;
     found->putAway = false;
+    found->reached = true;
     // Chosen by a press on its frame or on the task bar a moment ago: the window manager carries
     // out the user's choice. Only the window chosen: not another it picks after the task bar
     // minimized the one with the keyboard.
@@ -360,53 +361,6 @@ KeyboardRule::Actions KeyboardRule::pressedBlocked(Window window,
     return actions;
 }
 
-KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now)
-{
-    const auto found = m_windows.constFind(window);
-    // A window gone already (a panel that closed as the window with the keyboard did) takes it
-    // no more than one up that takes none: the window manager's search stopped there all the same.
-    if (found == m_windows.cend()) {
-        m_offered = Choice{window, now};
-        return {};
-    }
-    if (found->acceptsKeyboard)
-        return {};
-    // The user's press that chose it may be read just after the window manager's answer to it.
-    if (!isChosen(window, now)) {
-        m_offered = Choice{window, now};
-        return {};
-    }
-    return pressed(window, true, now);
-}
-
-KeyboardRule::Actions KeyboardRule::offerUnanswered()
-{
-    if (!m_offered)
-        return {};
-    const Window offered = std::exchange(m_offered, {})->window;
-    // Taken after all, or the keyboard went somewhere meanwhile: nothing was left nowhere.
-    const auto found = m_windows.constFind(offered);
-    if ((found != m_windows.cend() && found->acceptsKeyboard)
-        || m_keyboard.kind != Place::Kind::nothing)
-        return {};
-    // Without ours, the window manager would have given it to the window the user was in before
-    // the one that went. Only that one: a window kept above that they never typed in, or the
-    // one below it in the stack, is no choice of theirs.
-    const auto before = std::find_if(m_trail.crbegin(), m_trail.crend(), [&](const Place &place) {
-        return place != Place::ours(offered) && isUp(place);
-    });
-    if (before == m_trail.crend())
-        return {};
-    if (before->kind == Place::Kind::foreign)
-        return {action(Action::Kind::giveToForeign, before->id)};
-    // Ours, which acts or holds by the rule as the keyboard lands there, as it would without the
-    // window that took none; one waiting for the user's ask or told it takes none stays so.
-    const WindowState &state = m_windows[before->id];
-    if (state.pending || !state.acceptsKeyboard || state.putAway)
-        return {};
-    return {action(Action::Kind::passKeyboardOn, before->id)};
-}
-
 bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
 {
     return m_chosen && m_chosen->window == window && now - m_chosen->at <= m_requestLifetime;
@@ -414,6 +368,8 @@ bool KeyboardRule::isChosen(Window window, Clock::time_point now) const
 
 KeyboardRule::Actions KeyboardRule::pressedElsewhere(Clock::time_point madeAt)
 {
+    if (!m_elsewhereAt || *m_elsewhereAt < madeAt)
+        m_elsewhereAt = madeAt;
     if (m_closedWithKeyboardAt && *m_closedWithKeyboardAt <= madeAt)
         m_closedWithKeyboardAt.reset();
     if (m_chosen && m_chosen->at <= madeAt)
@@ -437,33 +393,6 @@ void KeyboardRule::keyActed(Window window, Clock::time_point now)
     }
     m_lastActInOurs = now;
     m_chosen.reset();
-}
-
-void KeyboardRule::foreignGone(quintptr window)
-{
-    const Place gone = Place::foreign(window);
-    if (m_keyboard == gone)
-        m_keyboard = Place::nothing();
-    forget(gone);
-}
-
-KeyboardRule::Actions KeyboardRule::workspaceChanged()
-{
-    // Wherever the user was is on a workspace they left: they go on by a click, and what they
-    // asked for before has lapsed.
-    m_user = Place::nothing();
-    m_trail.clear();
-    m_beforeNothing = Place::nothing();
-    m_closedWithKeyboardAt.reset();
-    m_chosen.reset();
-    m_lastActInOurs.reset();
-    // A window of ours the keyboard comes back to from there comes by the window manager's
-    // choice, whichever order the desktop tells the switch and the focus in.
-    for (WindowState &state : m_windows) {
-        state.cameFrom = Place::nothing();
-        state.keysAct = false;
-    }
-    return dropRequests();
 }
 
 std::optional<KeyboardRule::Window> KeyboardRule::bringPendingForward(Clock::time_point now,
@@ -623,7 +552,8 @@ KeyboardRule::Actions KeyboardRule::request(Window window, Clock::time_point now
     // go on acting where the keyboard is until it really leaves: a request the window manager
     // refuses, or carries out late, takes nothing from the window the user types in.
     Actions actions = dropRequests();
-    m_windows[window].requestedAt = now;
+    if (!overtaken(now))
+        m_windows[window].requestedAt = now;
     return actions;
 }
 
@@ -646,6 +576,10 @@ KeyboardRule::Actions KeyboardRule::dropRequestsBefore(Clock::time_point time)
         m_together.removeAll(each.key());
         if (each->pending)
             actions.append(accept(each.key(), false));
+        // Not come yet (slow to build, or the window manager slow to map it): it comes as one
+        // nobody asked for, so that the window manager leaves the keyboard where the user went.
+        else if (!each->reached && !each->neverTakesKeyboard)
+            actions.append(holdUntilAsked(each.key()));
     }
     return actions;
 }
@@ -663,30 +597,6 @@ KeyboardRule::Actions KeyboardRule::dropRequests()
             actions.append(accept(each.key(), false));
     }
     return actions;
-}
-
-void KeyboardRule::userIsIn(Place place)
-{
-    m_user = place;
-    m_trail.removeAll(place);
-    m_trail.append(place);
-    // Only the newest few are ever gone back to.
-    constexpr qsizetype kept = 16;
-    if (m_trail.size() > kept)
-        m_trail.removeFirst();
-}
-
-void KeyboardRule::forget(Place place)
-{
-    m_trail.removeAll(place);
-    if (m_user == place)
-        m_user = Place::nothing();
-    if (m_beforeNothing == place)
-        m_beforeNothing = Place::nothing();
-    for (WindowState &state : m_windows) {
-        if (state.cameFrom == place)
-            state.cameFrom = Place::nothing();
-    }
 }
 
 KeyboardRule::Actions KeyboardRule::stopAskingForAttention(WindowState &state, Window window)

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // Whether a key that reaches a window of ours acts there, and where the keyboard goes as our
@@ -61,6 +62,9 @@ public:
     // to that press: at once, give or take the button's release and a loaded desktop.
     static constexpr std::chrono::milliseconds taskBarAnswersAPress{1000};
     void setRequestLifetime(std::chrono::milliseconds lifetime) { m_requestLifetime = lifetime; }
+    // Time is counted on another clock from now on (a test's): the user's newest press elsewhere
+    // was made on the last one.
+    void clockChanged() { m_elsewhereAt.reset(); }
 
     // What brought a window up.
     enum class Summons {
@@ -137,6 +141,8 @@ public:
         bool waitsForAnswer = false;
         // Minimized by the user since the keyboard was last there: it has nothing to hand back.
         bool putAway = false;
+        // The keyboard has been there since it came up.
+        bool reached = false;
         // The user's act asked the keyboard for it at that time.
         std::optional<Clock::time_point> requestedAt;
         // Where the user was just before the keyboard came here their way.
@@ -211,24 +217,31 @@ public:
     // An offer no choice of the user's answered yet: checked once every press the user made
     // before it has been read (the press and the offer come on different connections).
     bool offerStands() const { return m_offered.has_value(); }
+    // Whether another program's window can take the keyboard now: shown, on the workspace the
+    // user is on, and taking input.
+    using TakesKeyboardNow = std::function<bool(quintptr window)>;
     // Every press before the offer is read and none chose the window: where the window manager
     // left the keyboard nowhere (its search for a window as the one with the keyboard went
-    // stopped at ours), it goes on to the window the user was in before, where that is still up,
-    // and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
+    // stopped at ours), it goes on to the window the user was in last of those that can take it
+    // now, and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
     // offered window went meanwhile.
-    Actions offerUnanswered();
+    Actions offerUnanswered(const TakesKeyboardNow &foreignTakesKeyboard = {});
     // The user's first button pressed on another program's window at `madeAt`: the newest act,
     // whatever the keyboard does (it may be there already), than anything before it. Told late
-    // (the application busy), it takes nothing from an act of the user's that came after it.
+    // (the application busy), it takes nothing from an act of the user's that came after it; an
+    // act of theirs in ours made before it and told after it asks for nothing.
     Actions pressedElsewhere(Clock::time_point madeAt = Clock::time_point::max());
     // A key acted in a window of ours: the user's act there.
     void keyActed(Window window, Clock::time_point now);
     // The user's act in something of ours the rule does not route (an item of a menu of ours).
     void actedInOurs(Clock::time_point now) { m_lastActInOurs = now; }
-    // Another program's window was destroyed or unmapped (closed, minimized): its id may be
-    // another window's next.
+    // Another program's window was destroyed: its id may be another window's next.
     void foreignGone(quintptr window);
-    // The user went to another workspace: the programs they were in are not where they are.
+    // Another program's window was unmapped (minimized, on a workspace left, the desktop shown):
+    // the keyboard is not there, but the window is where the user may go back to.
+    void foreignHidden(quintptr window);
+    // The user went to another workspace: the programs they were in are not where they are, but
+    // where they typed stays known for their way back.
     Actions workspaceChanged();
     // The window the user looks for, asked for deliberately (as the application names such
     // acts): one of ours holding the keyboard, else the newest pending one, else the newest
@@ -281,9 +294,14 @@ private:
     // The last place where the user's keys went: another program's window, or one of ours while
     // its keys act.
     Place m_user;
-    // Where the user's keys went on this workspace, the newest last; a window leaves it as it
-    // goes. Only what the user chose is here: never a window the keyboard reached on its own.
+    // Where the user's keys went, the newest last; a window leaves it as it is destroyed or
+    // closed, not as it is unmapped. Only what the user chose is here: never a window the keyboard
+    // reached on its own.
     QList<Place> m_trail;
+    // The user's newest first-button press on another program's window: an act of theirs in ours
+    // made before it asks for nothing, however late it is told.
+    std::optional<Clock::time_point> m_elsewhereAt;
+    bool overtaken(Clock::time_point at) const { return m_elsewhereAt && at < *m_elsewhereAt; }
     void userIsIn(Place place);
     std::optional<Clock::time_point> m_lastActInOurs;
     // The window the user's press on its frame, or their task bar choice, chose, and when: the

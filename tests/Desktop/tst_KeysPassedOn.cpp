@@ -27,7 +27,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -35,6 +38,8 @@
 #include <thread>
 #include <utility>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -58,6 +63,8 @@ private Q_SLOTS:
     void theKeysGoOnWhereTheUserTypedBefore();
     void aTitleBarChosenWhileWeAreBusyActs_data();
     void aTitleBarChosenWhileWeAreBusyActs();
+    void aTitleBarClickGivesItsWindowTheKeys_data();
+    void aTitleBarClickGivesItsWindowTheKeys();
     void aWindowSlowToOpenFromTheMenuActs_data();
     void aWindowSlowToOpenFromTheMenuActs();
     void pressesAreReadAgainAfterTheirConnectionIsEnded();
@@ -244,6 +251,81 @@ void whileOurMainThreadIsHeld(const std::function<void()> &busy)
         ran = true;
     });
     (void)waitUntil([&] { return ran; });
+}
+
+// What Quillstem goes through as the user clicks.
+enum class WhileClicked {
+    // Nothing: it reads the press as it comes.
+    nothing,
+    // Its main thread is held 0.3 s.
+    mainThreadHeld,
+    // The whole process is stopped 0.3 s (SIGSTOP, then SIGCONT), its reading thread included.
+    processStopped,
+};
+
+// A click of the first button at that point, held `held` as a hand (100 ms) or a script (1 ms)
+// holds it, made on a connection of its own as another program's input is.
+void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto sync = [connection] {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    };
+    xcb_test_fake_input(connection,
+                        XCB_MOTION_NOTIFY,
+                        0,
+                        XCB_CURRENT_TIME,
+                        root,
+                        qint16(at.x()),
+                        qint16(at.y()),
+                        0);
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    std::this_thread::sleep_for(held);
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    xcb_disconnect(connection);
+}
+
+// Clicks there while Quillstem goes through `meanwhile`; returns once the click is made and
+// Quillstem runs again.
+void clickWhile(QPoint at, std::chrono::milliseconds held, WhileClicked meanwhile)
+{
+    constexpr std::chrono::milliseconds stopped(300);
+    switch (meanwhile) {
+    case WhileClicked::nothing: {
+        std::atomic_bool done = false;
+        std::thread clicking([&] {
+            clickOnItsOwnConnection(at, held);
+            done = true;
+        });
+        (void)QuillstemTest::waitUntil([&] { return done.load(); });
+        clicking.join();
+        return;
+    }
+    case WhileClicked::mainThreadHeld:
+        whileOurMainThreadIsHeld([&] {
+            clickOnItsOwnConnection(at, held);
+            std::this_thread::sleep_for(stopped);
+        });
+        return;
+    case WhileClicked::processStopped: {
+        // A child stops us, clicks, and lets us go on: nothing of ours reads anything meanwhile.
+        const pid_t us = ::getpid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::kill(us, SIGSTOP);
+            clickOnItsOwnConnection(at, held);
+            std::this_thread::sleep_for(stopped);
+            ::kill(us, SIGCONT);
+            ::_exit(0);
+        }
+        // Stopped here until the child lets us go on; the application's reaper may take its end.
+        while (child > 0 && ::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+        return;
+    }
+    }
 }
 
 // Holds our main thread for `slow` as the window is about to show, the first time, as a window
@@ -636,6 +718,74 @@ void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs()
     });
 
     // The user sees it in front and active, and types on: the keys act there.
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, window);
+             }),
+             qPrintable(look()));
+    typeAtAPersonsPace(keyboard, u"two"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
+    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
+    QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(terminal.keysReceived() == keysOf(keyboard, u"ls\r"_qs),
+             qPrintable(QStringLiteral("the terminal got %1 keys of 3; %2")
+                                .arg(terminal.keysReceived().size())
+                                .arg(look())));
+}
+
+void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<int>("meanwhile");
+    const auto held = [](int ms, WhileClicked meanwhile) {
+        return [ms, meanwhile](QTestData &data) {
+            data << ms << int(meanwhile);
+        };
+    };
+    underEachWindowManager("a hand's click", held(100, WhileClicked::nothing));
+    underEachWindowManager("a script's click", held(1, WhileClicked::nothing));
+    underEachWindowManager("a hand's click, our main thread held",
+                           held(100, WhileClicked::mainThreadHeld));
+    underEachWindowManager("a hand's click, Quillstem stopped",
+                           held(100, WhileClicked::processStopped));
+    underEachWindowManager("a script's click, Quillstem stopped",
+                           held(1, WhileClicked::processStopped));
+}
+
+// The user left the configuration window for the terminal, then clicks its title bar, as a hand
+// or a script does, while Quillstem reads presses at once, is busy or is stopped: the press is
+// read after its release, and counts for where it was made. The window comes forward with the
+// keys, and the keys typed next act there.
+void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys()
+{
+    QFETCH(QString, windowManagerName);
+    QFETCH(int, heldMs);
+    QFETCH(int, meanwhile);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QWidget *window = application.configurationWindow->window();
+    typeAtAPersonsPace(keyboard, u"ls\r"_qs);
+    const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
+    QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
+    const KeysReachingOurs reaching;
+
+    clickWhile(*titleBar, std::chrono::milliseconds(heldMs), WhileClicked(meanwhile));
+
     QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                  return hasTheKeyboard(windowManager, window);
              }),

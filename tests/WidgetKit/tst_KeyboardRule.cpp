@@ -516,6 +516,9 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
 {
     QTest::addColumn<Road>("road");
     QTest::addColumn<Place>("passedTo");
+    // Other programs' windows that cannot take the keyboard now (minimized, on another
+    // workspace, taking no input).
+    QTest::addColumn<QList<quintptr>>("takeNone");
 
     constexpr quintptr thirdTerminal = 0x102;
     // The window manager's search for a window as the terminal the user typed in closed stops at
@@ -523,17 +526,17 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
     QTest::newRow("the terminal closed, the panel offered it") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         QVERIFY(d.rule.offered(panel, d.now).isEmpty());
-    }) << Place::foreign(otherTerminal);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
     QTest::newRow("the panel went before the presses were read") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
         d.rule.hidden(panel, d.now);
-    }) << Place::foreign(otherTerminal);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
     QTest::newRow("the panel offered it after it went") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         d.rule.hidden(panel, d.now);
         QVERIFY(d.rule.offered(panel, d.now).isEmpty());
-    }) << Place::foreign(otherTerminal);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
     QTest::newRow("the window the user came from is ours") << Road([](Desk &d) {
         d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
         d.move(Place::ours(question));
@@ -541,7 +544,7 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
         d.move(Place::foreign(terminal));
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-    }) << Place::ours(question);
+    }) << Place::ours(question) << QList<quintptr>{};
     QTest::newRow("the user's title bar press read before the presses were all read")
             << Road([](Desk &d) {
                    d.rule.foreignGone(terminal);
@@ -551,25 +554,55 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
                                  Action::Kind::requestKeyboard,
                                  panel));
                })
-            << Place::nothing();
+            << Place::nothing() << QList<quintptr>{};
     QTest::newRow("the keyboard went to another program meanwhile") << Road([](Desk &d) {
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
         d.move(Place::foreign(thirdTerminal));
-    }) << Place::nothing();
+    }) << Place::nothing() << QList<quintptr>{};
     QTest::newRow("offered while the terminal has the keyboard")
-            << Road([](Desk &d) { d.rule.offered(panel, d.now); }) << Place::nothing();
+            << Road([](Desk &d) { d.rule.offered(panel, d.now); }) << Place::nothing()
+            << QList<quintptr>{};
     QTest::newRow("the window the user was in before went too") << Road([](Desk &d) {
         d.rule.foreignGone(otherTerminal);
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-    }) << Place::nothing();
-    QTest::newRow("the user switched workspaces since") << Road([](Desk &d) {
+    }) << Place::nothing() << QList<quintptr>{};
+    // Where the user typed stays known on a trip to another workspace and back, and as a window
+    // is unmapped: it is the same window until it is destroyed.
+    QTest::newRow("the user went to another workspace and back") << Road([](Desk &d) {
+        d.rule.workspaceChanged();
         d.rule.workspaceChanged();
         d.move(Place::foreign(terminal));
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-    }) << Place::nothing();
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
+    QTest::newRow("the window before was minimized and restored") << Road([](Desk &d) {
+        d.rule.foreignHidden(otherTerminal);
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
+    // The window manager gives it only to a window that can take it now: the one before that.
+    QTest::newRow("the window before is minimized") << Road([](Desk &d) {
+        d.move(Place::foreign(thirdTerminal));
+        d.move(Place::foreign(terminal));
+        d.rule.foreignHidden(thirdTerminal);
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{thirdTerminal};
+    QTest::newRow("no window before can take it now") << Road([](Desk &d) {
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::nothing() << QList<quintptr>{otherTerminal};
+    QTest::newRow("ours before waits for the user's ask") << Road([](Desk &d) {
+        d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+        d.move(Place::ours(question));
+        d.rule.keyActed(question, d.now);
+        d.move(Place::foreign(terminal));
+        d.rule.summonedAgain(question, Rule::Summons::unprompted, d.now);
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{};
 }
 
 // Where the user was before is the only place the keyboard goes on to: never a window they did
@@ -578,12 +611,14 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn()
 {
     QFETCH(Road, road);
     QFETCH(Place, passedTo);
+    QFETCH(QList<quintptr>, takeNone);
     Desk d;
     d.move(Place::foreign(otherTerminal));
     d.move(Place::foreign(terminal));
     d.rule.shown(panel, Rule::Summons::unprompted, d.now);
     road(d);
-    const Rule::Actions passed = d.rule.offerUnanswered();
+    const Rule::Actions passed
+            = d.rule.offerUnanswered([&](quintptr window) { return !takeNone.contains(window); });
     switch (passedTo.kind) {
     case Place::Kind::nothing:
         QVERIFY(!gives(passed, Action::Kind::giveToForeign, otherTerminal));
