@@ -100,8 +100,8 @@ void KeyboardRule::userIsIn(Place place)
     m_user = place;
     m_trail.removeAll(place);
     m_trail.append(place);
-    // Only the newest few are ever gone back to.
-    constexpr qsizetype kept = 16;
+    // Only the newest are ever gone back to; windows minimized or on other workspaces stay.
+    constexpr qsizetype kept = 64;
     if (m_trail.size() > kept)
         m_trail.removeFirst();
 }

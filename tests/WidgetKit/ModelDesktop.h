@@ -120,6 +120,10 @@ public:
             activate(id);
             return true;
         };
+        desktop.foreignTakesKeyboardNow = [this](quintptr id) {
+            const Window *window = find(id);
+            return window && !window->ours && isViewable(*window) && window->takesInput;
+        };
         desktop.afterPressesRead = [this](std::function<void()> read) {
             m_unread.append(std::move(read));
             if (!m_holdsPresses)
@@ -281,7 +285,11 @@ public:
         Window *window = find(id);
         if (!window || window->ours)
             return;
-        KeyboardRouter::instance()->foreignWindowGone(id);
+        // Minimized, it is the same window still: only a closed one is gone.
+        if (minimize)
+            KeyboardRouter::instance()->foreignWindowHidden(id);
+        else
+            KeyboardRouter::instance()->foreignWindowGone(id);
         const bool hadFocus = m_focus == id;
         const int program = window->program;
         if (minimize) {
@@ -473,7 +481,7 @@ public:
         window->minimized = true;
         if (hadFocus)
             chooseAfterClose(window->program);
-        KeyboardRouter::instance()->foreignWindowGone(id);
+        KeyboardRouter::instance()->foreignWindowHidden(id);
     }
 
     // One of our windows moves under the point (a question mapping where the user clicks), and
@@ -705,6 +713,7 @@ private:
     QList<Id> m_freeIds;
     QList<Id> m_late;
     QStringList m_strayGifts;
+
     QList<std::function<void()>> m_unread;
     bool m_holdsPresses = false;
     QList<QWidget *> m_oursReached;
