@@ -212,8 +212,12 @@ private:
         case XCB_FOCUS_OUT:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE:
-        case XCB_CLIENT_MESSAGE:
             return true;
+        case XCB_CLIENT_MESSAGE: {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            return message->type == m_protocols && message->format == 32
+                    && message->data.data32[0] == m_takeFocus;
+        }
         case XCB_PROPERTY_NOTIFY: {
             const auto *changed = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             return changed->window == m_root && changed->atom == m_activeWindow;

@@ -61,8 +61,6 @@ private Q_SLOTS:
     void cleanupTestCase();
     void theKeysGoOnWhereTheUserTypedBefore_data();
     void theKeysGoOnWhereTheUserTypedBefore();
-    void aTitleBarChosenWhileWeAreBusyActs_data();
-    void aTitleBarChosenWhileWeAreBusyActs();
     void aTitleBarClickGivesItsWindowTheKeys_data();
     void aTitleBarClickGivesItsWindowTheKeys();
     void aWindowSlowToOpenFromTheMenuActs_data();
@@ -259,13 +257,16 @@ enum class WhileClicked {
     nothing,
     // Its main thread is held 0.3 s.
     mainThreadHeld,
+    // Its main thread is held 0.3 s, and the pointer moves on a pixel 150 ms after the release.
+    mainThreadHeldMovedOn,
     // The whole process is stopped 0.3 s (SIGSTOP, then SIGCONT), its reading thread included.
     processStopped,
 };
 
 // A click of the first button at that point, held `held` as a hand (100 ms) or a script (1 ms)
-// holds it, made on a connection of its own as another program's input is.
-void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held)
+// holds it, made on a connection of its own as another program's input is; `movedOn`: the pointer
+// moves on a pixel after the release.
+void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held, bool movedOn = false)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -285,6 +286,17 @@ void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held)
     std::this_thread::sleep_for(held);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
+    if (movedOn) {
+        xcb_test_fake_input(connection,
+                            XCB_MOTION_NOTIFY,
+                            0,
+                            XCB_CURRENT_TIME,
+                            root,
+                            qint16(at.x() + 1),
+                            qint16(at.y()),
+                            0);
+        sync();
+    }
     xcb_disconnect(connection);
 }
 
@@ -308,6 +320,12 @@ void clickWhile(QPoint at, std::chrono::milliseconds held, WhileClicked meanwhil
         whileOurMainThreadIsHeld([&] {
             clickOnItsOwnConnection(at, held);
             std::this_thread::sleep_for(stopped);
+        });
+        return;
+    case WhileClicked::mainThreadHeldMovedOn:
+        whileOurMainThreadIsHeld([&] {
+            clickOnItsOwnConnection(at, held, true);
+            std::this_thread::sleep_for(stopped - held);
         });
         return;
     case WhileClicked::processStopped: {
@@ -665,76 +683,6 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
                         + effectsAfter.describe() + u"\n"_qs + after));
 }
 
-void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs_data()
-{
-    QTest::addColumn<QString>("windowManagerName");
-    underEachWindowManager("the configuration window left for the terminal");
-}
-
-// The user left the configuration window for the terminal, then clicks its title bar while our
-// main thread is held for 0.3 s, and the pointer moves on a pixel after the click: the click
-// chose the window, and the keys typed next act there.
-void TestKeysPassedOn::aTitleBarChosenWhileWeAreBusyActs()
-{
-    QFETCH(QString, windowManagerName);
-    QString why;
-    WindowManager *started = windowManagerNamed(windowManagerName, why);
-    if (!started)
-        QSKIP(qPrintable(why));
-    WindowManager &windowManager = *started;
-    HeldBuildsApplication application;
-    QVERIFY(application.configurationWindow);
-    OtherProgram terminal(besideThePanel());
-    KeyboardClient keyboard;
-    DesktopLook look(windowManager);
-    QPlainTextEdit *arguments = nullptr;
-    const QString typed = typedInOursThenInTheTerminal(
-            application, windowManager, keyboard, look, terminal, arguments);
-    QVERIFY2(typed.isEmpty(), qPrintable(typed));
-    QWidget *window = application.configurationWindow->window();
-    typeAtAPersonsPace(keyboard, u"ls\r"_qs);
-    const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
-    QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
-    const KeysReachingOurs reaching;
-
-    const auto moved = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(
-            xcb_connect(nullptr, nullptr), &xcb_disconnect);
-    whileOurMainThreadIsHeld([&] {
-        constexpr std::chrono::milliseconds buttonHeld(150);
-        constexpr std::chrono::milliseconds movedOn(150);
-        keyboard.pressButton(titleBar->x(), titleBar->y());
-        std::this_thread::sleep_for(buttonHeld);
-        keyboard.releaseButton();
-        xcb_test_fake_input(moved.get(),
-                            XCB_MOTION_NOTIFY,
-                            0,
-                            XCB_CURRENT_TIME,
-                            xcb_setup_roots_iterator(xcb_get_setup(moved.get())).data->root,
-                            qint16(titleBar->x() + 1),
-                            qint16(titleBar->y()),
-                            0);
-        xcb_flush(moved.get());
-        std::this_thread::sleep_for(movedOn);
-    });
-
-    // The user sees it in front and active, and types on: the keys act there.
-    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
-                 return hasTheKeyboard(windowManager, window);
-             }),
-             qPrintable(look()));
-    typeAtAPersonsPace(keyboard, u"two"_qs);
-    QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
-             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
-                        + look()));
-    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
-    QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
-    QVERIFY(windowManager.roundTrip());
-    QVERIFY2(terminal.keysReceived() == keysOf(keyboard, u"ls\r"_qs),
-             qPrintable(QStringLiteral("the terminal got %1 keys of 3; %2")
-                                .arg(terminal.keysReceived().size())
-                                .arg(look())));
-}
-
 void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys_data()
 {
     QTest::addColumn<QString>("windowManagerName");
@@ -749,6 +697,8 @@ void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys_data()
     underEachWindowManager("a script's click", held(1, WhileClicked::nothing));
     underEachWindowManager("a hand's click, our main thread held",
                            held(100, WhileClicked::mainThreadHeld));
+    underEachWindowManager("a hand's click held 150 ms, our main thread held, a pixel's move after",
+                           held(150, WhileClicked::mainThreadHeldMovedOn));
     underEachWindowManager("a hand's click, Quillstem stopped",
                            held(100, WhileClicked::processStopped));
     underEachWindowManager("a script's click, Quillstem stopped",
