@@ -63,6 +63,8 @@ private Q_SLOTS:
     void theKeysGoOnWhereTheUserTypedBefore();
     void aTitleBarClickGivesItsWindowTheKeys_data();
     void aTitleBarClickGivesItsWindowTheKeys();
+    void keysTypedWithATitleBarClickWhileStoppedAct_data();
+    void keysTypedWithATitleBarClickWhileStoppedAct();
     void aWindowSlowToOpenFromTheMenuActs_data();
     void aWindowSlowToOpenFromTheMenuActs();
     void pressesAreReadAgainAfterTheirConnectionIsEnded();
@@ -265,8 +267,12 @@ enum class WhileClicked {
 
 // A click of the first button at that point, held `held` as a hand (100 ms) or a script (1 ms)
 // holds it, made on a connection of its own as another program's input is; `movedOn`: the pointer
-// moves on a pixel after the release.
-void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held, bool movedOn = false)
+// moves on a pixel after the release; `typedAfter`: keys typed at once after it, as a fast typist
+// does.
+void clickOnItsOwnConnection(QPoint at,
+                             std::chrono::milliseconds held,
+                             bool movedOn = false,
+                             const QList<xcb_keycode_t> &typedAfter = {})
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -297,19 +303,30 @@ void clickOnItsOwnConnection(QPoint at, std::chrono::milliseconds held, bool mov
                             0);
         sync();
     }
+    for (const xcb_keycode_t key : typedAfter) {
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     xcb_disconnect(connection);
 }
 
-// Clicks there while Quillstem goes through `meanwhile`; returns once the click is made and
-// Quillstem runs again.
-void clickWhile(QPoint at, std::chrono::milliseconds held, WhileClicked meanwhile)
+// Clicks there while Quillstem goes through `meanwhile`, and types `typedAfter` at once after it;
+// returns once that is done and Quillstem runs again.
+void clickWhile(QPoint at,
+                std::chrono::milliseconds held,
+                WhileClicked meanwhile,
+                const QList<xcb_keycode_t> &typedAfter = {})
 {
     constexpr std::chrono::milliseconds stopped(300);
     switch (meanwhile) {
     case WhileClicked::nothing: {
         std::atomic_bool done = false;
         std::thread clicking([&] {
-            clickOnItsOwnConnection(at, held);
+            clickOnItsOwnConnection(at, held, false, typedAfter);
             done = true;
         });
         (void)QuillstemTest::waitUntil([&] { return done.load(); });
@@ -318,13 +335,13 @@ void clickWhile(QPoint at, std::chrono::milliseconds held, WhileClicked meanwhil
     }
     case WhileClicked::mainThreadHeld:
         whileOurMainThreadIsHeld([&] {
-            clickOnItsOwnConnection(at, held);
+            clickOnItsOwnConnection(at, held, false, typedAfter);
             std::this_thread::sleep_for(stopped);
         });
         return;
     case WhileClicked::mainThreadHeldMovedOn:
         whileOurMainThreadIsHeld([&] {
-            clickOnItsOwnConnection(at, held, true);
+            clickOnItsOwnConnection(at, held, true, typedAfter);
             std::this_thread::sleep_for(stopped - held);
         });
         return;
@@ -334,7 +351,7 @@ void clickWhile(QPoint at, std::chrono::milliseconds held, WhileClicked meanwhil
         const pid_t child = ::fork();
         if (child == 0) {
             ::kill(us, SIGSTOP);
-            clickOnItsOwnConnection(at, held);
+            clickOnItsOwnConnection(at, held, false, typedAfter);
             std::this_thread::sleep_for(stopped);
             ::kill(us, SIGCONT);
             ::_exit(0);
@@ -749,6 +766,58 @@ void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys()
     QVERIFY(windowManager.roundTrip());
     QVERIFY2(terminal.keysReceived() == keysOf(keyboard, u"ls\r"_qs),
              qPrintable(QStringLiteral("the terminal got %1 keys of 3; %2")
+                                .arg(terminal.keysReceived().size())
+                                .arg(look())));
+}
+
+void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    QTest::addColumn<int>("heldMs");
+    underEachWindowManager("a hand's click", [](QTestData &data) { data << 100; });
+    underEachWindowManager("a script's click", [](QTestData &data) { data << 1; });
+}
+
+// The user clicks the configuration window's title bar and types on at once, all while Quillstem
+// is stopped: as it goes on, the window manager's focus change and the keys come in beside the
+// press, on another connection; they are judged once the press made before them is read, and
+// every key acts.
+void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct()
+{
+    QFETCH(QString, windowManagerName);
+    QFETCH(int, heldMs);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel());
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QWidget *window = application.configurationWindow->window();
+    const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
+    QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
+    const KeysReachingOurs reaching;
+
+    clickWhile(*titleBar,
+               std::chrono::milliseconds(heldMs),
+               WhileClicked::processStopped,
+               keysOf(keyboard, u"two"_qs));
+
+    QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
+             qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
+                        + look()));
+    QVERIFY2(reaching.dropped().isEmpty(), qPrintable(reaching.dropped()));
+    QVERIFY2(HeldKeysNotice::of(window) == nullptr, qPrintable(look()));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(terminal.keysReceived().isEmpty(),
+             qPrintable(QStringLiteral("the terminal got %1 keys; %2")
                                 .arg(terminal.keysReceived().size())
                                 .arg(look())));
 }
