@@ -16,17 +16,20 @@ bool isAfter(DesktopFacts::Time time, DesktopFacts::Time than)
 std::optional<QPoint> PressLanding::place(DesktopFacts::Time pressTime,
                                           const Way &way,
                                           const QList<DesktopFacts::Time> &buttonTimes,
-                                          std::optional<QPoint> pointerNow)
+                                          std::optional<QPoint> pointerNow,
+                                          int ordinal)
 {
     const auto isButton = [&](const WayPoint &point) {
         return point.at == QPoint(0, 0) && buttonTimes.contains(point.time);
     };
     // The press's own entry, where the way still holds it: what follows it in the way came after
-    // the press, a move in the press's own millisecond included. The first of its millisecond is
-    // the press where a script's release came in the same one.
+    // the press, a move in the press's own millisecond included. Of the button entries of its
+    // millisecond, it is the one in its place among the button events: a script's release comes
+    // after it, the release of a click made just before it comes first.
+    int before = ordinal;
     const auto own
             = std::find_if(way.points.cbegin(), way.points.cend(), [&](const WayPoint &point) {
-                  return point.time == pressTime && isButton(point);
+                  return point.time == pressTime && isButton(point) && before-- == 0;
               });
     bool reachesBack = !way.full || own != way.points.cend();
     auto after = own != way.points.cend() ? own + 1 : way.points.cend();

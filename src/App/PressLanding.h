@@ -40,11 +40,14 @@ public:
     // Where the press at `pressTime` was made: the place the first move after it left, or, where
     // the pointer has not moved since, where it is now. None where that is not known: the way no
     // longer reaches back to the press, or the pointer is on another screen. `buttonTimes` are
-    // the times of the button events (presses and releases) of the same pointer read around it.
+    // the times of the button events (presses and releases) of the same pointer read around it,
+    // in the server's order; `ordinal`, how many of them in the press's millisecond came before
+    // it (the release of a click just before it, a script's click made at once after another).
     static std::optional<QPoint> place(DesktopFacts::Time pressTime,
                                        const Way &way,
                                        const QList<DesktopFacts::Time> &buttonTimes,
-                                       std::optional<QPoint> pointerNow);
+                                       std::optional<QPoint> pointerNow,
+                                       int ordinal = 0);
 
     // What a press at a point found: the top-level window there, what it is, and the window of
     // ours it holds, if any. A routed window of ours is `client` here; whether the router routes

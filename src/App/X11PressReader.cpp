@@ -163,8 +163,8 @@ private:
     void close()
     {
         m_landing.reset();
-        for (xcb_generic_event_t *event : std::exchange(m_pending, {}))
-            std::free(event);
+        for (const Pending &pending : std::exchange(m_pending, {}))
+            std::free(pending.event);
         if (m_connection)
             xcb_disconnect(m_connection);
         m_connection = nullptr;
@@ -250,36 +250,37 @@ private:
     // events among it are known before a press is placed, and handled after, in their order.
     void takeQueued()
     {
-        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
-            noteButtonEvent(event);
-            m_pending.append(event);
-        }
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection))
+            m_pending.append({event, noteButtonEvent(event)});
     }
 
     void handlePending()
     {
         while (!m_pending.isEmpty()) {
-            xcb_generic_event_t *event = m_pending.takeFirst();
-            handle(event);
-            std::free(event);
+            const Pending pending = m_pending.takeFirst();
+            handle(pending.event, pending.ordinal);
+            std::free(pending.event);
         }
     }
 
-    // A press or release of the user's pointer, whose time marks a button entry in its way.
-    void noteButtonEvent(const xcb_generic_event_t *event)
+    // A press or release of the user's pointer, whose time marks a button entry in its way: noted
+    // once, in the server's order; how many button events of that millisecond came before it,
+    // none where it is no such event.
+    std::optional<int> noteButtonEvent(const xcb_generic_event_t *event)
     {
         if (!isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)
             && !isInput(event, XCB_INPUT_RAW_BUTTON_RELEASE))
-            return;
+            return std::nullopt;
         const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
         if (raw->deviceid != m_ours.usersPointer)
-            return;
-        if (!m_buttonTimes.contains(raw->time))
-            m_buttonTimes.append(raw->time);
+            return std::nullopt;
+        const int ordinal = int(m_buttonTimes.count(raw->time));
+        m_buttonTimes.append(raw->time);
         // Only those around the press being placed matter.
         constexpr qsizetype kept = 64;
         while (m_buttonTimes.size() > kept)
             m_buttonTimes.removeFirst();
+        return ordinal;
     }
 
     bool isInput(const xcb_generic_event_t *event, quint16 type) const
@@ -290,16 +291,18 @@ private:
         return generic->extension == m_inputExtension && generic->event_type == type;
     }
 
-    void handle(const xcb_generic_event_t *event)
+    // `ordinal`: what noteButtonEvent() said of it when it was taken in ahead of its turn.
+    void handle(const xcb_generic_event_t *event, std::optional<int> ordinal = std::nullopt)
     {
-        if (isInput(event, XCB_INPUT_RAW_BUTTON_PRESS)) {
-            noteButtonEvent(event);
-            readPress(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event));
-            return;
-        }
-        if (isInput(event, XCB_INPUT_RAW_BUTTON_RELEASE)) {
-            noteButtonEvent(event);
-            heard(reinterpret_cast<const xcb_input_raw_button_release_event_t *>(event)->time);
+        const bool press = isInput(event, XCB_INPUT_RAW_BUTTON_PRESS);
+        if (press || isInput(event, XCB_INPUT_RAW_BUTTON_RELEASE)) {
+            if (!ordinal)
+                ordinal = noteButtonEvent(event);
+            const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+            if (press)
+                readPress(raw, ordinal.value_or(0));
+            else
+                heard(raw->time);
             return;
         }
         const quint8 type = event->response_type & ~0x80;
@@ -414,7 +417,7 @@ private:
             m_ours.clock->heard(time, DesktopFacts::Clock::now());
     }
 
-    void readPress(const xcb_input_raw_button_press_event_t *raw)
+    void readPress(const xcb_input_raw_button_press_event_t *raw, int ordinal)
     {
         Press press;
         press.time = raw->time;
@@ -433,7 +436,8 @@ private:
             const PressLanding::Record record = m_landing->recordNow();
             // The button events the server sent before its answer are known now.
             takeQueued();
-            press.at = PressLanding::place(press.time, record.way, m_buttonTimes, record.pointer);
+            press.at = PressLanding::place(
+                    press.time, record.way, m_buttonTimes, record.pointer, ordinal);
         }
         if (press.at) {
             TopLevelStack then;
@@ -543,8 +547,13 @@ private:
     TopLevelStack m_stack;
     std::optional<PressLanding> m_landing;
     // Events taken from the connection's queue ahead of their turn.
-    QList<xcb_generic_event_t *> m_pending;
-    // The times of the user's pointer's newest button events.
+    struct Pending
+    {
+        xcb_generic_event_t *event = nullptr;
+        std::optional<int> ordinal;
+    };
+    QList<Pending> m_pending;
+    // The times of the user's pointer's newest button events, in the server's order.
     QList<DesktopFacts::Time> m_buttonTimes;
     QList<std::function<void()>> m_told;
     std::condition_variable m_answered;

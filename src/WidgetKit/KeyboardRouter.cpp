@@ -194,8 +194,19 @@ void KeyboardRouter::userPressedInWindow(QWidget *window,
                                          std::optional<Clock::time_point> madeAt)
 {
     QWidget *modal = blockingModal(window);
-    if (!modal)
+    if (!modal) {
+        // Read from the desktop before Qt delivers it, or after: once Qt has, it is told. Before,
+        // the window manager's act for it and the keys typed after it, which come in beside it on
+        // Qt's connection, are judged after it. The line that said keys were held stays until Qt
+        // delivers the press, so that the click lands on what was under the pointer.
+        if (!isRouted(window)
+            || (m_deliveredPress && qint32(quint32(time) - quint32(*m_deliveredPress)) <= 0))
+            return;
+        m_deliveredPress = time;
+        m_lastActedIn = window;
+        carryOut(m_rule.pressed(track(window), true, madeAt.value_or(now())), Notices::stay);
         return;
+    }
     // Qt drops the click and activates the modal window: the user's act in the one it blocks.
     m_deliveredPress = time;
     m_lastActedIn = window;
@@ -232,6 +243,10 @@ void KeyboardRouter::userPressedElsewhere(quint64 time, std::optional<Clock::tim
     // window of ours at that time or later is the newer word.
     if (time != 0 && m_deliveredPress && qint32(quint32(time) - quint32(*m_deliveredPress)) <= 0)
         return;
+    // The user went elsewhere after the act last dealt with: whatever is asked now is not that
+    // act's (the application went on without waiting, as a test's loop does).
+    if (m_actedAt && madeAt && *madeAt > *m_actedAt)
+        m_actedAt.reset();
     carryOut(m_rule.pressedElsewhere(madeAt.value_or(Clock::time_point::max())));
 }
 
@@ -542,10 +557,11 @@ QWidget *KeyboardRouter::widget(KeyboardRule::Window window) const
     return m_windows.value(window);
 }
 
-void KeyboardRouter::carryOut(const KeyboardRule::Actions &actions)
+void KeyboardRouter::carryOut(const KeyboardRule::Actions &actions, Notices notices)
 {
     ++m_decisions;
-    dropHeldNotices();
+    if (notices == Notices::go)
+        dropHeldNotices();
     for (const Action &action : actions) {
         if (QWidget *window = widget(action.window))
             carryOut(action, window);

@@ -113,8 +113,8 @@ public:
                             bool firstButton = true,
                             std::optional<Clock::time_point> madeAt = std::nullopt);
     // The user's own first-button press inside a window of ours, read from the desktop (server
-    // time `time`): Qt delivers it, unless a modal window of ours blocks that window, when it is
-    // the user's act there all the same.
+    // time `time`): their act there, whether Qt has delivered it yet or not; where a modal window
+    // of ours blocks that window, Qt never delivers it, and it is their act there all the same.
     void userPressedInWindow(QWidget *window,
                              quint64 time,
                              std::optional<Clock::time_point> madeAt = std::nullopt);
@@ -206,7 +206,9 @@ private:
     void heardInput(const QEvent *event);
     KeyboardRule::Window track(QWidget *window);
     QWidget *widget(KeyboardRule::Window window) const;
-    void carryOut(const KeyboardRule::Actions &actions);
+    // Whether the lines that said keys were held go from windows where keys act now.
+    enum class Notices { go, stay };
+    void carryOut(const KeyboardRule::Actions &actions, Notices notices = Notices::go);
     void carryOut(const KeyboardRule::Action &action, QWidget *window);
     void acceptKeyboard(QWidget *window, bool accept);
     void whenExposed(QWidget *window, KeyboardRule::Action::Kind kind);

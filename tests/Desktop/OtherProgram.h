@@ -188,6 +188,13 @@ public:
         return false;
     }
 
+    // Where a click lands in the window now, once the window manager has placed it; none before.
+    std::optional<QPoint> whereToClick()
+    {
+        QString notReady;
+        return pointToClick(notReady);
+    }
+
     // Why the last takeKeyboard() failed; empty after one that did not.
     QString whyNot() const { return m_whyNot; }
 

@@ -7,6 +7,7 @@
 #include "KeysInOurs.h"
 #include "OnScreen.h"
 #include "OtherProgram.h"
+#include "StoppedClicks.h"
 #include "SystemTray.h"
 #include "ViewModels/Onboarding/OnboardingFlowModel.h"
 #include "Views/Configuration/ConfigurationView.h"
@@ -25,8 +26,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Keys the user sends to a window of ours act there once the window comes back to them: on the
 // way back from a question, after the walkthrough's last Return opened the configuration window,
@@ -239,13 +242,18 @@ void TestKeysOnTheWayBack::aQuestionThatHadTheKeyboardIsFoundAgain_data()
     QTest::addColumn<int>("button"); // on the status item's icon in the tray
     QTest::addColumn<int>("key"); // once it has come forward
     QTest::addColumn<int>("answer");
+    // Another click in the terminal and the click on the status item are made while Quillstem is
+    // stopped, and read all at once as it goes on.
+    QTest::addColumn<bool>("whileStopped");
 
     QTest::newRow("a click on the status item in the tray, then Return")
-            << 1 << int(XK_Return) << int(ModalAlertResponse::firstButton);
+            << 1 << int(XK_Return) << int(ModalAlertResponse::firstButton) << false;
     QTest::newRow("a click on the status item in the tray, then Escape")
-            << 1 << int(XK_Escape) << int(ModalAlertResponse::secondButton);
+            << 1 << int(XK_Escape) << int(ModalAlertResponse::secondButton) << false;
     QTest::newRow("the status item's menu button in the tray, then Escape")
-            << 3 << int(XK_Escape) << int(ModalAlertResponse::secondButton);
+            << 3 << int(XK_Escape) << int(ModalAlertResponse::secondButton) << false;
+    QTest::newRow("a click on the status item in the tray while Quillstem is stopped, then Escape")
+            << 1 << int(XK_Escape) << int(ModalAlertResponse::secondButton) << true;
 }
 
 void TestKeysOnTheWayBack::aQuestionThatHadTheKeyboardIsFoundAgain()
@@ -253,6 +261,7 @@ void TestKeysOnTheWayBack::aQuestionThatHadTheKeyboardIsFoundAgain()
     QFETCH(int, button);
     QFETCH(int, key);
     QFETCH(int, answer);
+    QFETCH(bool, whileStopped);
     QuillstemTest::WindowManager &windowManager = *m_windowManager;
     const std::unique_ptr<QuillstemTest::SystemTray> tray = aTrayInTheCorner();
     QVERIFY(tray);
@@ -288,8 +297,25 @@ void TestKeysOnTheWayBack::aQuestionThatHadTheKeyboardIsFoundAgain()
         typedInTheTerminal += keysOf(keyboard, u"ls\r"_qs);
         // Then looks for the question on the status item.
         const QPoint icon = tray->iconCentre();
-        keyboard.click(icon.x(), icon.y(), quint8(button));
-        keyboard.sync();
+        if (whileStopped) {
+            // Clicks in the terminal once more, then on the status item, while Quillstem is
+            // stopped: the click on the status item is the newer, however both are read.
+            const std::optional<QPoint> inTheTerminal = terminal.whereToClick();
+            if (!inTheTerminal) {
+                notArranged = u"the terminal was never ready for a click"_qs;
+                box->reject();
+                return;
+            }
+            QuillstemTest::whileThisProcessIsStopped(std::chrono::milliseconds(300), [&] {
+                using std::chrono::milliseconds;
+                QuillstemTest::clickOnItsOwnConnection(*inTheTerminal, milliseconds(100));
+                std::this_thread::sleep_for(milliseconds(100));
+                QuillstemTest::clickOnItsOwnConnection(icon, milliseconds(100));
+            });
+        } else {
+            keyboard.click(icon.x(), icon.y(), quint8(button));
+            keyboard.sync();
+        }
         if (!(windowManager.roundTrip()
               && QuillstemTest::waitUntil([&] { return hasTheKeyboard(windowManager, box); }))) {
             cameForward = u"it never came forward with the keyboard: "_qs

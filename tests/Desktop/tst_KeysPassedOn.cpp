@@ -1,12 +1,15 @@
 #include "App/AppCoordinator.h"
+#include "App/AppWindows.h"
 #include "GlobalShortcuts/KeyboardClient.h"
 #include "HeldBuildsApplication.h"
 #include "KeysInOurs.h"
 #include "OnScreen.h"
 #include "OtherProgram.h"
+#include "StoppedClicks.h"
 #include "SystemTray.h"
 #include "Views/Configuration/ConfigurationView.h"
 #include "Views/Progress/RunProgressPanelWindow.h"
+#include "Views/Settings/SettingsWindowController.h"
 #include "WidgetKit/HeldKeysNotice.h"
 #include "WindowManager.h"
 #include "support/CoroutineTest.h"
@@ -28,7 +31,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,8 +40,6 @@
 #include <thread>
 #include <utility>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -63,8 +63,10 @@ private Q_SLOTS:
     void theKeysGoOnWhereTheUserTypedBefore();
     void aTitleBarClickGivesItsWindowTheKeys_data();
     void aTitleBarClickGivesItsWindowTheKeys();
-    void keysTypedWithATitleBarClickWhileStoppedAct_data();
-    void keysTypedWithATitleBarClickWhileStoppedAct();
+    void keysTypedWithAClickWhileStoppedAct_data();
+    void keysTypedWithAClickWhileStoppedAct();
+    void settingsOpenedByAKeyWhileStoppedActs_data();
+    void settingsOpenedByAKeyWhileStoppedActs();
     void aWindowSlowToOpenFromTheMenuActs_data();
     void aWindowSlowToOpenFromTheMenuActs();
     void pressesAreReadAgainAfterTheirConnectionIsEnded();
@@ -265,55 +267,6 @@ enum class WhileClicked {
     processStopped,
 };
 
-// A click of the first button at that point, held `held` as a hand (100 ms) or a script (1 ms)
-// holds it, made on a connection of its own as another program's input is; `movedOn`: the pointer
-// moves on a pixel after the release; `typedAfter`: keys typed at once after it, as a fast typist
-// does.
-void clickOnItsOwnConnection(QPoint at,
-                             std::chrono::milliseconds held,
-                             bool movedOn = false,
-                             const QList<xcb_keycode_t> &typedAfter = {})
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const auto sync = [connection] {
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    };
-    xcb_test_fake_input(connection,
-                        XCB_MOTION_NOTIFY,
-                        0,
-                        XCB_CURRENT_TIME,
-                        root,
-                        qint16(at.x()),
-                        qint16(at.y()),
-                        0);
-    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
-    std::this_thread::sleep_for(held);
-    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
-    if (movedOn) {
-        xcb_test_fake_input(connection,
-                            XCB_MOTION_NOTIFY,
-                            0,
-                            XCB_CURRENT_TIME,
-                            root,
-                            qint16(at.x() + 1),
-                            qint16(at.y()),
-                            0);
-        sync();
-    }
-    for (const xcb_keycode_t key : typedAfter) {
-        xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        xcb_test_fake_input(connection, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    xcb_disconnect(connection);
-}
-
 // Clicks there while Quillstem goes through `meanwhile`, and types `typedAfter` at once after it;
 // returns once that is done and Quillstem runs again.
 void clickWhile(QPoint at,
@@ -345,21 +298,10 @@ void clickWhile(QPoint at,
             std::this_thread::sleep_for(stopped - held);
         });
         return;
-    case WhileClicked::processStopped: {
-        // A child stops us, clicks, and lets us go on: nothing of ours reads anything meanwhile.
-        const pid_t us = ::getpid();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::kill(us, SIGSTOP);
-            clickOnItsOwnConnection(at, held, false, typedAfter);
-            std::this_thread::sleep_for(stopped);
-            ::kill(us, SIGCONT);
-            ::_exit(0);
-        }
-        // Stopped here until the child lets us go on; the application's reaper may take its end.
-        while (child > 0 && ::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    case WhileClicked::processStopped:
+        whileThisProcessIsStopped(stopped,
+                                  [&] { clickOnItsOwnConnection(at, held, false, typedAfter); });
         return;
-    }
     }
 }
 
@@ -770,22 +712,33 @@ void TestKeysPassedOn::aTitleBarClickGivesItsWindowTheKeys()
                                 .arg(look())));
 }
 
-void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct_data()
+void TestKeysPassedOn::keysTypedWithAClickWhileStoppedAct_data()
 {
     QTest::addColumn<QString>("windowManagerName");
     QTest::addColumn<int>("heldMs");
-    underEachWindowManager("a hand's click", [](QTestData &data) { data << 100; });
-    underEachWindowManager("a script's click", [](QTestData &data) { data << 1; });
+    // Into the arguments themselves, after another click in the terminal; else on the title bar.
+    QTest::addColumn<bool>("intoTheField");
+    const auto row = [](int heldMs, bool intoTheField) {
+        return [heldMs, intoTheField](QTestData &data) {
+            data << heldMs << intoTheField;
+        };
+    };
+    underEachWindowManager("a hand's click on the title bar", row(100, false));
+    underEachWindowManager("a script's click on the title bar", row(1, false));
+    underEachWindowManager("a click in the terminal, then a hand's into the arguments",
+                           row(100, true));
 }
 
-// The user clicks the configuration window's title bar and types on at once, all while Quillstem
-// is stopped: as it goes on, the window manager's focus change and the keys come in beside the
-// press, on another connection; they are judged once the press made before them is read, and
-// every key acts.
-void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct()
+// The user clicks the configuration window's title bar, or clicks in the terminal once more and
+// then into the window's arguments, and types on at once, all while Quillstem is stopped: as it
+// goes on, the window manager's focus change and the keys come in beside the presses, on another
+// connection; they are judged once the presses made before them are read, in the order the
+// server made them, and every key acts.
+void TestKeysPassedOn::keysTypedWithAClickWhileStoppedAct()
 {
     QFETCH(QString, windowManagerName);
     QFETCH(int, heldMs);
+    QFETCH(bool, intoTheField);
     QString why;
     WindowManager *started = windowManagerNamed(windowManagerName, why);
     if (!started)
@@ -803,12 +756,23 @@ void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct()
     QWidget *window = application.configurationWindow->window();
     const std::optional<QPoint> titleBar = titleBarOf(windowManager, window);
     QVERIFY2(titleBar, qPrintable(u"no title bar: "_qs + look()));
+    const std::optional<QPoint> inTheTerminal = terminal.whereToClick();
+    QVERIFY2(inTheTerminal, qPrintable(u"the terminal is not ready for a click: "_qs + look()));
+    // Below the text, which puts the cursor at its end.
+    const QPoint intoTheArguments
+            = arguments->mapToGlobal(QPoint(arguments->width() / 2, arguments->height() - 4));
     const KeysReachingOurs reaching;
 
-    clickWhile(*titleBar,
-               std::chrono::milliseconds(heldMs),
-               WhileClicked::processStopped,
-               keysOf(keyboard, u"two"_qs));
+    const QList<xcb_keycode_t> two = keysOf(keyboard, u"two"_qs);
+    const std::chrono::milliseconds held(heldMs);
+    if (intoTheField) {
+        whileThisProcessIsStopped(std::chrono::milliseconds(300), [&] {
+            clickOnItsOwnConnection(*inTheTerminal, held);
+            clickOnItsOwnConnection(intoTheArguments, held, false, two);
+        });
+    } else {
+        clickWhile(*titleBar, held, WhileClicked::processStopped, two);
+    }
 
     QVERIFY2(QuillstemTest::waitUntil([&] { return arguments->toPlainText() == u"onetwo"; }),
              qPrintable(arguments->toPlainText() + u"; dropped: "_qs + reaching.dropped() + u"; "_qs
@@ -820,6 +784,87 @@ void TestKeysPassedOn::keysTypedWithATitleBarClickWhileStoppedAct()
              qPrintable(QStringLiteral("the terminal got %1 keys; %2")
                                 .arg(terminal.keysReceived().size())
                                 .arg(look())));
+}
+
+void TestKeysPassedOn::settingsOpenedByAKeyWhileStoppedActs_data()
+{
+    // Under openbox only: metacity takes the keyboard from the window with it at a click on a
+    // window that takes none (it gives it to a window of its own), and Ctrl+, then reaches nothing
+    // of ours.
+    QTest::addColumn<QString>("windowManagerName");
+    QTest::newRow("a click on a clock, then Ctrl+, in the configuration window; openbox")
+            << u"openbox"_qs;
+}
+
+// The user, typing in the configuration window, clicks a clock another program shows (it takes
+// no keyboard, so the keys stay with us), then presses Ctrl+, for Settings, all while Quillstem
+// is stopped: read all at once as it goes on, the click came first, and Settings, asked for
+// after it, comes with the keyboard; the keys typed there act.
+void TestKeysPassedOn::settingsOpenedByAKeyWhileStoppedActs()
+{
+    QFETCH(QString, windowManagerName);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel());
+    AWindowNeverTypedIn clock(AWindowNeverTypedIn::Kind::takesNoInput, QRect(10, 10, 120, 80));
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    look.name(clock.window(), u"(the clock)"_qs);
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QWidget *window = application.configurationWindow->window();
+    QVERIFY2(clickIntoTheArguments(keyboard, window) == arguments && windowManager.roundTrip()
+                     && QuillstemTest::waitUntil(
+                             [&] { return hasTheKeyboard(windowManager, window); }),
+             qPrintable(u"back in the configuration window: "_qs + look()));
+    clock.putInFront();
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return windowManager.isMapped(clock.window());
+             }),
+             qPrintable(u"the clock never showed: "_qs + look()));
+    const QPoint onTheClock = windowManager.frame(clock.window()).center();
+    const xcb_keycode_t control = keyboard.code(XK_Control_L);
+    const xcb_keycode_t comma = keyboard.code(XK_comma);
+    whileThisProcessIsStopped(std::chrono::milliseconds(300), [&] {
+        clickOnItsOwnConnection(onTheClock, std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        controlOnItsOwnConnection(control, comma);
+    });
+
+    // Built as Ctrl+, asks for it.
+    QWidget *settings = nullptr;
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 const auto controller = std::dynamic_pointer_cast<SettingsWindowController>(
+                         application.coordinator->window(AppWindows::settings));
+                 settings = controller ? controller->window() : nullptr;
+                 return settings && settings->isVisible() && settings->windowHandle()
+                         && windowManager.isMapped(windowOf(settings));
+             }),
+             qPrintable(u"Settings never came: "_qs + look()));
+    look.name(windowOf(settings), u"(Settings)"_qs);
+    const KeysReachingOurs reaching;
+    QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
+                 return hasTheKeyboard(windowManager, settings);
+             }),
+             qPrintable(u"Settings never had the keyboard: "_qs + look()));
+    typeAtAPersonsPace(keyboard, u"\t\t"_qs);
+    QVERIFY2(QuillstemTest::waitUntil([&] { return reaching.keys().size() >= 2; }),
+             qPrintable(look()));
+    QVERIFY2(reaching.dropped().isEmpty(),
+             qPrintable(u"held: "_qs + reaching.dropped() + u"; "_qs + look()));
+    for (const KeysReachingOurs::Reached &each : reaching.keys())
+        QCOMPARE(each.window, settings->objectName());
+    QVERIFY2(HeldKeysNotice::of(settings) == nullptr, qPrintable(look()));
+    QVERIFY(windowManager.roundTrip());
+    QCOMPARE(clock.keysReceived(), 0);
+    QVERIFY2(terminal.keysReceived().isEmpty(), "keys typed in ours reached the terminal");
 }
 
 void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs_data()
