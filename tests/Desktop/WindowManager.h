@@ -325,6 +325,18 @@ public:
         return waitUntil([&] { return currentWorkspace() == workspace; }) && roundTrip();
     }
 
+    // The user shows the desktop, or brings the windows back, as the desktop's button asks; true
+    // once the window manager has done it and Qt has seen what that did to our windows.
+    [[nodiscard]] bool showTheDesktop(bool shown)
+    {
+        askWindowManager(m_connection, m_root, "_NET_SHOWING_DESKTOP", {shown, 0, 0, 0, 0});
+        return waitUntil([&] {
+                   return (rootWindowProperty("_NET_SHOWING_DESKTOP", XCB_ATOM_CARDINAL) != 0)
+                           == shown;
+               })
+                && roundTrip();
+    }
+
     // The window is minimized, as a task bar shows it.
     bool isMinimized(xcb_window_t window)
     {

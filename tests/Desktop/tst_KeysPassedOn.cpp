@@ -101,6 +101,10 @@ enum class Besides {
     // The failed panel, closed by the user through the window manager right as the terminal
     // closes: its window is destroyed, and the window manager's offer may come after.
     theFailedPanelClosedWithIt,
+    // Nothing but the failed panel; before it came, the user showed the desktop and brought the
+    // windows back, or went to another workspace and back: both terminals were unmapped meanwhile.
+    theDesktopShownAndBack,
+    aWorkspaceTripAndBack,
 };
 
 // Another program's window the user never typed in, opened in the background (no act of the
@@ -462,6 +466,10 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore_data()
                            besides(Besides::theConfigurationWindowTypedIn));
     underEachWindowManager("the failed panel closed right as the terminal closes",
                            besides(Besides::theFailedPanelClosingWithIt));
+    underEachWindowManager("the desktop shown and the windows brought back before",
+                           besides(Besides::theDesktopShownAndBack));
+    underEachWindowManager("a trip to another workspace and back before",
+                           besides(Besides::aWorkspaceTripAndBack));
     // Metacity may send its offer to the window destroyed already, which no client hears.
     QTest::addRow("the failed panel closed by the user right as the terminal closes; openbox")
             << u"openbox"_qs << Besides::theFailedPanelClosedWithIt;
@@ -519,6 +527,30 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
     QVERIFY2(QuillstemTest::waitUntil(
                      [&] { return closing.keysReceived() == keysOf(keyboard, u"make\r"_qs); }),
              qPrintable(look()));
+
+    // In some rows, the user's trip away from both terminals and back.
+    if (besides == Besides::theDesktopShownAndBack || besides == Besides::aWorkspaceTripAndBack) {
+        const bool away = besides == Besides::theDesktopShownAndBack
+                ? windowManager.showTheDesktop(true)
+                : windowManager.switchToWorkspace(1);
+        QVERIFY2(away, qPrintable(u"the user could not go away: "_qs + look()));
+        QVERIFY2(!windowManager.isMapped(before.window())
+                         && !windowManager.isMapped(closing.window()),
+                 qPrintable(u"the terminals are still shown: "_qs + look()));
+        const bool back = besides == Besides::theDesktopShownAndBack
+                ? windowManager.showTheDesktop(false)
+                : windowManager.switchToWorkspace(0);
+        QVERIFY2(back && QuillstemTest::waitUntil([&] {
+                     return windowManager.isMapped(before.window())
+                             && windowManager.isMapped(closing.window());
+                 }),
+                 qPrintable(u"the user could not come back: "_qs + look()));
+        // Where the window manager left the keyboard, the user clicks into the terminal in front.
+        if (!windowManager.userIsIn(closing.window())) {
+            const QString inItAgain = userInTheTerminal(windowManager, closing);
+            QVERIFY2(inItAgain.isEmpty(), qPrintable(inItAgain));
+        }
+    }
 
     // Another program's window the user never typed in, on top.
     std::unique_ptr<AWindowNeverTypedIn> neverTypedIn;
