@@ -116,6 +116,10 @@ public:
             else
                 read();
         };
+        desktop.readPressesNow = [this] {
+            if (m_presses)
+                m_presses->readUpToNow();
+        };
         return desktop;
     }
 

@@ -507,6 +507,11 @@ bool KeyboardRouter::eventFilter(QObject *watched, QEvent *event)
             return false;
         const auto handle = KeyboardRule::Window(window);
         if (event->type() == QEvent::Show) {
+            // It goes to the window manager taking the keyboard or not by every press the user
+            // made until it maps: one in another program since the act that asked for it (the
+            // window slow to come) takes the request away before the window manager acts on it.
+            if (m_desktop && m_desktop->readPressesNow)
+                m_desktop->readPressesNow();
             if (m_rule.isKnown(handle))
                 return false;
             track(window);

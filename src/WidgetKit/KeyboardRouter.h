@@ -69,6 +69,9 @@ public:
         // and the window manager's answer to it come on different connections); at once where
         // presses are not read.
         std::function<void(std::function<void()> read)> afterPressesRead;
+        // Returns once every press the user made until now has been told, or after a moment at
+        // most; at once where presses are not read.
+        std::function<void()> readPressesNow;
     };
 
     // Made on first use, a child of the application object.

@@ -27,8 +27,11 @@ KeyboardRule::Actions KeyboardRule::shown(Window window, Summons summons, Clock:
 {
     add(window, summons);
     // The user went to another program after the act that asked for it: it asks for nothing now.
-    if (summons == Summons::unprompted || overtaken(now))
-        return comeUnprompted(window);
+    if (summons == Summons::unprompted || overtaken(now)) {
+        Actions actions = comeUnprompted(window);
+        m_windows[window].overtaken = summons != Summons::unprompted;
+        return actions;
+    }
     Actions actions = request(window, now);
     actions.append(accept(window, true));
     actions.append(action(Action::Kind::requestKeyboard, window));
@@ -235,7 +238,7 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     if (found == m_windows.end())
         return actions;
     found->putAway = false;
-    found->reached = true;
+    const bool firstTime = !std::exchange(found->reached, true);
     // Chosen by a press on its frame or on the task bar a moment ago: the window manager carries
     // out the user's choice. Only the window chosen: not another it picks after the task bar
     // minimized the one with the keyboard.
@@ -251,6 +254,11 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
     if (!sent) {
         // The window manager's choice, not the user's: it holds keys until a click.
         found->keysAct = false;
+        // Come late, after the user went on in another program: the keyboard goes back there,
+        // for the keys they type on.
+        if (firstTime && std::exchange(found->overtaken, false)
+            && m_user.kind == Place::Kind::foreign)
+            actions.append(action(Action::Kind::giveToForeign, m_user.id));
         return actions;
     }
     actions.append(keysActIn(to.id));
@@ -578,8 +586,10 @@ KeyboardRule::Actions KeyboardRule::dropRequestsBefore(Clock::time_point time)
             actions.append(accept(each.key(), false));
         // Not come yet (slow to build, or the window manager slow to map it): it comes as one
         // nobody asked for, so that the window manager leaves the keyboard where the user went.
-        else if (!each->reached && !each->neverTakesKeyboard)
+        else if (!each->reached && !each->neverTakesKeyboard) {
+            each->overtaken = true;
             actions.append(holdUntilAsked(each.key()));
+        }
     }
     return actions;
 }

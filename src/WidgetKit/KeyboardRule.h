@@ -143,6 +143,10 @@ public:
         bool putAway = false;
         // The keyboard has been there since it came up.
         bool reached = false;
+        // Asked for by an act of the user's that a press of theirs in another program overtook
+        // before the keyboard reached it: where the window manager gives it the keyboard all the
+        // same as it comes, that is no choice of the user's.
+        bool overtaken = false;
         // The user's act asked the keyboard for it at that time.
         std::optional<Clock::time_point> requestedAt;
         // Where the user was just before the keyboard came here their way.

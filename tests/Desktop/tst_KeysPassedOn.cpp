@@ -67,8 +67,8 @@ private Q_SLOTS:
     void keysTypedWithAClickWhileStoppedAct();
     void settingsOpenedByAKeyWhileStoppedActs_data();
     void settingsOpenedByAKeyWhileStoppedActs();
-    void aWindowSlowToOpenFromTheMenuActs_data();
-    void aWindowSlowToOpenFromTheMenuActs();
+    void aWindowSlowToOpenFromTheMenuGetsOnlyItsKeys_data();
+    void aWindowSlowToOpenFromTheMenuGetsOnlyItsKeys();
     void pressesAreReadAgainAfterTheirConnectionIsEnded();
 
 private:
@@ -310,14 +310,18 @@ void clickWhile(QPoint at,
 }
 
 // Holds our main thread for `slow` as the window is about to show, the first time, as a window
-// slow to build does.
+// slow to build does; `meanwhile` is what the user does on the desktop as it is held.
 class HoldAsItShows final : public QObject
 {
 public:
-    HoldAsItShows(QWidget *window, std::chrono::milliseconds slow, bool &held)
+    HoldAsItShows(QWidget *window,
+                  std::chrono::milliseconds slow,
+                  bool &held,
+                  std::function<void()> meanwhile = {})
         : m_window(window)
         , m_slow(slow)
         , m_held(held)
+        , m_meanwhile(std::move(meanwhile))
     {
         qApp->installEventFilter(this);
     }
@@ -328,7 +332,10 @@ protected:
     {
         if (event->type() == QEvent::Show && watched == m_window && !m_held) {
             m_held = true;
-            std::this_thread::sleep_for(m_slow);
+            const auto until = std::chrono::steady_clock::now() + m_slow;
+            if (m_meanwhile)
+                m_meanwhile();
+            std::this_thread::sleep_until(until);
         }
         return false;
     }
@@ -337,6 +344,7 @@ private:
     QWidget *m_window;
     std::chrono::milliseconds m_slow;
     bool &m_held;
+    std::function<void()> m_meanwhile;
 };
 
 // The top-level windows named so, as xwininfo -root -children lists them.
@@ -899,18 +907,31 @@ void TestKeysPassedOn::settingsOpenedByAKeyWhileStoppedActs()
     QVERIFY2(terminal.keysReceived().isEmpty(), "keys typed in ours reached the terminal");
 }
 
-void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs_data()
+void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuGetsOnlyItsKeys_data()
 {
     QTest::addColumn<QString>("windowManagerName");
-    underEachWindowManager("Configure… from the status item's menu, 2.5 s to open");
+    // The user clicks back into the terminal as it is slow, and types on there.
+    QTest::addColumn<bool>("backToTheTerminal");
+    const auto back = [](bool backToTheTerminal) {
+        return [backToTheTerminal](QTestData &data) {
+            data << backToTheTerminal;
+        };
+    };
+    underEachWindowManager("Configure… from the status item's menu, 2.5 s to open", back(false));
+    underEachWindowManager("Configure… from the status item's menu, 2.5 s to open, the user back "
+                           "in the terminal meanwhile",
+                           back(true));
 }
 
 // The user picks Configure… from the status item's menu while they are in the terminal, and the
-// configuration window takes 2.5 s to come up (our main thread held as it is about to show it):
-// it comes with the keyboard, and the first keys typed there act.
-void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs()
+// configuration window takes 2.5 s to come up (our main thread held as it is about to show it).
+// Where the user waits for it, it comes with the keyboard, and the first keys typed there act.
+// Where they click back into the terminal meanwhile and type on there, it comes without the
+// keyboard, and every key reaches the terminal, those typed as it comes up too.
+void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuGetsOnlyItsKeys()
 {
     QFETCH(QString, windowManagerName);
+    QFETCH(bool, backToTheTerminal);
     QString why;
     WindowManager *started = windowManagerNamed(windowManagerName, why);
     if (!started)
@@ -928,6 +949,8 @@ void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs()
     look.name(terminal.window(), u"(the terminal)"_qs);
     const QString inTheTerminal = userInTheTerminal(windowManager, terminal);
     QVERIFY2(inTheTerminal.isEmpty(), qPrintable(inTheTerminal));
+    const std::optional<QPoint> intoTheTerminal = terminal.whereToClick();
+    QVERIFY2(intoTheTerminal, qPrintable(u"the terminal is not ready for a click: "_qs + look()));
     QWidget *window = application.configurationWindow->window();
 
     // The status item's menu, by the right button on its icon.
@@ -948,17 +971,52 @@ void TestKeysPassedOn::aWindowSlowToOpenFromTheMenuActs()
              }),
              qPrintable(u"the menu never came up: "_qs + look()));
 
-    // Building the window is slow: our main thread is held as it is about to show.
+    // Building the window is slow: our main thread is held as it is about to show. In some rows
+    // the user clicks back into the terminal meanwhile, and types there.
     bool held = false;
-    const HoldAsItShows holding(window, std::chrono::milliseconds(2500), held);
+    const QString typedWhileHeld = u"ls"_qs;
+    const QList<xcb_keycode_t> whileHeld = keysOf(keyboard, typedWhileHeld);
+    const HoldAsItShows holding(window, std::chrono::milliseconds(2500), held, [&] {
+        if (backToTheTerminal)
+            clickOnItsOwnConnection(
+                    *intoTheTerminal, std::chrono::milliseconds(100), false, whileHeld);
+    });
     const QRect item = menu->actionGeometry(configure);
+    const HeldBuildsApplication::Effects effectsBefore = application.effects();
+    const KeysReachingOurs reaching;
     clickAtAPersonsPace(keyboard, menu->mapToGlobal(item.center()));
     QVERIFY2(QuillstemTest::waitUntil([&] { return held; }),
              qPrintable(u"Configure… did not open the window: "_qs + look()));
     look.name(windowOf(window), u"(the configuration window)"_qs);
 
+    if (backToTheTerminal) {
+        // As it comes up, the user goes on typing; the keys reach the terminal, and the window
+        // waits without the keyboard.
+        QVERIFY2(QuillstemTest::waitUntil([&] { return windowManager.isMapped(windowOf(window)); }),
+                 qPrintable(u"the window never came up: "_qs + look()));
+        const QString typedAfter = u" -l\r"_qs;
+        typeAtAPersonsPace(keyboard, typedAfter);
+        QVERIFY(windowManager.roundTrip());
+        const QList<xcb_keycode_t> typed = keysOf(keyboard, typedWhileHeld + typedAfter);
+        QVERIFY2(QuillstemTest::waitUntil([&] { return terminal.keysReceived() == typed; }),
+                 qPrintable(QStringLiteral("the terminal got %1 keys of %2; %3")
+                                    .arg(terminal.keysReceived().size())
+                                    .arg(typed.size())
+                                    .arg(look())));
+        QVERIFY2(terminal.hasKeyboard() && !hasTheKeyboard(windowManager, window),
+                 qPrintable(look()));
+        for (const KeysReachingOurs::Reached &each : reaching.keys())
+            QVERIFY2(!each.acted,
+                     qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
+                                + u"; "_qs + look()));
+        const HeldBuildsApplication::Effects effectsAfter = application.effects();
+        QVERIFY2(effectsAfter == effectsBefore,
+                 qPrintable(u"before: "_qs + effectsBefore.describe() + u"\nafter: "_qs
+                            + effectsAfter.describe() + u"\n"_qs + look()));
+        return;
+    }
+
     // It comes with the keyboard; the first keys typed there act, and nothing says they are held.
-    const KeysReachingOurs reaching;
     QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {
                  return hasTheKeyboard(windowManager, window);
              }),

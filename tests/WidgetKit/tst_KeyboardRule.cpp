@@ -17,6 +17,8 @@ class TestKeyboardRule : public QObject
 private Q_SLOTS:
     void aRequestActsOnlyWhereItLandsInTime_data();
     void aRequestActsOnlyWhereItLandsInTime();
+    void aWindowComeLateGivesTheKeyboardBack_data();
+    void aWindowComeLateGivesTheKeyboardBack();
     void theKeyboardAnyOtherWayHoldsUntilAClick_data();
     void theKeyboardAnyOtherWayHoldsUntilAClick();
     void theWayBackFollowsTheUser_data();
@@ -110,6 +112,70 @@ void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime()
     between(d);
     d.move(Place::ours(question));
     QCOMPARE(d.rule.keyActs(question), acts);
+}
+
+void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<Road>("between");
+    // Where the keyboard is given back as the window manager gives it to the window; nothing
+    // where it stays there, holding keys.
+    QTest::addColumn<Place>("back");
+
+    QTest::newRow("the user clicked the terminal again, told before the window came")
+            << Road([](Desk &d) {
+                   d.wait(100ms);
+                   d.rule.pressedElsewhere(d.now);
+               })
+            << Place::foreign(terminal);
+    QTest::newRow("the user clicked into another terminal, which took the keyboard")
+            << Road([](Desk &d) {
+                   d.wait(100ms);
+                   d.rule.pressedElsewhere(d.now);
+                   d.move(Place::foreign(otherTerminal));
+               })
+            << Place::foreign(otherTerminal);
+    QTest::newRow("the user's click elsewhere was made before the act that asked for it")
+            << Road([](Desk &d) { d.rule.pressedElsewhere(d.now - 100ms); }) << Place::nothing();
+    QTest::newRow("the window had the keyboard before the user went back to the terminal")
+            << Road([](Desk &d) {
+                   d.move(Place::ours(question));
+                   d.wait(100ms);
+                   d.rule.pressedElsewhere(d.now);
+                   d.move(Place::foreign(terminal));
+               })
+            << Place::nothing();
+    QTest::newRow("given back once already") << Road([](Desk &d) {
+        d.wait(100ms);
+        d.rule.pressedElsewhere(d.now);
+        d.move(Place::ours(question));
+        d.move(Place::foreign(terminal));
+    }) << Place::nothing();
+}
+
+// The user asks for the configuration window from the status item's menu, and it is slow to come;
+// where they click into another program meanwhile, the request is theirs no more. A window
+// manager that gives it the keyboard all the same as it maps made no choice of the user's: the
+// keyboard goes back to where they went, once, and nothing acts in ours.
+void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack()
+{
+    QFETCH(Road, between);
+    QFETCH(Place, back);
+    Desk d;
+    const Rule::Actions asked = d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+    QVERIFY(gives(asked, Action::Kind::requestKeyboard, question));
+    between(d);
+    d.wait(50ms);
+    const Rule::Actions landed = d.move(Place::ours(question));
+    QVERIFY(!d.rule.keyActs(question) || back.kind == Place::Kind::nothing);
+    const auto givenBack = std::find_if(landed.cbegin(), landed.cend(), [](const Action &action) {
+        return action.kind == Action::Kind::giveToForeign;
+    });
+    if (back.kind == Place::Kind::nothing) {
+        QVERIFY(givenBack == landed.cend());
+    } else {
+        QVERIFY(givenBack != landed.cend());
+        QCOMPARE(givenBack->window, back.id);
+    }
 }
 
 void TestKeyboardRule::theKeyboardAnyOtherWayHoldsUntilAClick_data()
