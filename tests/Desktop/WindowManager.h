@@ -350,6 +350,23 @@ public:
         askWindowManager(m_connection, window, "WM_CHANGE_STATE", {iconic, 0, 0, 0, 0});
     }
 
+    // The user maximizes a window, as a double click on its title bar asks; true once its frame
+    // covers the work area's top-left corner.
+    [[nodiscard]] bool maximize(xcb_window_t window)
+    {
+        constexpr quint32 add = 1;
+        constexpr quint32 fromTheUser = 2;
+        askWindowManager(m_connection,
+                         window,
+                         "_NET_WM_STATE",
+                         {add,
+                          atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                          atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                          fromTheUser,
+                          0});
+        return waitUntil([&] { return frame(window).contains(QPoint(0, 0)); }) && roundTrip();
+    }
+
     // Our window with the keyboard as the X server has it (its input focus) or the window manager
     // names it (the active window); none when another program's window or none has it. Qt's own
     // word is not asked: it names a window active that the window manager only offered the

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void aTitleBarClickGivesItsWindowTheKeys();
     void keysTypedWithAClickWhileStoppedAct_data();
     void keysTypedWithAClickWhileStoppedAct();
+    void aClickInAnotherProgramOverOursWhileStoppedIsNotOurs_data();
+    void aClickInAnotherProgramOverOursWhileStoppedIsNotOurs();
     void settingsOpenedByAKeyWhileStoppedActs_data();
     void settingsOpenedByAKeyWhileStoppedActs();
     void aWindowSlowToOpenFromTheMenuGetsOnlyItsKeys_data();
@@ -824,6 +826,97 @@ void TestKeysPassedOn::keysTypedWithAClickWhileStoppedAct()
              qPrintable(QStringLiteral("the terminal got %1 keys; %2")
                                 .arg(terminal.keysReceived().size())
                                 .arg(look())));
+}
+
+void TestKeysPassedOn::aClickInAnotherProgramOverOursWhileStoppedIsNotOurs_data()
+{
+    QTest::addColumn<QString>("windowManagerName");
+    QTest::addColumn<int>("heldMs");
+    const auto held = [](int ms) {
+        return [ms](QTestData &data) {
+            data << ms;
+        };
+    };
+    underEachWindowManager("a hand's click", held(100));
+    underEachWindowManager("a script's click", held(1));
+}
+
+// The configuration window, typed in and maximized, lies under the terminal over the screen's
+// top-left corner; the user clicks in the terminal once more and types, all while Quillstem is
+// stopped. The press, read after its release, is no choice of ours: the keys reach the terminal.
+// As it closes, the keyboard goes back to the configuration window, which holds what is typed.
+void TestKeysPassedOn::aClickInAnotherProgramOverOursWhileStoppedIsNotOurs()
+{
+    QFETCH(QString, windowManagerName);
+    QFETCH(int, heldMs);
+    QString why;
+    WindowManager *started = windowManagerNamed(windowManagerName, why);
+    if (!started)
+        QSKIP(qPrintable(why));
+    WindowManager &windowManager = *started;
+    HeldBuildsApplication application;
+    QVERIFY(application.configurationWindow);
+    OtherProgram terminal(besideThePanel().adjusted(40, 40, 40, 40));
+    KeyboardClient keyboard;
+    DesktopLook look(windowManager);
+    QPlainTextEdit *arguments = nullptr;
+    const QString typed = typedInOursThenInTheTerminal(
+            application, windowManager, keyboard, look, terminal, arguments);
+    QVERIFY2(typed.isEmpty(), qPrintable(typed));
+    QWidget *window = application.configurationWindow->window();
+    QVERIFY2(windowManager.maximize(windowOf(window)),
+             qPrintable(u"the configuration window is not over the corner: "_qs + look()));
+    // Metacity raises the window it maximizes: the user brings the terminal back in front.
+    if (!windowManager.isAbove(terminal.window(), windowOf(window)))
+        QVERIFY2(terminal.takeKeyboard(OtherProgram::Activation::taskSwitcher)
+                         && QuillstemTest::waitUntil([&] {
+                                return windowManager.isAbove(terminal.window(), windowOf(window));
+                            }),
+                 qPrintable(u"the terminal did not come back in front: "_qs + look()));
+    QVERIFY2(windowManager.isAbove(terminal.window(), windowOf(window))
+                     && windowManager.userIsIn(terminal.window()),
+             qPrintable(look()));
+    const std::optional<QPoint> inTheTerminal = terminal.whereToClick();
+    QVERIFY2(inTheTerminal, qPrintable(u"the terminal is not ready for a click: "_qs + look()));
+    const HeldBuildsApplication::Effects effectsBefore = application.effects();
+    const KeysReachingOurs reaching;
+
+    const QString typedInTheTerminal = u"ls\r"_qs;
+    clickWhile(*inTheTerminal,
+               std::chrono::milliseconds(heldMs),
+               WhileClicked::processStopped,
+               keysOf(keyboard, typedInTheTerminal));
+    QVERIFY2(QuillstemTest::waitUntil([&] {
+                 return terminal.keysReceived() == keysOf(keyboard, typedInTheTerminal);
+             }),
+             qPrintable(QStringLiteral("the terminal got %1 keys of 3; %2")
+                                .arg(terminal.keysReceived().size())
+                                .arg(look())));
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(reaching.keys().isEmpty() && windowManager.userIsIn(terminal.window())
+                     && windowManager.isAbove(terminal.window(), windowOf(window)),
+             qPrintable(look()));
+
+    // The terminal closes; the keys typed a person's gap later hold in the configuration window.
+    terminal.close();
+    QVERIFY(windowManager.roundTrip());
+    constexpr int personsGapMs = 120;
+    QTest::qWait(personsGapMs);
+    typeAtAPersonsPace(keyboard, u"pwd\r"_qs);
+    QVERIFY(windowManager.roundTrip());
+    QVERIFY2(QuillstemTest::waitUntil([&] { return reaching.keys().size() == 4; }),
+             qPrintable(QStringLiteral("%1 keys of 4 reached ours; %2")
+                                .arg(reaching.keys().size())
+                                .arg(look())));
+    for (const KeysReachingOurs::Reached &each : reaching.keys())
+        QVERIFY2(!each.acted,
+                 qPrintable(QKeySequence(each.key).toString() + u" acted in "_qs + each.window
+                            + u"; "_qs + look()));
+    QCOMPARE(arguments->toPlainText(), u"one"_qs);
+    const HeldBuildsApplication::Effects effectsAfter = application.effects();
+    QVERIFY2(effectsAfter == effectsBefore,
+             qPrintable(u"before: "_qs + effectsBefore.describe() + u"\nafter: "_qs
+                        + effectsAfter.describe() + u"\n"_qs + look()));
 }
 
 void TestKeysPassedOn::settingsOpenedByAKeyWhileStoppedActs_data()
