@@ -75,6 +75,10 @@ public:
         desktop.foreignTakesKeyboardNow = [this](quintptr window) {
             return isViewable(xcb_window_t(window)) && takesTheKeyboardNow(xcb_window_t(window));
         };
+        desktop.shownHere = [this](QWidget *window) {
+            return window->windowHandle()
+                    && isViewable(xcb_window_t(window->windowHandle()->winId()));
+        };
         desktop.giveKeyboardDeliberately = [this](QWidget *window) {
             if (window->windowHandle() && window->isVisible())
                 giveKeyboardTo(xcb_window_t(window->windowHandle()->winId()));

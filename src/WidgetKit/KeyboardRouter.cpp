@@ -225,11 +225,19 @@ void KeyboardRouter::keyboardOffered(QWidget *window)
     if (!m_rule.offerStands())
         return;
     const auto unanswered = [router = QPointer<KeyboardRouter>(this)] {
-        if (router) {
-            router->carryOut(router->m_rule.offerUnanswered(
-                    router->m_desktop ? router->m_desktop->foreignTakesKeyboardNow
-                                      : KeyboardRule::TakesKeyboardNow()));
-        }
+        if (!router)
+            return;
+        const auto takesKeyboardNow = [router](KeyboardRule::Place place) {
+            const std::optional<Desktop> &desktop = router->m_desktop;
+            if (!desktop)
+                return true;
+            if (place.kind == KeyboardRule::Place::Kind::foreign)
+                return !desktop->foreignTakesKeyboardNow
+                        || desktop->foreignTakesKeyboardNow(place.id);
+            QWidget *window = router->widget(place.id);
+            return window && (!desktop->shownHere || desktop->shownHere(window));
+        };
+        router->carryOut(router->m_rule.offerUnanswered(takesKeyboardNow));
     };
     if (m_desktop && m_desktop->afterPressesRead)
         m_desktop->afterPressesRead(unanswered);

@@ -54,7 +54,10 @@ public:
         std::function<bool(quintptr window)> giveKeyboardToForeignWindow;
         // Whether that window of another program can take the keyboard now: shown, on the
         // workspace the user is on, and taking input.
-        KeyboardRule::TakesKeyboardNow foreignTakesKeyboardNow;
+        std::function<bool(quintptr window)> foreignTakesKeyboardNow;
+        // Whether that window of ours is shown on the workspace the user is on: not left on
+        // another, as the window manager has it.
+        std::function<bool(QWidget *window)> shownHere;
         // Gives a window of ours the keyboard as the user's own act, which window managers grant
         // without a fresh event of theirs. It may land late, or never.
         std::function<void(QWidget *window)> giveKeyboardDeliberately;

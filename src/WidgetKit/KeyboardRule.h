@@ -221,15 +221,15 @@ public:
     // An offer no choice of the user's answered yet: checked once every press the user made
     // before it has been read (the press and the offer come on different connections).
     bool offerStands() const { return m_offered.has_value(); }
-    // Whether another program's window can take the keyboard now: shown, on the workspace the
-    // user is on, and taking input.
-    using TakesKeyboardNow = std::function<bool(quintptr window)>;
+    // Whether the window there can take the keyboard now as the desktop has it: shown on the
+    // workspace the user is on and, another program's, taking input.
+    using TakesKeyboardNow = std::function<bool(Place place)>;
     // Every press before the offer is read and none chose the window: where the window manager
     // left the keyboard nowhere (its search for a window as the one with the keyboard went
     // stopped at ours), it goes on to the window the user was in last of those that can take it
     // now, and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
     // offered window went meanwhile.
-    Actions offerUnanswered(const TakesKeyboardNow &foreignTakesKeyboard = {});
+    Actions offerUnanswered(const TakesKeyboardNow &takesKeyboardNow = {});
     // The user's first button pressed on another program's window at `madeAt`: the newest act,
     // whatever the keyboard does (it may be there already), than anything before it. Told late
     // (the application busy), it takes nothing from an act of the user's that came after it; an

@@ -25,7 +25,7 @@ KeyboardRule::Actions KeyboardRule::offered(Window window, Clock::time_point now
     return pressed(window, true, now);
 }
 
-KeyboardRule::Actions KeyboardRule::offerUnanswered(const TakesKeyboardNow &foreignTakesKeyboard)
+KeyboardRule::Actions KeyboardRule::offerUnanswered(const TakesKeyboardNow &takesKeyboardNow)
 {
     if (!m_offered)
         return {};
@@ -41,8 +41,10 @@ KeyboardRule::Actions KeyboardRule::offerUnanswered(const TakesKeyboardNow &fore
     const auto takesItNow = [&](const Place &place) {
         if (place == Place::ours(offered) || !isUp(place))
             return false;
+        if (takesKeyboardNow && !takesKeyboardNow(place))
+            return false;
         if (place.kind == Place::Kind::foreign)
-            return !foreignTakesKeyboard || foreignTakesKeyboard(place.id);
+            return true;
         // Ours, which acts or holds by the rule as the keyboard lands there, as it would without
         // the window that took none; one waiting for the user's ask, told it takes none or
         // minimized takes it no more than another program's would.

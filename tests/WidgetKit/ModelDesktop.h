@@ -124,6 +124,10 @@ public:
             const Window *window = find(id);
             return window && !window->ours && isViewable(*window) && window->takesInput;
         };
+        desktop.shownHere = [this](QWidget *widget) {
+            const Window *window = findOurs(widget);
+            return window && isViewable(*window);
+        };
         desktop.afterPressesRead = [this](std::function<void()> read) {
             m_unread.append(std::move(read));
             if (!m_holdsPresses)
@@ -228,6 +232,9 @@ public:
     int foreignGiven() const { return m_foreignGiven; }
     // The windows of other programs the router gave the keyboard that never had it, taken.
     QStringList takeStrayGifts() { return std::exchange(m_strayGifts, {}); }
+    // For each offer of the keyboard to a panel of ours since the last call, the window the
+    // window manager would have given it to without the panel (0 for none), taken.
+    QList<Id> takeOffersInstead() { return std::exchange(m_offeredInstead, {}); }
     // While held, presses are not read yet when the router asks: readPresses() reads them.
     void holdPresses(bool hold) { m_holdsPresses = hold; }
     void readPresses()
@@ -664,6 +671,7 @@ private:
                 if (!each->ours || !isViewable(*each) || takesKeyboard(each->ours)
                     || !KeyboardRouter::routes(each->ours))
                     continue;
+                m_offeredInstead.append(topmost(program) != 0 ? topmost(program) : topmost());
                 KeyboardRouter::instance()->keyboardOffered(each->ours);
                 return;
             }
@@ -713,6 +721,7 @@ private:
     QList<Id> m_freeIds;
     QList<Id> m_late;
     QStringList m_strayGifts;
+    QList<Id> m_offeredInstead;
 
     QList<std::function<void()>> m_unread;
     bool m_holdsPresses = false;

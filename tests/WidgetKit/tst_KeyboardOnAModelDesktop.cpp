@@ -235,6 +235,7 @@ private:
     {
         m_now += std::chrono::milliseconds(pick(400));
         const quint64 before = m_desktop.focusChanges();
+        const int refusedBefore = m_desktop.refused();
         switch (nextAct()) {
         case Act::type:
             type();
@@ -343,6 +344,16 @@ private:
         }
         noteWhereTheKeyboardWent();
         followTheUsersKeyboard();
+        // Where the window manager alone would have given the keyboard to a window as the one
+        // with it closed, our panel that takes none stops nobody's keys: it goes on (unless the
+        // window manager refuses where it goes, or carries that out later).
+        for (const ModelDesktop::Id instead : m_desktop.takeOffersInstead()) {
+            if (instead != 0 && m_desktop.focus() == 0 && !m_desktop.hasLateRequests()
+                && m_desktop.refused() == refusedBefore)
+                fail(QStringLiteral("the keyboard went nowhere past our panel, where the window "
+                                    "manager alone would have given it to %1")
+                             .arg(m_desktop.describe(instead)));
+        }
         for (const QString &stray : m_desktop.takeStrayGifts())
             fail(QStringLiteral("the keyboard was given to %1, where the user never was")
                          .arg(stray));

@@ -660,6 +660,14 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
     }) << Place::nothing() << QList<quintptr>{otherTerminal};
+    QTest::newRow("ours before is left on another workspace") << Road([](Desk &d) {
+        d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
+        d.move(Place::ours(question));
+        d.rule.keyActed(question, d.now);
+        d.move(Place::foreign(terminal));
+        d.rule.foreignGone(terminal);
+        d.rule.offered(panel, d.now);
+    }) << Place::foreign(otherTerminal) << QList<quintptr>{question};
     QTest::newRow("ours before waits for the user's ask") << Road([](Desk &d) {
         d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
         d.move(Place::ours(question));
@@ -684,7 +692,7 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn()
     d.rule.shown(panel, Rule::Summons::unprompted, d.now);
     road(d);
     const Rule::Actions passed
-            = d.rule.offerUnanswered([&](quintptr window) { return !takeNone.contains(window); });
+            = d.rule.offerUnanswered([&](Place place) { return !takeNone.contains(place.id); });
     switch (passedTo.kind) {
     case Place::Kind::nothing:
         QVERIFY(!gives(passed, Action::Kind::giveToForeign, otherTerminal));
