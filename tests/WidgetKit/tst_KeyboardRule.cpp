@@ -603,14 +603,17 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
         d.rule.hidden(panel, d.now);
         QVERIFY(d.rule.offered(panel, d.now).isEmpty());
     }) << Place::foreign(otherTerminal) << QList<quintptr>{};
-    QTest::newRow("the window the user came from is ours") << Road([](Desk &d) {
+    // The user typed in our question before the terminal, which closes.
+    const Road fromOurs = [](Desk &d) {
         d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
         d.move(Place::ours(question));
         d.rule.keyActed(question, d.now);
         d.move(Place::foreign(terminal));
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
-    }) << Place::ours(question) << QList<quintptr>{};
+    };
+    QTest::newRow("the window the user came from is ours")
+            << fromOurs << Place::ours(question) << QList<quintptr>{};
     QTest::newRow("the user's title bar press read before the presses were all read")
             << Road([](Desk &d) {
                    d.rule.foreignGone(terminal);
@@ -660,14 +663,8 @@ void TestKeyboardRule::anOfferNobodyChosePassesTheKeyboardOn_data()
         d.rule.foreignGone(terminal);
         d.rule.offered(panel, d.now);
     }) << Place::nothing() << QList<quintptr>{otherTerminal};
-    QTest::newRow("ours before is left on another workspace") << Road([](Desk &d) {
-        d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
-        d.move(Place::ours(question));
-        d.rule.keyActed(question, d.now);
-        d.move(Place::foreign(terminal));
-        d.rule.foreignGone(terminal);
-        d.rule.offered(panel, d.now);
-    }) << Place::foreign(otherTerminal) << QList<quintptr>{question};
+    QTest::newRow("ours before is left on another workspace")
+            << fromOurs << Place::foreign(otherTerminal) << QList<quintptr>{question};
     QTest::newRow("ours before waits for the user's ask") << Road([](Desk &d) {
         d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
         d.move(Place::ours(question));
