@@ -107,6 +107,8 @@ enum class Besides {
     // windows back, or went to another workspace and back: both terminals were unmapped meanwhile.
     theDesktopShownAndBack,
     aWorkspaceTripAndBack,
+    // The run's panel up building, not failed.
+    theBuildingPanel,
 };
 
 // Another program's window the user never typed in, opened in the background (no act of the
@@ -476,6 +478,8 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore_data()
                            besides(Besides::theConfigurationWindowTypedIn));
     underEachWindowManager("the failed panel closed right as the terminal closes",
                            besides(Besides::theFailedPanelClosingWithIt));
+    underEachWindowManager("the panel of a run still building up",
+                           besides(Besides::theBuildingPanel));
     underEachWindowManager("the desktop shown and the windows brought back before",
                            besides(Besides::theDesktopShownAndBack));
     underEachWindowManager("a trip to another workspace and back before",
@@ -590,9 +594,10 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
         QVERIFY2(windowManager.userIsIn(closing.window()), qPrintable(look()));
     }
 
-    // The run fails as the user types in the terminal in front: the failed panel is up, above,
-    // without the keyboard.
-    QVERIFY(application.failOnce(windowManager));
+    // The run fails as the user types in the terminal in front (in one row it builds on): its
+    // panel is up, above, without the keyboard.
+    QVERIFY(besides == Besides::theBuildingPanel ? application.startBuilding()
+                                                 : application.failOnce(windowManager));
     RunProgressPanelWindow *panel = application.run->window();
     look.name(windowOf(panel), u"(the failed panel)"_qs);
     QVERIFY2(windowManager.roundTrip() && QuillstemTest::waitUntil([&] {

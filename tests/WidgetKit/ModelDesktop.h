@@ -128,6 +128,10 @@ public:
             const Window *window = findOurs(widget);
             return window && isViewable(*window);
         };
+        // Waits until every press made until now is read, however far behind the reading is.
+        desktop.readPressesNow = [this] {
+            readPresses();
+        };
         desktop.afterPressesRead = [this](std::function<void()> read) {
             m_unread.append(std::move(read));
             if (!m_holdsPresses)
