@@ -548,8 +548,11 @@ void TestKeysPassedOn::theKeysGoOnWhereTheUserTypedBefore()
                 ? windowManager.showTheDesktop(true)
                 : windowManager.switchToWorkspace(1);
         QVERIFY2(away, qPrintable(u"the user could not go away: "_qs + look()));
-        QVERIFY2(!windowManager.isMapped(before.window())
-                         && !windowManager.isMapped(closing.window()),
+        // Metacity names the workspace shown before it has unmapped the windows it leaves.
+        QVERIFY2(QuillstemTest::waitUntil([&] {
+                     return !windowManager.isMapped(before.window())
+                             && !windowManager.isMapped(closing.window());
+                 }),
                  qPrintable(u"the terminals are still shown: "_qs + look()));
         const bool back = besides == Besides::theDesktopShownAndBack
                 ? windowManager.showTheDesktop(false)
