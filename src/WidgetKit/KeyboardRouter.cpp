@@ -112,6 +112,18 @@ void KeyboardRouter::keyboardMovedToOurs(QWidget *window)
     }
     const KeyboardRule::Window handle = track(window);
     carryOut(m_rule.keyboardMoved(KeyboardRule::Place::ours(handle), now()));
+    if (!m_rule.giveBackStands())
+        return;
+    // The user's task bar choice or title bar press may be read just after the window manager
+    // gave the keyboard: once every press until now is, one that chose nothing gives it back.
+    const auto giveBack = [router = QPointer<KeyboardRouter>(this)] {
+        if (router)
+            router->carryOut(router->m_rule.giveBackUnchosen());
+    };
+    if (m_desktop && m_desktop->afterPressesRead)
+        m_desktop->afterPressesRead(giveBack);
+    else
+        giveBack();
 }
 
 void KeyboardRouter::keyboardMovedToForeign(quintptr window)

@@ -255,10 +255,10 @@ KeyboardRule::Actions KeyboardRule::keyboardMoved(Place to, Clock::time_point no
         // The window manager's choice, not the user's: it holds keys until a click.
         found->keysAct = false;
         // Come late, after the user went on in another program: the keyboard goes back there,
-        // for the keys they type on.
+        // for the keys they type on, unless a press read late turns out to have chosen it.
         if (firstTime && std::exchange(found->overtaken, false)
             && m_user.kind == Place::Kind::foreign)
-            actions.append(action(Action::Kind::giveToForeign, m_user.id));
+            m_givingBack = to.id;
         return actions;
     }
     actions.append(keysActIn(to.id));
@@ -659,4 +659,13 @@ bool KeyboardRule::isUp(Place place) const
         return true;
     }
     return false;
+}
+
+KeyboardRule::Actions KeyboardRule::giveBackUnchosen()
+{
+    const std::optional<Window> window = std::exchange(m_givingBack, {});
+    if (!window || m_keyboard != Place::ours(*window) || keyActs(*window)
+        || m_user.kind != Place::Kind::foreign || !isUp(m_user))
+        return {};
+    return {action(Action::Kind::giveToForeign, m_user.id)};
 }

@@ -230,6 +230,12 @@ public:
     // now, and nowhere otherwise. Never to a window the user's keys did not go to. Also when the
     // offered window went meanwhile.
     Actions offerUnanswered(const TakesKeyboardNow &takesKeyboardNow = {});
+    // A window the user's press in another program overtook got the keyboard as it came, by no
+    // choice of theirs yet: checked once every press the user made before it has been read.
+    bool giveBackStands() const { return m_givingBack.has_value(); }
+    // Every press before it is read, and none chose the window: the keyboard goes back to the
+    // program the user went to, where it is still up.
+    Actions giveBackUnchosen();
     // The user's first button pressed on another program's window at `madeAt`: the newest act,
     // whatever the keyboard does (it may be there already), than anything before it. Told late
     // (the application busy), it takes nothing from an act of the user's that came after it; an
@@ -318,6 +324,8 @@ private:
     std::optional<Choice> m_chosen;
     // The window manager's last offer of the keyboard to a window of ours that chose nobody yet.
     std::optional<Choice> m_offered;
+    // A window overtaken as it came, which the keyboard reached by the window manager's choice.
+    std::optional<Window> m_givingBack;
     // Windows shown together at one act of the user's, the one asked for last.
     QList<Window> m_together;
     bool isChosen(Window window, Clock::time_point now) const;

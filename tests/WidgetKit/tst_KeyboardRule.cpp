@@ -117,25 +117,30 @@ void TestKeyboardRule::aRequestActsOnlyWhereItLandsInTime()
 void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack_data()
 {
     QTest::addColumn<Road>("between");
-    // Where the keyboard is given back as the window manager gives it to the window; nothing
-    // where it stays there, holding keys.
+    // What is read after the keyboard landed there, before every press until then is.
+    QTest::addColumn<Road>("readAfter");
+    // Where the keyboard is given back once every press is read; nothing where it stays there,
+    // holding keys.
     QTest::addColumn<Place>("back");
 
+    const Road nothing = [](Desk &) {
+    };
+    const Road clickedTheTerminalAgain = [](Desk &d) {
+        d.wait(100ms);
+        d.rule.pressedElsewhere(d.now);
+    };
     QTest::newRow("the user clicked the terminal again, told before the window came")
-            << Road([](Desk &d) {
-                   d.wait(100ms);
-                   d.rule.pressedElsewhere(d.now);
-               })
-            << Place::foreign(terminal);
+            << clickedTheTerminalAgain << nothing << Place::foreign(terminal);
     QTest::newRow("the user clicked into another terminal, which took the keyboard")
             << Road([](Desk &d) {
                    d.wait(100ms);
                    d.rule.pressedElsewhere(d.now);
                    d.move(Place::foreign(otherTerminal));
                })
-            << Place::foreign(otherTerminal);
+            << nothing << Place::foreign(otherTerminal);
     QTest::newRow("the user's click elsewhere was made before the act that asked for it")
-            << Road([](Desk &d) { d.rule.pressedElsewhere(d.now - 100ms); }) << Place::nothing();
+            << Road([](Desk &d) { d.rule.pressedElsewhere(d.now - 100ms); }) << nothing
+            << Place::nothing();
     QTest::newRow("the window had the keyboard before the user went back to the terminal")
             << Road([](Desk &d) {
                    d.move(Place::ours(question));
@@ -143,22 +148,36 @@ void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack_data()
                    d.rule.pressedElsewhere(d.now);
                    d.move(Place::foreign(terminal));
                })
-            << Place::nothing();
+            << nothing << Place::nothing();
     QTest::newRow("given back once already") << Road([](Desk &d) {
         d.wait(100ms);
         d.rule.pressedElsewhere(d.now);
         d.move(Place::ours(question));
+        (void)d.rule.giveBackUnchosen();
         d.move(Place::foreign(terminal));
-    }) << Place::nothing();
+    }) << nothing << Place::nothing();
+    QTest::newRow("the user's task bar choice of it, read after it landed")
+            << clickedTheTerminalAgain
+            << Road([](Desk &d) { d.rule.chosenInTaskBar(question, 20ms, d.now); })
+            << Place::nothing();
+    QTest::newRow("the user's press on its title bar, read after it landed")
+            << clickedTheTerminalAgain
+            << Road([](Desk &d) { d.rule.pressedOnFrame(question, true, d.now); })
+            << Place::nothing();
+    QTest::newRow("the terminal closed meanwhile")
+            << clickedTheTerminalAgain << Road([](Desk &d) { d.rule.foreignGone(terminal); })
+            << Place::nothing();
 }
 
 // The user asks for the configuration window from the status item's menu, and it is slow to come;
 // where they click into another program meanwhile, the request is theirs no more. A window
-// manager that gives it the keyboard all the same as it maps made no choice of the user's: the
-// keyboard goes back to where they went, once, and nothing acts in ours.
+// manager that gives it the keyboard all the same as it maps made no choice of the user's: once
+// every press until then is read and none chose it, the keyboard goes back to where they went,
+// once, and nothing acts in ours.
 void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack()
 {
     QFETCH(Road, between);
+    QFETCH(Road, readAfter);
     QFETCH(Place, back);
     Desk d;
     const Rule::Actions asked = d.rule.shown(question, Rule::Summons::userElsewhere, d.now);
@@ -166,16 +185,16 @@ void TestKeyboardRule::aWindowComeLateGivesTheKeyboardBack()
     between(d);
     d.wait(50ms);
     const Rule::Actions landed = d.move(Place::ours(question));
-    QVERIFY(!d.rule.keyActs(question) || back.kind == Place::Kind::nothing);
-    const auto givenBack = std::find_if(landed.cbegin(), landed.cend(), [](const Action &action) {
-        return action.kind == Action::Kind::giveToForeign;
-    });
+    QVERIFY(!gives(landed, Action::Kind::giveToForeign, back.id));
+    readAfter(d);
+    const Rule::Actions givenBack = d.rule.giveBackUnchosen();
     if (back.kind == Place::Kind::nothing) {
-        QVERIFY(givenBack == landed.cend());
+        QVERIFY(givenBack.isEmpty());
     } else {
-        QVERIFY(givenBack != landed.cend());
-        QCOMPARE(givenBack->window, back.id);
+        QCOMPARE(givenBack, (Rule::Actions{Action{Action::Kind::giveToForeign, back.id}}));
+        QVERIFY(!d.rule.keyActs(question));
     }
+    QVERIFY(!d.rule.giveBackStands());
 }
 
 void TestKeyboardRule::theKeyboardAnyOtherWayHoldsUntilAClick_data()
